@@ -1,0 +1,36 @@
+# Every outside library the project calls, as an imported target named Deps::x.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+function(kestovar_pkg name module)
+  pkg_check_modules(${name} REQUIRED IMPORTED_TARGET ${module})
+  add_library(Deps::${name} ALIAS PkgConfig::${name})
+endfunction()
+
+kestovar_pkg(xml2 libxml-2.0)
+kestovar_pkg(sqlite3 sqlite3)
+kestovar_pkg(zlib zlib)
+kestovar_pkg(minizip minizip)
+kestovar_pkg(egl egl)
+kestovar_pkg(gles1 glesv1_cm)
+kestovar_pkg(sdl2 sdl2)
+kestovar_pkg(vorbisfile vorbisfile)
+kestovar_pkg(curl libcurl)
+kestovar_pkg(openssl openssl)
+
+# SOIL ships no pkg-config file.
+find_library(SOIL_LIBRARY NAMES SOIL soil REQUIRED)
+find_path(SOIL_INCLUDE_DIR SOIL/SOIL.h REQUIRED)
+add_library(Deps::soil INTERFACE IMPORTED)
+target_link_libraries(Deps::soil INTERFACE ${SOIL_LIBRARY})
+target_include_directories(Deps::soil INTERFACE ${SOIL_INCLUDE_DIR})
+
+find_package(nlohmann_json 3 REQUIRED)
+add_library(Deps::json ALIAS nlohmann_json::nlohmann_json)
+
+if(KESTOVAR_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(KESTOVAR_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

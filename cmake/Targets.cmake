@@ -1,0 +1,50 @@
+# Helpers that turn a folder of sources into a target. Sources are found by
+# glob so that adding a file needs no edit here; CONFIGURE_DEPENDS makes Ninja
+# notice new files.
+
+function(_kestovar_sources out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# Links only the targets that exist: a layer with no source yet is skipped.
+function(_kestovar_link target scope)
+  foreach(dep ${ARGN})
+    if(TARGET ${dep})
+      target_link_libraries(${target} ${scope} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+function(kestovar_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;INCLUDE;DEPS" ${ARGN})
+  _kestovar_sources(sources ${ARG_DIRS})
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_compile_options(${name} PRIVATE ${KESTOVAR_COMPILE_OPTIONS})
+  foreach(inc ${ARG_INCLUDE})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/${inc})
+  endforeach()
+  target_compile_definitions(${name} PUBLIC
+    KESTOVAR_VERSION="${PROJECT_VERSION}"
+    KESTOVAR_SOURCE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+  _kestovar_link(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+function(kestovar_program name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  _kestovar_sources(sources ${ARG_DIRS})
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${KESTOVAR_COMPILE_OPTIONS})
+  _kestovar_link(${name} PRIVATE ${ARG_DEPS})
+endfunction()
