@@ -44,16 +44,35 @@ void putName(std::vector<uint8_t>& out, const std::string& name)
     out.push_back(0);
 }
 
-void widen(CompressionRecord& into, const CompressionRecord& r, bool& any)
+// The range of every key's position, and of every key's value (and, unless
+// only values are stored, both tangents), over all curves.
+void ranges(const std::vector<CurveCollectionFile::NamedCurve>& curves, bool valuesOnly, CompressionRecord& position,
+            CompressionRecord& value)
 {
-    if (!any)
+    bool any = false;
+    for (const CurveCollectionFile::NamedCurve& c : curves)
     {
-        into = r;
-        any = true;
-        return;
+        for (const CurveKey& k : c.curve->getKeys())
+        {
+            if (!any)
+            {
+                position = {k.position, k.position};
+                value = {k.value, k.value};
+                any = true;
+            }
+            position.min = std::min(position.min, k.position);
+            position.max = std::max(position.max, k.position);
+            for (float v : {k.value, k.tangentIn, k.tangentOut})
+            {
+                value.min = std::min(value.min, v);
+                value.max = std::max(value.max, v);
+                if (valuesOnly)
+                {
+                    break;
+                }
+            }
+        }
     }
-    into.min = std::min(into.min, r.min);
-    into.max = std::max(into.max, r.max);
 }
 
 bool checkCurves(const std::vector<CurveCollectionFile::NamedCurve>& curves, uint32_t flags)
@@ -277,17 +296,7 @@ bool CurveCollectionFile::writeV2(const std::vector<NamedCurve>& curves, uint32_
     const bool table = (flags & Curve::FLAG_VALUES_ONLY) != 0;
     CompressionRecord position;
     CompressionRecord value;
-    bool anyPosition = false;
-    bool anyValue = false;
-    for (const NamedCurve& c : curves)
-    {
-        if (c.curve->getKeyCount() == 0)
-        {
-            continue;
-        }
-        widen(position, c.curve->getMinMaxKeyPosition(), anyPosition);
-        widen(value, table ? c.curve->getMinMaxKeyValue() : c.curve->getMinMaxNonTimeValue(), anyValue);
-    }
+    ranges(curves, table, position, value);
 
     std::vector<uint8_t> bytes;
     CurveBytes::putU32(bytes, MAGIC_V2);
