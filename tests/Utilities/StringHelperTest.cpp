@@ -2,7 +2,9 @@
 
 #include <climits>
 
+#include "Utilities/PropertyList.h"
 #include "Utilities/StringHelper.h"
+#include "Utilities/Vector2.h"
 
 using Kestovar::StringHelper;
 
@@ -129,6 +131,46 @@ TEST(StringHelperTest, ToLowerStopsAtZeroByte)
     EXPECT_EQ("title-hd.png", StringHelper::toLower("Title-HD.PNG"));
     EXPECT_EQ("ab", StringHelper::toLower(std::string("AB\0CD", 5)));
     EXPECT_EQ("\xC3\x84", StringHelper::toLower("\xC3\x84"));
+}
+
+TEST(StringHelperTest, VectorToText)
+{
+    EXPECT_EQ("1.50000000 -0.25000000", StringHelper::vector2ToStr(Kestovar::Vector2(1.5f, -0.25f)));
+}
+
+TEST(StringHelperTest, FormatStringMatchesKeysByFirstCharacter)
+{
+    Kestovar::PropertyList values;
+    values.setValueForKey("d", Kestovar::Property(300));
+    values.setValueForKey("s", Kestovar::Property("Mia"));
+    values.setValueForKey("score", Kestovar::Property("unused"));
+    values.setValueForKey("f", Kestovar::Property(0.5f));
+
+    struct Case
+    {
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%d", "300"},
+        {"You scored %d points", "You scored 300 points"},
+        {"100%", "100"},
+        {"no placeholders", "no placeholders"},
+        {"%s has %d", "Mia has 300"},
+        {"%dd", "300d"},          // the rest of the piece follows the value
+        {"100%%", "100"},         // "%%" yields nothing
+        {"50% off", "50 off"},    // ' ' matches no key: the '%' disappears
+        {"%score", "Miacore"},    // only the first character is compared, "s" < "score"
+        {"%f", "0.5"},
+        {"%x!", "x!"},
+        {"", ""},
+        {"%", ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.expected, StringHelper::formatString(c.format, values)) << c.format;
+    }
+    EXPECT_EQ("d items", StringHelper::formatString("%d items", Kestovar::PropertyList()));
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 namespace Kestovar
 {
 
+class PropertyList;
+struct Vector2;
+
 // Text conversion, splitting and path handling. Every function returns a new
 // string and leaves its arguments unchanged.
 class StringHelper
@@ -18,6 +21,8 @@ public:
     static std::string longToStr(long value);
     // Fixed point with mDefaultFloatToStrPrecision decimals: 1.5 -> "1.50000000".
     static std::string floatToStr(float value);
+    // floatToStr of x, one blank, floatToStr of y.
+    static std::string vector2ToStr(const Vector2& value);
 
     // Pieces between delimiters, appended to `out` (not cleared). An empty
     // piece before a delimiter is kept; nothing follows a final delimiter.
@@ -45,6 +50,12 @@ public:
 
     // Byte-wise tolower, up to the first zero byte.
     static std::string toLower(const std::string& text);
+
+    // Fills each '%' placeholder with the first value (in key order) whose key
+    // begins with the placeholder's first character, keeping the rest of the
+    // piece: "%d points" with d=300 gives "300 points". An unmatched '%' is
+    // dropped; "%%" yields nothing.
+    static std::string formatString(const std::string& format, const PropertyList& values);
 };
 
 } // namespace Kestovar

@@ -1,5 +1,8 @@
 #include "Utilities/StringHelper.h"
 
+#include "Utilities/PropertyList.h"
+#include "Utilities/Vector2.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -45,6 +48,11 @@ std::string StringHelper::floatToStr(float value)
     char format[16];
     std::snprintf(format, sizeof(format), "%%.%if", mDefaultFloatToStrPrecision);
     return formatNumber(format, static_cast<double>(value));
+}
+
+std::string StringHelper::vector2ToStr(const Vector2& value)
+{
+    return floatToStr(value.x) + " " + floatToStr(value.y);
 }
 
 std::vector<std::string>& StringHelper::split(const std::string& text, char delimiter,
@@ -157,6 +165,41 @@ std::string StringHelper::toLower(const std::string& text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return lower;
+}
+
+std::string StringHelper::formatString(const std::string& format, const PropertyList& values)
+{
+    std::vector<std::string> pieces = split(format, '%');
+    std::string result;
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        const std::string& piece = pieces[i];
+        if (piece.empty())
+        {
+            continue;
+        }
+        if (i == 0)
+        {
+            result += piece;
+            continue;
+        }
+        bool filled = false;
+        for (const auto& entry : values)
+        {
+            if (!entry.first.empty() && entry.first[0] == piece[0])
+            {
+                result += entry.second.asString();
+                result.append(piece, 1, std::string::npos);
+                filled = true;
+                break;
+            }
+        }
+        if (!filled)
+        {
+            result += piece;
+        }
+    }
+    return result;
 }
 
 } // namespace Kestovar
