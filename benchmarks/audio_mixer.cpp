@@ -5,26 +5,28 @@
 #include "host/audio/AudioSound.h"
 #include "host/audio/AudioSystem.h"
 #include "support/AudioFixtures.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <vector>
+
+namespace Host = Kestovar::Host;
 
 namespace
 {
 
 constexpr int kRate = 16000;
 
-std::unique_ptr<host::AudioSystem> silentSystem()
+std::unique_ptr<Host::AudioSystem> silentSystem()
 {
-    auto system = std::make_unique<host::AudioSystem>();
-    host::AudioSoftwareFormat format;
+    auto system = std::make_unique<Host::AudioSystem>();
+    Host::AudioSoftwareFormat format;
     system->getSoftwareFormat(format);
     format.sampleRate = kRate;
     system->setSoftwareFormat(format);
-    system->init(64, host::AudioOutputChoice::Silent);
+    system->init(64, Host::AudioOutputChoice::Silent);
     return system;
 }
 
@@ -32,11 +34,11 @@ void MixBusyChannels(benchmark::State& state)
 {
     auto system = silentSystem();
     // A 22.05 kHz sample so every channel resamples.
-    const auto wav = testsupport::wavBytes(testsupport::makeTone(22050, 1, 22050, 440.0f, 0.2f));
-    std::unique_ptr<host::AudioSound> sound;
-    system->createSound(wav.data(), wav.size(), host::AudioLoopMode::Normal, sound);
+    const auto wav = KestovarTest::wavBytes(KestovarTest::makeTone(22050, 1, 22050, 440.0f, 0.2f));
+    std::unique_ptr<Host::AudioSound> sound;
+    system->createSound(wav.data(), wav.size(), Host::AudioLoopMode::Normal, sound);
     const int channels = static_cast<int>(state.range(0));
-    std::vector<host::AudioChannel> playing(static_cast<std::size_t>(channels));
+    std::vector<Host::AudioChannel> playing(static_cast<std::size_t>(channels));
     for (auto& channel : playing)
     {
         sound->play(false, channel);
@@ -53,13 +55,13 @@ BENCHMARK(MixBusyChannels)->Arg(1)->Arg(16)->Arg(64);
 
 void MixOggStream(benchmark::State& state)
 {
-    const std::string folder = testsupport::makeTempFolder("kestovar-bench-audio");
-    const std::string path = folder + "/music.ogg";
-    testsupport::writeBytes(path, testsupport::oggBytes(testsupport::makeTone(44100, 2, 44100 * 2, 220.0f, 0.3f)));
+    const KestovarTest::TempFolder folder;
+    const std::string path = folder.file("music.ogg");
+    KestovarTest::writeBytes(path, KestovarTest::oggBytes(KestovarTest::makeTone(44100, 2, 44100 * 2, 220.0f, 0.3f)));
     auto system = silentSystem();
-    std::unique_ptr<host::AudioSound> stream;
-    system->createStream(path, host::AudioLoopMode::Normal, stream);
-    host::AudioChannel channel;
+    std::unique_ptr<Host::AudioSound> stream;
+    system->createStream(path, Host::AudioLoopMode::Normal, stream);
+    Host::AudioChannel channel;
     stream->play(false, channel);
     std::vector<float> out(2 * kRate);
     for (auto _ : state)
@@ -69,7 +71,6 @@ void MixOggStream(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRate);
     stream.reset();
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(MixOggStream);
 

@@ -6,11 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <random>
 
-namespace testsupport
+namespace KestovarTest
 {
 
 namespace
@@ -224,19 +222,4 @@ bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(file);
 }
 
-std::string makeTempFolder(const std::string& prefix)
-{
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    const auto base = std::filesystem::temp_directory_path();
-    for (;;)
-    {
-        const auto path = base / (prefix + "-" + std::to_string(random()));
-        if (std::filesystem::create_directory(path))
-        {
-            return path.string();
-        }
-    }
-}
-
-} // namespace testsupport
+} // namespace KestovarTest

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace host
+namespace Kestovar::Host
 {
 
 namespace
@@ -149,4 +149,4 @@ AudioResult AudioChannel::stop()
     });
 }
 
-} // namespace host
+} // namespace Kestovar::Host

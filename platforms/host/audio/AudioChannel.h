@@ -11,7 +11,7 @@
 // stopped or its channel is taken over, every call fails with InvalidHandle
 // and isPlaying reports false. Copying a handle is cheap.
 
-namespace host
+namespace Kestovar::Host
 {
 
 class AudioChannelGroup;
@@ -59,4 +59,4 @@ private:
     std::uint32_t mGeneration = 0;
 };
 
-} // namespace host
+} // namespace Kestovar::Host

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace host
+namespace Kestovar::Host
 {
 
 namespace
@@ -79,4 +79,4 @@ AudioResult AudioChannelGroup::stop()
                      [](detail::AudioCore& core, detail::GroupState& state) { core.stopGroupLocked(&state, false); });
 }
 
-} // namespace host
+} // namespace Kestovar::Host

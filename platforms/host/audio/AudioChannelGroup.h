@@ -10,7 +10,7 @@
 // group's; it is silent while its group is muted and holds still while its
 // group is paused. Destroying a group moves its channels to the master group.
 
-namespace host
+namespace Kestovar::Host
 {
 
 namespace detail
@@ -49,4 +49,4 @@ private:
     std::string mName;
 };
 
-} // namespace host
+} // namespace Kestovar::Host

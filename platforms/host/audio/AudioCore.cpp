@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace host::detail
+namespace Kestovar::Host::detail
 {
 
 namespace
@@ -291,4 +291,4 @@ AudioMemoryUsage AudioCore::memoryUsageLocked()
     return usage;
 }
 
-} // namespace host::detail
+} // namespace Kestovar::Host::detail

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace host::detail
+namespace Kestovar::Host::detail
 {
 
 MemorySource::MemorySource(const void* data, std::size_t length)
@@ -174,4 +174,4 @@ AudioResult decodeAll(const void* data, std::size_t length, DecodedPcm& out)
     return AudioResult::Ok;
 }
 
-} // namespace host::detail
+} // namespace Kestovar::Host::detail

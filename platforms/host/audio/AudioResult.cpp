@@ -1,6 +1,6 @@
 #include "host/audio/AudioResult.h"
 
-namespace host
+namespace Kestovar::Host
 {
 
 namespace
@@ -40,4 +40,4 @@ const char* audioResultText(AudioResult result)
     return audioResultText(static_cast<int>(result));
 }
 
-} // namespace host
+} // namespace Kestovar::Host

@@ -3,7 +3,7 @@
 // Result codes of the audio kit. Every call that can fail returns one; the
 // caller turns it into text with audioResultText() for its log line.
 
-namespace host
+namespace Kestovar::Host
 {
 
 enum class AudioResult : int
@@ -30,4 +30,4 @@ inline constexpr int kAudioResultLastCode = static_cast<int>(AudioResult::WrongO
 const char* audioResultText(AudioResult result);
 const char* audioResultText(int code);
 
-} // namespace host
+} // namespace Kestovar::Host

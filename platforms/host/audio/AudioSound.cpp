@@ -5,7 +5,7 @@
 
 #include <climits>
 
-namespace host
+namespace Kestovar::Host
 {
 
 using Lock = std::lock_guard<std::mutex>;
@@ -122,4 +122,4 @@ bool AudioSound::isStream() const
     return mData->isStream();
 }
 
-} // namespace host
+} // namespace Kestovar::Host

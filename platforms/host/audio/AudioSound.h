@@ -9,7 +9,7 @@
 // read from its file while it plays (one channel at a time: playing a stream
 // again restarts it). Destroying a sound stops every channel playing it.
 
-namespace host
+namespace Kestovar::Host
 {
 
 class AudioChannel;
@@ -49,4 +49,4 @@ private:
     std::shared_ptr<detail::SoundData> mData;
 };
 
-} // namespace host
+} // namespace Kestovar::Host

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cmath>
 
-namespace host
+namespace Kestovar::Host
 {
 
 using detail::AudioCore;
@@ -335,4 +335,4 @@ std::vector<float> AudioSystem::takeCaptured()
     return taken;
 }
 
-} // namespace host
+} // namespace Kestovar::Host

@@ -19,7 +19,7 @@
 // to call after their system is gone: they then fail with InvalidHandle or
 // NotInitialized.
 
-namespace host
+namespace Kestovar::Host
 {
 
 class AudioSound;
@@ -98,4 +98,4 @@ private:
     std::unique_ptr<detail::SdlAudioOutput> mDevice;
 };
 
-} // namespace host
+} // namespace Kestovar::Host

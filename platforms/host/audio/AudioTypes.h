@@ -4,7 +4,7 @@
 
 // Plain values shared by the audio kit's classes.
 
-namespace host
+namespace Kestovar::Host
 {
 
 // Version of this audio kit, 0xMMMMmmpp (major, minor, patch).
@@ -80,4 +80,4 @@ struct AudioMemoryUsage
     std::size_t total = 0;
 };
 
-} // namespace host
+} // namespace Kestovar::Host

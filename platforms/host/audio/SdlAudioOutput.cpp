@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-namespace host::detail
+namespace Kestovar::Host::detail
 {
 
 namespace
@@ -66,4 +66,4 @@ SdlAudioOutput::~SdlAudioOutput()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-} // namespace host::detail
+} // namespace Kestovar::Host::detail

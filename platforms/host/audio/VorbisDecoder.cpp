@@ -6,7 +6,7 @@
 
 #include <bit>
 
-namespace host::detail
+namespace Kestovar::Host::detail
 {
 
 namespace
@@ -146,4 +146,4 @@ AudioResult openVorbisDecoder(std::unique_ptr<ByteSource> source, std::unique_pt
     return AudioResult::Ok;
 }
 
-} // namespace host::detail
+} // namespace Kestovar::Host::detail

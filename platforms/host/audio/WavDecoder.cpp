@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace host::detail
+namespace Kestovar::Host::detail
 {
 
 namespace
@@ -238,4 +238,4 @@ AudioResult openWavDecoder(std::unique_ptr<ByteSource> source, std::unique_ptr<A
     }
 }
 
-} // namespace host::detail
+} // namespace Kestovar::Host::detail

@@ -13,7 +13,7 @@
 // handles, and the mixer that turns it into output. Everything here is
 // guarded by AudioCore::mutex: the output device mixes on its own thread.
 
-namespace host::detail
+namespace Kestovar::Host::detail
 {
 
 class SdlAudioOutput;
@@ -123,4 +123,4 @@ inline constexpr int kMaxCapturedSeconds = 120;
 // Frames a stream keeps decoded ahead.
 inline constexpr std::int64_t kStreamWindowFrames = 4096;
 
-} // namespace host::detail
+} // namespace Kestovar::Host::detail

@@ -12,7 +12,7 @@
 // Decoders turn WAV or Ogg Vorbis bytes into interleaved 16-bit frames, either
 // all at once (samples kept in memory) or a piece at a time (streams).
 
-namespace host::detail
+namespace Kestovar::Host::detail
 {
 
 // Bytes a decoder reads from: a buffer in memory or an open file.
@@ -110,4 +110,4 @@ struct DecodedPcm
 
 AudioResult decodeAll(const void* data, std::size_t length, DecodedPcm& out);
 
-} // namespace host::detail
+} // namespace Kestovar::Host::detail

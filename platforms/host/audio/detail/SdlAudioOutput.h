@@ -6,7 +6,7 @@
 // The default SDL audio device, fed by an AudioCore's mixer from SDL's
 // audio thread.
 
-namespace host::detail
+namespace Kestovar::Host::detail
 {
 
 struct AudioCore;
@@ -32,4 +32,4 @@ private:
     std::string mDriver;
 };
 
-} // namespace host::detail
+} // namespace Kestovar::Host::detail

@@ -1,17 +1,17 @@
 // Decoding WAV and Ogg Vorbis into samples and streams, and refusing broken data.
 
 #include "AudioTestHelpers.h"
+#include "support/TempFolder.h"
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <random>
 
 using namespace audiotest;
-using host::AudioLoopMode;
-using host::AudioResult;
-using testsupport::Pcm;
-using testsupport::WavSampleType;
+using Host::AudioLoopMode;
+using Host::AudioResult;
+using KestovarTest::Pcm;
+using KestovarTest::WavSampleType;
 
 namespace
 {
@@ -98,8 +98,8 @@ TEST_P(WavDecoding, SamplesComeOutAsWritten)
     const WavCase c = GetParam();
     auto system = makeSilentSystem();
     const Pcm pcm = ramp(c.channels, 800);
-    const auto bytes = testsupport::wavBytes(pcm, c.type, c.extensible);
-    std::unique_ptr<host::AudioSound> sound;
+    const auto bytes = KestovarTest::wavBytes(pcm, c.type, c.extensible);
+    std::unique_ptr<Host::AudioSound> sound;
     ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
     unsigned ms = 0;
     ASSERT_EQ(sound->getLength(ms), AudioResult::Ok);
@@ -139,10 +139,10 @@ TEST(OggDecoding, ToneSurvivesEncodingAndKeepsItsLength)
     {
         SCOPED_TRACE(channels);
         auto system = makeSilentSystem();
-        const Pcm tone = testsupport::makeTone(kRate, channels, 8000, 440.0f, 0.5f);
-        const auto bytes = testsupport::oggBytes(tone);
+        const Pcm tone = KestovarTest::makeTone(kRate, channels, 8000, 440.0f, 0.5f);
+        const auto bytes = KestovarTest::oggBytes(tone);
         ASSERT_GT(bytes.size(), 100u);
-        std::unique_ptr<host::AudioSound> sound;
+        std::unique_ptr<Host::AudioSound> sound;
         ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
         unsigned ms = 0;
         ASSERT_EQ(sound->getLength(ms), AudioResult::Ok);
@@ -165,9 +165,9 @@ TEST(OggDecoding, ToneSurvivesEncodingAndKeepsItsLength)
 TEST(OggDecoding, OtherRatesAreResampledToTheMix)
 {
     auto system = makeSilentSystem();
-    const Pcm tone = testsupport::makeTone(44100, 1, 22050, 440.0f, 0.5f); // half a second
-    const auto bytes = testsupport::oggBytes(tone);
-    std::unique_ptr<host::AudioSound> sound;
+    const Pcm tone = KestovarTest::makeTone(44100, 1, 22050, 440.0f, 0.5f); // half a second
+    const auto bytes = KestovarTest::oggBytes(tone);
+    std::unique_ptr<Host::AudioSound> sound;
     ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
     auto channel = start(*sound);
     float frequency = 0;
@@ -183,9 +183,9 @@ TEST(OggDecoding, OtherRatesAreResampledToTheMix)
 TEST(WavDecoding, DataCutShortPlaysWhatIsThere)
 {
     auto system = makeSilentSystem();
-    auto bytes = testsupport::wavBytes(level(0.5f, 1600));
+    auto bytes = KestovarTest::wavBytes(level(0.5f, 1600));
     bytes.resize(bytes.size() - 1600); // half the 16-bit frames are gone
-    std::unique_ptr<host::AudioSound> sound;
+    std::unique_ptr<Host::AudioSound> sound;
     ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
     unsigned ms = 0;
     sound->getLength(ms);
@@ -201,13 +201,13 @@ struct BrokenCase
 
 std::vector<BrokenCase> brokenCases()
 {
-    const auto good = testsupport::wavBytes(level(0.5f, 100));
+    const auto good = KestovarTest::wavBytes(level(0.5f, 100));
     auto patched = [&](auto patch) {
         auto copy = good;
         patch(copy);
         return copy;
     };
-    const auto ogg = testsupport::oggBytes(testsupport::makeTone(kRate, 1, 4000, 300.0f, 0.5f));
+    const auto ogg = KestovarTest::oggBytes(KestovarTest::makeTone(kRate, 1, 4000, 300.0f, 0.5f));
     std::vector<std::uint8_t> junk(300);
     for (std::size_t i = 0; i < junk.size(); ++i)
     {
@@ -246,7 +246,7 @@ TEST(BrokenAudioData, IsRefusedWithAReason)
     for (const auto& c : brokenCases())
     {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<host::AudioSound> sound;
+        std::unique_ptr<Host::AudioSound> sound;
         EXPECT_EQ(system->createSound(c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(),
                                       AudioLoopMode::Off, sound),
                   c.expected);
@@ -258,8 +258,8 @@ TEST(BrokenAudioData, DamagedBytesNeverCrashAndWhatLoadsPlays)
 {
     auto system = makeSilentSystem();
     const std::vector<std::vector<std::uint8_t>> originals = {
-        testsupport::wavBytes(testsupport::makeTone(kRate, 2, 400, 300.0f, 0.5f)),
-        testsupport::oggBytes(testsupport::makeTone(kRate, 1, 4000, 300.0f, 0.5f)),
+        KestovarTest::wavBytes(KestovarTest::makeTone(kRate, 2, 400, 300.0f, 0.5f)),
+        KestovarTest::oggBytes(KestovarTest::makeTone(kRate, 1, 4000, 300.0f, 0.5f)),
     };
     std::mt19937 random(7);
     for (const auto& original : originals)
@@ -276,7 +276,7 @@ TEST(BrokenAudioData, DamagedBytesNeverCrashAndWhatLoadsPlays)
             {
                 bytes.resize(random() % bytes.size());
             }
-            std::unique_ptr<host::AudioSound> sound;
+            std::unique_ptr<Host::AudioSound> sound;
             const AudioResult result =
                 system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound);
             if (result == AudioResult::Ok)
@@ -295,17 +295,15 @@ TEST(BrokenAudioData, DamagedBytesNeverCrashAndWhatLoadsPlays)
 class StreamFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override { mFolder = testsupport::makeTempFolder("kestovar-audio"); }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
-
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
-        const std::string path = mFolder + "/" + name;
-        EXPECT_TRUE(testsupport::writeBytes(path, bytes));
+        const std::string path = mTemp.file(name);
+        EXPECT_TRUE(KestovarTest::writeBytes(path, bytes));
         return path;
     }
 
-    std::string mFolder;
+    KestovarTest::TempFolder mTemp;
+    const std::string mFolder = mTemp.path();
 };
 
 TEST_F(StreamFiles, WavStreamPlaysLikeTheSampleAndLoops)
@@ -313,8 +311,8 @@ TEST_F(StreamFiles, WavStreamPlaysLikeTheSampleAndLoops)
     auto system = makeSilentSystem();
     // Longer than the stream's decode window, so it refills and wraps.
     const Pcm pcm = ramp(2, 6000);
-    const std::string path = write("ramp.wav", testsupport::wavBytes(pcm));
-    std::unique_ptr<host::AudioSound> stream;
+    const std::string path = write("ramp.wav", KestovarTest::wavBytes(pcm));
+    std::unique_ptr<Host::AudioSound> stream;
     ASSERT_EQ(system->createStream(path, AudioLoopMode::Normal, stream), AudioResult::Ok);
     EXPECT_TRUE(stream->isStream());
     unsigned ms = 0;
@@ -335,9 +333,9 @@ TEST_F(StreamFiles, WavStreamPlaysLikeTheSampleAndLoops)
 TEST_F(StreamFiles, OggStreamEndsWhenNotLooping)
 {
     auto system = makeSilentSystem();
-    const Pcm tone = testsupport::makeTone(kRate, 2, 8000, 440.0f, 0.5f);
-    const std::string path = write("tone.ogg", testsupport::oggBytes(tone));
-    std::unique_ptr<host::AudioSound> stream;
+    const Pcm tone = KestovarTest::makeTone(kRate, 2, 8000, 440.0f, 0.5f);
+    const std::string path = write("tone.ogg", KestovarTest::oggBytes(tone));
+    std::unique_ptr<Host::AudioSound> stream;
     ASSERT_EQ(system->createStream(path, AudioLoopMode::Off, stream), AudioResult::Ok);
     unsigned ms = 0;
     stream->getLength(ms);
@@ -357,8 +355,8 @@ TEST_F(StreamFiles, ShortLoopingStreamWrapsManyTimes)
 {
     auto system = makeSilentSystem();
     const Pcm pcm = ramp(1, 100);
-    const std::string path = write("short.wav", testsupport::wavBytes(pcm));
-    std::unique_ptr<host::AudioSound> stream;
+    const std::string path = write("short.wav", KestovarTest::wavBytes(pcm));
+    std::unique_ptr<Host::AudioSound> stream;
     ASSERT_EQ(system->createStream(path, AudioLoopMode::Normal, stream), AudioResult::Ok);
     auto channel = start(*stream);
     const auto out = pull(*system, 1000);
@@ -372,8 +370,8 @@ TEST_F(StreamFiles, PlayingAStreamAgainRestartsIt)
 {
     auto system = makeSilentSystem();
     const Pcm pcm = ramp(1, 1000);
-    const std::string path = write("ramp.wav", testsupport::wavBytes(pcm));
-    std::unique_ptr<host::AudioSound> stream;
+    const std::string path = write("ramp.wav", KestovarTest::wavBytes(pcm));
+    std::unique_ptr<Host::AudioSound> stream;
     ASSERT_EQ(system->createStream(path, AudioLoopMode::Off, stream), AudioResult::Ok);
     auto first = start(*stream);
     pull(*system, 500);
@@ -403,10 +401,10 @@ TEST_F(StreamFiles, FilesThatCannotStreamAreRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        std::unique_ptr<host::AudioSound> stream;
+        std::unique_ptr<Host::AudioSound> stream;
         EXPECT_EQ(system->createStream(c.path, AudioLoopMode::Normal, stream), c.expected);
         EXPECT_EQ(stream, nullptr);
     }
-    std::unique_ptr<host::AudioSound> stream;
+    std::unique_ptr<Host::AudioSound> stream;
     EXPECT_NE(system->createStream(mFolder, AudioLoopMode::Normal, stream), AudioResult::Ok);
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 
 using namespace audiotest;
-using host::AudioLoopMode;
-using host::AudioResult;
+using Host::AudioLoopMode;
+using Host::AudioResult;
 
 namespace
 {
@@ -21,9 +21,9 @@ void expectAll(const std::vector<float>& out, float left, float right, const cha
     }
 }
 
-std::shared_ptr<host::AudioChannelGroup> group(host::AudioSystem& system, const char* name)
+std::shared_ptr<Host::AudioChannelGroup> group(Host::AudioSystem& system, const char* name)
 {
-    std::shared_ptr<host::AudioChannelGroup> g;
+    std::shared_ptr<Host::AudioChannelGroup> g;
     EXPECT_EQ(system.createChannelGroup(name, g), AudioResult::Ok);
     return g;
 }
@@ -35,7 +35,7 @@ TEST(AudioMixing, TwoChannelsAddUpAndTheSumIsClipped)
     auto system = makeSilentSystem();
     auto quarter = makeSound(*system, level(0.25f, 1000));
     // Left 0.125, right -0.5.
-    testsupport::Pcm split{kRate, 2, {}};
+    KestovarTest::Pcm split{kRate, 2, {}};
     for (int i = 0; i < 1000; ++i)
     {
         split.samples.push_back(0.125f);
@@ -75,7 +75,7 @@ TEST(AudioMixing, ChannelVolumeScalesAndIsClamped)
 TEST(AudioMixing, PausedChannelIsSilentHoldsItsPlaceAndStillPlays)
 {
     auto system = makeSilentSystem();
-    testsupport::Pcm steps = level(0.1f, 200);
+    KestovarTest::Pcm steps = level(0.1f, 200);
     for (int i = 100; i < 200; ++i)
     {
         steps.samples[static_cast<std::size_t>(i)] = 0.3f;
@@ -106,7 +106,7 @@ TEST(AudioMixing, StoppedOrFinishedChannelRefusesEveryCall)
     EXPECT_EQ(stopped.stop(), AudioResult::Ok);
     auto finished = start(*sound);
     pull(*system, 101);
-    for (host::AudioChannel* channel : {&stopped, &finished})
+    for (Host::AudioChannel* channel : {&stopped, &finished})
     {
         bool isPlaying = true;
         EXPECT_EQ(channel->isPlaying(isPlaying), AudioResult::InvalidHandle);
@@ -122,14 +122,14 @@ TEST(AudioMixing, StoppedOrFinishedChannelRefusesEveryCall)
     auto other = start(*sound);
     EXPECT_EQ(stopped.stop(), AudioResult::InvalidHandle);
     EXPECT_TRUE(playing(other));
-    EXPECT_TRUE(host::AudioChannel().isNull());
-    EXPECT_EQ(host::AudioChannel().stop(), AudioResult::InvalidHandle);
+    EXPECT_TRUE(Host::AudioChannel().isNull());
+    EXPECT_EQ(Host::AudioChannel().stop(), AudioResult::InvalidHandle);
 }
 
 TEST(AudioMixing, LoopModeDecidesWhetherTheSoundRepeats)
 {
     auto system = makeSilentSystem();
-    testsupport::Pcm ramp = level(0.0f, 50);
+    KestovarTest::Pcm ramp = level(0.0f, 50);
     for (int i = 0; i < 50; ++i)
     {
         ramp.samples[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i);
@@ -164,7 +164,7 @@ TEST(AudioMixing, LoopModeDecidesWhetherTheSoundRepeats)
 TEST(AudioMixing, FrequencySetsPitchAndSpeed)
 {
     auto system = makeSilentSystem();
-    testsupport::Pcm half = testsupport::makeTone(kRate / 2, 1, 400, 0.0f, 0.5f);
+    KestovarTest::Pcm half = KestovarTest::makeTone(kRate / 2, 1, 400, 0.0f, 0.5f);
     auto slowSource = makeSound(*system, half); // 8 kHz: plays at half a frame per output frame
     auto normal = makeSound(*system, level(0.5f, 400));
 
@@ -211,7 +211,7 @@ TEST(AudioMixing, FullSystemTakesOverTheOldestOneShotButNeverALoop)
     third.stop();
     auto loopA = start(*loop);
     auto loopB = start(*loop);
-    host::AudioChannel refused;
+    Host::AudioChannel refused;
     EXPECT_EQ(oneShot->play(false, refused), AudioResult::NoFreeChannel);
     EXPECT_TRUE(refused.isNull());
     EXPECT_TRUE(playing(loopA));

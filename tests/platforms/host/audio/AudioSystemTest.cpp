@@ -1,6 +1,7 @@
 // The system's life cycle, formats, outputs, memory figures and error texts.
 
 #include "AudioTestHelpers.h"
+#include "support/TempFolder.h"
 
 #include <SDL.h>
 
@@ -12,10 +13,10 @@
 #include <thread>
 
 using namespace audiotest;
-using host::AudioLoopMode;
-using host::AudioOutputChoice;
-using host::AudioOutputKind;
-using host::AudioResult;
+using Host::AudioLoopMode;
+using Host::AudioOutputChoice;
+using Host::AudioOutputKind;
+using Host::AudioResult;
 
 namespace
 {
@@ -55,18 +56,18 @@ private:
 
 TEST(AudioSystemLifeCycle, InitOnceWithASaneChannelCount)
 {
-    EXPECT_GE(host::AudioSystem::version(), 0x43600u);
-    host::AudioSystem system;
+    EXPECT_GE(Host::AudioSystem::version(), 0x43600u);
+    Host::AudioSystem system;
     EXPECT_FALSE(system.isInitialized());
     EXPECT_EQ(system.outputKind(), AudioOutputKind::None);
     EXPECT_EQ(system.update(0.1f), AudioResult::NotInitialized);
-    std::shared_ptr<host::AudioChannelGroup> group;
+    std::shared_ptr<Host::AudioChannelGroup> group;
     EXPECT_EQ(system.createChannelGroup("SFX", group), AudioResult::NotInitialized);
-    const auto wav = testsupport::wavBytes(level(0.5f, 100));
-    std::unique_ptr<host::AudioSound> sound;
+    const auto wav = KestovarTest::wavBytes(level(0.5f, 100));
+    std::unique_ptr<Host::AudioSound> sound;
     EXPECT_EQ(system.createSound(wav.data(), wav.size(), AudioLoopMode::Off, sound), AudioResult::NotInitialized);
 
-    for (int bad : {0, -1, host::kAudioMaxChannels + 1})
+    for (int bad : {0, -1, Host::kAudioMaxChannels + 1})
     {
         EXPECT_EQ(system.init(bad, AudioOutputChoice::Silent), AudioResult::InvalidParameter);
     }
@@ -76,7 +77,7 @@ TEST(AudioSystemLifeCycle, InitOnceWithASaneChannelCount)
     EXPECT_EQ(system.outputDriverName(), "silent");
 
     ASSERT_EQ(system.createSound(wav.data(), wav.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
-    host::AudioChannel channel;
+    Host::AudioChannel channel;
     ASSERT_EQ(sound->play(false, channel), AudioResult::Ok);
     system.close();
     EXPECT_FALSE(system.isInitialized());
@@ -91,7 +92,7 @@ TEST(AudioSystemLifeCycle, EverythingStaysSafeAfterTheSystemIsGone)
 {
     auto system = makeSilentSystem();
     auto sound = makeSound(*system, level(0.5f, 100), AudioLoopMode::Normal);
-    std::shared_ptr<host::AudioChannelGroup> group;
+    std::shared_ptr<Host::AudioChannelGroup> group;
     system->createChannelGroup("MUSIC", group);
     auto channel = start(*sound);
     channel.setChannelGroup(group);
@@ -103,7 +104,7 @@ TEST(AudioSystemLifeCycle, EverythingStaysSafeAfterTheSystemIsGone)
     EXPECT_EQ(channel.setChannelGroup(group), AudioResult::InvalidHandle);
     EXPECT_EQ(group->setVolume(0.5f), AudioResult::InvalidHandle);
     EXPECT_EQ(group->stop(), AudioResult::InvalidHandle);
-    host::AudioChannel again;
+    Host::AudioChannel again;
     EXPECT_EQ(sound->play(false, again), AudioResult::NotInitialized);
     unsigned ms = 0;
     EXPECT_EQ(sound->getLength(ms), AudioResult::Ok);
@@ -113,16 +114,16 @@ TEST(AudioSystemLifeCycle, EverythingStaysSafeAfterTheSystemIsGone)
 
 TEST(AudioSystemFormat, OnlyTheSampleRateCanChange)
 {
-    host::AudioSystem system;
-    host::AudioSoftwareFormat format;
+    Host::AudioSystem system;
+    Host::AudioSoftwareFormat format;
     ASSERT_EQ(system.getSoftwareFormat(format), AudioResult::Ok);
     EXPECT_EQ(format.outputChannels, 2);
-    EXPECT_EQ(format.resampler, host::AudioResampler::Linear);
+    EXPECT_EQ(format.resampler, Host::AudioResampler::Linear);
 
     ASSERT_EQ(system.init(64, AudioOutputChoice::Silent), AudioResult::Ok);
     format.sampleRate = 16000;
     ASSERT_EQ(system.setSoftwareFormat(format), AudioResult::Ok);
-    host::AudioSoftwareFormat read;
+    Host::AudioSoftwareFormat read;
     system.getSoftwareFormat(read);
     EXPECT_EQ(read.sampleRate, 16000);
 
@@ -148,7 +149,7 @@ TEST(AudioSystemFormat, OnlyTheSampleRateCanChange)
 TEST(AudioSystemOutput, SdlDeviceIsUsedWhenOneOpens)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    host::AudioSystem system;
+    Host::AudioSystem system;
     ASSERT_EQ(system.init(64), AudioResult::Ok);
     EXPECT_EQ(system.outputKind(), AudioOutputKind::Device);
     EXPECT_EQ(system.outputDriverName(), "dummy");
@@ -160,7 +161,7 @@ TEST(AudioSystemOutput, SdlDeviceIsUsedWhenOneOpens)
     EXPECT_TRUE(playing(channel));
 
     // Changing the rate reopens the device.
-    host::AudioSoftwareFormat format;
+    Host::AudioSoftwareFormat format;
     system.getSoftwareFormat(format);
     format.sampleRate = 16000;
     ASSERT_EQ(system.setSoftwareFormat(format), AudioResult::Ok);
@@ -172,24 +173,24 @@ TEST(AudioSystemOutput, NoDeviceMeansSilentOutputUnlessADeviceIsRequired)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     {
-        host::AudioSystem required;
+        Host::AudioSystem required;
         EXPECT_EQ(required.init(64, AudioOutputChoice::DeviceOnly), AudioResult::OutputUnavailable);
         EXPECT_FALSE(required.isInitialized());
     }
-    host::AudioSystem automatic;
+    Host::AudioSystem automatic;
     ASSERT_EQ(automatic.init(64), AudioResult::Ok);
     EXPECT_EQ(automatic.outputKind(), AudioOutputKind::Silent);
 }
 
 TEST(AudioSystemOutput, DiskDriverWritesTheMix)
 {
-    const std::string folder = testsupport::makeTempFolder("kestovar-audio-disk");
-    const std::string file = folder + "/mix.raw";
+    const KestovarTest::TempFolder folder;
+    const std::string file = folder.file("mix.raw");
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
         ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
-        host::AudioSystem system;
+        Host::AudioSystem system;
         ASSERT_EQ(system.init(64, AudioOutputChoice::DeviceOnly), AudioResult::Ok);
         auto sound = makeSound(system, level(0.5f, 1000), AudioLoopMode::Normal);
         auto channel = start(*sound);
@@ -211,19 +212,18 @@ TEST(AudioSystemOutput, DiskDriverWritesTheMix)
     }
     // The first buffers may be mixed before the sound starts.
     EXPECT_GT(loud, 8000);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(AudioSystemMemory, FiguresFollowSoundsInAndOut)
 {
     auto system = makeSilentSystem();
-    const auto before = host::AudioSystem::memoryStats();
-    host::AudioMemoryUsage usageBefore;
+    const auto before = Host::AudioSystem::memoryStats();
+    Host::AudioMemoryUsage usageBefore;
     system->getMemoryUsage(usageBefore);
 
     auto sound = makeSound(*system, level(0.5f, 16000)); // 32000 bytes of samples
-    const auto during = host::AudioSystem::memoryStats();
-    host::AudioMemoryUsage usage;
+    const auto during = Host::AudioSystem::memoryStats();
+    Host::AudioMemoryUsage usage;
     ASSERT_EQ(system->getMemoryUsage(usage), AudioResult::Ok);
     EXPECT_GE(during.allocated, before.allocated + 32000);
     EXPECT_GE(during.maxAllocated, during.allocated);
@@ -234,7 +234,7 @@ TEST(AudioSystemMemory, FiguresFollowSoundsInAndOut)
                                usage.channelGroup + usage.file + usage.sound + usage.streamBuffer);
 
     sound.reset();
-    const auto after = host::AudioSystem::memoryStats();
+    const auto after = Host::AudioSystem::memoryStats();
     EXPECT_EQ(after.allocated, before.allocated);
     EXPECT_GE(after.maxAllocated, during.allocated);
     system->getMemoryUsage(usage);
@@ -243,20 +243,20 @@ TEST(AudioSystemMemory, FiguresFollowSoundsInAndOut)
 
 TEST(AudioSystemMisc, ErrorTextsAndOtherAudio)
 {
-    EXPECT_STREQ(host::audioResultText(AudioResult::Ok), "No errors.");
-    EXPECT_STREQ(host::audioResultText(96), "Unknown error.");
-    EXPECT_STREQ(host::audioResultText(-1), "Unknown error.");
-    for (int code = 0; code <= host::kAudioResultLastCode; ++code)
+    EXPECT_STREQ(Host::audioResultText(AudioResult::Ok), "No errors.");
+    EXPECT_STREQ(Host::audioResultText(96), "Unknown error.");
+    EXPECT_STREQ(Host::audioResultText(-1), "Unknown error.");
+    for (int code = 0; code <= Host::kAudioResultLastCode; ++code)
     {
-        EXPECT_STRNE(host::audioResultText(code), "Unknown error.") << code;
+        EXPECT_STRNE(Host::audioResultText(code), "Unknown error.") << code;
     }
 
     auto system = makeSilentSystem();
     bool other = true;
     ASSERT_EQ(system->otherAudioIsPlaying(other), AudioResult::Ok);
     EXPECT_FALSE(other);
-    host::AudioSystem::setOtherAudioPlaying(true);
+    Host::AudioSystem::setOtherAudioPlaying(true);
     system->otherAudioIsPlaying(other);
     EXPECT_TRUE(other);
-    host::AudioSystem::setOtherAudioPlaying(false);
+    Host::AudioSystem::setOtherAudioPlaying(false);
 }
