@@ -1,0 +1,205 @@
+#include "Utilities/ValueTweaker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace Kestovar;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStdout;
+
+namespace
+{
+
+class ValueTweakerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ValueTweaker::mTweakables.clear(); }
+    void TearDown() override
+    {
+        ValueTweaker::mTweakables.clear();
+        if (!mPath.empty())
+        {
+            std::filesystem::remove(mPath);
+        }
+    }
+
+    // Writes a tweakables file and loads it, returning what was printed.
+    std::string load(const std::string& text)
+    {
+        if (mPath.empty())
+        {
+            mPath = (std::filesystem::temp_directory_path() /
+                     ("tweakables_" + std::to_string(::getpid()) + ".csv"))
+                        .string();
+        }
+        std::ofstream(mPath, std::ios::binary) << text;
+        CaptureStdout();
+        ValueTweaker::loadFromFile(mPath);
+        return GetCapturedStdout();
+    }
+
+    static const ValueTweaker::TweakableValue* find(const std::string& name)
+    {
+        auto it = ValueTweaker::mTweakables.find(name);
+        return it == ValueTweaker::mTweakables.end() ? nullptr : &it->second;
+    }
+
+    std::string mPath;
+};
+
+TEST_F(ValueTweakerTest, LoadsThreeFieldLinesAfterTheHeader)
+{
+    const std::string out = load("name;type;value\n"
+                                 "GRAVITY;vector2;0 -10\n"
+                                 "COUNT;INT;7\r\n"
+                                 "FOUR;int;1;2\n"
+                                 "TWO;int\n"
+                                 "\n"
+                                 "TITLE;words;hello world\n"
+                                 "SCALE;Float;1.5\n");
+    EXPECT_EQ(find("name"), nullptr) << "header skipped";
+    EXPECT_EQ(find("FOUR"), nullptr);
+    EXPECT_EQ(find("TWO"), nullptr);
+    ASSERT_NE(find("GRAVITY"), nullptr);
+    EXPECT_EQ(find("GRAVITY")->mType, ValueTweaker::TYPE_VECTOR2);
+    EXPECT_EQ(find("GRAVITY")->asVector2(), Vector2(0.0f, -10.0f));
+    ASSERT_NE(find("COUNT"), nullptr);
+    EXPECT_EQ(find("COUNT")->mValueString, "7\r") << "fields are taken as they stand";
+    EXPECT_EQ(find("COUNT")->asInt(), 7);
+    ASSERT_NE(find("TITLE"), nullptr);
+    EXPECT_EQ(find("TITLE")->mType, ValueTweaker::TYPE_STRING);
+    EXPECT_FLOAT_EQ(find("SCALE")->asFloat(), 1.5f);
+    EXPECT_EQ(ValueTweaker::mTweakables.size(), 4u);
+    EXPECT_NE(out.find("got elements! name[GRAVITY]  datatype[vector2]  value[0 -10]\n"), std::string::npos);
+}
+
+TEST_F(ValueTweakerTest, HeaderOnlyOrMissingFileCreatesNothing)
+{
+    load("GRAVITY;vector2;0 -10\n");
+    EXPECT_TRUE(ValueTweaker::mTweakables.empty());
+    ValueTweaker::loadFromFile("/nonexistent/dir/tweakables.csv");
+    EXPECT_TRUE(ValueTweaker::mTweakables.empty());
+}
+
+TEST_F(ValueTweakerTest, TypeNamesAnyCase)
+{
+    struct Case
+    {
+        const char* name;
+        ValueTweaker::ValueDataType type;
+    };
+    const Case cases[] = {
+        {"int", ValueTweaker::TYPE_INT},         {"FLOAT", ValueTweaker::TYPE_FLOAT},
+        {"Vector2", ValueTweaker::TYPE_VECTOR2}, {"rEcT", ValueTweaker::TYPE_RECT},
+        {"color", ValueTweaker::TYPE_COLOR},     {"colour", ValueTweaker::TYPE_STRING},
+        {"", ValueTweaker::TYPE_STRING},         {" int", ValueTweaker::TYPE_STRING},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ValueTweaker::_StringToValueType(c.name), c.type) << c.name;
+    }
+}
+
+TEST_F(ValueTweakerTest, ReadersFillMissingFieldsWithDefaults)
+{
+    ValueTweaker::setTweakableValue("v1", "2.5", ValueTweaker::TYPE_VECTOR2);
+    ValueTweaker::setTweakableValue("r2", "3 4", ValueTweaker::TYPE_RECT);
+    ValueTweaker::setTweakableValue("r4", "1 2 3 4", ValueTweaker::TYPE_RECT);
+    ValueTweaker::setTweakableValue("c", "10 20 300 -4", ValueTweaker::TYPE_COLOR);
+    ValueTweaker::setTweakableValue("i", "abc", ValueTweaker::TYPE_INT);
+    ValueTweaker::setTweakableValue("f", "0.25", ValueTweaker::TYPE_FLOAT);
+
+    EXPECT_EQ(find("v1")->asVector2(), Vector2(2.5f, 0.0f));
+    EXPECT_EQ(find("r2")->asRect(), Rect(3.0f, 4.0f, 1.0f, 1.0f));
+    EXPECT_EQ(find("r4")->asRect(), Rect(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(find("c")->asColor(), Color(10, 20, 255, 0));
+    EXPECT_EQ(find("i")->asInt(), 0);
+    // Another type's reader gives that reader's default.
+    EXPECT_EQ(find("f")->asInt(), 0);
+    EXPECT_EQ(find("f")->asVector2(), Vector2::Zero);
+    EXPECT_EQ(find("f")->asRect(), Rect::UnitRect);
+    EXPECT_EQ(find("f")->asColor(), Color::White);
+    EXPECT_FLOAT_EQ(find("i")->asFloat(), 0.0f);
+}
+
+TEST_F(ValueTweakerTest, BindingsFollowEveryChange)
+{
+    ValueTweaker::setTweakableValue("H", "2.5", ValueTweaker::TYPE_FLOAT);
+    int ownerA = 0;
+    int ownerB = 0;
+    float a = 0.0f;
+    float b = 0.0f;
+    float a2 = 0.0f;
+    ValueTweaker::mapTweakableValue("H", &a, &ownerA);
+    ValueTweaker::mapTweakableValue("H", &b, &ownerB);
+    EXPECT_FLOAT_EQ(a, 2.5f) << "written at once";
+
+    ValueTweaker::setTweakableValue("H", "3", ValueTweaker::TYPE_FLOAT);
+    EXPECT_FLOAT_EQ(a, 3.0f);
+    EXPECT_FLOAT_EQ(b, 3.0f);
+
+    // A second variable of the same owner replaces the first binding.
+    ValueTweaker::mapTweakableValue("H", &a2, &ownerA);
+    ValueTweaker::setTweakableValue("H", "4", ValueTweaker::TYPE_FLOAT);
+    EXPECT_FLOAT_EQ(a, 3.0f);
+    EXPECT_FLOAT_EQ(a2, 4.0f);
+
+    // A set of another type is ignored.
+    ValueTweaker::setTweakableValue("H", "9", ValueTweaker::TYPE_INT);
+    EXPECT_FLOAT_EQ(b, 4.0f);
+    EXPECT_EQ(find("H")->mType, ValueTweaker::TYPE_FLOAT);
+
+    ValueTweaker::removeMappingsForOwner(&ownerA);
+    ValueTweaker::setTweakableValue("H", "5", ValueTweaker::TYPE_FLOAT);
+    EXPECT_FLOAT_EQ(a2, 4.0f);
+    EXPECT_FLOAT_EQ(b, 5.0f);
+
+    // Reloading the file rewrites bound variables.
+    load("header\nH;float;6\nG;vector2;1 2\n");
+    EXPECT_FLOAT_EQ(b, 6.0f);
+    Vector2 g;
+    ValueTweaker::mapTweakableValue("G", &g, &ownerB);
+    EXPECT_EQ(g, Vector2(1.0f, 2.0f));
+    load("header\nG;vector2;3 4\nH;int;1\n");
+    EXPECT_EQ(g, Vector2(3.0f, 4.0f));
+    EXPECT_FLOAT_EQ(b, 6.0f);
+}
+
+TEST_F(ValueTweakerTest, MismatchedOrUnknownBindingsBindNothing)
+{
+    ValueTweaker::setTweakableValue("F", "1.5", ValueTweaker::TYPE_FLOAT);
+    ValueTweaker::setTweakableValue("I", "3", ValueTweaker::TYPE_INT);
+    int owner = 0;
+    int i = 42;
+    float f = 42.0f;
+    Vector2 v{42.0f, 42.0f};
+
+    CaptureStdout();
+    ValueTweaker::mapTweakableValue("F", &i, &owner);
+    ValueTweaker::mapTweakableValue("I", &f, &owner);
+    ValueTweaker::mapTweakableValue("I", &v, &owner);
+    const std::string out = GetCapturedStdout();
+    EXPECT_EQ(out, "Error!  trying to map a int to a tweakable (F) with mismatched type: 2\n"
+                   "Error!  trying to map a float to a tweakable (I) with mismatched type: 1\n"
+                   "Error!  trying to map a Vector2 to a tweakable (I) with mismatched type: 1\n");
+    EXPECT_EQ(i, 42);
+    EXPECT_FLOAT_EQ(f, 42.0f);
+    EXPECT_TRUE(find("F")->mMappings.empty());
+
+    // A name that does not exist yet is dropped silently and stays unbound.
+    CaptureStdout();
+    ValueTweaker::mapTweakableValue("LATER", &i, &owner);
+    EXPECT_EQ(GetCapturedStdout(), "");
+    ValueTweaker::setTweakableValue("LATER", "8", ValueTweaker::TYPE_INT);
+    EXPECT_EQ(i, 42);
+
+    ValueTweaker::mapTweakableValue("I", &i, &owner);
+    EXPECT_EQ(i, 3);
+}
+
+} // namespace
