@@ -1,6 +1,7 @@
 // The system's life cycle, formats, outputs, memory figures and error texts.
 
 #include "AudioTestHelpers.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 #include <SDL.h>
@@ -18,41 +19,7 @@ using Host::AudioOutputChoice;
 using Host::AudioOutputKind;
 using Host::AudioResult;
 
-namespace
-{
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-        {
-            mOld = old;
-            mHadOld = true;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mHadOld)
-        {
-            setenv(mName.c_str(), mOld.c_str(), 1);
-        }
-        else
-        {
-            unsetenv(mName.c_str());
-        }
-    }
-
-private:
-    std::string mName;
-    std::string mOld;
-    bool mHadOld = false;
-};
-
-} // namespace
+using KestovarTest::ScopedEnv;
 
 TEST(AudioSystemLifeCycle, InitOnceWithASaneChannelCount)
 {
@@ -180,6 +147,23 @@ TEST(AudioSystemOutput, NoDeviceMeansSilentOutputUnlessADeviceIsRequired)
     Host::AudioSystem automatic;
     ASSERT_EQ(automatic.init(64), AudioResult::Ok);
     EXPECT_EQ(automatic.outputKind(), AudioOutputKind::Silent);
+
+    ScopedEnv choice("KESTOVAR_AUDIO_OUTPUT", "device");
+    Host::AudioSystem insisting;
+    EXPECT_EQ(insisting.init(64), AudioResult::OutputUnavailable);
+}
+
+TEST(AudioSystemOutput, EnvironmentCanChooseTheSilentOutput)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    ScopedEnv choice("KESTOVAR_AUDIO_OUTPUT", "silent");
+    Host::AudioSystem system;
+    ASSERT_EQ(system.init(64), AudioResult::Ok);
+    EXPECT_EQ(system.outputKind(), AudioOutputKind::Silent);
+    // An explicit choice still wins.
+    Host::AudioSystem device;
+    ASSERT_EQ(device.init(64, AudioOutputChoice::DeviceOnly), AudioResult::Ok);
+    EXPECT_EQ(device.outputKind(), AudioOutputKind::Device);
 }
 
 TEST(AudioSystemOutput, DiskDriverWritesTheMix)
