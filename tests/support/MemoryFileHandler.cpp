@@ -5,9 +5,12 @@
 namespace KestovarTest
 {
 
+using Kestovar::Callback;
 using Kestovar::FileManager;
+using Kestovar::PropertyList;
+using Kestovar::SharedPtr;
 
-MemoryFileHandler::MemoryFileHandler(int priority)
+MemoryFileHandler::MemoryFileHandler(int priority) : mDeferred(false)
 {
     FileManager::getInstancePtr()->addFileHandler(priority, this);
 }
@@ -17,47 +20,14 @@ MemoryFileHandler::~MemoryFileHandler()
     FileManager::getInstancePtr()->removeFileHandler(this);
 }
 
-void MemoryFileHandler::setFile(const std::string& name, const std::string& bytes)
+int MemoryFileHandler::readCount(const std::string& name) const
 {
-    mFiles[name] = bytes;
+    auto it = mReadCounts.find(name);
+    return it == mReadCounts.end() ? 0 : it->second;
 }
 
-void MemoryFileHandler::setFile(const std::string& name, const std::vector<unsigned char>& bytes)
-{
-    mFiles[name] = std::string(bytes.begin(), bytes.end());
-}
-
-void MemoryFileHandler::removeFile(const std::string& name)
-{
-    mFiles.erase(name);
-}
-
-int MemoryFileHandler::readsServed(const std::string& name) const
-{
-    const auto it = mReadsServed.find(name);
-    return it == mReadsServed.end() ? 0 : it->second;
-}
-
-int MemoryFileHandler::existsServed(const std::string& name) const
-{
-    const auto it = mExistsServed.find(name);
-    return it == mExistsServed.end() ? 0 : it->second;
-}
-
-void MemoryFileHandler::fileExists(const std::string& name, Kestovar::SharedPtr<Kestovar::Callback> callback,
-                                   const Kestovar::PropertyList& userData)
-{
-    Request request{false, name, callback, userData};
-    if (mDeferred)
-    {
-        mPending.push_back(request);
-        return;
-    }
-    answer(request);
-}
-
-void MemoryFileHandler::readFile(const std::string& name, Kestovar::SharedPtr<Kestovar::Callback> callback,
-                                 const Kestovar::PropertyList& userData)
+void MemoryFileHandler::fileExists(const std::string& name, SharedPtr<Callback> callback,
+                                   const PropertyList& userData)
 {
     Request request{true, name, callback, userData};
     if (mDeferred)
@@ -65,64 +35,63 @@ void MemoryFileHandler::readFile(const std::string& name, Kestovar::SharedPtr<Ke
         mPending.push_back(request);
         return;
     }
-    answer(request);
+    _answer(request);
+}
+
+void MemoryFileHandler::readFile(const std::string& name, SharedPtr<Callback> callback,
+                                 const PropertyList& userData)
+{
+    ++mReadCounts[name];
+    Request request{false, name, callback, userData};
+    if (mDeferred)
+    {
+        mPending.push_back(request);
+        return;
+    }
+    _answer(request);
 }
 
 void MemoryFileHandler::answerPending()
 {
     while (!mPending.empty())
     {
-        std::vector<Request> batch;
-        batch.swap(mPending);
-        for (const Request& request : batch)
-        {
-            answer(request);
-        }
+        Request request = mPending.front();
+        mPending.pop_front();
+        _answer(request);
     }
 }
 
-void MemoryFileHandler::answer(const Request& request)
+void MemoryFileHandler::_answer(const Request& request)
 {
     FileManager* manager = FileManager::getInstancePtr();
-    const auto it = mFiles.find(request.name);
-    if (it == mFiles.end())
+    auto file = mFiles.find(request.name);
+    if (file == mFiles.end())
     {
-        if (request.read)
-        {
-            manager->_readFail(request.name, this, request.callback, request.userData);
-        }
-        else
+        if (request.exists)
         {
             manager->_existFail(request.name, this, request.callback, request.userData);
         }
-        return;
-    }
-    if (!request.read)
-    {
-        ++mExistsServed[request.name];
-        manager->_existSuccess(request.name, this);
-        FileManager::FileExistsCallbackParameters params{request.name, true, "memory:" + request.name, getName(),
-                                                         request.userData};
-        if (request.callback)
+        else
         {
-            request.callback->invoke(&params);
+            manager->_readFail(request.name, this, request.callback, request.userData);
         }
         return;
     }
-    ++mReadsServed[request.name];
+    const std::string where = "memory:" + request.name;
+    if (request.exists)
+    {
+        manager->_existSuccess(request.name, this);
+        FileManager::FileExistsCallbackParameters result{request.name, true, where, getName(),
+                                                         request.userData};
+        request.callback->invoke(&result);
+        return;
+    }
+    char* buffer = new char[file->second.size()];
+    std::memcpy(buffer, file->second.data(), file->second.size());
     manager->_readSuccess(request.name, this);
-    char* buffer = new char[it->second.size()];
-    std::memcpy(buffer, it->second.data(), it->second.size());
-    FileManager::ReadFileCallbackParameters params{request.name, buffer, static_cast<unsigned long>(it->second.size()),
-                                                   "memory:" + request.name, getName(), request.userData};
-    if (request.callback)
-    {
-        request.callback->invoke(&params);
-    }
-    else
-    {
-        delete[] buffer;
-    }
+    FileManager::ReadFileCallbackParameters result{request.name, buffer,    file->second.size(),
+                                                   where,        getName(), request.userData};
+    request.callback->invoke(&result);
 }
 
 } // namespace KestovarTest

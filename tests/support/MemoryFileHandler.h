@@ -1,37 +1,32 @@
 #pragma once
 
-#include "IO/FileManager.h"
-
+#include <deque>
 #include <map>
 #include <string>
-#include <vector>
+
+#include "IO/FileManager.h"
 
 namespace KestovarTest
 {
 
-// A file handler serving files from memory, registered with the file manager
-// for its lifetime. It counts what it was asked for and can hold its answers
-// back until answerPending(), like a handler that answers later.
+// A file handler that serves files from memory, registered with the file
+// manager for its lifetime. With `deferred` set it answers nothing until
+// answerPending() is called, like a handler that fetches over the network, so
+// tests can see what callers do while a read is pending.
 class MemoryFileHandler : public Kestovar::FileManager::FileHandler
 {
 public:
     explicit MemoryFileHandler(int priority = 10);
     ~MemoryFileHandler() override;
-    MemoryFileHandler(const MemoryFileHandler&) = delete;
-    MemoryFileHandler& operator=(const MemoryFileHandler&) = delete;
 
-    void setFile(const std::string& name, const std::string& bytes);
-    void setFile(const std::string& name, const std::vector<unsigned char>& bytes);
-    void removeFile(const std::string& name);
-
+    void setFile(const std::string& name, const std::string& contents) { mFiles[name] = contents; }
+    void removeFile(const std::string& name) { mFiles.erase(name); }
     void setDeferred(bool deferred) { mDeferred = deferred; }
-    // Answers every held request, and those their answers lead to.
+    // Answers every request held so far, oldest first.
     void answerPending();
-    std::size_t pendingCount() const { return mPending.size(); }
-
-    // Reads that found `name` and handed its bytes over.
-    int readsServed(const std::string& name) const;
-    int existsServed(const std::string& name) const;
+    size_t pendingCount() const { return mPending.size(); }
+    // Number of read requests seen, per tried name.
+    int readCount(const std::string& name) const;
 
     void fileExists(const std::string& name, Kestovar::SharedPtr<Kestovar::Callback> callback,
                     const Kestovar::PropertyList& userData) override;
@@ -42,19 +37,18 @@ public:
 private:
     struct Request
     {
-        bool read;
+        bool exists;
         std::string name;
         Kestovar::SharedPtr<Kestovar::Callback> callback;
         Kestovar::PropertyList userData;
     };
 
-    void answer(const Request& request);
+    void _answer(const Request& request);
 
     std::map<std::string, std::string> mFiles;
-    std::map<std::string, int> mReadsServed;
-    std::map<std::string, int> mExistsServed;
-    std::vector<Request> mPending;
-    bool mDeferred = false;
+    std::map<std::string, int> mReadCounts;
+    std::deque<Request> mPending;
+    bool mDeferred;
 };
 
 } // namespace KestovarTest
