@@ -48,8 +48,8 @@ class SoundListTest : public SoundManagerTest
 protected:
     SoundManager* startWithFiles()
     {
-        for (const char* name : {"/Audio/a.wav", "/Audio/b.wav", "/Audio/loop.wav", "/Audio/m.wav",
-                                 "/Audio/VO/line.wav"})
+        for (const char* name :
+             {"/Audio/a.wav", "/Audio/b.wav", "/Audio/loop.wav", "/Audio/m.wav", "/Audio/VO/line.wav"})
         {
             mFiles.setFile(name, levelWav(0.5f, 1600));
         }
@@ -273,7 +273,8 @@ TEST_F(SoundListTest, ShippedListNamesOnlyFilesThatPlay)
         {
             Received received;
             manager->newSoundSpecific(id, index, received.groupCallback(), Kestovar::PropertyList());
-            ASSERT_EQ(received.instances.size(), 1u) << group->mSounds[static_cast<std::size_t>(index)].mFileName;
+            ASSERT_EQ(received.instances.size(), 1u)
+                << group->mSounds[static_cast<std::size_t>(index)].mFileName;
             EXPECT_GT(received.instances[0]->getDuration(), 0.0f);
         }
     }

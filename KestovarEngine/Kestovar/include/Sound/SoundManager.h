@@ -184,8 +184,8 @@ private:
     bool _retryUnlocalized(const PropertyList& request, void (SoundManager::*handler)(void*));
     void _dropPendingGroupLoad(int group, int index);
     void _dropPendingFileLoad(const std::string& path);
-    std::unique_ptr<Host::AudioSound> _createSample(const std::string& path, char* buffer, unsigned long length,
-                                                    bool loop);
+    std::unique_ptr<Host::AudioSound> _createSample(const std::string& path, char* buffer,
+                                                    unsigned long length, bool loop);
     SharedPtr<SoundEffectInstance> _newInstance(const SoundInfo& info) const;
     static void _playInstance(void* data);
 

@@ -82,7 +82,8 @@ void SoundManager::_readSoundGroup(void* groupNode)
     if (!readIntAttribute(node, "id", id) || id < 0)
     {
         Logger::printf("Kestovar", Logger::Error,
-                       "SoundManager::init - Group at line %ld has no usable \"id\", skipped\n", lineOf(node));
+                       "SoundManager::init - Group at line %ld has no usable \"id\", skipped\n",
+                       lineOf(node));
         return;
     }
     const bool loop = XML::parseBool(node, "loop");
@@ -93,7 +94,8 @@ void SoundManager::_readSoundGroup(void* groupNode)
     {
         mAlwaysInMemoryGroups.insert(static_cast<unsigned>(id));
     }
-    for (XMLDocument::NamedIterator sound = XMLDocument::Iterator(node).getChildNamedIterator("Sound"); !sound.isAtEnd(); ++sound)
+    for (XMLDocument::NamedIterator sound = XMLDocument::Iterator(node).getChildNamedIterator("Sound");
+         !sound.isAtEnd(); ++sound)
     {
         std::string fileName;
         if (!XML::getAttributeText(sound.getNode(), "filename", fileName) || fileName.empty())
@@ -120,7 +122,8 @@ void SoundManager::_readSoundGroup(void* groupNode)
 void SoundManager::_readMusicSection(void* musicNode)
 {
     auto node = static_cast<xmlNodePtr>(musicNode);
-    for (XMLDocument::NamedIterator group = XMLDocument::Iterator(node).getChildNamedIterator("Group"); !group.isAtEnd(); ++group)
+    for (XMLDocument::NamedIterator group = XMLDocument::Iterator(node).getChildNamedIterator("Group");
+         !group.isAtEnd(); ++group)
     {
         int id = 0;
         if (!readIntAttribute(group.getNode(), "id", id) || id < 0)
@@ -130,7 +133,9 @@ void SoundManager::_readMusicSection(void* musicNode)
                            lineOf(group.getNode()));
             continue;
         }
-        for (XMLDocument::NamedIterator track = XMLDocument::Iterator(group.getNode()).getChildNamedIterator("Track"); !track.isAtEnd(); ++track)
+        for (XMLDocument::NamedIterator track =
+                 XMLDocument::Iterator(group.getNode()).getChildNamedIterator("Track");
+             !track.isAtEnd(); ++track)
         {
             std::string fileName;
             if (!XML::getAttributeText(track.getNode(), "filename", fileName) || fileName.empty())
@@ -143,10 +148,10 @@ void SoundManager::_readMusicSection(void* musicNode)
             PropertyList request;
             request.setValueForKey("group", Property(id));
             request.setValueForKey("is_stream", Property(1));
-            FileManager::getInstancePtr()->fileExists(
-                fileName,
-                SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_fileExistsAnswered)),
-                request, FileManager::PLATFORM_TAGGED);
+            FileManager::getInstancePtr()->fileExists(fileName,
+                                                      SharedPtr<Callback>(new MemberCallback<SoundManager>(
+                                                          this, &SoundManager::_fileExistsAnswered)),
+                                                      request, FileManager::PLATFORM_TAGGED);
         }
     }
 }
@@ -154,7 +159,8 @@ void SoundManager::_readMusicSection(void* musicNode)
 void SoundManager::_readFolderMappings(void* mappingsNode)
 {
     auto node = static_cast<xmlNodePtr>(mappingsNode);
-    for (XMLDocument::NamedIterator mapping = XMLDocument::Iterator(node).getChildNamedIterator("Mapping"); !mapping.isAtEnd(); ++mapping)
+    for (XMLDocument::NamedIterator mapping = XMLDocument::Iterator(node).getChildNamedIterator("Mapping");
+         !mapping.isAtEnd(); ++mapping)
     {
         std::string languageName;
         std::string folder;
@@ -172,8 +178,8 @@ void SoundManager::_readFolderMappings(void* mappingsNode)
     }
 }
 
-void SoundManager::addSound(int group, std::string fileName, bool loop, float volume, bool loadNow, bool isMusic,
-                            bool isVoice)
+void SoundManager::addSound(int group, std::string fileName, bool loop, float volume, bool loadNow,
+                            bool isMusic, bool isVoice)
 {
     Logger::printf("Kestovar", Logger::Debug, "SoundManager::addSound( %d, %s )\n", group, fileName.c_str());
     if (group < 0)
@@ -190,7 +196,8 @@ void SoundManager::addSound(int group, std::string fileName, bool loop, float vo
     request.setValueForKey("is_vo", Property(isVoice ? 1 : 0));
     request.setValueForKey("filename", Property(fileName));
     FileManager::getInstancePtr()->fileExists(
-        fileName, SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_fileExistsAnswered)),
+        fileName,
+        SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_fileExistsAnswered)),
         request, FileManager::PLATFORM_TAGGED);
 }
 
@@ -231,7 +238,8 @@ void SoundManager::_fileExistsAnswered(void* data)
     found->second.mSounds.push_back(info);
     if (request["load_now"].asInt() == 1)
     {
-        _loadSound(group, static_cast<int>(found->second.mSounds.size()) - 1, SharedPtr<Callback>(), PropertyList());
+        _loadSound(group, static_cast<int>(found->second.mSounds.size()) - 1, SharedPtr<Callback>(),
+                   PropertyList());
     }
 }
 

@@ -32,7 +32,8 @@ TEST(AudioSystemLifeCycle, InitOnceWithASaneChannelCount)
     EXPECT_EQ(system.createChannelGroup("SFX", group), AudioResult::NotInitialized);
     const auto wav = KestovarTest::wavBytes(level(0.5f, 100));
     std::unique_ptr<Host::AudioSound> sound;
-    EXPECT_EQ(system.createSound(wav.data(), wav.size(), AudioLoopMode::Off, sound), AudioResult::NotInitialized);
+    EXPECT_EQ(system.createSound(wav.data(), wav.size(), AudioLoopMode::Off, sound),
+              AudioResult::NotInitialized);
 
     for (int bad : {0, -1, Host::kAudioMaxChannels + 1})
     {
@@ -179,7 +180,8 @@ TEST(AudioSystemOutput, DiskDriverWritesTheMix)
         auto sound = makeSound(system, level(0.5f, 1000), AudioLoopMode::Normal);
         auto channel = start(*sound);
         // The driver writes as fast as it can; wait until some mix is on disk.
-        for (int i = 0; i < 1000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 65536); ++i)
+        for (int i = 0;
+             i < 1000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 65536); ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -187,7 +189,8 @@ TEST(AudioSystemOutput, DiskDriverWritesTheMix)
     }
     std::ifstream in(file, std::ios::binary);
     std::vector<float> samples(16384);
-    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
     ASSERT_TRUE(in);
     int loud = 0;
     for (float s : samples)
