@@ -17,6 +17,8 @@ kestovar_pkg(sdl2 sdl2)
 kestovar_pkg(vorbisfile vorbisfile)
 kestovar_pkg(curl libcurl)
 kestovar_pkg(openssl openssl)
+# Only the content tools use FreeType.
+kestovar_pkg(freetype freetype2)
 
 # SOIL ships no pkg-config file.
 find_library(SOIL_LIBRARY NAMES SOIL soil REQUIRED)
