@@ -1,4 +1,5 @@
 #include "host/DeviceTable.h"
+#include "host/Host.h" // the umbrella header must compile on its own
 
 #include <gtest/gtest.h>
 
