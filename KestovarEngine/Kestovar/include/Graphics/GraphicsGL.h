@@ -65,6 +65,11 @@ void resetState();
 // units around the cache: both units' bound texture 0, active unit 0. No GL call.
 void resetTextureBindings();
 
+// After glDeleteTextures of `name`: GL binds 0 where it was bound; so does the record.
+void forgetTexture(GLuint name);
+// After glDeleteFramebuffersOES of `name`: the same for the framebuffer binding.
+void forgetFramebuffer(int32_t name);
+
 void setBlending(bool on);
 // setBlending(on); when on, glBlendFunc when a factor differs from the record.
 void setAlphaBlending(bool on, GLenum source, GLenum destination);

@@ -117,6 +117,26 @@ void resetTextureBindings()
     state.activeTexture = 0;
 }
 
+void forgetTexture(GLuint name)
+{
+    for (State::Texture& unit : getState().units)
+    {
+        if (unit.boundTexture == name)
+        {
+            unit.boundTexture = 0;
+        }
+    }
+}
+
+void forgetFramebuffer(int32_t name)
+{
+    State& state = getState();
+    if (state.framebuffer == name)
+    {
+        state.framebuffer = 0;
+    }
+}
+
 void setBlending(bool on)
 {
     State& state = getState();
