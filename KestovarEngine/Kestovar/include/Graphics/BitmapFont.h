@@ -3,6 +3,7 @@
 #include "Containers/Callback.h"
 #include "Containers/SharedPtr.h"
 #include "Graphics/GraphicsGL.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Rect.h"
 #include "Utilities/Vector2.h"
 
@@ -14,8 +15,6 @@
 
 namespace Kestovar
 {
-
-class Texture;
 
 // A bitmap font read from an XML font description in the BMFont layout (root
 // "font"). Every metric is multiplied by the file's draw scale when read, so

@@ -190,8 +190,11 @@ private:
     int32_t mLastLayer = -1;
     int64_t mLastTexture = -1;
     DrawAction* mLastAction = nullptr;
-    std::vector<DrawAction*> mFreeActions;
-    std::vector<DrawAction*> mUsedActions;
+    // Every action the batch owns, handed out in this order each frame
+    // (mActionsInUse of them since the last flush), so a steady frame gets
+    // back the same actions with the same array capacities.
+    std::vector<DrawAction*> mActions;
+    size_t mActionsInUse = 0;
 };
 
 } // namespace Kestovar

@@ -8,6 +8,7 @@
 #include <GLES/gl.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 namespace Kestovar
@@ -93,11 +94,7 @@ SpriteBatch::SpriteBatch() = default;
 
 SpriteBatch::~SpriteBatch()
 {
-    for (DrawAction* action : mFreeActions)
-    {
-        delete action;
-    }
-    for (DrawAction* action : mUsedActions)
+    for (DrawAction* action : mActions)
     {
         delete action;
     }
@@ -169,19 +166,19 @@ void SpriteBatch::chooseLayer(int32_t layer)
 SpriteBatch::DrawAction* SpriteBatch::_getDrawAction()
 {
     DrawAction* action;
-    if (!mFreeActions.empty())
+    if (mActionsInUse < mActions.size())
     {
-        action = mFreeActions.back();
-        mFreeActions.pop_back();
+        action = mActions[mActionsInUse];
         action->vertices.clear();
         action->blendSections.clear();
     }
     else
     {
         action = new DrawAction();
+        mActions.push_back(action);
     }
+    ++mActionsInUse;
     action->textureName = 0;
-    mUsedActions.push_back(action);
     return action;
 }
 
@@ -625,8 +622,7 @@ void SpriteBatch::_reset()
     {
         layer.second.clear();
     }
-    mFreeActions.insert(mFreeActions.end(), mUsedActions.begin(), mUsedActions.end());
-    mUsedActions.clear();
+    mActionsInUse = 0;
     mMode = BATCH_MODE_NONE;
     mNextLayer = 0;
     mCurrentLayer = 0;
