@@ -71,6 +71,25 @@ TEST_F(TextTableTest, AOneLanguageFilterStoresThatColumnAndMakesItCurrent)
     EXPECT_EQ(TextManager::getString("PLAY", ENGLISH_NTSC), "Play");
 }
 
+TEST_F(TextTableTest, ATableAnsweredLaterKeepsItsOwnFilter)
+{
+    mFiles.setDeferred(true);
+    mFiles.setFile("/Script/Menu.txt", "TEXT_ID\tENGLISH\tFRENCH\nPLAY\tPlay\tJouer\t\n");
+    mFiles.setFile("/Script/Extra.txt", "TEXT_ID\tENGLISH\tFRENCH\nQUIT\tQuit\tQuitter\t\n");
+    std::vector<Language> french{FRENCH_NTSC};
+    std::vector<Language> english{ENGLISH_NTSC};
+    TextManager::loadScriptFromTSV("/Script/Menu.txt", french);
+    TextManager::loadScriptFromTSV("/Script/Extra.txt", english);
+    mFiles.answerPending();
+
+    EXPECT_EQ(TextManager::getString("PLAY", FRENCH_NTSC), "Jouer");
+    EXPECT_EQ(TextManager::getString("PLAY", ENGLISH_NTSC), "PLAY*S*");
+    EXPECT_EQ(TextManager::getString("QUIT", ENGLISH_NTSC), "Quit");
+    EXPECT_EQ(TextManager::getString("QUIT", FRENCH_NTSC), "QUIT*S*");
+    EXPECT_EQ(TextManager::mCurrentLanguage, ENGLISH_NTSC);
+    EXPECT_TRUE(TextManager::mLanguagesToLoad.empty());
+}
+
 // Body rows under the header "TEXT_ID\tENGLISH\tFRENCH".
 TEST_F(TextTableTest, CellsRowsAndLineBreaks)
 {

@@ -1,8 +1,11 @@
 #include "Text/TextManager.h"
 
+#include <cstdlib>
+
 #include "IO/FileManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PropertyList.h"
+#include "Utilities/StringHelper.h"
 
 namespace Kestovar
 {
@@ -10,11 +13,35 @@ namespace Kestovar
 namespace
 {
 
+// Each request carries its own column filter ("2,5"), so a handler that
+// answers later cannot apply the filter of a newer request to an older table.
+const char* const kPropLanguages = "LanguagesToLoad";
+
 void requestTable(const std::string& path, std::vector<Language>& languages, Callback::Function reader)
 {
     TextManager::mLanguagesToLoad = languages;
-    FileManager::getInstancePtr()->readFile(path, SharedPtr<Callback>(new Callback(reader)), PropertyList(),
+    std::string filter;
+    for (Language language : languages)
+    {
+        filter += (filter.empty() ? "" : ",") + StringHelper::intToStr(language);
+    }
+    PropertyList userData;
+    userData.setValueForKey(kPropLanguages, Property(filter));
+    FileManager::getInstancePtr()->readFile(path, SharedPtr<Callback>(new Callback(reader)), userData,
                                             FileManager::PLATFORM_TAGGED);
+}
+
+void restoreFilter(const PropertyList& userData)
+{
+    if (!userData.keyExists(kPropLanguages))
+    {
+        return;
+    }
+    TextManager::mLanguagesToLoad.clear();
+    for (const std::string& value : StringHelper::split(userData[kPropLanguages].asString(), ','))
+    {
+        TextManager::mLanguagesToLoad.push_back(static_cast<Language>(std::atoi(value.c_str())));
+    }
 }
 
 // Takes the buffer out of the read result; false (filter emptied) when the
@@ -23,6 +50,7 @@ bool takeTable(void* parameters, std::string& text)
 {
     FileManager::ReadFileCallbackParameters* read =
         static_cast<FileManager::ReadFileCallbackParameters*>(parameters);
+    restoreFilter(read->userData);
     if (!read->buffer)
     {
         Logger::printf("Kestovar", Logger::Error, "text table not found: %s\n", read->path.c_str());
