@@ -55,6 +55,8 @@ private:
     std::vector<SpriteAnimationEvent> mEvents;
     int mSavedPlaybackMode = 0;
     int mLastFiredEvent = -1;
+    // The current sprite animation runs in loop mode because of its event.
+    bool mCurrentLoopForced = false;
 };
 
 } // namespace Kestovar

@@ -2,10 +2,7 @@
 
 #include "Animation/Animation.h"
 
-#if __has_include("Graphics/Sprite.h")
 #include "Graphics/Sprite.h"
-#define KESTOVAR_HAVE_SPRITES 1
-#endif
 
 #include <cstdio>
 
@@ -18,7 +15,8 @@ SpriteAnimationTrack::SpriteAnimationTrack(Sprite* sprite) : mSprite(sprite)
 
 SpriteAnimationTrack::SpriteAnimationTrack(const SpriteAnimationTrack& other)
     : mSprite(other.mSprite), mCurrentSpriteAnimation(other.mCurrentSpriteAnimation), mAnimation(other.mAnimation),
-      mEvents(other.mEvents), mSavedPlaybackMode(other.mSavedPlaybackMode), mLastFiredEvent(other.mLastFiredEvent)
+      mEvents(other.mEvents), mSavedPlaybackMode(other.mSavedPlaybackMode), mLastFiredEvent(other.mLastFiredEvent),
+      mCurrentLoopForced(other.mCurrentLoopForced)
 {
 }
 
@@ -46,10 +44,54 @@ void SpriteAnimationTrack::rewindTo(float offset)
 
 void SpriteAnimationTrack::apply(float time)
 {
-#ifdef KESTOVAR_HAVE_SPRITES
-#else
-    (void)time;
-#endif
+    while (mLastFiredEvent + 1 < static_cast<int>(mEvents.size()))
+    {
+        const SpriteAnimationEvent& event = mEvents[mLastFiredEvent + 1];
+        if (event.time - time >= 0.00001f)
+        {
+            return;
+        }
+        if (mCurrentSpriteAnimation)
+        {
+            mCurrentSpriteAnimation->stop();
+            // Known even after a rewind has forgotten which event started it.
+            if (mCurrentLoopForced)
+            {
+                mCurrentSpriteAnimation->setPlaybackMode(
+                    static_cast<SpriteAnimation::PlaybackMode>(mSavedPlaybackMode));
+            }
+        }
+        mCurrentLoopForced = false;
+        ++mLastFiredEvent;
+        if (mSprite == nullptr)
+        {
+            mCurrentSpriteAnimation = SharedPtr<SpriteAnimation>();
+            continue;
+        }
+        if (event.singleFrame)
+        {
+            mCurrentSpriteAnimation = mSprite->playAnimation(event.animationName, event.playOffset);
+            if (mCurrentSpriteAnimation)
+            {
+                mCurrentSpriteAnimation->pause();
+            }
+            else
+            {
+                std::printf("MISSING SYMBOL ANIMATION: %s in Sprite '%s' in Animation '%s'\n",
+                            event.animationName.c_str(), mSprite->getName(),
+                            mAnimation ? mAnimation->getName().c_str() : "");
+            }
+            continue;
+        }
+        // Started as far in as the event is late.
+        mCurrentSpriteAnimation = mSprite->playAnimation(event.animationName, event.playOffset + (time - event.time));
+        if (mCurrentSpriteAnimation && event.loops)
+        {
+            mSavedPlaybackMode = mCurrentSpriteAnimation->getPlaybackMode();
+            mCurrentSpriteAnimation->setPlaybackMode(SpriteAnimation::PLAYBACK_LOOP);
+            mCurrentLoopForced = true;
+        }
+    }
 }
 
 } // namespace Kestovar
