@@ -15,6 +15,8 @@ kestovar_pkg(egl egl)
 kestovar_pkg(gles1 glesv1_cm)
 kestovar_pkg(sdl2 sdl2)
 kestovar_pkg(vorbisfile vorbisfile)
+# Tests encode their own Ogg Vorbis fixtures.
+kestovar_pkg(vorbisenc "vorbisenc;vorbis;ogg")
 kestovar_pkg(curl libcurl)
 kestovar_pkg(openssl openssl)
 

@@ -1,0 +1,77 @@
+#pragma once
+
+// Small readers of libxml2 elements shared by the curve kinds.
+
+#include <cstdio>
+#include <string>
+
+#include <libxml/tree.h>
+
+namespace Kestovar::CurveXml
+{
+
+inline bool isElement(xmlNodePtr node, const char* name)
+{
+    return node != nullptr && node->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+inline bool attribute(xmlNodePtr node, const char* name, std::string& out)
+{
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (value == nullptr)
+    {
+        return false;
+    }
+    out = reinterpret_cast<const char*>(value);
+    xmlFree(value);
+    return true;
+}
+
+// A number attribute read with "%f"; 0 when missing or unreadable.
+inline float floatAttribute(xmlNodePtr node, const char* name)
+{
+    std::string text;
+    float v = 0.0f;
+    if (!attribute(node, name, text) || std::sscanf(text.c_str(), "%f", &v) != 1)
+    {
+        return 0.0f;
+    }
+    return v;
+}
+
+// Two numbers read with "%f %f"; each one that cannot be read stays 0.
+inline void floatPairAttribute(xmlNodePtr node, const char* name, float& x, float& y)
+{
+    x = 0.0f;
+    y = 0.0f;
+    std::string text;
+    if (attribute(node, name, text))
+    {
+        float a = 0.0f;
+        float b = 0.0f;
+        const int n = std::sscanf(text.c_str(), "%f %f", &a, &b);
+        if (n >= 1)
+        {
+            x = a;
+        }
+        if (n >= 2)
+        {
+            y = b;
+        }
+    }
+}
+
+inline std::string text(xmlNodePtr node)
+{
+    xmlChar* content = xmlNodeGetContent(node);
+    if (content == nullptr)
+    {
+        return std::string();
+    }
+    std::string out(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+    return out;
+}
+
+} // namespace Kestovar::CurveXml

@@ -1,0 +1,63 @@
+#include "Math/LinearCurve.h"
+
+#include "Utilities/Logger.h"
+
+#include "CurveXml.h"
+
+namespace Kestovar
+{
+
+bool LinearCurve::loadFromXmlNode(xmlNodePtr node)
+{
+    readLoopTypes(node, true);
+    for (xmlNodePtr keys = node->children; keys != nullptr; keys = keys->next)
+    {
+        if (!CurveXml::isElement(keys, "Keys"))
+        {
+            continue;
+        }
+        for (xmlNodePtr k = keys->children; k != nullptr; k = k->next)
+        {
+            if (!CurveXml::isElement(k, "Key"))
+            {
+                continue;
+            }
+            const float position = CurveXml::floatAttribute(k, "position");
+            const float value = CurveXml::floatAttribute(k, "value");
+            Logger::printf("Kestovar", Logger::Debug, "Keys -> got content! position: [%f] value: [%f]\n",
+                           static_cast<double>(position), static_cast<double>(value));
+            addCurveKey(CurveKey(position, value));
+        }
+        computeTangents();
+    }
+    return true;
+}
+
+void LinearCurve::computeTangents()
+{
+    const uint32_t n = mKeys.size();
+    if (n < 2)
+    {
+        return;
+    }
+    for (uint32_t i = 1; i < n; ++i)
+    {
+        const float slope = (mKeys[i].value - mKeys[i - 1].value) / (mKeys[i].position - mKeys[i - 1].position);
+        mKeys[i - 1].tangentOut = slope;
+        mKeys[i].tangentIn = -slope;
+    }
+    mKeys[0].tangentIn = -mKeys[0].tangentOut;
+    mKeys[n - 1].tangentOut = -mKeys[n - 1].tangentIn;
+}
+
+float LinearCurve::_evaluateCurve(float position, float offset) const
+{
+    uint32_t left = 0;
+    uint32_t right = 0;
+    const float t = findSegment(position, left, right);
+    const CurveKey& l = mKeys[left];
+    const CurveKey& r = mKeys[right];
+    return offset + l.value + t * (r.value - l.value);
+}
+
+} // namespace Kestovar

@@ -1,0 +1,161 @@
+// The main game's desktop shell. For now it sets the engine's platform
+// description from the chosen device, finds the game's folders, opens the
+// graphics context and prints what it found.
+
+#include "PlatformSetup.h"
+
+#include "host/CommandLine.h"
+#include "host/GLContext.h"
+#include "host/GLExtensions.h"
+#include "host/HeadlessGLContext.h"
+#include "host/UserFolders.h"
+#include "host/WindowGLContext.h"
+
+#include "Utilities/Logger.h"
+#include "Utilities/PlatformManager.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace Kestovar;
+
+constexpr const char* kGame = "ondrel";
+
+std::string joinTags(const std::vector<std::string>& tags)
+{
+    std::string text;
+    for (const std::string& tag : tags)
+    {
+        text += (text.empty() ? "\"" : ", \"") + tag + "\"";
+    }
+    return text;
+}
+
+void printDevice(const Host::DeviceProfile& device)
+{
+    std::printf("device:     %s (model %s), %s\n", device.name, device.modelIdentifier,
+                Host::deviceClassName(device.deviceClass));
+    std::printf("screen:     %dx%d points, scale %g, %dx%d pixels, %gx%g mm\n", device.pointWidth,
+                device.pointHeight, device.screenScale, device.pixelWidth(), device.pixelHeight(),
+                device.millimetreWidth, device.millimetreHeight);
+    std::printf("frame rate: %d fps (frame interval %d)\n", 60 / device.frameInterval(),
+                device.frameInterval());
+}
+
+void printPlatform()
+{
+    const PlatformManager* platform = PlatformManager::getInstancePtr();
+    std::printf("platform:   flags %d = resolution %d | device %d | performance %d | memory %d\n",
+                platform->getPlatformFlags(), platform->getResolutionClass(), platform->getDeviceClass(),
+                platform->getPerformanceTier(), platform->getMemoryTier());
+    std::printf("            scale %g, simulator %d\n", platform->getScreenScale(),
+                platform->getIsSimulator());
+    std::printf("file tags:  %s\n", joinTags(platform->getPrioritizedPlatformTags()).c_str());
+}
+
+void printFolder(const char* label, const Host::FolderResult& folder)
+{
+    if (folder)
+    {
+        std::printf("%-11s %s\n", label, folder.path.c_str());
+    }
+    else
+    {
+        std::printf("%-11s (none)\n", label);
+        Logger::printf("Shell", Logger::Warn, "%s\n", folder.error.c_str());
+    }
+}
+
+std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, std::string& error,
+                                              std::string& driver)
+{
+    const Host::DeviceProfile& device = *options.device;
+    if (options.headless)
+    {
+        driver = "egl-surfaceless";
+        return Host::createHeadlessGLContext({device.pixelWidth(), device.pixelHeight()}, error);
+    }
+    Host::WindowGLOptions window;
+    window.title = "Ondrel";
+    window.width = device.pixelWidth();
+    window.height = device.pixelHeight();
+    window.hidden = true; // nothing is drawn yet
+    auto context = Host::WindowGLContext::create(window, error);
+    if (context)
+    {
+        driver = std::string("sdl2/") + context->videoDriver();
+    }
+    return context;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Host::CommandLineResult parsed = Host::parseCommandLine(argc, argv);
+    if (!parsed.ok)
+    {
+        std::fprintf(stderr, "%s: %s\n", kGame, parsed.error.c_str());
+        return 2;
+    }
+    const Host::HostOptions& options = parsed.options;
+    if (options.help)
+    {
+        std::fputs(Host::commandLineHelp(kGame, "Ondrel, a fluid puzzle game.").c_str(), stdout);
+        return 0;
+    }
+    if (options.version)
+    {
+        std::printf("%s %s\n", kGame, KESTOVAR_VERSION);
+        return 0;
+    }
+    Logger::mMinimalSeverityToLog = options.verbose ? Logger::Verbose : Logger::Warn;
+
+    const Host::DeviceProfile& device = *options.device;
+    Ondrel::applyDeviceToPlatform(device);
+
+    std::printf("%s %s\n", kGame, KESTOVAR_VERSION);
+    printDevice(device);
+    printPlatform();
+
+    Host::FolderOptions folders;
+    folders.gameName = kGame;
+    folders.contentOverride = options.contentDir;
+    folders.dataOverride = options.dataDir;
+    folders.executableDir = Host::currentExecutableDir();
+    printFolder("content:", Host::findContentFolder(folders));
+    Host::FolderResult library = Host::findUserFolder(Host::UserFolder::Library, folders);
+    Host::FolderResult documents = Host::findUserFolder(Host::UserFolder::Documents, folders);
+    printFolder("library:", library);
+    printFolder("documents:", documents);
+    if (!library || !documents)
+    {
+        std::fprintf(stderr, "%s: %s\n", kGame, (library ? documents : library).error.c_str());
+        return 1;
+    }
+
+    std::string error;
+    std::string driver;
+    std::unique_ptr<Host::GLContext> graphics = openGraphics(options, error, driver);
+    if (!graphics)
+    {
+        std::fprintf(stderr, "%s: no OpenGL ES 1.1 context: %s\n", kGame, error.c_str());
+        return 1;
+    }
+    Host::GLInfo gl = Host::currentGLInfo();
+    std::printf("graphics:   %s, %s, %s, %dx%d\n", gl.version.c_str(), gl.renderer.c_str(), driver.c_str(),
+                graphics->pixelWidth(), graphics->pixelHeight());
+    const Host::GLExtensionSupport& support = Host::glExtensionSupport();
+    std::printf("extensions: framebuffer object %s, mapbuffer %s, vertex array object %s\n",
+                support.framebufferObject ? "yes" : "no", support.mapbuffer ? "yes" : "no",
+                support.vertexArrayObject ? "yes" : "no");
+    if (options.verbose)
+    {
+        std::printf("GL vendor:  %s\nGL extensions: %s\n", gl.vendor.c_str(), gl.extensions.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "host/CommandLine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace Kestovar::Host
+{
+
+namespace
+{
+
+struct OptionSpec
+{
+    const char* name;
+    const char* valueName; // null for a flag
+    const char* help;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--help", nullptr, "print this help and stop"},
+    {"--version", nullptr, "print the version and stop"},
+    {"--verbose", nullptr, "log everything, and print more about the machine"},
+    {"--device", "NAME", "run as this device (see below; also KESTOVAR_DEVICE)"},
+    {"--headless", nullptr, "draw off-screen, without a window"},
+    {"--content", "DIR", "read the game's content from DIR (also KESTOVAR_CONTENT_DIR)"},
+    {"--data-dir", "DIR", "keep saves and downloads in DIR (also KESTOVAR_DATA_DIR)"},
+};
+
+size_t editDistance(std::string_view a, std::string_view b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+    {
+        row[j] = j;
+    }
+    for (size_t i = 1; i <= a.size(); ++i)
+    {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+        {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The option the user most likely meant, or null.
+const char* closestOption(std::string_view typed)
+{
+    const char* prefixMatch = nullptr;
+    int prefixMatches = 0;
+    const char* nearest = nullptr;
+    size_t nearestDistance = 3; // at most two edits away
+    for (const OptionSpec& option : kOptions)
+    {
+        std::string_view name = option.name;
+        if (typed.size() > 2 && name.starts_with(typed))
+        {
+            prefixMatch = option.name;
+            ++prefixMatches;
+        }
+        size_t distance = editDistance(typed, name);
+        if (distance < nearestDistance)
+        {
+            nearestDistance = distance;
+            nearest = option.name;
+        }
+    }
+    return prefixMatches == 1 ? prefixMatch : nearest;
+}
+
+std::string helpHint(std::string_view program)
+{
+    return "try '" + std::string(program) + " --help'";
+}
+
+const OptionSpec* findOption(std::string_view name)
+{
+    for (const OptionSpec& option : kOptions)
+    {
+        if (name == option.name)
+        {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+std::string unknownDevice(std::string_view name, std::string_view from)
+{
+    return "unknown device '" + std::string(name) + "'" + std::string(from) + "; the devices are " +
+           deviceNameList();
+}
+
+} // namespace
+
+CommandLineResult parseCommandLine(std::string_view program, std::span<const std::string_view> arguments,
+                                   const EnvironmentLookup& environment)
+{
+    CommandLineResult result;
+    HostOptions& options = result.options;
+    std::string deviceName;
+
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        std::string_view argument = arguments[i];
+        if (argument == "-h")
+        {
+            argument = "--help";
+        }
+        if (!argument.starts_with("-") || argument == "-")
+        {
+            result.error = "unexpected argument '" + std::string(argument) + "'; " + helpHint(program);
+            return result;
+        }
+        std::string_view name = argument;
+        std::optional<std::string_view> inlineValue;
+        if (size_t equals = argument.find('='); equals != std::string_view::npos)
+        {
+            name = argument.substr(0, equals);
+            inlineValue = argument.substr(equals + 1);
+        }
+        const OptionSpec* option = findOption(name);
+        if (!option)
+        {
+            result.error = "unknown option '" + std::string(name) + "'";
+            if (const char* guess = closestOption(name))
+            {
+                result.error += "; did you mean '" + std::string(guess) + "'?";
+            }
+            result.error += "\n" + helpHint(program);
+            return result;
+        }
+        std::string_view value;
+        if (option->valueName)
+        {
+            if (inlineValue)
+            {
+                value = *inlineValue;
+            }
+            else if (i + 1 < arguments.size())
+            {
+                value = arguments[++i];
+            }
+            if (value.empty())
+            {
+                result.error = "option '" + std::string(name) + "' needs a " + option->valueName + "; " +
+                               helpHint(program);
+                return result;
+            }
+        }
+        else if (inlineValue)
+        {
+            result.error = "option '" + std::string(name) + "' takes no value; " + helpHint(program);
+            return result;
+        }
+
+        if (name == "--help")
+        {
+            options.help = true;
+        }
+        else if (name == "--version")
+        {
+            options.version = true;
+        }
+        else if (name == "--verbose")
+        {
+            options.verbose = true;
+        }
+        else if (name == "--headless")
+        {
+            options.headless = true;
+        }
+        else if (name == "--device")
+        {
+            deviceName = value;
+            options.device = findDevice(value);
+            if (!options.device)
+            {
+                result.error = unknownDevice(value, "");
+                return result;
+            }
+        }
+        else if (name == "--content")
+        {
+            options.contentDir = std::string(value);
+        }
+        else if (name == "--data-dir")
+        {
+            options.dataDir = std::string(value);
+        }
+    }
+
+    if (!options.device)
+    {
+        std::string fromEnvironment = environment("KESTOVAR_DEVICE");
+        if (fromEnvironment.empty())
+        {
+            options.device = &defaultDevice();
+        }
+        else if (!(options.device = findDevice(fromEnvironment)))
+        {
+            result.error = unknownDevice(fromEnvironment, " in KESTOVAR_DEVICE");
+            return result;
+        }
+    }
+    if (options.contentDir.empty())
+    {
+        options.contentDir = environment("KESTOVAR_CONTENT_DIR");
+    }
+    if (options.dataDir.empty())
+    {
+        options.dataDir = environment("KESTOVAR_DATA_DIR");
+    }
+    result.ok = true;
+    return result;
+}
+
+CommandLineResult parseCommandLine(int argc, const char* const* argv, const EnvironmentLookup& environment)
+{
+    std::string_view program = argc > 0 && argv[0] ? std::string_view(argv[0]) : std::string_view("program");
+    if (size_t slash = program.rfind('/'); slash != std::string_view::npos)
+    {
+        program.remove_prefix(slash + 1);
+    }
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i)
+    {
+        arguments.emplace_back(argv[i] ? argv[i] : "");
+    }
+    return parseCommandLine(program, arguments, environment);
+}
+
+std::string commandLineHelp(std::string_view program, std::string_view summary)
+{
+    std::string text = "Usage: " + std::string(program) + " [OPTION]...\n";
+    if (!summary.empty())
+    {
+        text += std::string(summary) + "\n";
+    }
+    text += "\nOptions:\n";
+    char line[256];
+    for (const OptionSpec& option : kOptions)
+    {
+        std::string left = option.name;
+        if (option.valueName)
+        {
+            left += std::string(" ") + option.valueName;
+        }
+        std::snprintf(line, sizeof line, "  %-18s %s\n", left.c_str(), option.help);
+        text += line;
+    }
+    text += "\nDevices (default " + std::string(defaultDevice().name) + "; a model identifier works too):\n";
+    for (const DeviceProfile& device : deviceTable())
+    {
+        std::snprintf(line, sizeof line, "  %-11s %-10s %s, %dx%d pixels\n", device.name,
+                      device.modelIdentifier, device.description, device.pixelWidth(), device.pixelHeight());
+        text += line;
+    }
+    return text;
+}
+
+} // namespace Kestovar::Host

@@ -1,0 +1,56 @@
+#pragma once
+
+// The command line every game shell shares:
+//
+//   --help, -h          print the options and the devices, then stop
+//   --version           print the version, then stop
+//   --verbose           log everything
+//   --device NAME       run as this device (or KESTOVAR_DEVICE)
+//   --headless          draw into an off-screen surface, no window
+//   --content DIR       content folder (or KESTOVAR_CONTENT_DIR)
+//   --data-dir DIR      data folder (or KESTOVAR_DATA_DIR)
+//
+// Options with a value take it as the next argument or after '='. Options
+// win over the environment.
+
+#include "host/DeviceTable.h"
+#include "host/Environment.h"
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Kestovar::Host
+{
+
+struct HostOptions
+{
+    bool help = false;
+    bool version = false;
+    bool verbose = false;
+    bool headless = false;
+    const DeviceProfile* device = nullptr; // never null after a successful parse
+    std::filesystem::path contentDir;      // empty: the default
+    std::filesystem::path dataDir;         // empty: the default
+};
+
+struct CommandLineResult
+{
+    bool ok = false;
+    HostOptions options;
+    std::string error; // one or two lines, ready to print after "<program>: "
+};
+
+// `arguments` excludes the program name, which `program` gives for hints.
+CommandLineResult parseCommandLine(std::string_view program, std::span<const std::string_view> arguments,
+                                   const EnvironmentLookup& environment = systemEnvironment);
+
+// Convenience for main(): the arguments after argv[0].
+CommandLineResult parseCommandLine(int argc, const char* const* argv,
+                                   const EnvironmentLookup& environment = systemEnvironment);
+
+// The text of --help: usage line, `summary`, the options and the devices.
+std::string commandLineHelp(std::string_view program, std::string_view summary);
+
+} // namespace Kestovar::Host

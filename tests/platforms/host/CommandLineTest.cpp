@@ -1,0 +1,154 @@
+#include "host/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Kestovar::Host
+{
+namespace
+{
+
+CommandLineResult parse(std::vector<std::string_view> arguments, std::map<std::string, std::string> env = {})
+{
+    return parseCommandLine("ondrel", arguments,
+                            [env](const char* name)
+                            {
+                                auto found = env.find(name);
+                                return found == env.end() ? std::string() : found->second;
+                            });
+}
+
+TEST(CommandLine, ReadsEveryOptionInBothForms)
+{
+    struct Case
+    {
+        std::vector<std::string_view> arguments;
+        bool help, version, verbose, headless;
+        const char* device;
+        const char* content;
+        const char* data;
+    };
+    const Case cases[] = {
+        {{}, false, false, false, false, "phone-hd", "", ""},
+        {{"--help"}, true, false, false, false, "phone-hd", "", ""},
+        {{"-h"}, true, false, false, false, "phone-hd", "", ""},
+        {{"--version", "--verbose"}, false, true, true, false, "phone-hd", "", ""},
+        {{"--device", "tablet-hd", "--headless"}, false, false, false, true, "tablet-hd", "", ""},
+        {{"--device=player-2g"}, false, false, false, false, "player-2g", "", ""},
+        {{"--device", "iPad2,1"}, false, false, false, false, "tablet", "", ""},
+        {{"--content", "/c", "--data-dir=/d"}, false, false, false, false, "phone-hd", "/c", "/d"},
+        {{"--device", "phone", "--device", "tablet"}, false, false, false, false, "tablet", "", ""},
+        {{"--content=/a=b"}, false, false, false, false, "phone-hd", "/a=b", ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string label;
+        for (std::string_view a : c.arguments)
+        {
+            label += std::string(a) + " ";
+        }
+        SCOPED_TRACE(label);
+        CommandLineResult result = parse(c.arguments);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.options.help, c.help);
+        EXPECT_EQ(result.options.version, c.version);
+        EXPECT_EQ(result.options.verbose, c.verbose);
+        EXPECT_EQ(result.options.headless, c.headless);
+        ASSERT_NE(result.options.device, nullptr);
+        EXPECT_STREQ(result.options.device->name, c.device);
+        EXPECT_EQ(result.options.contentDir, c.content);
+        EXPECT_EQ(result.options.dataDir, c.data);
+    }
+}
+
+TEST(CommandLine, OptionsWinOverTheEnvironment)
+{
+    std::map<std::string, std::string> env = {
+        {"KESTOVAR_DEVICE", "tablet"}, {"KESTOVAR_CONTENT_DIR", "/env/c"}, {"KESTOVAR_DATA_DIR", "/env/d"}};
+    CommandLineResult fromEnvironment = parse({}, env);
+    ASSERT_TRUE(fromEnvironment.ok) << fromEnvironment.error;
+    EXPECT_STREQ(fromEnvironment.options.device->name, "tablet");
+    EXPECT_EQ(fromEnvironment.options.contentDir, "/env/c");
+    EXPECT_EQ(fromEnvironment.options.dataDir, "/env/d");
+
+    CommandLineResult fromOptions = parse({"--device", "phone", "--content", "/c", "--data-dir", "/d"}, env);
+    ASSERT_TRUE(fromOptions.ok) << fromOptions.error;
+    EXPECT_STREQ(fromOptions.options.device->name, "phone");
+    EXPECT_EQ(fromOptions.options.contentDir, "/c");
+    EXPECT_EQ(fromOptions.options.dataDir, "/d");
+
+    // A good option makes a bad environment value harmless.
+    CommandLineResult overridden = parse({"--device", "phone"}, {{"KESTOVAR_DEVICE", "nonsense"}});
+    EXPECT_TRUE(overridden.ok) << overridden.error;
+}
+
+TEST(CommandLine, MistakesAreErrorsWithAHint)
+{
+    struct Case
+    {
+        std::vector<std::string_view> arguments;
+        std::map<std::string, std::string> env;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        {{"--devcie", "phone"},
+         {},
+         {"unknown option '--devcie'", "did you mean '--device'?", "ondrel --help"}},
+        {{"--head"}, {}, {"did you mean '--headless'?"}},
+        {{"--verbse"}, {}, {"did you mean '--verbose'?"}},
+        {{"--frobnicate"}, {}, {"unknown option '--frobnicate'", "ondrel --help"}},
+        {{"-x"}, {}, {"unknown option '-x'"}},
+        {{"level.xml"}, {}, {"unexpected argument 'level.xml'", "ondrel --help"}},
+        {{"-"}, {}, {"unexpected argument '-'"}},
+        {{"--device"}, {}, {"'--device' needs a NAME"}},
+        {{"--device="}, {}, {"'--device' needs a NAME"}},
+        {{"--content"}, {}, {"'--content' needs a DIR"}},
+        {{"--headless=yes"}, {}, {"'--headless' takes no value"}},
+        {{"--device", "nokia"}, {}, {"unknown device 'nokia'", "tablet-hd", "phone-hd"}},
+        {{}, {{"KESTOVAR_DEVICE", "nokia"}}, {"unknown device 'nokia' in KESTOVAR_DEVICE"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string label;
+        for (std::string_view a : c.arguments)
+        {
+            label += std::string(a) + " ";
+        }
+        SCOPED_TRACE(label);
+        CommandLineResult result = parse(c.arguments, c.env);
+        EXPECT_FALSE(result.ok);
+        for (const char* part : c.expected)
+        {
+            EXPECT_NE(result.error.find(part), std::string::npos) << result.error;
+        }
+    }
+}
+
+TEST(CommandLine, ArgvFormSkipsTheProgramPath)
+{
+    const char* argv[] = {"/usr/games/ondrel", "--bogus"};
+    CommandLineResult result = parseCommandLine(2, argv, [](const char*) { return std::string(); });
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("try 'ondrel --help'"), std::string::npos) << result.error;
+}
+
+TEST(CommandLine, HelpListsEveryOptionAndDevice)
+{
+    std::string help = commandLineHelp("ondrel", "A game.");
+    for (const char* option : {"--help", "--version", "--verbose", "--device NAME", "--headless",
+                               "--content DIR", "--data-dir DIR", "KESTOVAR_DEVICE"})
+    {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    for (const DeviceProfile& device : deviceTable())
+    {
+        EXPECT_NE(help.find(device.name), std::string::npos) << device.name;
+        EXPECT_NE(help.find(device.modelIdentifier), std::string::npos) << device.modelIdentifier;
+    }
+}
+
+} // namespace
+} // namespace Kestovar::Host
