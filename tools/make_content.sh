@@ -38,3 +38,8 @@ ALL=(ramp="$CURVES/ramp_linear.xml" wave="$CURVES/wave_hermite.xml" ease="$CURVE
 "$CURVEPACK" --flags 0 --out "$CURVES/all_v2.bin" "${ALL[@]}" >/dev/null
 "$CURVEPACK" --flags 2 --out "$CURVES/packed_v2_16bit.bin" "${ALL[@]:0:3}" >/dev/null
 "$CURVEPACK" --flags 5 --out "$CURVES/packed_v2_values8.bin" "${ALL[@]:0:3}" >/dev/null
+
+# The test puppet's curves (tests/fixtures/Skeletons/puppet.skeleton).
+"$CURVEPACK" --flags 0 --out "$CURVES/puppet.bin" puppet_hip_x="$CURVES/puppet_hip_x.xml" \
+  puppet_zero="$CURVES/puppet_zero.xml" puppet_arm_angle="$CURVES/puppet_arm_angle.xml" \
+  puppet_grow="$CURVES/puppet_grow.xml" >/dev/null
