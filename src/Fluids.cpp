@@ -211,6 +211,11 @@ void Fluids::_updateGrid()
 
 void Fluids::update(float dt)
 {
+    if (!(dt > 0.0f))
+    {
+        // Velocities are displacements over dt: no step without time.
+        return;
+    }
     if (mGridH != mH)
     {
         _buildNeighborGrid();

@@ -36,7 +36,8 @@ public:
     Fluids(const Fluids&) = delete;
     Fluids& operator=(const Fluids&) = delete;
 
-    // One simulation step; the world calls it with PhysicsUpdateRate.
+    // One simulation step; the world calls it with PhysicsUpdateRate. A step
+    // of no time does nothing.
     void update(float dt);
     // Pushes pairs of the last step that overlap apart (positions only).
     void applyParticleConstraints();
@@ -122,7 +123,9 @@ public:
     std::vector<std::unique_ptr<CollisionBehavior>> mBehaviors;
     CollisionBehavior* mBehaviorTable[OndrelConstants::NUM_FLUID_TYPES][OndrelConstants::NUM_FLUID_TYPES] = {};
 
-    // Drawing hooks, set by the world; the renderer invokes them.
+    // Drawing hooks, set by the world. The renderer (vertex buffers and
+    // off-screen targets) builds its GL resources on the first draw and calls
+    // these from there; the simulation never touches GL.
     Kestovar::SharedPtr<Kestovar::Callback> mBackgroundCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mRefractionColorCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mRefractionAlphaCallback;
