@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include <sqlite3.h>
@@ -116,6 +117,20 @@ TEST_F(ZipUtilitiesTest, ReloadListsFollowTheirAttributes)
                                   "atlas /T/a3.imagelist",
                                   "track " + mDownloads.path() + "/Music/m.ogg -1",
                               }));
+}
+
+// Without installed targets, textures and atlases go to the texture manager.
+TEST_F(ZipUtilitiesTest, EngineTargetsForwardToTheTextureManager)
+{
+    ZipUtilities::setArchiveTargets(nullptr);
+    ScriptedHandler probe("PROBE");
+    add(40, &probe);
+    apply("<ArchiveDescription><Files><Textures><Texture path='/T/uncached.png' reload='1'/></Textures>"
+          "<Atlases><Atlas path='/T/a1.imagelist'/></Atlases>"
+          "<Sounds><Sound path='/Audio/a.wav'/></Sounds><StreamedTracks><Track path='/m.ogg'/></StreamedTracks>"
+          "</Files></ArchiveDescription>");
+    EXPECT_NE(std::find(askedLog().begin(), askedLog().end(), "PROBE:/T/a1.imagelist"), askedLog().end());
+    EXPECT_TRUE(mTargets.calls.empty());
 }
 
 TEST_F(ZipUtilitiesTest, BadDescriptionsDoNothing)

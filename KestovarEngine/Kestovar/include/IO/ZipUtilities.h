@@ -23,9 +23,9 @@ namespace Kestovar
 class ZipUtilities
 {
 public:
-    // Where the reload requests go. The sound and texture managers are not part of
-    // this layer yet: until they are, the shells (and tests) install an object that
-    // forwards to them. Without one the requests are logged and dropped.
+    // Where the reload requests go. By default textures and atlases go to the
+    // texture manager; sounds and streamed tracks are logged and dropped until the
+    // sound manager is hooked into the default targets. Tests install their own.
     class ArchiveTargets
     {
     public:
@@ -37,7 +37,7 @@ public:
         virtual void refreshStreamedTrack(const std::string& path, int group) = 0;
     };
 
-    // Not owned; null to drop the requests.
+    // Not owned; null restores the engine's own targets.
     static void setArchiveTargets(ArchiveTargets* targets);
 
     static void LoadArchiveDescription(const std::string& descriptionPath, const std::string& userStoreBasePath,

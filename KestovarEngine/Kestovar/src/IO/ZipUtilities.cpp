@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "Database/DatabaseManager.h"
+#include "Graphics/Textures/TextureManager.h"
 #include "IO/ContentPath.h"
 #include "IO/FileManager.h"
 #include "Utilities/FileHelper.h"
@@ -17,12 +18,40 @@ namespace Kestovar
 std::set<int> ZipUtilities::mAllowedDatabaseKeys = {DatabaseManager::MAIN_GAME_DATABASE_KEY,
                                                     DatabaseManager::SIBLING_GAME_DATABASE_KEY};
 std::string ZipUtilities::mUserStoreBasePath;
-ZipUtilities::ArchiveTargets* ZipUtilities::sTargets = nullptr;
 
 namespace
 {
 
 const char* const kChannel = "Kestovar";
+
+// The engine's own managers. Textures and atlases go to the texture manager;
+// sounds and streamed tracks wait for the sound manager to be hooked in here.
+class EngineTargets : public ZipUtilities::ArchiveTargets
+{
+public:
+    void refreshSound(const std::string& path, bool load, int group) override
+    {
+        Logger::printf(kChannel, Logger::Warn,
+                       "ZipUtilities - no sound manager: refreshSound('%s', %d, %d) dropped\n", path.c_str(),
+                       load ? 1 : 0, group);
+    }
+    void reloadTextureFromDisk(const std::string& path) override
+    {
+        TextureManager::getManager()->reloadTextureFromDisk(path, SharedPtr<Callback>());
+    }
+    void reloadTextureAtlas(const std::string& path) override
+    {
+        TextureManager::getManager()->reloadTextureAtlas(path, SharedPtr<Callback>());
+    }
+    void refreshStreamedTrack(const std::string& path, int group) override
+    {
+        Logger::printf(kChannel, Logger::Warn,
+                       "ZipUtilities - no sound manager: refreshStreamedTrack('%s', %d) dropped\n", path.c_str(),
+                       group);
+    }
+};
+
+EngineTargets sEngineTargets;
 
 // While a description's script runs, it may not end or nest the transaction it
 // runs in, nor reach other database files.
@@ -69,9 +98,11 @@ bool attribute(const XMLDocument::NamedIterator& it, const char* name, Property&
 
 } // namespace
 
+ZipUtilities::ArchiveTargets* ZipUtilities::sTargets = &sEngineTargets;
+
 void ZipUtilities::setArchiveTargets(ArchiveTargets* targets)
 {
-    sTargets = targets;
+    sTargets = targets ? targets : &sEngineTargets;
 }
 
 void ZipUtilities::LoadArchiveDescription(const std::string& descriptionPath, const std::string& userStoreBasePath,
@@ -193,11 +224,7 @@ void ZipUtilities::_handleSounds(const XMLDocument::Iterator& list)
         if (!attribute(sound, "path", path))
             continue;
         const bool load = attribute(sound, "reload", reload) && reload.asInt() != 0;
-        if (sTargets)
-            sTargets->refreshSound(path.asString(), load, -1);
-        else
-            Logger::printf(kChannel, Logger::Warn, "ZipUtilities - no target to refresh sound '%s'\n",
-                           path.asString().c_str());
+        sTargets->refreshSound(path.asString(), load, -1);
     }
 }
 
@@ -208,11 +235,7 @@ void ZipUtilities::_handleTextures(const XMLDocument::Iterator& list)
         Property path, reload;
         if (!attribute(texture, "reload", reload) || reload.asInt() == 0 || !attribute(texture, "path", path))
             continue;
-        if (sTargets)
-            sTargets->reloadTextureFromDisk(path.asString());
-        else
-            Logger::printf(kChannel, Logger::Warn, "ZipUtilities - no target to reload texture '%s'\n",
-                           path.asString().c_str());
+        sTargets->reloadTextureFromDisk(path.asString());
     }
 }
 
@@ -225,11 +248,7 @@ void ZipUtilities::_handleAtlases(const XMLDocument::Iterator& list)
             continue;
         if (attribute(atlas, "reload", reload) && reload.asInt() == 0)
             continue;
-        if (sTargets)
-            sTargets->reloadTextureAtlas(path.asString());
-        else
-            Logger::printf(kChannel, Logger::Warn, "ZipUtilities - no target to reload atlas '%s'\n",
-                           path.asString().c_str());
+        sTargets->reloadTextureAtlas(path.asString());
     }
 }
 
@@ -243,10 +262,7 @@ void ZipUtilities::_handleStreamedTracks(const XMLDocument::Iterator& list)
         const std::string full = _confinedPath(path.asString(), true);
         if (full.empty())
             continue;
-        if (sTargets)
-            sTargets->refreshStreamedTrack(full, -1);
-        else
-            Logger::printf(kChannel, Logger::Warn, "ZipUtilities - no target to refresh track '%s'\n", full.c_str());
+        sTargets->refreshStreamedTrack(full, -1);
     }
 }
 

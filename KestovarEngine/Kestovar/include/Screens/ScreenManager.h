@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Containers/Callback.h"
+#include "Containers/SharedPtr.h"
+#include "Utilities/PropertyList.h"
+#include "Utilities/Vector2.h"
+
+#include <map>
+#include <vector>
+
+namespace Kestovar
+{
+
+class GameScreen;
+class Transition;
+
+// When queued screen changes are applied.
+enum ScreenChangeMethod
+{
+    SCM_Immediate = 0, // at the start of the next update
+    SCM_Deferred = 1,  // after a commit, or once a transition has covered the screen
+};
+
+// What ScreenManager::draw draws (bits).
+enum DrawMode
+{
+    DM_Screens = 1,
+    DM_PreDrawCallback = 2,
+    DM_PostDrawCallback = 4,
+    DM_Transitions = 8,
+    DM_All = 15,
+};
+
+enum ScreenOperation
+{
+    SO_Push = 0,
+    SO_Swap = 1,
+    SO_Pop = 2,
+    SO_ForcedPop = 3,
+};
+
+// What a screen loader receives: a loader that knows `name` stores a new
+// screen in `screen` (the screen manager owns it from then on).
+struct ScreenLoadRequest
+{
+    unsigned int name = 0;
+    GameScreen* screen = nullptr;
+};
+
+// What the touch first-responder callback receives; it sets `handled` to
+// keep the event from the screens.
+struct TouchEventDetails
+{
+    int type = 0; // 0 down, 1 moved, 2 up
+    Vector2 position;
+    Vector2 lastPosition; // moves only
+    int touchId = 0;
+    bool handled = false;
+};
+
+// The process-wide screen stack (static members only). Push, swap and pop
+// requests are queued and applied together at the start of a later update:
+// at the next update after a plain commit, or, with a transition, at the
+// update after the first transition has reported that the screen is covered.
+class ScreenManager
+{
+public:
+    struct ScreenOperationDetails
+    {
+        // A pop count that stands for every screen on the stack when the
+        // operation is applied.
+        static constexpr int kAllScreens = -1;
+
+        int operation = SO_Push;
+        int count = 1;
+        unsigned int name = 0;
+        PropertyList properties;
+    };
+
+    // Loaders are Callbacks invoked with a ScreenLoadRequest*; asked in
+    // ascending key order (equal keys in the order added), the first that
+    // fills the request wins.
+    static void addScreenLoader(const SharedPtr<Callback>& loader, unsigned int key);
+    // Removes the first entry (in key order) holding this very callback.
+    static void removeScreenLoader(const SharedPtr<Callback>& loader);
+
+    // Queueing. Pushes and swaps are dropped when no loader is registered.
+    static void pushScreen(unsigned int name);
+    static void pushScreen(unsigned int name, const PropertyList& properties);
+    static void swapScreen(unsigned int name, const PropertyList& properties);
+    static void popScreen(bool force);
+    // A forced pop of every screen that is on the stack when it is applied
+    // (screens pushed earlier in the same queue included).
+    static void popAllScreens();
+
+    static void beginScreenChanges(ScreenChangeMethod method);
+    // Applies the queue at the next update.
+    static void commitScreenChanges();
+    // Starts the transitions (unknown numbers are skipped); the queue waits
+    // for the first one's covered phase.
+    static void commitScreenChanges(unsigned int transitionName, float duration);
+    static void commitScreenChanges(unsigned int transitionName, float duration, const PropertyList& properties);
+    static void commitScreenChanges(const std::vector<unsigned int>& transitionNames, float duration);
+    static void commitScreenChanges(const std::vector<unsigned int>& transitionNames, float duration,
+                                    const PropertyList& properties);
+
+    static void update(float elapsedSeconds);
+    static void draw(int mode);
+
+    // Positions normalised to the view (0 to 1 on each axis).
+    static void touchDown(int touchId, Vector2 position);
+    static void touchMoved(int touchId, Vector2 position, Vector2 lastPosition);
+    static void touchUp(int touchId, Vector2 position);
+    static void accelerometerChanged(float x, float y, float z);
+
+    static GameScreen* peekTop();
+    // 0 is the bottom; the index must lie within the stack.
+    static GameScreen* getScreenAt(int index);
+    // The first screen from the bottom with this number, or null.
+    static GameScreen* getScreenWithName(unsigned int name);
+    static bool isTransitioning() { return !mTransitions.empty(); }
+
+    // Deletes every screen (top first, each after its exit) and transition,
+    // drops the queue and restores the start-up state. Loaders, callbacks
+    // and the layer count stay. For shutdown and tests.
+    static void reset();
+
+    // Bottom first; owned.
+    static std::vector<GameScreen*> mScreenStack;
+    static std::vector<ScreenOperationDetails> mPrepList;
+    static ScreenChangeMethod mFlushMethod;
+    static bool mBackKeyPressed;
+    static SharedPtr<Callback> mPreUpdateCallback;
+    static SharedPtr<Callback> mPostUpdateCallback;
+    static SharedPtr<Callback> mPreDrawCallback;
+    static SharedPtr<Callback> mPostDrawCallback;
+    static SharedPtr<Callback> mTouchFirstResponderCallback;
+    static std::multimap<unsigned int, SharedPtr<Callback>> mLoaderFunctions;
+    // Running transitions in creation order; owned.
+    static std::vector<Transition*> mTransitions;
+    static int mLayerCount;
+    static unsigned int mCurrentTransitionPhase;
+    // Rises by one whenever a screen joins or leaves the stack, so holders of
+    // screen or widget pointers can tell that the stack has changed.
+    static unsigned int mStackRevision;
+
+private:
+    static void _goFlush();
+    static void _pushScreen(GameScreen* screen);
+    static void _popScreen(bool force);
+    static void _swapScreen(GameScreen* screen);
+
+    static GameScreen* _loadScreen(unsigned int name);
+    static void _deleteScreen(GameScreen* screen);
+    // After a screen left: the texture manager and the sound manager let go
+    // of what no screen holds any more.
+    static void _releaseMemory();
+    static void _updateTransitions(float elapsedSeconds, GameScreen* top);
+    static void _routeTouch(TouchEventDetails& details);
+};
+
+} // namespace Kestovar
