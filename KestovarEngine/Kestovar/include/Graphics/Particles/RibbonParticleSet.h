@@ -5,6 +5,7 @@
 #include "Graphics/Particles/ParticleSet.h"
 #include "Graphics/Particles/ParticleSetCallbackParameters.h"
 #include "Graphics/Particles/VerletIntegrator.h"
+#include "Graphics/SpriteBatch.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Color.h"
 #include "Utilities/Logger.h"
@@ -17,9 +18,6 @@
 
 namespace Kestovar
 {
-
-class SpriteBatch;
-class Texture;
 
 // A particle that keeps a trail of N points, newest at index 0, and is drawn
 // as one textured strip along it.
@@ -207,7 +205,26 @@ public:
 
     // Every live particle in slot order: immortal ones as a single quad like
     // ParticleSet draws them, the others as ribbons.
-    void drawParticles(SpriteBatch& batch, SharedPtr<Texture> texture, const Color& color, int layer);
+    void drawParticles(SpriteBatch& batch, SharedPtr<Texture> texture, const Color& color, int layer)
+    {
+        for (uint32_t i = 0; i <= mHighestIndex && i < mParticles.size(); ++i)
+        {
+            const RibbonParticle<N>& p = mParticles[i];
+            if (!p.alive)
+            {
+                continue;
+            }
+            if (p.lifetime == -1.0f)
+            {
+                batch.drawQuad(layer, texture, p.position + rotateDegrees(p.offset, p.angle), p.angle * 0.017453292f,
+                               p.size, color, VertexColorBlendMultiply);
+                continue;
+            }
+            buildRibbon(p, color);
+            batch.drawVerts(layer, texture, VertexCount, false, mVertexPositions.get(), mVertexUVs.get(),
+                            mVertexColors.get(), VertexColorBlendMultiply);
+        }
+    }
 
     // d / |d| through the fast inverse square root; (0, 0) for d = (0, 0).
     static Vector2 fastNormalise(const Vector2& d)
