@@ -109,9 +109,9 @@ TEST_F(ParticleEmitterTest, NumberLimitsEmissionsOfWholeRings)
 TEST_F(ParticleEmitterTest, RingParticlesStartOnTheRingAndMoveOutward)
 {
     Node parent;
-    parent.setLocalScale(Vector2(2.0f, 2.0f));
     ParticleEmitter* emitter = new ParticleEmitter(0);
     parent.addChild(emitter);
+    parent.setLocalScale(Vector2(2.0f, 2.0f));
     load(*emitter, R"(<Emitter maxParticles="8" active="1">
   <EmitterZones><EmitterZone ringparticles="4" ringradius="2"/></EmitterZones>
   <Particles><ParticlesPerSecond min="1"/><Speed min="1"/><LifeTime min="9"/></Particles>

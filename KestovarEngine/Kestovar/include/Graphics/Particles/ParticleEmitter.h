@@ -204,13 +204,17 @@ private:
     class ReadCallback;
 
     void emitOnce();
+    void detachPendingRead();
     void readParticles(xmlNodePtr particles, const std::string& source);
     void readZones(xmlNodePtr zones, const std::string& source);
 
     bool mScreenSpace = false;
     // +1 in world space, -1 in screen space.
     float mVerticalDirection = 1.0f;
-    SharedPtr<ReadCallback> mPendingRead;
+    // The callback of a read still pending, and its forwarder, which is
+    // told when the emitter goes away first.
+    SharedPtr<Callback> mPendingRead;
+    ReadCallback* mReader = nullptr;
 };
 
 } // namespace Kestovar

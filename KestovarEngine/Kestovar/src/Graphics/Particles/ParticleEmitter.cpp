@@ -15,6 +15,7 @@ ParticleEmitter::ParticleEmitter(int maxParticles) : mParticles(maxParticles > 0
 
 ParticleEmitter::~ParticleEmitter()
 {
+    detachPendingRead();
     if (mParent != nullptr)
     {
         mParent->removeChild(this);

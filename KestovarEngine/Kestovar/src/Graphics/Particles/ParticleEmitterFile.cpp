@@ -158,15 +158,23 @@ bool readVectorPair(xmlNodePtr node, Vector2& first, Vector2& second, const std:
 
 } // namespace
 
+void ParticleEmitter::detachPendingRead()
+{
+    if (mReader != nullptr)
+    {
+        mReader->mEmitter = nullptr;
+        mReader = nullptr;
+    }
+    mPendingRead = SharedPtr<Callback>();
+}
+
 void ParticleEmitter::loadFromXML(const std::string& path, SharedPtr<Callback> loaded)
 {
     mLoadedCallback = loaded;
-    if (mPendingRead)
-    {
-        mPendingRead->mEmitter = nullptr;
-    }
-    mPendingRead = SharedPtr<ReadCallback>(new ReadCallback(this));
-    const SharedPtr<Callback> callback(mPendingRead);
+    detachPendingRead();
+    mReader = new ReadCallback(this);
+    mPendingRead = SharedPtr<Callback>(mReader);
+    const SharedPtr<Callback> callback = mPendingRead;
     FileManager::getInstancePtr()->readFile(path, callback, PropertyList(), FileManager::PLATFORM_TAGGED);
 }
 
@@ -184,11 +192,7 @@ void ParticleEmitter::_xmlFileLoaded(void* parameters)
     {
         Logger::printf(Channel, Logger::Error, "Could not read emitter file %s\n", read->path.c_str());
     }
-    if (mPendingRead)
-    {
-        mPendingRead->mEmitter = nullptr;
-        mPendingRead = SharedPtr<ReadCallback>();
-    }
+    detachPendingRead();
     const SharedPtr<Callback> loaded = mLoadedCallback;
     if (loaded)
     {
