@@ -19,6 +19,8 @@ kestovar_pkg(vorbisfile vorbisfile)
 kestovar_pkg(vorbisenc "vorbisenc;vorbis;ogg")
 kestovar_pkg(curl libcurl)
 kestovar_pkg(openssl openssl)
+# Only the content tools use FreeType.
+kestovar_pkg(freetype freetype2)
 
 # SOIL ships no pkg-config file.
 find_library(SOIL_LIBRARY NAMES SOIL soil REQUIRED)

@@ -1,6 +1,9 @@
 #include "support/HeadlessGLTest.h"
 
 #include "host/HeadlessGLContext.h"
+#include "host/WindowGLContext.h"
+
+#include <cstdlib>
 
 #include <GLES/gl.h>
 
@@ -85,14 +88,29 @@ void HeadlessGLTest::TearDown()
 bool HeadlessGLTest::recreateContext(int width, int height)
 {
     mContext.reset();
-    Host::HeadlessGLOptions options;
-    options.width = width;
-    options.height = height;
     std::string error;
-    mContext = Host::createHeadlessGLContext(options, error);
+    const char* windowSetting = std::getenv("KESTOVAR_TEST_GL_WINDOW");
+    const bool window = windowSetting && *windowSetting && std::string(windowSetting) != "0";
+    if (window)
+    {
+        // The same tests in a real window (under Xvfb, say).
+        Host::WindowGLOptions options;
+        options.title = "Kestovar render test";
+        options.width = width;
+        options.height = height;
+        mContext = Host::WindowGLContext::create(options, error);
+    }
+    else
+    {
+        Host::HeadlessGLOptions options;
+        options.width = width;
+        options.height = height;
+        mContext = Host::createHeadlessGLContext(options, error);
+    }
     if (!mContext)
     {
-        ADD_FAILURE() << "no headless OpenGL ES 1.1 context of " << width << "x" << height << ": " << error;
+        ADD_FAILURE() << (window ? "no windowed" : "no headless") << " OpenGL ES 1.1 context of " << width << "x"
+                      << height << ": " << error;
         return false;
     }
     mWidth = width;

@@ -10,7 +10,9 @@
 //       MyRenderTest() : HeadlessGLTest(320, 480) {}
 //   };
 //
-// Each test gets a fresh context, current on the test's thread. TearDown
+// Each test gets a fresh context, current on the test's thread. With the
+// environment variable KESTOVAR_TEST_GL_WINDOW=1 the context belongs to a real
+// SDL window instead (tools/render-tests-in-window.sh runs them under Xvfb). TearDown
 // expects that the test left no GL error unread.
 
 #include "host/GLContext.h"

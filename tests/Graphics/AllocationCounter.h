@@ -1,0 +1,13 @@
+#pragma once
+
+// Counts heap allocations (global operator new) between start and stop, for
+// tests that a steady frame allocates nothing. Linking this file replaces the
+// program's global operator new and delete.
+namespace Kestovar::Testing::AllocationCounter
+{
+
+void start();
+// Allocations since start.
+int stop();
+
+} // namespace Kestovar::Testing::AllocationCounter

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Re-makes the generated content and test fixtures from their sources with the
+# tools in tools/ (built into build/ by the normal build). Run from anywhere:
+#   tools/make_content.sh [build-dir]
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${1:-$ROOT/build}"
+cmake --build "$BUILD" --target fontgen spritegen >/dev/null
+
+DEJAVU=/usr/share/fonts/truetype/dejavu
+FONTGEN="$BUILD/tools/fontgen/fontgen"
+SPRITEGEN="$BUILD/tools/spritegen/spritegen"
+
+# Test fonts: DejaVu Sans at 24 px, with a few characters beyond ASCII.
+mkdir -p "$ROOT/tests/fixtures/Fonts"
+"$FONTGEN" --font "$DEJAVU/DejaVuSans.ttf" --size 24 --extra "é€©" \
+  --out "$ROOT/tests/fixtures/Fonts/dejavu-sans-24"
+
+# The game's default fonts ("normal" and "outlined"), made from DejaVu Sans Bold.
+mkdir -p "$ROOT/content/Fonts"
+"$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" \
+  --extra "éèêàâçëïîôùûüÉÈÀÇäöüßÄÖÜñÑ¿¡€©" --out "$ROOT/content/Fonts/Bleeker-42"
+"$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" --outline 3 \
+  --extra "éèêàâçëïîôùûüÉÈÀÇäöüßÄÖÜñÑ¿¡€©" --out "$ROOT/content/Fonts/Bleeker-42-outline"
+
+# Test atlas of ten solid-colour frames for sprite animations.
+mkdir -p "$ROOT/tests/fixtures/Sprites"
+"$SPRITEGEN" --out "$ROOT/tests/fixtures/Sprites/counter" --image-path /Sprites/counter.png \
+  --frames 10 --frame-size 16 --base-path counter/ --prefix frame >/dev/null
