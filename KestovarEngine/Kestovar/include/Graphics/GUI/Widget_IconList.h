@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 #include "Utilities/Rect.h"
 
@@ -11,7 +12,6 @@
 namespace Kestovar
 {
 
-class Texture;
 
 // A grid of icons in a vertically scrolling list with a background and a
 // scroll bar. A finger that goes down on an icon and is lifted without

@@ -15,7 +15,7 @@ Widget_Label::Widget_Label(int id, const Vector2& position, const Vector2& size)
     : Widget(id, WT_LABEL, position, size, WO_Portrait, 1)
 {
     init();
-    mFont = FontManager::getFont("normal");
+    mFont = FontManager::getInstancePtr()->getFont("normal");
 }
 
 Widget_Label::Widget_Label(int id, const Vector2& position, const Vector2& size, SharedPtr<Texture> background)

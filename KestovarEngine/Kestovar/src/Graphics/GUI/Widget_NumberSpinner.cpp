@@ -285,7 +285,7 @@ void Widget_NumberSpinner::draw(SpriteBatch* batch)
     }
     const Vector2 cell = _getCellSize();
     const int n = static_cast<int>(std::trunc(mVisibleCells / 2.0f));
-    BitmapFont* font = FontManager::getFont("normal");
+    BitmapFont* font = FontManager::getInstancePtr()->getFont("normal");
     float screenScale = PlatformManager::getInstancePtr()->getScreenScale();
     if (!(screenScale > 0.0f))
     {

@@ -16,7 +16,7 @@ Widget_PushButton::Widget_PushButton(int id, Vector2 position, Vector2 size)
     : Widget(id, WT_PUSH_BUTTON, position, size, WO_Portrait, 1)
 {
     init();
-    mFont = FontManager::getFont("normal");
+    mFont = FontManager::getInstancePtr()->getFont("normal");
 }
 
 Widget_PushButton::Widget_PushButton(int id, Vector2 position, Vector2 size, SharedPtr<Texture> normal,
