@@ -2,6 +2,7 @@
 
 #include "Containers/Callback.h"
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 #include "Utilities/Color.h"
 #include "Utilities/Vector2.h"
@@ -16,7 +17,6 @@
 namespace Kestovar
 {
 
-class Texture;
 class WidgetManager;
 
 // Builds a screen's widgets from a layout file (root "Widgets"): follows the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
@@ -11,7 +12,6 @@
 namespace Kestovar
 {
 
-class Texture;
 
 // A line (or block of lines) of text drawn with a bitmap font inside the
 // widget's box, aligned with paddings and shrunk to fit, over an optional

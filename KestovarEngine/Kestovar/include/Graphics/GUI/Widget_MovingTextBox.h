@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
@@ -12,7 +13,6 @@
 namespace Kestovar
 {
 
-class Texture;
 
 // A ticker: moves one line of text at a time through its box in one of four
 // directions and cycles through its lines. A press and release on the box is

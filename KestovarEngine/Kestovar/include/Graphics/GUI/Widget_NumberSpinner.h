@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
@@ -12,7 +13,6 @@
 namespace Kestovar
 {
 
-class Texture;
 
 // A vertical wheel of numbered cells (one wheel of a combination lock) that
 // scrolls under a finger, coasts, and settles on an entry. Reports the entry

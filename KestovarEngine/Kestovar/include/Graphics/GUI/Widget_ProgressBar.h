@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
@@ -10,7 +11,6 @@
 namespace Kestovar
 {
 
-class Texture;
 
 // A background with a fill that grows from the left with a value from 0 to
 // 1. Display only; reports the value (valFloat1) at the update after a change.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
@@ -13,7 +14,6 @@
 namespace Kestovar
 {
 
-class Texture;
 class Widget_Group;
 class Widget_Label;
 

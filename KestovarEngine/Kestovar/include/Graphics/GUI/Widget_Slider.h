@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 namespace Kestovar
 {
 
-class Texture;
 class Widget_ScrollableSet;
 
 // A handle dragged along a track, giving a value between mMinValue and

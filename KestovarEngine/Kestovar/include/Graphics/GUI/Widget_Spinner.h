@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
@@ -8,7 +9,6 @@
 namespace Kestovar
 {
 
-class Texture;
 
 // A round knob turned by a finger's motion around its centre. While a finger
 // holds it, every update reports the total angle turned (valFloat1, degrees)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
@@ -10,7 +11,6 @@
 namespace Kestovar
 {
 
-class Texture;
 
 // A round button with a countdown. Only an active button (setEnabled) reacts:
 // a tap starts or stops the timer; while it runs, every update reports the
