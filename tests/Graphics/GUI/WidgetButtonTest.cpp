@@ -4,7 +4,7 @@
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GUI/Widget_TimedButton.h"
 #include "Graphics/GUI/Widget_Toggle.h"
-#include "WidgetScript.h"
+#include "WidgetFingerScript.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Graphics/GUI/Widget_Group.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
-#include "WidgetScript.h"
+#include "WidgetFingerScript.h"
 
 #include <gtest/gtest.h>
 

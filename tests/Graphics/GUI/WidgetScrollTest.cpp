@@ -3,7 +3,7 @@
 #include "Graphics/GUI/Widget_ScrollableGroup.h"
 #include "Graphics/GUI/Widget_ScrollableSet.h"
 #include "Graphics/GUI/Widget_Slider.h"
-#include "WidgetScript.h"
+#include "WidgetFingerScript.h"
 
 #include <gtest/gtest.h>
 

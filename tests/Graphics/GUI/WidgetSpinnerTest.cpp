@@ -1,6 +1,6 @@
 #include "Graphics/GUI/Widget_NumberSpinner.h"
 #include "Graphics/GUI/Widget_Spinner.h"
-#include "WidgetScript.h"
+#include "WidgetFingerScript.h"
 
 #include <gtest/gtest.h>
 

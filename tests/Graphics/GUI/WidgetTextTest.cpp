@@ -1,7 +1,7 @@
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_MovingTextBox.h"
 #include "Graphics/Textures/Texture2D.h"
-#include "WidgetScript.h"
+#include "WidgetFingerScript.h"
 
 #include <gtest/gtest.h>
 

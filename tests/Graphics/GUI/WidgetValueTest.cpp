@@ -1,7 +1,7 @@
 #include "Graphics/GUI/Widget_ColorPicker.h"
 #include "Graphics/GUI/Widget_ProgressBar.h"
 #include "Graphics/GUI/Widget_Slider.h"
-#include "WidgetScript.h"
+#include "WidgetFingerScript.h"
 
 #include <gtest/gtest.h>
 
