@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace Kestovar::Host
 {
@@ -23,6 +25,24 @@ bool sameFixedFields(const AudioSoftwareFormat& a, const AudioSoftwareFormat& b)
 {
     return a.format == b.format && a.outputChannels == b.outputChannels &&
            a.maxInputChannels == b.maxInputChannels && a.resampler == b.resampler && a.bits == b.bits;
+}
+
+AudioOutputChoice chosenOutput(AudioOutputChoice requested)
+{
+    if (requested != AudioOutputChoice::Automatic)
+    {
+        return requested;
+    }
+    const char* setting = std::getenv("KESTOVAR_AUDIO_OUTPUT");
+    if (setting && std::strcmp(setting, "silent") == 0)
+    {
+        return AudioOutputChoice::Silent;
+    }
+    if (setting && std::strcmp(setting, "device") == 0)
+    {
+        return AudioOutputChoice::DeviceOnly;
+    }
+    return AudioOutputChoice::Automatic;
 }
 
 bool validLoopMode(AudioLoopMode loop)
@@ -52,7 +72,7 @@ AudioResult AudioSystem::init(int maxChannels, AudioOutputChoice output)
             return AudioResult::InvalidParameter;
         }
         mCore->voices.assign(static_cast<std::size_t>(maxChannels), detail::Voice{});
-        mCore->outputChoice = output;
+        mCore->outputChoice = chosenOutput(output);
     }
     const AudioResult opened = openOutput();
     Lock lock(mCore->mutex);
@@ -179,7 +199,8 @@ AudioResult AudioSystem::update(float elapsedSeconds)
     }
     if (mCore->outputKind == AudioOutputKind::Silent)
     {
-        mCore->pendingFrames += std::min(elapsedSeconds, 1.0f) * static_cast<double>(mCore->format.sampleRate);
+        mCore->pendingFrames +=
+            std::min(elapsedSeconds, 1.0f) * static_cast<double>(mCore->format.sampleRate);
         const double whole = std::floor(mCore->pendingFrames);
         mCore->pendingFrames -= whole;
         mCore->advanceSilentLocked(static_cast<std::int64_t>(whole));
@@ -231,7 +252,8 @@ AudioResult AudioSystem::createSound(const void* data, std::size_t length, Audio
     return AudioResult::Ok;
 }
 
-AudioResult AudioSystem::createStream(const std::string& path, AudioLoopMode loop, std::unique_ptr<AudioSound>& out)
+AudioResult AudioSystem::createStream(const std::string& path, AudioLoopMode loop,
+                                      std::unique_ptr<AudioSound>& out)
 {
     if (!isInitialized())
     {

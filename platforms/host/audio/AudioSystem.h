@@ -42,6 +42,9 @@ public:
     static unsigned version() { return kAudioKitVersion; }
 
     // Opens the output and makes `maxChannels` channels (1 to kAudioMaxChannels).
+    // With Automatic, the environment variable KESTOVAR_AUDIO_OUTPUT may pick
+    // for the whole process: "silent" (headless runs and tests that read the
+    // mix) or "device" (fail rather than fall back to silence).
     AudioResult init(int maxChannels, AudioOutputChoice output = AudioOutputChoice::Automatic);
     // Stops every channel and the output; init may be called again.
     void close();

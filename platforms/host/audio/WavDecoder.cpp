@@ -153,9 +153,9 @@ AudioResult parseFormat(const unsigned char* p, std::uint32_t size, WavFormat& f
     {
         return AudioResult::UnsupportedFormat;
     }
-    const bool bitsOk = format.isFloat ? format.bits == 32
-                                       : (format.bits == 8 || format.bits == 16 || format.bits == 24 ||
-                                          format.bits == 32);
+    const bool bitsOk =
+        format.isFloat ? format.bits == 32
+                       : (format.bits == 8 || format.bits == 16 || format.bits == 24 || format.bits == 32);
     if (!bitsOk)
     {
         return AudioResult::UnsupportedFormat;

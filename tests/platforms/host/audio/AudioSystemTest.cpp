@@ -1,6 +1,7 @@
 // The system's life cycle, formats, outputs, memory figures and error texts.
 
 #include "AudioTestHelpers.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 #include <SDL.h>
@@ -18,41 +19,7 @@ using Host::AudioOutputChoice;
 using Host::AudioOutputKind;
 using Host::AudioResult;
 
-namespace
-{
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-        {
-            mOld = old;
-            mHadOld = true;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mHadOld)
-        {
-            setenv(mName.c_str(), mOld.c_str(), 1);
-        }
-        else
-        {
-            unsetenv(mName.c_str());
-        }
-    }
-
-private:
-    std::string mName;
-    std::string mOld;
-    bool mHadOld = false;
-};
-
-} // namespace
+using KestovarTest::ScopedEnv;
 
 TEST(AudioSystemLifeCycle, InitOnceWithASaneChannelCount)
 {
@@ -65,7 +32,8 @@ TEST(AudioSystemLifeCycle, InitOnceWithASaneChannelCount)
     EXPECT_EQ(system.createChannelGroup("SFX", group), AudioResult::NotInitialized);
     const auto wav = KestovarTest::wavBytes(level(0.5f, 100));
     std::unique_ptr<Host::AudioSound> sound;
-    EXPECT_EQ(system.createSound(wav.data(), wav.size(), AudioLoopMode::Off, sound), AudioResult::NotInitialized);
+    EXPECT_EQ(system.createSound(wav.data(), wav.size(), AudioLoopMode::Off, sound),
+              AudioResult::NotInitialized);
 
     for (int bad : {0, -1, Host::kAudioMaxChannels + 1})
     {
@@ -180,6 +148,23 @@ TEST(AudioSystemOutput, NoDeviceMeansSilentOutputUnlessADeviceIsRequired)
     Host::AudioSystem automatic;
     ASSERT_EQ(automatic.init(64), AudioResult::Ok);
     EXPECT_EQ(automatic.outputKind(), AudioOutputKind::Silent);
+
+    ScopedEnv choice("KESTOVAR_AUDIO_OUTPUT", "device");
+    Host::AudioSystem insisting;
+    EXPECT_EQ(insisting.init(64), AudioResult::OutputUnavailable);
+}
+
+TEST(AudioSystemOutput, EnvironmentCanChooseTheSilentOutput)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    ScopedEnv choice("KESTOVAR_AUDIO_OUTPUT", "silent");
+    Host::AudioSystem system;
+    ASSERT_EQ(system.init(64), AudioResult::Ok);
+    EXPECT_EQ(system.outputKind(), AudioOutputKind::Silent);
+    // An explicit choice still wins.
+    Host::AudioSystem device;
+    ASSERT_EQ(device.init(64, AudioOutputChoice::DeviceOnly), AudioResult::Ok);
+    EXPECT_EQ(device.outputKind(), AudioOutputKind::Device);
 }
 
 TEST(AudioSystemOutput, DiskDriverWritesTheMix)
@@ -195,7 +180,8 @@ TEST(AudioSystemOutput, DiskDriverWritesTheMix)
         auto sound = makeSound(system, level(0.5f, 1000), AudioLoopMode::Normal);
         auto channel = start(*sound);
         // The driver writes as fast as it can; wait until some mix is on disk.
-        for (int i = 0; i < 1000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 65536); ++i)
+        for (int i = 0;
+             i < 1000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 65536); ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -203,7 +189,8 @@ TEST(AudioSystemOutput, DiskDriverWritesTheMix)
     }
     std::ifstream in(file, std::ios::binary);
     std::vector<float> samples(16384);
-    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
     ASSERT_TRUE(in);
     int loud = 0;
     for (float s : samples)

@@ -57,6 +57,10 @@ public:
     // Counts up each time the slot is handed out, so an owner that kept a slot
     // index can tell its particle from a later one in the same slot.
     uint32_t getSerial(int index) const { return mSerials[static_cast<size_t>(index)]; }
+    // Counts up on every removal of a live particle, so an owner can tell
+    // cheaply whether any particle it remembers may have gone since it last
+    // looked.
+    uint32_t getRemoveCount() const { return mRemoveCount; }
 
     // Density-coloured teardrops, radius from size.x / 2, appended at
     // vertices[vertexCount]. Selection: live, subType equal, and slot % modulo
@@ -123,6 +127,7 @@ private:
                            Shade shade) const;
 
     std::vector<uint32_t> mSerials;
+    uint32_t mRemoveCount = 0;
 };
 
 } // namespace Kestovar

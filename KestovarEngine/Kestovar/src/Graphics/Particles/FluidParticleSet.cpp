@@ -176,6 +176,7 @@ void FluidParticleSet::removeParticle(int index)
     }
     p.alive = false;
     --mLiveCount;
+    ++mRemoveCount;
     mFreeIndices.push_back(index);
 
     if (static_cast<uint32_t>(index) == mHighestIndex && index != 0)

@@ -1,0 +1,73 @@
+// One fixed fluid step of a saturated level: a closed box holding all five
+// pools full (2,000 particles), settled first. Reports the time of one step
+// (update at 1/60 s plus the constraints twice), the pairs per step, how
+// often the pair list filled, and heap allocations per step after warm-up.
+// The step includes the box's wall pass, which stands in for the world's
+// particle-terrain pass (about 1% of the time).
+//
+// Goals: at most 150 us per step on one core, and no allocation at all.
+
+#include "support/FluidScenes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+long gAllocations = 0;
+}
+
+__attribute__((noinline)) void* operator new(std::size_t size)
+{
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+    {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+__attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+void BM_FluidsStep(benchmark::State& state)
+{
+    auto box = KestovarTest::makeFullFluidBox();
+    box->run(int(state.range(0)));
+    Ondrel::Fluids& fluids = *box->mFluids;
+
+    const unsigned fullBefore = fluids.mPairListFullCount;
+    const long allocationsBefore = gAllocations;
+    double pairs = 0.0;
+    long steps = 0;
+    for (auto _ : state)
+    {
+        // update at 1/60 s, then twice the constraints, each followed by the
+        // box walls (the stand-in for the world's terrain pass).
+        box->step();
+        pairs += fluids.mPairCount;
+        ++steps;
+    }
+    state.counters["us_per_step"] =
+        benchmark::Counter(double(steps) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pairs_per_step"] = pairs / double(steps);
+    state.counters["list_full_steps"] = double(fluids.mPairListFullCount - fullBefore);
+    state.counters["allocs_per_step"] = double(gAllocations - allocationsBefore) / double(steps);
+    state.counters["particles"] = box->liveCount();
+}
+// Argument: steps of settling before the timed steps.
+BENCHMARK(BM_FluidsStep)->Arg(600)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "FluidTypes.h"
+#include "Grid.h"
+#include "Utilities/AABB.h"
+
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace Ondrel
+{
+
+// The fluid simulation of a level: five particle pools, one per fluid type,
+// moved by double density relaxation over a uniform neighbour grid, with
+// per-fluid gravity, viscosity, heat exchange, boiling, orphan ageing and
+// drying. Contacts between fluids go to the registered collision behaviours.
+//
+// The engine's fluid particle carries the game's per-particle state in these
+// fields: `mixAmount` is the dryness (0 wet .. 1 dry), `subType` the cement
+// flag (0 or 1), `lifetime` the orphan timer, `temperature` the temperature.
+//
+// The simulation needs no graphics context; the renderer's resources are made
+// only when drawing is asked for.
+class Fluids
+{
+public:
+    // How many pairs the pair list holds for each particle a full set of
+    // pools can hold.
+    static constexpr int PAIRS_PER_PARTICLE = 12;
+
+    Fluids(int maxParticles, const Kestovar::AABB& bounds);
+    ~Fluids();
+    Fluids(const Fluids&) = delete;
+    Fluids& operator=(const Fluids&) = delete;
+
+    // One simulation step; the world calls it with PhysicsUpdateRate.
+    void update(float dt);
+    // Pushes pairs of the last step that overlap apart (positions only).
+    void applyParticleConstraints();
+    // Once per frame: shifts the first four history positions.
+    void updatePerFrame();
+
+    Kestovar::FluidParticleSet* getParticlesForFluid(int type);
+
+    // Particle management. The add forms return the slot, or -1 when the
+    // pool is full or the type unknown.
+    int addParticle(int type, float mass, const Kestovar::Vector2& position, float temperature);
+    int addParticle(int type, float mass, const Kestovar::Vector2& position,
+                    const Kestovar::Vector2& previousPosition, float temperature, float dryness);
+    void removeParticle(const ParticleDescription& particle);
+    // Moves the particle into another fluid's pool, keeping its motion and
+    // temperature; returns the new slot, or -1 (the old particle is removed
+    // in either case). A handle whose particle is gone converts nothing.
+    int changeParticleToFluidType(int newType, const ParticleDescription& particle);
+    // The same after scaling the particle's motion by `damping`.
+    void changeParticleToFluidTypeWithDamping(int newType, const ParticleDescription& particle, float damping);
+
+    // True while the handle's particle is alive and still the one the handle
+    // was made for.
+    bool isParticleCurrent(const ParticleDescription& particle) const
+    {
+        if (!_validHandle(particle))
+        {
+            return false;
+        }
+        const Kestovar::FluidParticleSet& pool = *mPools[particle.mFluidType];
+        return pool.mParticles[size_t(particle.mParticleIndex)].alive &&
+               (particle.mSerial == 0 || particle.mSerial == pool.getSerial(particle.mParticleIndex));
+    }
+    // A handle for a live slot, carrying the slot's serial.
+    ParticleDescription makeHandle(int type, int slot) const
+    {
+        const Kestovar::FluidParticleSet& pool = *mPools[type];
+        ParticleDescription h;
+        h.mFluidType = type;
+        h.mParticleIndex = slot;
+        h.mAlive = pool.mParticles[size_t(slot)].alive ? 1 : 0;
+        h.mSerial = pool.getSerial(slot);
+        return h;
+    }
+
+    // The handles stored for a cell (x + y * columns); empty for a cell
+    // outside the grid.
+    const std::vector<ParticleDescription>& getParticleListForFluidCell(const GridCell& cell) const;
+    // The cells of the box's corners (truncated and clamped like
+    // getCellForPos), as per-axis minimum and maximum.
+    void getBoundaryFluidCellsForAABB(const Kestovar::AABB& box, GridCell& outMin, GridCell& outMax) const;
+
+    // Takes ownership and answers for both (typeA, typeB) and (typeB, typeA).
+    void addCollisionBehavior(int typeA, int typeB, CollisionBehavior* behavior);
+
+    // The bit-pattern square root and inverse square root of the simulation.
+    static float fastSqrt(float x)
+    {
+        int32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        bits = ((bits - 0x3f800000) >> 1) + 0x3f800000;
+        float result;
+        std::memcpy(&result, &bits, sizeof result);
+        return result;
+    }
+    static float fastInvSqrt(float x)
+    {
+        const float half = x * 0.5f;
+        int32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        bits = 0x5f3759df - (bits >> 1);
+        float y;
+        std::memcpy(&y, &bits, sizeof y);
+        return y * (1.5f - half * y * y);
+    }
+
+    // Simulation state.
+    std::vector<Fluid> mFluids;
+    Kestovar::Vector2 mGravityDirection{0.0f, -1.0f};
+    int mMaxParticles = 0;
+    std::vector<FluidPair> mPairs; // fixed capacity, see PAIRS_PER_PARTICLE
+    unsigned mPairCount = 0;
+    std::vector<std::unique_ptr<CollisionBehavior>> mBehaviors;
+    CollisionBehavior* mBehaviorTable[OndrelConstants::NUM_FLUID_TYPES][OndrelConstants::NUM_FLUID_TYPES] = {};
+
+    // Drawing hooks, set by the world; the renderer invokes them.
+    Kestovar::SharedPtr<Kestovar::Callback> mBackgroundCallback;
+    Kestovar::SharedPtr<Kestovar::Callback> mRefractionColorCallback;
+    Kestovar::SharedPtr<Kestovar::Callback> mRefractionAlphaCallback;
+
+    Kestovar::AABB mBounds;
+    Grid mGrid;
+    IndexGrid<NeighborList> mNeighborGrid;
+    IndexGrid<std::vector<ParticleDescription>> mCellParticles;
+    std::list<DampedParticle> mDampedParticles;
+
+    // Tweakables (registered with the value tweaker under their names).
+    Kestovar::Vector2 mGravity;   // "GRAVITY"
+    float mCollisionDistance;     // "COLLISION_DISTANCE"
+    float mGridH;                 // H the grid was last built with
+    float mH;                     // "H_DISTANCE"
+    float mHSqr;                  // "H_DISTANCE_SQR" (registered only)
+    float mConstraintDistanceSqr; // (H x 0.5)^2 at construction
+    float mConstraintDistance;
+    float mSizeDensityMin;        // "PARTICLE_SIZE_DENSITY_MIN"
+    float mSizeDensityMax;        // "PARTICLE_SIZE_DENSITY_MAX"
+    bool mFadeTrails = true;
+
+    // Steps in which the pair list filled up (further pairs of such a step
+    // are skipped; gravity still reaches every particle).
+    unsigned mPairListFullCount = 0;
+
+private:
+    void _buildNeighborGrid();
+    void _updateGrid();
+    void _densityPass(float dt);
+    void _applyPairForces(float dt);
+    template <bool Checked>
+    void _applyPressure();
+    template <bool Checked>
+    void _applyViscosity(float dt);
+    template <bool Checked>
+    void _applyConstraints();
+    // Which packed particles are still the ones the pairs name.
+    void _markCurrentPacked();
+    // Sum of the pools' removal counts: while it equals the value taken
+    // when the pair list was built, every pair still names live particles.
+    uint32_t _removalStamp() const;
+    bool _pairsMayBeStale() const { return _removalStamp() != mPairStamp; }
+    void _ageOrphans(float dt);
+    void _dry(float dt);
+    void _dispatchContacts();
+    void _integrate(float dt);
+    void _applyDamping();
+
+    // Removal and conversion during the density pass leave the cell lists
+    // alone (the pass is reading them) and queue the list work here.
+    struct CellListChange
+    {
+        ParticleDescription mParticle;
+        int mCell = -1;
+        bool mInsert = false;
+    };
+    void _boil(const ParticleDescription& particle);
+    int _convert(int newType, const ParticleDescription& particle, bool deferLists);
+    void _removeFromCellList(int cell, int type, int index);
+    void _applyCellListChanges();
+    bool _validHandle(const ParticleDescription& particle) const
+    {
+        return unsigned(particle.mFluidType) < unsigned(OndrelConstants::NUM_FLUID_TYPES) &&
+               unsigned(particle.mParticleIndex) < unsigned(mMaxParticles);
+    }
+    Kestovar::FluidParticle& _particle(const ParticleDescription& particle)
+    {
+        return mPoolData[particle.mFluidType][particle.mParticleIndex];
+    }
+
+    // The pools of mFluids, by fluid type.
+    Kestovar::FluidParticleSet* mPools[OndrelConstants::NUM_FLUID_TYPES] = {};
+    // Their particle arrays (sized once at construction, never moved).
+    Kestovar::FluidParticle* mPoolData[OndrelConstants::NUM_FLUID_TYPES] = {};
+
+    // Per-step scratch of the density pass: the listed particles packed in
+    // column order of their cells (positions, sort keys
+    // type * mMaxParticles + slot, density sums), and the candidates of one
+    // particle.
+    std::vector<float> mPackedX;
+    std::vector<float> mPackedY;
+    std::vector<int> mPackedKey; // INT_MIN once the particle is gone
+    std::vector<float> mPackedDensity;
+    std::vector<float> mPackedNearDensity;
+    std::vector<int> mPackedOf; // [type * mMaxParticles + slot] -> packed index or -1
+    std::vector<int> mCellStart;
+    std::vector<int> mCandidates;
+
+    // The pair list again, by packed index, for the pair loops, which work
+    // on copies of the particles' fields in packed order (small and close
+    // together) and write the results back. Same pairs, same order, same
+    // arithmetic as working on the particles themselves.
+    struct PairLink
+    {
+        int mA;
+        int mB;
+        float mQ;
+        Kestovar::Vector2 mNormal;
+    };
+    std::vector<PairLink> mPairLinks;
+    int mPackedCount = 0;
+    std::vector<uint32_t> mPackedSerial;
+    std::vector<uint8_t> mPackedType;
+    std::vector<int> mPackedIndex;
+    std::vector<uint8_t> mPackedCurrent;
+    std::vector<float> mWorkFx, mWorkFy, mWorkVx, mWorkVy, mWorkMass, mWorkDryness;
+    std::vector<CellListChange> mCellListChanges;
+    uint32_t mPairStamp = 0;
+    bool mInDensityPass = false;
+    bool mLoggedPairListFull = false;
+};
+
+} // namespace Ondrel

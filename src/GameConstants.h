@@ -1,0 +1,269 @@
+#pragma once
+
+#include "Utilities/Color.h"
+#include "Utilities/Vector2.h"
+
+#include <cstdint>
+#include <string>
+
+// The main game's fixed vocabulary and tuning: fluid and material kinds,
+// storylines, physics and presentation constants, the level-image palette and
+// the per-fluid parameter table.
+namespace Ondrel::OndrelConstants
+{
+
+using Kestovar::Color;
+using Kestovar::Vector2;
+
+enum FluidType
+{
+    FT_STEAM = 0,
+    FT_WATER = 1,
+    FT_MUD = 2,
+    FT_CONTAMINATED = 3,
+    FT_LAVA = 4
+};
+constexpr int NUM_FLUID_TYPES = 5;
+
+// One byte per cell of the world's material grid; also the palette index that
+// produces it.
+enum MaterialType : uint8_t
+{
+    MT_EMPTY = 0,
+    MT_DIRT = 1,
+    MT_ROCK = 2,
+    MT_ROCK_HILIGHT = 3,
+    MT_ROCK_SHADOW = 4,
+    MT_ALGAE = 5,
+    MT_COAL = 6,
+    MT_ROOM = 7
+};
+
+enum StorylineType
+{
+    ST_TOBBEL = 0,
+    ST_VEXLEY = 1,
+    ST_LOSTLEVELS = 2,
+    ST_MYSTERY = 3
+};
+
+// Terrain collision layers; a cell collides with a particle when its layer
+// mask and the fluid's mCollisionLayers share a bit.
+enum CollisionLayer
+{
+    CL_TERRAIN = 1,
+    CL_ALGAE = 2
+};
+
+// Parameters of one fluid type. The three textures of the renderer are added
+// with the texture manager; everything the simulation reads is here.
+struct FluidDescription
+{
+    int mFluidType = FT_WATER;
+    Color mColorLow, mColorHigh;
+    Color mMurkColorLow, mMurkColorHigh;
+    Color mDryColor;
+    Color mCementColorLow, mCementColorHigh;
+    Color mCementMurkColorLow, mCementMurkColorHigh;
+    Color mCementDryColor;
+    uint8_t mAuxPercent = 0;
+    float mColorDensityMin = 0.0f, mColorDensityMax = 0.0f;
+    float mSizeMin = 0.0f, mSizeMax = 0.0f;
+    float mMurkSizeMin = 0.0f, mMurkSizeMax = 0.0f;
+    float mInteractionRadius = 0.0f;
+    float mInteractionRadiusSqr = 0.0f;
+    float mGravityScale = 0.0f;
+    float mMass = 0.0f;
+    float mStiffness = 0.0f;
+    float mNearStiffness = 0.0f;
+    float mRestDensity = 0.0f;
+    float mViscosityWet = 0.0f, mViscosityDry = 0.0f;
+    float mHeatTransfer = 0.0f;
+    // Dryness gained per second; above 0 a particle converted into this fluid
+    // also keeps its dryness.
+    float mDryingRate = 0.0f;
+    float mDrynessShare = 0.0f;
+    int mSettleMaterial = MT_EMPTY, mCementSettleMaterial = MT_EMPTY;
+    float mFreezeTemperature = 0.0f;
+    int mAuxCount = 0;
+    float mBoilTemperature = 0.0f;
+    // Fluid type a too-hot particle becomes; -1 removes it.
+    int mBoilInto = -1;
+    float mStartTemperature = 0.0f;
+    // 0 colour pass only, 1 colour and murk pass, 2 murk pass only.
+    int mRenderMode = 0;
+    // Orphan ageing is off when mOrphanDensity is above 999.
+    float mOrphanDensity = 0.0f;
+    float mOrphanSpeedSqr = 0.0f;
+    float mOrphanLifetime = 0.0f;
+    bool mSelfReacts = false;
+    bool mReactsAtRange = false;
+    uint8_t mCollisionLayers = CL_TERRAIN;
+};
+
+// Indexed by fluid type. Copied into each Fluids at its construction.
+extern FluidDescription FluidDescriptions[NUM_FLUID_TYPES];
+
+constexpr int NumColorsInLevelEditorPalette = 13;
+// Entries 0-7 are the materials of the same number; 8-12 are fluid seeds
+// (contaminated water, water, lava, steam, mud).
+extern const Color LevelEditorPalette[NumColorsInLevelEditorPalette];
+
+// Greyscale rendering of textures: path, luminance weights for red, green and
+// blue, "1.0", brightness factor.
+constexpr int NumGreyscaleTextures = 19;
+extern const char* const GreyscaleTextureTable[NumGreyscaleTextures][6];
+
+// Vectors.
+inline constexpr Vector2 GRAVITY{-10.0f, -10.0f};
+inline constexpr Vector2 PORTAL_TOUCH_SIZE_IN_GRID_CELLS{26.0f, 26.0f};
+inline constexpr Vector2 TOBBEL_SPOUT_OFFSET{-4.0f, 8.0f};
+inline constexpr Vector2 TOBBEL_OFFSET{0.0f, -5.0f};
+inline constexpr Vector2 VEXLEY_OFFSET{-3.3f, -4.6f};
+inline constexpr Vector2 VEXLEY_SPOUT_OFFSET{7.5f, 5.85f};
+inline constexpr Vector2 VEXLEY_FOOD_OFFSET{5.0f, -4.85f};
+inline constexpr Vector2 TILE_SPEED{0.005f, 0.0025f};
+inline constexpr Vector2 SETTINGS_OFFSET{1.0f, 0.0f};
+
+// Physics.
+constexpr float PhysicsUpdateRate = 1.0f / 60.0f;
+constexpr float PhysicsUpdateScaleFactor = 1.5f;
+constexpr int NUM_PARTICLES = 400;
+constexpr float GRAVITY_MAG = 10.0f;
+constexpr float H_DISTANCE = 2.5f;
+constexpr float H_DISTANCE_SQR = 6.25f;
+constexpr float CONSTRAINT_DISTANCE_FACTOR = 0.5f;
+constexpr float CONSTRAINT_RESOLUTION_FACTOR = 0.6f;
+constexpr float PARTICLE_COLLISION_RADIUS = 0.1f;
+constexpr float COLLISION_DISTANCE = 1.5f;
+constexpr int DEFAULT_COLLISION_RECORD_AMOUNT = 250;
+
+// Terrain and grid.
+constexpr int ALGAE_GROW_COUNT = 1;
+constexpr int DIRT_KILL_COUNT = 35;
+constexpr float TOUCH_RADIUS = 3.0f;
+constexpr int GRID_NEAREST_SEARCH_MAX_RADIUS = 8;
+constexpr int GRID_NEAREST_SEARCH_MAX_PATH_LENGTH = 10;
+constexpr int GRID_NEAREST_EDGE_SEARCH_MAX_RADIUS = 2;
+constexpr int VIS_BLOCK_SHIFT_SIZE = 5;
+constexpr int MATERIAL_EDGE_MAX_VERTS = 1000;
+constexpr int MATERIAL_FILL_MAX_VERTS = 1500;
+constexpr int CELLS_PER_FROZEN_PARTICLE = 3;
+constexpr int ROCK_CELLS_PER_LAVA_VS_ALGAE = 16;
+constexpr int RUBBER_RARER_CUT_RADIUS = 4;
+constexpr int DRAIN_CUT_RADIUS = 4;
+constexpr int SWITCH_CUT_RADIUS = 3;
+
+// Layers.
+constexpr int WORLD_LAYER_BG = 0;
+constexpr int WORLD_LAYER_PARTICLES = 1;
+constexpr int WORLD_LAYER_TOP_PARTICLES = 3;
+
+// Objects.
+constexpr int NUMBER_WATER_PARTICLES_FOR_SEED_HATCH = 5;
+constexpr int NUMBER_WATER_PARTICLES_FOR_BOMB_HATCH = 0;
+constexpr float SEED_ABSORB_PERIOD = 0.35f;
+constexpr float BOMB_ABSORB_PERIOD = 0.1f;
+constexpr float INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS = 4.5f;
+constexpr float INTERACTIVE_OBJECT_MAX_DRAG_VEL = 80.0f;
+constexpr float SWITCH_MOMENTARY_DEFAULT_TIMEOUT = 0.5f;
+constexpr int VACUUM_UPDATES_PER_OCCLUSION_UPDATE = 4;
+constexpr float FAN_ACTIVATE_LENGTH = 2.0f;
+constexpr int FAN_OPACITY_BASE = 85;
+constexpr float COLLECTIBLE_TAP_DURATION = 0.3f;
+constexpr float TILT_FACTOR_BONUS = 0.8f;
+
+// Reactions.
+constexpr float CONTAMINATED_VS_LAVA_BOMB_RADIUS = 6.0f;
+constexpr float CONTAMINATED_VS_LAVA_BOMB_POWER = 400.0f;
+constexpr float CONTAMINATED_VS_LAVA_BOMB_RADIUS_KILL_PERCENT = 0.3f;
+
+// Camera and presentation.
+constexpr float CAMERA_SCROLL_EXTRA_BUFFER = -0.0f;
+constexpr float TOBBEL_FOCUS_ZOOM_FACTOR = 0.6f;
+constexpr float TOBBEL_FOCUS_ZOOM_DURATION = 0.5f;
+constexpr float DEFAULT_TRANSITION_FADE_LENGTH = 0.5f;
+constexpr float DEFAULT_TRANSITION_FADE_PAUSE_LENGTH = 0.1f;
+constexpr float DESIRED_TEXT_LINE_HEIGHT = 21.0f;
+constexpr float SETTINGS_INTRO_DURATION = 0.25f;
+constexpr int CompletionRatePromptIncrement = 6;
+
+// Achievements.
+constexpr int POISONWATERLOSSES_ACHIEVEMENT = 20;
+constexpr int RUBBERDUCKYDEATH_ACHIEVEMENT = 50;
+constexpr int SINGLECUT_ACHIEVEMENT_LEVEL_PACK_INDEX = 1;
+constexpr int SINGLECUT_ACHIEVEMENT_LEVEL_INDEX = 6;
+constexpr int QUICKFINISH_ACHIEVEMENT_STORYLINE = 0;
+constexpr int QUICKFINISH_ACHIEVEMENT_LEVEL_PACK_INDEX = 2;
+constexpr int QUICKFINISH_ACHIEVEMENT_LEVEL_INDEX = 16;
+constexpr float QUICKFINISH_ACHIEVEMENT_TIME = 21.0f;
+constexpr int QUICKFINISH_2_ACHIEVEMENT_STORYLINE = 1;
+constexpr int QUICKFINISH_2_ACHIEVEMENT_LEVEL_PACK_INDEX = 0;
+constexpr int QUICKFINISH_2_ACHIEVEMENT_LEVEL_INDEX = 4;
+constexpr float QUICKFINISH_2_ACHIEVEMENT_TIME = 16.0f;
+constexpr int RAZARUZ_DASH_ACHIEVEMENT_LEVEL_PACK_INDEX = 4;
+constexpr int RAZARUZ_DASH_ACHIEVEMENT_LEVEL_INDEX = 16;
+constexpr float RAZARUZ_DASH_ACHIEVEMENT_TIME = 8.0f;
+constexpr int NO_CONVERTER_ACHIEVEMENT_LEVEL_PACK_INDEX = 4;
+constexpr int NO_CONVERTER_ACHIEVEMENT_LEVEL_INDEX = 2;
+constexpr int LASTDROP_ACHIEVEMENT_LEVEL_PACK_INDEX = 1;
+constexpr int LASTDROP_ACHIEVEMENT_LEVEL_INDEX = 8;
+constexpr int RETRY_ACHIEVEMENT_PRESSED_COUNT = 7;
+
+// Duck cut-scenes.
+constexpr float MEGADUCK_ZOOMIN_TIME = 1.5f;
+constexpr float MEGADUCK_TRANSFORM_TIME = 0.4f;
+constexpr float MEGADUCK_SHAKE_TIME = 2.0f;
+constexpr float MEGADUCK_INTRO_TIME = 1.75f;
+constexpr float MEGADUCK_ZOOMOUT_TIME = 0.5f;
+constexpr float MEGADUCK_ABSORB_PERIOD = 0.35f;
+constexpr float MEGADUCK_ZOOM_FACTOR = 0.4f;
+constexpr float MEGADUCK_SHOCKWAVE_TIME = 4.0f;
+constexpr float TELEPORTDUCK_ZOOMIN_TIME = 1.5f;
+constexpr float TELEPORTDUCK_INTRO_TIME = 4.0f;
+constexpr float TELEPORTDUCK_ZOOMOUT_TIME = 0.5f;
+constexpr float TELEPORTDUCK_ZOOM_FACTOR = 0.7f;
+constexpr float BABYDUCK_ZOOMIN_TIME = 1.5f;
+constexpr float BABYDUCK_TRANSFORM_TIME = 0.4f;
+constexpr float BABYDUCK_INTRO_TIME = 0.15f;
+constexpr float BABYDUCK_HEAVYINTRO_TIME = 0.35f;
+constexpr float BABYDUCK_ZOOMOUT_TIME = 0.3f;
+constexpr float BABYDUCK_ZOOM_FACTOR = 0.7f;
+
+// Mystery effects.
+constexpr float MYSTERY_POOF_STARTRADIUS = 3.5f;
+constexpr float MYSTERY_POOF_VELOCITY = 0.15f;
+constexpr float MYSTERY_POOF_LIFETIME = 0.75f;
+constexpr float MYSTERY_POOF_MINSIZE = 2.5f;
+constexpr float MYSTERY_POOF_MAXSIZE = 3.5f;
+constexpr float MYSTERY_POOF_APEX = 0.075f;
+constexpr float MYSTERY_STARBLAST_STARTRADIUS = 3.0f;
+constexpr float MYSTERY_STARBLAST_AMOUNT = 40.0f;
+constexpr float MYSTERY_STARBLAST_MAXSIZE = 4.0f;
+constexpr float MYSTERY_STARBLAST_MINSIZE = 1.0f;
+constexpr float MYSTERY_STARBLAST_MINVELOCITY = 0.02f;
+constexpr float MYSTERY_STARBLAST_MAXVELOCITY = 0.4f;
+constexpr float MYSTERY_STARBLAST_LIFETIME = 0.6f;
+constexpr float MYSTERY_STARBLAST_MAXROT = 5.0f;
+constexpr float MYSTERY_STARBLAST_ANGLE = 90.0f;
+constexpr float MYSTERY_STARBLAST_APEX = 0.075f;
+constexpr float MYSTERY_STARBLAST_YELLOW_BOOST = 2.0f;
+constexpr float MYSTERY_SINGLESTAR_SIZE = 1.2f;
+constexpr float MYSTERY_SINGLESTAR_SPAWNRADIUS = 2.5f;
+constexpr float MYSTERY_SINGLESTAR_LIFETIME = 2.5f;
+constexpr float MYSTERY_SINGLESTAR_APEX = 0.5f;
+constexpr float MYSTERY_SINGLESTAR_SPEEDRATIO = 0.175f;
+constexpr float MYSTERY_WARNINGSTAR_SIZE = 2.0f;
+constexpr float MYSTERY_WARNINGSTAR_SPAWNRADIUS = 2.5f;
+constexpr float MYSTERY_WARNINGSTAR_LIFETIME = 0.5f;
+constexpr float MYSTERY_WARNINGSTAR_APEX = 0.075f;
+
+// Lower-cases the name: "steam" 0, "water" 1, "mud"/"wetmud"/"drymud" 2,
+// "contaminatedwater" 3, "lava"/"ooze" 4; anything else is water.
+FluidType stringToFluidType(const std::string& name);
+// 1.0 for "drymud" (any case), otherwise 0.0.
+float stringToDryness(const std::string& name);
+// "tobbel", "vexley", "lostlevels", "mystery"; other values give "tobbel".
+std::string storyLineToStr(StorylineType storyline);
+
+} // namespace Ondrel::OndrelConstants

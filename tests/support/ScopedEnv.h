@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+namespace KestovarTest
+{
+
+// Sets an environment variable for the life of the object, then puts the old
+// value back (or removes it when there was none).
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = std::getenv(name))
+        {
+            mOld = old;
+            mHadOld = true;
+        }
+        setenv(name, value, 1);
+    }
+
+    ~ScopedEnv()
+    {
+        if (mHadOld)
+        {
+            setenv(mName.c_str(), mOld.c_str(), 1);
+        }
+        else
+        {
+            unsetenv(mName.c_str());
+        }
+    }
+
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string mName;
+    std::string mOld;
+    bool mHadOld = false;
+};
+
+} // namespace KestovarTest
