@@ -38,6 +38,7 @@ inline float pick(bool condition, float yes, float no)
 
 // Largest neighbour grid the simulation builds; a smaller H is refused.
 constexpr long kMaxGridCells = 1L << 20;
+constexpr size_t kCellListReserve = 16;
 
 } // namespace
 
@@ -131,6 +132,12 @@ void Fluids::_buildNeighborGrid()
     mGridH = mH;
     mNeighborGrid.resize(columns, rows);
     mCellParticles.resize(columns, rows);
+    // Room for a dense cell from the start, so that stepping a settled level
+    // allocates nothing (a cell holds about 8 particles at rest spacing).
+    for (std::vector<ParticleDescription>& list : mCellParticles.mData)
+    {
+        list.reserve(kCellListReserve);
+    }
     mCellStart.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
 
     for (int y = 0; y < rows; ++y)
@@ -211,6 +218,11 @@ void Fluids::_updateGrid()
 
 void Fluids::update(float dt)
 {
+    if (!(dt > 0.0f))
+    {
+        // Velocities are displacements over dt: no step without time.
+        return;
+    }
     if (mGridH != mH)
     {
         _buildNeighborGrid();
@@ -238,17 +250,11 @@ uint32_t Fluids::_removalStamp() const
 void Fluids::_markCurrentPacked()
 {
     const bool checked = _pairsMayBeStale();
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        uint8_t current = 1;
-        if (checked)
-        {
-            const Kestovar::FluidParticleSet& pool = *mPools[mPackedType[size_t(k)]];
-            const int slot = mPackedIndex[size_t(k)];
-            current = pool.mParticles[size_t(slot)].alive && pool.getSerial(slot) == mPackedSerial[size_t(k)];
-        }
-        mPackedCurrent[size_t(k)] = current;
-    }
+    std::fill(mPackedCurrent.begin(), mPackedCurrent.begin() + mPackedCount, uint8_t(0));
+    _forEachPacked([&](int k, int type, FluidParticle&) {
+        mPackedCurrent[size_t(k)] =
+            !checked || mPools[type]->getSerial(mPackedIndex[size_t(k)]) == mPackedSerial[size_t(k)];
+    });
 }
 
 // Pressure, then viscosity, over the pairs of the step. The particles' forces
@@ -257,16 +263,14 @@ void Fluids::_markCurrentPacked()
 void Fluids::_applyPairForces(float dt)
 {
     _markCurrentPacked();
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        const FluidParticle& p = mPoolData[mPackedType[size_t(k)]][mPackedIndex[size_t(k)]];
+    _forEachPacked([&](int k, int, FluidParticle& p) {
         mWorkFx[size_t(k)] = p.force.x;
         mWorkFy[size_t(k)] = p.force.y;
         mWorkVx[size_t(k)] = p.velocity.x;
         mWorkVy[size_t(k)] = p.velocity.y;
         mWorkMass[size_t(k)] = p.mass;
         mWorkDryness[size_t(k)] = p.mixAmount;
-    }
+    });
     if (_pairsMayBeStale())
     {
         _applyPressure<true>();
@@ -277,16 +281,13 @@ void Fluids::_applyPairForces(float dt)
         _applyPressure<false>();
         _applyViscosity<false>(dt);
     }
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        if (!mPackedCurrent[size_t(k)])
+    _forEachPacked([&](int k, int, FluidParticle& p) {
+        if (mPackedCurrent[size_t(k)])
         {
-            continue;
+            p.force.x = mWorkFx[size_t(k)];
+            p.force.y = mWorkFy[size_t(k)];
         }
-        FluidParticle& p = mPoolData[mPackedType[size_t(k)]][mPackedIndex[size_t(k)]];
-        p.force.x = mWorkFx[size_t(k)];
-        p.force.y = mWorkFy[size_t(k)];
-    }
+    });
 }
 
 template <bool Checked>
@@ -520,13 +521,11 @@ void Fluids::_applyDamping()
 void Fluids::applyParticleConstraints()
 {
     _markCurrentPacked();
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        const FluidParticle& p = mPoolData[mPackedType[size_t(k)]][mPackedIndex[size_t(k)]];
+    _forEachPacked([&](int k, int, FluidParticle& p) {
         mPackedX[size_t(k)] = p.position.x;
         mPackedY[size_t(k)] = p.position.y;
         mWorkMass[size_t(k)] = p.mass;
-    }
+    });
     if (_pairsMayBeStale())
     {
         _applyConstraints<true>();
@@ -535,16 +534,13 @@ void Fluids::applyParticleConstraints()
     {
         _applyConstraints<false>();
     }
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        if (!mPackedCurrent[size_t(k)])
+    _forEachPacked([&](int k, int, FluidParticle& p) {
+        if (mPackedCurrent[size_t(k)])
         {
-            continue;
+            p.position.x = mPackedX[size_t(k)];
+            p.position.y = mPackedY[size_t(k)];
         }
-        FluidParticle& p = mPoolData[mPackedType[size_t(k)]][mPackedIndex[size_t(k)]];
-        p.position.x = mPackedX[size_t(k)];
-        p.position.y = mPackedY[size_t(k)];
-    }
+    });
 }
 
 template <bool Checked>
