@@ -227,6 +227,46 @@ TEST_F(SkeletonTest, DrawsItsSpritesInLayerOrder)
     EXPECT_EQ(image.atFromTop(36, 20), (Rgba{0, 0, 0, 255}));
 }
 
+TEST_F(SkeletonTest, SpriteTracksFireOnTimeAndMakeUpForLateness)
+{
+    Skeleton* s = puppet();
+    ASSERT_NE(s, nullptr);
+    Sprite* hand = s->getSprite("hand");
+    struct Case
+    {
+        float time;
+        bool fires;
+        float spriteTime; // how late: added to the play offset
+    };
+    const Case cases[] = {{0.99998f, false, 0.0f}, {0.99999f, true, 0.0f}, {1.2f, true, 0.2f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        hand->getAnimation("open")->stop();
+        SpriteAnimationTrack track(hand);
+        track.addSpriteAnimationEvent(1.0f, "open", false, 0.1f, false);
+        track.apply(c.time);
+        EXPECT_EQ(track.getLastFiredEvent(), c.fires ? 0 : -1);
+        if (c.fires)
+        {
+            ASSERT_TRUE(track.getCurrentSpriteAnimation());
+            EXPECT_NEAR(track.getCurrentSpriteAnimation()->getCurrentTime(), c.spriteTime + 0.1f, 1e-4f);
+            EXPECT_TRUE(track.getCurrentSpriteAnimation()->isPlaying());
+        }
+    }
+
+    // Events the sprite lacks play nothing; later events still fire.
+    SpriteAnimationTrack track(hand);
+    track.addSpriteAnimationEvent(0.0f, "no such animation", false, 0.0f, true);
+    track.addSpriteAnimationEvent(0.0f, "no such animation", false, 0.0f, false);
+    track.addSpriteAnimationEvent(0.5f, "closed", false, 0.0f, true);
+    track.apply(1.0f);
+    EXPECT_EQ(track.getLastFiredEvent(), 2);
+    ASSERT_TRUE(track.getCurrentSpriteAnimation());
+    EXPECT_EQ(track.getCurrentSpriteAnimation()->getName(), "closed");
+    EXPECT_FALSE(track.getCurrentSpriteAnimation()->isPlaying());
+}
+
 TEST_F(SkeletonTest, ColourScreenSpaceAndLayer)
 {
     Skeleton* s = puppet();

@@ -47,7 +47,8 @@ void SpriteAnimationTrack::apply(float time)
     while (mLastFiredEvent + 1 < static_cast<int>(mEvents.size()))
     {
         const SpriteAnimationEvent& event = mEvents[mLastFiredEvent + 1];
-        if (event.time - time >= 0.00001f)
+        // Early by less than 0.00001 s still counts as on time.
+        if (time + 0.00001f < event.time)
         {
             return;
         }
