@@ -60,8 +60,9 @@ void BM_FluidsStep(benchmark::State& state)
         pairs += fluids.mPairCount;
         ++steps;
     }
-    state.counters["us_per_step"] =
-        benchmark::Counter(double(steps) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per step, printed with an SI prefix ("142u" is 142 us).
+    state.counters["time_per_step"] =
+        benchmark::Counter(double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pairs_per_step"] = pairs / double(steps);
     state.counters["list_full_steps"] = double(fluids.mPairListFullCount - fullBefore);
     state.counters["allocs_per_step"] = double(gAllocations - allocationsBefore) / double(steps);

@@ -211,6 +211,11 @@ void Fluids::_updateGrid()
 
 void Fluids::update(float dt)
 {
+    if (!(dt > 0.0f))
+    {
+        // Velocities are displacements over dt: no step without time.
+        return;
+    }
     if (mGridH != mH)
     {
         _buildNeighborGrid();
@@ -238,17 +243,11 @@ uint32_t Fluids::_removalStamp() const
 void Fluids::_markCurrentPacked()
 {
     const bool checked = _pairsMayBeStale();
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        uint8_t current = 1;
-        if (checked)
-        {
-            const Kestovar::FluidParticleSet& pool = *mPools[mPackedType[size_t(k)]];
-            const int slot = mPackedIndex[size_t(k)];
-            current = pool.mParticles[size_t(slot)].alive && pool.getSerial(slot) == mPackedSerial[size_t(k)];
-        }
-        mPackedCurrent[size_t(k)] = current;
-    }
+    std::fill(mPackedCurrent.begin(), mPackedCurrent.begin() + mPackedCount, uint8_t(0));
+    _forEachPacked([&](int k, int type, FluidParticle&) {
+        mPackedCurrent[size_t(k)] =
+            !checked || mPools[type]->getSerial(mPackedIndex[size_t(k)]) == mPackedSerial[size_t(k)];
+    });
 }
 
 // Pressure, then viscosity, over the pairs of the step. The particles' forces
@@ -257,16 +256,14 @@ void Fluids::_markCurrentPacked()
 void Fluids::_applyPairForces(float dt)
 {
     _markCurrentPacked();
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        const FluidParticle& p = mPoolData[mPackedType[size_t(k)]][mPackedIndex[size_t(k)]];
+    _forEachPacked([&](int k, int, FluidParticle& p) {
         mWorkFx[size_t(k)] = p.force.x;
         mWorkFy[size_t(k)] = p.force.y;
         mWorkVx[size_t(k)] = p.velocity.x;
         mWorkVy[size_t(k)] = p.velocity.y;
         mWorkMass[size_t(k)] = p.mass;
         mWorkDryness[size_t(k)] = p.mixAmount;
-    }
+    });
     if (_pairsMayBeStale())
     {
         _applyPressure<true>();
@@ -277,16 +274,13 @@ void Fluids::_applyPairForces(float dt)
         _applyPressure<false>();
         _applyViscosity<false>(dt);
     }
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        if (!mPackedCurrent[size_t(k)])
+    _forEachPacked([&](int k, int, FluidParticle& p) {
+        if (mPackedCurrent[size_t(k)])
         {
-            continue;
+            p.force.x = mWorkFx[size_t(k)];
+            p.force.y = mWorkFy[size_t(k)];
         }
-        FluidParticle& p = mPoolData[mPackedType[size_t(k)]][mPackedIndex[size_t(k)]];
-        p.force.x = mWorkFx[size_t(k)];
-        p.force.y = mWorkFy[size_t(k)];
-    }
+    });
 }
 
 template <bool Checked>
@@ -520,13 +514,11 @@ void Fluids::_applyDamping()
 void Fluids::applyParticleConstraints()
 {
     _markCurrentPacked();
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        const FluidParticle& p = mPoolData[mPackedType[size_t(k)]][mPackedIndex[size_t(k)]];
+    _forEachPacked([&](int k, int, FluidParticle& p) {
         mPackedX[size_t(k)] = p.position.x;
         mPackedY[size_t(k)] = p.position.y;
         mWorkMass[size_t(k)] = p.mass;
-    }
+    });
     if (_pairsMayBeStale())
     {
         _applyConstraints<true>();
@@ -535,16 +527,13 @@ void Fluids::applyParticleConstraints()
     {
         _applyConstraints<false>();
     }
-    for (int k = 0; k < mPackedCount; ++k)
-    {
-        if (!mPackedCurrent[size_t(k)])
+    _forEachPacked([&](int k, int, FluidParticle& p) {
+        if (mPackedCurrent[size_t(k)])
         {
-            continue;
+            p.position.x = mPackedX[size_t(k)];
+            p.position.y = mPackedY[size_t(k)];
         }
-        FluidParticle& p = mPoolData[mPackedType[size_t(k)]][mPackedIndex[size_t(k)]];
-        p.position.x = mPackedX[size_t(k)];
-        p.position.y = mPackedY[size_t(k)];
-    }
+    });
 }
 
 template <bool Checked>

@@ -36,7 +36,8 @@ public:
     Fluids(const Fluids&) = delete;
     Fluids& operator=(const Fluids&) = delete;
 
-    // One simulation step; the world calls it with PhysicsUpdateRate.
+    // One simulation step; the world calls it with PhysicsUpdateRate. A step
+    // of no time does nothing.
     void update(float dt);
     // Pushes pairs of the last step that overlap apart (positions only).
     void applyParticleConstraints();
@@ -122,7 +123,9 @@ public:
     std::vector<std::unique_ptr<CollisionBehavior>> mBehaviors;
     CollisionBehavior* mBehaviorTable[OndrelConstants::NUM_FLUID_TYPES][OndrelConstants::NUM_FLUID_TYPES] = {};
 
-    // Drawing hooks, set by the world; the renderer invokes them.
+    // Drawing hooks, set by the world. The renderer (vertex buffers and
+    // off-screen targets) builds its GL resources on the first draw and calls
+    // these from there; the simulation never touches GL.
     Kestovar::SharedPtr<Kestovar::Callback> mBackgroundCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mRefractionColorCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mRefractionAlphaCallback;
@@ -162,6 +165,25 @@ private:
     void _applyConstraints();
     // Which packed particles are still the ones the pairs name.
     void _markCurrentPacked();
+    // Calls f(packed index, type, particle) for each live particle of the
+    // last packing, walking the pools in slot order.
+    template <typename F>
+    void _forEachPacked(F f)
+    {
+        for (int t = 0; t < OndrelConstants::NUM_FLUID_TYPES; ++t)
+        {
+            Kestovar::FluidParticleSet& pool = *mPools[t];
+            const int* packedOf = mPackedOf.data() + size_t(t) * size_t(mMaxParticles);
+            for (uint32_t i = 0; i <= pool.mHighestIndex && i < pool.mParticles.size(); ++i)
+            {
+                const int k = packedOf[i];
+                if (k >= 0 && pool.mParticles[i].alive)
+                {
+                    f(k, t, pool.mParticles[i]);
+                }
+            }
+        }
+    }
     // Sum of the pools' removal counts: while it equals the value taken
     // when the pair list was built, every pair still names live particles.
     uint32_t _removalStamp() const;
@@ -208,7 +230,8 @@ private:
     std::vector<int> mPackedKey; // INT_MIN once the particle is gone
     std::vector<float> mPackedDensity;
     std::vector<float> mPackedNearDensity;
-    std::vector<int> mPackedOf; // [type * mMaxParticles + slot] -> packed index or -1
+    // [type * mMaxParticles + slot] -> packed index of the last packing, or -1
+    std::vector<int> mPackedOf;
     std::vector<int> mCellStart;
     std::vector<int> mCandidates;
 

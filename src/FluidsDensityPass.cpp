@@ -3,6 +3,7 @@
 #include "Utilities/Logger.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace Ondrel
 {
@@ -47,6 +48,11 @@ void Fluids::_densityPass(float dt)
             pool.mParticles[i].density = 0.0f;
             pool.mParticles[i].nearDensity = 0.0f;
         }
+    }
+    // Forget the last packing.
+    for (int k = 0; k < mPackedCount; ++k)
+    {
+        mPackedOf[size_t(mPackedType[size_t(k)]) * size_t(slotsPerType) + size_t(mPackedIndex[size_t(k)])] = -1;
     }
     mPairCount = 0;
     mPairStamp = _removalStamp();
@@ -136,7 +142,31 @@ void Fluids::_densityPass(float dt)
                     continue;
                 }
                 const int end = mCellStart[size_t(bottom + 1 + cx * rows)];
-                for (int k = mCellStart[size_t(top + cx * rows)]; k < end; ++k)
+                int k = mCellStart[size_t(top + cx * rows)];
+                for (; k + 4 <= end; k += 4)
+                {
+                    typedef float Floats __attribute__((vector_size(16)));
+                    typedef int Ints __attribute__((vector_size(16)));
+                    Floats x;
+                    Floats y;
+                    Ints key;
+                    std::memcpy(&x, px + k, sizeof x);
+                    std::memcpy(&y, py + k, sizeof y);
+                    std::memcpy(&key, keys + k, sizeof key);
+                    const Floats dx = x - ax;
+                    const Floats dy = y - ay;
+                    const Floats d2 = dx * dx + dy * dy;
+                    const Ints pass = (key > keyA) & (d2 < radiusSqr);
+                    candidates[candidateCount] = k;
+                    candidateCount -= pass[0];
+                    candidates[candidateCount] = k + 1;
+                    candidateCount -= pass[1];
+                    candidates[candidateCount] = k + 2;
+                    candidateCount -= pass[2];
+                    candidates[candidateCount] = k + 3;
+                    candidateCount -= pass[3];
+                }
+                for (; k < end; ++k)
                 {
                     const float dx = px[k] - ax;
                     const float dy = py[k] - ay;
@@ -266,20 +296,12 @@ void Fluids::_densityPass(float dt)
     }
     mInDensityPass = false;
 
-    // Hand the sums to the particles still alive, forget the packing, then
-    // carry out the list changes the pass queued.
-    for (int k = 0; k < packedCount; ++k)
-    {
-        const int key = mPackedKey[size_t(k)];
-        if (key < 0)
-        {
-            continue;
-        }
-        mPackedOf[size_t(key)] = -1;
-        FluidParticle& fp = mPoolData[mPackedType[size_t(k)]][mPackedIndex[size_t(k)]];
-        fp.density = mPackedDensity[size_t(k)];
-        fp.nearDensity = mPackedNearDensity[size_t(k)];
-    }
+    // Hand the sums to the particles still alive, then carry out the list
+    // changes the pass queued.
+    _forEachPacked([&](int k, int, FluidParticle& p) {
+        p.density = mPackedDensity[size_t(k)];
+        p.nearDensity = mPackedNearDensity[size_t(k)];
+    });
     _applyCellListChanges();
 }
 

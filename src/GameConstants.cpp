@@ -8,7 +8,7 @@ namespace Ondrel::OndrelConstants
 namespace
 {
 
-constexpr FluidDescription steam()
+FluidDescription steam()
 {
     FluidDescription d;
     d.mFluidType = FT_STEAM;
@@ -39,7 +39,7 @@ constexpr FluidDescription steam()
     return d;
 }
 
-constexpr FluidDescription water()
+FluidDescription water()
 {
     FluidDescription d;
     d.mFluidType = FT_WATER;
@@ -69,7 +69,7 @@ constexpr FluidDescription water()
     return d;
 }
 
-constexpr FluidDescription mud()
+FluidDescription mud()
 {
     FluidDescription d;
     d.mFluidType = FT_MUD;
@@ -109,7 +109,7 @@ constexpr FluidDescription mud()
     return d;
 }
 
-constexpr FluidDescription contaminated()
+FluidDescription contaminated()
 {
     FluidDescription d;
     d.mFluidType = FT_CONTAMINATED;
@@ -143,7 +143,7 @@ constexpr FluidDescription contaminated()
     return d;
 }
 
-constexpr FluidDescription lava()
+FluidDescription lava()
 {
     FluidDescription d;
     d.mFluidType = FT_LAVA;
@@ -180,9 +180,9 @@ constexpr FluidDescription lava()
 }
 
 // Values every fluid shares unless its own builder set them.
-constexpr FluidDescription withCommon(FluidDescription d)
+FluidDescription withCommon(FluidDescription d)
 {
-    constexpr Color black(0, 0, 0, 255);
+    const Color black(0, 0, 0, 255);
     if (d.mFluidType != FT_MUD)
     {
         d.mCementColorLow = black;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Vector2.h"
 
@@ -55,11 +57,14 @@ enum CollisionLayer
     CL_ALGAE = 2
 };
 
-// Parameters of one fluid type. The three textures of the renderer are added
-// with the texture manager; everything the simulation reads is here.
+// Parameters of one fluid type. The three textures are empty until the
+// progress module loads them at start-up (before the first level).
 struct FluidDescription
 {
     int mFluidType = FT_WATER;
+    Kestovar::SharedPtr<Kestovar::Texture> mColorTexture;
+    Kestovar::SharedPtr<Kestovar::Texture> mMurkTexture;
+    Kestovar::SharedPtr<Kestovar::Texture> mAlphaTexture;
     Color mColorLow, mColorHigh;
     Color mMurkColorLow, mMurkColorHigh;
     Color mDryColor;

@@ -201,7 +201,9 @@ TEST_F(ZipUtilitiesTest, DeletesOnlyInsideTheDownloadFolderAndHonoursVersions)
     {
         SCOPED_TRACE(e.element);
         if (!e.file.empty())
+        {
             EXPECT_EQ(!exists(mDownloads.file(e.file)), e.expectDeleted);
+        }
     }
     EXPECT_FALSE(exists(insideAbsolute));
     EXPECT_TRUE(exists(outsideFile));

@@ -301,6 +301,20 @@ TEST(FluidsStep, HistoryShiftsOncePerFrame)
     EXPECT_EQ(p.history[4], Vector2(10.0f, 10.0f)) << "entries past the fourth are left alone";
 }
 
+TEST(FluidsStep, AStepOfNoTimeDoesNothing)
+{
+    for (float dt : {0.0f, -kStep, std::nanf("")})
+    {
+        auto fluids = makeFluids(true);
+        const int a = add(*fluids, FT_WATER, {10.0f, 10.0f});
+        add(*fluids, FT_WATER, {11.0f, 10.0f});
+        fluids->update(dt);
+        EXPECT_EQ(particle(*fluids, FT_WATER, a).position, Vector2(10.0f, 10.0f));
+        EXPECT_EQ(particle(*fluids, FT_WATER, a).velocity, Vector2::Zero);
+        EXPECT_EQ(fluids->mPairCount, 0u);
+    }
+}
+
 class FluidsTweakables : public ::testing::Test
 {
 protected:

@@ -75,6 +75,7 @@ TEST(GameConstants, FluidDescriptionTable)
         EXPECT_EQ(d.mSelfReacts, t == FT_MUD);
         EXPECT_EQ(d.mReactsAtRange, t == FT_MUD);
         EXPECT_EQ(d.mCollisionLayers, t == FT_MUD ? 3 : 1);
+        EXPECT_TRUE(d.mColorTexture.isNull() && d.mMurkTexture.isNull() && d.mAlphaTexture.isNull());
     }
     // Spot checks across the table, one or two per row kind.
     EXPECT_FLOAT_EQ(FluidDescriptions[FT_STEAM].mGravityScale, -0.8f);
