@@ -25,7 +25,8 @@ std::multimap<unsigned int, SharedPtr<Callback>> ScreenManager::mLoaderFunctions
 std::vector<Transition*> ScreenManager::mTransitions;
 int ScreenManager::mLayerCount = 1;
 unsigned int ScreenManager::mCurrentTransitionPhase = TP_None;
-unsigned int ScreenManager::mStackRevision = 0;
+std::map<const GameScreen*, unsigned int> ScreenManager::mScreenSerials;
+unsigned int ScreenManager::mLastScreenSerial = 0;
 
 namespace
 {
@@ -471,8 +472,7 @@ void ScreenManager::_pushScreen(GameScreen* screen)
     {
         mScreenStack.back()->beingStacked();
     }
-    mScreenStack.push_back(screen);
-    ++mStackRevision;
+    _addToStack(screen);
 }
 
 void ScreenManager::_deleteScreen(GameScreen* screen)
@@ -484,11 +484,23 @@ void ScreenManager::_deleteScreen(GameScreen* screen)
     {
         mScreenStack.erase(it);
     }
-    ++mStackRevision;
+    mScreenSerials.erase(screen);
     delete screen;
     // Release what the screen no longer holds: textures not in use and
     // sounds not needed (the unforced forms keep always-resident ones).
     _releaseMemory();
+}
+
+void ScreenManager::_addToStack(GameScreen* screen)
+{
+    mScreenStack.push_back(screen);
+    mScreenSerials[screen] = ++mLastScreenSerial;
+}
+
+unsigned int ScreenManager::getScreenSerial(const GameScreen* screen)
+{
+    auto it = mScreenSerials.find(screen);
+    return it == mScreenSerials.end() ? 0 : it->second;
 }
 
 void ScreenManager::_releaseMemory()
@@ -531,8 +543,7 @@ void ScreenManager::_swapScreen(GameScreen* screen)
     {
         mScreenStack.back()->beingStacked();
     }
-    mScreenStack.push_back(screen);
-    ++mStackRevision;
+    _addToStack(screen);
 }
 
 void ScreenManager::reset()
