@@ -3,6 +3,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Screens/GameScreen.h"
+#include "Sound/SoundManager.h"
 #include "Screens/Transition.h"
 #include "Screens/TransitionLoader.h"
 #include "Utilities/Logger.h"
@@ -506,7 +507,7 @@ unsigned int ScreenManager::getScreenSerial(const GameScreen* screen)
 void ScreenManager::_releaseMemory()
 {
     TextureManager::getManager()->memoryWarning(false);
-    // The sound manager's optimize(false) joins here once it exists.
+    SoundManager::getInstancePtr()->optimize(false);
 }
 
 void ScreenManager::_popScreen(bool force)
