@@ -1,5 +1,6 @@
 #include "Screens/Transition.h"
 
+#include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Utilities/StringHelper.h"
@@ -182,9 +183,7 @@ void Transition::_setScreenProjection()
 
 BitmapFont* Transition::_lookUpFont(const std::string& name)
 {
-    (void)name;
-    // Captions need the font manager; until a font is found there is none.
-    return nullptr;
+    return FontManager::getInstancePtr()->getFont(name);
 }
 
 } // namespace Kestovar
