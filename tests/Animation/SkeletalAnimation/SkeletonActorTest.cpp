@@ -7,6 +7,7 @@
 #include "Containers/MemberCallback.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
+#include "Graphics/Sprite.h"
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "IO/FileManager.h"
 #include "support/HeadlessGLTest.h"
@@ -220,6 +221,37 @@ TEST_F(SkeletonActorTest, CueTrackPlaysAndPausesTheActor)
     track.apply(0.4f);
     EXPECT_FALSE(actor->getSkeleton()->getAnimationManager().isCurrentAnimationPlaying());
     CharacterManager::getInstancePtr()->removeSkeletonActorWithID(5);
+}
+
+TEST_F(SkeletonActorTest, PropsAreNamedScaledHungAndShownByScene)
+{
+    mMemory.setFile("/Animations/props.xml", R"(<AnimationList>
+  <Scenes><Scene name="stage"/><Scene name="street"/></Scenes>
+  <Animations><Animation name="Wave" armatureName="wave"/></Animations>
+  <Props>
+    <Prop name="hat" sprite="/Sprites/puppet_body.sprite" type="skeleton" bone="arm" relativeScale="2 3"/>
+    <Prop name="broken"/>
+    <Prop sprite="/Sprites/puppet_hand.sprite" type="scene" scenes="street"/>
+    <Prop name="sign" sprite="/Sprites/puppet_hand.sprite" type="scene|skeleton" scenes="stage|street"/>
+  </Props>
+</AnimationList>)");
+    SkeletonActor* actor = CharacterManager::getInstancePtr()->createSkeletonActorWithID(6);
+    actor->loadSkeletonWithAnimationDescriptions("puppet", "/Skeletons/puppet.skeleton", "/Animations/props.xml");
+    const std::map<std::string, SkeletonActor::Prop*>& props = actor->getProps();
+    ASSERT_EQ(props.size(), 3u);
+    ASSERT_EQ(props.count("prop2"), 1u) << "named by its place among the Prop elements";
+    const SkeletonActor::Prop* hat = props.at("hat");
+    EXPECT_EQ(hat->sprite->getLocalScale(), Vector2(2.0f, -3.0f));
+    EXPECT_STREQ(hat->sprite->getParent()->getName(), "arm");
+    EXPECT_EQ(props.at("prop2")->sprite->getLocalScale(), Vector2(1.0f, 1.0f));
+    EXPECT_STREQ(props.at("sign")->sprite->getParent()->getName(), "puppet");
+
+    actor->init(Vector2(), "stage", Vector2(1.0f, 1.0f), false);
+    EXPECT_EQ(actor->getShownProps().size(), 1u);
+    EXPECT_EQ(actor->getShownProps().count("sign"), 1u);
+    actor->init(Vector2(), "", Vector2(1.0f, 1.0f), false);
+    EXPECT_EQ(actor->getShownProps().size(), 2u) << "every prop with a scene; the hat has none";
+    CharacterManager::getInstancePtr()->removeSkeletonActorWithID(6);
 }
 
 TEST_F(SkeletonActorTest, CharacterManagerKeepsOneActorPerId)
