@@ -48,8 +48,14 @@ void BM_FluidsStep(benchmark::State& state)
     box->run(int(state.range(0)));
     Ondrel::Fluids& fluids = *box->mFluids;
 
-    const unsigned fullBefore = fluids.mPairListFullCount;
+    // Allocations: counted over a fixed run of steps after the settling, away
+    // from the benchmark library's own bookkeeping.
     const long allocationsBefore = gAllocations;
+    constexpr int kCountedSteps = 200;
+    box->run(kCountedSteps);
+    const double allocationsPerStep = double(gAllocations - allocationsBefore) / kCountedSteps;
+
+    const unsigned fullBefore = fluids.mPairListFullCount;
     double pairs = 0.0;
     long steps = 0;
     for (auto _ : state)
@@ -65,7 +71,7 @@ void BM_FluidsStep(benchmark::State& state)
         benchmark::Counter(double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pairs_per_step"] = pairs / double(steps);
     state.counters["list_full_steps"] = double(fluids.mPairListFullCount - fullBefore);
-    state.counters["allocs_per_step"] = double(gAllocations - allocationsBefore) / double(steps);
+    state.counters["allocs_per_step"] = allocationsPerStep;
     state.counters["particles"] = box->liveCount();
 }
 // Argument: steps of settling before the timed steps.

@@ -38,6 +38,7 @@ inline float pick(bool condition, float yes, float no)
 
 // Largest neighbour grid the simulation builds; a smaller H is refused.
 constexpr long kMaxGridCells = 1L << 20;
+constexpr size_t kCellListReserve = 16;
 
 } // namespace
 
@@ -131,6 +132,12 @@ void Fluids::_buildNeighborGrid()
     mGridH = mH;
     mNeighborGrid.resize(columns, rows);
     mCellParticles.resize(columns, rows);
+    // Room for a dense cell from the start, so that stepping a settled level
+    // allocates nothing (a cell holds about 8 particles at rest spacing).
+    for (std::vector<ParticleDescription>& list : mCellParticles.mData)
+    {
+        list.reserve(kCellListReserve);
+    }
     mCellStart.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
 
     for (int y = 0; y < rows; ++y)

@@ -8,6 +8,7 @@
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/ContentPath.h"
 #include "IO/FileManager.h"
+#include "Sound/SoundManager.h"
 #include "Utilities/FileHelper.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PropertyList.h"
@@ -24,16 +25,14 @@ namespace
 
 const char* const kChannel = "Kestovar";
 
-// The engine's own managers. Textures and atlases go to the texture manager;
-// sounds and streamed tracks wait for the sound manager to be hooked in here.
+// The engine's own managers: textures and atlases go to the texture manager,
+// sounds and streamed tracks to the sound manager.
 class EngineTargets : public ZipUtilities::ArchiveTargets
 {
 public:
     void refreshSound(const std::string& path, bool load, int group) override
     {
-        Logger::printf(kChannel, Logger::Warn,
-                       "ZipUtilities - no sound manager: refreshSound('%s', %d, %d) dropped\n", path.c_str(),
-                       load ? 1 : 0, group);
+        SoundManager::getInstancePtr()->refreshSound(path, load, group);
     }
     void reloadTextureFromDisk(const std::string& path) override
     {
@@ -45,9 +44,7 @@ public:
     }
     void refreshStreamedTrack(const std::string& path, int group) override
     {
-        Logger::printf(kChannel, Logger::Warn,
-                       "ZipUtilities - no sound manager: refreshStreamedTrack('%s', %d) dropped\n", path.c_str(),
-                       group);
+        SoundManager::getInstancePtr()->refreshStreamedTrack(path, group);
     }
 };
 

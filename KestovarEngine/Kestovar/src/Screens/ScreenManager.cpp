@@ -1,6 +1,7 @@
 #include "Screens/ScreenManager.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/Textures/TextureManager.h"
 #include "Screens/GameScreen.h"
 #include "Screens/Transition.h"
 #include "Screens/TransitionLoader.h"
@@ -492,7 +493,8 @@ void ScreenManager::_deleteScreen(GameScreen* screen)
 
 void ScreenManager::_releaseMemory()
 {
-    // The texture and sound managers are called from here once they exist.
+    TextureManager::getManager()->memoryWarning(false);
+    // The sound manager's optimize(false) joins here once it exists.
 }
 
 void ScreenManager::_popScreen(bool force)

@@ -21,6 +21,24 @@ using Host::AudioResult;
 
 using KestovarTest::ScopedEnv;
 
+namespace
+{
+
+// Samples of the disk driver's float output that carry the test level 0.5.
+int countLoudSamples(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    int loud = 0;
+    float s = 0.0f;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof(s)))
+    {
+        loud += std::abs(s - 0.5f) < 1e-3f;
+    }
+    return loud;
+}
+
+} // namespace
+
 TEST(AudioSystemLifeCycle, InitOnceWithASaneChannelCount)
 {
     EXPECT_GE(Host::AudioSystem::version(), 0x43600u);
@@ -179,26 +197,19 @@ TEST(AudioSystemOutput, DiskDriverWritesTheMix)
         ASSERT_EQ(system.init(64, AudioOutputChoice::DeviceOnly), AudioResult::Ok);
         auto sound = makeSound(system, level(0.5f, 1000), AudioLoopMode::Normal);
         auto channel = start(*sound);
-        // The driver writes as fast as it can; wait until some mix is on disk.
-        for (int i = 0;
-             i < 1000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 65536); ++i)
+        // The driver writes as fast as it can, and on a busy machine many
+        // silent buffers may reach the file before the sound starts: wait
+        // until the sound's level shows up anywhere in the file.
+        for (int i = 0; i < 1000 && countLoudSamples(file) <= 8000; ++i)
         {
+            std::error_code error;
+            if (std::filesystem::file_size(file, error) > (32u << 20))
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         system.close();
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<float> samples(16384);
-    in.read(reinterpret_cast<char*>(samples.data()),
-            static_cast<std::streamsize>(samples.size() * sizeof(float)));
-    ASSERT_TRUE(in);
-    int loud = 0;
-    for (float s : samples)
-    {
-        loud += std::abs(s - 0.5f) < 1e-3f;
-    }
-    // The first buffers may be mixed before the sound starts.
-    EXPECT_GT(loud, 8000);
+    EXPECT_GT(countLoudSamples(file), 8000);
 }
 
 TEST(AudioSystemMemory, FiguresFollowSoundsInAndOut)
