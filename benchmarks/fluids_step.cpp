@@ -14,11 +14,20 @@
 #include <cstdlib>
 #include <new>
 
+// The address sanitizer brings its own operator new; counting is left to
+// the plain builds there.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTOVAR_COUNT_ALLOCATIONS 0
+#else
+#define KESTOVAR_COUNT_ALLOCATIONS 1
+#endif
+
 namespace
 {
 long gAllocations = 0;
 }
 
+#if KESTOVAR_COUNT_ALLOCATIONS
 __attribute__((noinline)) void* operator new(std::size_t size)
 {
     ++gAllocations;
@@ -38,6 +47,7 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace
 {
@@ -71,7 +81,7 @@ void BM_FluidsStep(benchmark::State& state)
         benchmark::Counter(double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pairs_per_step"] = pairs / double(steps);
     state.counters["list_full_steps"] = double(fluids.mPairListFullCount - fullBefore);
-    state.counters["allocs_per_step"] = allocationsPerStep;
+    state.counters["allocs_per_step"] = KESTOVAR_COUNT_ALLOCATIONS ? allocationsPerStep : -1.0; // -1: not counted
     state.counters["particles"] = box->liveCount();
 }
 // Argument: steps of settling before the timed steps.

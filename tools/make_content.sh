@@ -6,7 +6,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-cmake --build "$BUILD" --target fontgen spritegen >/dev/null
+cmake --build "$BUILD" --target fontgen spritegen curvepack >/dev/null
 
 DEJAVU=/usr/share/fonts/truetype/dejavu
 FONTGEN="$BUILD/tools/fontgen/fontgen"
@@ -28,3 +28,18 @@ mkdir -p "$ROOT/content/Fonts"
 mkdir -p "$ROOT/tests/fixtures/Sprites"
 "$SPRITEGEN" --out "$ROOT/tests/fixtures/Sprites/counter" --image-path /Sprites/counter.png \
   --frames 10 --frame-size 16 --base-path counter/ --prefix frame >/dev/null
+
+# Test curve collections, packed from the test curves in both file versions.
+CURVEPACK="$BUILD/tools/curvepack/curvepack"
+CURVES="$ROOT/tests/fixtures/Curves"
+ALL=(ramp="$CURVES/ramp_linear.xml" wave="$CURVES/wave_hermite.xml" ease="$CURVES/ease_tweened.xml"
+     arc="$CURVES/arc_bezier.xml")
+"$CURVEPACK" --v1 --out "$CURVES/all_v1.bin" "${ALL[@]}" >/dev/null
+"$CURVEPACK" --flags 0 --out "$CURVES/all_v2.bin" "${ALL[@]}" >/dev/null
+"$CURVEPACK" --flags 2 --out "$CURVES/packed_v2_16bit.bin" "${ALL[@]:0:3}" >/dev/null
+"$CURVEPACK" --flags 5 --out "$CURVES/packed_v2_values8.bin" "${ALL[@]:0:3}" >/dev/null
+
+# The test puppet's curves (tests/fixtures/Skeletons/puppet.skeleton).
+"$CURVEPACK" --flags 0 --out "$CURVES/puppet.bin" puppet_hip_x="$CURVES/puppet_hip_x.xml" \
+  puppet_zero="$CURVES/puppet_zero.xml" puppet_arm_angle="$CURVES/puppet_arm_angle.xml" \
+  puppet_grow="$CURVES/puppet_grow.xml" >/dev/null

@@ -187,3 +187,47 @@ TEST_F(ComicStripTest, ATransitionOnTheLastPanelDoesNotRepeatAndUnknownOnesAreSk
 }
 
 } // namespace
+
+#include "BatchTestSupport.h"
+
+namespace
+{
+
+class ComicStripDrawTest : public Kestovar::Testing::BatchGLTest
+{
+protected:
+    ComicStripDrawTest() : BatchGLTest(48, 32) {}
+    SpriteBatch mBatch;
+};
+
+TEST_F(ComicStripDrawTest, DrawsTheShownPanelAndTheNextTwoUprightInTheWorldView)
+{
+    ComicStrip strip;
+    for (int i = 0; i < 4; ++i)
+    {
+        strip.addPanel(solidTexture(255, 255, 255, 255), PropertyList());
+    }
+    auto drawnBoxes = [&]() {
+        mBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+        Testing::GLDrawRecorder::start();
+        strip.draw(mBatch);
+        mBatch.flush();
+        Camera::restoreViewport();
+        return Testing::quadBoxes(Testing::GLDrawRecorder::allVertices());
+    };
+    EXPECT_EQ(drawnBoxes().size(), 2u) << "before the first panel: panels 0 and 1";
+
+    strip.advancePanel();
+    strip.advancePanel(); // panel 1 shown
+    const std::vector<Testing::QuadBox> boxes = drawnBoxes();
+    ASSERT_EQ(boxes.size(), 3u) << "panels 1, 2 and 3";
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        const float centre = (boxes[i].left + boxes[i].right) / 2.0f;
+        EXPECT_NEAR(centre, 48.0f * (static_cast<float>(i) + 1.5f), 1e-3f);
+        EXPECT_NEAR(boxes[i].right - boxes[i].left, 48.0f, 1e-3f);
+        EXPECT_NEAR(boxes[i].bottom - boxes[i].top, 32.0f, 1e-3f);
+    }
+}
+
+} // namespace

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include "support/MemoryFileHandler.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -16,76 +17,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-// Serves files from memory, at once or, when deferred, only when told to.
-class MemoryHandler : public FileManager::FileHandler
-{
-public:
-    void fileExists(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData) override
-    {
-        FileManager::getInstancePtr()->_existFail(name, this, callback, userData);
-    }
-
-    void readFile(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData) override
-    {
-        ++mReads[name];
-        if (mDeferred)
-        {
-            mHeld.push_back({name, callback, userData});
-            return;
-        }
-        answer(name, callback, userData);
-    }
-
-    std::string getName() override { return "MEMORY"; }
-
-    void release()
-    {
-        while (!mHeld.empty())
-        {
-            Held h = mHeld.front();
-            mHeld.pop_front();
-            answer(h.name, h.callback, h.userData);
-        }
-    }
-
-    // Answers the i-th held request only.
-    void release(size_t i)
-    {
-        Held h = mHeld.at(i);
-        mHeld.erase(mHeld.begin() + static_cast<long>(i));
-        answer(h.name, h.callback, h.userData);
-    }
-
-    std::map<std::string, std::string> mFiles;
-    std::map<std::string, int> mReads;
-    bool mDeferred = false;
-
-private:
-    struct Held
-    {
-        std::string name;
-        SharedPtr<Callback> callback;
-        PropertyList userData;
-    };
-
-    void answer(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData)
-    {
-        auto it = mFiles.find(name);
-        if (it == mFiles.end())
-        {
-            FileManager::getInstancePtr()->_readFail(name, this, callback, userData);
-            return;
-        }
-        char* buffer = new char[it->second.size() + 1];
-        it->second.copy(buffer, it->second.size());
-        FileManager::getInstancePtr()->_readSuccess(name, this);
-        FileManager::ReadFileCallbackParameters params{name, buffer, it->second.size(), name, "MEMORY", userData};
-        callback->invoke(&params);
-    }
-
-    std::deque<Held> mHeld;
-};
 
 // Records what the manager's callbacks receive.
 struct Answers
@@ -146,22 +77,20 @@ protected:
     {
         mSaved = Logger::mMinimalSeverityToLog;
         Logger::mMinimalSeverityToLog = Logger::Fatal;
-        FileManager::getInstancePtr()->addFileHandler(1, &mHandler);
         mManager = CurveManager::getManager();
         // Each test uses names of its own: the manager lives for the process.
         mPrefix = std::string("/") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     }
     void TearDown() override
     {
-        mHandler.release();
-        FileManager::getInstancePtr()->removeFileHandler(&mHandler);
+        mHandler.answerPending();
         Logger::mMinimalSeverityToLog = mSaved;
         EXPECT_EQ(mManager->getPendingRequestCount(), 0u);
     }
 
     std::string path(const std::string& name) const { return mPrefix + name; }
 
-    MemoryHandler mHandler;
+    KestovarTest::MemoryFileHandler mHandler;
     CurveManager* mManager = nullptr;
     Answers mAnswers;
     std::string mPrefix;
@@ -170,8 +99,8 @@ protected:
 
 TEST_F(CurveManagerTest, RequestsForOneUnreadFileShareOneRead)
 {
-    mHandler.mFiles[path("ramp.xml")] = kRampXml;
-    mHandler.mDeferred = true;
+    mHandler.setFile(path("ramp.xml"), kRampXml);
+    mHandler.setDeferred(true);
     SharedPtr<Curve> a;
     SharedPtr<Curve> b;
     mManager->getCurve(&a, path("ramp.xml"), mAnswers.curveCallback());
@@ -180,8 +109,8 @@ TEST_F(CurveManagerTest, RequestsForOneUnreadFileShareOneRead)
     EXPECT_EQ(a->evaluate(1.0f), 0.0f);
     EXPECT_TRUE(mAnswers.curves.empty());
 
-    mHandler.release();
-    EXPECT_EQ(mHandler.mReads[path("ramp.xml")], 1);
+    mHandler.answerPending();
+    EXPECT_EQ(mHandler.readCount(path("ramp.xml")), 1);
     ASSERT_EQ(mAnswers.curves.size(), 2u);
     EXPECT_TRUE(mAnswers.curves[0].success);
     EXPECT_EQ(mAnswers.curves[0].curve, mAnswers.curves[1].curve);
@@ -194,7 +123,7 @@ TEST_F(CurveManagerTest, RequestsForOneUnreadFileShareOneRead)
     mManager->getCurve(&c, path("ramp.xml"), mAnswers.curveCallback());
     EXPECT_EQ(c, a);
     EXPECT_EQ(mAnswers.curves.size(), 3u);
-    EXPECT_EQ(mHandler.mReads[path("ramp.xml")], 1);
+    EXPECT_EQ(mHandler.readCount(path("ramp.xml")), 1);
 }
 
 TEST_F(CurveManagerTest, FilesWithoutACurve)
@@ -216,7 +145,7 @@ TEST_F(CurveManagerTest, FilesWithoutACurve)
         SCOPED_TRACE(c.name);
         if (c.bytes)
         {
-            mHandler.mFiles[path(c.name)] = c.bytes;
+            mHandler.setFile(path(c.name), c.bytes);
         }
         mAnswers.curves.clear();
         SharedPtr<Curve> target;
@@ -232,14 +161,14 @@ TEST_F(CurveManagerTest, FilesWithoutACurve)
         mManager->getCurve(&target, path(c.name), mAnswers.curveCallback());
         ASSERT_EQ(mAnswers.curves.size(), 2u);
         EXPECT_FALSE(mAnswers.curves[1].success);
-        EXPECT_EQ(mHandler.mReads[path(c.name)], c.registered ? 1 : 2);
+        EXPECT_EQ(mHandler.readCount(path(c.name)), c.registered ? 1 : 2);
     }
 }
 
 TEST_F(CurveManagerTest, CollectionsRegisterAndUnloadTheirOwnCurves)
 {
-    mHandler.mFiles[path("a.bin")] = collectionBytes({path("a1"), path("shared")}, 10.0f, 0);
-    mHandler.mFiles[path("b.bin")] = collectionBytes({path("b1"), path("shared")}, 20.0f, 5);
+    mHandler.setFile(path("a.bin"), collectionBytes({path("a1"), path("shared")}, 10.0f, 0));
+    mHandler.setFile(path("b.bin"), collectionBytes({path("b1"), path("shared")}, 20.0f, 5));
     mManager->loadCurveCollection(path("a.bin"), mAnswers.collectionCallback());
     mManager->loadCurveCollection(path("b.bin"), mAnswers.collectionCallback());
     ASSERT_EQ(mAnswers.collections.size(), 2u);
@@ -252,7 +181,7 @@ TEST_F(CurveManagerTest, CollectionsRegisterAndUnloadTheirOwnCurves)
     mManager->getCurve(&shared, path("shared"), SharedPtr<Callback>());
     EXPECT_EQ(a1->evaluate(0.0f), 10.0f);
     EXPECT_NEAR(shared->evaluate(0.0f), 20.0f, 0.01f); // the later collection wins
-    EXPECT_EQ(mHandler.mReads.count(path("a1")), 0u);
+    EXPECT_EQ(mHandler.readCount(path("a1")), 0);
 
     // Unloading the earlier collection leaves the later one whole and removable.
     mManager->unloadCurveCollection(path("a.bin"));
@@ -268,10 +197,10 @@ TEST_F(CurveManagerTest, CollectionsRegisterAndUnloadTheirOwnCurves)
 
 TEST_F(CurveManagerTest, LoadingACollectionTwiceRegistersItTwice)
 {
-    mHandler.mFiles[path("c.bin")] = collectionBytes({path("c1")}, 1.0f, 2);
+    mHandler.setFile(path("c.bin"), collectionBytes({path("c1")}, 1.0f, 2));
     mManager->loadCurveCollection(path("c.bin"), SharedPtr<Callback>());
     mManager->loadCurveCollection(path("c.bin"), mAnswers.collectionCallback());
-    EXPECT_EQ(mHandler.mReads[path("c.bin")], 2);
+    EXPECT_EQ(mHandler.readCount(path("c.bin")), 2);
     int records = 0;
     for (const auto& c : mManager->getCollections())
     {
@@ -306,7 +235,7 @@ TEST_F(CurveManagerTest, BadCollectionsFailAndLeaveNothing)
         SCOPED_TRACE(c.name);
         if (c.exists)
         {
-            mHandler.mFiles[path(c.name)] = c.bytes;
+            mHandler.setFile(path(c.name), c.bytes);
         }
         mAnswers.collections.clear();
         mManager->loadCurveCollection(path(c.name), mAnswers.collectionCallback());
@@ -321,18 +250,18 @@ TEST_F(CurveManagerTest, BadCollectionsFailAndLeaveNothing)
 
 TEST_F(CurveManagerTest, ANameAskedBeforeItsCollectionArrivesIsTakenAsAFile)
 {
-    mHandler.mDeferred = true;
-    mHandler.mFiles[path("late.bin")] = collectionBytes({path("late")}, 3.0f, 0);
+    mHandler.setDeferred(true);
+    mHandler.setFile(path("late.bin"), collectionBytes({path("late")}, 3.0f, 0));
     SharedPtr<Curve> target;
     mManager->getCurve(&target, path("late"), mAnswers.curveCallback());
+    // The collection arrives while the curve's own read is out; that read then
+    // finds the name registered and uses that curve instead of the file.
+    mHandler.setDeferred(false);
     mManager->loadCurveCollection(path("late.bin"), SharedPtr<Callback>());
-    // The collection is read first; the curve's own read then finds the name
-    // registered and uses that curve instead of failing.
-    mHandler.mFiles[path("late")] = "unused";
-    mHandler.release(1);
     EXPECT_TRUE(mManager->hasCurve(path("late")));
-    mHandler.release(0);
-    EXPECT_EQ(mHandler.mReads[path("late")], 1);
+    mHandler.setFile(path("late"), "unused");
+    mHandler.answerPending();
+    EXPECT_EQ(mHandler.readCount(path("late")), 1);
     ASSERT_EQ(mAnswers.curves.size(), 1u);
     EXPECT_TRUE(mAnswers.curves[0].success);
     EXPECT_EQ(target->evaluate(0.0f), 3.0f);
@@ -340,15 +269,15 @@ TEST_F(CurveManagerTest, ANameAskedBeforeItsCollectionArrivesIsTakenAsAFile)
 
 TEST_F(CurveManagerTest, CancelledRequestsAreNotAnswered)
 {
-    mHandler.mDeferred = true;
-    mHandler.mFiles[path("ramp.xml")] = kRampXml;
+    mHandler.setDeferred(true);
+    mHandler.setFile(path("ramp.xml"), kRampXml);
     auto* target = new SharedPtr<Curve>();
     SharedPtr<Curve> kept;
     mManager->getCurve(target, path("ramp.xml"), mAnswers.curveCallback());
     mManager->getCurve(&kept, path("ramp.xml"), mAnswers.curveCallback());
     mManager->cancelCurveRequests(target);
     delete target; // the holder is gone before the answer
-    mHandler.release();
+    mHandler.answerPending();
     ASSERT_EQ(mAnswers.curves.size(), 1u);
     EXPECT_EQ(kept->evaluate(2.0f), 8.0f);
 }

@@ -6,11 +6,20 @@
 #include <new>
 
 // Counts every heap allocation of this test program.
+// The address sanitizer brings its own operator new; counting is left to
+// the plain builds there.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTOVAR_COUNT_ALLOCATIONS 0
+#else
+#define KESTOVAR_COUNT_ALLOCATIONS 1
+#endif
+
 namespace
 {
 long gAllocations = 0;
 }
 
+#if KESTOVAR_COUNT_ALLOCATIONS
 __attribute__((noinline)) void* operator new(std::size_t size)
 {
     ++gAllocations;
@@ -30,12 +39,17 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace
 {
 
 TEST(FluidsAllocation, SettledStepsAllocateNothing)
 {
+    if (!KESTOVAR_COUNT_ALLOCATIONS)
+    {
+        GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+    }
     auto box = KestovarTest::makeFullFluidBox();
     box->run(300);
     const long before = gAllocations;

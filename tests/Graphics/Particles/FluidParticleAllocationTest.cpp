@@ -8,11 +8,20 @@
 
 // Counts every heap allocation of this test program so that the test can
 // check that stepping and drawing a pool allocates nothing.
+// The address sanitizer brings its own operator new; counting is left to
+// the plain builds there.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTOVAR_COUNT_ALLOCATIONS 0
+#else
+#define KESTOVAR_COUNT_ALLOCATIONS 1
+#endif
+
 namespace
 {
 long gAllocations = 0;
 }
 
+#if KESTOVAR_COUNT_ALLOCATIONS
 __attribute__((noinline)) void* operator new(std::size_t size)
 {
     ++gAllocations;
@@ -32,6 +41,7 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 using namespace Kestovar;
 
@@ -40,6 +50,10 @@ namespace
 
 TEST(FluidParticleAllocation, StepWritersAddAndRemoveAllocateNothing)
 {
+    if (!KESTOVAR_COUNT_ALLOCATIONS)
+    {
+        GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+    }
     FluidParticleSet set;
     set.initParticles(500);
     int index = -1;

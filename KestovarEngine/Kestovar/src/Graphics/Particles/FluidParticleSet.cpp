@@ -6,6 +6,7 @@
 #include "Utilities/Logger.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -40,21 +41,43 @@ inline Rotation rotationAlong(const Vector2& d, float length)
     return kZeroLengthRotation;
 }
 
-inline void putVertex(PositionTextureColorVert& v, int k, const Rotation& rot, const Vector2& centre, float radius,
-                      unsigned packedColor)
+// Writes teardrop point k into `count` consecutive vertices (1, or 2 for the
+// repeated first and last points), field by field: assembling a vertex in a
+// temporary and copying it whole makes the copy wait for the stores.
+inline void putVertex(PositionTextureColorVert* v, int count, int k, const Rotation& rot, const Vector2& centre,
+                      float radius, unsigned packedColor)
 {
     const Vector2& o = FluidParticleSet::mTeardropOffsets[k];
-    v.x = centre.x + (o.x * rot.c - o.y * rot.s) * radius;
-    v.y = centre.y + (o.x * rot.s + o.y * rot.c) * radius;
-    v.u = FluidParticleSet::mTeardropUVs[k].x;
-    v.v = FluidParticleSet::mTeardropUVs[k].y;
-    std::memcpy(&v.r, &packedColor, 4);
+    const float x = centre.x + (o.x * rot.c - o.y * rot.s) * radius;
+    const float y = centre.y + (o.x * rot.s + o.y * rot.c) * radius;
+    for (int n = 0; n < count; ++n)
+    {
+        v[n].x = x;
+        v[n].y = y;
+        v[n].u = FluidParticleSet::mTeardropUVs[k].x;
+        v[n].v = FluidParticleSet::mTeardropUVs[k].y;
+        std::memcpy(&v[n].r, &packedColor, 4);
+    }
 }
 
 // Clamps to [0, 1]; anything not above 0 (NaN included) gives 0.
 inline float unitFraction(float s)
 {
     return s > 0.0f ? std::min(s, 1.0f) : 0.0f;
+}
+
+// Four channels packed as the bytes red, green, blue, alpha in memory order,
+// built in a register (four byte stores read back as one word would stall).
+inline unsigned packChannels(unsigned r, unsigned g, unsigned b, unsigned a)
+{
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        return (r & 0xffu) | (g & 0xffu) << 8 | (b & 0xffu) << 16 | (a & 0xffu) << 24;
+    }
+    else
+    {
+        return (r & 0xffu) << 24 | (g & 0xffu) << 16 | (b & 0xffu) << 8 | (a & 0xffu);
+    }
 }
 
 inline int lerpChannel(int from, int to, float t)
@@ -91,6 +114,31 @@ void forSelected(const std::vector<FluidParticle>& particles, uint32_t highest, 
         }
         visit(fp);
     }
+}
+
+// Inlined into the writers' loops so that the per-call values stay put.
+[[gnu::always_inline]] inline unsigned shadeByDensity(const Color& lowColor, const Color& highColor, float minDensity,
+                                                     float maxDensity, float density, float mixAmount,
+                                                     const Color& mixColor, float& fraction)
+{
+    const float t = unitFraction((density - minDensity) / (maxDensity - minDensity));
+    int channels[4] = {
+        lerpChannel(lowColor.r, highColor.r, t),
+        lerpChannel(lowColor.g, highColor.g, t),
+        lerpChannel(lowColor.b, highColor.b, t),
+        lerpChannel(lowColor.a, highColor.a, t),
+    };
+    const float m = unitFraction(mixAmount);
+    if (m > 0.0f)
+    {
+        const int mix[4] = {mixColor.r, mixColor.g, mixColor.b, mixColor.a};
+        for (int c = 0; c < 4; ++c)
+        {
+            channels[c] = lerpChannel(channels[c], mix[c], m);
+        }
+    }
+    fraction = t;
+    return packChannels(unsigned(channels[0]), unsigned(channels[1]), unsigned(channels[2]), unsigned(channels[3]));
 }
 
 } // namespace
@@ -218,32 +266,14 @@ void FluidParticleSet::updateParticles(float timeStep)
 
 unsigned FluidParticleSet::packColor(const Color& color)
 {
-    unsigned packed = 0;
-    const uint8_t bytes[4] = {color.r, color.g, color.b, color.a};
-    std::memcpy(&packed, bytes, 4);
-    return packed;
+    return packChannels(color.r, color.g, color.b, color.a);
 }
 
 unsigned FluidParticleSet::densityColor(const Color& lowColor, const Color& highColor, float minDensity,
                                         float maxDensity, float density, float mixAmount, const Color& mixColor,
                                         float& fraction)
 {
-    const float t = unitFraction((density - minDensity) / (maxDensity - minDensity));
-    const float m = unitFraction(mixAmount);
-    const int r1 = lerpChannel(lowColor.r, highColor.r, t);
-    const int g1 = lerpChannel(lowColor.g, highColor.g, t);
-    const int b1 = lerpChannel(lowColor.b, highColor.b, t);
-    const int a1 = lerpChannel(lowColor.a, highColor.a, t);
-    const uint8_t bytes[4] = {
-        static_cast<uint8_t>(r1 + static_cast<int>(m * static_cast<float>(mixColor.r - r1))),
-        static_cast<uint8_t>(g1 + static_cast<int>(m * static_cast<float>(mixColor.g - g1))),
-        static_cast<uint8_t>(b1 + static_cast<int>(m * static_cast<float>(mixColor.b - b1))),
-        static_cast<uint8_t>(a1 + static_cast<int>(m * static_cast<float>(mixColor.a - a1))),
-    };
-    unsigned packed = 0;
-    std::memcpy(&packed, bytes, 4);
-    fraction = t;
-    return packed;
+    return shadeByDensity(lowColor, highColor, minDensity, maxDensity, density, mixAmount, mixColor, fraction);
 }
 
 void FluidParticleSet::_drawIntoVertBuffer(PositionTextureColorVert* vertices, unsigned& vertexCount,
@@ -258,16 +288,16 @@ void FluidParticleSet::_drawIntoVertBuffer(PositionTextureColorVert* vertices, u
     const float tailRadius = radius * (1.0f - 0.7f * t) + extraRadius;
     const Rotation rot = rotationAlong(d, length);
 
+    // Points 0 and 7 are written twice: the degenerate joins of the strip.
     PositionTextureColorVert* out = vertices + vertexCount;
-    putVertex(out[1], 0, rot, tail, tailRadius, packedColor);
-    out[0] = out[1];
-    putVertex(out[2], 1, rot, middle, middleRadius, packedColor);
-    putVertex(out[3], 2, rot, middle, middleRadius, packedColor);
-    for (int k = 3; k < 8; ++k)
+    putVertex(out, 2, 0, rot, tail, tailRadius, packedColor);
+    putVertex(out + 2, 1, 1, rot, middle, middleRadius, packedColor);
+    putVertex(out + 3, 1, 2, rot, middle, middleRadius, packedColor);
+    for (int k = 3; k < 7; ++k)
     {
-        putVertex(out[k + 1], k, rot, head, headRadius, packedColor);
+        putVertex(out + k + 1, 1, k, rot, head, headRadius, packedColor);
     }
-    out[9] = out[8];
+    putVertex(out + 8, 2, 7, rot, head, headRadius, packedColor);
     vertexCount += VertsPerParticle;
 }
 
@@ -295,7 +325,7 @@ void FluidParticleSet::drawIntoVertBuffer(PositionTextureColorVert* vertices, un
                  [&](const FluidParticle& p, float& radius) {
                      float t = 0.0f;
                      radius = p.size.x * 0.5f;
-                     return densityColor(lowColor, highColor, minDensity, maxDensity, p.density, p.mixAmount,
+                     return shadeByDensity(lowColor, highColor, minDensity, maxDensity, p.density, p.mixAmount,
                                          mixColor, t);
                  });
 }
@@ -309,7 +339,7 @@ void FluidParticleSet::drawIntoVertBuffer(PositionTextureColorVert* vertices, un
     drawSelected(vertices, vertexCount, modulo, selectMultiples, historyIndex, extraRadius, subType,
                  [&](const FluidParticle& p, float& radius) {
                      float t = 0.0f;
-                     const unsigned color = densityColor(lowColor, highColor, minDensity, maxDensity, p.density,
+                     const unsigned color = shadeByDensity(lowColor, highColor, minDensity, maxDensity, p.density,
                                                          p.mixAmount, mixColor, t);
                      radius = minRadius + t * (maxRadius - minRadius);
                      return color;
@@ -347,28 +377,20 @@ unsigned FluidParticleSet::writeSelected(void* buffer, int modulo, bool selectMu
         const unsigned color = shade(p, radius, threshold);
         const Vector2 d = p.history[h] - p.position;
         const float length = std::sqrt(d.lengthSquared());
-        if (length > threshold)
+        // The first three points sit at the tail when the particle moved
+        // far enough, the rest (or all eight) around its position.
+        const bool moving = length > threshold;
+        const Rotation rot = moving ? rotationAlong(d, length) : Rotation{1.0f, 0.0f};
+        const Vector2& near = moving ? p.history[h] : p.position;
+        const float nearRadius = moving ? 0.3f * radius : radius;
+        putVertex(out, 2, 0, rot, near, nearRadius, color);
+        putVertex(out + 2, 1, 1, rot, near, nearRadius, color);
+        putVertex(out + 3, 1, 2, rot, near, nearRadius, color);
+        for (int k = 3; k < 7; ++k)
         {
-            const Rotation rot = rotationAlong(d, length);
-            const float tailRadius = 0.3f * radius;
-            putVertex(out[1], 0, rot, p.history[h], tailRadius, color);
-            putVertex(out[2], 1, rot, p.history[h], tailRadius, color);
-            putVertex(out[3], 2, rot, p.history[h], tailRadius, color);
-            for (int k = 3; k < 8; ++k)
-            {
-                putVertex(out[k + 1], k, rot, p.position, radius, color);
-            }
+            putVertex(out + k + 1, 1, k, rot, p.position, radius, color);
         }
-        else
-        {
-            const Rotation identity{1.0f, 0.0f};
-            for (int k = 0; k < 8; ++k)
-            {
-                putVertex(out[k + 1], k, identity, p.position, radius, color);
-            }
-        }
-        out[0] = out[1];
-        out[9] = out[8];
+        putVertex(out + 8, 2, 7, rot, p.position, radius, color);
         out += VertsPerParticle;
     });
     return static_cast<unsigned>(reinterpret_cast<char*>(out) - static_cast<char*>(buffer));
@@ -383,7 +405,7 @@ unsigned FluidParticleSet::writeIntoBuffer(void* buffer, const Color& lowColor, 
                              float t = 0.0f;
                              radius = p.size.x * 0.5f;
                              threshold = 0.35f * p.size.x;
-                             return densityColor(lowColor, highColor, minDensity, maxDensity, p.density,
+                             return shadeByDensity(lowColor, highColor, minDensity, maxDensity, p.density,
                                                  p.mixAmount, mixColor, t);
                          });
 }
@@ -396,7 +418,7 @@ unsigned FluidParticleSet::writeIntoBuffer(void* buffer, const Color& lowColor, 
     return writeSelected(buffer, modulo, selectMultiples, historyIndex, subType,
                          [&](const FluidParticle& p, float& radius, float& threshold) {
                              float t = 0.0f;
-                             const unsigned color = densityColor(lowColor, highColor, minDensity, maxDensity,
+                             const unsigned color = shadeByDensity(lowColor, highColor, minDensity, maxDensity,
                                                                  p.density, p.mixAmount, mixColor, t);
                              radius = minRadius + t * (maxRadius - minRadius);
                              threshold = 0.7f * radius;
