@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 namespace Kestovar::Host
 {
 
@@ -19,6 +21,13 @@ std::unique_ptr<WindowGLContext> WindowGLContext::create(const WindowGLOptions& 
     // One path for every video driver: EGL, also under X11, so extension
     // entry points always come from eglGetProcAddress.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Without a display server go straight to the off-screen driver instead
+    // of letting SDL probe Wayland, which prints an error about
+    // XDG_RUNTIME_DIR. SDL_VIDEODRIVER, when set, still wins.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = std::string("SDL video start-up failed: ") + SDL_GetError();

@@ -78,12 +78,50 @@ TEST_F(ValueTweakerTest, LoadsThreeFieldLinesAfterTheHeader)
     EXPECT_NE(out.find("got elements! name[GRAVITY]  datatype[vector2]  value[0 -10]\n"), std::string::npos);
 }
 
-TEST_F(ValueTweakerTest, HeaderOnlyOrMissingFileCreatesNothing)
+TEST_F(ValueTweakerTest, UnreadableOrEmptyFilesAreLoggedAndChangeNothing)
 {
-    load("GRAVITY;vector2;0 -10\n");
-    EXPECT_TRUE(ValueTweaker::mTweakables.empty());
-    ValueTweaker::loadFromFile("/nonexistent/dir/tweakables.csv");
-    EXPECT_TRUE(ValueTweaker::mTweakables.empty());
+    ValueTweaker::setTweakableValue("KEEP", "3", ValueTweaker::TYPE_INT);
+    load("x"); // creates mPath
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        const char* content; // written to the path when not null
+        bool loaded;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"header line only", mPath, "GRAVITY;vector2;0 -10\n", true, ""},
+        {"header without a line end", mPath, "name;type;value", true, ""},
+        {"empty file", mPath, "", false, "tweakables file is empty or unreadable: "},
+        {"missing file", "/nonexistent/dir/tweakables.csv", nullptr, false, "tweakables file not found: "},
+        {"a folder", folder, nullptr, false, "tweakables file not found: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.content)
+        {
+            std::ofstream(c.path, std::ios::binary | std::ios::trunc) << c.content;
+        }
+        ::testing::internal::CaptureStderr();
+        CaptureStdout();
+        const bool loaded = ValueTweaker::loadFromFile(c.path);
+        GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, c.loaded);
+        ASSERT_EQ(ValueTweaker::mTweakables.size(), 1u);
+        EXPECT_EQ(find("KEEP")->asInt(), 3);
+        if (*c.logged)
+        {
+            EXPECT_NE(err.find(std::string(c.logged) + c.path), std::string::npos) << err;
+        }
+        else
+        {
+            EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+        }
+    }
 }
 
 TEST_F(ValueTweakerTest, TypeNamesAnyCase)

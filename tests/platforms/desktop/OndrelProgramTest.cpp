@@ -18,11 +18,12 @@ struct ProgramRun
     std::string output; // standard output and error together
 };
 
-// Runs the program with `arguments` (a shell word list we write ourselves).
-ProgramRun runProgram(const std::string& arguments)
+// Runs the program with `arguments` (a shell word list we write ourselves),
+// after an optional command prefix such as "env -u DISPLAY".
+ProgramRun runProgram(const std::string& arguments, const std::string& prefix = "")
 {
     ProgramRun run;
-    std::string command = std::string(ONDREL_PROGRAM) + " " + arguments + " 2>&1";
+    std::string command = prefix + std::string(ONDREL_PROGRAM) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
     {
@@ -104,6 +105,19 @@ TEST_F(OndrelProgramTest, HeadlessRunOpensAnES11ContextOfTheDeviceSizeAndMakesTh
         << run.output;
     EXPECT_TRUE(fs::is_directory(mData / "data" / "Library"));
     EXPECT_TRUE(fs::is_directory(mData / "data" / "Documents"));
+}
+
+TEST_F(OndrelProgramTest, WindowedRunWithoutADisplayFallsBackQuietly)
+{
+    // The README's run command on a machine with no display server.
+    ProgramRun run = runProgram("--device tablet-hd " + folders(),
+                                "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("tablet-hd (model iPad3,1), high-resolution tablet"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("graphics:   OpenGL ES-CM 1.1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("sdl2/offscreen, 1536x2048"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
 }
 
 TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)

@@ -50,9 +50,10 @@ public:
     };
 
     // Reads "name;type;value" lines from a plain file (not through the file
-    // manager); the first line is a header. Nothing happens when the file
-    // cannot be opened.
-    static void loadFromFile(const std::string& path);
+    // manager); the first line is a header. A file that cannot be read, or
+    // that holds not even a header line, is logged, changes nothing and gives
+    // false; lines without exactly three fields are skipped.
+    static bool loadFromFile(const std::string& path);
 
     // Creates the value, or replaces the text of an existing value of the
     // same type and rewrites its bound variables. A value of another type is

@@ -1,8 +1,10 @@
 #include "Utilities/ValueTweaker.h"
 
+#include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -101,26 +103,40 @@ Color ValueTweaker::TweakableValue::asColor() const
     return Color(r, g, b, a);
 }
 
-void ValueTweaker::loadFromFile(const std::string& path)
+bool ValueTweaker::loadFromFile(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in)
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
     {
-        return;
+        Logger::printf("Kestovar", Logger::Error, "tweakables file not found: %s\n", path.c_str());
+        return false;
     }
+    std::ifstream in(path, std::ios::binary);
     std::string line;
-    std::getline(in, line); // header
+    if (!in || !std::getline(in, line)) // header
+    {
+        Logger::printf("Kestovar", Logger::Error, "tweakables file is empty or unreadable: %s\n", path.c_str());
+        return false;
+    }
+    int lineNumber = 1;
     while (std::getline(in, line))
     {
+        ++lineNumber;
         const std::vector<std::string> fields = StringHelper::split(line, ';');
         if (fields.size() != 3)
         {
+            if (!StringHelper::cleanLineEnding(line).empty())
+            {
+                Logger::printf("Kestovar", Logger::Info, "%s:%d: not a name;type;value line, skipped\n",
+                               path.c_str(), lineNumber);
+            }
             continue;
         }
         std::printf("got elements! name[%s]  datatype[%s]  value[%s]\n", fields[0].c_str(), fields[1].c_str(),
                     fields[2].c_str());
         setTweakableValue(fields[0], fields[2], _StringToValueType(fields[1]));
     }
+    return true;
 }
 
 void ValueTweaker::setTweakableValue(const std::string& name, const std::string& value, ValueDataType type)

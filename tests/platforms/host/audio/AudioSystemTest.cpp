@@ -25,12 +25,13 @@ namespace
 {
 
 // Samples of the disk driver's float output that carry the test level 0.5.
+// Reads at most the first 64 MiB, so a runaway driver cannot stall the test.
 int countLoudSamples(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
     int loud = 0;
     float s = 0.0f;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof(s)))
+    for (int n = 0; n < (16 << 20) && in.read(reinterpret_cast<char*>(&s), sizeof(s)); ++n)
     {
         loud += std::abs(s - 0.5f) < 1e-3f;
     }
@@ -192,20 +193,16 @@ TEST(AudioSystemOutput, DiskDriverWritesTheMix)
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
-        ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
         Host::AudioSystem system;
         ASSERT_EQ(system.init(64, AudioOutputChoice::DeviceOnly), AudioResult::Ok);
         auto sound = makeSound(system, level(0.5f, 1000), AudioLoopMode::Normal);
         auto channel = start(*sound);
-        // The driver writes as fast as it can, and on a busy machine many
-        // silent buffers may reach the file before the sound starts: wait
-        // until the sound's level shows up anywhere in the file.
-        for (int i = 0; i < 1000 && countLoudSamples(file) <= 8000; ++i)
+        // The driver keeps real time, so the file grows by a few kilobytes a
+        // frame; wait until the sound's level shows up, whatever silence a
+        // busy machine let through before the sound started.
+        for (int i = 0; i < 500 && countLoudSamples(file) <= 8000; ++i)
         {
-            std::error_code error;
-            if (std::filesystem::file_size(file, error) > (32u << 20))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         system.close();
     }
