@@ -11,12 +11,16 @@
 #include "host/UserFolders.h"
 #include "host/WindowGLContext.h"
 
+#include "IO/FileManager.h"
+#include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 
 #include <cstdio>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -92,6 +96,37 @@ std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, 
     return context;
 }
 
+// Plays the button sound from the shipped sound list, so a run shows that the
+// content and the audio output work; says so when there is no audio device.
+void checkSound(const std::string& contentFolder)
+{
+    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(contentFolder, 1);
+    SoundManager* sound = SoundManager::getInstancePtr();
+    sound->init("/Audio/sounds.xml", 16000);
+    Host::AudioSystem* system = sound->getAudioSystem();
+    if (!system || system->outputKind() == Host::AudioOutputKind::None)
+    {
+        std::printf("audio:      could not start\n");
+        return;
+    }
+    const bool device = system->outputKind() == Host::AudioOutputKind::Device;
+    const int kButtonGroup = 140;
+    const bool known = sound->getSoundGroup(kButtonGroup) != nullptr;
+    if (known)
+    {
+        sound->playSoundFromGroup(kButtonGroup, 1.0f, 1.0f);
+        for (int frame = 0; frame < 15; ++frame) // a quarter of a second
+        {
+            sound->update(1.0f / 60.0f);
+            if (device)
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    std::printf("audio:      %s (%s), %s\n", device ? "device" : "no audio device, silent output",
+                system->outputDriverName().c_str(),
+                known ? "played the button sound" : "no button sound in /Audio/sounds.xml");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +162,8 @@ int main(int argc, char** argv)
     folders.contentOverride = options.contentDir;
     folders.dataOverride = options.dataDir;
     folders.executableDir = Host::currentExecutableDir();
-    printFolder("content:", Host::findContentFolder(folders));
+    Host::FolderResult content = Host::findContentFolder(folders);
+    printFolder("content:", content);
     Host::FolderResult library = Host::findUserFolder(Host::UserFolder::Library, folders);
     Host::FolderResult documents = Host::findUserFolder(Host::UserFolder::Documents, folders);
     printFolder("library:", library);
@@ -153,6 +189,10 @@ int main(int argc, char** argv)
     std::printf("extensions: framebuffer object %s, mapbuffer %s, vertex array object %s\n",
                 support.framebufferObject ? "yes" : "no", support.mapbuffer ? "yes" : "no",
                 support.vertexArrayObject ? "yes" : "no");
+    if (content)
+    {
+        checkSound(content.path);
+    }
     if (options.verbose)
     {
         std::printf("GL vendor:  %s\nGL extensions: %s\n", gl.vendor.c_str(), gl.extensions.c_str());

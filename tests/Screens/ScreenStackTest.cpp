@@ -230,6 +230,21 @@ TEST_F(ScreenStackTest, SwapEntersTheNewScreenBeforeTheOldOneLeaves)
     }
 }
 
+TEST_F(ScreenStackTest, SerialsTellAScreenFromOneAtTheSameAddress)
+{
+    stack({1});
+    GameScreen* first = ScreenManager::peekTop();
+    const unsigned int serial = ScreenManager::getScreenSerial(first);
+    EXPECT_NE(0u, serial);
+    ScreenManager::swapScreen(2, PropertyList());
+    ScreenManager::commitScreenChanges();
+    ScreenManager::update(kFrame);
+    EXPECT_EQ(0u, ScreenManager::getScreenSerial(first)); // gone (its address may be reused)
+    const unsigned int second = ScreenManager::getScreenSerial(ScreenManager::peekTop());
+    EXPECT_NE(0u, second);
+    EXPECT_NE(serial, second);
+}
+
 TEST_F(ScreenStackTest, UpdatesStopBelowAScreenThatSaysSoButDrawingDoesNot)
 {
     stack({1, 2, 3});

@@ -32,6 +32,14 @@ bool ProbeWidget::update(float elapsedSeconds, WidgetActionRet& result)
     return mReports;
 }
 
+void ProbeWidget::draw(SpriteBatch*)
+{
+    if (mRecordDraws)
+    {
+        record("draw");
+    }
+}
+
 bool ProbeWidget::acceptNewFingerDown(int touchId, FingerInfo*)
 {
     record("acceptDown" + std::to_string(touchId));

@@ -25,6 +25,7 @@ public:
     ~ProbeWidget() override;
 
     bool update(float elapsedSeconds, WidgetActionRet& result) override;
+    void draw(SpriteBatch* batch) override;
     bool acceptNewFingerDown(int touchId, FingerInfo* finger) override;
     bool acceptNewFingerEntered(int touchId, FingerInfo* finger) override;
     bool releaseFingerMoved(int touchId, FingerInfo* finger) override;
@@ -45,6 +46,7 @@ public:
     // Whether update records itself and reports an event (valInt1 += 1).
     bool mReports = false;
     bool mRecordUpdates = false;
+    bool mRecordDraws = false;
     // Another widget this one refers to (as a group refers to its members).
     Widget* mPartner = nullptr;
 

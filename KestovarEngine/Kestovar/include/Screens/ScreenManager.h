@@ -119,6 +119,10 @@ public:
     // The first screen from the bottom with this number, or null.
     static GameScreen* getScreenWithName(unsigned int name);
     static bool isTransitioning() { return !mTransitions.empty(); }
+    // A number given to each screen when it joins the stack, never reused:
+    // whoever keeps a screen pointer can tell whether it is still that
+    // screen on the stack. 0 for a screen that is not on the stack.
+    static unsigned int getScreenSerial(const GameScreen* screen);
 
     // Deletes every screen (top first, each after its exit) and transition,
     // drops the queue and restores the start-up state. Loaders, callbacks
@@ -140,11 +144,12 @@ public:
     static std::vector<Transition*> mTransitions;
     static int mLayerCount;
     static unsigned int mCurrentTransitionPhase;
-    // Rises by one whenever a screen joins or leaves the stack, so holders of
-    // screen or widget pointers can tell that the stack has changed.
-    static unsigned int mStackRevision;
 
 private:
+    static void _addToStack(GameScreen* screen);
+    static std::map<const GameScreen*, unsigned int> mScreenSerials;
+    static unsigned int mLastScreenSerial;
+
     static void _goFlush();
     static void _pushScreen(GameScreen* screen);
     static void _popScreen(bool force);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Graphics/SpriteBatch.h"
 #include "Utilities/Color.h"
 #include "Utilities/PropertyList.h"
 #include "Utilities/Vector2.h"
@@ -90,6 +91,8 @@ public:
     }
     virtual void draw() {}
 
+    // The transition's own batch, for its shapes and caption.
+    SpriteBatch mSpriteBatch;
     float mElapsed = 0.0f;
     float mDuration = 0.0f;
     float mPauseLength = 0.0f;
@@ -127,6 +130,13 @@ protected:
 
     // Per channel a + (b − a) × t, each product truncated toward zero.
     static Color _lerpColor(const Color& a, const Color& b, float t);
+
+    // Draws the caption (when there is a font) into mSpriteBatch, which the
+    // caller has started and flushes afterwards.
+    void _drawFont();
+    // Projection: x from 0 to the screen width, y from the screen height
+    // (bottom) to 0 (top), in whole pixels, depths 0.1 to 1.
+    static void _setScreenProjection();
 
     // The caption font of that name, or null.
     static BitmapFont* _lookUpFont(const std::string& name);

@@ -3,6 +3,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Screens/GameScreen.h"
+#include "Sound/SoundManager.h"
 #include "Screens/Transition.h"
 #include "Screens/TransitionLoader.h"
 #include "Utilities/Logger.h"
@@ -25,7 +26,8 @@ std::multimap<unsigned int, SharedPtr<Callback>> ScreenManager::mLoaderFunctions
 std::vector<Transition*> ScreenManager::mTransitions;
 int ScreenManager::mLayerCount = 1;
 unsigned int ScreenManager::mCurrentTransitionPhase = TP_None;
-unsigned int ScreenManager::mStackRevision = 0;
+std::map<const GameScreen*, unsigned int> ScreenManager::mScreenSerials;
+unsigned int ScreenManager::mLastScreenSerial = 0;
 
 namespace
 {
@@ -471,8 +473,7 @@ void ScreenManager::_pushScreen(GameScreen* screen)
     {
         mScreenStack.back()->beingStacked();
     }
-    mScreenStack.push_back(screen);
-    ++mStackRevision;
+    _addToStack(screen);
 }
 
 void ScreenManager::_deleteScreen(GameScreen* screen)
@@ -484,17 +485,29 @@ void ScreenManager::_deleteScreen(GameScreen* screen)
     {
         mScreenStack.erase(it);
     }
-    ++mStackRevision;
+    mScreenSerials.erase(screen);
     delete screen;
     // Release what the screen no longer holds: textures not in use and
     // sounds not needed (the unforced forms keep always-resident ones).
     _releaseMemory();
 }
 
+void ScreenManager::_addToStack(GameScreen* screen)
+{
+    mScreenStack.push_back(screen);
+    mScreenSerials[screen] = ++mLastScreenSerial;
+}
+
+unsigned int ScreenManager::getScreenSerial(const GameScreen* screen)
+{
+    auto it = mScreenSerials.find(screen);
+    return it == mScreenSerials.end() ? 0 : it->second;
+}
+
 void ScreenManager::_releaseMemory()
 {
     TextureManager::getManager()->memoryWarning(false);
-    // The sound manager's optimize(false) joins here once it exists.
+    SoundManager::getInstancePtr()->optimize(false);
 }
 
 void ScreenManager::_popScreen(bool force)
@@ -531,8 +544,7 @@ void ScreenManager::_swapScreen(GameScreen* screen)
     {
         mScreenStack.back()->beingStacked();
     }
-    mScreenStack.push_back(screen);
-    ++mStackRevision;
+    _addToStack(screen);
 }
 
 void ScreenManager::reset()

@@ -1,6 +1,8 @@
 #include "Screens/Transition.h"
 
+#include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GraphicsGL.h"
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
@@ -160,11 +162,28 @@ Color Transition::_lerpColor(const Color& a, const Color& b, float t)
     return Color(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
 }
 
+void Transition::_drawFont()
+{
+    if (!mFont)
+    {
+        return;
+    }
+    mSpriteBatch.drawString(mFont, mFontText, mFontPos, 0.0f, mFontScale, mFontDrawColor,
+                            static_cast<SpriteBatch::Justification>(mFontJustification));
+}
+
+void Transition::_setScreenProjection()
+{
+    const float width = static_cast<float>(static_cast<int>(ScreenCoord::sScreenSize.x));
+    const float height = static_cast<float>(static_cast<int>(ScreenCoord::sScreenSize.y));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0.0f, width, height, 0.0f, 0.1f, 1.0f);
+}
+
 BitmapFont* Transition::_lookUpFont(const std::string& name)
 {
-    (void)name;
-    // Captions need the font manager; until a font is found there is none.
-    return nullptr;
+    return FontManager::getInstancePtr()->getFont(name);
 }
 
 } // namespace Kestovar

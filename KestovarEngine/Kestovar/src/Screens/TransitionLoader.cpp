@@ -3,6 +3,9 @@
 #include "Screens/Transition.h"
 #include "Screens/Transition_Block.h"
 #include "Screens/Transition_Fade.h"
+#include "Screens/Transition_Iris.h"
+#include "Screens/Transition_Slide.h"
+#include "Screens/Transition_Widget_Slide.h"
 #include "Screens/Transition_Wipe.h"
 
 namespace Kestovar
@@ -46,6 +49,15 @@ void TransitionLoader::transitionFromNameDefault(void* data)
         break;
     case 2:
         request->transition = new Transition_Block();
+        break;
+    case 3:
+        request->transition = new Transition_Slide();
+        break;
+    case 4:
+        request->transition = new Transition_Iris();
+        break;
+    case 5:
+        request->transition = new Transition_Widget_Slide();
         break;
     default:
         break;

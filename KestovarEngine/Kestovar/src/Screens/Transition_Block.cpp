@@ -1,6 +1,7 @@
 #include "Screens/Transition_Block.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GraphicsGL.h"
 #include "Utilities/Logger.h"
 
 #include <cstdint>
@@ -168,6 +169,19 @@ int Transition_Block::shownBlockCount() const
 
 void Transition_Block::draw()
 {
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _setScreenProjection();
+    mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+    for (int i = 0; i < mBlockCount; ++i)
+    {
+        if (mBlockStates[i])
+        {
+            mBlockPosition = blockCentre(i);
+            mSpriteBatch.drawQuadColored(mBlockPosition, mBlockAngle, mBlockSize, mColor);
+        }
+    }
+    _drawFont();
+    mSpriteBatch.flush();
 }
 
 } // namespace Kestovar

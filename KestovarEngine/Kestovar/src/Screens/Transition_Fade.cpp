@@ -1,6 +1,7 @@
 #include "Screens/Transition_Fade.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GraphicsGL.h"
 
 #include <algorithm>
 
@@ -76,6 +77,12 @@ unsigned int Transition_Fade::update(float elapsedSeconds)
 
 void Transition_Fade::draw()
 {
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _setScreenProjection();
+    mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+    mSpriteBatch.drawQuadColored(mQuadPosition, mQuadAngle, mQuadSize, mCurrentColor);
+    _drawFont();
+    mSpriteBatch.flush();
 }
 
 } // namespace Kestovar

@@ -1,6 +1,7 @@
 #include "Screens/Transition_Wipe.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GraphicsGL.h"
 
 #include <cmath>
 
@@ -133,6 +134,11 @@ unsigned int Transition_Wipe::update(float elapsedSeconds)
 
 void Transition_Wipe::draw()
 {
+    _setScreenProjection();
+    mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+    mSpriteBatch.drawQuadColored(mCurrentPosition, mQuadAngle, mQuadSize, mQuadColor);
+    _drawFont();
+    mSpriteBatch.flush();
 }
 
 } // namespace Kestovar

@@ -1,5 +1,6 @@
 #include "Graphics/GUI/Widget.h"
 
+#include "Graphics/FontManager.h"
 #include "Graphics/GUI/WidgetManager.h"
 
 #include <cerrno>
@@ -99,8 +100,7 @@ void Widget::setFont(const std::string& name)
 
 void Widget::reloadFont()
 {
-    // Fonts come from the font manager by role name; none is known here yet.
-    mFont = nullptr;
+    mFont = FontManager::getInstancePtr()->getFont(mFontName);
 }
 
 bool Widget::acceptNewFingerDown(int touchId, FingerInfo* finger)

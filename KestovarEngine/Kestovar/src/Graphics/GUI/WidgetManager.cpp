@@ -1,5 +1,7 @@
 #include "Graphics/GUI/WidgetManager.h"
 
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
@@ -747,7 +749,16 @@ void WidgetManager::_drawWalk(SpriteBatch& batch, int lowestLayer, int highestLa
 
 void WidgetManager::_drawFingerMarkers(SpriteBatch& batch)
 {
-    (void)batch;
+    if (!mFingerTexture)
+    {
+        return;
+    }
+    const float side = ScreenCoord::sScreenSize.x * 0.05f;
+    for (const auto& entry : mFingers)
+    {
+        batch.drawQuad(mFingerTexture, entry.second->curPos, 0.0f, Vector2(side, side), Color::White,
+                       VertexColorBlendMultiply);
+    }
 }
 
 } // namespace Kestovar
