@@ -3,6 +3,12 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTOVAR_COUNT_ALLOCATIONS 0
+#else
+#define KESTOVAR_COUNT_ALLOCATIONS 1
+#endif
+
 namespace
 {
 
@@ -13,6 +19,11 @@ int sAllocations = 0;
 
 namespace Kestovar::Testing::AllocationCounter
 {
+
+bool available()
+{
+    return KESTOVAR_COUNT_ALLOCATIONS != 0;
+}
 
 void start()
 {
@@ -28,6 +39,7 @@ int stop()
 
 } // namespace Kestovar::Testing::AllocationCounter
 
+#if KESTOVAR_COUNT_ALLOCATIONS
 void* operator new(std::size_t size)
 {
     if (sCounting)
@@ -65,3 +77,4 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif

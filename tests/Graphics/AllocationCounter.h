@@ -6,6 +6,10 @@
 namespace Kestovar::Testing::AllocationCounter
 {
 
+// False in builds with the address sanitizer, which brings its own operator
+// new: counting is left to the plain builds there.
+bool available();
+
 void start();
 // Allocations since start.
 int stop();

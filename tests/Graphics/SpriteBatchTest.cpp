@@ -355,8 +355,40 @@ TEST_F(SpriteBatchTest, QuadsLandWhereTheyAreDrawn)
     EXPECT_EQ(image.count(Rgba{0, 0, 255, 255}), 60);
 }
 
+TEST_F(SpriteBatchTest, TheStateCacheAgreesWithGLAfterAFlush)
+{
+    const Vector2 positions[3] = {{0, 0}, {4, 0}, {0, 4}};
+    mBatch.start();
+    mBatch.drawQuad(0, mTextures['A'], Vector2(8, 8), 0.0f, Vector2(4, 4), Color::White, VertexColorBlendAdd);
+    mBatch.drawQuadColored(1, Vector2(20, 8), 0.3f, Vector2(4, 4), Color::Red);
+    mBatch.drawVerts(2, mTextures['B'], 3, false, positions, positions, nullptr, VertexColorBlendMultiply);
+    mBatch.drawTeardropColored(3, Vector2(30, 30), Vector2(30, 40), 3.0f, Color::Blue, VertexColorBlendAdd, true);
+    mBatch.flush();
+
+    const GraphicsGL::State& cache = GraphicsGL::getState();
+    GLint value = 0;
+    EXPECT_EQ(cache.blending, bool(glIsEnabled(GL_BLEND)));
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    EXPECT_EQ(GLenum(value), cache.blendSource);
+    glGetIntegerv(GL_BLEND_DST, &value);
+    EXPECT_EQ(GLenum(value), cache.blendDestination);
+    EXPECT_EQ(cache.vertexArray, bool(glIsEnabled(GL_VERTEX_ARRAY)));
+    EXPECT_EQ(cache.colorArray, bool(glIsEnabled(GL_COLOR_ARRAY)));
+    EXPECT_EQ(cache.units[0].coordArray, bool(glIsEnabled(GL_TEXTURE_COORD_ARRAY)));
+    EXPECT_EQ(cache.units[0].enabled, bool(glIsEnabled(GL_TEXTURE_2D)));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(GLuint(value), cache.units[0].boundTexture);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+    EXPECT_EQ(value, GL_MODULATE);
+    EXPECT_EQ(cache.units[0].environmentMode, VertexColorBlendMultiply);
+}
+
 TEST_F(SpriteBatchTest, ASteadyFrameFillsWithoutAllocating)
 {
+    if (!AllocationCounter::available())
+    {
+        GTEST_SKIP() << "allocations are not counted in this build";
+    }
     const Vector2 positions[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     auto frame = [&]() {
         mBatch.start();

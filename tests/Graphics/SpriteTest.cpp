@@ -207,6 +207,11 @@ TEST_F(SpriteTest, BadFilesStillFinishTheirLoad)
          "<Sprite><Animation name=\"bad\" playbackMode=\"loop\" fps=\"5\" loopCount=\"1\" textureBasePath=\"\" "
          "atlas=\"/Sprites/counter.imagelist\"><Frame name=\"a\" repeat=\"2000000000\"/></Animation></Sprite>",
          {}},
+        {"extreme numbers load and play",
+         "<Sprite><Animation name=\"big\" playbackMode=\"loop\" fps=\"1e30\" loopCount=\"-1\" "
+         "textureBasePath=\"counter/\" atlas=\"/Sprites/counter.imagelist\">"
+         "<Frame name=\"frame00.png\" alphaPercent=\"1e30\" repeat=\"3\"/></Animation></Sprite>",
+         {"big"}},
         {"missing atlas",
          "<Sprite><Animation name=\"bad\" playbackMode=\"loop\" fps=\"5\" loopCount=\"1\" textureBasePath=\"\" "
          "atlas=\"/Sprites/none.imagelist\"><Frame name=\"a\"/></Animation>" +
@@ -230,8 +235,17 @@ TEST_F(SpriteTest, BadFilesStillFinishTheirLoad)
             names.push_back(entry.first);
         }
         EXPECT_EQ(names, c.animations);
-        // Drawing and updating whatever there is does no harm.
-        sprite.update(0.1f);
+        // Playing whatever there is does no harm.
+        for (const auto& entry : sprite.getAnimations())
+        {
+            sprite.playAnimation(entry.first, 1e20f);
+            sprite.update(0.1f);
+            EXPECT_LE(entry.second->getCurrentFrameIndex(), int(entry.second->getFrames().size()));
+            for (const auto& frame : entry.second->getFrames())
+            {
+                EXPECT_EQ(frame.colour, Color(255, 255, 255, 255));
+            }
+        }
     }
 }
 

@@ -9,6 +9,26 @@
 namespace Kestovar
 {
 
+namespace
+{
+
+// A frame number from a (possibly fractional) frame position: 0 below 1,
+// at most the last frame.
+int clampFrame(float position, int last)
+{
+    if (!(position >= 1.0f) || last <= 0)
+    {
+        return 0;
+    }
+    if (position >= static_cast<float>(last))
+    {
+        return last;
+    }
+    return static_cast<int>(position);
+}
+
+} // namespace
+
 SpriteAnimation::SpriteAnimation() : mNextMarker(mMarkers.end()), mAlive(new bool(true)) {}
 
 SpriteAnimation::SpriteAnimation(const std::string& name, SharedPtr<Texture> texture, const Vector2& frameSize)
@@ -64,17 +84,7 @@ void SpriteAnimation::play(float offset)
     // otherwise the frame the offset falls in.
     const float f = offset * mFramesPerSecond;
     const float rounded = std::floor(f + 0.5f);
-    int index = (rounded - f <= 0.001f) ? static_cast<int>(rounded) : static_cast<int>(f);
-    const int last = static_cast<int>(mFrames.size()) - 1;
-    if (index < 1)
-    {
-        index = 0;
-    }
-    else if (index > last)
-    {
-        index = last < 0 ? 0 : last;
-    }
-    mCurrentFrame = index;
+    mCurrentFrame = clampFrame(rounded - f <= 0.001f ? rounded : f, static_cast<int>(mFrames.size()) - 1);
 
     if (!wasPlaying)
     {
@@ -191,17 +201,7 @@ int SpriteAnimation::update(float dt, int& eventValue)
         result = EVENT_MARKER;
     }
 
-    int frame = static_cast<int>(mCurrentTime * mFramesPerSecond);
-    const int last = static_cast<int>(mFrames.size()) - 1;
-    if (frame < 1)
-    {
-        frame = 0;
-    }
-    else if (frame > last)
-    {
-        frame = last;
-    }
-    mCurrentFrame = frame;
+    mCurrentFrame = clampFrame(mCurrentTime * mFramesPerSecond, static_cast<int>(mFrames.size()) - 1);
     return result;
 }
 

@@ -169,9 +169,13 @@ void SpriteAnimation::loadFromXML(xmlNodePtr element, SharedPtr<Callback> loaded
         }
         if (hasAlpha)
         {
+            // Each product truncated to a whole number, kept within 0-255.
+            auto scaled = [alpha](uint8_t channel) {
+                const float product = static_cast<float>(channel) * alpha;
+                return product <= 0.0f ? 0 : (product >= 255.0f ? 255 : static_cast<int>(product));
+            };
             Color& c = frame.colour;
-            c = Color(static_cast<int>(c.r * alpha), static_cast<int>(c.g * alpha), static_cast<int>(c.b * alpha),
-                      static_cast<int>(c.a * alpha));
+            c = Color(scaled(c.r), scaled(c.g), scaled(c.b), scaled(c.a));
         }
         mFrameImports.insert(mFrameImports.end(), static_cast<size_t>(repeat) + 1, frame);
     }
