@@ -74,13 +74,14 @@ Fluids::Fluids(int maxParticles, const Kestovar::AABB& bounds)
 
     const size_t slots = static_cast<size_t>(mMaxParticles) * NUM_FLUID_TYPES;
     mPairs.resize(slots * PAIRS_PER_PARTICLE);
-    mPackedX.resize(slots);
-    mPackedY.resize(slots);
-    mPackedKey.resize(slots);
+    // The search reads four packed entries at a time, so the packing has
+    // room for three more past its end.
+    mPackedX.resize(slots + kPackedPadding);
+    mPackedY.resize(slots + kPackedPadding);
+    mPackedKey.resize(slots + kPackedPadding);
     mPackedDensity.resize(slots);
     mPackedNearDensity.resize(slots);
-    mCandidates.resize(slots);
-    mPairLinks.resize(mPairs.size());
+    mCandidates.resize(slots + kPackedPadding);
     mPackedSerial.resize(slots);
     mPackedType.resize(slots);
     mPackedIndex.resize(slots);
@@ -310,7 +311,7 @@ void Fluids::_applyPressure()
     float* fy = mWorkFy.data();
     // The pairs of one particle A follow each other; A's force stays in
     // registers for the run (the same additions in the same order).
-    const PairLink* links = mPairLinks.data();
+    const StoredPair* links = mPairs.data();
     for (unsigned n = 0; n < mPairCount;)
     {
         const int a = links[n].mA;
@@ -319,7 +320,7 @@ void Fluids::_applyPressure()
         float fya = fy[a];
         for (; n < mPairCount && links[n].mA == a; ++n)
         {
-            const PairLink& link = links[n];
+            const StoredPair& link = links[n];
             const int b = link.mB;
             if (Checked && !(current[a] & current[b]))
             {
@@ -362,7 +363,7 @@ void Fluids::_applyViscosity(float dt)
     const float* dryness = mWorkDryness.data();
     float* fx = mWorkFx.data();
     float* fy = mWorkFy.data();
-    const PairLink* links = mPairLinks.data();
+    const StoredPair* links = mPairs.data();
     for (unsigned n = 0; n < mPairCount;)
     {
         const int a = links[n].mA;
@@ -372,7 +373,7 @@ void Fluids::_applyViscosity(float dt)
         float fya = fy[a];
         for (; n < mPairCount && links[n].mA == a; ++n)
         {
-            const PairLink& link = links[n];
+            const StoredPair& link = links[n];
             const int b = link.mB;
             if (Checked && !(current[a] & current[b]))
             {
@@ -552,7 +553,7 @@ void Fluids::_applyConstraints()
     const float* mass = mWorkMass.data();
     float* px = mPackedX.data();
     float* py = mPackedY.data();
-    const PairLink* links = mPairLinks.data();
+    const StoredPair* links = mPairs.data();
     for (unsigned n = 0; n < mPairCount;)
     {
         const int a = links[n].mA;
