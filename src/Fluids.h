@@ -177,7 +177,8 @@ private:
     void _applyViscosity(float dt);
     template <bool Checked>
     void _applyConstraints();
-    // Which packed particles are still the ones the pairs name.
+    // Which packed particles are still the ones the pairs name (needed only
+    // once a particle was removed since the pairs were found).
     void _markCurrentPacked();
     // Calls f(packed index, type, particle) for each live particle of the
     // last packing, walking the pools in slot order.
@@ -259,7 +260,10 @@ private:
     std::vector<uint8_t> mPackedType;
     std::vector<int> mPackedIndex;
     std::vector<uint8_t> mPackedCurrent;
-    std::vector<float> mWorkFx, mWorkFy, mWorkVx, mWorkVy, mWorkMass, mWorkDryness;
+    std::vector<Kestovar::Vector2> mWorkForce;
+    std::vector<Kestovar::Vector2> mWorkVelocity;
+    std::vector<float> mWorkMass;
+    std::vector<float> mWorkViscosity;
     std::vector<CellListChange> mCellListChanges;
     uint32_t mPairStamp = 0;
     bool mInDensityPass = false;

@@ -1,4 +1,5 @@
 #include "Fluids.h"
+#include "FluidsSimd.h"
 
 #include "Utilities/Logger.h"
 
@@ -6,10 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Ondrel
 {
@@ -20,37 +17,10 @@ using Kestovar::FluidParticleSet;
 using Kestovar::Logger;
 using Kestovar::Vector2;
 
+using namespace FluidsSimd;
+
 namespace
 {
-
-typedef float Floats __attribute__((vector_size(16)));
-typedef int Ints __attribute__((vector_size(16)));
-
-Floats loadFloats(const float* p)
-{
-    Floats v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-Ints loadInts(const int* p)
-{
-    Ints v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// One bit per lane that holds all ones, lane 0 lowest.
-int laneMask(Ints lanes)
-{
-#if defined(__SSE2__)
-    __m128 v;
-    std::memcpy(&v, &lanes, sizeof v);
-    return _mm_movemask_ps(v);
-#else
-    return (lanes[0] & 1) | (lanes[1] & 2) | (lanes[2] & 4) | (lanes[3] & 8);
-#endif
-}
 
 // For each four-bit lane mask: the numbers of the set lanes, lowest first
 // (the rest 0), and how many there are.
@@ -77,30 +47,6 @@ constexpr SetLanes kSetLanes[16] = {
     makeSetLanes(6),  makeSetLanes(7),  makeSetLanes(8),  makeSetLanes(9),  makeSetLanes(10), makeSetLanes(11),
     makeSetLanes(12), makeSetLanes(13), makeSetLanes(14), makeSetLanes(15),
 };
-
-// Fluids::fastSqrt on four lanes (the shift of a signed lane is arithmetic).
-Floats fastSqrt4(Floats x)
-{
-    Ints bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = ((bits - 0x3f800000) >> 1) + 0x3f800000;
-    Floats result;
-    std::memcpy(&result, &bits, sizeof result);
-    return result;
-}
-
-// Per lane: `yes` where the lane of `condition` is all ones, else `no`.
-Floats select(Ints condition, Floats yes, Floats no)
-{
-    Ints y;
-    Ints n;
-    std::memcpy(&y, &yes, sizeof y);
-    std::memcpy(&n, &no, sizeof n);
-    const Ints bits = (y & condition) | (n & ~condition);
-    Floats result;
-    std::memcpy(&result, &bits, sizeof result);
-    return result;
-}
 
 } // namespace
 
@@ -328,7 +274,7 @@ void Fluids::_densityPass(float dt)
                 const int k3 = lastLane > 3 ? chunk[3] : chunk[0];
                 const Floats dx = Floats{px[chunk[0]], px[k1], px[k2], px[k3]} - ax;
                 const Floats dy = Floats{py[chunk[0]], py[k1], py[k2], py[k3]} - ay;
-                const Floats d = fastSqrt4(dx * dx + dy * dy);
+                const Floats d = FluidsSimd::fastSqrt(dx * dx + dy * dy);
                 const Ints normalise = d > 1e-8f;
                 const Floats nx = select(normalise, dx / d, dx);
                 const Floats ny = select(normalise, dy / d, dy);
