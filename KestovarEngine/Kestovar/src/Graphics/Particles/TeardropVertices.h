@@ -7,7 +7,7 @@
 // On SSE2 targets (every x86-64) two points are computed per vector and each
 // vertex leaves in one 16-byte store plus one 4-byte colour store. The vector
 // code performs, lane by lane, the same IEEE operations in the same order as
-// the plain code below it, so both write the same bytes.
+// the plain fallback for other targets, so both write the same bytes.
 
 #include "Graphics/PositionTextureColorVert.h"
 #include "Utilities/Color.h"
@@ -65,14 +65,19 @@ inline const Rotation kZeroLengthRotation = [] {
     return Rotation{std::cos(theta), std::sin(theta)};
 }();
 
-#if defined(__SSE2__)
-
-// Clamps to [0, 1]; anything not above 0 (NaN included) gives 0. Without a
-// branch: the writers meet both sides in unpredictable order.
+// Clamps to [0, 1]; anything not above 0 (NaN included) gives 0.
 inline float unitFraction(float s)
 {
-    const __m128 v = _mm_set_ss(s);
-    return _mm_cvtss_f32(_mm_and_ps(_mm_cmpgt_ss(v, _mm_setzero_ps()), _mm_min_ss(v, _mm_set_ss(1.0f))));
+    return s > 0.0f ? std::min(s, 1.0f) : 0.0f;
+}
+
+#if defined(__SSE2__)
+
+// unitFraction on every lane, without a branch: densities fall below and
+// above the colour ramp in no order a branch could learn.
+inline __m128 unitFractions(__m128 s)
+{
+    return _mm_and_ps(_mm_cmpgt_ps(s, _mm_setzero_ps()), _mm_min_ps(s, _mm_set1_ps(1.0f)));
 }
 
 // A rotation as the lanes (c, s, c, s).
@@ -88,11 +93,12 @@ inline Turn noTurn()
 
 inline Turn turnAlong(const Vector2& d, float length)
 {
-    const __m128 l = _mm_set1_ps(length);
-    const __m128 along = _mm_div_ps(_mm_setr_ps(d.y, -d.x, d.y, -d.x), l);
-    const __m128 moving = _mm_cmpgt_ps(l, _mm_setzero_ps());
+    if (length > 0.0f)
+    {
+        return Turn{_mm_div_ps(_mm_setr_ps(d.y, -d.x, d.y, -d.x), _mm_set1_ps(length))};
+    }
     const Rotation& z = kZeroLengthRotation;
-    return Turn{_mm_or_ps(_mm_and_ps(moving, along), _mm_andnot_ps(moving, _mm_setr_ps(z.c, z.s, z.c, z.s)))};
+    return Turn{_mm_setr_ps(z.c, z.s, z.c, z.s)};
 }
 
 inline Turn pick(bool first, const Turn& a, const Turn& b)
@@ -165,11 +171,6 @@ inline void putVertex(PositionTextureColorVert* v, __m128 xyuv, unsigned packedC
 
 #else
 
-inline float unitFraction(float s)
-{
-    return s > 0.0f ? std::min(s, 1.0f) : 0.0f;
-}
-
 using Turn = Rotation;
 
 inline Turn noTurn()
@@ -229,6 +230,8 @@ inline void writeDrop(PositionTextureColorVert* out, const Turn& turn, const Dro
 {
     const Vector2 d = tail - head;
     const float length = std::sqrt(d.lengthSquared());
+    // Branches here (in unitFraction and turnAlong) are nearly always taken
+    // the same way and keep the square root and divide chain short.
     const float t = unitFraction(length / (3.0f * radius));
     const DropShape shape{tail,
                           middle,
@@ -293,18 +296,21 @@ public:
     // fraction t used for it (also the radius fraction of the range forms).
     [[gnu::always_inline]] unsigned shade(float density, float mixAmount, float& fraction) const
     {
-        const float t = unitFraction((density - mMinDensity) / (mMaxDensity - mMinDensity));
-        const float m = unitFraction(mixAmount);
-        fraction = t;
 #if defined(__SSE2__)
+        const __m128 t = unitFractions(_mm_set1_ps((density - mMinDensity) / (mMaxDensity - mMinDensity)));
+        const __m128 m = unitFractions(_mm_set1_ps(mixAmount));
+        fraction = _mm_cvtss_f32(t);
         // With m = 0 the blend adds trunc(0 x difference) = 0 to every channel.
-        const __m128i c1 = _mm_add_epi32(mLow, _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(t), mSpan)));
+        const __m128i c1 = _mm_add_epi32(mLow, _mm_cvttps_epi32(_mm_mul_ps(t, mSpan)));
         const __m128 toMix = _mm_cvtepi32_ps(_mm_sub_epi32(mMix, c1));
-        const __m128i c2 = _mm_add_epi32(c1, _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(m), toMix)));
+        const __m128i c2 = _mm_add_epi32(c1, _mm_cvttps_epi32(_mm_mul_ps(m, toMix)));
         // Every channel lies within 0-255, so the saturating packs keep it.
         const __m128i words = _mm_packs_epi32(c2, c2);
         return static_cast<unsigned>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 #else
+        const float t = unitFraction((density - mMinDensity) / (mMaxDensity - mMinDensity));
+        const float m = unitFraction(mixAmount);
+        fraction = t;
         int channels[4] = {lerp(mLow.r, mHigh.r, t), lerp(mLow.g, mHigh.g, t), lerp(mLow.b, mHigh.b, t),
                            lerp(mLow.a, mHigh.a, t)};
         if (m > 0.0f)
