@@ -7,47 +7,10 @@
 //
 // Goals: at most 150 us per step on one core, and no allocation at all.
 
+#include "support/AllocationCounter.h"
 #include "support/FluidScenes.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <new>
-
-// The address sanitizer brings its own operator new; counting is left to
-// the plain builds there.
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTOVAR_COUNT_ALLOCATIONS 0
-#else
-#define KESTOVAR_COUNT_ALLOCATIONS 1
-#endif
-
-namespace
-{
-long gAllocations = 0;
-}
-
-#if KESTOVAR_COUNT_ALLOCATIONS
-__attribute__((noinline)) void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#endif
 
 namespace
 {
@@ -60,10 +23,11 @@ void BM_FluidsStep(benchmark::State& state)
 
     // Allocations: counted over a fixed run of steps after the settling, away
     // from the benchmark library's own bookkeeping.
-    const long allocationsBefore = gAllocations;
+    const long allocationsBefore = KestovarTest::allocationCount();
     constexpr int kCountedSteps = 200;
     box->run(kCountedSteps);
-    const double allocationsPerStep = double(gAllocations - allocationsBefore) / kCountedSteps;
+    const double allocationsPerStep =
+        double(KestovarTest::allocationCount() - allocationsBefore) / kCountedSteps;
 
     const unsigned fullBefore = fluids.mPairListFullCount;
     double pairs = 0.0;
@@ -81,7 +45,8 @@ void BM_FluidsStep(benchmark::State& state)
         benchmark::Counter(double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pairs_per_step"] = pairs / double(steps);
     state.counters["list_full_steps"] = double(fluids.mPairListFullCount - fullBefore);
-    state.counters["allocs_per_step"] = KESTOVAR_COUNT_ALLOCATIONS ? allocationsPerStep : -1.0; // -1: not counted
+    state.counters["allocs_per_step"] =
+        KestovarTest::countsAllocations() ? allocationsPerStep : -1.0; // -1: not counted
     state.counters["particles"] = box->liveCount();
 }
 // Argument: steps of settling before the timed steps.

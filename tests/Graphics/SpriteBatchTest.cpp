@@ -1,8 +1,8 @@
-#include "AllocationCounter.h"
 #include "BatchTestSupport.h"
 
 #include "Graphics/SpriteBatch.h"
 #include "Utilities/Logger.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -385,7 +385,7 @@ TEST_F(SpriteBatchTest, TheStateCacheAgreesWithGLAfterAFlush)
 
 TEST_F(SpriteBatchTest, ASteadyFrameFillsWithoutAllocating)
 {
-    if (!AllocationCounter::available())
+    if (!KestovarTest::countsAllocations())
     {
         GTEST_SKIP() << "allocations are not counted in this build";
     }
@@ -413,9 +413,9 @@ TEST_F(SpriteBatchTest, ASteadyFrameFillsWithoutAllocating)
             frame();
             mBatch.flush();
         }
-        AllocationCounter::start();
+        const long before = KestovarTest::allocationCount();
         frame();
-        const int allocations = AllocationCounter::stop();
+        const long allocations = KestovarTest::allocationCount() - before;
         mBatch.flush();
         EXPECT_EQ(allocations, 0);
     }

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "Utilities/FileHelper.h"
+#include "support/TempFolder.h"
 
 using Kestovar::FileHelper;
 
@@ -15,10 +14,10 @@ namespace
 
 TEST(FileHelperTest, ExistsAndDeleteOnRealFiles)
 {
-    char dirTemplate[] = "/tmp/kestovar_filehelper_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dirTemplate));
-    std::string dir = dirTemplate;
-    std::string file = dir + "/save.db";
+    const KestovarTest::TempFolder folder;
+    const std::string dir = folder.file("saves");
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+    const std::string file = dir + "/save.db";
     std::FILE* out = std::fopen(file.c_str(), "w");
     ASSERT_NE(nullptr, out);
     std::fputs("x", out);

@@ -1,12 +1,10 @@
 #include "Utilities/ValueTweaker.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace Kestovar;
 using ::testing::internal::CaptureStdout;
@@ -19,24 +17,11 @@ class ValueTweakerTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ValueTweaker::mTweakables.clear(); }
-    void TearDown() override
-    {
-        ValueTweaker::mTweakables.clear();
-        if (!mPath.empty())
-        {
-            std::filesystem::remove(mPath);
-        }
-    }
+    void TearDown() override { ValueTweaker::mTweakables.clear(); }
 
     // Writes a tweakables file and loads it, returning what was printed.
     std::string load(const std::string& text)
     {
-        if (mPath.empty())
-        {
-            mPath = (std::filesystem::temp_directory_path() /
-                     ("tweakables_" + std::to_string(::getpid()) + ".csv"))
-                        .string();
-        }
         std::ofstream(mPath, std::ios::binary) << text;
         CaptureStdout();
         ValueTweaker::loadFromFile(mPath);
@@ -49,7 +34,8 @@ protected:
         return it == ValueTweaker::mTweakables.end() ? nullptr : &it->second;
     }
 
-    std::string mPath;
+    const KestovarTest::TempFolder mFolder;
+    const std::string mPath = mFolder.file("tweakables.csv");
 };
 
 TEST_F(ValueTweakerTest, LoadsThreeFieldLinesAfterTheHeader)
@@ -82,7 +68,7 @@ TEST_F(ValueTweakerTest, UnreadableOrEmptyFilesAreLoggedAndChangeNothing)
 {
     ValueTweaker::setTweakableValue("KEEP", "3", ValueTweaker::TYPE_INT);
     load("x"); // creates mPath
-    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string folder = mFolder.path();
     struct Case
     {
         const char* name;

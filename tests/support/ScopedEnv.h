@@ -6,8 +6,9 @@
 namespace KestovarTest
 {
 
-// Sets an environment variable for the life of the object, then puts the old
-// value back (or removes it when there was none).
+// Sets an environment variable (or removes it, for a null value) for the life
+// of the object, then puts the old value back (or removes it when there was
+// none).
 class ScopedEnv
 {
 public:
@@ -18,7 +19,14 @@ public:
             mOld = old;
             mHadOld = true;
         }
-        setenv(name, value, 1);
+        if (value)
+        {
+            setenv(name, value, 1);
+        }
+        else
+        {
+            unsetenv(name);
+        }
     }
 
     ~ScopedEnv()

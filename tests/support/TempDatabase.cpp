@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -12,23 +14,33 @@ namespace KestovarTest
 
 TempDatabase::TempDatabase(const std::string& schemaSql)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestovar-db-XXXXXX").string();
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::string pattern = (base / "kestovar-db-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
     {
-        throw std::runtime_error("cannot create a temporary folder");
+        throw std::runtime_error("cannot create a temporary folder under " + base.string() + ": " +
+                                 std::strerror(errno));
     }
     mFolder = pattern;
     mPath = mFolder + "/test.db";
+    // A full disk under the temporary folder shows in these reasons.
+    std::string failure;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(mPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot create " + mPath);
+        failure = "cannot create " + mPath + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
     }
     sqlite3_close(db);
-    if (!schemaSql.empty() && !exec(schemaSql))
+    std::string reason;
+    if (failure.empty() && !schemaSql.empty() && !exec(schemaSql, &reason))
     {
-        throw std::runtime_error("schema failed: " + schemaSql);
+        failure = "schema failed (" + reason + "): " + schemaSql;
+    }
+    if (!failure.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+        throw std::runtime_error(failure);
     }
 }
 
@@ -38,11 +50,15 @@ TempDatabase::~TempDatabase()
     std::filesystem::remove_all(mFolder, ignored);
 }
 
-bool TempDatabase::exec(const std::string& sql) const
+bool TempDatabase::exec(const std::string& sql, std::string* error) const
 {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(mPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok && error)
+    {
+        *error = db ? sqlite3_errmsg(db) : "out of memory";
+    }
     sqlite3_close(db);
     return ok;
 }

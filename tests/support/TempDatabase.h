@@ -21,8 +21,9 @@ public:
     const std::string& path() const { return mPath; }
     const std::string& folder() const { return mFolder; }
 
-    // Runs SQL on the file directly; false when it fails.
-    bool exec(const std::string& sql) const;
+    // Runs SQL on the file directly; false when it fails, with SQLite's
+    // reason in `error` when given.
+    bool exec(const std::string& sql, std::string* error = nullptr) const;
     // Every row of a query, each column as text ("NULL" for SQL NULL).
     std::vector<std::vector<std::string>> rows(const std::string& sql) const;
     // The first column of the first row as text; "" without rows.

@@ -1,47 +1,9 @@
 #include "Graphics/Particles/FluidParticleSet.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Counts every heap allocation of this test program so that the test can
-// check that stepping and drawing a pool allocates nothing.
-// The address sanitizer brings its own operator new; counting is left to
-// the plain builds there.
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTOVAR_COUNT_ALLOCATIONS 0
-#else
-#define KESTOVAR_COUNT_ALLOCATIONS 1
-#endif
-
-namespace
-{
-long gAllocations = 0;
-}
-
-#if KESTOVAR_COUNT_ALLOCATIONS
-__attribute__((noinline)) void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#endif
 
 using namespace Kestovar;
 
@@ -50,7 +12,7 @@ namespace
 
 TEST(FluidParticleAllocation, StepWritersAddAndRemoveAllocateNothing)
 {
-    if (!KESTOVAR_COUNT_ALLOCATIONS)
+    if (!KestovarTest::countsAllocations())
     {
         GTEST_SKIP() << "allocations are not counted under the address sanitizer";
     }
@@ -64,7 +26,7 @@ TEST(FluidParticleAllocation, StepWritersAddAndRemoveAllocateNothing)
     std::vector<PositionTextureColorVert> verts(set.mCapacity * 30);
     std::vector<unsigned char> raw(set.mCapacity * 200);
 
-    const long before = gAllocations;
+    const long before = KestovarTest::allocationCount();
     for (int step = 0; step < 10; ++step)
     {
         set.removeParticle(step * 7);
@@ -84,7 +46,7 @@ TEST(FluidParticleAllocation, StepWritersAddAndRemoveAllocateNothing)
         set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 0.5f, 1.0f, 1, true, 3, Color::Red,
                             0);
     }
-    EXPECT_EQ(gAllocations - before, 0);
+    EXPECT_EQ(KestovarTest::allocationCount() - before, 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,14 +194,24 @@ TEST(AudioSystemOutput, DiskDriverWritesTheMix)
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
+        // Without a delay of its own the driver paces itself in real time; a
+        // delay from the caller's environment (0 writes as fast as the disk
+        // takes it) could fill the temporary folder every other test uses.
+        ScopedEnv pacing("SDL_DISKAUDIODELAY", nullptr);
         Host::AudioSystem system;
         ASSERT_EQ(system.init(64, AudioOutputChoice::DeviceOnly), AudioResult::Ok);
         auto sound = makeSound(system, level(0.5f, 1000), AudioLoopMode::Normal);
         auto channel = start(*sound);
         // The driver keeps real time, so the file grows by a few kilobytes a
         // frame; wait until the sound's level shows up, whatever silence a
-        // busy machine let through before the sound started.
-        for (int i = 0; i < 500 && countLoudSamples(file) <= 8000; ++i)
+        // busy machine let through before the sound started; stop waiting
+        // once the file passes 32 MiB, whatever the driver does.
+        auto withinBound = [&file]() {
+            std::error_code missing;
+            const std::uintmax_t size = std::filesystem::file_size(file, missing);
+            return missing || size < (32u << 20);
+        };
+        for (int i = 0; i < 500 && countLoudSamples(file) <= 8000 && withinBound(); ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

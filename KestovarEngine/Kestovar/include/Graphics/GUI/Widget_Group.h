@@ -34,7 +34,10 @@ public:
     // Moves the members with the group (keeping their distances); nested
     // groups carry their own members. The virtual setLocalPosition moves the
     // group's node alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     void setLocalPosition(Vector2 position);
+#pragma GCC diagnostic pop
 
     void setLocalScale(const Vector2& scale) override;
     void applyPositionOffset(const Vector2& offset) override;

@@ -3,6 +3,7 @@
 #include "Containers/Callback.h"
 #include "Containers/SharedPtr.h"
 #include "Graphics/Particles/FluidParticle.h"
+#include "Graphics/Particles/ParticleSlots.h"
 #include "Graphics/Particles/VerletIntegrator.h"
 #include "Graphics/PositionTextureColorVert.h"
 #include "Utilities/Color.h"
@@ -13,15 +14,14 @@
 namespace Kestovar
 {
 
-// A fixed pool of fluid particles of one kind. A particle keeps its slot while
-// it lives, so owners may remember slot indices; freed slots are handed out
-// again most-recently-freed first. Loops run over slots 0 through
-// mHighestIndex and skip dead slots.
+// A fixed pool of fluid particles of one kind (slots as ParticleSlots keeps
+// them). A particle keeps its slot while it lives, so owners may remember slot
+// indices, checked through the slot's serial.
 //
 // The writers turn the live particles of one sub-type into teardrop-shaped
 // triangle-strip geometry, 10 vertices (200 bytes) per particle, all particles
 // of one call forming one continuous strip.
-class FluidParticleSet
+class FluidParticleSet : public ParticleSlots<FluidParticle, uint32_t>
 {
 public:
     static constexpr int VertsPerParticle = 10;
@@ -109,12 +109,6 @@ public:
     static const Vector2 mTeardropOffsets[8];
     static const Vector2 mTeardropUVs[8];
 
-    std::vector<FluidParticle> mParticles;
-    // Free slots; the back is handed out next.
-    std::vector<int> mFreeIndices;
-    uint32_t mHighestIndex = 0;
-    int32_t mLiveCount = 0;
-    uint32_t mCapacity = 0;
     VerletIntegrator mIntegrator;
     SharedPtr<Callback> mUpdateCallback;
 

@@ -78,63 +78,47 @@ public:
     // conditions (file values are checked before they get here).
     void addDirectionRangeDegrees(float minDir, float maxDir)
     {
-        KESTOVAR_ASSERT(minDir >= 0 && minDir < 360.0f, "minDir >= 0 && minDir < 360.0f");
-        KESTOVAR_ASSERT(maxDir >= 0 && maxDir < 360.0f, "maxDir >= 0 && maxDir < 360.0f");
+        checkDegrees(minDir, "minDir >= 0 && minDir < 360.0f");
+        checkDegrees(maxDir, "maxDir >= 0 && maxDir < 360.0f");
         KESTOVAR_ASSERT(minDir <= maxDir, "minDir <= maxDir");
         mDirections.emplace_back(minDir * 0.017453292f, maxDir * 0.017453292f);
     }
     void setSpeedRange(float minSpeed, float maxSpeed)
     {
-        KESTOVAR_ASSERT(minSpeed <= maxSpeed, "minSpeed <= maxSpeed");
-        mSpeedMin = minSpeed;
-        mSpeedMax = maxSpeed;
+        storeRange(mSpeedMin, mSpeedMax, minSpeed, maxSpeed, "minSpeed <= maxSpeed");
     }
     void setScreenSpeedRange(float minSpeed, float maxSpeed)
     {
-        KESTOVAR_ASSERT(minSpeed <= maxSpeed, "minSpeed <= maxSpeed");
-        mScreenSpeedMin = minSpeed;
-        mScreenSpeedMax = maxSpeed;
+        storeRange(mScreenSpeedMin, mScreenSpeedMax, minSpeed, maxSpeed, "minSpeed <= maxSpeed");
     }
     // Stores the bounds, draws a rate between them and sets the emission
     // interval to its reciprocal (0, no emission, for a rate of 0).
     void setParticlesPerSecond(float minPPS, float maxPPS);
     void setMassRange(float minMass, float maxMass)
     {
-        KESTOVAR_ASSERT(minMass <= maxMass, "minMass <= maxMass");
-        mMassMin = minMass;
-        mMassMax = maxMass;
+        storeRange(mMassMin, mMassMax, minMass, maxMass, "minMass <= maxMass");
     }
     void setAngleRange(float minAngle, float maxAngle)
     {
-        KESTOVAR_ASSERT(minAngle >= 0 && minAngle < 360.0f, "minAngle >= 0 && minAngle < 360.0f");
-        KESTOVAR_ASSERT(maxAngle >= 0 && maxAngle < 360.0f, "maxAngle >= 0 && maxAngle < 360.0f");
-        KESTOVAR_ASSERT(minAngle <= maxAngle, "minAngle <= maxAngle");
-        mAngleMin = minAngle;
-        mAngleMax = maxAngle;
+        checkDegrees(minAngle, "minAngle >= 0 && minAngle < 360.0f");
+        checkDegrees(maxAngle, "maxAngle >= 0 && maxAngle < 360.0f");
+        storeRange(mAngleMin, mAngleMax, minAngle, maxAngle, "minAngle <= maxAngle");
     }
     void setOmegaRange(float minOmega, float maxOmega)
     {
-        KESTOVAR_ASSERT(minOmega <= maxOmega, "minOmega <= maxOmega");
-        mOmegaMin = minOmega;
-        mOmegaMax = maxOmega;
+        storeRange(mOmegaMin, mOmegaMax, minOmega, maxOmega, "minOmega <= maxOmega");
     }
     void setLifeTimeRange(float minLifeTime, float maxLifeTime)
     {
-        KESTOVAR_ASSERT(minLifeTime <= maxLifeTime, "minLifeTime <= maxLifeTime");
-        mLifeTimeMin = minLifeTime;
-        mLifeTimeMax = maxLifeTime;
+        storeRange(mLifeTimeMin, mLifeTimeMax, minLifeTime, maxLifeTime, "minLifeTime <= maxLifeTime");
     }
     void setFadeTimeRange(float minFadeTime, float maxFadeTime)
     {
-        KESTOVAR_ASSERT(minFadeTime <= maxFadeTime, "minFadeTime <= maxFadeTime");
-        mFadeTimeMin = minFadeTime;
-        mFadeTimeMax = maxFadeTime;
+        storeRange(mFadeTimeMin, mFadeTimeMax, minFadeTime, maxFadeTime, "minFadeTime <= maxFadeTime");
     }
     void setApexTimeSpan(float startApexTime, float endApexTime)
     {
-        KESTOVAR_ASSERT(startApexTime <= endApexTime, "startApexTime <= endApexTime");
-        mApexStartTime = startApexTime;
-        mApexEndTime = endApexTime;
+        storeRange(mApexStartTime, mApexEndTime, startApexTime, endApexTime, "startApexTime <= endApexTime");
     }
 
     bool isActive() const { return mActive; }
@@ -202,6 +186,19 @@ public:
 
 private:
     class ReadCallback;
+
+    // The range setters' checks; `condition` names the caller's condition
+    // in the assertion message.
+    static void checkDegrees(float degrees, const char* condition)
+    {
+        KESTOVAR_ASSERT(degrees >= 0 && degrees < 360.0f, condition);
+    }
+    static void storeRange(float& minField, float& maxField, float minValue, float maxValue, const char* condition)
+    {
+        KESTOVAR_ASSERT(minValue <= maxValue, condition);
+        minField = minValue;
+        maxField = maxValue;
+    }
 
     void emitOnce();
     void detachPendingRead();

@@ -3,6 +3,7 @@
 #include "Containers/Callback.h"
 #include "Containers/SharedPtr.h"
 #include "Graphics/Particles/Particle.h"
+#include "Graphics/Particles/ParticleSlots.h"
 #include "Graphics/Particles/VerletIntegrator.h"
 #include "Utilities/Color.h"
 
@@ -15,11 +16,10 @@ namespace Kestovar
 class SpriteBatch;
 class Texture;
 
-// A fixed pool of effect particles. A particle keeps its slot while it lives;
-// freed slots are handed out again most-recently-freed first. Loops run over
-// slots 0 through mHighestIndex and skip dead slots. Owners read and write
+// A fixed pool of effect particles (slots as ParticleSlots keeps them; the
+// highest index is -1 until a slot is handed out). Owners read and write
 // particle records in place by slot and add forces between updates.
-class ParticleSet
+class ParticleSet : public ParticleSlots<Particle, int32_t>
 {
 public:
     explicit ParticleSet(unsigned capacity);
@@ -65,12 +65,6 @@ public:
     void drawParticles(SpriteBatch& batch, SharedPtr<Texture> texture, const Color& color, int layer,
                        float sizeScale, bool fade) const;
 
-    std::vector<Particle> mParticles;
-    // Free slots; the back is handed out next.
-    std::vector<int> mFreeIndices;
-    int32_t mHighestIndex = -1;
-    int32_t mLiveCount = 0;
-    uint32_t mCapacity = 0;
     float mSpinDamping = 1.0f;
     VerletIntegrator mIntegrator;
     SharedPtr<Callback> mUpdateCallback;
@@ -78,21 +72,6 @@ public:
 
 namespace ParticlePool
 {
-
-// Free list of a fresh pool of `count` slots: slot 0 is handed out first.
-std::vector<int> freshFreeList(unsigned count);
-
-// The highest live slot at or below `from`, stopping at 0.
-template <class P>
-int32_t highestLiveAtOrBelow(const std::vector<P>& particles, int32_t from)
-{
-    int32_t h = from;
-    while (h > 0 && !particles[static_cast<size_t>(h)].alive)
-    {
-        --h;
-    }
-    return h;
-}
 
 // The colour channels (alpha too) times factor, truncated and clamped.
 Color scaleColor(const Color& color, float factor);

@@ -4,11 +4,10 @@
 #include "Containers/SharedPtr.h"
 #include "Graphics/Particles/ParticleSet.h"
 #include "Graphics/Particles/ParticleSetCallbackParameters.h"
+#include "Graphics/Particles/ParticleSlots.h"
 #include "Graphics/Particles/VerletIntegrator.h"
 #include "Graphics/SpriteBatch.h"
-#include "Utilities/Assert.h"
 #include "Utilities/Color.h"
-#include "Utilities/Logger.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,20 +32,21 @@ struct RibbonParticle : Particle
     int32_t curlMode = 1;
 };
 
-// A fixed pool of ribbon particles. Ribbons do not spin. The trail is the
+// A fixed pool of ribbon particles (slots as ParticleSlots keeps them). Ribbons
+// do not spin. The trail is the
 // owner's: after each update it shifts the points itself (each point takes
 // the one before it, point 0 the current position). Each ribbon's strip is
 // built in three scratch arrays of 2N + 2 vertices shared by the set, so
 // drawing allocates nothing.
 template <int N>
-class RibbonParticleSet
+class RibbonParticleSet : public ParticleSlots<RibbonParticle<N>, uint32_t>
 {
 public:
+    using Slots = ParticleSlots<RibbonParticle<N>, uint32_t>;
     static constexpr unsigned VertexCount = 2 * N + 2;
 
     explicit RibbonParticleSet(unsigned capacity)
-        : mParticles(capacity), mFreeIndices(ParticlePool::freshFreeList(capacity)), mCapacity(capacity),
-          mVertexPositions(new Vector2[VertexCount]), mVertexUVs(new Vector2[VertexCount]),
+        : Slots(capacity), mVertexPositions(new Vector2[VertexCount]), mVertexUVs(new Vector2[VertexCount]),
           mVertexColors(new Color[VertexCount])
     {
     }
@@ -60,15 +60,12 @@ public:
                      const Vector2& size, const Vector2& velocity, const Vector2& force, float lifetime,
                      float omega, int textureIndex, int& index)
     {
-        if (mFreeIndices.empty())
+        RibbonParticle<N>* taken = this->takeSlot(index);
+        if (taken == nullptr)
         {
-            Logger::printf("Kestovar", Logger::Info, "No more free particles!!!\n");
-            index = -1;
             return false;
         }
-        const int slot = mFreeIndices.back();
-        mFreeIndices.pop_back();
-        RibbonParticle<N>& p = mParticles[static_cast<size_t>(slot)];
+        RibbonParticle<N>& p = *taken;
         p.mass = mass;
         p.inverseMass = BaseParticle::inverseOf(mass);
         p.position = position;
@@ -90,33 +87,11 @@ public:
             point = position;
         }
         p.curlAngle = 0.0f;
-
-        ++mLiveCount;
-        if (static_cast<uint32_t>(slot) > mHighestIndex)
-        {
-            mHighestIndex = static_cast<uint32_t>(slot);
-        }
-        index = slot;
         return true;
     }
 
-    void removeParticle(int index)
-    {
-        KESTOVAR_ASSERT(index >= 0 && static_cast<size_t>(index) < mParticles.size(), "slot outside the pool");
-        RibbonParticle<N>& p = mParticles[static_cast<size_t>(index)];
-        if (!p.alive)
-        {
-            return;
-        }
-        p.alive = false;
-        --mLiveCount;
-        mFreeIndices.push_back(index);
-        if (static_cast<uint32_t>(index) == mHighestIndex && index != 0)
-        {
-            mHighestIndex = static_cast<uint32_t>(
-                ParticlePool::highestLiveAtOrBelow(mParticles, static_cast<int32_t>(mHighestIndex) - 1));
-        }
-    }
+    // Frees a live slot (no effect on a dead one).
+    void removeParticle(int index) { this->releaseSlot(index); }
 
     // Ages and integrates every live particle (no spin), then calls the
     // update callback.
@@ -251,12 +226,9 @@ public:
         return Vector2(v.x * c - v.y * s, v.x * s + v.y * c);
     }
 
-    std::vector<RibbonParticle<N>> mParticles;
-    // Free slots; the back is handed out next.
-    std::vector<int> mFreeIndices;
-    uint32_t mHighestIndex = 0;
-    int32_t mLiveCount = 0;
-    uint32_t mCapacity = 0;
+    using Slots::mHighestIndex;
+    using Slots::mParticles;
+
     float mSpinDamping = 0.0f;
     VerletIntegrator mIntegrator;
     uint32_t mVertexCount = VertexCount;

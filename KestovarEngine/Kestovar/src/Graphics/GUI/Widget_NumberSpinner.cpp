@@ -8,6 +8,8 @@
 #include "SceneGraph/Node.h"
 #include "Utilities/PlatformManager.h"
 
+#include "AxisDragFinger.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -99,13 +101,7 @@ int32_t Widget_NumberSpinner::_wrap(int64_t index) const
 
 void Widget_NumberSpinner::_updateFinger()
 {
-    if (mFinger == nullptr)
-    {
-        return;
-    }
-    const float a = _getAngle();
-    mFingerDelta = Vector2(-std::sin(a), std::cos(a)).dot(mFinger->curPos - mFinger->lastPos);
-    mOffset += mFingerDelta;
+    AxisDragFinger::follow(*this);
 }
 
 bool Widget_NumberSpinner::update(float elapsedSeconds, WidgetActionRet& result)
@@ -170,37 +166,19 @@ bool Widget_NumberSpinner::update(float elapsedSeconds, WidgetActionRet& result)
     return false;
 }
 
-bool Widget_NumberSpinner::acceptNewFingerDown(int touchId, FingerInfo* finger)
+bool Widget_NumberSpinner::acceptNewFingerDown(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (mFinger != nullptr)
-    {
-        return false;
-    }
-    mFinger = finger;
-    mFingerDelta = 0.0f;
-    return true;
+    return AxisDragFinger::acceptDown(*this, finger);
 }
 
-bool Widget_NumberSpinner::acceptNewFingerEntered(int touchId, FingerInfo* finger)
+bool Widget_NumberSpinner::acceptNewFingerEntered(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (mFinger != nullptr)
-    {
-        return false;
-    }
-    mFinger = finger;
-    return true;
+    return AxisDragFinger::acceptEntered(*this, finger);
 }
 
-bool Widget_NumberSpinner::releaseFingerMoved(int touchId, FingerInfo* finger)
+bool Widget_NumberSpinner::releaseFingerMoved(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (finger == mFinger)
-    {
-        _updateFinger();
-    }
-    return false;
+    return AxisDragFinger::moved(*this, finger);
 }
 
 bool Widget_NumberSpinner::releaseFingerStayed(int touchId, FingerInfo* finger)
@@ -208,24 +186,14 @@ bool Widget_NumberSpinner::releaseFingerStayed(int touchId, FingerInfo* finger)
     return releaseFingerMoved(touchId, finger);
 }
 
-void Widget_NumberSpinner::releaseFingerUp(int touchId, FingerInfo* finger)
+void Widget_NumberSpinner::releaseFingerUp(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (finger == mFinger)
-    {
-        mFinger = nullptr;
-    }
+    AxisDragFinger::release(*this, finger);
 }
 
-bool Widget_NumberSpinner::releaseFingerLeft(int touchId, FingerInfo* finger)
+bool Widget_NumberSpinner::releaseFingerLeft(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (finger == mFinger)
-    {
-        _updateFinger();
-        mFinger = nullptr;
-    }
-    return true;
+    return AxisDragFinger::left(*this, finger);
 }
 
 void Widget_NumberSpinner::notifyFingerLost(int touchId, FingerInfo* finger)

@@ -6,6 +6,8 @@
 #include "Graphics/SpriteBatch.h"
 #include "SceneGraph/Node.h"
 
+#include "AxisDragFinger.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -164,13 +166,7 @@ void Widget_SlideWheel::setPadding(float left, float right, float top, float bot
 
 void Widget_SlideWheel::_updateFinger()
 {
-    if (mFinger == nullptr)
-    {
-        return;
-    }
-    const float a = _getAngle();
-    mFingerDelta = Vector2(-std::sin(a), std::cos(a)).dot(mFinger->curPos - mFinger->lastPos);
-    mOffset += mFingerDelta;
+    AxisDragFinger::follow(*this);
 }
 
 bool Widget_SlideWheel::update(float elapsedSeconds, WidgetActionRet& result)
@@ -190,37 +186,19 @@ bool Widget_SlideWheel::update(float elapsedSeconds, WidgetActionRet& result)
     return false;
 }
 
-bool Widget_SlideWheel::acceptNewFingerDown(int touchId, FingerInfo* finger)
+bool Widget_SlideWheel::acceptNewFingerDown(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (mFinger != nullptr)
-    {
-        return false;
-    }
-    mFinger = finger;
-    mFingerDelta = 0.0f;
-    return true;
+    return AxisDragFinger::acceptDown(*this, finger);
 }
 
-bool Widget_SlideWheel::acceptNewFingerEntered(int touchId, FingerInfo* finger)
+bool Widget_SlideWheel::acceptNewFingerEntered(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (mFinger != nullptr)
-    {
-        return false;
-    }
-    mFinger = finger;
-    return true;
+    return AxisDragFinger::acceptEntered(*this, finger);
 }
 
-bool Widget_SlideWheel::releaseFingerMoved(int touchId, FingerInfo* finger)
+bool Widget_SlideWheel::releaseFingerMoved(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (finger == mFinger)
-    {
-        _updateFinger();
-    }
-    return false;
+    return AxisDragFinger::moved(*this, finger);
 }
 
 bool Widget_SlideWheel::releaseFingerStayed(int touchId, FingerInfo* finger)
@@ -228,24 +206,14 @@ bool Widget_SlideWheel::releaseFingerStayed(int touchId, FingerInfo* finger)
     return releaseFingerMoved(touchId, finger);
 }
 
-void Widget_SlideWheel::releaseFingerUp(int touchId, FingerInfo* finger)
+void Widget_SlideWheel::releaseFingerUp(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (finger == mFinger)
-    {
-        mFinger = nullptr;
-    }
+    AxisDragFinger::release(*this, finger);
 }
 
-bool Widget_SlideWheel::releaseFingerLeft(int touchId, FingerInfo* finger)
+bool Widget_SlideWheel::releaseFingerLeft(int /*touchId*/, FingerInfo* finger)
 {
-    (void)touchId;
-    if (finger == mFinger)
-    {
-        _updateFinger();
-        mFinger = nullptr;
-    }
-    return true;
+    return AxisDragFinger::left(*this, finger);
 }
 
 void Widget_SlideWheel::notifyFingerLost(int touchId, FingerInfo* finger)

@@ -5,7 +5,6 @@
 #include "Containers/Callback.h"
 #include "Graphics/Particles/ParticleSetCallbackParameters.h"
 #include "Utilities/Assert.h"
-#include "Utilities/Logger.h"
 
 #include <algorithm>
 
@@ -61,15 +60,8 @@ const Vector2 FluidParticleSet::mTeardropUVs[8] = {
 void FluidParticleSet::initParticles(unsigned count)
 {
     KESTOVAR_ASSERT(mParticles.empty(), "initParticles on a set that already has slots");
-    mParticles.assign(count, FluidParticle{});
+    resetSlots(count);
     mSerials.assign(count, 0u);
-    mFreeIndices.clear();
-    mFreeIndices.reserve(count);
-    for (unsigned i = count; i > 0; --i)
-    {
-        mFreeIndices.push_back(static_cast<int>(i - 1));
-    }
-    mCapacity = count;
 }
 
 bool FluidParticleSet::addParticle(float mass, const Vector2& position, const Vector2& size, int& index)
@@ -80,16 +72,13 @@ bool FluidParticleSet::addParticle(float mass, const Vector2& position, const Ve
 bool FluidParticleSet::addParticle(float mass, const Vector2& position, const Vector2& previousPosition,
                                    const Vector2& size, const Vector2& velocity, const Vector2& force, int& index)
 {
-    if (mFreeIndices.empty())
+    FluidParticle* taken = takeSlot(index);
+    if (taken == nullptr)
     {
-        Logger::printf("Kestovar", Logger::Info, "No more free particles!!!\n");
-        index = -1;
         return false;
     }
-    const int slot = mFreeIndices.back();
-    mFreeIndices.pop_back();
-
-    FluidParticle& p = mParticles[static_cast<size_t>(slot)];
+    FluidParticle& p = *taken;
+    ++mSerials[static_cast<size_t>(index)];
     p.mass = mass;
     p.inverseMass = BaseParticle::inverseOf(mass);
     p.position = position;
@@ -108,38 +97,14 @@ bool FluidParticleSet::addParticle(float mass, const Vector2& position, const Ve
     }
     p.alive = true;
     p.useGravity = true;
-    ++mSerials[static_cast<size_t>(slot)];
-
-    ++mLiveCount;
-    if (static_cast<uint32_t>(slot) > mHighestIndex)
-    {
-        mHighestIndex = static_cast<uint32_t>(slot);
-    }
-    index = slot;
     return true;
 }
 
 void FluidParticleSet::removeParticle(int index)
 {
-    KESTOVAR_ASSERT(index >= 0 && static_cast<size_t>(index) < mParticles.size(), "slot outside the pool");
-    FluidParticle& p = mParticles[static_cast<size_t>(index)];
-    if (!p.alive)
+    if (releaseSlot(index))
     {
-        return;
-    }
-    p.alive = false;
-    --mLiveCount;
-    ++mRemoveCount;
-    mFreeIndices.push_back(index);
-
-    if (static_cast<uint32_t>(index) == mHighestIndex && index != 0)
-    {
-        uint32_t h = mHighestIndex - 1;
-        while (h > 0 && !mParticles[h].alive)
-        {
-            --h;
-        }
-        mHighestIndex = h;
+        ++mRemoveCount;
     }
 }
 

@@ -29,9 +29,7 @@ float ParticleEmitter::randomUnit()
 
 void ParticleEmitter::setParticlesPerSecond(float minPPS, float maxPPS)
 {
-    KESTOVAR_ASSERT(minPPS <= maxPPS, "minPPS <= maxPPS");
-    mParticlesPerSecondMin = minPPS;
-    mParticlesPerSecondMax = maxPPS;
+    storeRange(mParticlesPerSecondMin, mParticlesPerSecondMax, minPPS, maxPPS, "minPPS <= maxPPS");
     const float rate = randomIn(minPPS, maxPPS);
     mEmitInterval = rate != 0.0f ? 1.0f / rate : 0.0f;
 }

@@ -2,7 +2,6 @@
 
 #include "Graphics/Particles/ParticleSetCallbackParameters.h"
 #include "Utilities/Assert.h"
-#include "Utilities/Logger.h"
 
 #include <cmath>
 
@@ -11,17 +10,6 @@ namespace Kestovar
 
 namespace ParticlePool
 {
-
-std::vector<int> freshFreeList(unsigned count)
-{
-    std::vector<int> free;
-    free.reserve(count);
-    for (unsigned i = count; i > 0; --i)
-    {
-        free.push_back(static_cast<int>(i - 1));
-    }
-    return free;
-}
 
 Color scaleColor(const Color& color, float factor)
 {
@@ -38,35 +26,27 @@ Color scaleColor(const Color& color, float factor)
 
 } // namespace ParticlePool
 
-ParticleSet::ParticleSet(unsigned capacity)
+ParticleSet::ParticleSet(unsigned capacity) : ParticleSlots(capacity)
 {
-    initParticles(capacity);
 }
 
 ParticleSet::~ParticleSet() = default;
 
 void ParticleSet::initParticles(unsigned count)
 {
-    mParticles.assign(count, Particle());
-    mFreeIndices = ParticlePool::freshFreeList(count);
-    mHighestIndex = -1;
-    mLiveCount = 0;
-    mCapacity = count;
+    resetSlots(count);
 }
 
 bool ParticleSet::addParticle(float mass, const Vector2& position, const Vector2& previousPosition, float angle,
                               const Vector2& size, const Vector2& velocity, const Vector2& force, float lifetime,
                               float omega, int textureIndex, int& index)
 {
-    if (mFreeIndices.empty())
+    Particle* taken = takeSlot(index);
+    if (taken == nullptr)
     {
-        Logger::printf("Kestovar", Logger::Info, "No more free particles!!!\n");
-        index = -1;
         return false;
     }
-    const int slot = mFreeIndices.back();
-    mFreeIndices.pop_back();
-    Particle& p = mParticles[static_cast<size_t>(slot)];
+    Particle& p = *taken;
     p.mass = mass;
     p.inverseMass = BaseParticle::inverseOf(mass);
     p.position = position;
@@ -83,13 +63,6 @@ bool ParticleSet::addParticle(float mass, const Vector2& position, const Vector2
     p.fadeOutTime = 0.5f;
     p.alive = true;
     p.useGravity = true;
-
-    ++mLiveCount;
-    if (slot > mHighestIndex)
-    {
-        mHighestIndex = slot;
-    }
-    index = slot;
     return true;
 }
 
@@ -100,19 +73,7 @@ bool ParticleSet::addParticle(float mass, const Vector2& position, float angle, 
 
 void ParticleSet::removeParticle(int index)
 {
-    KESTOVAR_ASSERT(index >= 0 && static_cast<size_t>(index) < mParticles.size(), "slot outside the pool");
-    Particle& p = mParticles[static_cast<size_t>(index)];
-    if (!p.alive)
-    {
-        return;
-    }
-    p.alive = false;
-    --mLiveCount;
-    mFreeIndices.push_back(index);
-    if (index == mHighestIndex && index != 0)
-    {
-        mHighestIndex = ParticlePool::highestLiveAtOrBelow(mParticles, mHighestIndex - 1);
-    }
+    releaseSlot(index);
 }
 
 void ParticleSet::updateParticles(float timeStep)
