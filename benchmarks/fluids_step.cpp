@@ -5,12 +5,20 @@
 // The step includes the box's wall pass, which stands in for the world's
 // particle-terrain pass (about 1% of the time).
 //
+// On a shared machine the mean moves with the load; each step is also timed
+// on its own, and the fastest and the median step are reported
+// (best_step, median_step), which other work disturbs far less.
+//
 // Goals: at most 150 us per step on one core, and no allocation at all.
 
 #include "support/AllocationCounter.h"
 #include "support/FluidScenes.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace
 {
@@ -32,13 +40,27 @@ void BM_FluidsStep(benchmark::State& state)
     const unsigned fullBefore = fluids.mPairListFullCount;
     double pairs = 0.0;
     long steps = 0;
+    std::vector<double> stepSeconds;
+    stepSeconds.reserve(1 << 16);
     for (auto _ : state)
     {
         // update at 1/60 s, then twice the constraints, each followed by the
         // box walls (the stand-in for the world's terrain pass).
+        const auto start = std::chrono::steady_clock::now();
         box->step();
+        const auto end = std::chrono::steady_clock::now();
+        if (stepSeconds.size() < stepSeconds.capacity())
+        {
+            stepSeconds.push_back(std::chrono::duration<double>(end - start).count());
+        }
         pairs += fluids.mPairCount;
         ++steps;
+    }
+    std::sort(stepSeconds.begin(), stepSeconds.end());
+    if (!stepSeconds.empty())
+    {
+        state.counters["best_step"] = stepSeconds.front();
+        state.counters["median_step"] = stepSeconds[stepSeconds.size() / 2];
     }
     // Seconds per step, printed with an SI prefix ("142u" is 142 us).
     state.counters["time_per_step"] =

@@ -20,22 +20,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-// `yes` when the condition holds, else `no`, chosen by bit masks rather than
-// a branch: for conditions that go either way at random a branch is
-// mispredicted half the time. The value is exactly one of the two.
-inline float pick(bool condition, float yes, float no)
-{
-    uint32_t y;
-    uint32_t n;
-    std::memcpy(&y, &yes, 4);
-    std::memcpy(&n, &no, 4);
-    const uint32_t mask = 0u - uint32_t(condition);
-    const uint32_t bits = (y & mask) | (n & ~mask);
-    float result;
-    std::memcpy(&result, &bits, 4);
-    return result;
-}
-
 // Largest neighbour grid the simulation builds; a smaller H is refused.
 constexpr long kMaxGridCells = 1L << 20;
 constexpr size_t kCellListReserve = 16;
@@ -74,21 +58,22 @@ Fluids::Fluids(int maxParticles, const Kestovar::AABB& bounds)
 
     const size_t slots = static_cast<size_t>(mMaxParticles) * NUM_FLUID_TYPES;
     mPairs.resize(slots * PAIRS_PER_PARTICLE);
-    mPackedX.resize(slots);
-    mPackedY.resize(slots);
-    mPackedKey.resize(slots);
+    // The search reads four packed entries at a time, so the packing has
+    // room for three more past its end.
+    mPackedX.resize(slots + kPackedPadding);
+    mPackedY.resize(slots + kPackedPadding);
+    mPackedKey.resize(slots + kPackedPadding);
     mPackedDensity.resize(slots);
     mPackedNearDensity.resize(slots);
-    mCandidates.resize(slots);
-    mPairLinks.resize(mPairs.size());
+    mCandidates.resize(slots + kPackedPadding);
     mPackedSerial.resize(slots);
     mPackedType.resize(slots);
     mPackedIndex.resize(slots);
     mPackedCurrent.resize(slots);
-    for (std::vector<float>* work : {&mWorkFx, &mWorkFy, &mWorkVx, &mWorkVy, &mWorkMass, &mWorkDryness})
-    {
-        work->resize(slots);
-    }
+    mWorkForce.resize(slots);
+    mWorkVelocity.resize(slots);
+    mWorkMass.resize(slots);
+    mWorkViscosity.resize(slots);
     mPackedOf.assign(slots, -1);
     mCellListChanges.reserve(slots * 2);
 
@@ -247,153 +232,6 @@ uint32_t Fluids::_removalStamp() const
     return sum;
 }
 
-void Fluids::_markCurrentPacked()
-{
-    const bool checked = _pairsMayBeStale();
-    std::fill(mPackedCurrent.begin(), mPackedCurrent.begin() + mPackedCount, uint8_t(0));
-    _forEachPacked([&](int k, int type, FluidParticle&) {
-        mPackedCurrent[size_t(k)] =
-            !checked || mPools[type]->getSerial(mPackedIndex[size_t(k)]) == mPackedSerial[size_t(k)];
-    });
-}
-
-// Pressure, then viscosity, over the pairs of the step. The particles' forces
-// (already holding their gravity), velocities, masses and dryness are copied
-// out in packed order, worked on, and the forces written back.
-void Fluids::_applyPairForces(float dt)
-{
-    _markCurrentPacked();
-    _forEachPacked([&](int k, int, FluidParticle& p) {
-        mWorkFx[size_t(k)] = p.force.x;
-        mWorkFy[size_t(k)] = p.force.y;
-        mWorkVx[size_t(k)] = p.velocity.x;
-        mWorkVy[size_t(k)] = p.velocity.y;
-        mWorkMass[size_t(k)] = p.mass;
-        mWorkDryness[size_t(k)] = p.mixAmount;
-    });
-    if (_pairsMayBeStale())
-    {
-        _applyPressure<true>();
-        _applyViscosity<true>(dt);
-    }
-    else
-    {
-        _applyPressure<false>();
-        _applyViscosity<false>(dt);
-    }
-    _forEachPacked([&](int k, int, FluidParticle& p) {
-        if (mPackedCurrent[size_t(k)])
-        {
-            p.force.x = mWorkFx[size_t(k)];
-            p.force.y = mWorkFy[size_t(k)];
-        }
-    });
-}
-
-template <bool Checked>
-void Fluids::_applyPressure()
-{
-    float stiffness[NUM_FLUID_TYPES];
-    float nearStiffness[NUM_FLUID_TYPES];
-    float restDensity[NUM_FLUID_TYPES];
-    for (int t = 0; t < NUM_FLUID_TYPES; ++t)
-    {
-        stiffness[t] = mFluids[size_t(t)].mDescription.mStiffness;
-        nearStiffness[t] = mFluids[size_t(t)].mDescription.mNearStiffness;
-        restDensity[t] = mFluids[size_t(t)].mDescription.mRestDensity;
-    }
-    const float* density = mPackedDensity.data();
-    const float* nearDensity = mPackedNearDensity.data();
-    const uint8_t* type = mPackedType.data();
-    const uint8_t* current = mPackedCurrent.data();
-    float* fx = mWorkFx.data();
-    float* fy = mWorkFy.data();
-    // The pairs of one particle A follow each other; A's force stays in
-    // registers for the run (the same additions in the same order).
-    const PairLink* links = mPairLinks.data();
-    for (unsigned n = 0; n < mPairCount;)
-    {
-        const int a = links[n].mA;
-        const int t = type[a];
-        float fxa = fx[a];
-        float fya = fy[a];
-        for (; n < mPairCount && links[n].mA == a; ++n)
-        {
-            const PairLink& link = links[n];
-            const int b = link.mB;
-            if (Checked && !(current[a] & current[b]))
-            {
-                continue;
-            }
-            const float q = link.mQ;
-            const float d = q * stiffness[t] * (density[a] + density[b] - 2.0f * restDensity[t]) +
-                            q * q * nearStiffness[t] * (nearDensity[a] + nearDensity[b]);
-            const Vector2 push = link.mNormal * d * 0.5f;
-            fxa -= push.x;
-            fya -= push.y;
-            fx[b] += push.x;
-            fy[b] += push.y;
-        }
-        fx[a] = fxa;
-        fy[a] = fya;
-    }
-}
-
-// Pairs moving apart (velocities with a dot product not above 0) are left
-// alone. The forces are computed for every pair and kept only where they
-// apply, which saves a badly predicted branch per pair and gives the same
-// values.
-template <bool Checked>
-void Fluids::_applyViscosity(float dt)
-{
-    const float scale = 0.5f / dt;
-    float viscosityWet[NUM_FLUID_TYPES];
-    float viscositySpan[NUM_FLUID_TYPES];
-    for (int t = 0; t < NUM_FLUID_TYPES; ++t)
-    {
-        viscosityWet[t] = mFluids[size_t(t)].mDescription.mViscosityWet;
-        viscositySpan[t] = mFluids[size_t(t)].mDescription.mViscosityDry - viscosityWet[t];
-    }
-    const uint8_t* type = mPackedType.data();
-    const uint8_t* current = mPackedCurrent.data();
-    const float* vx = mWorkVx.data();
-    const float* vy = mWorkVy.data();
-    const float* mass = mWorkMass.data();
-    const float* dryness = mWorkDryness.data();
-    float* fx = mWorkFx.data();
-    float* fy = mWorkFy.data();
-    const PairLink* links = mPairLinks.data();
-    for (unsigned n = 0; n < mPairCount;)
-    {
-        const int a = links[n].mA;
-        const Vector2 va(vx[a], vy[a]);
-        const float viscosityA = viscosityWet[type[a]] + viscositySpan[type[a]] * dryness[a];
-        float fxa = fx[a];
-        float fya = fy[a];
-        for (; n < mPairCount && links[n].mA == a; ++n)
-        {
-            const PairLink& link = links[n];
-            const int b = link.mB;
-            if (Checked && !(current[a] & current[b]))
-            {
-                continue;
-            }
-            const Vector2 vb(vx[b], vy[b]);
-            const bool approaching = va.dot(vb) > 0.0f;
-            const Vector2 average = (va + vb) / 2.0f;
-            const float viscosityB = viscosityWet[type[b]] + viscositySpan[type[b]] * dryness[b];
-            const Vector2 forceA = Vector2(fxa, fya) + (average - va) * link.mQ * viscosityA * mass[a] * scale;
-            const Vector2 forceB = Vector2(fx[b], fy[b]) + (average - vb) * link.mQ * viscosityB * mass[b] * scale;
-            fxa = pick(approaching, forceA.x, fxa);
-            fya = pick(approaching, forceA.y, fya);
-            fx[b] = pick(approaching, forceB.x, fx[b]);
-            fy[b] = pick(approaching, forceB.y, fy[b]);
-        }
-        fx[a] = fxa;
-        fy[a] = fya;
-    }
-}
-
 void Fluids::_ageOrphans(float dt)
 {
     for (int t = 0; t < NUM_FLUID_TYPES; ++t)
@@ -512,76 +350,6 @@ void Fluids::_applyDamping()
         {
             ++it;
         }
-    }
-}
-
-// Pairs whose particles were removed or replaced since the step are skipped.
-// Positions and masses are copied out in packed order, pushed apart pair by
-// pair (each push sees the earlier ones), and written back.
-void Fluids::applyParticleConstraints()
-{
-    _markCurrentPacked();
-    _forEachPacked([&](int k, int, FluidParticle& p) {
-        mPackedX[size_t(k)] = p.position.x;
-        mPackedY[size_t(k)] = p.position.y;
-        mWorkMass[size_t(k)] = p.mass;
-    });
-    if (_pairsMayBeStale())
-    {
-        _applyConstraints<true>();
-    }
-    else
-    {
-        _applyConstraints<false>();
-    }
-    _forEachPacked([&](int k, int, FluidParticle& p) {
-        if (mPackedCurrent[size_t(k)])
-        {
-            p.position.x = mPackedX[size_t(k)];
-            p.position.y = mPackedY[size_t(k)];
-        }
-    });
-}
-
-template <bool Checked>
-void Fluids::_applyConstraints()
-{
-    const float limitSqr = mConstraintDistanceSqr;
-    const float limit = mConstraintDistance;
-    const uint8_t* current = mPackedCurrent.data();
-    const float* mass = mWorkMass.data();
-    float* px = mPackedX.data();
-    float* py = mPackedY.data();
-    const PairLink* links = mPairLinks.data();
-    for (unsigned n = 0; n < mPairCount;)
-    {
-        const int a = links[n].mA;
-        Vector2 pa(px[a], py[a]);
-        for (; n < mPairCount && links[n].mA == a; ++n)
-        {
-            const int b = links[n].mB;
-            if (Checked && !(current[a] & current[b]))
-            {
-                continue;
-            }
-            const Vector2 pb(px[b], py[b]);
-            const Vector2 diff = pb - pa;
-            const float d2 = diff.lengthSquared();
-            const float totalMass = mass[a] + mass[b];
-            if (!(d2 < limitSqr) || !(totalMass > 0.0f))
-            {
-                continue;
-            }
-            const float d = fastSqrt(d2);
-            const Vector2 normal = d > 1e-8f ? diff / d : diff;
-            const float push = (limit - d) * CONSTRAINT_RESOLUTION_FACTOR;
-            const float r = mass[b] / totalMass;
-            pa -= normal * push * r;
-            px[b] = pb.x + (normal * push * (1.0f - r)).x;
-            py[b] = pb.y + (normal * push * (1.0f - r)).y;
-        }
-        px[a] = pa.x;
-        py[a] = pa.y;
     }
 }
 

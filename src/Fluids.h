@@ -118,8 +118,22 @@ public:
     std::vector<Fluid> mFluids;
     Kestovar::Vector2 mGravityDirection{0.0f, -1.0f};
     int mMaxParticles = 0;
-    std::vector<FluidPair> mPairs; // fixed capacity, see PAIRS_PER_PARTICLE
+    // One pair of the last step as the step keeps it: the two particles by
+    // their place in the step's packing, with the quantities the pressure,
+    // viscosity and constraint passes reuse. getPair gives the full record.
+    struct StoredPair
+    {
+        int mA;
+        int mB;
+        float mDistance;
+        float mQ;
+        Kestovar::Vector2 mNormal;
+    };
+    std::vector<StoredPair> mPairs; // fixed capacity, see PAIRS_PER_PARTICLE
     unsigned mPairCount = 0;
+    // Pair n of the last step (n < mPairCount), handles and A's fluid values
+    // filled in.
+    FluidPair getPair(unsigned n) const;
     std::vector<std::unique_ptr<CollisionBehavior>> mBehaviors;
     CollisionBehavior* mBehaviorTable[OndrelConstants::NUM_FLUID_TYPES][OndrelConstants::NUM_FLUID_TYPES] = {};
 
@@ -163,7 +177,8 @@ private:
     void _applyViscosity(float dt);
     template <bool Checked>
     void _applyConstraints();
-    // Which packed particles are still the ones the pairs name.
+    // Which packed particles are still the ones the pairs name (needed only
+    // once a particle was removed since the pairs were found).
     void _markCurrentPacked();
     // Calls f(packed index, type, particle) for each live particle of the
     // last packing, walking the pools in slot order.
@@ -221,6 +236,8 @@ private:
     // Their particle arrays (sized once at construction, never moved).
     Kestovar::FluidParticle* mPoolData[OndrelConstants::NUM_FLUID_TYPES] = {};
 
+    // Entries past the end of the packing that the search may read.
+    static constexpr size_t kPackedPadding = 4;
     // Per-step scratch of the density pass: the listed particles packed in
     // column order of their cells (positions, sort keys
     // type * mMaxParticles + slot, density sums), and the candidates of one
@@ -235,24 +252,18 @@ private:
     std::vector<int> mCellStart;
     std::vector<int> mCandidates;
 
-    // The pair list again, by packed index, for the pair loops, which work
-    // on copies of the particles' fields in packed order (small and close
-    // together) and write the results back. Same pairs, same order, same
-    // arithmetic as working on the particles themselves.
-    struct PairLink
-    {
-        int mA;
-        int mB;
-        float mQ;
-        Kestovar::Vector2 mNormal;
-    };
-    std::vector<PairLink> mPairLinks;
+    // The pair loops work on copies of the particles' fields in packed order
+    // (small and close together) and write the results back. Same pairs,
+    // same order, same arithmetic as working on the particles themselves.
     int mPackedCount = 0;
     std::vector<uint32_t> mPackedSerial;
     std::vector<uint8_t> mPackedType;
     std::vector<int> mPackedIndex;
     std::vector<uint8_t> mPackedCurrent;
-    std::vector<float> mWorkFx, mWorkFy, mWorkVx, mWorkVy, mWorkMass, mWorkDryness;
+    std::vector<Kestovar::Vector2> mWorkForce;
+    std::vector<Kestovar::Vector2> mWorkVelocity;
+    std::vector<float> mWorkMass;
+    std::vector<float> mWorkViscosity;
     std::vector<CellListChange> mCellListChanges;
     uint32_t mPairStamp = 0;
     bool mInDensityPass = false;

@@ -1,7 +1,10 @@
 #include "Fluids.h"
+#include "FluidsSimd.h"
 
 #include "Utilities/Logger.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +17,67 @@ using Kestovar::FluidParticleSet;
 using Kestovar::Logger;
 using Kestovar::Vector2;
 
+using namespace FluidsSimd;
+
+namespace
+{
+
+// For each four-bit lane mask: the numbers of the set lanes, lowest first
+// (the rest 0), and how many there are.
+struct SetLanes
+{
+    alignas(16) int mLanes[4];
+    int mCount;
+};
+constexpr SetLanes makeSetLanes(int mask)
+{
+    SetLanes result{{0, 0, 0, 0}, 0};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        if (mask & (1 << lane))
+        {
+            result.mLanes[result.mCount] = lane;
+            ++result.mCount;
+        }
+    }
+    return result;
+}
+constexpr SetLanes kSetLanes[16] = {
+    makeSetLanes(0),  makeSetLanes(1),  makeSetLanes(2),  makeSetLanes(3),  makeSetLanes(4),  makeSetLanes(5),
+    makeSetLanes(6),  makeSetLanes(7),  makeSetLanes(8),  makeSetLanes(9),  makeSetLanes(10), makeSetLanes(11),
+    makeSetLanes(12), makeSetLanes(13), makeSetLanes(14), makeSetLanes(15),
+};
+
+} // namespace
+
+FluidPair Fluids::getPair(unsigned n) const
+{
+    FluidPair pair;
+    if (n >= mPairCount)
+    {
+        return pair;
+    }
+    const StoredPair& stored = mPairs[n];
+    const auto handle = [this](int k) {
+        ParticleDescription h;
+        h.mFluidType = mPackedType[size_t(k)];
+        h.mParticleIndex = mPackedIndex[size_t(k)];
+        h.mAlive = 1;
+        h.mSerial = mPackedSerial[size_t(k)];
+        return h;
+    };
+    pair.mA = handle(stored.mA);
+    pair.mB = handle(stored.mB);
+    const FluidDescription& descA = mFluids[size_t(pair.mA.mFluidType)].mDescription;
+    pair.mStiffness = descA.mStiffness;
+    pair.mNearStiffness = descA.mNearStiffness;
+    pair.mRestDensity = descA.mRestDensity;
+    pair.mDistance = stored.mDistance;
+    pair.mQ = stored.mQ;
+    pair.mNormal = stored.mNormal;
+    return pair;
+}
+
 // Densities, gravity, pairs and contacts of one step.
 //
 // Every particle A (fluid types in order, slots in order) gets its gravity and
@@ -25,10 +89,12 @@ using Kestovar::Vector2;
 //
 // The cell lists are packed into one array first, column by column, so that
 // the three cells of a neighbour column lie next to each other and the search
-// reads positions from a small contiguous array. The neighbour cells are still
-// visited in neighbour-list order (column by column, each column top to
-// bottom) and each cell in list order, so the order in which pairs are met,
-// and so every sum, is the same as walking the lists themselves.
+// reads positions from a small contiguous array, four at a time. The
+// neighbour cells are still visited in neighbour-list order (column by
+// column, each column top to bottom) and each cell in list order, so the
+// order in which pairs are met, and so every sum, is the same as walking the
+// lists themselves. Distances, normals and q are worked out for four
+// partners at once with the same operations as one at a time.
 // Removal and conversion during the pass queue their list changes until the
 // pass has finished reading the lists.
 void Fluids::_densityPass(float dt)
@@ -91,6 +157,39 @@ void Fluids::_densityPass(float dt)
     }
     mCellStart[size_t(cellCount)] = packedCount;
     mPackedCount = packedCount;
+    // The entries the search may read past the end: far away and never a
+    // partner.
+    for (size_t k = size_t(packedCount); k < size_t(packedCount) + kPackedPadding; ++k)
+    {
+        mPackedX[k] = 0.0f;
+        mPackedY[k] = 0.0f;
+        mPackedKey[k] = INT_MIN;
+    }
+
+    // What each ordered pair of fluid types does, taken from the descriptions
+    // once per pass.
+    bool pushes[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
+    bool mayContact[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
+    bool atAnyRange[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
+    bool selfReacting[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
+    bool exchangesHeat[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
+    float heatRate[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
+    for (int ta = 0; ta < NUM_FLUID_TYPES; ++ta)
+    {
+        const FluidDescription& da = mFluids[size_t(ta)].mDescription;
+        for (int tb = 0; tb < NUM_FLUID_TYPES; ++tb)
+        {
+            const FluidDescription& db = mFluids[size_t(tb)].mDescription;
+            // Steam pushes only steam; the other four push each other.
+            pushes[ta][tb] = ta != FT_STEAM || tb == FT_STEAM;
+            mayContact[ta][tb] = ta != tb || db.mSelfReacts;
+            atAnyRange[ta][tb] = da.mReactsAtRange || db.mReactsAtRange;
+            selfReacting[ta][tb] = ta == tb && db.mSelfReacts;
+            // Steam only warms against mud.
+            exchangesHeat[ta][tb] = ta != FT_STEAM || tb == FT_MUD;
+            heatRate[ta][tb] = (da.mHeatTransfer + db.mHeatTransfer) * 0.5f;
+        }
+    }
 
     const unsigned pairCapacity = static_cast<unsigned>(mPairs.size());
     const float h = mH;
@@ -99,6 +198,12 @@ void Fluids::_densityPass(float dt)
     const float* px = mPackedX.data();
     const float* py = mPackedY.data();
     const int* keys = mPackedKey.data();
+    const uint8_t* packedType = mPackedType.data();
+    const int* packedIndex = mPackedIndex.data();
+    const uint32_t* packedSerial = mPackedSerial.data();
+    float* packedDensity = mPackedDensity.data();
+    float* packedNearDensity = mPackedNearDensity.data();
+    StoredPair* pairs = mPairs.data();
     int* candidates = mCandidates.data();
     bool pairsFull = false;
     mInDensityPass = true;
@@ -128,170 +233,146 @@ void Fluids::_densityPass(float dt)
             const float ay = py[packedA];
 
             // Candidates in neighbour order: listed after A in type and slot
-            // order, alive, and inside A's interaction radius. Written without
-            // branches; the count only advances for the ones that pass.
+            // order, alive, and inside A's interaction radius.
             int candidateCount = 0;
             const int cellX = a.cellIndex % columns;
             const int cellY = a.cellIndex / columns;
             const int top = cellY > 0 ? cellY - 1 : 0;
             const int bottom = cellY + 1 < rows ? cellY + 1 : rows - 1;
-            for (int cx = cellX - 1; cx <= cellX + 1; ++cx)
+            for (int cx = std::max(cellX - 1, 0); cx <= std::min(cellX + 1, columns - 1); ++cx)
             {
-                if (cx < 0 || cx >= columns)
-                {
-                    continue;
-                }
                 const int end = mCellStart[size_t(bottom + 1 + cx * rows)];
-                int k = mCellStart[size_t(top + cx * rows)];
-                for (; k + 4 <= end; k += 4)
+                for (int k = mCellStart[size_t(top + cx * rows)]; k < end; k += 4)
                 {
-                    typedef float Floats __attribute__((vector_size(16)));
-                    typedef int Ints __attribute__((vector_size(16)));
-                    Floats x;
-                    Floats y;
-                    Ints key;
-                    std::memcpy(&x, px + k, sizeof x);
-                    std::memcpy(&y, py + k, sizeof y);
-                    std::memcpy(&key, keys + k, sizeof key);
-                    const Floats dx = x - ax;
-                    const Floats dy = y - ay;
+                    const Ints lane = Ints{0, 1, 2, 3} + k;
+                    const Floats dx = loadFloats(px + k) - ax;
+                    const Floats dy = loadFloats(py + k) - ay;
                     const Floats d2 = dx * dx + dy * dy;
-                    const Ints pass = (key > keyA) & (d2 < radiusSqr);
-                    candidates[candidateCount] = k;
-                    candidateCount -= pass[0];
-                    candidates[candidateCount] = k + 1;
-                    candidateCount -= pass[1];
-                    candidates[candidateCount] = k + 2;
-                    candidateCount -= pass[2];
-                    candidates[candidateCount] = k + 3;
-                    candidateCount -= pass[3];
-                }
-                for (; k < end; ++k)
-                {
-                    const float dx = px[k] - ax;
-                    const float dy = py[k] - ay;
-                    const float d2 = dx * dx + dy * dy;
-                    candidates[candidateCount] = k;
-                    candidateCount += int(keys[k] > keyA) & int(d2 < radiusSqr);
+                    const Ints pass = (loadInts(keys + k) > keyA) & (d2 < radiusSqr) & (lane < end);
+                    const SetLanes set = kSetLanes[laneMask(pass)];
+                    const Ints found = loadInts(set.mLanes) + k;
+                    std::memcpy(candidates + candidateCount, &found, sizeof found);
+                    candidateCount += set.mCount;
                 }
             }
 
             const ParticleDescription handleA = makeHandle(typeA, int(ia));
             bool producedContact = false;
+            bool stopA = false;
             // A's sums stay in registers while A meets its partners (the
             // additions happen in the same order either way).
-            float densityA = mPackedDensity[size_t(packedA)];
-            float nearDensityA = mPackedNearDensity[size_t(packedA)];
-            for (int n = 0; n < candidateCount; ++n)
+            float densityA = packedDensity[packedA];
+            float nearDensityA = packedNearDensity[packedA];
+            for (int first = 0; first < candidateCount && !stopA; first += 4)
             {
-                const int k = candidates[n];
-                const Vector2 diff(px[k] - ax, py[k] - ay);
-                const float d2 = diff.lengthSquared();
-                const float d = fastSqrt(d2);
-                const Vector2 normal = d > 1e-8f ? diff / d : diff;
-                if (d <= 1e-6f)
+                // Four partners' distances, normals and q at once; lanes past
+                // the last candidate are worked out and ignored.
+                const int* chunk = candidates + first;
+                const int lastLane = std::min(4, candidateCount - first);
+                const int k1 = lastLane > 1 ? chunk[1] : chunk[0];
+                const int k2 = lastLane > 2 ? chunk[2] : chunk[0];
+                const int k3 = lastLane > 3 ? chunk[3] : chunk[0];
+                const Floats dx = Floats{px[chunk[0]], px[k1], px[k2], px[k3]} - ax;
+                const Floats dy = Floats{py[chunk[0]], py[k1], py[k2], py[k3]} - ay;
+                const Floats d = FluidsSimd::fastSqrt(dx * dx + dy * dy);
+                const Ints normalise = d > 1e-8f;
+                const Floats nx = select(normalise, dx / d, dx);
+                const Floats ny = select(normalise, dy / d, dy);
+                const Floats q = 1.0f - d / h;
+
+                for (int lane = 0; lane < lastLane; ++lane)
                 {
-                    std::puts("zero dist!");
-                }
-                if (mPairCount >= pairCapacity)
-                {
-                    pairsFull = true;
-                    ++mPairListFullCount;
-                    if (!mLoggedPairListFull)
+                    const int k = chunk[lane];
+                    const float distance = d[lane];
+                    const Vector2 normal(nx[lane], ny[lane]);
+                    if (distance <= 1e-6f)
                     {
-                        mLoggedPairListFull = true;
-                        Logger::printf("ZQJ", Logger::Warn,
-                                       "Fluids: pair list full at %u pairs; further pairs of the step skipped\n",
-                                       pairCapacity);
+                        std::puts("zero dist!");
                     }
-                    break;
-                }
-
-                const int typeB = mPackedType[size_t(k)];
-                const int indexB = mPackedIndex[size_t(k)];
-                const FluidDescription& descB = mFluids[size_t(typeB)].mDescription;
-                const uint32_t serialB = mPools[typeB]->getSerial(indexB);
-                if (typeA != FT_STEAM || typeB == FT_STEAM)
-                {
-                    FluidPair& pair = mPairs[mPairCount++];
-                    pair.mA = handleA;
-                    // Field by field: a handle assembled on the stack and
-                    // copied whole stalls the store.
-                    pair.mB.mFluidType = typeB;
-                    pair.mB.mParticleIndex = indexB;
-                    pair.mB.mAlive = 1;
-                    pair.mB.mSerial = serialB;
-                    pair.mStiffness = descA.mStiffness;
-                    pair.mNearStiffness = descA.mNearStiffness;
-                    pair.mRestDensity = descA.mRestDensity;
-                    pair.mDistance = d;
-                    pair.mQ = 1.0f - d / h;
-                    pair.mNormal = normal;
-                    mPairLinks[mPairCount - 1] = {packedA, k, pair.mQ, normal};
-                    const float q2 = pair.mQ * pair.mQ;
-                    const float q3 = q2 * pair.mQ;
-                    densityA += q2;
-                    mPackedDensity[size_t(k)] += q2;
-                    nearDensityA += q3;
-                    mPackedNearDensity[size_t(k)] += q3;
-                }
-
-                // Contacts.
-                const bool sameType = typeA == typeB;
-                if (sameType && !descB.mSelfReacts)
-                {
-                    continue;
-                }
-                if (d >= collisionDistance && !descA.mReactsAtRange && !descB.mReactsAtRange)
-                {
-                    continue;
-                }
-                const bool selfReacting = sameType && descB.mSelfReacts;
-                if (producedContact && !selfReacting)
-                {
-                    continue;
-                }
-                if (CollisionBehavior* behavior = mBehaviorTable[typeA][typeB])
-                {
-                    FluidCollisionRecord& record = behavior->mRecords.emplace_back();
-                    record.mA = handleA;
-                    record.mB.mFluidType = typeB;
-                    record.mB.mParticleIndex = indexB;
-                    record.mB.mAlive = 1;
-                    record.mB.mSerial = serialB;
-                    record.mContact = a.position + normal * d * 0.5f;
-                    if (!selfReacting)
+                    if (mPairCount >= pairCapacity)
                     {
-                        producedContact = true;
+                        pairsFull = true;
+                        ++mPairListFullCount;
+                        if (!mLoggedPairListFull)
+                        {
+                            mLoggedPairListFull = true;
+                            Logger::printf("ZQJ", Logger::Warn,
+                                           "Fluids: pair list full at %u pairs; further pairs of the step skipped\n",
+                                           pairCapacity);
+                        }
+                        stopA = true;
+                        break;
                     }
-                }
+                    const int typeB = packedType[k];
+                    if (pushes[typeA][typeB])
+                    {
+                        const float qk = q[lane];
+                        pairs[mPairCount++] = {packedA, k, distance, qk, normal};
+                        const float q2 = qk * qk;
+                        const float q3 = q2 * qk;
+                        densityA += q2;
+                        packedDensity[k] += q2;
+                        nearDensityA += q3;
+                        packedNearDensity[k] += q3;
+                    }
 
-                // Heat exchange; steam only warms against mud.
-                if (typeA == FT_STEAM && typeB != FT_MUD)
-                {
-                    continue;
-                }
-                FluidParticle& b = mPools[typeB]->mParticles[size_t(indexB)];
-                const float rate = (descA.mHeatTransfer + descB.mHeatTransfer) * 0.5f;
-                const float delta = (b.temperature - a.temperature) * rate;
-                a.temperature += delta;
-                b.temperature -= delta;
-                if (a.temperature >= descA.mBoilTemperature)
-                {
-                    _boil(handleA);
-                }
-                if (b.temperature >= descB.mBoilTemperature)
-                {
-                    _boil(makeHandle(typeB, indexB));
-                }
-                if (!a.alive)
-                {
-                    // A boiled away: it meets nobody else this step.
-                    break;
+                    // Contacts.
+                    if (!mayContact[typeA][typeB])
+                    {
+                        continue;
+                    }
+                    if (distance >= collisionDistance && !atAnyRange[typeA][typeB])
+                    {
+                        continue;
+                    }
+                    const bool selfReacts = selfReacting[typeA][typeB];
+                    if (producedContact && !selfReacts)
+                    {
+                        continue;
+                    }
+                    const int indexB = packedIndex[k];
+                    if (CollisionBehavior* behavior = mBehaviorTable[typeA][typeB])
+                    {
+                        FluidCollisionRecord& record = behavior->mRecords.emplace_back();
+                        record.mA = handleA;
+                        record.mB.mFluidType = typeB;
+                        record.mB.mParticleIndex = indexB;
+                        record.mB.mAlive = 1;
+                        record.mB.mSerial = packedSerial[k];
+                        record.mContact = a.position + normal * distance * 0.5f;
+                        if (!selfReacts)
+                        {
+                            producedContact = true;
+                        }
+                    }
+
+                    // Heat exchange.
+                    if (!exchangesHeat[typeA][typeB])
+                    {
+                        continue;
+                    }
+                    FluidParticle& b = mPoolData[typeB][indexB];
+                    const float delta = (b.temperature - a.temperature) * heatRate[typeA][typeB];
+                    a.temperature += delta;
+                    b.temperature -= delta;
+                    if (a.temperature >= descA.mBoilTemperature)
+                    {
+                        _boil(handleA);
+                    }
+                    if (b.temperature >= mFluids[size_t(typeB)].mDescription.mBoilTemperature)
+                    {
+                        _boil(makeHandle(typeB, indexB));
+                    }
+                    if (!a.alive)
+                    {
+                        // A boiled away: it meets nobody else this step.
+                        stopA = true;
+                        break;
+                    }
                 }
             }
-            mPackedDensity[size_t(packedA)] = densityA;
-            mPackedNearDensity[size_t(packedA)] = nearDensityA;
+            packedDensity[packedA] = densityA;
+            packedNearDensity[packedA] = nearDensityA;
         }
     }
     mInDensityPass = false;
@@ -299,8 +380,8 @@ void Fluids::_densityPass(float dt)
     // Hand the sums to the particles still alive, then carry out the list
     // changes the pass queued.
     _forEachPacked([&](int k, int, FluidParticle& p) {
-        p.density = mPackedDensity[size_t(k)];
-        p.nearDensity = mPackedNearDensity[size_t(k)];
+        p.density = packedDensity[k];
+        p.nearDensity = packedNearDensity[k];
     });
     _applyCellListChanges();
 }

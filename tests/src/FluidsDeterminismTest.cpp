@@ -232,7 +232,7 @@ TEST(FluidsDeterminism, PassMatchesThePlainWalkOfTheCellLists)
         ASSERT_EQ(fluids.mPairCount, expected.pairs.size());
         for (size_t n = 0; n < expected.pairs.size(); ++n)
         {
-            const FluidPair& got = fluids.mPairs[n];
+            const FluidPair got = fluids.getPair(unsigned(n));
             const auto& want = expected.pairs[n];
             ASSERT_EQ(got.mA, want.a) << n;
             ASSERT_EQ(got.mB, want.b) << n;

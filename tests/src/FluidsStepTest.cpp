@@ -18,7 +18,7 @@ TEST(FluidsStep, TwoWaterParticlesOneApart)
     fluids->update(kStep);
 
     ASSERT_EQ(fluids->mPairCount, 1u);
-    const FluidPair& pair = fluids->mPairs[0];
+    const FluidPair pair = fluids->getPair(0);
     EXPECT_EQ(pair.mA.mParticleIndex, a);
     EXPECT_EQ(pair.mB.mParticleIndex, b);
     EXPECT_FLOAT_EQ(pair.mDistance, 1.0f);

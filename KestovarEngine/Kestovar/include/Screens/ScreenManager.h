@@ -150,6 +150,8 @@ private:
     static std::map<const GameScreen*, unsigned int> mScreenSerials;
     static unsigned int mLastScreenSerial;
 
+    // Queues a push or swap of the named screen; nothing without loaders.
+    static void _queueScreen(int operation, unsigned int name, const PropertyList& properties);
     static void _goFlush();
     static void _pushScreen(GameScreen* screen);
     static void _popScreen(bool force);

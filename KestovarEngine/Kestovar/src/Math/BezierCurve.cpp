@@ -14,18 +14,8 @@ namespace Kestovar
 bool BezierCurve::loadFromXmlNode(xmlNodePtr node)
 {
     readLoopTypes(node, true);
-    for (xmlNodePtr keys = node->children; keys != nullptr; keys = keys->next)
-    {
-        if (!CurveXml::isElement(keys, "Keys"))
-        {
-            continue;
-        }
-        for (xmlNodePtr k = keys->children; k != nullptr; k = k->next)
-        {
-            if (!CurveXml::isElement(k, "Key"))
-            {
-                continue;
-            }
+    CurveXml::forEachElement(node, "Keys", [this](xmlNodePtr keys) {
+        CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) {
             const float position = CurveXml::floatAttribute(k, "position");
             const float value = CurveXml::floatAttribute(k, "value");
             Logger::printf("Kestovar", Logger::Debug, "Keys -> got content! position: [%f] value: [%f]\n",
@@ -36,8 +26,8 @@ bool BezierCurve::loadFromXmlNode(xmlNodePtr node)
             CurveKey key(position, value);
             key.setHandles(lx, ly, rx, ry);
             addCurveKey(key);
-        }
-    }
+        });
+    });
     return true;
 }
 

@@ -50,6 +50,24 @@ float dequantise(uint32_t q, const CompressionRecord& record, float k)
     return record.min + ((record.max - record.min) * k) * static_cast<float>(q);
 }
 
+// The smallest and largest `field` over the keys; an empty record for none.
+CompressionRecord fieldRange(const DynamicArray<CurveKey>& keys, float CurveKey::*field)
+{
+    CompressionRecord r;
+    const uint32_t n = keys.size();
+    if (n == 0)
+    {
+        return r;
+    }
+    r.min = r.max = keys[0].*field;
+    for (uint32_t i = 1; i < n; ++i)
+    {
+        r.min = std::min(r.min, keys[i].*field);
+        r.max = std::max(r.max, keys[i].*field);
+    }
+    return r;
+}
+
 } // namespace
 
 int CurveKey::curveContinuityFromString(const std::string& text)
@@ -312,36 +330,12 @@ CompressionRecord Curve::getMinMaxNonTimeValue() const
 
 CompressionRecord Curve::getMinMaxKeyValue() const
 {
-    CompressionRecord r;
-    const uint32_t n = mKeys.size();
-    if (n == 0)
-    {
-        return r;
-    }
-    r.min = r.max = mKeys[0].value;
-    for (uint32_t i = 1; i < n; ++i)
-    {
-        r.min = std::min(r.min, mKeys[i].value);
-        r.max = std::max(r.max, mKeys[i].value);
-    }
-    return r;
+    return fieldRange(mKeys, &CurveKey::value);
 }
 
 CompressionRecord Curve::getMinMaxKeyPosition() const
 {
-    CompressionRecord r;
-    const uint32_t n = mKeys.size();
-    if (n == 0)
-    {
-        return r;
-    }
-    r.min = r.max = mKeys[0].position;
-    for (uint32_t i = 1; i < n; ++i)
-    {
-        r.min = std::min(r.min, mKeys[i].position);
-        r.max = std::max(r.max, mKeys[i].position);
-    }
-    return r;
+    return fieldRange(mKeys, &CurveKey::position);
 }
 
 uint32_t Curve::compressedKeySize(uint32_t flags)

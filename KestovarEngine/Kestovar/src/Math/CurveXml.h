@@ -16,6 +16,20 @@ inline bool isElement(xmlNodePtr node, const char* name)
            xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
+// Calls visit(child) for each child element of `parent` named `name`, in
+// document order.
+template <class Visit>
+void forEachElement(xmlNodePtr parent, const char* name, Visit visit)
+{
+    for (xmlNodePtr child = parent->children; child != nullptr; child = child->next)
+    {
+        if (isElement(child, name))
+        {
+            visit(child);
+        }
+    }
+}
+
 inline bool attribute(xmlNodePtr node, const char* name, std::string& out)
 {
     xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));

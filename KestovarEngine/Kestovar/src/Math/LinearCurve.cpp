@@ -10,26 +10,16 @@ namespace Kestovar
 bool LinearCurve::loadFromXmlNode(xmlNodePtr node)
 {
     readLoopTypes(node, true);
-    for (xmlNodePtr keys = node->children; keys != nullptr; keys = keys->next)
-    {
-        if (!CurveXml::isElement(keys, "Keys"))
-        {
-            continue;
-        }
-        for (xmlNodePtr k = keys->children; k != nullptr; k = k->next)
-        {
-            if (!CurveXml::isElement(k, "Key"))
-            {
-                continue;
-            }
+    CurveXml::forEachElement(node, "Keys", [this](xmlNodePtr keys) {
+        CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) {
             const float position = CurveXml::floatAttribute(k, "position");
             const float value = CurveXml::floatAttribute(k, "value");
             Logger::printf("Kestovar", Logger::Debug, "Keys -> got content! position: [%f] value: [%f]\n",
                            static_cast<double>(position), static_cast<double>(value));
             addCurveKey(CurveKey(position, value));
-        }
+        });
         computeTangents();
-    }
+    });
     return true;
 }
 

@@ -13,18 +13,8 @@ namespace Kestovar
 bool TweenedLinearCurve::loadFromXmlNode(xmlNodePtr node)
 {
     readLoopTypes(node, false);
-    for (xmlNodePtr keys = node->children; keys != nullptr; keys = keys->next)
-    {
-        if (!CurveXml::isElement(keys, "Keys"))
-        {
-            continue;
-        }
-        for (xmlNodePtr k = keys->children; k != nullptr; k = k->next)
-        {
-            if (!CurveXml::isElement(k, "Key"))
-            {
-                continue;
-            }
+    CurveXml::forEachElement(node, "Keys", [this](xmlNodePtr keys) {
+        CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) {
             const CurveKey key(CurveXml::floatAttribute(k, "position"), CurveXml::floatAttribute(k, "value"));
             Tweens::EasingFunction easing = &Tweens::linearTween;
             std::string tween;
@@ -39,10 +29,10 @@ bool TweenedLinearCurve::loadFromXmlNode(xmlNodePtr node)
             {
                 mEasingFunctions.append(easing);
             }
-        }
+        });
         _computeDurations();
         computeTangents();
-    }
+    });
     return true;
 }
 

@@ -70,26 +70,22 @@ void ScreenManager::pushScreen(unsigned int name)
 
 void ScreenManager::pushScreen(unsigned int name, const PropertyList& properties)
 {
-    if (mLoaderFunctions.empty())
-    {
-        return;
-    }
-    ScreenOperationDetails details;
-    details.operation = SO_Push;
-    details.count = 1;
-    details.name = name;
-    details.properties = properties;
-    mPrepList.push_back(details);
+    _queueScreen(SO_Push, name, properties);
 }
 
 void ScreenManager::swapScreen(unsigned int name, const PropertyList& properties)
+{
+    _queueScreen(SO_Swap, name, properties);
+}
+
+void ScreenManager::_queueScreen(int operation, unsigned int name, const PropertyList& properties)
 {
     if (mLoaderFunctions.empty())
     {
         return;
     }
     ScreenOperationDetails details;
-    details.operation = SO_Swap;
+    details.operation = operation;
     details.count = 1;
     details.name = name;
     details.properties = properties;

@@ -18,6 +18,19 @@ using Host::AudioResult;
 namespace
 {
 
+// Plays a fire-and-forget instance at the "vol" and "pitch" of its request
+// (each 1 when absent).
+void playWithUserData(SoundEffectInstance& instance, const PropertyList& userData)
+{
+    const float volume = userData.keyExists("vol") ? userData["vol"].asFloat() : 1.0f;
+    const float pitch = userData.keyExists("pitch") ? userData["pitch"].asFloat() : 1.0f;
+    instance.play(volume);
+    if (pitch != 1.0f)
+    {
+        instance.setPitch(pitch);
+    }
+}
+
 template <class Map, class Key>
 std::vector<SoundManager::GotSoundCallbackData> takePending(Map& pending, const Key& key)
 {
@@ -211,14 +224,7 @@ void SoundManager::newSoundSpecific(int group, int index, SharedPtr<Callback> re
 void SoundManager::_playInstance(void* data)
 {
     auto* ready = static_cast<SoundInstanceLoadedParameters*>(data);
-    const PropertyList& userData = ready->mUserData;
-    const float volume = userData.keyExists("vol") ? userData["vol"].asFloat() : 1.0f;
-    const float pitch = userData.keyExists("pitch") ? userData["pitch"].asFloat() : 1.0f;
-    ready->mInstance->play(volume);
-    if (pitch != 1.0f)
-    {
-        ready->mInstance->setPitch(pitch);
-    }
+    playWithUserData(*ready->mInstance, ready->mUserData);
 }
 
 namespace
@@ -228,14 +234,7 @@ namespace
 void playFileInstance(void* data)
 {
     auto* ready = static_cast<SoundManager::SoundFileInstanceLoadedParameters*>(data);
-    const PropertyList& userData = ready->mUserData;
-    const float volume = userData.keyExists("vol") ? userData["vol"].asFloat() : 1.0f;
-    const float pitch = userData.keyExists("pitch") ? userData["pitch"].asFloat() : 1.0f;
-    ready->mInstance->play(volume);
-    if (pitch != 1.0f)
-    {
-        ready->mInstance->setPitch(pitch);
-    }
+    playWithUserData(*ready->mInstance, ready->mUserData);
 }
 
 PropertyList volumeAndPitch(float volume, const float* pitch)

@@ -15,6 +15,23 @@
 namespace Kestovar
 {
 
+namespace
+{
+
+// The ids of the fingers tracked now. Walks go over such a copy: the hooks
+// they call may add or remove fingers.
+std::vector<int> fingerIds(const std::map<int, FingerInfo*>& fingers)
+{
+    std::vector<int> ids;
+    for (const auto& entry : fingers)
+    {
+        ids.push_back(entry.first);
+    }
+    return ids;
+}
+
+} // namespace
+
 class WidgetManager::WalkGuard
 {
 public:
@@ -381,11 +398,7 @@ void WidgetManager::update(float elapsedSeconds)
     }
     WalkGuard guard(*this);
 
-    std::vector<int> ids;
-    for (const auto& entry : mFingers)
-    {
-        ids.push_back(entry.first);
-    }
+    std::vector<int> ids = fingerIds(mFingers);
 
     // 1. Fingers held by a widget: kept, given up, or taken over.
     for (int id : ids)
@@ -457,11 +470,7 @@ void WidgetManager::update(float elapsedSeconds)
     }
 
     // 2. Free fingers that are new or moved: offered by priority.
-    ids.clear();
-    for (const auto& entry : mFingers)
-    {
-        ids.push_back(entry.first);
-    }
+    ids = fingerIds(mFingers);
     for (int id : ids)
     {
         FingerInfo* finger = getFinger(id);
@@ -538,11 +547,7 @@ void WidgetManager::update(float elapsedSeconds)
 void WidgetManager::updateCustomize()
 {
     WalkGuard guard(*this);
-    std::vector<int> ids;
-    for (const auto& entry : mFingers)
-    {
-        ids.push_back(entry.first);
-    }
+    std::vector<int> ids = fingerIds(mFingers);
     for (int id : ids)
     {
         FingerInfo* finger = getFinger(id);
