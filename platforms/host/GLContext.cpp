@@ -1,5 +1,7 @@
 #include "host/GLContext.h"
 
+#include "host/GLExtensions.h"
+
 #include <GLES/gl.h>
 
 namespace Kestovar::Host
@@ -28,6 +30,18 @@ bool isES1CommonProfile(const std::string& version)
     static const std::string prefix = "OpenGL ES-CM 1.";
     return version.compare(0, prefix.size(), prefix) == 0 && version.size() > prefix.size() &&
            version[prefix.size()] >= '0' && version[prefix.size()] <= '9';
+}
+
+bool finishNewContext(std::string& error)
+{
+    const std::string version = currentGLInfo().version;
+    if (!isES1CommonProfile(version))
+    {
+        error = "the driver made \"" + version + "\" instead of OpenGL ES-CM 1.x";
+        return false;
+    }
+    loadGLExtensions();
+    return true;
 }
 
 } // namespace Kestovar::Host

@@ -48,4 +48,9 @@ GLInfo currentGLInfo();
 // True when the version string names an OpenGL ES 1.x common profile.
 bool isES1CommonProfile(const std::string& version);
 
+// The last step of making a context, once it is current: checks that the
+// driver made an OpenGL ES 1.x common profile and loads the extension entry
+// points. False, with `error` set, when it made something else.
+bool finishNewContext(std::string& error);
+
 } // namespace Kestovar::Host

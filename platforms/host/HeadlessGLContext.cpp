@@ -188,13 +188,10 @@ std::unique_ptr<GLContext> createHeadlessGLContext(const HeadlessGLOptions& opti
         error = eglErrorText("eglMakeCurrent");
         return nullptr;
     }
-    std::string version = currentGLInfo().version;
-    if (!isES1CommonProfile(version))
+    if (!finishNewContext(error))
     {
-        error = "the driver made \"" + version + "\" instead of OpenGL ES-CM 1.x";
         return nullptr;
     }
-    loadGLExtensions();
     return result;
 }
 

@@ -1,7 +1,5 @@
 #include "host/WindowGLContext.h"
 
-#include "host/GLExtensions.h"
-
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -67,13 +65,10 @@ std::unique_ptr<WindowGLContext> WindowGLContext::create(const WindowGLOptions& 
         error = std::string("could not make the OpenGL ES context current: ") + SDL_GetError();
         return nullptr;
     }
-    std::string version = currentGLInfo().version;
-    if (!isES1CommonProfile(version))
+    if (!finishNewContext(error))
     {
-        error = "the driver made \"" + version + "\" instead of OpenGL ES-CM 1.x";
         return nullptr;
     }
-    loadGLExtensions();
     return result;
 }
 

@@ -105,6 +105,11 @@ private:
     // touchDown / touchUp: the first visible widget (depth first) under the
     // finger that accepts it as a new finger; it is reported taken.
     Widget* _offerNewFinger(int touchId, FingerInfo* finger);
+    // Asks the holder of a finger that stayed (or moved) whether it lets it
+    // go: through releaseFingerStayed (or releaseFingerMoved) while the
+    // finger is inside its refreshed box, releaseFingerLeft once outside. A
+    // finger let go is freed and the answer reported.
+    void _askHolder(Widget* holder, int touchId, FingerInfo* finger, bool moved);
     // Ends a finger in touchDown (repeated id) and touchUp.
     void _endFinger(int touchId, FingerInfo* finger);
     // Removes the finger from the map and frees it (later, during a walk).

@@ -411,18 +411,7 @@ void WidgetManager::update(float elapsedSeconds)
         Widget* holder = finger->widget;
         if (finger->state == FingerInfo::FS_Stayed)
         {
-            holder->_updateAABB();
-            const bool inside = holder->mAABB.contains(finger->curPos);
-            const bool released =
-                inside ? holder->releaseFingerStayed(id, finger) : holder->releaseFingerLeft(id, finger);
-            if (released)
-            {
-                if (_tracked(id, finger) && finger->widget == holder)
-                {
-                    finger->widget = nullptr;
-                }
-                _report(holder, inside ? FE_FINGER_STAYED : FE_FINGER_LEFT);
-            }
+            _askHolder(holder, id, finger, false);
         }
         else if (finger->state == FingerInfo::FS_Moved)
         {
@@ -454,18 +443,7 @@ void WidgetManager::update(float elapsedSeconds)
             {
                 continue;
             }
-            holder->_updateAABB();
-            const bool inside = holder->mAABB.contains(finger->curPos);
-            const bool released =
-                inside ? holder->releaseFingerMoved(id, finger) : holder->releaseFingerLeft(id, finger);
-            if (released)
-            {
-                if (_tracked(id, finger) && finger->widget == holder)
-                {
-                    finger->widget = nullptr;
-                }
-                _report(holder, inside ? FE_FINGER_MOVED : FE_FINGER_LEFT);
-            }
+            _askHolder(holder, id, finger, true);
         }
     }
 
@@ -541,6 +519,30 @@ void WidgetManager::update(float elapsedSeconds)
             finger->lastPos = finger->curPos;
             finger->state = FingerInfo::FS_Stayed;
         }
+    }
+}
+
+void WidgetManager::_askHolder(Widget* holder, int touchId, FingerInfo* finger, bool moved)
+{
+    holder->_updateAABB();
+    const bool inside = holder->mAABB.contains(finger->curPos);
+    bool released;
+    if (!inside)
+    {
+        released = holder->releaseFingerLeft(touchId, finger);
+    }
+    else
+    {
+        released = moved ? holder->releaseFingerMoved(touchId, finger)
+                         : holder->releaseFingerStayed(touchId, finger);
+    }
+    if (released)
+    {
+        if (_tracked(touchId, finger) && finger->widget == holder)
+        {
+            finger->widget = nullptr;
+        }
+        _report(holder, !inside ? FE_FINGER_LEFT : moved ? FE_FINGER_MOVED : FE_FINGER_STAYED);
     }
 }
 
