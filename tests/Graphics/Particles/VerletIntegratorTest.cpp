@@ -48,6 +48,42 @@ TEST(VerletIntegrator, OneStepMovesByCarriedDisplacementAndAcceleration)
     }
 }
 
+// The step must round exactly like the plain formula, one operation at a
+// time, so that simulations replay identically from build to build.
+TEST(VerletIntegrator, StepRoundsLikeThePlainFormula)
+{
+    struct Case
+    {
+        float damping;
+        Vector2 position;
+        Vector2 previous;
+        Vector2 acceleration;
+        float dt;
+    };
+    const Case cases[] = {
+        {0.0001f, {12.345678f, -0.1f}, {12.3456f, -0.1000003f}, {0.3f, -9.81f}, 1.0f / 60.0f},
+        {0.01f, {-431.7f, 88.125f}, {-431.69f, 88.2f}, {1e-3f, 7.5f}, 1.0f / 30.0f},
+        {-0.02f, {1e-7f, 3e5f}, {-2e-7f, 2.9999994e5f}, {-123.4f, 0.0f}, 0.0123f},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector2 delta = c.position - c.previous;
+        Vector2 expected = c.position + delta * (1.0f - c.damping);
+        expected = expected + (c.acceleration * c.dt) * c.dt;
+        const Vector2 expectedVelocity = (expected - c.position) / c.dt;
+
+        VerletIntegrator integrator;
+        integrator.mDamping = c.damping;
+        Vector2 position = c.position;
+        Vector2 previous = c.previous;
+        Vector2 velocity;
+        integrator.integrateParticle(position, previous, velocity, c.acceleration, c.dt);
+        EXPECT_EQ(position, expected);
+        EXPECT_EQ(previous, c.position);
+        EXPECT_EQ(velocity, expectedVelocity);
+    }
+}
+
 TEST(VerletIntegrator, DefaultDampingIsSmall)
 {
     EXPECT_FLOAT_EQ(VerletIntegrator().mDamping, 0.0001f);

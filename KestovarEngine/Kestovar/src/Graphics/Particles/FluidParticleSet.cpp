@@ -1,88 +1,20 @@
 #include "Graphics/Particles/FluidParticleSet.h"
 
+#include "TeardropVertices.h"
+
 #include "Containers/Callback.h"
 #include "Graphics/Particles/ParticleSetCallbackParameters.h"
 #include "Utilities/Assert.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
-#include <cstring>
 
 namespace Kestovar
 {
 
+using namespace TeardropVertices;
+
 namespace
 {
-
-constexpr float kDiagonal = 0.70710677f;
-
-// Rotation of the teardrop table by atan2(d.y, d.x) - pi/2, so that the
-// table's "up" points from the head along d. cos and sin of that angle are
-// d.y / |d| and -d.x / |d|; a zero d gives atan2 = 0 and the fixed angle below.
-struct Rotation
-{
-    float c;
-    float s;
-};
-
-const Rotation kZeroLengthRotation = [] {
-    const float theta = static_cast<float>(std::atan2(0.0, 0.0) - 1.57079633);
-    return Rotation{std::cos(theta), std::sin(theta)};
-}();
-
-inline Rotation rotationAlong(const Vector2& d, float length)
-{
-    if (length > 0.0f)
-    {
-        return Rotation{d.y / length, -d.x / length};
-    }
-    return kZeroLengthRotation;
-}
-
-// Writes teardrop point k into `count` consecutive vertices (1, or 2 for the
-// repeated first and last points), field by field: assembling a vertex in a
-// temporary and copying it whole makes the copy wait for the stores.
-inline void putVertex(PositionTextureColorVert* v, int count, int k, const Rotation& rot, const Vector2& centre,
-                      float radius, unsigned packedColor)
-{
-    const Vector2& o = FluidParticleSet::mTeardropOffsets[k];
-    const float x = centre.x + (o.x * rot.c - o.y * rot.s) * radius;
-    const float y = centre.y + (o.x * rot.s + o.y * rot.c) * radius;
-    for (int n = 0; n < count; ++n)
-    {
-        v[n].x = x;
-        v[n].y = y;
-        v[n].u = FluidParticleSet::mTeardropUVs[k].x;
-        v[n].v = FluidParticleSet::mTeardropUVs[k].y;
-        std::memcpy(&v[n].r, &packedColor, 4);
-    }
-}
-
-// Clamps to [0, 1]; anything not above 0 (NaN included) gives 0.
-inline float unitFraction(float s)
-{
-    return s > 0.0f ? std::min(s, 1.0f) : 0.0f;
-}
-
-// Four channels packed as the bytes red, green, blue, alpha in memory order,
-// built in a register (four byte stores read back as one word would stall).
-inline unsigned packChannels(unsigned r, unsigned g, unsigned b, unsigned a)
-{
-    if constexpr (std::endian::native == std::endian::little)
-    {
-        return (r & 0xffu) | (g & 0xffu) << 8 | (b & 0xffu) << 16 | (a & 0xffu) << 24;
-    }
-    else
-    {
-        return (r & 0xffu) << 24 | (g & 0xffu) << 16 | (b & 0xffu) << 8 | (a & 0xffu);
-    }
-}
-
-inline int lerpChannel(int from, int to, float t)
-{
-    return from + static_cast<int>(t * static_cast<float>(to - from));
-}
 
 // Walks slots 0..highest and calls `visit` with the live particles of the
 // sub-type whose slot passes the modulo test.
@@ -115,41 +47,14 @@ void forSelected(const std::vector<FluidParticle>& particles, uint32_t highest, 
     }
 }
 
-// Inlined into the writers' loops so that the per-call values stay put.
-[[gnu::always_inline]] inline unsigned shadeByDensity(const Color& lowColor, const Color& highColor, float minDensity,
-                                                     float maxDensity, float density, float mixAmount,
-                                                     const Color& mixColor, float& fraction)
-{
-    const float t = unitFraction((density - minDensity) / (maxDensity - minDensity));
-    int channels[4] = {
-        lerpChannel(lowColor.r, highColor.r, t),
-        lerpChannel(lowColor.g, highColor.g, t),
-        lerpChannel(lowColor.b, highColor.b, t),
-        lerpChannel(lowColor.a, highColor.a, t),
-    };
-    const float m = unitFraction(mixAmount);
-    if (m > 0.0f)
-    {
-        const int mix[4] = {mixColor.r, mixColor.g, mixColor.b, mixColor.a};
-        for (int c = 0; c < 4; ++c)
-        {
-            channels[c] = lerpChannel(channels[c], mix[c], m);
-        }
-    }
-    fraction = t;
-    return packChannels(unsigned(channels[0]), unsigned(channels[1]), unsigned(channels[2]), unsigned(channels[3]));
-}
-
 } // namespace
 
 const Vector2 FluidParticleSet::mTeardropOffsets[8] = {
-    {0.0f, 1.0f},  {-kDiagonal, kDiagonal},  {kDiagonal, kDiagonal},  {-1.0f, 0.0f},
-    {1.0f, 0.0f},  {-kDiagonal, -kDiagonal}, {kDiagonal, -kDiagonal}, {0.0f, -1.0f},
+    kOffsets[0], kOffsets[1], kOffsets[2], kOffsets[3], kOffsets[4], kOffsets[5], kOffsets[6], kOffsets[7],
 };
 
 const Vector2 FluidParticleSet::mTeardropUVs[8] = {
-    {0.5f, 1.0f},         {0.14644662f, 0.85355335f}, {0.85355335f, 0.85355335f}, {0.0f, 0.5f},
-    {1.0f, 0.5f},         {0.14644662f, 0.14644662f}, {0.85355335f, 0.14644662f}, {0.5f, 0.0f},
+    kUVs[0], kUVs[1], kUVs[2], kUVs[3], kUVs[4], kUVs[5], kUVs[6], kUVs[7],
 };
 
 void FluidParticleSet::initParticles(unsigned count)
@@ -238,34 +143,19 @@ unsigned FluidParticleSet::densityColor(const Color& lowColor, const Color& high
                                         float maxDensity, float density, float mixAmount, const Color& mixColor,
                                         float& fraction)
 {
-    return shadeByDensity(lowColor, highColor, minDensity, maxDensity, density, mixAmount, mixColor, fraction);
+    return ColorRamp(lowColor, highColor, minDensity, maxDensity, mixColor).shade(density, mixAmount, fraction);
 }
 
 void FluidParticleSet::_drawIntoVertBuffer(PositionTextureColorVert* vertices, unsigned& vertexCount,
                                            unsigned packedColor, const Vector2& head, const Vector2& middle,
                                            const Vector2& tail, float radius, float extraRadius)
 {
-    const Vector2 d = tail - head;
-    const float length = std::sqrt(d.lengthSquared());
-    const float t = unitFraction(length / (3.0f * radius));
-    const float headRadius = radius + extraRadius;
-    const float middleRadius = radius * (1.0f - 0.5f * t) + extraRadius;
-    const float tailRadius = radius * (1.0f - 0.7f * t) + extraRadius;
-    const Rotation rot = rotationAlong(d, length);
-
-    // Points 0 and 7 are written twice: the degenerate joins of the strip.
-    PositionTextureColorVert* out = vertices + vertexCount;
-    putVertex(out, 2, 0, rot, tail, tailRadius, packedColor);
-    putVertex(out + 2, 1, 1, rot, middle, middleRadius, packedColor);
-    putVertex(out + 3, 1, 2, rot, middle, middleRadius, packedColor);
-    for (int k = 3; k < 7; ++k)
-    {
-        putVertex(out + k + 1, 1, k, rot, head, headRadius, packedColor);
-    }
-    putVertex(out + 8, 2, 7, rot, head, headRadius, packedColor);
+    writeTeardrop(vertices + vertexCount, packedColor, head, middle, tail, radius, extraRadius);
     vertexCount += VertsPerParticle;
 }
 
+// The writers keep the output position in a local and copy it back once;
+// `shade` gives each particle's packed colour and radius.
 template <typename Shade>
 void FluidParticleSet::drawSelected(PositionTextureColorVert* vertices, unsigned& vertexCount, int modulo,
                                     bool selectMultiples, int historyIndex, float extraRadius, int subType,
@@ -273,12 +163,14 @@ void FluidParticleSet::drawSelected(PositionTextureColorVert* vertices, unsigned
 {
     const int h = std::clamp(historyIndex, 0, FluidParticle::HistoryLength - 1);
     const int mid = h / 2;
+    PositionTextureColorVert* out = vertices + vertexCount;
     forSelected(mParticles, mHighestIndex, modulo, selectMultiples, subType, [&](const FluidParticle& p) {
         float radius = 0.0f;
         const unsigned color = shade(p, radius);
-        _drawIntoVertBuffer(vertices, vertexCount, color, p.position, p.history[mid], p.history[h], radius,
-                            extraRadius);
+        writeTeardrop(out, color, p.position, p.history[mid], p.history[h], radius, extraRadius);
+        out += VertsPerParticle;
     });
+    vertexCount = static_cast<unsigned>(out - vertices);
 }
 
 void FluidParticleSet::drawIntoVertBuffer(PositionTextureColorVert* vertices, unsigned& vertexCount,
@@ -286,12 +178,12 @@ void FluidParticleSet::drawIntoVertBuffer(PositionTextureColorVert* vertices, un
                                           float maxDensity, int modulo, bool selectMultiples, int historyIndex,
                                           float extraRadius, const Color& mixColor, int subType) const
 {
+    const ColorRamp ramp(lowColor, highColor, minDensity, maxDensity, mixColor);
     drawSelected(vertices, vertexCount, modulo, selectMultiples, historyIndex, extraRadius, subType,
-                 [&](const FluidParticle& p, float& radius) {
+                 [&ramp](const FluidParticle& p, float& radius) {
                      float t = 0.0f;
                      radius = p.size.x * 0.5f;
-                     return shadeByDensity(lowColor, highColor, minDensity, maxDensity, p.density, p.mixAmount,
-                                         mixColor, t);
+                     return ramp.shade(p.density, p.mixAmount, t);
                  });
 }
 
@@ -301,11 +193,11 @@ void FluidParticleSet::drawIntoVertBuffer(PositionTextureColorVert* vertices, un
                                           bool selectMultiples, int historyIndex, float extraRadius,
                                           const Color& mixColor, int subType) const
 {
+    const ColorRamp ramp(lowColor, highColor, minDensity, maxDensity, mixColor);
     drawSelected(vertices, vertexCount, modulo, selectMultiples, historyIndex, extraRadius, subType,
-                 [&](const FluidParticle& p, float& radius) {
+                 [&ramp, minRadius, maxRadius](const FluidParticle& p, float& radius) {
                      float t = 0.0f;
-                     const unsigned color = shadeByDensity(lowColor, highColor, minDensity, maxDensity, p.density,
-                                                         p.mixAmount, mixColor, t);
+                     const unsigned color = ramp.shade(p.density, p.mixAmount, t);
                      radius = minRadius + t * (maxRadius - minRadius);
                      return color;
                  });
@@ -320,7 +212,7 @@ void FluidParticleSet::drawIntoVertBuffer(PositionTextureColorVert* vertices, un
     const unsigned zero = packColor(zeroColor);
     const unsigned positive = packColor(positiveColor);
     drawSelected(vertices, vertexCount, modulo, selectMultiples, historyIndex, extraRadius, subType,
-                 [&](const FluidParticle& p, float& radius) {
+                 [negative, zero, positive](const FluidParticle& p, float& radius) {
                      radius = p.size.x * 0.5f;
                      if (p.temperature < 0.0f)
                      {
@@ -340,22 +232,7 @@ unsigned FluidParticleSet::writeSelected(void* buffer, int modulo, bool selectMu
         float radius = 0.0f;
         float threshold = 0.0f;
         const unsigned color = shade(p, radius, threshold);
-        const Vector2 d = p.history[h] - p.position;
-        const float length = std::sqrt(d.lengthSquared());
-        // The first three points sit at the tail when the particle moved
-        // far enough, the rest (or all eight) around its position.
-        const bool moving = length > threshold;
-        const Rotation rot = moving ? rotationAlong(d, length) : Rotation{1.0f, 0.0f};
-        const Vector2& near = moving ? p.history[h] : p.position;
-        const float nearRadius = moving ? 0.3f * radius : radius;
-        putVertex(out, 2, 0, rot, near, nearRadius, color);
-        putVertex(out + 2, 1, 1, rot, near, nearRadius, color);
-        putVertex(out + 3, 1, 2, rot, near, nearRadius, color);
-        for (int k = 3; k < 7; ++k)
-        {
-            putVertex(out + k + 1, 1, k, rot, p.position, radius, color);
-        }
-        putVertex(out + 8, 2, 7, rot, p.position, radius, color);
+        writeSimpleTeardrop(out, color, p.position, p.history[h], radius, threshold);
         out += VertsPerParticle;
     });
     return static_cast<unsigned>(reinterpret_cast<char*>(out) - static_cast<char*>(buffer));
@@ -365,13 +242,13 @@ unsigned FluidParticleSet::writeIntoBuffer(void* buffer, const Color& lowColor, 
                                            float minDensity, float maxDensity, int modulo, bool selectMultiples,
                                            int historyIndex, const Color& mixColor, int subType) const
 {
+    const ColorRamp ramp(lowColor, highColor, minDensity, maxDensity, mixColor);
     return writeSelected(buffer, modulo, selectMultiples, historyIndex, subType,
-                         [&](const FluidParticle& p, float& radius, float& threshold) {
+                         [&ramp](const FluidParticle& p, float& radius, float& threshold) {
                              float t = 0.0f;
                              radius = p.size.x * 0.5f;
                              threshold = 0.35f * p.size.x;
-                             return shadeByDensity(lowColor, highColor, minDensity, maxDensity, p.density,
-                                                 p.mixAmount, mixColor, t);
+                             return ramp.shade(p.density, p.mixAmount, t);
                          });
 }
 
@@ -380,11 +257,11 @@ unsigned FluidParticleSet::writeIntoBuffer(void* buffer, const Color& lowColor, 
                                            int modulo, bool selectMultiples, int historyIndex,
                                            const Color& mixColor, int subType) const
 {
+    const ColorRamp ramp(lowColor, highColor, minDensity, maxDensity, mixColor);
     return writeSelected(buffer, modulo, selectMultiples, historyIndex, subType,
-                         [&](const FluidParticle& p, float& radius, float& threshold) {
+                         [&ramp, minRadius, maxRadius](const FluidParticle& p, float& radius, float& threshold) {
                              float t = 0.0f;
-                             const unsigned color = shadeByDensity(lowColor, highColor, minDensity, maxDensity,
-                                                                 p.density, p.mixAmount, mixColor, t);
+                             const unsigned color = ramp.shade(p.density, p.mixAmount, t);
                              radius = minRadius + t * (maxRadius - minRadius);
                              threshold = 0.7f * radius;
                              return color;
