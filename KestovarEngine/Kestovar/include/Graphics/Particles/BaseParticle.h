@@ -32,6 +32,22 @@ struct BaseParticle
     // The inverse mass the pools store for a given mass: 1 / mass, except
     // that a mass of 0 gives 0 rather than infinity.
     static float inverseOf(float mass) { return mass != 0.0f ? 1.0f / mass : 0.0f; }
+
+    // Makes the record a live particle under gravity with this mass (and its
+    // inverse), motion and size. Lifetime and the rest are the pool's.
+    void start(float startMass, const Vector2& startPosition, const Vector2& startPreviousPosition,
+               const Vector2& startSize, const Vector2& startVelocity, const Vector2& startForce)
+    {
+        mass = startMass;
+        inverseMass = inverseOf(startMass);
+        position = startPosition;
+        previousPosition = startPreviousPosition;
+        velocity = startVelocity;
+        force = startForce;
+        size = startSize;
+        alive = true;
+        useGravity = true;
+    }
 };
 
 } // namespace Kestovar

@@ -41,6 +41,10 @@ public:
                      float omega, int textureIndex, int& index);
     // A particle at rest that never expires, texture 0, no spin.
     bool addParticle(float mass, const Vector2& position, float angle, const Vector2& size, int& index);
+    // Fills a taken slot's record as the long addParticle describes.
+    static void startParticle(Particle& p, float mass, const Vector2& position, const Vector2& previousPosition,
+                              float angle, const Vector2& size, const Vector2& velocity, const Vector2& force,
+                              float lifetime, float omega, int textureIndex);
 
     // Frees a live slot (no effect on a dead one).
     void removeParticle(int index);

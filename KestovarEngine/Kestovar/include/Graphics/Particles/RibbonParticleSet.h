@@ -66,22 +66,8 @@ public:
             return false;
         }
         RibbonParticle<N>& p = *taken;
-        p.mass = mass;
-        p.inverseMass = BaseParticle::inverseOf(mass);
-        p.position = position;
-        p.previousPosition = previousPosition;
-        p.velocity = velocity;
-        p.force = force;
-        p.size = size;
-        p.angle = angle;
-        p.lifetime = lifetime;
-        p.initialLifetime = lifetime;
-        p.omega = omega;
-        p.textureIndex = textureIndex;
-        p.endSize = size;
-        p.fadeOutTime = 0.5f;
-        p.alive = true;
-        p.useGravity = true;
+        ParticleSet::startParticle(p, mass, position, previousPosition, angle, size, velocity, force, lifetime,
+                                   omega, textureIndex);
         for (Vector2& point : p.trail)
         {
             point = position;

@@ -79,13 +79,7 @@ bool FluidParticleSet::addParticle(float mass, const Vector2& position, const Ve
     }
     FluidParticle& p = *taken;
     ++mSerials[static_cast<size_t>(index)];
-    p.mass = mass;
-    p.inverseMass = BaseParticle::inverseOf(mass);
-    p.position = position;
-    p.previousPosition = previousPosition;
-    p.velocity = velocity;
-    p.force = force;
-    p.size = size;
+    p.start(mass, position, previousPosition, size, velocity, force);
     p.lifetime = -1.0f;
     p.density = 0.0f;
     p.nearDensity = 0.0f;
@@ -95,8 +89,6 @@ bool FluidParticleSet::addParticle(float mass, const Vector2& position, const Ve
     {
         h = position;
     }
-    p.alive = true;
-    p.useGravity = true;
     return true;
 }
 

@@ -46,14 +46,16 @@ bool ParticleSet::addParticle(float mass, const Vector2& position, const Vector2
     {
         return false;
     }
-    Particle& p = *taken;
-    p.mass = mass;
-    p.inverseMass = BaseParticle::inverseOf(mass);
-    p.position = position;
-    p.previousPosition = previousPosition;
-    p.velocity = velocity;
-    p.force = force;
-    p.size = size;
+    startParticle(*taken, mass, position, previousPosition, angle, size, velocity, force, lifetime, omega,
+                  textureIndex);
+    return true;
+}
+
+void ParticleSet::startParticle(Particle& p, float mass, const Vector2& position, const Vector2& previousPosition,
+                                float angle, const Vector2& size, const Vector2& velocity, const Vector2& force,
+                                float lifetime, float omega, int textureIndex)
+{
+    p.start(mass, position, previousPosition, size, velocity, force);
     p.angle = angle;
     p.lifetime = lifetime;
     p.initialLifetime = lifetime;
@@ -61,9 +63,6 @@ bool ParticleSet::addParticle(float mass, const Vector2& position, const Vector2
     p.textureIndex = textureIndex;
     p.endSize = size;
     p.fadeOutTime = 0.5f;
-    p.alive = true;
-    p.useGravity = true;
-    return true;
 }
 
 bool ParticleSet::addParticle(float mass, const Vector2& position, float angle, const Vector2& size, int& index)
