@@ -1,7 +1,8 @@
-// The teardrop writers' output, byte for byte, for a handful of particles
-// with different tails, sizes, densities and mixes. The expected values were
-// taken from the plain scalar writer; any faster writer must reproduce them
-// exactly (no contraction into fused multiply-adds, no reordered arithmetic).
+// The teardrop writers' output, byte for byte: spelled out for a handful of
+// particles with different tails, sizes, densities and mixes, and as
+// checksums for a crowd of four hundred. The expected values were taken from
+// the plain scalar writer; any faster writer must reproduce them exactly (no
+// contraction into fused multiply-adds, no reordered arithmetic).
 
 #include "Graphics/Particles/FluidParticleSet.h"
 
@@ -202,6 +203,69 @@ TEST(FluidParticleExactOutput, OtherWriterForms)
                                                true, kHistoryIndex, kMix, 0);
     ASSERT_EQ(bytes, kVertexCount * sizeof(PositionTextureColorVert));
     EXPECT_EQ(checksum(v.data(), kVertexCount), 0x788bc056dc2008bbu) << "raw, radius by density";
+}
+
+// Four hundred particles from a fixed sequence: every size, tail length and
+// direction, density and mix, some at rest.
+void makeCrowd(FluidParticleSet& set)
+{
+    constexpr int kCount = 400;
+    set.initParticles(kCount);
+    uint32_t seed = 12345;
+    auto next = [&seed](float from, float to)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return from + (to - from) * (float(seed >> 8) / float(1u << 24));
+    };
+    for (int i = 0; i < kCount; ++i)
+    {
+        const Vector2 position(next(-300.0f, 300.0f), next(-300.0f, 300.0f));
+        int index = -1;
+        set.addParticle(1.0f, position, {next(0.2f, 8.0f), 1.0f}, index);
+        FluidParticle& p = set.mParticles[size_t(index)];
+        const float reach = i % 7 == 0 ? 0.0f : next(0.0f, 1.0f) * next(0.0f, 12.0f);
+        const Vector2 direction(next(-1.0f, 1.0f), next(-1.0f, 1.0f));
+        for (int h = 1; h < 8; ++h)
+        {
+            p.history[h] = position + direction * (reach * float(h) / 7.0f);
+        }
+        p.density = next(-0.5f, 1.5f);
+        p.mixAmount = next(-0.3f, 1.3f);
+        p.temperature = i % 5 == 0 ? 0.0f : next(-1.0f, 1.0f);
+    }
+}
+
+// A rounding that the samples above happen to hide shows in some of these.
+TEST(FluidParticleExactOutput, CrowdChecksums)
+{
+    FluidParticleSet set;
+    makeCrowd(set);
+    std::vector<PositionTextureColorVert> v(set.mCapacity * FluidParticleSet::VertsPerParticle);
+    const size_t all = v.size();
+    auto drawn = [&v](unsigned count) { return checksum(v.data(), count); };
+    auto written = [&v](unsigned bytes)
+    { return checksum(v.data(), bytes / sizeof(PositionTextureColorVert)); };
+    unsigned count = 0;
+
+    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 1, true, 3, kExtraRadius,
+                           kMix, 0);
+    ASSERT_EQ(count, all);
+    EXPECT_EQ(drawn(count), 0x45696ccf416e316cu) << "by density";
+    count = 0;
+    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1, true, 5,
+                           kExtraRadius, kMix, 0);
+    EXPECT_EQ(drawn(count), 0xe08261df339d6370u) << "radius by density";
+    count = 0;
+    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMix, 1, true, 7, 0.0f, 0);
+    EXPECT_EQ(drawn(count), 0x0cead315409655c2u) << "three colours by temperature";
+
+    unsigned bytes =
+        set.writeIntoBuffer(v.data(), kLow, kHigh, kMinDensity, kMaxDensity, 1, true, 3, kMix, 0);
+    ASSERT_EQ(bytes, all * sizeof(PositionTextureColorVert));
+    EXPECT_EQ(written(bytes), 0x30a98d2e1d42dca5u) << "raw";
+    bytes =
+        set.writeIntoBuffer(v.data(), kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1, true, 6, kMix, 0);
+    EXPECT_EQ(written(bytes), 0x00ad283ded313b69u) << "raw, radius by density";
 }
 
 } // namespace
