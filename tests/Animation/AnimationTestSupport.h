@@ -8,6 +8,7 @@
 #include "Containers/MemberCallback.h"
 #include "Math/LinearCurve.h"
 #include "Utilities/Logger.h"
+#include "support/QuietLogs.h"
 
 #include <gtest/gtest.h>
 
@@ -73,17 +74,5 @@ inline std::ostream& operator<<(std::ostream& os, const EventLog::Entry& e)
 {
     return os << "{" << e.animation << ", " << e.value << ", " << e.type << "}";
 }
-
-class QuietLogs : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mSaved = Logger::mMinimalSeverityToLog;
-        Logger::mMinimalSeverityToLog = Logger::Fatal;
-    }
-    void TearDown() override { Logger::mMinimalSeverityToLog = mSaved; }
-    int mSaved = 0;
-};
 
 } // namespace KestovarTest

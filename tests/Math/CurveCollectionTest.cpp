@@ -4,6 +4,7 @@
 #include "Math/LinearCurve.h"
 #include "Math/TweenedLinearCurve.h"
 #include "Utilities/Logger.h"
+#include "support/QuietLogs.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,9 @@ uint32_t wordAt(const std::vector<uint8_t>& b, size_t offset)
     return b[offset] | (b[offset + 1] << 8) | (b[offset + 2] << 16) | (uint32_t(b[offset + 3]) << 24);
 }
 
-class CurveCollectionTest : public ::testing::Test
+class CurveCollectionTest : public KestovarTest::QuietLogs
 {
 protected:
-    void SetUp() override
-    {
-        mSaved = Logger::mMinimalSeverityToLog;
-        Logger::mMinimalSeverityToLog = Logger::Fatal;
-    }
-    void TearDown() override { Logger::mMinimalSeverityToLog = mSaved; }
-
     // A linear, a Hermite (with a step) and a tweened curve, and an empty one;
     // values and tangents both negative and positive.
     static std::vector<Named> sampleCurves()
@@ -88,8 +82,6 @@ protected:
                 {"tweened", SharedPtr<Curve>(tweened)},
                 {"empty", SharedPtr<Curve>(new LinearCurve())}};
     }
-
-    int mSaved = 0;
 };
 
 TEST_F(CurveCollectionTest, WriteThenReadKeepsEveryCurve)

@@ -3,6 +3,7 @@
 #include "Math/LinearCurve.h"
 #include "Math/TweenedLinearCurve.h"
 #include "Utilities/Logger.h"
+#include "support/QuietLogs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,9 @@ using namespace Kestovar;
 namespace
 {
 
-class CurveTest : public ::testing::Test
+class CurveTest : public KestovarTest::QuietLogs
 {
 protected:
-    void SetUp() override
-    {
-        mSaved = Logger::mMinimalSeverityToLog;
-        Logger::mMinimalSeverityToLog = Logger::Fatal;
-    }
-    void TearDown() override { Logger::mMinimalSeverityToLog = mSaved; }
-
     // Keys (0, 0) and (1, 10) with tangents from the slope.
     static LinearCurve ramp(int pre, int post)
     {
@@ -35,8 +29,6 @@ protected:
         c.setPostLoop(post);
         return c;
     }
-
-    int mSaved = 0;
 };
 
 TEST_F(CurveTest, LoopTypesOutsideTheKeyRange)

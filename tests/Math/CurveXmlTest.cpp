@@ -3,6 +3,7 @@
 #include "Math/LinearCurve.h"
 #include "Math/TweenedLinearCurve.h"
 #include "Utilities/Logger.h"
+#include "support/QuietLogs.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,8 @@ std::unique_ptr<Curve> fromXml(const std::string& text)
     return curve;
 }
 
-class CurveXmlTest : public ::testing::Test
+class CurveXmlTest : public KestovarTest::QuietLogs
 {
-protected:
-    void SetUp() override
-    {
-        mSaved = Logger::mMinimalSeverityToLog;
-        Logger::mMinimalSeverityToLog = Logger::Fatal;
-    }
-    void TearDown() override { Logger::mMinimalSeverityToLog = mSaved; }
-    int mSaved = 0;
 };
 
 TEST_F(CurveXmlTest, XnaContentFormGivesAHermiteCurve)

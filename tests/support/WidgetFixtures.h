@@ -4,6 +4,7 @@
 // widget kinds. Every call is written into a shared journal ("B:acceptDown1",
 // "focus B DOWN", "event B"), so finger scripts can be checked frame by frame.
 
+#include "Containers/Callback.h"
 #include "Graphics/GUI/WidgetManager.h"
 
 #include <functional>
@@ -70,6 +71,22 @@ public:
     WidgetJournal& mJournal;
     std::function<void(Widget*, FocusEvent)> onFocus;
     std::function<void(int, const Widget::WidgetActionRet&)> onEvent;
+};
+
+// A handler that ignores every event.
+class NullWidgetHandler : public WidgetManagerEventHandler
+{
+};
+
+// A callback that keeps each bool it is handed (a layout loader's answer).
+class FlagCallback : public Callback
+{
+public:
+    explicit FlagCallback(std::vector<bool>& flags) : mFlags(flags) {}
+    void invoke(void* data) override { mFlags.push_back(*static_cast<bool*>(data)); }
+
+private:
+    std::vector<bool>& mFlags;
 };
 
 } // namespace Kestovar::Testing

@@ -6,21 +6,10 @@ using namespace Kestovar::Testing;
 namespace
 {
 
-// Two overlapping buttons: A (priority 0) over x 30-70, B (priority 5) over
-// x 50-90, both y 30-70. B is added last, so it comes first in the
-// depth-first order: priority, not order, decides who is offered first.
-class WidgetFingerRoutingTest : public WidgetManagerTestBase
+// The two overlapping probes: priority, not order, decides who is offered
+// a finger first.
+class WidgetFingerRoutingTest : public TwoProbesTestBase
 {
-protected:
-    void SetUp() override
-    {
-        WidgetManagerTestBase::SetUp();
-        a = addProbe(1, "A", Vector2(50, 50), Vector2(40, 40), 0);
-        b = addProbe(2, "B", Vector2(70, 50), Vector2(40, 40), 5);
-    }
-
-    ProbeWidget* a = nullptr;
-    ProbeWidget* b = nullptr;
 };
 
 TEST_F(WidgetFingerRoutingTest, ATapBetweenTwoUpdatesIsAPressAndARelease)

@@ -11,6 +11,7 @@
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
 #include "support/MemoryFileHandler.h"
+#include "support/WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,6 @@ using namespace Kestovar::Testing;
 
 namespace
 {
-
-class FlagCallback : public Callback
-{
-public:
-    explicit FlagCallback(std::vector<bool>& flags) : mFlags(flags) {}
-    void invoke(void* data) override { mFlags.push_back(*static_cast<bool*>(data)); }
-
-private:
-    std::vector<bool>& mFlags;
-};
-
-class NullHandler : public WidgetManagerEventHandler
-{
-};
 
 class FixtureLayoutTest : public BatchGLTest
 {
@@ -71,7 +58,7 @@ protected:
     }
 
     FileManager::FH_StandardFileSystem mFixtures;
-    NullHandler mHandler;
+    NullWidgetHandler mHandler;
     std::unique_ptr<WidgetManager> mManager;
 };
 

@@ -13,6 +13,7 @@
 #include "Graphics/GUI/Widget_TimedButton.h"
 #include "IO/FileManager.h"
 #include "support/MemoryFileHandler.h"
+#include "support/WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,10 @@
 #include <vector>
 
 using namespace Kestovar;
+using namespace Kestovar::Testing;
 
 namespace
 {
-
-class FlagCallback : public Callback
-{
-public:
-    explicit FlagCallback(std::vector<bool>& flags) : mFlags(flags) {}
-    void invoke(void* data) override { mFlags.push_back(*static_cast<bool*>(data)); }
-
-private:
-    std::vector<bool>& mFlags;
-};
-
-class NullHandler : public WidgetManagerEventHandler
-{
-};
 
 std::string layout(const std::string& body, const std::string& rootAttributes = "")
 {
@@ -69,7 +57,7 @@ protected:
     }
 
     KestovarTest::MemoryFileHandler mFiles{5};
-    NullHandler mHandler;
+    NullWidgetHandler mHandler;
     WidgetManager mManager;
 };
 

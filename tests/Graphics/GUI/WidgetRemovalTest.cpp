@@ -9,18 +9,8 @@ namespace
 // Widgets removed while fingers, grabs or other widgets still point at them,
 // including from inside the manager's own calls. Run under the address
 // sanitizer build these also prove that nothing reads a freed widget.
-class WidgetRemovalTest : public WidgetManagerTestBase
+class WidgetRemovalTest : public TwoProbesTestBase
 {
-protected:
-    void SetUp() override
-    {
-        WidgetManagerTestBase::SetUp();
-        a = addProbe(1, "A", Vector2(50, 50), Vector2(40, 40), 0);
-        b = addProbe(2, "B", Vector2(70, 50), Vector2(40, 40), 5);
-    }
-
-    ProbeWidget* a = nullptr;
-    ProbeWidget* b = nullptr;
 };
 
 TEST_F(WidgetRemovalTest, AFingerOutlivesTheWidgetThatHeldIt)

@@ -97,4 +97,21 @@ protected:
     int mSavedSeverity = 0;
 };
 
+// Two overlapping probes: A (priority 0) over x 30-70, B (priority 5) over
+// x 50-90, both y 30-70. B is added last, so it comes first in the
+// depth-first order.
+class TwoProbesTestBase : public WidgetManagerTestBase
+{
+protected:
+    void SetUp() override
+    {
+        WidgetManagerTestBase::SetUp();
+        a = addProbe(1, "A", Vector2(50, 50), Vector2(40, 40), 0);
+        b = addProbe(2, "B", Vector2(70, 50), Vector2(40, 40), 5);
+    }
+
+    ProbeWidget* a = nullptr;
+    ProbeWidget* b = nullptr;
+};
+
 } // namespace Kestovar::Testing
