@@ -29,8 +29,8 @@ public:
         // Both axes at once: the same operations, lane by lane.
         const __m128 p0 = load(position);
         const __m128 step = _mm_set1_ps(timeStep);
-        const __m128 carried = _mm_add_ps(p0, _mm_mul_ps(_mm_sub_ps(p0, load(previousPosition)),
-                                                         _mm_set1_ps(1.0f - mDamping)));
+        const __m128 carried =
+            _mm_add_ps(p0, _mm_mul_ps(_mm_sub_ps(p0, load(previousPosition)), _mm_set1_ps(1.0f - mDamping)));
         const __m128 moved = _mm_add_ps(carried, _mm_mul_ps(_mm_mul_ps(load(acceleration), step), step));
         store(position, moved);
         store(previousPosition, p0);
