@@ -16,14 +16,10 @@ bool BezierCurve::loadFromXmlNode(xmlNodePtr node)
     readLoopTypes(node, true);
     CurveXml::forEachElement(node, "Keys", [this](xmlNodePtr keys) {
         CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) {
-            const float position = CurveXml::floatAttribute(k, "position");
-            const float value = CurveXml::floatAttribute(k, "value");
-            Logger::printf("Kestovar", Logger::Debug, "Keys -> got content! position: [%f] value: [%f]\n",
-                           static_cast<double>(position), static_cast<double>(value));
+            CurveKey key = CurveXml::loggedKey(k);
             float lx, ly, rx, ry;
             CurveXml::floatPairAttribute(k, "handle_left", lx, ly);
             CurveXml::floatPairAttribute(k, "handle_right", rx, ry);
-            CurveKey key(position, value);
             key.setHandles(lx, ly, rx, ry);
             addCurveKey(key);
         });

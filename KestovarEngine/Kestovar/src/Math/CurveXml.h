@@ -2,6 +2,9 @@
 
 // Small readers of libxml2 elements shared by the curve kinds.
 
+#include "Math/CurveKey.h"
+#include "Utilities/Logger.h"
+
 #include <cstdio>
 #include <string>
 
@@ -74,6 +77,17 @@ inline void floatPairAttribute(xmlNodePtr node, const char* name, float& x, floa
             y = b;
         }
     }
+}
+
+// A "Key" element's "position" and "value" (each 0 when missing or
+// unreadable) as a key, noted in the debug log.
+inline CurveKey loggedKey(xmlNodePtr key)
+{
+    const float position = floatAttribute(key, "position");
+    const float value = floatAttribute(key, "value");
+    Logger::printf("Kestovar", Logger::Debug, "Keys -> got content! position: [%f] value: [%f]\n",
+                   static_cast<double>(position), static_cast<double>(value));
+    return CurveKey(position, value);
 }
 
 inline std::string text(xmlNodePtr node)

@@ -1,7 +1,5 @@
 #include "Math/LinearCurve.h"
 
-#include "Utilities/Logger.h"
-
 #include "CurveXml.h"
 
 namespace Kestovar
@@ -12,11 +10,7 @@ bool LinearCurve::loadFromXmlNode(xmlNodePtr node)
     readLoopTypes(node, true);
     CurveXml::forEachElement(node, "Keys", [this](xmlNodePtr keys) {
         CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) {
-            const float position = CurveXml::floatAttribute(k, "position");
-            const float value = CurveXml::floatAttribute(k, "value");
-            Logger::printf("Kestovar", Logger::Debug, "Keys -> got content! position: [%f] value: [%f]\n",
-                           static_cast<double>(position), static_cast<double>(value));
-            addCurveKey(CurveKey(position, value));
+            addCurveKey(CurveXml::loggedKey(k));
         });
         computeTangents();
     });
