@@ -96,6 +96,8 @@ private:
 
     // Every widget, depth first from the root's first child.
     std::vector<Widget*> _depthFirst() const;
+    // Every widget, breadth first: the root's children, then theirs.
+    std::vector<Widget*> _breadthFirst() const;
     // Whether a widget seen at the start of a walk still exists.
     bool _alive(Widget* widget) const;
     // Visible widgets whose refreshed box contains the point, ordered by

@@ -159,6 +159,30 @@ std::vector<Widget*> WidgetManager::_depthFirst() const
     return widgets;
 }
 
+std::vector<Widget*> WidgetManager::_breadthFirst() const
+{
+    std::vector<Widget*> widgets;
+    std::deque<PCSNode*> queue;
+    for (PCSNode* node = mGraph.getRoot()->getFirstChild(); node; node = node->getNextSibling())
+    {
+        queue.push_back(node);
+    }
+    while (!queue.empty())
+    {
+        PCSNode* node = queue.front();
+        queue.pop_front();
+        if (Widget* widget = dynamic_cast<Widget*>(node))
+        {
+            widgets.push_back(widget);
+        }
+        for (PCSNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+        {
+            queue.push_back(child);
+        }
+    }
+    return widgets;
+}
+
 bool WidgetManager::_alive(Widget* widget) const
 {
     return widget && mDestroyedDuringWalk.find(widget) == mDestroyedDuringWalk.end();
@@ -619,24 +643,10 @@ AABB WidgetManager::getBoundingArea()
 {
     AABB area;
     area.clear();
-    std::deque<PCSNode*> queue;
-    for (PCSNode* node = mGraph.getRoot()->getFirstChild(); node; node = node->getNextSibling())
+    for (Widget* widget : _breadthFirst())
     {
-        queue.push_back(node);
-    }
-    while (!queue.empty())
-    {
-        PCSNode* node = queue.front();
-        queue.pop_front();
-        if (Widget* widget = dynamic_cast<Widget*>(node))
-        {
-            widget->_updateAABB();
-            area.expandToInclude(widget->mAABB);
-        }
-        for (PCSNode* child = node->getFirstChild(); child; child = child->getNextSibling())
-        {
-            queue.push_back(child);
-        }
+        widget->_updateAABB();
+        area.expandToInclude(widget->mAABB);
     }
     return area;
 }
@@ -644,26 +654,7 @@ AABB WidgetManager::getBoundingArea()
 void WidgetManager::reloadFonts()
 {
     WalkGuard guard(*this);
-    std::vector<Widget*> widgets;
-    std::deque<PCSNode*> queue;
-    for (PCSNode* node = mGraph.getRoot()->getFirstChild(); node; node = node->getNextSibling())
-    {
-        queue.push_back(node);
-    }
-    while (!queue.empty())
-    {
-        PCSNode* node = queue.front();
-        queue.pop_front();
-        if (Widget* widget = dynamic_cast<Widget*>(node))
-        {
-            widgets.push_back(widget);
-        }
-        for (PCSNode* child = node->getFirstChild(); child; child = child->getNextSibling())
-        {
-            queue.push_back(child);
-        }
-    }
-    for (Widget* widget : widgets)
+    for (Widget* widget : _breadthFirst())
     {
         if (_alive(widget))
         {
