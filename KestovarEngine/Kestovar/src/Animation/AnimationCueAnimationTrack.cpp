@@ -2,6 +2,8 @@
 
 #include "Animation/AnimationManager.h"
 
+#include "EventTrackTiming.h"
+
 namespace Kestovar
 {
 
@@ -18,11 +20,7 @@ float AnimationCueAnimationTrack::getLength() const
 
 void AnimationCueAnimationTrack::rewindTo(float offset)
 {
-    mLastFiredEvent = -1;
-    for (size_t i = 0; i < mEvents.size() && mEvents[i].time < offset; ++i)
-    {
-        mLastFiredEvent = static_cast<int>(i);
-    }
+    mLastFiredEvent = lastEventBefore(mEvents, offset);
 }
 
 void AnimationCueAnimationTrack::apply(float time)

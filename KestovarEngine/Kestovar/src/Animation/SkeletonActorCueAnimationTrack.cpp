@@ -2,6 +2,8 @@
 
 #include "Animation/AnimationManager.h"
 
+#include "EventTrackTiming.h"
+
 namespace Kestovar
 {
 
@@ -27,11 +29,7 @@ float SkeletonActorCueAnimationTrack::getLength() const
 
 void SkeletonActorCueAnimationTrack::rewindTo(float offset)
 {
-    mLastFiredEvent = -1;
-    for (size_t i = 0; i < mEvents.size() && mEvents[i].time < offset; ++i)
-    {
-        mLastFiredEvent = static_cast<int>(i);
-    }
+    mLastFiredEvent = lastEventBefore(mEvents, offset);
 }
 
 void SkeletonActorCueAnimationTrack::apply(float time)

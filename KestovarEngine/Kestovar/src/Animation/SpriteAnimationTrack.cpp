@@ -4,6 +4,8 @@
 
 #include "Graphics/Sprite.h"
 
+#include "EventTrackTiming.h"
+
 #include <cstdio>
 
 namespace Kestovar
@@ -35,11 +37,7 @@ float SpriteAnimationTrack::getLength() const
 
 void SpriteAnimationTrack::rewindTo(float offset)
 {
-    mLastFiredEvent = -1;
-    for (size_t i = 0; i < mEvents.size() && mEvents[i].time < offset; ++i)
-    {
-        mLastFiredEvent = static_cast<int>(i);
-    }
+    mLastFiredEvent = lastEventBefore(mEvents, offset);
 }
 
 void SpriteAnimationTrack::apply(float time)
