@@ -33,11 +33,10 @@ struct RibbonParticle : Particle
 };
 
 // A fixed pool of ribbon particles (slots as ParticleSlots keeps them). Ribbons
-// do not spin. The trail is the
-// owner's: after each update it shifts the points itself (each point takes
-// the one before it, point 0 the current position). Each ribbon's strip is
-// built in three scratch arrays of 2N + 2 vertices shared by the set, so
-// drawing allocates nothing.
+// do not spin. The trail is the owner's: after each update it shifts the
+// points itself (each point takes the one before it, point 0 the current
+// position). Each ribbon's strip is built in three scratch arrays of 2N + 2
+// vertices shared by the set, so drawing allocates nothing.
 template <int N>
 class RibbonParticleSet : public ParticleSlots<RibbonParticle<N>, uint32_t>
 {
