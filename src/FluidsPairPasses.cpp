@@ -2,7 +2,6 @@
 #include "FluidsSimd.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Ondrel
 {
@@ -11,27 +10,6 @@ using namespace OndrelConstants;
 using namespace FluidsSimd;
 using Kestovar::FluidParticle;
 using Kestovar::Vector2;
-
-namespace
-{
-
-// `yes` when the condition holds, else `no`, chosen by bit masks rather than
-// a branch: for conditions that go either way at random a branch is
-// mispredicted half the time. The value is exactly one of the two.
-inline float pick(bool condition, float yes, float no)
-{
-    uint32_t y;
-    uint32_t n;
-    std::memcpy(&y, &yes, 4);
-    std::memcpy(&n, &no, 4);
-    const uint32_t mask = 0u - uint32_t(condition);
-    const uint32_t bits = (y & mask) | (n & ~mask);
-    float result;
-    std::memcpy(&result, &bits, 4);
-    return result;
-}
-
-} // namespace
 
 // The passes over the pair list of the last step: pressure and viscosity
 // inside the step, and the constraints the world applies after it. Each works

@@ -1,7 +1,8 @@
 #pragma once
 
-// Four-lane helpers of the fluid step. Every operation is the IEEE one on
-// each lane, so four lanes give the same bits as four single operations.
+// Branch-free choices and four-lane helpers of the fluid step. Every
+// operation is the IEEE one on each lane, so four lanes give the same bits as
+// four single operations.
 
 #include <cstdint>
 #include <cstring>
@@ -42,7 +43,24 @@ inline int laneMask(Ints lanes)
 #endif
 }
 
-// Per lane: `yes` where the lane of `condition` is all ones, else `no`.
+// `yes` when the condition holds, else `no`, chosen by bit masks rather than
+// a branch: for conditions that go either way at random a branch is
+// mispredicted half the time. The value is exactly one of the two.
+inline float pick(bool condition, float yes, float no)
+{
+    uint32_t y;
+    uint32_t n;
+    std::memcpy(&y, &yes, sizeof y);
+    std::memcpy(&n, &no, sizeof n);
+    const uint32_t mask = 0u - uint32_t(condition);
+    const uint32_t bits = (y & mask) | (n & ~mask);
+    float result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+// The same per lane: `yes` where the lane of `condition` is all ones, else
+// `no`.
 inline Floats select(Ints condition, Floats yes, Floats no)
 {
     Ints y;
