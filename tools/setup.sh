@@ -14,6 +14,7 @@ PACKAGES=(
   libvorbis-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libfreetype-dev fonts-dejavu-core
+  clang-format
 )
 
 missing=()
