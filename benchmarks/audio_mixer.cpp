@@ -57,8 +57,7 @@ void MixOggStream(benchmark::State& state)
 {
     const KestovarTest::TempFolder folder;
     const std::string path = folder.file("music.ogg");
-    KestovarTest::writeBytes(
-        path, KestovarTest::oggBytes(KestovarTest::makeTone(44100, 2, 44100 * 2, 220.0f, 0.3f)));
+    KestovarTest::writeBytes(path, KestovarTest::oggBytes(KestovarTest::makeTone(44100, 2, 44100 * 2, 220.0f, 0.3f)));
     auto system = silentSystem();
     std::unique_ptr<Host::AudioSound> stream;
     system->createStream(path, Host::AudioLoopMode::Normal, stream);

@@ -50,8 +50,8 @@ void report(benchmark::State& state, int count, unsigned bytesPerStep)
 {
     // Seconds per particle per step, printed with an SI prefix ("12.3n" is
     // 12.3 ns).
-    state.counters["time_per_particle"] = benchmark::Counter(
-        double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_particle"] = benchmark::Counter(double(state.iterations()) * count,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bytes_per_step"] = bytesPerStep;
 }
 
@@ -66,8 +66,8 @@ void BM_StepAndTeardrops(benchmark::State& state)
     {
         set.updateParticles(1.0f / 60.0f);
         unsigned vertexCount = 0;
-        set.drawIntoVertBuffer(vertices.data(), vertexCount, Color(40, 252, 255, 255), Color(0, 175, 205, 255),
-                               0.2f, 0.8f, 1, true, 3, 0.0f, Color(100, 100, 100, 255), 0);
+        set.drawIntoVertBuffer(vertices.data(), vertexCount, Color(40, 252, 255, 255), Color(0, 175, 205, 255), 0.2f,
+                               0.8f, 1, true, 3, 0.0f, Color(100, 100, 100, 255), 0);
         written = vertexCount * unsigned(sizeof(PositionTextureColorVert));
         benchmark::DoNotOptimize(vertices.data());
         benchmark::ClobberMemory();
@@ -86,8 +86,8 @@ void BM_StepAndRawTeardrops(benchmark::State& state)
     for (auto _ : state)
     {
         set.updateParticles(1.0f / 60.0f);
-        written = set.writeIntoBuffer(buffer.data(), Color(40, 252, 255, 255), Color(0, 175, 205, 255), 0.2f, 0.8f,
-                                      1, true, 3, Color(100, 100, 100, 255), 0);
+        written = set.writeIntoBuffer(buffer.data(), Color(40, 252, 255, 255), Color(0, 175, 205, 255), 0.2f, 0.8f, 1,
+                                      true, 3, Color(100, 100, 100, 255), 0);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }

@@ -34,8 +34,7 @@ void BM_FluidsStep(benchmark::State& state)
     const long allocationsBefore = KestovarTest::allocationCount();
     constexpr int kCountedSteps = 200;
     box->run(kCountedSteps);
-    const double allocationsPerStep =
-        double(KestovarTest::allocationCount() - allocationsBefore) / kCountedSteps;
+    const double allocationsPerStep = double(KestovarTest::allocationCount() - allocationsBefore) / kCountedSteps;
 
     const unsigned fullBefore = fluids.mPairListFullCount;
     double pairs = 0.0;

@@ -243,8 +243,7 @@ void fillStrings(SpriteBatch& batch, FontScene& f)
     batch.start();
     for (int i = 0; i < kStrings; ++i)
     {
-        batch.drawString(0, &f.font, kText, f.scene.positions[i], 0.0f, 0.5f, Color::White,
-                         SpriteBatch::JUSTIFY_LEFT);
+        batch.drawString(0, &f.font, kText, f.scene.positions[i], 0.0f, 0.5f, Color::White, SpriteBatch::JUSTIFY_LEFT);
     }
 }
 

@@ -12,8 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Kestovar::Host;
-    static AudioSystem* system = []
-    {
+    static AudioSystem* system = [] {
         auto* made = new AudioSystem();
         made->init(4, AudioOutputChoice::Silent);
         return made;

@@ -48,15 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool ok = false;
         switch (i % 3)
         {
-            case 0:
-                ok = readOne<uint8_t>(data, size, offset);
-                break;
-            case 1:
-                ok = readOne<uint32_t>(data, size, offset);
-                break;
-            default:
-                ok = readOne<Word6>(data, size, offset);
-                break;
+            case 0: ok = readOne<uint8_t>(data, size, offset); break;
+            case 1: ok = readOne<uint32_t>(data, size, offset); break;
+            default: ok = readOne<Word6>(data, size, offset); break;
         }
         if (!ok)
         {

@@ -52,8 +52,8 @@ void roundTrip(const PropertyList& list)
         return;
 
     xmlDocPtr again = nullptr;
-    xmlNodePtr loaded = XML::loadDocMemory(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size),
-                                           "Object", again);
+    xmlNodePtr loaded =
+        XML::loadDocMemory(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size), "Object", again);
     xmlFree(bytes);
     if (!loaded)
     {

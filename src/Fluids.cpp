@@ -338,8 +338,7 @@ void Fluids::_applyDamping()
             it = mDampedParticles.erase(it);
             continue;
         }
-        FluidParticle& p =
-            _particle(it->mParticle);
+        FluidParticle& p = _particle(it->mParticle);
         p.previousPosition = p.position + (p.previousPosition - p.position) * it->mFactor;
         if (--it->mFramesLeft < 1)
         {

@@ -49,8 +49,8 @@ public:
     // Particle management. The add forms return the slot, or -1 when the
     // pool is full or the type unknown.
     int addParticle(int type, float mass, const Kestovar::Vector2& position, float temperature);
-    int addParticle(int type, float mass, const Kestovar::Vector2& position,
-                    const Kestovar::Vector2& previousPosition, float temperature, float dryness);
+    int addParticle(int type, float mass, const Kestovar::Vector2& position, const Kestovar::Vector2& previousPosition,
+                    float temperature, float dryness);
     void removeParticle(const ParticleDescription& particle);
     // Moves the particle into another fluid's pool, keeping its motion and
     // temperature; returns the new slot, or -1 (the old particle is removed
@@ -158,8 +158,8 @@ public:
     float mHSqr;                  // "H_DISTANCE_SQR" (registered only)
     float mConstraintDistanceSqr; // (H x 0.5)^2 at construction
     float mConstraintDistance;
-    float mSizeDensityMin;        // "PARTICLE_SIZE_DENSITY_MIN"
-    float mSizeDensityMax;        // "PARTICLE_SIZE_DENSITY_MAX"
+    float mSizeDensityMin; // "PARTICLE_SIZE_DENSITY_MIN"
+    float mSizeDensityMax; // "PARTICLE_SIZE_DENSITY_MAX"
     bool mFadeTrails = true;
 
     // Steps in which the pair list filled up (further pairs of such a step

@@ -176,8 +176,7 @@ void Fluids::_applyCellListChanges()
         if (change.mInsert)
         {
             // Only if the particle still lives there (it may have boiled again).
-            const FluidParticle& p =
-                _particle(change.mParticle);
+            const FluidParticle& p = _particle(change.mParticle);
             if (isParticleCurrent(change.mParticle) && p.cellIndex == change.mCell)
             {
                 mCellParticles[change.mCell].push_back(change.mParticle);
@@ -217,8 +216,9 @@ void Fluids::addCollisionBehavior(int typeA, int typeB, CollisionBehavior* behav
     {
         return;
     }
-    const bool owned = std::any_of(mBehaviors.begin(), mBehaviors.end(),
-                                   [behavior](const std::unique_ptr<CollisionBehavior>& b) { return b.get() == behavior; });
+    const bool owned =
+        std::any_of(mBehaviors.begin(), mBehaviors.end(),
+                    [behavior](const std::unique_ptr<CollisionBehavior>& b) { return b.get() == behavior; });
     if (!owned)
     {
         mBehaviors.emplace_back(behavior);

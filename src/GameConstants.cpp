@@ -218,9 +218,9 @@ FluidDescription FluidDescriptions[NUM_FLUID_TYPES] = {
 };
 
 const Color LevelEditorPalette[NumColorsInLevelEditorPalette] = {
-    Color(255, 255, 255, 255), Color(112, 91, 49, 255),  Color(71, 71, 71, 255),   Color(166, 166, 166, 255),
-    Color(40, 40, 40, 255),    Color(25, 139, 38, 255),  Color(178, 8, 21, 255),   Color(255, 234, 0, 255),
-    Color(139, 25, 135, 255),  Color(43, 33, 254, 255),  Color(190, 101, 47, 255), Color(0, 3, 143, 255),
+    Color(255, 255, 255, 255), Color(112, 91, 49, 255), Color(71, 71, 71, 255),   Color(166, 166, 166, 255),
+    Color(40, 40, 40, 255),    Color(25, 139, 38, 255), Color(178, 8, 21, 255),   Color(255, 234, 0, 255),
+    Color(139, 25, 135, 255),  Color(43, 33, 254, 255), Color(190, 101, 47, 255), Color(0, 3, 143, 255),
     Color(63, 50, 27, 255),
 };
 
@@ -277,15 +277,11 @@ std::string storyLineToStr(StorylineType storyline)
 {
     switch (storyline)
     {
-        case ST_VEXLEY:
-            return "vexley";
-        case ST_LOSTLEVELS:
-            return "lostlevels";
-        case ST_MYSTERY:
-            return "mystery";
+        case ST_VEXLEY: return "vexley";
+        case ST_LOSTLEVELS: return "lostlevels";
+        case ST_MYSTERY: return "mystery";
         case ST_TOBBEL:
-        default:
-            return "tobbel";
+        default: return "tobbel";
     }
 }
 

@@ -16,8 +16,8 @@
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,11 +43,10 @@ void printDevice(const Host::DeviceProfile& device)
 {
     std::printf("device:     %s (model %s), %s\n", device.name, device.modelIdentifier,
                 Host::deviceClassName(device.deviceClass));
-    std::printf("screen:     %dx%d points, scale %g, %dx%d pixels, %gx%g mm\n", device.pointWidth,
-                device.pointHeight, device.screenScale, device.pixelWidth(), device.pixelHeight(),
-                device.millimetreWidth, device.millimetreHeight);
-    std::printf("frame rate: %d fps (frame interval %d)\n", 60 / device.frameInterval(),
-                device.frameInterval());
+    std::printf("screen:     %dx%d points, scale %g, %dx%d pixels, %gx%g mm\n", device.pointWidth, device.pointHeight,
+                device.screenScale, device.pixelWidth(), device.pixelHeight(), device.millimetreWidth,
+                device.millimetreHeight);
+    std::printf("frame rate: %d fps (frame interval %d)\n", 60 / device.frameInterval(), device.frameInterval());
 }
 
 void printPlatform()
@@ -56,8 +55,7 @@ void printPlatform()
     std::printf("platform:   flags %d = resolution %d | device %d | performance %d | memory %d\n",
                 platform->getPlatformFlags(), platform->getResolutionClass(), platform->getDeviceClass(),
                 platform->getPerformanceTier(), platform->getMemoryTier());
-    std::printf("            scale %g, simulator %d\n", platform->getScreenScale(),
-                platform->getIsSimulator());
+    std::printf("            scale %g, simulator %d\n", platform->getScreenScale(), platform->getIsSimulator());
     std::printf("file tags:  %s\n", joinTags(platform->getPrioritizedPlatformTags()).c_str());
 }
 
@@ -74,8 +72,7 @@ void printFolder(const char* label, const Host::FolderResult& folder)
     }
 }
 
-std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, std::string& error,
-                                              std::string& driver)
+std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, std::string& error, std::string& driver)
 {
     const Host::DeviceProfile& device = *options.device;
     if (options.headless)

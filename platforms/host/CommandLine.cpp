@@ -93,8 +93,7 @@ const OptionSpec* findOption(std::string_view name)
 
 std::string unknownDevice(std::string_view name, std::string_view from)
 {
-    return "unknown device '" + std::string(name) + "'" + std::string(from) + "; the devices are " +
-           deviceNameList();
+    return "unknown device '" + std::string(name) + "'" + std::string(from) + "; the devices are " + deviceNameList();
 }
 
 } // namespace
@@ -149,8 +148,8 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
             }
             if (value.empty())
             {
-                result.error = "option '" + std::string(name) + "' needs a " + option->valueName + "; " +
-                               helpHint(program);
+                result.error =
+                    "option '" + std::string(name) + "' needs a " + option->valueName + "; " + helpHint(program);
                 return result;
             }
         }
@@ -258,8 +257,8 @@ std::string commandLineHelp(std::string_view program, std::string_view summary)
     text += "\nDevices (default " + std::string(defaultDevice().name) + "; a model identifier works too):\n";
     for (const DeviceProfile& device : deviceTable())
     {
-        std::snprintf(line, sizeof line, "  %-11s %-10s %s, %dx%d pixels\n", device.name,
-                      device.modelIdentifier, device.description, device.pixelWidth(), device.pixelHeight());
+        std::snprintf(line, sizeof line, "  %-11s %-10s %s, %dx%d pixels\n", device.name, device.modelIdentifier,
+                      device.description, device.pixelWidth(), device.pixelHeight());
         text += line;
     }
     return text;

@@ -18,8 +18,8 @@ constexpr int kTabletHeight = 1024;
 constexpr float kTabletMmWidth = 147.8f;
 constexpr float kTabletMmHeight = 197.1f;
 
-constexpr DeviceProfile phone(const char* name, const char* model, const char* description,
-                              bool highResolution, int performance, int memory, bool simulator = false)
+constexpr DeviceProfile phone(const char* name, const char* model, const char* description, bool highResolution,
+                              int performance, int memory, bool simulator = false)
 {
     return DeviceProfile{name,
                          model,
@@ -35,8 +35,8 @@ constexpr DeviceProfile phone(const char* name, const char* model, const char* d
                          simulator};
 }
 
-constexpr DeviceProfile tablet(const char* name, const char* model, const char* description,
-                               bool highResolution, int performance, int memory)
+constexpr DeviceProfile tablet(const char* name, const char* model, const char* description, bool highResolution,
+                               int performance, int memory)
 {
     return DeviceProfile{name,
                          model,
@@ -78,14 +78,10 @@ const char* deviceClassName(DeviceClass deviceClass)
 {
     switch (deviceClass)
     {
-        case DeviceClass::Phone:
-            return "phone";
-        case DeviceClass::HighResolutionPhone:
-            return "high-resolution phone";
-        case DeviceClass::Tablet:
-            return "tablet";
-        case DeviceClass::HighResolutionTablet:
-            return "high-resolution tablet";
+        case DeviceClass::Phone: return "phone";
+        case DeviceClass::HighResolutionPhone: return "high-resolution phone";
+        case DeviceClass::Tablet: return "tablet";
+        case DeviceClass::HighResolutionTablet: return "high-resolution tablet";
     }
     return "unknown";
 }
@@ -97,8 +93,7 @@ bool DeviceProfile::isTablet() const
 
 bool DeviceProfile::isHighResolution() const
 {
-    return deviceClass == DeviceClass::HighResolutionPhone ||
-           deviceClass == DeviceClass::HighResolutionTablet;
+    return deviceClass == DeviceClass::HighResolutionPhone || deviceClass == DeviceClass::HighResolutionTablet;
 }
 
 int DeviceProfile::pixelWidth() const

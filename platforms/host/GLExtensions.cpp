@@ -43,7 +43,8 @@ class Fetch
 public:
     explicit Fetch(bool offered) : mOffered(offered), mComplete(offered) {}
 
-    template <typename Proc> void operator()(Proc& pointer, const char* name)
+    template <typename Proc>
+    void operator()(Proc& pointer, const char* name)
     {
         pointer = mOffered ? reinterpret_cast<Proc>(eglGetProcAddress(name)) : nullptr;
         mComplete = mComplete && pointer != nullptr;
@@ -59,7 +60,8 @@ private:
 // Loads one extension all or nothing, so a caller that checked the support
 // flag never meets a null pointer. An extension not in the list (or an
 // empty list) clears the pointers.
-template <typename Entries> bool loadExtension(std::string_view extensions, const char* name, Entries entries)
+template <typename Entries>
+bool loadExtension(std::string_view extensions, const char* name, Entries entries)
 {
     Fetch fetch(hasGLExtension(extensions, name));
     entries(fetch);
@@ -83,7 +85,8 @@ void drainGLErrors()
     }
 }
 
-template <typename Gen, typename Del> bool createsObjects(Gen gen, Del del)
+template <typename Gen, typename Del>
+bool createsObjects(Gen gen, Del del)
 {
     drainGLErrors();
     GLuint name = 0;
@@ -129,8 +132,7 @@ bool loadGLExtensions()
     const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     std::string_view extensions = list ? list : "";
 
-    auto framebufferObject = [](auto& f)
-    {
+    auto framebufferObject = [](auto& f) {
         f(isRenderbufferOES, "glIsRenderbufferOES");
         f(bindRenderbufferOES, "glBindRenderbufferOES");
         f(deleteRenderbuffersOES, "glDeleteRenderbuffersOES");
@@ -147,14 +149,12 @@ bool loadGLExtensions()
         f(getFramebufferAttachmentParameterivOES, "glGetFramebufferAttachmentParameterivOES");
         f(generateMipmapOES, "glGenerateMipmapOES");
     };
-    auto mapbuffer = [](auto& f)
-    {
+    auto mapbuffer = [](auto& f) {
         f(mapBufferOES, "glMapBufferOES");
         f(unmapBufferOES, "glUnmapBufferOES");
         f(getBufferPointervOES, "glGetBufferPointervOES");
     };
-    auto vertexArrayObject = [](auto& f)
-    {
+    auto vertexArrayObject = [](auto& f) {
         f(bindVertexArrayOES, "glBindVertexArrayOES");
         f(deleteVertexArraysOES, "glDeleteVertexArraysOES");
         f(genVertexArraysOES, "glGenVertexArraysOES");

@@ -77,8 +77,7 @@ extern PFNGLISVERTEXARRAYOESPROC isVertexArrayOES;
 #define glCheckFramebufferStatusOES ::Kestovar::Host::GLExt::checkFramebufferStatusOES
 #define glFramebufferRenderbufferOES ::Kestovar::Host::GLExt::framebufferRenderbufferOES
 #define glFramebufferTexture2DOES ::Kestovar::Host::GLExt::framebufferTexture2DOES
-#define glGetFramebufferAttachmentParameterivOES                                                             \
-    ::Kestovar::Host::GLExt::getFramebufferAttachmentParameterivOES
+#define glGetFramebufferAttachmentParameterivOES ::Kestovar::Host::GLExt::getFramebufferAttachmentParameterivOES
 #define glGenerateMipmapOES ::Kestovar::Host::GLExt::generateMipmapOES
 #define glMapBufferOES ::Kestovar::Host::GLExt::mapBufferOES
 #define glUnmapBufferOES ::Kestovar::Host::GLExt::unmapBufferOES

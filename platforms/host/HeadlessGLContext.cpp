@@ -17,8 +17,7 @@ namespace
 std::string eglErrorText(const char* what)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what,
-                  static_cast<unsigned>(eglGetError()));
+    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
     return text;
 }
 
@@ -30,40 +29,37 @@ EGLDisplay surfacelessDisplay(std::string& error)
     static std::once_flag once;
     static EGLDisplay display = EGL_NO_DISPLAY;
     static std::string failure;
-    std::call_once(once,
-                   []
-                   {
-                       const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-                       if (!clientExtensions || !hasGLExtension(clientExtensions, "EGL_EXT_platform_base") ||
-                           !hasGLExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
-                       {
-                           failure = "EGL offers no surfaceless platform (EGL_MESA_platform_surfaceless); is "
-                                     "Mesa's EGL installed?";
-                           return;
-                       }
-                       auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-                           eglGetProcAddress("eglGetPlatformDisplayEXT"));
-                       if (!getPlatformDisplay)
-                       {
-                           failure = "eglGetPlatformDisplayEXT is missing";
-                           return;
-                       }
-                       EGLDisplay candidate =
-                           getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-                       if (candidate == EGL_NO_DISPLAY)
-                       {
-                           failure = eglErrorText("eglGetPlatformDisplayEXT(surfaceless)");
-                           return;
-                       }
-                       EGLint major = 0;
-                       EGLint minor = 0;
-                       if (!eglInitialize(candidate, &major, &minor))
-                       {
-                           failure = eglErrorText("eglInitialize");
-                           return;
-                       }
-                       display = candidate;
-                   });
+    std::call_once(once, [] {
+        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (!clientExtensions || !hasGLExtension(clientExtensions, "EGL_EXT_platform_base") ||
+            !hasGLExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+        {
+            failure = "EGL offers no surfaceless platform (EGL_MESA_platform_surfaceless); is "
+                      "Mesa's EGL installed?";
+            return;
+        }
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getPlatformDisplay)
+        {
+            failure = "eglGetPlatformDisplayEXT is missing";
+            return;
+        }
+        EGLDisplay candidate = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (candidate == EGL_NO_DISPLAY)
+        {
+            failure = eglErrorText("eglGetPlatformDisplayEXT(surfaceless)");
+            return;
+        }
+        EGLint major = 0;
+        EGLint minor = 0;
+        if (!eglInitialize(candidate, &major, &minor))
+        {
+            failure = eglErrorText("eglInitialize");
+            return;
+        }
+        display = candidate;
+    });
     error = failure;
     return display;
 }
@@ -158,9 +154,8 @@ std::unique_ptr<GLContext> createHeadlessGLContext(const HeadlessGLOptions& opti
     eglGetConfigAttrib(display, config, EGL_MAX_PBUFFER_HEIGHT, &maxHeight);
     if ((maxWidth > 0 && options.width > maxWidth) || (maxHeight > 0 && options.height > maxHeight))
     {
-        error = "headless GL surface " + std::to_string(options.width) + "x" +
-                std::to_string(options.height) + " is larger than the driver's limit " +
-                std::to_string(maxWidth) + "x" + std::to_string(maxHeight);
+        error = "headless GL surface " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                " is larger than the driver's limit " + std::to_string(maxWidth) + "x" + std::to_string(maxHeight);
         return nullptr;
     }
 
@@ -181,8 +176,7 @@ std::unique_ptr<GLContext> createHeadlessGLContext(const HeadlessGLOptions& opti
         return nullptr;
     }
 
-    auto result =
-        std::make_unique<HeadlessGLContext>(display, surface, context, options.width, options.height);
+    auto result = std::make_unique<HeadlessGLContext>(display, surface, context, options.width, options.height);
     if (!result->makeCurrent())
     {
         error = eglErrorText("eglMakeCurrent");

@@ -90,8 +90,7 @@ FolderResult findDataFolder(const FolderOptions& options, const EnvironmentLooku
     return ensureFolder(home / ".local" / "share" / options.gameName, "data folder");
 }
 
-FolderResult findUserFolder(UserFolder which, const FolderOptions& options,
-                            const EnvironmentLookup& environment)
+FolderResult findUserFolder(UserFolder which, const FolderOptions& options, const EnvironmentLookup& environment)
 {
     FolderResult data = findDataFolder(options, environment);
     if (!data)

@@ -42,16 +42,14 @@ enum class UserFolder
 
 // The game's data folder (the parent of Library and Documents), made when
 // missing.
-FolderResult findDataFolder(const FolderOptions& options,
-                            const EnvironmentLookup& environment = systemEnvironment);
+FolderResult findDataFolder(const FolderOptions& options, const EnvironmentLookup& environment = systemEnvironment);
 
 // The Library or Documents folder, made when missing.
 FolderResult findUserFolder(UserFolder which, const FolderOptions& options,
                             const EnvironmentLookup& environment = systemEnvironment);
 
 // The content folder; never made, it must exist.
-FolderResult findContentFolder(const FolderOptions& options,
-                               const EnvironmentLookup& environment = systemEnvironment);
+FolderResult findContentFolder(const FolderOptions& options, const EnvironmentLookup& environment = systemEnvironment);
 
 // The folder of the running program, or empty when it cannot be read.
 std::filesystem::path currentExecutableDir();

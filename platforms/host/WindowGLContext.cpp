@@ -12,8 +12,8 @@ std::unique_ptr<WindowGLContext> WindowGLContext::create(const WindowGLOptions& 
     error.clear();
     if (options.width <= 0 || options.height <= 0)
     {
-        error = "window size must be positive, got " + std::to_string(options.width) + "x" +
-                std::to_string(options.height);
+        error =
+            "window size must be positive, got " + std::to_string(options.width) + "x" + std::to_string(options.height);
         return nullptr;
     }
     // One path for every video driver: EGL, also under X11, so extension

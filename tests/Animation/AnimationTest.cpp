@@ -49,10 +49,8 @@ TEST_F(AnimationTest, LoopCountIsExtraPasses)
         bool playing;
     };
     const Step steps[] = {
-        {1.0f, 0, 1.0f, true},
-        {1.05f, AET_Looped, 0.05f, true},
-        {1.0f, 0, 1.05f, true},
-        {1.0f, AET_Finished, 2.05f, false},
+        {1.0f, 0, 1.0f, true},   {1.05f, AET_Looped, 0.05f, true},
+        {1.0f, 0, 1.05f, true},  {1.0f, AET_Finished, 2.05f, false},
         {1.0f, 0, 2.05f, false},
     };
     for (const Step& s : steps)
@@ -80,8 +78,8 @@ TEST_F(AnimationTest, PingPongBouncesSilentlyAndRestartsAtZero)
         bool forward;
     };
     const Step steps[] = {
-        {0.75f, AET_Marker, 0.75f, true},  {0.5f, 0, 0.75f, false},           {0.5f, 0, 0.25f, false},
-        {0.5f, AET_Looped, 0.25f, true},   {0.5f, AET_Marker, 0.75f, true},   {0.5f, 0, 0.75f, false},
+        {0.75f, AET_Marker, 0.75f, true}, {0.5f, 0, 0.75f, false},         {0.5f, 0, 0.25f, false},
+        {0.5f, AET_Looped, 0.25f, true},  {0.5f, AET_Marker, 0.75f, true}, {0.5f, 0, 0.75f, false},
     };
     for (const Step& s : steps)
     {
@@ -202,8 +200,8 @@ TEST_F(AnimationTest, NodeTracksWrapAnglesAndDriveTheNode)
         float curve;
         float wrapped;
     };
-    const Case cases[] = {{7.0f, 0.7168145f},   {10.0f, -2.566371f}, {-3.1415927f, 3.1415927f},
-                          {3.1415927f, 3.1415927f}, {0.5f, 0.5f},    {-20.0f, -1.1504440f}};
+    const Case cases[] = {{7.0f, 0.7168145f},       {10.0f, -2.566371f}, {-3.1415927f, 3.1415927f},
+                          {3.1415927f, 3.1415927f}, {0.5f, 0.5f},        {-20.0f, -1.1504440f}};
     for (const Case& c : cases)
     {
         EXPECT_NEAR(NodeAnimationTrack::wrapAngle(c.curve), c.wrapped, 1e-5f) << c.curve;
@@ -233,10 +231,12 @@ TEST_F(AnimationTest, CurvesArrivingLaterRaiseTheLengths)
 {
     MemoryFileHandler handler;
     handler.setDeferred(true);
-    handler.setFile("/anim-test/x.xml",
-                    R"(<Curve type="linear"><Keys><Key position="0" value="0"/><Key position="4" value="8"/></Keys></Curve>)");
-    handler.setFile("/anim-test/n.xml",
-                    R"(<Curve type="linear"><Keys><Key position="0" value="0"/><Key position="6" value="6"/></Keys></Curve>)");
+    handler.setFile(
+        "/anim-test/x.xml",
+        R"(<Curve type="linear"><Keys><Key position="0" value="0"/><Key position="4" value="8"/></Keys></Curve>)");
+    handler.setFile(
+        "/anim-test/n.xml",
+        R"(<Curve type="linear"><Keys><Key position="0" value="0"/><Key position="6" value="6"/></Keys></Curve>)");
 
     Node node("n", 0);
     Animation* a = mManager.createAnimation("late");

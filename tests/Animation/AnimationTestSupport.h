@@ -41,10 +41,7 @@ struct EventLog
         std::string animation;
         int value;
         int type;
-        bool operator==(const Entry& o) const
-        {
-            return animation == o.animation && value == o.value && type == o.type;
-        }
+        bool operator==(const Entry& o) const { return animation == o.animation && value == o.value && type == o.type; }
     };
     std::vector<Entry> entries;
 

@@ -105,8 +105,7 @@ TEST_F(DatabaseIteratorTest, WithoutARowEveryGetterGivesItsDefault)
 
 TEST_F(DatabaseIteratorTest, EveryConstructorPreparesTheSameSelect)
 {
-    DatabaseIterator fromSql(kKey, "SELECT ID FROM Things WHERE SortingGroup >= ? ORDER BY ID DESC",
-                             SQLParams{2});
+    DatabaseIterator fromSql(kKey, "SELECT ID FROM Things WHERE SortingGroup >= ? ORDER BY ID DESC", SQLParams{2});
     DatabaseIterator fromParts(kKey, "ID", "Things", "SortingGroup >= ?", "ID DESC", SQLParams{2});
     DatabaseIterator fromWhere(kKey, "ID", "Things", "SortingGroup >= 2 AND ID = ?", SQLParams{"c"});
     std::string a, b;

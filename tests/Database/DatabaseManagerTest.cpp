@@ -82,15 +82,13 @@ TEST(DatabaseOpen, MissingOrForeignFilesAreReportedAndLeftAlone)
     EXPECT_FALSE(std::filesystem::exists(missing)) << "opening must never create a database";
     EXPECT_EQ(DatabaseManager::getConnection(7), nullptr);
 
-    const std::string foreign =
-        db.writeFile("notes.db", "this is not a database, but it is a player's file\n");
+    const std::string foreign = db.writeFile("notes.db", "this is not a database, but it is a player's file\n");
     EXPECT_FALSE(DatabaseManager::openDatabase(foreign, 7));
     EXPECT_EQ(DatabaseManager::getConnection(7), nullptr);
     std::ifstream in(foreign);
     std::string firstLine;
     std::getline(in, firstLine);
-    EXPECT_EQ(firstLine, "this is not a database, but it is a player's file")
-        << "the file must stay untouched";
+    EXPECT_EQ(firstLine, "this is not a database, but it is a player's file") << "the file must stay untouched";
     Logger::mMinimalSeverityToLog = 0;
 }
 
@@ -110,8 +108,7 @@ TEST(DatabaseOpen, ReopeningAKeyReplacesItsConnectionAndAFailedReopenKeepsIt)
     EXPECT_EQ(DatabaseManager::sumColAsInt(5, "v", "T", ""), 2);
 
     EXPECT_FALSE(DatabaseManager::openDatabase(second.folder() + "/absent.db", 5));
-    EXPECT_EQ(DatabaseManager::sumColAsInt(5, "v", "T", ""), 2)
-        << "a failed reopen keeps the open connection";
+    EXPECT_EQ(DatabaseManager::sumColAsInt(5, "v", "T", ""), 2) << "a failed reopen keeps the open connection";
 
     DatabaseManager::closeDatabase(5);
     EXPECT_EQ(DatabaseManager::getConnection(5), nullptr);
@@ -223,16 +220,13 @@ TEST_F(DatabaseManagerTest, ReadModifyWriteHelpers)
         bool result = false;
         switch (c.op)
         {
-            case Increment:
-                result = DatabaseManager::incrementValue(kKey, "LevelInfo", c.column, "ID=?", where);
-                break;
+            case Increment: result = DatabaseManager::incrementValue(kKey, "LevelInfo", c.column, "ID=?", where); break;
             case Largest:
-                result = DatabaseManager::updateEntryWithLargestValue(kKey, "LevelInfo", c.column, c.value,
-                                                                      "ID=?", where);
+                result =
+                    DatabaseManager::updateEntryWithLargestValue(kKey, "LevelInfo", c.column, c.value, "ID=?", where);
                 break;
             case Addition:
-                result = DatabaseManager::updateEntryViaAddition(kKey, "LevelInfo", c.column, c.value, "ID=?",
-                                                                 where);
+                result = DatabaseManager::updateEntryViaAddition(kKey, "LevelInfo", c.column, c.value, "ID=?", where);
                 break;
         }
         EXPECT_EQ(result, c.result);
@@ -242,8 +236,8 @@ TEST_F(DatabaseManagerTest, ReadModifyWriteHelpers)
 
 TEST_F(DatabaseManagerTest, IncrementPastTheIntRangeDoesNotWrap)
 {
-    ASSERT_TRUE(mDb.exec(
-        "CREATE TABLE Counter (ID TEXT, Plays INTEGER); INSERT INTO Counter VALUES ('c', 2147483647);"));
+    ASSERT_TRUE(
+        mDb.exec("CREATE TABLE Counter (ID TEXT, Plays INTEGER); INSERT INTO Counter VALUES ('c', 2147483647);"));
     EXPECT_TRUE(DatabaseManager::incrementValue(kKey, "Counter", "Plays", "ID=?", SQLParams{"c"}));
     EXPECT_EQ(mDb.scalar("SELECT Plays FROM Counter"), "2147483648");
 }
@@ -252,8 +246,7 @@ TEST_F(DatabaseManagerTest, SumsAndCounts)
 {
     EXPECT_EQ(DatabaseManager::sumColAsInt(kKey, "Stars", "LevelInfo", ""), 7);
     EXPECT_EQ(DatabaseManager::sumColAsInt(kKey, "Stars", "LevelInfo", "Pack=?", SQLParams{1}), 2);
-    EXPECT_EQ(DatabaseManager::sumColAsInt(kKey, "SELECT Level FROM LevelInfo WHERE Pack=?", SQLParams{2}),
-              1);
+    EXPECT_EQ(DatabaseManager::sumColAsInt(kKey, "SELECT Level FROM LevelInfo WHERE Pack=?", SQLParams{2}), 1);
     EXPECT_EQ(DatabaseManager::sumColAsInt(kKey, "Stars", "LevelInfo", "Pack=?", SQLParams{9}), 0);
     EXPECT_EQ(DatabaseManager::sumColAsInt(kKey, "Nope", "LevelInfo", ""), 0);
     EXPECT_EQ(DatabaseManager::sumColAsInt(kKey + 1, "Stars", "LevelInfo", ""), 0);

@@ -125,8 +125,7 @@ TEST_F(SQLScriptTest, ErrorCallbacksDecideWhetherTheScriptGoesOnAndWhatIsCounted
             ASSERT_EQ(listener.errors.size(), 1u);
             EXPECT_EQ(listener.errors[0].errorCode, 19); // constraint failed
             EXPECT_EQ(listener.errors[0].statement, "\nINSERT INTO Log VALUES (NULL)");
-            EXPECT_NE(listener.errors[0].message.find("NOT NULL"), std::string::npos)
-                << listener.errors[0].message;
+            EXPECT_NE(listener.errors[0].message.find("NOT NULL"), std::string::npos) << listener.errors[0].message;
         }
     }
 }

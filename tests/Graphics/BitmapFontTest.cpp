@@ -71,23 +71,22 @@ TEST_F(BitmapFontTest, ReadsMetricsTimesTheDrawScale)
 TEST_F(BitmapFontTest, FollowsTheFileLayoutRules)
 {
     // Texture coordinates of a glyph at (32, 64), 16 by 16, on a 256 by 128 page.
-    const std::string xml =
-        "<font>\n"
-        "<info face=\"First\"/><info face=\"Second\"/>\n"
-        "<common lineHeight=\"30\" base=\"24\" scaleW=\"256\" scaleH=\"128\"/>\n"
-        "<info face=\"AfterCommon\"/>\n"
-        "<pages><page id=\"0\" file=\"p0.png\"/></pages>\n"
-        "<pages><page id=\"1\" file=\"p1.png\"/><page id=\"2\" file=\"p2.png\"/></pages>\n"
-        "<chars>" +
-        charXml('Q', 32, 64, 16, 16, 0, 0, 5, 2) + charXml('Q', 32, 64, 16, 16, 0, 0, 17, 1) +
-        charXml(10, 0, 0, 9, 9, 3, 3, 9) + charXml(8232, 0, 0, 9, 9, 3, 3, 9) +
-        "</chars>\n"
-        "<chars>" +
-        charXml('Z', 0, 0, 4, 4, 0, 0, 4) +
-        "</chars>\n"
-        "<kernings><kerning first=\"81\" second=\"81\" amount=\"-1\"/></kernings>\n"
-        "<kernings><kerning first=\"81\" second=\"81\" amount=\"-3\"/></kernings>\n"
-        "</font>\n";
+    const std::string xml = "<font>\n"
+                            "<info face=\"First\"/><info face=\"Second\"/>\n"
+                            "<common lineHeight=\"30\" base=\"24\" scaleW=\"256\" scaleH=\"128\"/>\n"
+                            "<info face=\"AfterCommon\"/>\n"
+                            "<pages><page id=\"0\" file=\"p0.png\"/></pages>\n"
+                            "<pages><page id=\"1\" file=\"p1.png\"/><page id=\"2\" file=\"p2.png\"/></pages>\n"
+                            "<chars>" +
+                            charXml('Q', 32, 64, 16, 16, 0, 0, 5, 2) + charXml('Q', 32, 64, 16, 16, 0, 0, 17, 1) +
+                            charXml(10, 0, 0, 9, 9, 3, 3, 9) + charXml(8232, 0, 0, 9, 9, 3, 3, 9) +
+                            "</chars>\n"
+                            "<chars>" +
+                            charXml('Z', 0, 0, 4, 4, 0, 0, 4) +
+                            "</chars>\n"
+                            "<kernings><kerning first=\"81\" second=\"81\" amount=\"-1\"/></kernings>\n"
+                            "<kernings><kerning first=\"81\" second=\"81\" amount=\"-3\"/></kernings>\n"
+                            "</font>\n";
     BitmapFont font;
     ASSERT_EQ(mFiles.load(font, xml), 1);
     EXPECT_FALSE(font.hasLoadFailed());
@@ -139,8 +138,9 @@ TEST_F(BitmapFontTest, BadFilesAreLoggedFailuresThatStillCallBack)
          head + "<char id=\"66\" x=\"zero\" y=\"0\" width=\"4\" height=\"4\" xoffset=\"0\" yoffset=\"0\" "
                 "xadvance=\"5\" page=\"0\"/></chars></font>",
          true},
-        {"common with a zero page width", "<font><common lineHeight=\"20\" base=\"16\" scaleW=\"0\" scaleH=\"64\"/>"
-                                          "</font>",
+        {"common with a zero page width",
+         "<font><common lineHeight=\"20\" base=\"16\" scaleW=\"0\" scaleH=\"64\"/>"
+         "</font>",
          false},
         {"common with a negative draw scale",
          "<font><common lineHeight=\"20\" base=\"16\" scaleW=\"64\" scaleH=\"64\" drawScale=\"-1\"/></font>", false},
@@ -254,11 +254,11 @@ TEST_F(BitmapFontTest, MeasuresWithKerningAndLineBreaks)
         {"", 1.0f, {0.0f, 0.0f}},
         {"a", 1.0f, {10.0f, kLine}},
         {"ab", 2.0f, {40.0f, 2.0f * kLine}},
-        {"AV", 1.0f, {18.0f, kLine}},       // kerned 2 units narrower
-        {"VA", 1.0f, {20.0f, kLine}},       // the pair has no kerning this way round
+        {"AV", 1.0f, {18.0f, kLine}}, // kerned 2 units narrower
+        {"VA", 1.0f, {20.0f, kLine}}, // the pair has no kerning this way round
         {"AV", 0.5f, {9.0f, 0.5f * kLine}},
         {"A\xE2\x80\xA8V", 1.0f, {10.0f, 2.0f * kLine}}, // no kerning across a line separator
-        {"AZV", 1.0f, {20.0f, kLine}},      // a code point without glyph adds nothing and stops the pair
+        {"AZV", 1.0f, {20.0f, kLine}},                   // a code point without glyph adds nothing and stops the pair
         {"\n", 1.0f, {0.0f, 2.0f * kLine}},
         {"a\r\nb", 1.0f, {10.0f, 3.0f * kLine}},
         {"abc\nx", 1.0f, {30.0f, 2.0f * kLine}},
@@ -339,11 +339,16 @@ TEST_F(BitmapFontTest, WrapsAtCharacters)
     const Case cases[] = {
         {"ab\r\nc", 100.0f, "ab\r\nc", 3}, // fits: line feeds and carriage returns counted
         {"abcab", 30.0f, "abc\nab", 2},
-        {"ab ab", 30.0f, "ab \nab", 2},    // a blank is an ordinary character
+        {"ab ab", 30.0f, "ab \nab", 2}, // a blank is an ordinary character
         {"abc abc", 30.0f, "abc\n ab\nc", 3},
-        {"a\xC3\xA9\xE2\x82\xAC" "b", 20.0f, "a\xC3\xA9\n\xE2\x82\xAC" "b", 2}, // sequences stay whole
-        {"ab\r\nabca", 30.0f, "ab\n\nabc\na", 4},                              // CR becomes LF
-        {"aZZa", 10.0f, "aZZ\na", 2},                                           // no glyph: zero width
+        {"a\xC3\xA9\xE2\x82\xAC"
+         "b",
+         20.0f,
+         "a\xC3\xA9\n\xE2\x82\xAC"
+         "b",
+         2},                                      // sequences stay whole
+        {"ab\r\nabca", 30.0f, "ab\n\nabc\na", 4}, // CR becomes LF
+        {"aZZa", 10.0f, "aZZ\na", 2},             // no glyph: zero width
     };
     for (const Case& c : cases)
     {

@@ -1,5 +1,5 @@
-#include "Graphics/Camera.h"
 #include "Graphics/ComicStrip.h"
+#include "Graphics/Camera.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/Textures/Texture.h"
 
@@ -92,8 +92,8 @@ TEST_F(ComicStripTest, ViewsArePanelOffsetsAndTheEndViewKeepsTheScreenAspect)
 TEST_F(ComicStripTest, ShakeFiresOnceWhenThePanelTimeReachesItsDelay)
 {
     ComicStrip strip;
-    strip.addPanel(SharedPtr<Texture>(), settings({{"CameraShake", Property(1)},
-                                                   {"CameraShakeDelay", Property(0.5f)}}));
+    strip.addPanel(SharedPtr<Texture>(),
+                   settings({{"CameraShake", Property(1)}, {"CameraShakeDelay", Property(0.5f)}}));
     strip.advancePanel();
     int shakenAt = -1;
     for (int frame = 1; frame <= 20; ++frame)
@@ -118,8 +118,7 @@ TEST_F(ComicStripTest, ShakeFiresOnceWhenThePanelTimeReachesItsDelay)
 TEST_F(ComicStripTest, TapDuringAMoveStartsThePanelTransitionAndTheNextPanelComesWhenCovered)
 {
     ComicStrip strip;
-    strip.addPanel(SharedPtr<Texture>(),
-                   settings({{"Transition", Property(1)}, {"TransitionLength", Property(0.5f)}}));
+    strip.addPanel(SharedPtr<Texture>(), settings({{"Transition", Property(1)}, {"TransitionLength", Property(0.5f)}}));
     strip.addPanel(SharedPtr<Texture>(), PropertyList());
     strip.handleTouch();
     EXPECT_EQ(strip.getCurrentPanel(), 1);

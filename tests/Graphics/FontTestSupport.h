@@ -44,8 +44,8 @@ inline std::string charXml(int id, int x, int y, int w, int h, int xoff, int yof
 {
     return "<char id=\"" + std::to_string(id) + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
            "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" xoffset=\"" +
-           std::to_string(xoff) + "\" yoffset=\"" + std::to_string(yoff) + "\" xadvance=\"" +
-           std::to_string(advance) + "\" page=\"" + std::to_string(page) + "\" chnl=\"15\"/>\n";
+           std::to_string(xoff) + "\" yoffset=\"" + std::to_string(yoff) + "\" xadvance=\"" + std::to_string(advance) +
+           "\" page=\"" + std::to_string(page) + "\" chnl=\"15\"/>\n";
 }
 
 // A font of round numbers: line height 20, base 16, 128 x 64 page. Glyphs

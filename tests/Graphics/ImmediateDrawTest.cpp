@@ -114,8 +114,10 @@ TEST_F(ImmediateDrawTest, ColouredQuadIsPlacedByPositionAngleAndSize)
         float angle;
         int x, y;
         bool covered;
-    } cases[] = {{"centre", 0, 32, 32, true},       {"along the width", 0, 40, 32, true},
-                 {"beyond the height", 0, 32, 40, false}, {"turned: along the height", 90, 32, 40, true},
+    } cases[] = {{"centre", 0, 32, 32, true},
+                 {"along the width", 0, 40, 32, true},
+                 {"beyond the height", 0, 32, 40, false},
+                 {"turned: along the height", 90, 32, 40, true},
                  {"turned: beyond the width", 90, 40, 32, false}};
     for (const auto& c : cases)
     {
@@ -140,16 +142,15 @@ TEST_F(ImmediateDrawTest, TexturedQuadShowsTheFirstRowAtTheTop)
 
     QuadHelper::drawQuad(texture, Vector2(32, 32), 0, Vector2(32, 32), Rect::UnitRect, Color::White);
     Testing::PixelImage image = readSurface();
-    EXPECT_EQ(image.at(32, 44), (Rgba{255, 0, 0, 255}));  // upper half in y-up
-    EXPECT_EQ(image.at(32, 20), (Rgba{0, 0, 255, 255}));  // lower half
-    EXPECT_EQ(image.at(32, 60), (Rgba{0, 0, 0, 0}));      // outside
+    EXPECT_EQ(image.at(32, 44), (Rgba{255, 0, 0, 255})); // upper half in y-up
+    EXPECT_EQ(image.at(32, 20), (Rgba{0, 0, 255, 255})); // lower half
+    EXPECT_EQ(image.at(32, 60), (Rgba{0, 0, 0, 0}));     // outside
     EXPECT_EQ(QuadHelper::mCustomTexCoords[0], Vector2(0, 1));
     EXPECT_EQ(QuadHelper::mCustomTexCoords[3], Vector2(1, 0));
 
     // The vertex colour multiplies the texture.
     glClear(GL_COLOR_BUFFER_BIT);
-    QuadHelper::drawQuad(texture, Vector2(32, 32), 0, Vector2(32, 32), Rect(0, 0, 1, 0.5f),
-                         Color(255, 0, 0, 255));
+    QuadHelper::drawQuad(texture, Vector2(32, 32), 0, Vector2(32, 32), Rect(0, 0, 1, 0.5f), Color(255, 0, 0, 255));
     EXPECT_EQ(readSurface().at(32, 32), (Rgba{255, 0, 0, 255}));
     glDeleteTextures(1, &texture);
 }

@@ -251,9 +251,9 @@ TEST_F(SpriteBatchTest, StripsCirclesAndTeardrops)
         std::vector<int> order; // source index of each written vertex
         Color first;
     };
-    for (const StripCase& c : {StripCase{true, colours, {0, 0, 1, 2, 3, 3}, Color::Red},
-                               StripCase{false, colours, {0, 1, 2, 3}, Color::Red},
-                               StripCase{false, nullptr, {0, 1, 2, 3}, Color::White}})
+    for (const StripCase& c :
+         {StripCase{true, colours, {0, 0, 1, 2, 3, 3}, Color::Red}, StripCase{false, colours, {0, 1, 2, 3}, Color::Red},
+          StripCase{false, nullptr, {0, 1, 2, 3}, Color::White}})
     {
         SCOPED_TRACE(c.join);
         GLDrawRecorder::start();
@@ -296,8 +296,8 @@ TEST_F(SpriteBatchTest, StripsCirclesAndTeardrops)
         bool fade;
         bool stretched;
     };
-    for (const TearCase& c : {TearCase{{0, 1}, true, false}, TearCase{{0, 10}, true, true},
-                              TearCase{{0, 10}, false, true}})
+    for (const TearCase& c :
+         {TearCase{{0, 1}, true, false}, TearCase{{0, 10}, true, true}, TearCase{{0, 10}, false, true}})
     {
         GLDrawRecorder::start();
         mBatch.start();

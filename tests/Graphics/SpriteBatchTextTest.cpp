@@ -83,7 +83,13 @@ TEST_F(StringDrawTest, GlyphsFollowThePenAndLineBreaks)
         {"left", "ab", 1.0f, L, {{101, 52}, {111, 52}}, {8, 10}},
         {"scaled", "ab", 2.0f, L, {{102, 54}, {122, 54}}, {16, 20}},
         {"line feed", "a\nb", 1.0f, L, {{101, 52}, {101, 72}}, {8, 10}},
-        {"line separator", "a\xE2\x80\xA8" "b", 1.0f, L, {{101, 52}, {101, 72}}, {8, 10}},
+        {"line separator",
+         "a\xE2\x80\xA8"
+         "b",
+         1.0f,
+         L,
+         {{101, 52}, {101, 72}},
+         {8, 10}},
         {"carriage return and line feed are two breaks", "a\r\nb", 1.0f, L, {{101, 52}, {101, 92}}, {8, 10}},
         {"no kerning while drawing", "AV", 1.0f, L, {{101, 52}, {111, 52}}, {8, 10}},
         {"unjustified values are left", "ab", 1.0f, SpriteBatch::Justification(7), {{101, 52}, {111, 52}}, {8, 10}},
@@ -158,9 +164,11 @@ TEST_F(StringDrawTest, ClippedStringsCutGlyphsAtTheEdges)
     // "ab" at (100, 50): a spans 101-109, b spans 111-119.
     const Case cases[] = {
         {"inside", Rect(0, 0, 200, 100), {{101, 109, au, au + aw}, {111, 119, bu, bu + bw}}},
-        {"cut one unit before the right edge", Rect(100, 0, 15, 100),
+        {"cut one unit before the right edge",
+         Rect(100, 0, 15, 100),
          {{101, 109, au, au + aw}, {111, 114, bu, bu + bw * 3.0f / 8.0f}}},
-        {"cut at the left edge", Rect(105, 0, 100, 100),
+        {"cut at the left edge",
+         Rect(105, 0, 100, 100),
          {{105, 109, au + aw * 0.5f, au + aw}, {111, 119, bu, bu + bw}}},
         {"a glyph past the right edge is dropped", Rect(100, 0, 10, 100), {{101, 109, au, au + aw}}},
         {"a glyph before the left edge is dropped", Rect(110, 0, 100, 100), {{111, 119, bu, bu + bw}}},
@@ -197,8 +205,10 @@ TEST_F(StringDrawTest, GlyphsGoToTheirPageOnTheCurrentLayer)
     mFont.addGlyphKey(0x2708, Rect(0, 0, 1, 1), Vector2(8, 10), Vector2(0, 0), 10, icons);
     GLDrawRecorder::start();
     mBatch.start();
-    mBatch.drawString(4, &mFont, "a\xE2\x9C\x88" "b\xE2\x9C\x88", Vector2(0, 0), 0.0f, 1.0f, Color::White,
-                      SpriteBatch::JUSTIFY_LEFT);
+    mBatch.drawString(4, &mFont,
+                      "a\xE2\x9C\x88"
+                      "b\xE2\x9C\x88",
+                      Vector2(0, 0), 0.0f, 1.0f, Color::White, SpriteBatch::JUSTIFY_LEFT);
     mBatch.drawString(&mFont, "c", Vector2(0, 30), 0.0f, 1.0f, Color::White, SpriteBatch::JUSTIFY_LEFT);
     EXPECT_EQ(mBatch.getCurrentLayer(), 5);
     mBatch.flush();

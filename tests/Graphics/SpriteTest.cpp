@@ -119,11 +119,16 @@ TEST(SpriteAnimationText, PlaybackModesByName)
         SpriteAnimation::PlaybackMode mode;
     };
     const Case cases[] = {
-        {"loop", SpriteAnimation::PLAYBACK_LOOP},         {"LOOPS", SpriteAnimation::PLAYBACK_LOOP},
-        {"Loop", SpriteAnimation::PLAYBACK_LOOP},         {"pinpong", SpriteAnimation::PLAYBACK_PINGPONG},
-        {"PingPongs", SpriteAnimation::PLAYBACK_PINGPONG}, {"pingpong", SpriteAnimation::PLAYBACK_PINGPONG},
-        {"PINGPONG", SpriteAnimation::PLAYBACK_PINGPONG}, {"once", SpriteAnimation::PLAYBACK_ONCE},
-        {"", SpriteAnimation::PLAYBACK_ONCE},             {"ping-pong", SpriteAnimation::PLAYBACK_ONCE},
+        {"loop", SpriteAnimation::PLAYBACK_LOOP},
+        {"LOOPS", SpriteAnimation::PLAYBACK_LOOP},
+        {"Loop", SpriteAnimation::PLAYBACK_LOOP},
+        {"pinpong", SpriteAnimation::PLAYBACK_PINGPONG},
+        {"PingPongs", SpriteAnimation::PLAYBACK_PINGPONG},
+        {"pingpong", SpriteAnimation::PLAYBACK_PINGPONG},
+        {"PINGPONG", SpriteAnimation::PLAYBACK_PINGPONG},
+        {"once", SpriteAnimation::PLAYBACK_ONCE},
+        {"", SpriteAnimation::PLAYBACK_ONCE},
+        {"ping-pong", SpriteAnimation::PLAYBACK_ONCE},
         {"looping", SpriteAnimation::PLAYBACK_ONCE},
     };
     for (const Case& c : cases)
@@ -176,8 +181,8 @@ TEST_F(SpriteTest, ReadsAnimationsAndFramesFromTheFile)
 TEST_F(SpriteTest, BadFilesStillFinishTheirLoad)
 {
     const std::string good = "<Animation name=\"ok\" playbackMode=\"loop\" fps=\"5\" loopCount=\"-1\" "
-                              "textureBasePath=\"counter/\" atlas=\"/Sprites/counter.imagelist\">"
-                              "<Frame name=\"frame00.png\"/></Animation>";
+                             "textureBasePath=\"counter/\" atlas=\"/Sprites/counter.imagelist\">"
+                             "<Frame name=\"frame00.png\"/></Animation>";
     struct Case
     {
         const char* what;
@@ -302,15 +307,30 @@ TEST_F(SpriteTest, PlaybackFollowsItsModeAndLoopCount)
     };
     const Case cases[] = {
         {"loop wraps", SA::PLAYBACK_LOOP, -1, 0.0f, {{0.5f, 0, 0.5f, 5, 1}, {0.55f, 8, 0.05f, 0, 1}}},
-        {"loop without a count never ends", SA::PLAYBACK_LOOP, 0, 0.0f,
+        {"loop without a count never ends",
+         SA::PLAYBACK_LOOP,
+         0,
+         0.0f,
          {{1.0f, 8, 0.0f, 0, 1}, {1.0f, 8, 0.0f, 0, 1}, {1.0f, 8, 0.0f, 0, 1}}},
-        {"once finishes on its last frame", SA::PLAYBACK_ONCE, -1, 0.0f,
+        {"once finishes on its last frame",
+         SA::PLAYBACK_ONCE,
+         -1,
+         0.0f,
          {{0.6f, 0, 0.6f, 6, 1}, {0.4f, 4, 1.0f, 9, 1}, {0.1f, 0, 1.0f, 9, 1}}},
-        {"ping-pong turns at the end and the start", SA::PLAYBACK_PINGPONG, -1, 0.95f,
+        {"ping-pong turns at the end and the start",
+         SA::PLAYBACK_PINGPONG,
+         -1,
+         0.95f,
          {{0.1f, 8, 0.85f, 8, -1}, {0.8f, 0, 0.05f, 0, -1}, {0.1f, 8, 0.15f, 1, 1}}},
-        {"a loop count of 2 plays two passes", SA::PLAYBACK_LOOP, 2, 0.0f,
+        {"a loop count of 2 plays two passes",
+         SA::PLAYBACK_LOOP,
+         2,
+         0.0f,
          {{1.0f, 8, 0.0f, 0, 1}, {0.5f, 0, 0.5f, 5, 1}, {0.5f, 4, 1.0f, 9, 1}, {0.5f, 0, 1.0f, 9, 1}}},
-        {"a ping-pong count of 1 goes there and back once", SA::PLAYBACK_PINGPONG, 1, 0.0f,
+        {"a ping-pong count of 1 goes there and back once",
+         SA::PLAYBACK_PINGPONG,
+         1,
+         0.0f,
          {{1.0f, 8, 0.9f, 9, -1}, {1.0f, 4, 0.0f, 0, -1}, {1.0f, 0, 0.0f, 0, -1}}},
     };
     SharedPtr<SpriteAnimation> animation = count();
@@ -437,7 +457,7 @@ TEST_F(SpriteTest, DrawsItsCurrentFrameWhereTheNodeIs)
     parent.setLocalScale(Vector2(2, 2));
     sprite.setLocalPosition(Vector2(6, 6)); // world (32, 32)
     sprite.setLayer(3);
-    sprite.playAnimation("count", 0.3f);    // frame 3
+    sprite.playAnimation("count", 0.3f); // frame 3
 
     auto render = [&]() {
         glClearColor(0, 0, 0, 1);

@@ -64,8 +64,7 @@ public:
         char* buffer = new char[it->second.size() + 1];
         it->second.copy(buffer, it->second.size());
         FileManager::getInstancePtr()->_readSuccess(name, this);
-        FileManager::ReadFileCallbackParameters params{name, buffer, it->second.size(), "at:" + name, mName,
-                                                       userData};
+        FileManager::ReadFileCallbackParameters params{name, buffer, it->second.size(), "at:" + name, mName, userData};
         callback->invoke(&params);
     }
 
@@ -163,8 +162,8 @@ public:
 
     SharedPtr<Callback> readCallback()
     {
-        return Kestovar::static_pointer_cast<Callback>(
-            SharedPtr<Kestovar::MemberCallback<Capture>>(new Kestovar::MemberCallback<Capture>(this, &Capture::onRead)));
+        return Kestovar::static_pointer_cast<Callback>(SharedPtr<Kestovar::MemberCallback<Capture>>(
+            new Kestovar::MemberCallback<Capture>(this, &Capture::onRead)));
     }
     SharedPtr<Callback> existsCallback()
     {
@@ -188,14 +187,10 @@ inline int flagsFor(Device device)
     using PM = Kestovar::PlatformManager;
     switch (device)
     {
-        case Device::Phone:
-            return 0;
-        case Device::PhoneHD:
-            return int(PM::ResolutionHigh) | int(PM::DevicePhone);
-        case Device::Tablet:
-            return int(PM::ResolutionStandard) | int(PM::DeviceTablet);
-        case Device::TabletHD:
-            return int(PM::ResolutionHigh) | int(PM::DeviceTablet);
+        case Device::Phone: return 0;
+        case Device::PhoneHD: return int(PM::ResolutionHigh) | int(PM::DevicePhone);
+        case Device::Tablet: return int(PM::ResolutionStandard) | int(PM::DeviceTablet);
+        case Device::TabletHD: return int(PM::ResolutionHigh) | int(PM::DeviceTablet);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,8 +114,8 @@ TEST_F(FileSystemHandlerTest, ContentPathsStayInsideTheBaseFolders)
     const std::string relativeToBundle =
         std::filesystem::relative(secret, mBundle.path()).string(); // "../kestovar-test-XXXX/secret.txt"
     const std::vector<std::string> refused = {
-        secret,                             // absolute host path outside the roots
-        "/.." + secret,                     // climbing out of a base folder
+        secret,         // absolute host path outside the roots
+        "/.." + secret, // climbing out of a base folder
         "/" + relativeToBundle,
         relativeToBundle,
         "/Data/../../" + std::filesystem::path(outside.path()).filename().string() + "/secret.txt",

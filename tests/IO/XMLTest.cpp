@@ -111,9 +111,9 @@ TEST_F(XMLTest, GetNodeSearchesDepthFirstBelowTheNode)
 TEST_F(XMLTest, ParseBoolAcceptsOnlyTheSixSpellings)
 {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"true", true},   {"True", true},  {"TRUE", true},  {"yes", true},   {"Yes", true},
-        {"YES", true},    {"1", false},    {"on", false},   {"false", false}, {"tRUE", false},
-        {" yes", false},  {"", false},     {"yes ", false},
+        {"true", true},  {"True", true}, {"TRUE", true},  {"yes", true},    {"Yes", true},
+        {"YES", true},   {"1", false},   {"on", false},   {"false", false}, {"tRUE", false},
+        {" yes", false}, {"", false},    {"yes ", false},
     };
     for (const auto& [text, expected] : cases)
     {
@@ -129,8 +129,8 @@ TEST_F(XMLTest, ParseBoolAcceptsOnlyTheSixSpellings)
 TEST_F(XMLTest, ParseAspectRatio)
 {
     const std::vector<std::pair<std::string, float>> cases = {
-        {"16:9", 16.0f / 9.0f}, {"4:", 4.0f}, {"4:3", 4.0f / 3.0f}, {":2", 1.0f},
-        {"1.5", 1.5f},          {"abc", 0.0f}, {"", 0.0f},          {"16:0", 0.0f},
+        {"16:9", 16.0f / 9.0f}, {"4:", 4.0f},  {"4:3", 4.0f / 3.0f}, {":2", 1.0f},
+        {"1.5", 1.5f},          {"abc", 0.0f}, {"", 0.0f},           {"16:0", 0.0f},
     };
     for (const auto& [text, expected] : cases)
     {

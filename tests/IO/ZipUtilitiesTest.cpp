@@ -173,8 +173,9 @@ TEST_F(ZipUtilitiesTest, DeletesOnlyInsideTheDownloadFolderAndHonoursVersions)
          "<DeleteFile path='/T/dotted.dir/file' relative='' version='5'/>", false},
         {"", "", "<DeleteFile path='" + insideAbsolute + "'/>", true},
         {"", "", "<DeleteFile path='" + outsideFile + "'/>", false},
-        {"", "", "<DeleteFile path='/../" + std::filesystem::relative(outsideFile, mDownloads.path()).string() +
-                     "' relative=''/>",
+        {"", "",
+         "<DeleteFile path='/../" + std::filesystem::relative(outsideFile, mDownloads.path()).string() +
+             "' relative=''/>",
          false},
         {"", "", "<DeleteFile relative=''/>", false},
     };

@@ -275,19 +275,37 @@ TEST_F(CurveCollectionTest, BadFilesAreRefusedAndLeaveNothing)
         {"name longer than the file", Bytes().u32(0xc081ec54).u32(1).u32(0xfffffff0)},
         {"key count beyond the file", Bytes().u32(0xc081ec54).u32(1).name("x").u32(2).u32(0x10000000)},
         {"V1 kind code 9", Bytes().u32(0xc081ec54).u32(1).name("x").u32(9).u32(0).u32(0).u32(0).f32(0).f32(0)},
-        {"V2 kind code 4", Bytes().u32(0xc081ec55).u32(0).u32(1).u32(0).name("x").u8(4).u8(0).u32(0).u32(0).u32(0)
-                               .f32(0).f32(0)},
+        {"V2 kind code 4",
+         Bytes().u32(0xc081ec55).u32(0).u32(1).u32(0).name("x").u8(4).u8(0).u32(0).u32(0).u32(0).f32(0).f32(0)},
         {"V2 flags with no layout", Bytes().u32(0xc081ec55).u32(0).u32(0).u32(8)},
         {"selector 0", Bytes().u32(0xc081ec55).u32(0).u32(1).u32(5).u32(0).name("x").u8(2).u8(0).u32(0)},
         {"selector 4", Bytes().u32(0xc081ec55).u32(0).u32(1).u32(5).u32(0).name("x").u8(2).u8(4).u32(0)},
         {"two records of one id",
          Bytes().u32(0xc081ec55).u32(0).u32(0).u32(5).u32(2).u8(3).f32(0).f32(1).u8(3).f32(0).f32(2)},
         {"record table beyond the file", Bytes().u32(0xc081ec55).u32(0).u32(0).u32(4).u32(0x20000000)},
-        {"tweened durations not one per key",
-         Bytes().u32(0xc081ec55).u32(0).u32(1).u32(0).name("t").u8(3).u8(0).u32(1).f32(0).f32(1).f32(0).f32(0)
-             .u32(0).u32(0).u32(0).u32(0).f32(0).f32(0).u32(0).u8(0)},
-        {"more curves announced than present", Bytes().u32(0xc081ec54).u32(2).name("x").u32(2).u32(0).u32(0)
-                                                   .u32(0).f32(0).f32(0)},
+        {"tweened durations not one per key", Bytes()
+                                                  .u32(0xc081ec55)
+                                                  .u32(0)
+                                                  .u32(1)
+                                                  .u32(0)
+                                                  .name("t")
+                                                  .u8(3)
+                                                  .u8(0)
+                                                  .u32(1)
+                                                  .f32(0)
+                                                  .f32(1)
+                                                  .f32(0)
+                                                  .f32(0)
+                                                  .u32(0)
+                                                  .u32(0)
+                                                  .u32(0)
+                                                  .u32(0)
+                                                  .f32(0)
+                                                  .f32(0)
+                                                  .u32(0)
+                                                  .u8(0)},
+        {"more curves announced than present",
+         Bytes().u32(0xc081ec54).u32(2).name("x").u32(2).u32(0).u32(0).u32(0).f32(0).f32(0)},
     };
     for (const Case& c : cases)
     {

@@ -67,11 +67,11 @@ TEST_F(CurveFixtureTest, XmlCurvesEvaluateAsWritten)
     EXPECT_EQ(ramp->getKindCode(), Curve::KIND_LINEAR);
     EXPECT_NEAR(ramp->evaluate(2.25f), 2.5f, 1e-5f);
     EXPECT_EQ(wave->getKindCode(), Curve::KIND_HERMITE);
-    EXPECT_EQ(wave->evaluate(0.75f), 2.0f); // the step key holds
+    EXPECT_EQ(wave->evaluate(0.75f), 2.0f);                         // the step key holds
     EXPECT_NEAR(wave->evaluate(3.0f), wave->evaluate(1.0f), 1e-5f); // oscillating back
     EXPECT_EQ(ease->getKindCode(), Curve::KIND_TWEENED_LINEAR);
-    EXPECT_NEAR(ease->evaluate(1.0f), 3.0f, 1e-5f);  // quadratic in, half way
-    EXPECT_NEAR(ease->evaluate(2.5f), 6.5f, 1e-5f);  // dual cubic, half way
+    EXPECT_NEAR(ease->evaluate(1.0f), 3.0f, 1e-5f);        // quadratic in, half way
+    EXPECT_NEAR(ease->evaluate(2.5f), 6.5f, 1e-5f);        // dual cubic, half way
     EXPECT_NEAR(ease->evaluate(4.0f), 3.0f + 3.0f, 1e-5f); // one cycle on, shifted by 4 - 1
     EXPECT_EQ(arc->getKindCode(), Curve::KIND_BEZIER);
     EXPECT_NEAR(arc->evaluate(1.0f), 6.0f, 1e-5f);

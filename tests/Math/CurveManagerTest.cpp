@@ -1,7 +1,7 @@
+#include "Math/CurveManager.h"
 #include "Containers/MemberCallback.h"
 #include "IO/FileManager.h"
 #include "Math/CurveCollectionFile.h"
-#include "Math/CurveManager.h"
 #include "Math/LinearCurve.h"
 #include "Utilities/Logger.h"
 
@@ -223,10 +223,8 @@ TEST_F(CurveManagerTest, BadCollectionsFailAndLeaveNothing)
         bool exists;
     };
     const Case cases[] = {
-        {"missing.bin", "", false},
-        {"short.bin", good.substr(0, good.size() - 3), true},
-        {"long.bin", good + "!", true},
-        {"magic.bin", "\x55\xec\x81\xc1rest", true},
+        {"missing.bin", "", false},     {"short.bin", good.substr(0, good.size() - 3), true},
+        {"long.bin", good + "!", true}, {"magic.bin", "\x55\xec\x81\xc1rest", true},
         {"tiny.bin", "\x55", true},
     };
     const size_t before = mManager->getCollections().size();

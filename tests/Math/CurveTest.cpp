@@ -233,8 +233,8 @@ TEST_F(CurveTest, NamesOfLoopTypesAndContinuity)
         const char* text;
         int type;
     };
-    const Case cases[] = {{"Constant", 0}, {"Cycle", 1}, {"CycleOffset", 2}, {"Oscillate", 3},
-                          {"Linear", 4},   {"cycle", 0}, {"", 0},            {"Cycle ", 0}};
+    const Case cases[] = {{"Constant", 0}, {"Cycle", 1}, {"CycleOffset", 2}, {"Oscillate", 3}, {"Linear", 4},
+                          {"cycle", 0},    {"", 0},      {"Cycle ", 0}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(Curve::curveLoopTypeFromString(c.text), c.type) << c.text;

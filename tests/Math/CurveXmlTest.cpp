@@ -61,8 +61,8 @@ TEST_F(CurveXmlTest, XnaContentRefusals)
         {"wrong Type", R"(<XnaContent><Asset Type="Framework:Texture"/></XnaContent>)", false, 0},
         {"no Asset", "<XnaContent><Other/></XnaContent>", true, 0},
         {"pieces not a multiple of five",
-         R"(<XnaContent><Asset Type="Framework:Curve"><Keys>0 1 0 0 Smooth 1 2 0</Keys></Asset></XnaContent>)",
-         true, 1},
+         R"(<XnaContent><Asset Type="Framework:Curve"><Keys>0 1 0 0 Smooth 1 2 0</Keys></Asset></XnaContent>)", true,
+         1},
         {"keys out of order",
          R"(<XnaContent><Asset Type="Framework:Curve"><Keys>1 1 0 0 Smooth 0 2 0 0 Smooth</Keys></Asset></XnaContent>)",
          true, 1},
@@ -128,9 +128,8 @@ TEST_F(CurveXmlTest, TweenedFormPicksEasingPerKey)
     ASSERT_NE(curve, nullptr);
     auto* tweened = dynamic_cast<TweenedLinearCurve*>(curve.get());
     ASSERT_NE(tweened, nullptr);
-    const Tweens::EasingFunction expected[] = {&Tweens::linearTween,     &Tweens::linearTween,
-                                               &Tweens::linearTween,     &Tweens::quadraticEaseIn,
-                                               &Tweens::cubicEaseOut,    &Tweens::linearTween};
+    const Tweens::EasingFunction expected[] = {&Tweens::linearTween,     &Tweens::linearTween,  &Tweens::linearTween,
+                                               &Tweens::quadraticEaseIn, &Tweens::cubicEaseOut, &Tweens::linearTween};
     ASSERT_EQ(tweened->getEasingFunctions().size(), 6u);
     for (unsigned i = 0; i < 6; ++i)
     {

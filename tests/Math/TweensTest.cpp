@@ -34,15 +34,12 @@ TEST(Tweens, HalfwayValues)
         float expected; // with b = 1, c = 8, d = 4, t = 2
     };
     const Case cases[] = {
-        {&Tweens::linearTween, 5.0f},        {&Tweens::quadraticEaseIn, 3.0f},
-        {&Tweens::quadraticEaseOut, 7.0f},   {&Tweens::quadraticEaseInOut, 5.0f},
-        {&Tweens::quadraticEaseOutIn, 5.0f}, {&Tweens::cubicEaseInOut, 5.0f},
-        {&Tweens::cubicEaseOutIn, 5.0f},     {&Tweens::quarticEaseInOut, 5.0f},
-        {&Tweens::quarticEaseOutIn, 5.0f},   {&Tweens::quinticEaseInOut, 5.0f},
-        {&Tweens::quinticEaseOutIn, 5.0f},   {&Tweens::cubicEaseIn, 2.0f},
-        {&Tweens::cubicEaseOut, 8.0f},       {&Tweens::quarticEaseIn, 1.5f},
-        {&Tweens::quarticEaseOut, 8.5f},     {&Tweens::quinticEaseIn, 1.25f},
-        {&Tweens::quinticEaseOut, 8.75f},
+        {&Tweens::linearTween, 5.0f},        {&Tweens::quadraticEaseIn, 3.0f},    {&Tweens::quadraticEaseOut, 7.0f},
+        {&Tweens::quadraticEaseInOut, 5.0f}, {&Tweens::quadraticEaseOutIn, 5.0f}, {&Tweens::cubicEaseInOut, 5.0f},
+        {&Tweens::cubicEaseOutIn, 5.0f},     {&Tweens::quarticEaseInOut, 5.0f},   {&Tweens::quarticEaseOutIn, 5.0f},
+        {&Tweens::quinticEaseInOut, 5.0f},   {&Tweens::quinticEaseOutIn, 5.0f},   {&Tweens::cubicEaseIn, 2.0f},
+        {&Tweens::cubicEaseOut, 8.0f},       {&Tweens::quarticEaseIn, 1.5f},      {&Tweens::quarticEaseOut, 8.5f},
+        {&Tweens::quinticEaseIn, 1.25f},     {&Tweens::quinticEaseOut, 8.75f},
     };
     for (const Case& c : cases)
     {

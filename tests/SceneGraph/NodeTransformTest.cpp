@@ -77,10 +77,38 @@ TEST(NodeTransform, EachSetterInvalidatesWhatItChanges)
         float childAngle;
     };
     const Case cases[] = {
-        {"position", [](Node& p) { p.setLocalPosition({1.0f, 5.0f}); }, {1, 5}, {2, 5}, {1, 1}, 0.0f},
-        {"position offset", [](Node& p) { p.applyPositionOffset({0.0f, 5.0f}); }, {1, 5}, {2, 5}, {1, 1}, 0.0f},
-        {"scale", [](Node& p) { p.setLocalScale({3.0f, 2.0f}); }, {1, 0}, {4, 0}, {3, 2}, 0.0f},
-        {"scale offset", [](Node& p) { p.applyScaleOffset({2.0f, 1.0f}); }, {1, 0}, {4, 0}, {3, 2}, 0.0f},
+        {"position",
+         [](Node& p) {
+             p.setLocalPosition({1.0f, 5.0f});
+         },
+         {1, 5},
+         {2, 5},
+         {1, 1},
+         0.0f},
+        {"position offset",
+         [](Node& p) {
+             p.applyPositionOffset({0.0f, 5.0f});
+         },
+         {1, 5},
+         {2, 5},
+         {1, 1},
+         0.0f},
+        {"scale",
+         [](Node& p) {
+             p.setLocalScale({3.0f, 2.0f});
+         },
+         {1, 0},
+         {4, 0},
+         {3, 2},
+         0.0f},
+        {"scale offset",
+         [](Node& p) {
+             p.applyScaleOffset({2.0f, 1.0f});
+         },
+         {1, 0},
+         {4, 0},
+         {3, 2},
+         0.0f},
         {"angle", [](Node& p) { p.setLocalAngle(kHalfPi); }, {1, 0}, {1, 1}, {1, 1}, kHalfPi},
         {"angle offset", [](Node& p) { p.applyAngleOffset(kHalfPi); }, {1, 0}, {1, 1}, {1, 1}, kHalfPi},
     };

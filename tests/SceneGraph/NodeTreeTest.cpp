@@ -118,7 +118,7 @@ TEST(PCSNode, NameSearchIsDepthFirstAndCoversLaterSiblings)
     };
     const Case cases[] = {
         {&root, "root", &root},
-        {&root, "dup", &dupTop},       // first in pre-order
+        {&root, "dup", &dupTop}, // first in pre-order
         {&root, "leaf", &leaf},
         {&root, "missing", nullptr},
         {&root, "", nullptr},
@@ -127,7 +127,7 @@ TEST(PCSNode, NameSearchIsDepthFirstAndCoversLaterSiblings)
         {&root, longName, &longNamed}, // both sides cut to 47 characters
         {&root, longName.substr(0, 47), &longNamed},
         {&root, longName.substr(0, 46), nullptr},
-        {&root, "lea", nullptr},       // a prefix is not a match
+        {&root, "lea", nullptr}, // a prefix is not a match
         {nullptr, "root", nullptr},
     };
     for (const Case& c : cases)

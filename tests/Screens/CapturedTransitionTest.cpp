@@ -29,9 +29,7 @@ constexpr int kHeight = 120;
 class ColourScreen : public RecordingScreen
 {
 public:
-    ColourScreen(unsigned int name, Journal& journal, Color colour) : RecordingScreen(name, journal), mColour(colour)
-    {
-    }
+    ColourScreen(unsigned int name, Journal& journal, Color colour) : RecordingScreen(name, journal), mColour(colour) {}
 
     void draw(int layer) override
     {
@@ -190,10 +188,8 @@ TEST_F(CapturedTransitionTest, SlideDirectionsAndMaskSize)
         Vector2 maskSize;
         Vector2 screenEnd, maskStart;
     } cases[] = {
-        {0, {80, 120}, {-40, 60}, {120, 60}},
-        {1, {80, 120}, {120, 60}, {-40, 60}},
-        {2, {80, 120}, {40, -60}, {40, 180}},
-        {3, {80, 120}, {40, 180}, {40, -60}},
+        {0, {80, 120}, {-40, 60}, {120, 60}},  {1, {80, 120}, {120, 60}, {-40, 60}},
+        {2, {80, 120}, {40, -60}, {40, 180}},  {3, {80, 120}, {40, 180}, {40, -60}},
         {0, {100, 100}, {-50, 60}, {130, 60}}, // travel S.x / 2 + 50
     };
     for (const Case& c : cases)

@@ -1,8 +1,8 @@
-#include <algorithm>
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 #include "support/ScreenFixtures.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -72,8 +72,8 @@ TEST_F(ScreenInputTest, TouchesGoTopDownInPixelsUntilAScreenConsumesThem)
     ScreenManager::touchDown(4, Vector2(0.5f, 0.25f));
     ScreenManager::touchMoved(4, Vector2(0.25f, 0.5f), Vector2(0.5f, 0.25f));
     ScreenManager::touchUp(4, Vector2(0.25f, 0.5f));
-    EXPECT_EQ((Journal{"C:down4@160,120", "B:down4@160,120", "C:moved4@80,240<160,120",
-                       "B:moved4@80,240<160,120", "C:up4@80,240", "B:up4@80,240"}),
+    EXPECT_EQ((Journal{"C:down4@160,120", "B:down4@160,120", "C:moved4@80,240<160,120", "B:moved4@80,240<160,120",
+                       "C:up4@80,240", "B:up4@80,240"}),
               mJournal);
 
     mJournal.clear();
@@ -111,9 +111,9 @@ TEST_F(ScreenInputTest, AHandledEventStopsAtTheFirstResponderOnly)
     ScreenManager::touchDown(1, Vector2(1, 1));
     ScreenManager::touchMoved(1, Vector2(0.5f, 0.5f), Vector2(1, 1));
     ScreenManager::touchUp(1, Vector2(0.5f, 0.5f));
-    EXPECT_EQ((Journal{"first0@320,480", "first1@160,240", "C:moved1@160,240<320,480", "first2@160,240",
-                       "C:up1@160,240"}),
-              mJournal);
+    EXPECT_EQ(
+        (Journal{"first0@320,480", "first1@160,240", "C:moved1@160,240<320,480", "first2@160,240", "C:up1@160,240"}),
+        mJournal);
 }
 
 } // namespace

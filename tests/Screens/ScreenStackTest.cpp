@@ -201,9 +201,7 @@ TEST_F(ScreenStackTest, SwapEntersTheNewScreenBeforeTheOldOneLeaves)
         std::string after;
     } cases[] = {
         {{1}, {"C:load", "C:enter", "A:exit", "A:deleted", "C:update(top)"}, "C"},
-        {{1, 2},
-         {"C:load", "C:enter", "B:exit", "B:deleted", "A:beingStacked", "C:update(top)", "A:update"},
-         "AC"},
+        {{1, 2}, {"C:load", "C:enter", "B:exit", "B:deleted", "A:beingStacked", "C:update(top)", "A:update"}, "AC"},
         // A non-poppable top is swapped all the same.
         {{1, 2}, {"C:load", "C:enter", "B:exit", "B:deleted", "A:beingStacked", "C:update(top)", "A:update"}, "AC"},
     };
@@ -278,8 +276,7 @@ TEST_F(ScreenStackTest, DrawGoesLayerByLayerThenTransitionsThenCallbacks)
         int mode;
         Journal expected;
     } cases[] = {
-        {DM_All,
-         {"pre:null", "A:draw0", "B:draw0", "A:draw1", "B:draw1", "T101:draw", "T100:draw", "post:null"}},
+        {DM_All, {"pre:null", "A:draw0", "B:draw0", "A:draw1", "B:draw1", "T101:draw", "T100:draw", "post:null"}},
         {DM_Screens, {"A:draw0", "B:draw0", "A:draw1", "B:draw1"}},
         {DM_Transitions | DM_PostDrawCallback, {"T101:draw", "T100:draw", "post:null"}},
         {0, {}},

@@ -147,9 +147,8 @@ TEST_F(SimpleTransitionTest, FadeGoesToTheColourAndBack)
             const Step& step = c.steps[i];
             EXPECT_EQ(step.phase, fade.update(step.elapsed)) << (c.colour ? c.colour : "default") << " step " << i;
             const Color& got = fade.mCurrentColor;
-            EXPECT_EQ(step.colour, got) << (c.colour ? c.colour : "default") << " step " << i << ": "
-                                        << int(got.r) << " " << int(got.g) << " " << int(got.b) << " "
-                                        << int(got.a);
+            EXPECT_EQ(step.colour, got) << (c.colour ? c.colour : "default") << " step " << i << ": " << int(got.r)
+                                        << " " << int(got.g) << " " << int(got.b) << " " << int(got.a);
         }
     }
 }
@@ -171,8 +170,8 @@ TEST_F(SimpleTransitionTest, FadeCaptionFadesWithTheCoverAndStaysDuringThePause)
     EXPECT_EQ(static_cast<int>(Transition::JustifyLeft), fade.mFontJustification);
     EXPECT_EQ(Color::White, fade.mFontColor);
 
-    const std::vector<std::pair<float, uint8_t>> alphas = {
-        {0.25f, 127}, {0.25f, 255}, {0.0f, 255}, {0.25f, 255}, {0.25f, 255}, {0.25f, 128}};
+    const std::vector<std::pair<float, uint8_t>> alphas = {{0.25f, 127}, {0.25f, 255}, {0.0f, 255},
+                                                           {0.25f, 255}, {0.25f, 255}, {0.25f, 128}};
     for (size_t i = 0; i < alphas.size(); ++i)
     {
         fade.update(alphas[i].first);
@@ -225,10 +224,9 @@ TEST_F(SimpleTransitionTest, WipePanelEasesAlongItsPath)
         float elapsed;
         Vector2 position;
     } steps[] = {
-        {0.25f, {320, 240}}, // half of the first half: halfway in
-        {0.25f, {160, 240}}, // covering the screen
-        {0.0f, {160, 240}},
-        {0.25f, {160, 480}}, // halfway out at the bottom
+        {0.25f, {320, 240}},                      // half of the first half: halfway in
+        {0.25f, {160, 240}},                      // covering the screen
+        {0.0f, {160, 240}},  {0.25f, {160, 480}}, // halfway out at the bottom
         {0.25f, {160, 720}},
     };
     for (size_t i = 0; i < std::size(steps); ++i)
@@ -259,13 +257,9 @@ TEST_F(SimpleTransitionTest, BlockGridFromItsDimensions)
         unsigned int phase;
         int shown;
     } steps[] = {
-        {0.25f, TP_In, 6},      // half of the first half: half of the blocks
-        {0.125f, TP_In, 9},
-        {0.125f, TP_In, 12},    // cover complete
-        {0.0f, TP_Covered, 12},
-        {0.25f, TP_Out, 6},
-        {0.125f, TP_Out, 3},
-        {0.125f, TP_Finished, 0},
+        {0.25f, TP_In, 6},                           // half of the first half: half of the blocks
+        {0.125f, TP_In, 9},     {0.125f, TP_In, 12}, // cover complete
+        {0.0f, TP_Covered, 12}, {0.25f, TP_Out, 6},  {0.125f, TP_Out, 3}, {0.125f, TP_Finished, 0},
     };
     for (size_t i = 0; i < std::size(steps); ++i)
     {

@@ -71,8 +71,8 @@ TEST_F(TransitionDrawTest, FadeBlendsItsColourOverTheScreen)
         float elapsed;
         Rgba expected;
     } cases[] = {
-        {nullptr, 0.25f, {128, 0, 0, 255}},           // half way to black
-        {nullptr, 0.5f, {0, 0, 0, 255}},              // covered
+        {nullptr, 0.25f, {128, 0, 0, 255}},               // half way to black
+        {nullptr, 0.5f, {0, 0, 0, 255}},                  // covered
         {"255 255 255 255", 0.25f, {255, 127, 127, 255}}, // half way to white
         {"255 255 255 255", 0.5f, {255, 255, 255, 255}},
     };

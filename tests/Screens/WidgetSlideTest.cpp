@@ -184,10 +184,9 @@ TEST_F(WidgetSlideTest, WidgetsThatGoDuringTheSlideAreLetGo)
     // Gathered with properties; then one widget is removed by its screen and
     // the whole screen is swapped away while its widgets are still moving.
     resetScreenManager();
-    ScreenManager::addScreenLoader(
-        SharedPtr<Callback>(new WidgetScreenLoader(mJournal, {{1, {{1, {100, 100}}, {2, {200, 300}}}},
-                                                              {2, {{1, {50, 50}}}}})),
-        50);
+    ScreenManager::addScreenLoader(SharedPtr<Callback>(new WidgetScreenLoader(
+                                       mJournal, {{1, {{1, {100, 100}}, {2, {200, 300}}}}, {2, {{1, {50, 50}}}}})),
+                                   50);
     ScreenManager::pushScreen(1);
     ScreenManager::update(0.0f);
     PropertyList properties;

@@ -273,8 +273,7 @@ TEST_F(SoundListTest, ShippedListNamesOnlyFilesThatPlay)
         {
             Received received;
             manager->newSoundSpecific(id, index, received.groupCallback(), Kestovar::PropertyList());
-            ASSERT_EQ(received.instances.size(), 1u)
-                << group->mSounds[static_cast<std::size_t>(index)].mFileName;
+            ASSERT_EQ(received.instances.size(), 1u) << group->mSounds[static_cast<std::size_t>(index)].mFileName;
             EXPECT_GT(received.instances[0]->getDuration(), 0.0f);
         }
     }

@@ -41,8 +41,7 @@ protected:
             ramp.samples.push_back(0.8f * static_cast<float>(i) / kRampFrames);
         }
         write("/Music/ramp.wav", KestovarTest::wavBytes(ramp));
-        write("/Music/tune.ogg",
-              KestovarTest::oggBytes(KestovarTest::makeTone(kRate, 2, 8000, 330.0f, 0.5f)));
+        write("/Music/tune.ogg", KestovarTest::oggBytes(KestovarTest::makeTone(kRate, 2, 8000, 330.0f, 0.5f)));
         Kestovar::FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mFolder.path(), 0);
     }
 

@@ -44,8 +44,7 @@ protected:
     SharedPtr<SoundEffectInstance> instanceOf(int group, int index)
     {
         Received received;
-        SoundManager::getInstancePtr()->newSoundSpecific(group, index, received.groupCallback(),
-                                                         PropertyList());
+        SoundManager::getInstancePtr()->newSoundSpecific(group, index, received.groupCallback(), PropertyList());
         EXPECT_EQ(received.instances.size(), 1u);
         return received.instances.empty() ? SharedPtr<SoundEffectInstance>() : received.instances[0];
     }

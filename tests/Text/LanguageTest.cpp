@@ -103,9 +103,8 @@ TEST(UTF8Helper, SequenceLengthsAndCodePoints)
         unsigned lead;
         int bytes;
     };
-    const Length lengths[] = {{0x41, 1}, {0x7F, 1}, {0x80, 0}, {0x9F, 0},  {0xBF, 0},
-                              {0xC3, 2}, {0xDF, 2}, {0xE3, 3}, {0xEF, 3},  {0xF0, 4},
-                              {0xF7, 4}, {0xF8, 0}, {0xFF, 0}, {0x141, 1}, {0x1E3, 3}};
+    const Length lengths[] = {{0x41, 1}, {0x7F, 1}, {0x80, 0}, {0x9F, 0}, {0xBF, 0}, {0xC3, 2},  {0xDF, 2}, {0xE3, 3},
+                              {0xEF, 3}, {0xF0, 4}, {0xF7, 4}, {0xF8, 0}, {0xFF, 0}, {0x141, 1}, {0x1E3, 3}};
     for (const Length& l : lengths)
     {
         EXPECT_EQ(UTF8Helper::getNumCodeBytes(l.lead), l.bytes) << std::hex << l.lead;
@@ -118,18 +117,13 @@ TEST(UTF8Helper, SequenceLengthsAndCodePoints)
         int codePoint;
     };
     const Point points[] = {
-        {"A", 1, 0x41},
-        {"\xC3\xA9", 2, 0xE9},
-        {"\xE3\x81\x82", 3, 0x3042},
-        {"\xF0\x9F\x98\x80", 4, 0x1F600},
-        {"\xE3\x81\x82", 5, 0},
-        {"A", 0, 0},
+        {"A", 1, 0x41},         {"\xC3\xA9", 2, 0xE9}, {"\xE3\x81\x82", 3, 0x3042}, {"\xF0\x9F\x98\x80", 4, 0x1F600},
+        {"\xE3\x81\x82", 5, 0}, {"A", 0, 0},
     };
     for (const Point& p : points)
     {
-        EXPECT_EQ(
-            UTF8Helper::decimalForUTF8Bytes(reinterpret_cast<const unsigned char*>(p.bytes.data()), p.count),
-            p.codePoint);
+        EXPECT_EQ(UTF8Helper::decimalForUTF8Bytes(reinterpret_cast<const unsigned char*>(p.bytes.data()), p.count),
+                  p.codePoint);
     }
 }
 

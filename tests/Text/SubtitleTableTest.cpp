@@ -9,10 +9,9 @@ using SubtitleTableTest = TextFixture;
 
 TEST_F(SubtitleTableTest, SpeakerColumnAndLanguages)
 {
-    mFiles.setFile("/Script/Subtitles.txt",
-                   "\xEF\xBB\xBFSOUND_FILE_REFERENCE\tCharacter_Name\tENGLISH\tFRENCH\r\n"
-                   "vo_01.wav\tMira\tHello\tBonjour\t\r\n"
-                   "vo_02.wav\tOtto\tBye\tSalut\t\r\n");
+    mFiles.setFile("/Script/Subtitles.txt", "\xEF\xBB\xBFSOUND_FILE_REFERENCE\tCharacter_Name\tENGLISH\tFRENCH\r\n"
+                                            "vo_01.wav\tMira\tHello\tBonjour\t\r\n"
+                                            "vo_02.wav\tOtto\tBye\tSalut\t\r\n");
     std::vector<Language> all;
     TextManager::loadSubtitlesFromTSV("/Script/Subtitles.txt", all);
 

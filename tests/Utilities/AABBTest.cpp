@@ -42,7 +42,7 @@ TEST(AABB, GrowsPerAxisAndKeepsEdgesInside)
         bool inside;
     };
     const Case cases[] = {
-        {{-1, -2}, true}, {{3, 5}, true}, {{3, 0}, true},     {{0, 5}, true},
+        {{-1, -2}, true},    {{3, 5}, true},       {{3, 0}, true},    {{0, 5}, true},
         {{3.01f, 0}, false}, {{0, -2.01f}, false}, {{-5, 10}, false},
     };
     for (const auto& c : cases)

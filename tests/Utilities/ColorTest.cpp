@@ -16,10 +16,10 @@ namespace
     {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                         << int(actual.b) << ", " << int(actual.a) << "), expected ("
-                                         << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b)
-                                         << ", " << int(expected.a) << ")";
+    return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+                                         << ", " << int(actual.a) << "), expected (" << int(expected.r) << ", "
+                                         << int(expected.g) << ", " << int(expected.b) << ", " << int(expected.a)
+                                         << ")";
 }
 
 TEST(Color, ConstructorsTruncateAndClamp)
@@ -32,8 +32,8 @@ TEST(Color, ConstructorsTruncateAndClamp)
         int channel;
     };
     const Case cases[] = {
-        {1.0f, 255}, {0.5f, 127}, {-0.2f, 0}, {1.5f, 255}, {0.999f, 254}, {0.0f, 0},
-        {1.0f / 255.0f, 1}, {nan, 0}, {inf, 255}, {-inf, 0}, {1e30f, 255},
+        {1.0f, 255},        {0.5f, 127}, {-0.2f, 0}, {1.5f, 255}, {0.999f, 254}, {0.0f, 0},
+        {1.0f / 255.0f, 1}, {nan, 0},    {inf, 255}, {-inf, 0},   {1e30f, 255},
     };
     for (const auto& c : cases)
     {
@@ -85,10 +85,10 @@ TEST(Color, ClosestPaletteEntry)
 {
     const Color palette[] = {
         {255, 255, 255, 255}, // 0: far from everything below
-        {100, 0, 0, 255},   // 1
-        {0, 100, 0, 255},   // 2: same distance from (50, 50, 0) as entry 1
-        {10, 20, 30, 7},    // 3: exact match for (10, 20, 30, x)
-        {10, 20, 30, 200},  // 4: an equal later entry is never reached
+        {100, 0, 0, 255},     // 1
+        {0, 100, 0, 255},     // 2: same distance from (50, 50, 0) as entry 1
+        {10, 20, 30, 7},      // 3: exact match for (10, 20, 30, x)
+        {10, 20, 30, 200},    // 4: an equal later entry is never reached
     };
     struct Case
     {

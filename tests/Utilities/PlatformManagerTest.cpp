@@ -65,11 +65,11 @@ TEST_F(PlatformManagerTest, StripRemovesTagsStandingJustBeforeTheExtension)
         {"Textures/Menus/Title-Tab.png", "Textures/Menus/Title.png"},
         {"Textures/Menus/Title.png", "Textures/Menus/Title.png"},
         {"Textures/Menus/Title", "Textures/Menus/Title"},
-        {"a-HD.png", "a-HD.png"},           // the dot is fewer than 7 characters in
-        {"abcd-HD.png", "abcd.png"},        // exactly 7: the window starts at 0
-        {"Big-HDx.png", "Big.png"},         // what stands between tag and dot goes too
+        {"a-HD.png", "a-HD.png"},                             // the dot is fewer than 7 characters in
+        {"abcd-HD.png", "abcd.png"},                          // exactly 7: the window starts at 0
+        {"Big-HDx.png", "Big.png"},                           // what stands between tag and dot goes too
         {"Levels-HD/longname.xml", "Levels-HD/longname.xml"}, // tag too far from the dot
-        {"abcdefgh.png-HD", "abcdefgh.png-HD"}, // a tag after the dot is no variant
+        {"abcdefgh.png-HD", "abcdefgh.png-HD"},               // a tag after the dot is no variant
     };
     for (const Case& c : cases)
     {

@@ -19,10 +19,14 @@ struct FloatTextCase
 TEST(Property, FloatTextIsSixDigitGeneralNotation)
 {
     const FloatTextCase cases[] = {
-        {0.5f, "0.5"},       {1.0f, "1"},          {0.1f, "0.1"},          {2.25f, "2.25"},
-        {7.0f, "7"},         {-12.5f, "-12.5"},    {0.0f, "0"},            {1234567.0f, "1.23457e+06"},
-        {0.00001f, "1e-05"}, {0.333333f, "0.333333"}, {1e-7f, "1e-07"},    {100000.0f, "100000"},
-        {1000000.0f, "1e+06"}, {0.0001f, "0.0001"}, {123456.0f, "123456"}, {-0.000123f, "-0.000123"},
+        {0.5f, "0.5"},         {1.0f, "1"},
+        {0.1f, "0.1"},         {2.25f, "2.25"},
+        {7.0f, "7"},           {-12.5f, "-12.5"},
+        {0.0f, "0"},           {1234567.0f, "1.23457e+06"},
+        {0.00001f, "1e-05"},   {0.333333f, "0.333333"},
+        {1e-7f, "1e-07"},      {100000.0f, "100000"},
+        {1000000.0f, "1e+06"}, {0.0001f, "0.0001"},
+        {123456.0f, "123456"}, {-0.000123f, "-0.000123"},
     };
     for (const auto& c : cases)
     {
@@ -94,13 +98,27 @@ TEST(Property, GettersParseOnlyTheirOwnTagAndStrings)
         {"empty text", Property(""), 0, 0.0f, Vector2::Zero, start, Color::White},
         {"unreadable", Property("abc 5"), 0, 0.0f, Vector2::Zero, start, Color::White},
         {"blanks and sign", Property("  -42xyz"), -42, -42.0f, {-42.0f, 0.0f}, {-42, 0, 1, 1}, {0, 255, 255, 255}},
-        {"four numbers", Property("10 -20 300.5 4e1"), 10, 10.0f, {10.0f, -20.0f}, {10, -20, 300.5f, 40},
+        {"four numbers",
+         Property("10 -20 300.5 4e1"),
+         10,
+         10.0f,
+         {10.0f, -20.0f},
+         {10, -20, 300.5f, 40},
          {10, 0, 255, 255}},
-        {"colour text clamps", Property("-300 20 999 7"), -300, -300.0f, {-300, 20}, {-300, 20, 999, 7},
+        {"colour text clamps",
+         Property("-300 20 999 7"),
+         -300,
+         -300.0f,
+         {-300, 20},
+         {-300, 20, 999, 7},
          {0, 20, 255, 7}},
-        {"huge integer saturates", Property("99999999999"), INT_MAX, 1e11f, {1e11f, 0}, {1e11f, 0, 1, 1},
-         Color::White},
-        {"huge negative saturates", Property("-99999999999"), INT_MIN, -1e11f, {-1e11f, 0}, {-1e11f, 0, 1, 1},
+        {"huge integer saturates", Property("99999999999"), INT_MAX, 1e11f, {1e11f, 0}, {1e11f, 0, 1, 1}, Color::White},
+        {"huge negative saturates",
+         Property("-99999999999"),
+         INT_MIN,
+         -1e11f,
+         {-1e11f, 0},
+         {-1e11f, 0, 1, 1},
          {0, 255, 255, 255}},
     };
     for (const auto& c : cases)

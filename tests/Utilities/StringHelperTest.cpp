@@ -32,13 +32,8 @@ TEST(StringHelperTest, SplitKeepsInnerAndLeadingEmptyPieces)
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
-        {"a,,b", {"a", "", "b"}},
-        {"a,", {"a"}},
-        {",a", {"", "a"}},
-        {"", {}},
-        {",", {""}},
-        {"abc", {"abc"}},
-        {"a,b,", {"a", "b"}},
+        {"a,,b", {"a", "", "b"}}, {"a,", {"a"}},        {",a", {"", "a"}}, {"", {}}, {",", {""}},
+        {"abc", {"abc"}},         {"a,b,", {"a", "b"}},
     };
     for (const Case& c : cases)
     {
@@ -93,12 +88,8 @@ TEST(StringHelperTest, PathHandling)
         const char* parent;
     };
     const Case cases[] = {
-        {"a/b/c", "a/b/", "c", "a/b/"},
-        {"a/b/", "a/b/", "", "a/"},
-        {"a/", "a/", "", "a"},
-        {"/", "/", "", ""},
-        {"file", "", "file", "file"},
-        {"a//", "a//", "", "a"},
+        {"a/b/c", "a/b/", "c", "a/b/"}, {"a/b/", "a/b/", "", "a/"}, {"a/", "a/", "", "a"}, {"/", "/", "", ""},
+        {"file", "", "file", "file"},   {"a//", "a//", "", "a"},
     };
     for (const Case& c : cases)
     {
@@ -114,10 +105,8 @@ TEST(StringHelperTest, PathHandling)
         const char* joined;
     };
     const Join joins[] = {
-        {"/Data/", "/Audio", "/Data/Audio"},
-        {"/Data", "Audio", "/Data/Audio"},
-        {"/Data/", "Audio", "/Data/Audio"},
-        {"", "Audio", "/Audio"},
+        {"/Data/", "/Audio", "/Data/Audio"},   {"/Data", "Audio", "/Data/Audio"},
+        {"/Data/", "Audio", "/Data/Audio"},    {"", "Audio", "/Audio"},
         {"Data//", "//Audio", "Data///Audio"},
     };
     for (const Join& j : joins)
@@ -157,10 +146,10 @@ TEST(StringHelperTest, FormatStringMatchesKeysByFirstCharacter)
         {"100%", "100"},
         {"no placeholders", "no placeholders"},
         {"%s has %d", "Mia has 300"},
-        {"%dd", "300d"},          // the rest of the piece follows the value
-        {"100%%", "100"},         // "%%" yields nothing
-        {"50% off", "50 off"},    // ' ' matches no key: the '%' disappears
-        {"%score", "Miacore"},    // only the first character is compared, "s" < "score"
+        {"%dd", "300d"},       // the rest of the piece follows the value
+        {"100%%", "100"},      // "%%" yields nothing
+        {"50% off", "50 off"}, // ' ' matches no key: the '%' disappears
+        {"%score", "Miacore"}, // only the first character is compared, "s" < "score"
         {"%f", "0.5"},
         {"%x!", "x!"},
         {"", ""},

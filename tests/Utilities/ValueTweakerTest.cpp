@@ -118,10 +118,9 @@ TEST_F(ValueTweakerTest, TypeNamesAnyCase)
         ValueTweaker::ValueDataType type;
     };
     const Case cases[] = {
-        {"int", ValueTweaker::TYPE_INT},         {"FLOAT", ValueTweaker::TYPE_FLOAT},
-        {"Vector2", ValueTweaker::TYPE_VECTOR2}, {"rEcT", ValueTweaker::TYPE_RECT},
-        {"color", ValueTweaker::TYPE_COLOR},     {"colour", ValueTweaker::TYPE_STRING},
-        {"", ValueTweaker::TYPE_STRING},         {" int", ValueTweaker::TYPE_STRING},
+        {"int", ValueTweaker::TYPE_INT},   {"FLOAT", ValueTweaker::TYPE_FLOAT}, {"Vector2", ValueTweaker::TYPE_VECTOR2},
+        {"rEcT", ValueTweaker::TYPE_RECT}, {"color", ValueTweaker::TYPE_COLOR}, {"colour", ValueTweaker::TYPE_STRING},
+        {"", ValueTweaker::TYPE_STRING},   {" int", ValueTweaker::TYPE_STRING},
     };
     for (const Case& c : cases)
     {

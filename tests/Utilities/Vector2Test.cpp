@@ -1,5 +1,5 @@
-#include "Utilities/Rect.h"
 #include "Utilities/Vector2.h"
+#include "Utilities/Rect.h"
 
 #include <gtest/gtest.h>
 

@@ -49,11 +49,11 @@ TEST(VectorTools, PointToSegment)
         float squared;
     };
     const Case cases[] = {
-        {{1, 1}, {1, 0}, 0.5f, 1.0f, 1.0f},    // above: positive, the side the left normal points to
+        {{1, 1}, {1, 0}, 0.5f, 1.0f, 1.0f}, // above: positive, the side the left normal points to
         {{1.5f, -2}, {1.5f, 0}, 0.75f, -2.0f, 4.0f},
-        {{-3, 4}, a, 0.0f, 5.0f, 25.0f},       // before the start
-        {{5, 4}, b, 1.0f, 5.0f, 25.0f},        // beyond the end
-        {{0, 3}, a, 0.0f, 3.0f, 9.0f},         // level with the start
+        {{-3, 4}, a, 0.0f, 5.0f, 25.0f}, // before the start
+        {{5, 4}, b, 1.0f, 5.0f, 25.0f},  // beyond the end
+        {{0, 3}, a, 0.0f, 3.0f, 9.0f},   // level with the start
     };
     for (const auto& c : cases)
     {
@@ -98,8 +98,7 @@ TEST(VectorTools, DistanceBetweenSegments)
     };
     for (const auto& c : cases)
     {
-        EXPECT_FLOAT_EQ(VectorTools::distanceBetweenLineSegmentsSquared(c.a1, c.a2, c.b1, c.b2), c.expected)
-            << c.name;
+        EXPECT_FLOAT_EQ(VectorTools::distanceBetweenLineSegmentsSquared(c.a1, c.a2, c.b1, c.b2), c.expected) << c.name;
         EXPECT_FLOAT_EQ(VectorTools::distanceBetweenLineSegmentsSquared(c.b1, c.b2, c.a1, c.a2), c.expected)
             << c.name << " (swapped)";
         EXPECT_FLOAT_EQ(VectorTools::distanceBetweenLineSegmentsSquared(c.a2, c.a1, c.b2, c.b1), c.expected)
@@ -130,8 +129,7 @@ TEST(VectorTools, SpringForce)
         EXPECT_FLOAT_EQ(f.x, c.expected.x) << c.name;
         EXPECT_FLOAT_EQ(f.y, c.expected.y) << c.name;
     }
-    EXPECT_EQ(VectorTools::calculateSpringForce(Vector2::UnitX, 1.0f, Vector2::UnitX, Vector2::Zero, 2.0f, 10.0f,
-                                                4.0f),
+    EXPECT_EQ(VectorTools::calculateSpringForce(Vector2::UnitX, 1.0f, Vector2::UnitX, Vector2::Zero, 2.0f, 10.0f, 4.0f),
               Vector2(6, 0));
 }
 

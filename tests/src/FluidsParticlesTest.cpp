@@ -215,7 +215,7 @@ TEST(FluidsParticles, CellQueries)
         GridCell outMin, outMax;
     };
     const Case cases[] = {
-        {{2.6f, 12.4f}, {7.4f, 17.6f}, {1, 0}, {2, 3}},  // rows grow downwards
+        {{2.6f, 12.4f}, {7.4f, 17.6f}, {1, 0}, {2, 3}},       // rows grow downwards
         {{-50.0f, -50.0f}, {-40.0f, -30.0f}, {0, 7}, {0, 7}}, // wholly outside: edge cells
         {{30.0f, 30.0f}, {40.0f, 40.0f}, {7, 0}, {7, 0}},
         {{-10.0f, -10.0f}, {30.0f, 30.0f}, {0, 0}, {7, 7}},
@@ -299,7 +299,9 @@ TEST(FluidsParticles, ReactionsMayConvertDuringTheStep)
         fluids->applyParticleConstraints();
     }
     EXPECT_GT(converter.converted, 0);
-    EXPECT_EQ(fluids->getParticlesForFluid(FT_WATER)->mLiveCount + fluids->getParticlesForFluid(FT_CONTAMINATED)->mLiveCount, 6);
+    EXPECT_EQ(fluids->getParticlesForFluid(FT_WATER)->mLiveCount +
+                  fluids->getParticlesForFluid(FT_CONTAMINATED)->mLiveCount,
+              6);
     EXPECT_EQ(listedCount(*fluids), 6);
 }
 

@@ -108,7 +108,8 @@ TEST(FluidsStep, PairsAndContactsByTypeAndDistance)
         const float ta = particle(*fluids, c.typeA, a).temperature;
         if (c.heatExchanged)
         {
-            const float rate = (FluidDescriptions[c.typeA].mHeatTransfer + FluidDescriptions[c.typeB].mHeatTransfer) * 0.5f;
+            const float rate =
+                (FluidDescriptions[c.typeA].mHeatTransfer + FluidDescriptions[c.typeB].mHeatTransfer) * 0.5f;
             EXPECT_NEAR(ta, 60.0f + 40.0f * rate, 1e-3f);
             EXPECT_NEAR(particle(*fluids, c.typeB, b).temperature, 100.0f - 40.0f * rate, 1e-3f);
         }
@@ -202,7 +203,8 @@ TEST(FluidsStep, MudDriesInTenSeconds)
         float low;
         float high;
     };
-    const Checkpoint checkpoints[] = {{300, 0.499f, 0.501f}, {599, 0.99f, 1.0f}, {601, 0.999f, 1.0f}, {700, 1.0f, 1.0f}};
+    const Checkpoint checkpoints[] = {
+        {300, 0.499f, 0.501f}, {599, 0.99f, 1.0f}, {601, 0.999f, 1.0f}, {700, 1.0f, 1.0f}};
     int done = 0;
     for (const Checkpoint& c : checkpoints)
     {

@@ -17,13 +17,19 @@ TEST(GameConstants, NamesToFluidTypesAndDryness)
         float dryness;
     };
     const Case cases[] = {
-        {"steam", FT_STEAM, 0.0f},         {"Water", FT_WATER, 0.0f},
-        {"mud", FT_MUD, 0.0f},             {"WetMud", FT_MUD, 0.0f},
-        {"DryMud", FT_MUD, 1.0f},          {"DRYMUD", FT_MUD, 1.0f},
+        {"steam", FT_STEAM, 0.0f},
+        {"Water", FT_WATER, 0.0f},
+        {"mud", FT_MUD, 0.0f},
+        {"WetMud", FT_MUD, 0.0f},
+        {"DryMud", FT_MUD, 1.0f},
+        {"DRYMUD", FT_MUD, 1.0f},
         {"contaminatedwater", FT_CONTAMINATED, 0.0f},
-        {"lava", FT_LAVA, 0.0f},           {"Lava", FT_LAVA, 0.0f},
-        {"OOZE", FT_LAVA, 0.0f},           {"", FT_WATER, 0.0f},
-        {"contaminated", FT_WATER, 0.0f},  {"dry mud", FT_WATER, 0.0f},
+        {"lava", FT_LAVA, 0.0f},
+        {"Lava", FT_LAVA, 0.0f},
+        {"OOZE", FT_LAVA, 0.0f},
+        {"", FT_WATER, 0.0f},
+        {"contaminated", FT_WATER, 0.0f},
+        {"dry mud", FT_WATER, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -49,11 +55,9 @@ TEST(GameConstants, PaletteNearestMatch)
         int index;
     };
     const Case cases[] = {
-        {Color(255, 234, 0, 255), MT_ROOM},
-        {Color(43, 33, 254, 255), 9},                // water seed
-        {Color(250, 250, 250, 255), MT_EMPTY},
-        {Color(113, 90, 50, 0), MT_DIRT},            // alpha ignored
-        {Color(0, 3, 143, 255), 11},                 // steam seed
+        {Color(255, 234, 0, 255), MT_ROOM},    {Color(43, 33, 254, 255), 9},     // water seed
+        {Color(250, 250, 250, 255), MT_EMPTY}, {Color(113, 90, 50, 0), MT_DIRT}, // alpha ignored
+        {Color(0, 3, 143, 255), 11},                                             // steam seed
     };
     for (const Case& c : cases)
     {

@@ -24,11 +24,9 @@ TEST(Grid, DownwardRowsFromTheTopLeftCorner)
         GridCell cell;
     };
     const Case cases[] = {
-        {{0.1f, 9.9f}, {0, 0}},
-        {{9.9f, 0.1f}, {3, 3}},
-        {{-1.25f, 9.0f}, {0, 0}},  // half a cell left of the origin truncates to 0
-        {{-500.0f, 500.0f}, {0, 0}},
-        {{500.0f, -500.0f}, {3, 3}},
+        {{0.1f, 9.9f}, {0, 0}},      {{9.9f, 0.1f}, {3, 3}},
+        {{-1.25f, 9.0f}, {0, 0}}, // half a cell left of the origin truncates to 0
+        {{-500.0f, 500.0f}, {0, 0}}, {{500.0f, -500.0f}, {3, 3}},
         {{5.0f, 5.0f}, {2, 2}},
     };
     for (const Case& c : cases)

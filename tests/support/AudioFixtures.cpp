@@ -59,21 +59,11 @@ std::vector<std::uint8_t> wavBytes(const Pcm& pcm, WavSampleType type, bool exte
     int bits = 16;
     switch (type)
     {
-        case WavSampleType::Unsigned8:
-            bits = 8;
-            break;
-        case WavSampleType::Signed16:
-            bits = 16;
-            break;
-        case WavSampleType::Signed24:
-            bits = 24;
-            break;
-        case WavSampleType::Signed32:
-            bits = 32;
-            break;
-        case WavSampleType::Float32:
-            bits = 32;
-            break;
+        case WavSampleType::Unsigned8: bits = 8; break;
+        case WavSampleType::Signed16: bits = 16; break;
+        case WavSampleType::Signed24: bits = 24; break;
+        case WavSampleType::Signed32: bits = 32; break;
+        case WavSampleType::Float32: bits = 32; break;
     }
     const bool isFloat = type == WavSampleType::Float32;
     const unsigned code = isFloat ? 3 : 1;
@@ -84,14 +74,12 @@ std::vector<std::uint8_t> wavBytes(const Pcm& pcm, WavSampleType type, bool exte
         switch (type)
         {
             case WavSampleType::Unsigned8:
-                data.push_back(
-                    static_cast<std::uint8_t>(std::clamp(std::lround(v * 128.0), -128L, 127L) + 128));
+                data.push_back(static_cast<std::uint8_t>(std::clamp(std::lround(v * 128.0), -128L, 127L) + 128));
                 break;
             case WavSampleType::Signed16:
                 put16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0))));
                 break;
-            case WavSampleType::Signed24:
-            {
+            case WavSampleType::Signed24: {
                 const std::int32_t i = static_cast<std::int32_t>(std::lround(v * 8388607.0));
                 data.push_back(static_cast<std::uint8_t>(i & 0xFF));
                 data.push_back(static_cast<std::uint8_t>((i >> 8) & 0xFF));
@@ -99,11 +87,9 @@ std::vector<std::uint8_t> wavBytes(const Pcm& pcm, WavSampleType type, bool exte
                 break;
             }
             case WavSampleType::Signed32:
-                put32(data,
-                      static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 2147483647.0))));
+                put32(data, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 2147483647.0))));
                 break;
-            case WavSampleType::Float32:
-            {
+            case WavSampleType::Float32: {
                 const float f = static_cast<float>(v);
                 std::uint32_t raw;
                 std::memcpy(&raw, &f, sizeof(raw));
@@ -162,8 +148,7 @@ std::vector<std::uint8_t> oggBytes(const Pcm& pcm, float quality)
     ogg_stream_state stream;
     ogg_stream_init(&stream, 1234);
 
-    auto appendPage = [&out](const ogg_page& page)
-    {
+    auto appendPage = [&out](const ogg_page& page) {
         out.insert(out.end(), page.header, page.header + page.header_len);
         out.insert(out.end(), page.body, page.body + page.body_len);
     };

@@ -20,8 +20,7 @@ public:
     // Adds up to `count` particles of the fluid on a square lattice of the
     // given spacing, row by row from `corner` (bottom left) rightwards and
     // upwards, `perRow` to a row. Returns how many were added.
-    int fillBlock(int type, int count, const Kestovar::Vector2& corner, float spacing, int perRow,
-                  float temperature);
+    int fillBlock(int type, int count, const Kestovar::Vector2& corner, float spacing, int perRow, float temperature);
 
     // One fixed step as the world runs it: update at 1/60 s, then twice the
     // constraints followed by the walls.

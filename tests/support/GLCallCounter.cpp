@@ -57,13 +57,13 @@ int GLCallCounter::total()
 
 } // namespace Kestovar::Testing
 
-#define KESTOVAR_COUNTED_GL(ret, name, params, args)                                                         \
-    extern "C" GL_API ret GL_APIENTRY name params                                                            \
-    {                                                                                                        \
-        using Fn = ret(GL_APIENTRY*) params;                                                                 \
-        static Fn real = Kestovar::Testing::realFunction<Fn>(#name);                                         \
-        ++Kestovar::Testing::counts()[#name];                                                                \
-        return real args;                                                                                    \
+#define KESTOVAR_COUNTED_GL(ret, name, params, args)                                                                   \
+    extern "C" GL_API ret GL_APIENTRY name params                                                                      \
+    {                                                                                                                  \
+        using Fn = ret(GL_APIENTRY*) params;                                                                           \
+        static Fn real = Kestovar::Testing::realFunction<Fn>(#name);                                                   \
+        ++Kestovar::Testing::counts()[#name];                                                                          \
+        return real args;                                                                                              \
     }
 
 KESTOVAR_COUNTED_GL(void, glEnable, (GLenum cap), (cap))
@@ -84,6 +84,6 @@ KESTOVAR_COUNTED_GL(void, glTexImage2D,
                      GLenum format, GLenum type, const void* pixels),
                     (target, level, internalformat, width, height, border, format, type, pixels))
 KESTOVAR_COUNTED_GL(void, glCompressedTexImage2D,
-                    (GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height,
-                     GLint border, GLsizei imageSize, const void* data),
+                    (GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height, GLint border,
+                     GLsizei imageSize, const void* data),
                     (target, level, internalformat, width, height, border, imageSize, data))

@@ -80,8 +80,7 @@ void record(GLenum mode, GLint first, GLsizei count)
         }
         if (texArray && r.texCoord.pointer && r.texCoord.type == GL_FLOAT && r.texCoord.size >= 2)
         {
-            const float* p =
-                reinterpret_cast<const float*>(element(r.texCoord, i, sizeof(float) * r.texCoord.size));
+            const float* p = reinterpret_cast<const float*>(element(r.texCoord, i, sizeof(float) * r.texCoord.size));
             v.u = p[0];
             v.v = p[1];
         }

@@ -27,11 +27,11 @@ struct RecordedDraw
     // The vertices first .. first + count - 1; u and v stay 0 when the texture
     // coordinate array is off, the colour white when the colour array is off.
     std::vector<PositionTextureColorVert> vertices;
-    bool textured = false;     // GL_TEXTURE_2D enabled
-    GLint boundTexture = 0;    // GL_TEXTURE_BINDING_2D
-    GLint textureEnvMode = 0;  // GL_TEXTURE_ENV_MODE
-    bool blending = false;     // GL_BLEND enabled
-    GLint blendSource = 0;     // GL_BLEND_SRC
+    bool textured = false;    // GL_TEXTURE_2D enabled
+    GLint boundTexture = 0;   // GL_TEXTURE_BINDING_2D
+    GLint textureEnvMode = 0; // GL_TEXTURE_ENV_MODE
+    bool blending = false;    // GL_BLEND enabled
+    GLint blendSource = 0;    // GL_BLEND_SRC
     GLint blendDestination = 0;
 };
 

@@ -12,8 +12,8 @@ namespace Kestovar::Testing
 
 std::ostream& operator<<(std::ostream& out, const Rgba& colour)
 {
-    return out << "rgba(" << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ", "
-               << int(colour.a) << ")";
+    return out << "rgba(" << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ", " << int(colour.a)
+               << ")";
 }
 
 PixelImage::PixelImage(int width, int height, std::vector<uint8_t> bytes)
@@ -32,8 +32,7 @@ Rgba PixelImage::at(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
     {
-        ADD_FAILURE() << "pixel (" << x << ", " << y << ") lies outside a " << mWidth << "x" << mHeight
-                      << " image";
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") lies outside a " << mWidth << "x" << mHeight << " image";
         return Rgba{};
     }
     const uint8_t* p = &mBytes[(size_t(y) * size_t(mWidth) + size_t(x)) * 4];

@@ -26,8 +26,7 @@ int MemoryFileHandler::readCount(const std::string& name) const
     return it == mReadCounts.end() ? 0 : it->second;
 }
 
-void MemoryFileHandler::fileExists(const std::string& name, SharedPtr<Callback> callback,
-                                   const PropertyList& userData)
+void MemoryFileHandler::fileExists(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData)
 {
     Request request{true, name, callback, userData};
     if (mDeferred)
@@ -38,8 +37,7 @@ void MemoryFileHandler::fileExists(const std::string& name, SharedPtr<Callback> 
     _answer(request);
 }
 
-void MemoryFileHandler::readFile(const std::string& name, SharedPtr<Callback> callback,
-                                 const PropertyList& userData)
+void MemoryFileHandler::readFile(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData)
 {
     ++mReadCounts[name];
     Request request{false, name, callback, userData};
@@ -81,8 +79,7 @@ void MemoryFileHandler::_answer(const Request& request)
     if (request.exists)
     {
         manager->_existSuccess(request.name, this);
-        FileManager::FileExistsCallbackParameters result{request.name, true, where, getName(),
-                                                         request.userData};
+        FileManager::FileExistsCallbackParameters result{request.name, true, where, getName(), request.userData};
         request.callback->invoke(&result);
         return;
     }

@@ -77,9 +77,9 @@ std::vector<std::vector<std::string>> TempDatabase::rows(const std::string& sql)
             for (int i = 0; i < sqlite3_column_count(statement); ++i)
             {
                 const unsigned char* text = sqlite3_column_text(statement, i);
-                row.push_back(text ? std::string(reinterpret_cast<const char*>(text),
-                                                 sqlite3_column_bytes(statement, i))
-                                   : std::string("NULL"));
+                row.push_back(text
+                                  ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, i))
+                                  : std::string("NULL"));
             }
             result.push_back(row);
         }

@@ -112,20 +112,13 @@ const char* RecordingWidgetHandler::eventName(FocusEvent event)
 {
     switch (event)
     {
-    case FE_FINGER_DOWN:
-        return "DOWN";
-    case FE_FINGER_ENTERED:
-        return "ENTERED";
-    case FE_FINGER_LEFT:
-        return "LEFT";
-    case FE_FINGER_MOVED:
-        return "MOVED";
-    case FE_FINGER_STAYED:
-        return "STAYED";
-    case FE_FINGER_UP:
-        return "UP";
-    case FE_FINGER_LOST:
-        return "LOST";
+        case FE_FINGER_DOWN: return "DOWN";
+        case FE_FINGER_ENTERED: return "ENTERED";
+        case FE_FINGER_LEFT: return "LEFT";
+        case FE_FINGER_MOVED: return "MOVED";
+        case FE_FINGER_STAYED: return "STAYED";
+        case FE_FINGER_UP: return "UP";
+        case FE_FINGER_LOST: return "LOST";
     }
     return "?";
 }

@@ -68,9 +68,8 @@ struct Glyph
 
 void usage()
 {
-    std::fprintf(stderr,
-                 "usage: fontgen --font FILE --size PX --out PREFIX [--face NAME] [--outline PX]\n"
-                 "               [--page-size N] [--draw-scale F] [--extra UTF8TEXT]\n");
+    std::fprintf(stderr, "usage: fontgen --font FILE --size PX --out PREFIX [--face NAME] [--outline PX]\n"
+                         "               [--page-size N] [--draw-scale F] [--extra UTF8TEXT]\n");
 }
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -319,9 +318,8 @@ int main(int argc, char** argv)
     const int pageCount = page + 1;
 
     // Page images: white fill over a black border, straight alpha.
-    std::vector<std::vector<uint8_t>> pages(pageCount,
-                                            std::vector<uint8_t>(static_cast<size_t>(options.pageSize) *
-                                                                 options.pageSize * 4, 0));
+    std::vector<std::vector<uint8_t>> pages(
+        pageCount, std::vector<uint8_t>(static_cast<size_t>(options.pageSize) * options.pageSize * 4, 0));
     for (const Glyph& g : glyphs)
     {
         std::vector<uint8_t>& pixels = pages[g.page];
@@ -426,16 +424,15 @@ int main(int argc, char** argv)
         std::fprintf(out, "  <kernings count=\"%zu\">\n", kernings.size());
         for (const Kerning& k : kernings)
         {
-            std::fprintf(out, "    <kerning first=\"%u\" second=\"%u\" amount=\"%d\"/>\n", k.first, k.second,
-                         k.amount);
+            std::fprintf(out, "    <kerning first=\"%u\" second=\"%u\" amount=\"%d\"/>\n", k.first, k.second, k.amount);
         }
         std::fprintf(out, "  </kernings>\n");
     }
     std::fprintf(out, "</font>\n");
     const bool ok = std::fclose(out) == 0;
 
-    std::printf("fontgen: %s: %zu glyphs on %d page(s), %zu kerning pairs, line height %d, base %d\n",
-                fntPath.c_str(), glyphs.size(), pageCount, kernings.size(), lineHeight, base);
+    std::printf("fontgen: %s: %zu glyphs on %d page(s), %zu kerning pairs, line height %d, base %d\n", fntPath.c_str(),
+                glyphs.size(), pageCount, kernings.size(), lineHeight, base);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return ok ? 0 : 1;

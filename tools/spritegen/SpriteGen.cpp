@@ -75,8 +75,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (argc % 2 == 0 || o.out.empty() || o.imagePath.empty() || o.frames <= 0 || o.frames > 10 ||
-        o.frameSize <= 0)
+    if (argc % 2 == 0 || o.out.empty() || o.imagePath.empty() || o.frames <= 0 || o.frames > 10 || o.frameSize <= 0)
     {
         std::fprintf(stderr, "usage: spritegen --out PREFIX --image-path CONTENT_PATH [--frames 1-10] "
                              "[--frame-size PX] [--base-path P] [--prefix NAME]\n");

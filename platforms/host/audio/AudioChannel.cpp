@@ -14,8 +14,7 @@ namespace
 
 // Runs `action` on the voice a handle names, under the core's lock.
 template <typename Action>
-AudioResult withVoice(const std::weak_ptr<detail::AudioCore>& weak, int slot, std::uint32_t generation,
-                      Action&& action)
+AudioResult withVoice(const std::weak_ptr<detail::AudioCore>& weak, int slot, std::uint32_t generation, Action&& action)
 {
     const auto core = weak.lock();
     if (!core)
@@ -35,42 +34,36 @@ AudioResult withVoice(const std::weak_ptr<detail::AudioCore>& weak, int slot, st
 
 AudioResult AudioChannel::setChannelGroup(const std::shared_ptr<AudioChannelGroup>& group)
 {
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore& core, detail::Voice& voice)
-                     {
-                         if (!group)
-                         {
-                             voice.group = core.master;
-                             return AudioResult::Ok;
-                         }
-                         if (group->mCore.lock().get() != &core)
-                         {
-                             return AudioResult::InvalidParameter; // a group of another system
-                         }
-                         voice.group = group->mState;
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore& core, detail::Voice& voice) {
+        if (!group)
+        {
+            voice.group = core.master;
+            return AudioResult::Ok;
+        }
+        if (group->mCore.lock().get() != &core)
+        {
+            return AudioResult::InvalidParameter; // a group of another system
+        }
+        voice.group = group->mState;
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::setPaused(bool paused)
 {
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice& voice)
-                     {
-                         voice.paused = paused;
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice& voice) {
+        voice.paused = paused;
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::getPaused(bool& paused) const
 {
     paused = false;
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice& voice)
-                     {
-                         paused = voice.paused;
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice& voice) {
+        paused = voice.paused;
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::setVolume(float volume)
@@ -79,23 +72,19 @@ AudioResult AudioChannel::setVolume(float volume)
     {
         return AudioResult::InvalidParameter;
     }
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice& voice)
-                     {
-                         voice.volume = std::clamp(volume, 0.0f, 1.0f);
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice& voice) {
+        voice.volume = std::clamp(volume, 0.0f, 1.0f);
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::getVolume(float& volume) const
 {
     volume = 0.0f;
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice& voice)
-                     {
-                         volume = voice.volume;
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice& voice) {
+        volume = voice.volume;
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::setFrequency(float frequency)
@@ -104,23 +93,19 @@ AudioResult AudioChannel::setFrequency(float frequency)
     {
         return AudioResult::InvalidParameter;
     }
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice& voice)
-                     {
-                         voice.frequency = frequency;
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice& voice) {
+        voice.frequency = frequency;
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::getFrequency(float& frequency) const
 {
     frequency = 0.0f;
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice& voice)
-                     {
-                         frequency = voice.frequency;
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice& voice) {
+        frequency = voice.frequency;
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::setLoopMode(AudioLoopMode loop)
@@ -129,46 +114,38 @@ AudioResult AudioChannel::setLoopMode(AudioLoopMode loop)
     {
         return AudioResult::InvalidParameter;
     }
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice& voice)
-                     {
-                         voice.loop = loop;
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice& voice) {
+        voice.loop = loop;
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::getLoopMode(AudioLoopMode& loop) const
 {
     loop = AudioLoopMode::Off;
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice& voice)
-                     {
-                         loop = voice.loop;
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice& voice) {
+        loop = voice.loop;
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::isPlaying(bool& playing) const
 {
     playing = false;
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice&)
-                     {
-                         playing = true;
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice&) {
+        playing = true;
+        return AudioResult::Ok;
+    });
 }
 
 AudioResult AudioChannel::stop()
 {
-    return withVoice(mCore, mSlot, mGeneration,
-                     [&](detail::AudioCore&, detail::Voice& voice)
-                     {
-                         voice.active = false;
-                         voice.sound.reset();
-                         voice.group.reset();
-                         return AudioResult::Ok;
-                     });
+    return withVoice(mCore, mSlot, mGeneration, [&](detail::AudioCore&, detail::Voice& voice) {
+        voice.active = false;
+        voice.sound.reset();
+        voice.group.reset();
+        return AudioResult::Ok;
+    });
 }
 
 } // namespace Kestovar::Host

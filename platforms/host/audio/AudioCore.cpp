@@ -258,8 +258,7 @@ void AudioCore::advanceSilentLocked(std::int64_t frames)
         if (capturing && captured.size() < captureLimit)
         {
             const std::size_t take = std::min<std::size_t>(2 * n, captureLimit - captured.size());
-            captured.insert(captured.end(), scratch.begin(),
-                            scratch.begin() + static_cast<std::ptrdiff_t>(take));
+            captured.insert(captured.end(), scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(take));
         }
         frames -= n;
     }
@@ -287,8 +286,8 @@ AudioMemoryUsage AudioCore::memoryUsageLocked()
     usage.other = (captured.capacity() + scratch.capacity()) * sizeof(float) +
                   sounds.capacity() * sizeof(std::weak_ptr<SoundData>) +
                   groups.capacity() * sizeof(std::weak_ptr<GroupState>);
-    usage.total = usage.system + usage.other + usage.plugins + usage.codec + usage.channel +
-                  usage.channelGroup + usage.file + usage.sound + usage.streamBuffer;
+    usage.total = usage.system + usage.other + usage.plugins + usage.codec + usage.channel + usage.channelGroup +
+                  usage.file + usage.sound + usage.streamBuffer;
     return usage;
 }
 

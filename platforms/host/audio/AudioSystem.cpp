@@ -23,8 +23,8 @@ std::atomic<bool> gOtherAudioPlaying{false};
 
 bool sameFixedFields(const AudioSoftwareFormat& a, const AudioSoftwareFormat& b)
 {
-    return a.format == b.format && a.outputChannels == b.outputChannels &&
-           a.maxInputChannels == b.maxInputChannels && a.resampler == b.resampler && a.bits == b.bits;
+    return a.format == b.format && a.outputChannels == b.outputChannels && a.maxInputChannels == b.maxInputChannels &&
+           a.resampler == b.resampler && a.bits == b.bits;
 }
 
 AudioOutputChoice chosenOutput(AudioOutputChoice requested)
@@ -199,8 +199,7 @@ AudioResult AudioSystem::update(float elapsedSeconds)
     }
     if (mCore->outputKind == AudioOutputKind::Silent)
     {
-        mCore->pendingFrames +=
-            std::min(elapsedSeconds, 1.0f) * static_cast<double>(mCore->format.sampleRate);
+        mCore->pendingFrames += std::min(elapsedSeconds, 1.0f) * static_cast<double>(mCore->format.sampleRate);
         const double whole = std::floor(mCore->pendingFrames);
         mCore->pendingFrames -= whole;
         mCore->advanceSilentLocked(static_cast<std::int64_t>(whole));
@@ -252,8 +251,7 @@ AudioResult AudioSystem::createSound(const void* data, std::size_t length, Audio
     return AudioResult::Ok;
 }
 
-AudioResult AudioSystem::createStream(const std::string& path, AudioLoopMode loop,
-                                      std::unique_ptr<AudioSound>& out)
+AudioResult AudioSystem::createStream(const std::string& path, AudioLoopMode loop, std::unique_ptr<AudioSound>& out)
 {
     if (!isInitialized())
     {

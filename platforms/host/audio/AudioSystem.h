@@ -62,8 +62,7 @@ public:
     AudioResult createChannelGroup(const std::string& name, std::shared_ptr<AudioChannelGroup>& out);
     // A WAV or Ogg Vorbis file held in memory, decoded now; the bytes are
     // not kept.
-    AudioResult createSound(const void* data, std::size_t length, AudioLoopMode loop,
-                            std::unique_ptr<AudioSound>& out);
+    AudioResult createSound(const void* data, std::size_t length, AudioLoopMode loop, std::unique_ptr<AudioSound>& out);
     // A WAV or Ogg Vorbis file decoded while it plays.
     AudioResult createStream(const std::string& path, AudioLoopMode loop, std::unique_ptr<AudioSound>& out);
 

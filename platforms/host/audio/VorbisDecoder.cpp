@@ -83,8 +83,7 @@ public:
         int holes = 0;
         while (done < frames && !mFailed)
         {
-            const long wanted =
-                static_cast<long>(std::min<std::int64_t>(frames - done, 4096) * mChannels * 2);
+            const long wanted = static_cast<long>(std::min<std::int64_t>(frames - done, 4096) * mChannels * 2);
             int link = 0;
             const long got = ov_read(&mFile, reinterpret_cast<char*>(out + done * mChannels), wanted,
                                      std::endian::native == std::endian::big ? 1 : 0, 2, 1, &link);

@@ -44,14 +44,10 @@ std::int16_t toPcm16(const unsigned char* p, int bits, bool isFloat)
     }
     switch (bits)
     {
-        case 8:
-            return static_cast<std::int16_t>((static_cast<int>(p[0]) - 128) * 256);
-        case 16:
-            return static_cast<std::int16_t>(le16(p));
-        case 24:
-            return static_cast<std::int16_t>(le16(p + 1));
-        default:
-            return static_cast<std::int16_t>(le16(p + 2));
+        case 8: return static_cast<std::int16_t>((static_cast<int>(p[0]) - 128) * 256);
+        case 16: return static_cast<std::int16_t>(le16(p));
+        case 24: return static_cast<std::int16_t>(le16(p + 1));
+        default: return static_cast<std::int16_t>(le16(p + 2));
     }
 }
 
@@ -153,9 +149,9 @@ AudioResult parseFormat(const unsigned char* p, std::uint32_t size, WavFormat& f
     {
         return AudioResult::UnsupportedFormat;
     }
-    const bool bitsOk =
-        format.isFloat ? format.bits == 32
-                       : (format.bits == 8 || format.bits == 16 || format.bits == 24 || format.bits == 32);
+    const bool bitsOk = format.isFloat
+                            ? format.bits == 32
+                            : (format.bits == 8 || format.bits == 16 || format.bits == 24 || format.bits == 32);
     if (!bitsOk)
     {
         return AudioResult::UnsupportedFormat;

@@ -1,14 +1,14 @@
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/Skeleton.h"
-#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Animation/SkeletonActorCueAnimationTrack.h"
 #include "Containers/MemberCallback.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
-#include "Graphics/Sprite.h"
 #include "Graphics/Particles/ParticleEmitter.h"
+#include "Graphics/Sprite.h"
 #include "IO/FileManager.h"
 #include "support/HeadlessGLTest.h"
 #include "support/MemoryFileHandler.h"
@@ -85,8 +85,9 @@ protected:
         mFixtures.addBasePath(KESTOVAR_FIXTURES_DIR, 0);
         FileManager::getInstancePtr()->addFileHandler(40, &mFixtures);
         mMemory.setFile("/Animations/puppet.xml", Description);
-        mMemory.setFile("/Particles/spark.emitter",
-                        R"(<Emitter maxParticles="10"><Particles><ParticlesPerSecond min="10"/><LifeTime min="1"/></Particles></Emitter>)");
+        mMemory.setFile(
+            "/Particles/spark.emitter",
+            R"(<Emitter maxParticles="10"><Particles><ParticlesPerSecond min="10"/><LifeTime min="1"/></Particles></Emitter>)");
         std::srand(7);
     }
     void TearDown() override

@@ -1,7 +1,7 @@
+#include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Animation/Animation.h"
 #include "Animation/NodeAnimationTrack.h"
 #include "Animation/SkeletalAnimation/Bone.h"
-#include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Animation/SpriteAnimationTrack.h"
 #include "Containers/MemberCallback.h"
 #include "Graphics/GUI/ScreenCoord.h"
@@ -109,8 +109,7 @@ protected:
     Skeleton* puppet(const Vector2& position = Vector2(32.0f, 32.0f))
     {
         const int before = mArrivals.calls;
-        Skeleton::loadSkeletonWithCallback(kPuppet, mArrivals.callback(), position, 0.0f, Vector2(1.0f, 1.0f),
-                                           "hero");
+        Skeleton::loadSkeletonWithCallback(kPuppet, mArrivals.callback(), position, 0.0f, Vector2(1.0f, 1.0f), "hero");
         EXPECT_EQ(mArrivals.calls, before + 1);
         return mArrivals.skeletons.empty() ? nullptr : mArrivals.skeletons.back().get();
     }
@@ -318,8 +317,8 @@ TEST_F(SkeletonTest, LoadsOfOnePathWaitingTogetherGetOwnSkeletons)
     memory.setDeferred(true);
     for (const char* name : {"first", "second", "third"})
     {
-        Skeleton::loadSkeletonWithCallback("/mem/s.skeleton", mArrivals.callback(), Vector2(), 0.0f,
-                                           Vector2(1, 1), name);
+        Skeleton::loadSkeletonWithCallback("/mem/s.skeleton", mArrivals.callback(), Vector2(), 0.0f, Vector2(1, 1),
+                                           name);
     }
     std::vector<std::string> keys;
     for (const auto& entry : Skeleton::getPendingLoads())

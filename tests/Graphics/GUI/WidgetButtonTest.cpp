@@ -32,19 +32,38 @@ TEST(PushButton, FingerScripts)
 {
     const ButtonCase cases[] = {
         {"down then up on it", false, true, false, {down(kOn), tick(), up(kOn), tick(), tick()}, {-1, 1, -1}, false},
-        {"down, slide off, up", false, true, false, {down(kOn), tick(), leave(kOff), up(kOff), tick()}, {-1, -1},
+        {"down, slide off, up",
+         false,
+         true,
+         false,
+         {down(kOn), tick(), leave(kOff), up(kOff), tick()},
+         {-1, -1},
          false},
         {"down and up between updates", false, true, false, {down(kOn), up(kOn), tick(), tick()}, {1, -1}, false},
-        {"react on down: down and up between updates", true, true, false, {down(kOn), up(kOn), tick(), tick(), tick()},
-         {1, 0, -1}, false},
-        {"react on down: press reported at once", true, true, false, {down(kOn), tick(), leave(kOff), tick()},
-         {1, 0}, false},
+        {"react on down: down and up between updates",
+         true,
+         true,
+         false,
+         {down(kOn), up(kOn), tick(), tick(), tick()},
+         {1, 0, -1},
+         false},
+        {"react on down: press reported at once",
+         true,
+         true,
+         false,
+         {down(kOn), tick(), leave(kOff), tick()},
+         {1, 0},
+         false},
         {"disabled button", false, false, false, {down(kOn), tick(), up(kOn), tick()}, {-1, -1}, false},
         {"disabled react-on-down button", true, false, false, {down(kOn), tick(), up(kOn), tick()}, {-1, -1}, false},
-        {"sliding on without entering allowed", false, true, false, {enter(kOn), tick(), up(kOn), tick()}, {-1, -1},
+        {"sliding on without entering allowed",
+         false,
+         true,
+         false,
+         {enter(kOn), tick(), up(kOn), tick()},
+         {-1, -1},
          false},
-        {"sliding on with entering allowed", false, true, true, {enter(kOn), tick(), up(kOn), tick()}, {-1, 1},
-         false},
+        {"sliding on with entering allowed", false, true, true, {enter(kOn), tick(), up(kOn), tick()}, {-1, 1}, false},
         {"finger lost to another widget", false, true, false, {down(kOn), lost(), up(kOn), tick()}, {-1}, false},
         {"still pressed while held", false, true, false, {down(kOn), move({102, 100}), tick()}, {-1}, true},
     };
@@ -173,8 +192,11 @@ TEST(TimedButton, CountsDownAfterATapAndTurnsInactiveAtZero)
         int running;
         float remaining;
     };
-    const Expect expected[] = {{true, true, 1, 1.5f}, {true, false, 1, 1.0f}, {true, false, 1, 0.5f},
-                               {true, false, 0, 0.0f}, {false, false, 0, 0.0f}};
+    const Expect expected[] = {{true, true, 1, 1.5f},
+                               {true, false, 1, 1.0f},
+                               {true, false, 1, 0.5f},
+                               {true, false, 0, 0.0f},
+                               {false, false, 0, 0.0f}};
     ASSERT_EQ(reports.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i)
     {

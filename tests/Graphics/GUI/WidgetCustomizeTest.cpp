@@ -19,13 +19,13 @@ TEST_F(WidgetCustomizeTest, SnappingToTheAreaEdgesPerAxis)
         Vector2 dropped;
         Vector2 placed;
     } cases[] = {
-        {0, {30, 200}, {24, 200}},   // within 12 of the near edge
-        {0, {40, 200}, {40, 200}},   // 16 away: stays
+        {0, {30, 200}, {24, 200}},    // within 12 of the near edge
+        {0, {40, 200}, {40, 200}},    // 16 away: stays
         {0, {36.9f, 200}, {24, 200}}, // 12.9 truncates to 12
-        {0, {300, 470}, {296, 466}}, // far edges
-        {0, {-50, -9}, {0, 0}},      // snapping comes first, then the clamp
-        {0, {400, 600}, {320, 480}}, // the centre stays inside
-        {1, {10, 470}, {0, 480}},    // centre to edge: no margin
+        {0, {300, 470}, {296, 466}},  // far edges
+        {0, {-50, -9}, {0, 0}},       // snapping comes first, then the clamp
+        {0, {400, 600}, {320, 480}},  // the centre stays inside
+        {1, {10, 470}, {0, 480}},     // centre to edge: no margin
         {1, {13, 200}, {13, 200}},
     };
     for (const Case& c : cases)
@@ -54,11 +54,10 @@ TEST_F(WidgetCustomizeTest, FingersGrabAndDragMovableWidgets)
         Vector2 finger;
         Vector2 position;
     } steps[] = {
-        {{160, 240}, {150, 240}}, // follows with the grab offset (10, 0)
-        {{40, 240}, {24, 240}},   // near the left edge: snaps
-        {{40, 240}, {24, 240}},
-        {{310, 460}, {296, 456}}, // far edges
-        {{500, 470}, {320, 470}}, // too far to snap: clamped
+        {{160, 240}, {150, 240}},                           // follows with the grab offset (10, 0)
+        {{40, 240}, {24, 240}},                             // near the left edge: snaps
+        {{40, 240}, {24, 240}},   {{310, 460}, {296, 456}}, // far edges
+        {{500, 470}, {320, 470}},                           // too far to snap: clamped
     };
     for (const Step& step : steps)
     {

@@ -29,9 +29,9 @@ protected:
 TEST_F(WidgetDrawTest, VisibleWidgetsOnTheScreenDrawNewestFirst)
 {
     addDrawn(1, "A", Vector2(100, 100), 0);
-    addDrawn(2, "B", Vector2(-20, 100), 1);  // its box touches the left edge
-    addDrawn(3, "C", Vector2(-21, 100), 1);  // just off the screen
-    addDrawn(4, "D", Vector2(160, 500), 2);  // overlaps the bottom
+    addDrawn(2, "B", Vector2(-20, 100), 1); // its box touches the left edge
+    addDrawn(3, "C", Vector2(-21, 100), 1); // just off the screen
+    addDrawn(4, "D", Vector2(160, 500), 2); // overlaps the bottom
     ProbeWidget* hidden = addDrawn(5, "E", Vector2(50, 50), 0);
     hidden->mVisible = false;
 

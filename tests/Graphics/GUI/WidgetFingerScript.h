@@ -56,58 +56,56 @@ public:
             FingerInfo& f = mFingers[step.touch];
             switch (step.op)
             {
-            case Op::Down:
-            case Op::Enter: {
-                if (step.op == Op::Down)
-                {
-                    f.curPos = f.lastPos = step.pos;
+                case Op::Down:
+                case Op::Enter: {
+                    if (step.op == Op::Down)
+                    {
+                        f.curPos = f.lastPos = step.pos;
+                    }
+                    else
+                    {
+                        f.lastPos = f.curPos;
+                        f.curPos = step.pos;
+                    }
+                    const bool taken = step.op == Op::Down ? mWidget.acceptNewFingerDown(step.touch, &f)
+                                                           : mWidget.acceptNewFingerEntered(step.touch, &f);
+                    if (accepted)
+                    {
+                        accepted->push_back(taken);
+                    }
+                    break;
                 }
-                else
-                {
+                case Op::Move:
                     f.lastPos = f.curPos;
                     f.curPos = step.pos;
+                    mWidget.releaseFingerMoved(step.touch, &f);
+                    break;
+                case Op::Stay:
+                    f.lastPos = f.curPos;
+                    mWidget.releaseFingerStayed(step.touch, &f);
+                    break;
+                case Op::Leave: {
+                    f.lastPos = f.curPos;
+                    f.curPos = step.pos;
+                    const bool released = mWidget.releaseFingerLeft(step.touch, &f);
+                    if (accepted)
+                    {
+                        accepted->push_back(released);
+                    }
+                    break;
                 }
-                const bool taken = step.op == Op::Down ? mWidget.acceptNewFingerDown(step.touch, &f)
-                                                       : mWidget.acceptNewFingerEntered(step.touch, &f);
-                if (accepted)
-                {
-                    accepted->push_back(taken);
+                case Op::Up:
+                    f.lastPos = f.curPos;
+                    f.curPos = step.pos;
+                    mWidget.releaseFingerUp(step.touch, &f);
+                    break;
+                case Op::Lost: mWidget.notifyFingerLost(step.touch, &f); break;
+                case Op::Update: {
+                    Report report;
+                    report.fired = mWidget.update(step.dt, report.result);
+                    reports.push_back(report);
+                    break;
                 }
-                break;
-            }
-            case Op::Move:
-                f.lastPos = f.curPos;
-                f.curPos = step.pos;
-                mWidget.releaseFingerMoved(step.touch, &f);
-                break;
-            case Op::Stay:
-                f.lastPos = f.curPos;
-                mWidget.releaseFingerStayed(step.touch, &f);
-                break;
-            case Op::Leave: {
-                f.lastPos = f.curPos;
-                f.curPos = step.pos;
-                const bool released = mWidget.releaseFingerLeft(step.touch, &f);
-                if (accepted)
-                {
-                    accepted->push_back(released);
-                }
-                break;
-            }
-            case Op::Up:
-                f.lastPos = f.curPos;
-                f.curPos = step.pos;
-                mWidget.releaseFingerUp(step.touch, &f);
-                break;
-            case Op::Lost:
-                mWidget.notifyFingerLost(step.touch, &f);
-                break;
-            case Op::Update: {
-                Report report;
-                report.fired = mWidget.update(step.dt, report.result);
-                reports.push_back(report);
-                break;
-            }
             }
         }
         return reports;
@@ -118,13 +116,37 @@ private:
     std::map<int, FingerInfo> mFingers;
 };
 
-inline Step down(Vector2 p, int touch = 0) { return {Op::Down, p, touch}; }
-inline Step enter(Vector2 p, int touch = 0) { return {Op::Enter, p, touch}; }
-inline Step move(Vector2 p, int touch = 0) { return {Op::Move, p, touch}; }
-inline Step stay(int touch = 0) { return {Op::Stay, {}, touch}; }
-inline Step leave(Vector2 p, int touch = 0) { return {Op::Leave, p, touch}; }
-inline Step up(Vector2 p, int touch = 0) { return {Op::Up, p, touch}; }
-inline Step lost(int touch = 0) { return {Op::Lost, {}, touch}; }
-inline Step tick(float dt = 0.5f) { return {Op::Update, {}, 0, dt}; }
+inline Step down(Vector2 p, int touch = 0)
+{
+    return {Op::Down, p, touch};
+}
+inline Step enter(Vector2 p, int touch = 0)
+{
+    return {Op::Enter, p, touch};
+}
+inline Step move(Vector2 p, int touch = 0)
+{
+    return {Op::Move, p, touch};
+}
+inline Step stay(int touch = 0)
+{
+    return {Op::Stay, {}, touch};
+}
+inline Step leave(Vector2 p, int touch = 0)
+{
+    return {Op::Leave, p, touch};
+}
+inline Step up(Vector2 p, int touch = 0)
+{
+    return {Op::Up, p, touch};
+}
+inline Step lost(int touch = 0)
+{
+    return {Op::Lost, {}, touch};
+}
+inline Step tick(float dt = 0.5f)
+{
+    return {Op::Update, {}, 0, dt};
+}
 
 } // namespace Kestovar::Testing

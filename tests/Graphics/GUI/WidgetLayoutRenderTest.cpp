@@ -67,11 +67,25 @@ TEST_F(FixtureLayoutTest, BuildsEveryKindFromBaseAndPrototypesAndDraws)
     ASSERT_EQ(load("/Layouts/widgets_all.xml"), std::vector<bool>{true});
 
     const std::map<int, WidgetType> kinds = {
-        {1, WT_PUSH_BUTTON},      {2, WT_TIMED_BUTTON},     {3, WT_SPINNER},     {4, WT_COLOR_PICKER},
-        {5, WT_LABEL},            {6, WT_CANVAS},           {8, WT_TOGGLE},      {9, WT_SLIDER},
-        {11, WT_PROGRESS_BAR},    {12, WT_MOVING_TEXT_BOX}, {13, WT_SLIDEWHEEL}, {14, WT_SCROLLABLE_SET},
-        {15, WT_SCROLLABLE_GROUP}, {16, WT_GROUP},          {17, WT_FINGER_CATCHER}, {20, WT_CLASSIC_CONTROLS},
-        {21, WT_ICON_LIST},       {22, WT_LABEL},           {30, WT_GROUP},
+        {1, WT_PUSH_BUTTON},
+        {2, WT_TIMED_BUTTON},
+        {3, WT_SPINNER},
+        {4, WT_COLOR_PICKER},
+        {5, WT_LABEL},
+        {6, WT_CANVAS},
+        {8, WT_TOGGLE},
+        {9, WT_SLIDER},
+        {11, WT_PROGRESS_BAR},
+        {12, WT_MOVING_TEXT_BOX},
+        {13, WT_SLIDEWHEEL},
+        {14, WT_SCROLLABLE_SET},
+        {15, WT_SCROLLABLE_GROUP},
+        {16, WT_GROUP},
+        {17, WT_FINGER_CATCHER},
+        {20, WT_CLASSIC_CONTROLS},
+        {21, WT_ICON_LIST},
+        {22, WT_LABEL},
+        {30, WT_GROUP},
     };
     for (const auto& [id, kind] : kinds)
     {
@@ -102,8 +116,7 @@ TEST_F(FixtureLayoutTest, BuildsEveryKindFromBaseAndPrototypesAndDraws)
     EXPECT_EQ(static_cast<Widget_Toggle*>(mManager->getWidget(8))->mTextLayout, 0);
     EXPECT_EQ(static_cast<Widget_Slider*>(mManager->getWidget(9))->mStepCount, 10);
     EXPECT_EQ(static_cast<Widget_ProgressBar*>(mManager->getWidget(11))->mFillMode, Widget_ProgressBar::FM_REPEAT);
-    EXPECT_EQ(static_cast<Widget_MovingTextBox*>(mManager->getWidget(12))->mDirection,
-              Widget_MovingTextBox::TMD_UP);
+    EXPECT_EQ(static_cast<Widget_MovingTextBox*>(mManager->getWidget(12))->mDirection, Widget_MovingTextBox::TMD_UP);
     auto* icons = static_cast<Widget_IconList*>(mManager->getWidget(21));
     EXPECT_EQ(icons->mIcons.size(), 3u);
     EXPECT_EQ(icons->getSize(), Vector2(6 * 2 + 2 * 4 + 3 * 30, 48));
@@ -118,11 +131,11 @@ TEST_F(FixtureLayoutTest, BuildsEveryKindFromBaseAndPrototypesAndDraws)
     mManager->drawAll(batch);
     batch.flush();
     const PixelImage image = readSurface();
-    EXPECT_EQ(image.atFromTop(60, 60), (Rgba{255, 0, 0, 255}));   // push button, red
-    EXPECT_EQ(image.atFromTop(160, 40), (Rgba{0, 0, 255, 255}));  // label background from the base layout
-    EXPECT_EQ(image.atFromTop(260, 60), (Rgba{0, 0, 255, 255}));  // timed button, inactive texture
+    EXPECT_EQ(image.atFromTop(60, 60), (Rgba{255, 0, 0, 255}));      // push button, red
+    EXPECT_EQ(image.atFromTop(160, 40), (Rgba{0, 0, 255, 255}));     // label background from the base layout
+    EXPECT_EQ(image.atFromTop(260, 60), (Rgba{0, 0, 255, 255}));     // timed button, inactive texture
     EXPECT_EQ(image.atFromTop(60, 140), (Rgba{255, 255, 255, 255})); // spinner knob
-    EXPECT_EQ(image.atFromTop(5, 470), (Rgba{0, 0, 0, 255}));     // nothing drawn there
+    EXPECT_EQ(image.atFromTop(5, 470), (Rgba{0, 0, 0, 255}));        // nothing drawn there
 }
 
 TEST_F(FixtureLayoutTest, IconsStopAtTheFirstMissingIndex)

@@ -4,12 +4,12 @@
 #include "Graphics/GUI/Widget_Canvas.h"
 #include "Graphics/GUI/Widget_Group.h"
 #include "Graphics/GUI/Widget_Label.h"
-#include "Graphics/GUI/Widget_ScrollableGroup.h"
-#include "Graphics/GUI/Widget_ScrollableSet.h"
-#include "Graphics/GUI/Widget_Slider.h"
 #include "Graphics/GUI/Widget_MovingTextBox.h"
 #include "Graphics/GUI/Widget_ProgressBar.h"
 #include "Graphics/GUI/Widget_PushButton.h"
+#include "Graphics/GUI/Widget_ScrollableGroup.h"
+#include "Graphics/GUI/Widget_ScrollableSet.h"
+#include "Graphics/GUI/Widget_Slider.h"
 #include "Graphics/GUI/Widget_TimedButton.h"
 #include "IO/FileManager.h"
 #include "support/MemoryFileHandler.h"
@@ -87,8 +87,8 @@ TEST_F(LayoutTest, ChainRunsFromTheDeepestBaseUpAndPrototypesCarryOver)
     mFiles.setFile("/Data/c.xml", layout("<WidgetPrototype name=\"wide\" type=\"WT_LABEL\" size=\"0 0 200 10\"/>\n"
                                          "<Widget type=\"WT_LABEL\" id=\"1\" textNT=\"C\"/>\n"
                                          "<Widget type=\"WT_LABEL\" id=\"3\" textNT=\"only C\"/>"));
-    mFiles.setFile("/Data/b.xml", layout("<Widget type=\"WT_LABEL\" id=\"1\" textNT=\"B\"/>",
-                                         "baseLayoutFile=\"/Data/c.xml\""));
+    mFiles.setFile("/Data/b.xml",
+                   layout("<Widget type=\"WT_LABEL\" id=\"1\" textNT=\"B\"/>", "baseLayoutFile=\"/Data/c.xml\""));
     mFiles.setFile("/Data/a.xml", layout("<Widget type=\"WT_LABEL\" id=\"1\" textNT=\"A\"/>\n"
                                          "<Widget type=\"WT_LABEL\" id=\"2\" prototype=\"wide\"/>",
                                          "baseLayoutFile=\"/Data/b.xml\""));
@@ -120,21 +120,24 @@ TEST_F(LayoutTest, BrokenChainsAndFilesEndTheLoadOnceWithTheRightFlag)
         {"missing file", {}, {}, false},
         {"not a layout", {{"/Data/chain0.xml", "<Other/>"}}, {}, false},
         {"not XML", {{"/Data/chain0.xml", "\x01\x02 not xml"}}, {}, false},
-        {"missing base", {{"/Data/chain0.xml", layout("<Widget type=\"WT_GROUP\" id=\"0\"/>",
-                                                      "baseLayoutFile=\"/Data/nowhere.xml\"")}},
-         {0}, true},
-        {"base that is not a layout", {{"/Data/chain0.xml", layout("<Widget type=\"WT_GROUP\" id=\"0\"/>",
-                                                                   "baseLayoutFile=\"/Data/chain1.xml\"")},
-                                       {"/Data/chain1.xml", "<Other/>"}},
-         {0}, true},
-        {"loop of two", {{"/Data/chain0.xml", layout("<Widget type=\"WT_GROUP\" id=\"0\"/>",
-                                                     "baseLayoutFile=\"/Data/chain1.xml\"")},
-                         {"/Data/chain1.xml", layout("<Widget type=\"WT_GROUP\" id=\"1\"/>",
-                                                     "baseLayoutFile=\"/Data/chain0.xml\"")}},
-         {0, 1}, true},
-        {"names itself", {{"/Data/chain0.xml", layout("<Widget type=\"WT_GROUP\" id=\"0\"/>",
-                                                      "baseLayoutFile=\"/Data/chain0.xml\"")}},
-         {0}, true},
+        {"missing base",
+         {{"/Data/chain0.xml", layout("<Widget type=\"WT_GROUP\" id=\"0\"/>", "baseLayoutFile=\"/Data/nowhere.xml\"")}},
+         {0},
+         true},
+        {"base that is not a layout",
+         {{"/Data/chain0.xml", layout("<Widget type=\"WT_GROUP\" id=\"0\"/>", "baseLayoutFile=\"/Data/chain1.xml\"")},
+          {"/Data/chain1.xml", "<Other/>"}},
+         {0},
+         true},
+        {"loop of two",
+         {{"/Data/chain0.xml", layout("<Widget type=\"WT_GROUP\" id=\"0\"/>", "baseLayoutFile=\"/Data/chain1.xml\"")},
+          {"/Data/chain1.xml", layout("<Widget type=\"WT_GROUP\" id=\"1\"/>", "baseLayoutFile=\"/Data/chain0.xml\"")}},
+         {0, 1},
+         true},
+        {"names itself",
+         {{"/Data/chain0.xml", layout("<Widget type=\"WT_GROUP\" id=\"0\"/>", "baseLayoutFile=\"/Data/chain0.xml\"")}},
+         {0},
+         true},
         {"chain too long", longChain, {0, WidgetHelper::MAX_LAYOUT_CHAIN - 1}, true},
     };
     for (const Case& c : cases)
@@ -200,7 +203,8 @@ TEST_F(LayoutTest, SizeRules)
     {
         SCOPED_TRACE(c.attributes);
         WidgetManager manager(&mHandler, Vector2(320, 480));
-        mFiles.setFile("/Data/size.xml", layout(std::string("<Widget type=\"WT_GROUP\" id=\"1\" ") + c.attributes + "/>"));
+        mFiles.setFile("/Data/size.xml",
+                       layout(std::string("<Widget type=\"WT_GROUP\" id=\"1\" ") + c.attributes + "/>"));
         std::vector<bool> flags;
         WidgetHelper::loadWidgetsXML("/Data/size.xml", &manager, SharedPtr<Callback>(new FlagCallback(flags)));
         ASSERT_NE(manager.getWidget(1), nullptr);
@@ -266,7 +270,11 @@ TEST_F(LayoutTest, PrototypesGiveSettingsThatTheElementCanOverride)
     const Case cases[] = {
         {"prototype=\"p\"", {30, 40}, {50, 20}, "proto", {9, 9, 9, 255}},
         {"prototype=\"p\" justifyWidget=\"0 0\" sizeMM=\"4 4\"", {30, 40}, {50, 20}, "proto", {9, 9, 9, 255}},
-        {"prototype=\"p\" pos=\"0 0 7 8\" size=\"0 0 10 10\" textNT=\"mine\"", {7, 8}, {10, 10}, "mine", {9, 9, 9, 255}},
+        {"prototype=\"p\" pos=\"0 0 7 8\" size=\"0 0 10 10\" textNT=\"mine\"",
+         {7, 8},
+         {10, 10},
+         "mine",
+         {9, 9, 9, 255}},
         {"prototype=\"q\"", {30, 40}, {50, 20}, "derived", {1, 2, 3, 255}},
         {"prototype=\"unknown\" size=\"0 0 10 10\"", {0, 0}, {10, 10}, "", {0, 0, 0, 255}},
     };

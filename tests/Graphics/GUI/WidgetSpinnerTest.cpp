@@ -92,8 +92,9 @@ TEST(NumberSpinner, DefaultEntriesAndWhatEachShows)
     EXPECT_EQ(wheel.mItems[1], 1);
     EXPECT_EQ(wheel.mItems[99], 99);
 
-    const std::pair<int, const char*> texts[] = {{-1, ""}, {0, "0"}, {1, "1"}, {99, "99"}, {1234, "1234"},
-                                                 {100000, "100000"}, {2147483647, "2147483647"}, {-5, "-5"}};
+    const std::pair<int, const char*> texts[] = {
+        {-1, ""},  {0, "0"}, {1, "1"}, {99, "99"}, {1234, "1234"}, {100000, "100000"}, {2147483647, "2147483647"},
+        {-5, "-5"}};
     for (const auto& [value, text] : texts)
     {
         EXPECT_EQ(Widget_NumberSpinner::entryText(value), text) << value;
@@ -111,7 +112,10 @@ TEST(NumberSpinner, SetRangeKeepsTheIndexInsideTheEntries)
         int value;
     };
     const Case cases[] = {
-        {50, 1, 10, false, 10, 10}, {3, 1, 10, true, 11, 3}, {7, 5, 1, false, 0, -1}, {7, 5, 1, true, 1, -1},
+        {50, 1, 10, false, 10, 10},
+        {3, 1, 10, true, 11, 3},
+        {7, 5, 1, false, 0, -1},
+        {7, 5, 1, true, 1, -1},
     };
     for (const Case& c : cases)
     {

@@ -20,8 +20,9 @@ TEST_F(WidgetTest, NamesReadAsDecimalIds)
     {
         const char* name;
         int id;
-    } cases[] = {{"7", 7}, {"007", 7}, {"010", 10}, {"0x7", 0}, {"-3", -3}, {"12abc", 12},
-                 {"abc", 0}, {"", 0},   {"99999999999", 2147483647}};
+    } cases[] = {{"7", 7},   {"007", 7}, {"010", 10},
+                 {"0x7", 0}, {"-3", -3}, {"12abc", 12},
+                 {"abc", 0}, {"", 0},    {"99999999999", 2147483647}};
     for (const Case& c : cases)
     {
         Widget widget(0, WT_LABEL, Vector2(), Vector2(1, 1), WO_Portrait, 0);
@@ -50,10 +51,8 @@ TEST_F(WidgetTest, BoxFollowsPositionScaleAndOrientation)
         Vector2 scale;
         AABB box;
     } cases[] = {
-        {WO_Portrait, {1, 1}, {{0, 40}, {100, 60}}},
-        {WO_PortraitUpsideDown, {1, 1}, {{0, 40}, {100, 60}}},
-        {WO_Landscape, {1, 1}, {{40, 0}, {60, 100}}},
-        {WO_LandscapeOther, {1, 1}, {{40, 0}, {60, 100}}},
+        {WO_Portrait, {1, 1}, {{0, 40}, {100, 60}}},      {WO_PortraitUpsideDown, {1, 1}, {{0, 40}, {100, 60}}},
+        {WO_Landscape, {1, 1}, {{40, 0}, {60, 100}}},     {WO_LandscapeOther, {1, 1}, {{40, 0}, {60, 100}}},
         {WO_Portrait, {2, 0.5f}, {{-50, 45}, {150, 55}}},
     };
     for (const Case& c : cases)
@@ -81,8 +80,8 @@ TEST_F(WidgetTest, DrawingAngleAddsTheOrientation)
         float worldAngle;
         float degrees;
     } cases[] = {
-        {WO_Portrait, 0, 0},       {WO_PortraitUpsideDown, 0, 180}, {WO_Landscape, 0, 270},
-        {WO_LandscapeOther, 0, 90}, {WO_Portrait, pi / 2, 90},       {WO_Landscape, pi / 2, 360},
+        {WO_Portrait, 0, 0},         {WO_PortraitUpsideDown, 0, 180}, {WO_Landscape, 0, 270},
+        {WO_LandscapeOther, 0, 90},  {WO_Portrait, pi / 2, 90},       {WO_Landscape, pi / 2, 360},
         {WO_Portrait, -pi / 2, 270}, {WO_Landscape, pi, 90},
     };
     for (const Case& c : cases)

@@ -36,12 +36,15 @@ TEST(Slider, FingerScripts)
     };
     const Case cases[] = {
         {"grabbed away from the handle, cut to the step", 0.25f, {down({120, 100}), tick()}, 0.3f, 0.25f, 0.25f},
-        {"grabbed on the handle moves by the finger's motion", 0.001f, {down({65, 100}), move({85, 100}), tick()},
-         0.1f, 0.1f, 0.1f},
+        {"grabbed on the handle moves by the finger's motion",
+         0.001f,
+         {down({65, 100}), move({85, 100}), tick()},
+         0.1f,
+         0.1f,
+         0.1f},
         {"dragged past the far end", 0.25f, {down({120, 100}), move({1000, 100}), tick()}, 1.0f, 1.0f, 1.0f},
         {"dragged past the near end", 0.25f, {down({120, 100}), move({-500, 100}), tick()}, 0.0f, 0.0f, 0.0f},
-        {"follows a finger that slid off", 0.001f, {down({120, 100}), leave({210, 300}), tick()}, 0.75f, 0.75f,
-         0.75f},
+        {"follows a finger that slid off", 0.001f, {down({120, 100}), leave({210, 300}), tick()}, 0.75f, 0.75f, 0.75f},
     };
     for (const Case& c : cases)
     {
@@ -106,8 +109,8 @@ TEST(ProgressBar, FillGrowsFromTheLeftInsideItsPaddings)
         const char* name;
         float left, right, top, bottom;
         float value;
-        Vector2 fillSize;   // as fractions of the bar
-        float centreShift;  // fill centre - bar centre, as a fraction of the width
+        Vector2 fillSize;  // as fractions of the bar
+        float centreShift; // fill centre - bar centre, as a fraction of the width
         float reported;
     };
     const Case cases[] = {
@@ -143,7 +146,7 @@ TEST(ColorPicker, SwatchesRunFromPaleThroughPureToDark)
     picker._setupColorSwatches();
     ASSERT_EQ(picker.mColors.size(), 15u);
     EXPECT_EQ(picker.getColor(0, 1), Color(255, 0, 0, 255)); // hue 0
-    const Color violet = picker.getColor(3, 1);               // hue 270
+    const Color violet = picker.getColor(3, 1);              // hue 270
     EXPECT_EQ(violet.b, 255);
     EXPECT_EQ(violet.g, 0);
     EXPECT_NEAR(violet.r, 127, 1);
@@ -202,8 +205,8 @@ TEST(ColorPicker, FireOnUpReportsMovesAsSelectionAndTheLiftAsChoice)
         picker._setupColorSwatches();
         picker.mFireOnUp = c.fireOnUp;
         FingerScript script(picker);
-        const auto reports =
-            script.run({down({60, 80}), tick(), move({61, 80}), tick(), move({130, 125}), tick(), up({130, 125}), tick()});
+        const auto reports = script.run(
+            {down({60, 80}), tick(), move({61, 80}), tick(), move({130, 125}), tick(), up({130, 125}), tick()});
         ASSERT_EQ(reports.size(), 4u);
         for (std::size_t i = 0; i < 4; ++i)
         {

@@ -43,8 +43,7 @@ TEST(FluidParticleAllocation, StepWritersAddAndRemoveAllocateNothing)
                                0.1f, Color::Red, 0);
         set.drawIntoVertBuffer(verts.data(), count, Color::Blue, Color::Green, Color::Red, 1, true, 1, 0.0f, 0);
         set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 1, true, 3, Color::Red, 0);
-        set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 0.5f, 1.0f, 1, true, 3, Color::Red,
-                            0);
+        set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 0.5f, 1.0f, 1, true, 3, Color::Red, 0);
     }
     EXPECT_EQ(KestovarTest::allocationCount() - before, 0);
 }

@@ -163,8 +163,8 @@ TEST(FluidParticleExactOutput, DensityTeardrops)
     makeSamples(set);
     std::vector<PositionTextureColorVert> v(kVertexCount);
     unsigned count = 0;
-    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 1, true, kHistoryIndex,
-                           kExtraRadius, kMix, 0);
+    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 1, true, kHistoryIndex, kExtraRadius,
+                           kMix, 0);
     ASSERT_EQ(count, kVertexCount);
     expectDrops(v.data(), kTeardrops, std::size(kTeardrops));
     EXPECT_EQ(checksum(v.data(), count), 0x26bdbb264ebfe6d2u);
@@ -189,8 +189,8 @@ TEST(FluidParticleExactOutput, OtherWriterForms)
     std::vector<PositionTextureColorVert> v(kVertexCount);
 
     unsigned count = 0;
-    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1, true,
-                           kHistoryIndex, kExtraRadius, kMix, 0);
+    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1, true, kHistoryIndex,
+                           kExtraRadius, kMix, 0);
     ASSERT_EQ(count, kVertexCount);
     EXPECT_EQ(checksum(v.data(), count), 0xa6452aca834ae201u) << "radius by density";
 
@@ -199,8 +199,8 @@ TEST(FluidParticleExactOutput, OtherWriterForms)
     ASSERT_EQ(count, kVertexCount);
     EXPECT_EQ(checksum(v.data(), count), 0x5e9101f582def66cu) << "three colours by temperature";
 
-    const unsigned bytes = set.writeIntoBuffer(v.data(), kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1,
-                                               true, kHistoryIndex, kMix, 0);
+    const unsigned bytes = set.writeIntoBuffer(v.data(), kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1, true,
+                                               kHistoryIndex, kMix, 0);
     ASSERT_EQ(bytes, kVertexCount * sizeof(PositionTextureColorVert));
     EXPECT_EQ(checksum(v.data(), kVertexCount), 0x788bc056dc2008bbu) << "raw, radius by density";
 }
@@ -212,8 +212,7 @@ void makeCrowd(FluidParticleSet& set)
     constexpr int kCount = 400;
     set.initParticles(kCount);
     uint32_t seed = 12345;
-    auto next = [&seed](float from, float to)
-    {
+    auto next = [&seed](float from, float to) {
         seed = seed * 1664525u + 1013904223u;
         return from + (to - from) * (float(seed >> 8) / float(1u << 24));
     };
@@ -243,28 +242,24 @@ TEST(FluidParticleExactOutput, CrowdChecksums)
     std::vector<PositionTextureColorVert> v(set.mCapacity * FluidParticleSet::VertsPerParticle);
     const size_t all = v.size();
     auto drawn = [&v](unsigned count) { return checksum(v.data(), count); };
-    auto written = [&v](unsigned bytes)
-    { return checksum(v.data(), bytes / sizeof(PositionTextureColorVert)); };
+    auto written = [&v](unsigned bytes) { return checksum(v.data(), bytes / sizeof(PositionTextureColorVert)); };
     unsigned count = 0;
 
-    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 1, true, 3, kExtraRadius,
-                           kMix, 0);
+    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 1, true, 3, kExtraRadius, kMix, 0);
     ASSERT_EQ(count, all);
     EXPECT_EQ(drawn(count), 0x45696ccf416e316cu) << "by density";
     count = 0;
-    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1, true, 5,
-                           kExtraRadius, kMix, 0);
+    set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1, true, 5, kExtraRadius,
+                           kMix, 0);
     EXPECT_EQ(drawn(count), 0xe08261df339d6370u) << "radius by density";
     count = 0;
     set.drawIntoVertBuffer(v.data(), count, kLow, kHigh, kMix, 1, true, 7, 0.0f, 0);
     EXPECT_EQ(drawn(count), 0x0cead315409655c2u) << "three colours by temperature";
 
-    unsigned bytes =
-        set.writeIntoBuffer(v.data(), kLow, kHigh, kMinDensity, kMaxDensity, 1, true, 3, kMix, 0);
+    unsigned bytes = set.writeIntoBuffer(v.data(), kLow, kHigh, kMinDensity, kMaxDensity, 1, true, 3, kMix, 0);
     ASSERT_EQ(bytes, all * sizeof(PositionTextureColorVert));
     EXPECT_EQ(written(bytes), 0x30a98d2e1d42dca5u) << "raw";
-    bytes =
-        set.writeIntoBuffer(v.data(), kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1, true, 6, kMix, 0);
+    bytes = set.writeIntoBuffer(v.data(), kLow, kHigh, kMinDensity, kMaxDensity, 0.5f, 2.0f, 1, true, 6, kMix, 0);
     EXPECT_EQ(written(bytes), 0x00ad283ded313b69u) << "raw, radius by density";
 }
 

@@ -1,5 +1,5 @@
-#include "Containers/Callback.h"
 #include "Graphics/Particles/FluidParticleSet.h"
+#include "Containers/Callback.h"
 #include "Graphics/Particles/ParticleSetCallbackParameters.h"
 
 #include <gtest/gtest.h>

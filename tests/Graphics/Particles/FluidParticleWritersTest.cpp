@@ -76,11 +76,11 @@ TEST(FluidParticleWriters, TeardropMatchesTheRotatedTable)
         float r, e;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, 1.0f, 0.25f},  // at rest
-        {{1.0f, 2.0f}, {1.5f, 2.0f}, {2.0f, 2.0f}, 1.0f, 0.0f},   // short tail to the right
+        {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, 1.0f, 0.25f},    // at rest
+        {{1.0f, 2.0f}, {1.5f, 2.0f}, {2.0f, 2.0f}, 1.0f, 0.0f},     // short tail to the right
         {{0.0f, 0.0f}, {-2.0f, -3.0f}, {-4.0f, -6.0f}, 0.8f, 0.1f}, // long tail down-left
-        {{5.0f, 5.0f}, {5.0f, 4.0f}, {5.0f, 3.0f}, 2.0f, 0.0f},   // straight down
-        {{0.0f, 0.0f}, {0.0f, 0.0f}, {1e-4f, -3e-4f}, 1.0f, 0.0f}, // tiny tail
+        {{5.0f, 5.0f}, {5.0f, 4.0f}, {5.0f, 3.0f}, 2.0f, 0.0f},     // straight down
+        {{0.0f, 0.0f}, {0.0f, 0.0f}, {1e-4f, -3e-4f}, 1.0f, 0.0f},  // tiny tail
     };
     for (const Case& c : cases)
     {
@@ -148,10 +148,7 @@ TEST(FluidParticleWriters, SelectionByModuloAndSubType)
         std::vector<int> slots;
     };
     const Case cases[] = {
-        {4, true, {0, 4}},
-        {4, false, {1, 2, 3, 5, 7, 9}},
-        {1, false, {}},
-        {1, true, {0, 1, 2, 3, 4, 5, 7, 9}},
+        {4, true, {0, 4}},     {4, false, {1, 2, 3, 5, 7, 9}}, {1, false, {}}, {1, true, {0, 1, 2, 3, 4, 5, 7, 9}},
         {-3, true, {0, 3, 9}},
     };
     for (const Case& c : cases)
@@ -175,11 +172,11 @@ TEST(FluidParticleWriters, DensityColourAndMix)
     };
     const Case cases[] = {
         {-5.0f, 0.0f, low},
-        {1.0f, 0.0f, low},          // at min
-        {3.0f, 0.0f, high},         // at max
-        {9.0f, -1.0f, high},        // above max
+        {1.0f, 0.0f, low},                     // at min
+        {3.0f, 0.0f, high},                    // at max
+        {9.0f, -1.0f, high},                   // above max
         {1.5f, 0.0f, Color(35, 175, 63, 138)}, // t = 0.25, truncated toward zero
-        {3.0f, 2.0f, mix},          // mix clamped to 1
+        {3.0f, 2.0f, mix},                     // mix clamped to 1
         {1.0f, 0.5f, Color(5, 100, 0, 50)},
     };
     for (const Case& c : cases)
@@ -223,12 +220,11 @@ TEST(FluidParticleWriters, EveryWriterAddsTenVerticesPerParticle)
     std::vector<unsigned char> raw(6 * 200 + 16, 0xAB);
     EXPECT_EQ(set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 1, true, 0, Color::Red, 0),
               1200u);
-    EXPECT_EQ(set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 0.1f, 0.2f, 2, false, 0,
-                                  Color::Red, 0),
-              400u); // odd live slots 1 and 5
+    EXPECT_EQ(
+        set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 0.1f, 0.2f, 2, false, 0, Color::Red, 0),
+        400u); // odd live slots 1 and 5
     EXPECT_EQ(raw[1200], 0xAB) << "nothing written past the drawn particles";
-    EXPECT_EQ(set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 1, true, 0, Color::Red, 9),
-              0u);
+    EXPECT_EQ(set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 1, true, 0, Color::Red, 9), 0u);
 }
 
 TEST(FluidParticleWriters, RadiusRangeFollowsDensity)

@@ -26,15 +26,15 @@ TEST_F(ParticleDrawTest, QuadsUseTheTurnedOffsetTheSizeCurveAndTheFade)
     set.addParticle(1.0f, Vector2(10.0f, 10.0f), 90.0f, Vector2(4.0f, 4.0f), immortal);
     set.mParticles[static_cast<size_t>(immortal)].offset = Vector2(5.0f, 0.0f);
     int mortal = -1;
-    set.addParticle(1.0f, Vector2(30.0f, 30.0f), Vector2(30.0f, 30.0f), 0.0f, Vector2(8.0f, 8.0f), Vector2(),
-                    Vector2(), 2.0f, 0.0f, 1, mortal);
+    set.addParticle(1.0f, Vector2(30.0f, 30.0f), Vector2(30.0f, 30.0f), 0.0f, Vector2(8.0f, 8.0f), Vector2(), Vector2(),
+                    2.0f, 0.0f, 1, mortal);
     Particle& m = set.mParticles[static_cast<size_t>(mortal)];
     m.fadeInTime = 0.5f;
     m.lifetime = 0.25f; // fading out: half colour
     m.endSize = Vector2(0.0f, 0.0f);
     int outside = -1;
-    set.addParticle(1.0f, Vector2(50.0f, 50.0f), Vector2(50.0f, 50.0f), 0.0f, Vector2(2.0f, 2.0f), Vector2(),
-                    Vector2(), 2.0f, 0.0f, 7, outside);
+    set.addParticle(1.0f, Vector2(50.0f, 50.0f), Vector2(50.0f, 50.0f), 0.0f, Vector2(2.0f, 2.0f), Vector2(), Vector2(),
+                    2.0f, 0.0f, 7, outside);
 
     mBatch.start(SpriteBatch::BATCH_MODE_IMMEDIATE);
     GLDrawRecorder::start();
@@ -59,15 +59,15 @@ TEST_F(ParticleDrawTest, RibbonsDrawOneStripEachAndImmortalRibbonsAQuad)
     const SharedPtr<Texture> white = solidTexture(255, 255, 255, 255);
     RibbonParticleSet<10> set(2);
     int ribbon = -1;
-    set.addParticle(1.0f, Vector2(20.0f, 20.0f), Vector2(20.0f, 20.0f), 0.0f, Vector2(2.0f, 2.0f), Vector2(),
-                    Vector2(), 3.0f, 0.0f, 0, ribbon);
+    set.addParticle(1.0f, Vector2(20.0f, 20.0f), Vector2(20.0f, 20.0f), 0.0f, Vector2(2.0f, 2.0f), Vector2(), Vector2(),
+                    3.0f, 0.0f, 0, ribbon);
     for (int i = 0; i < 10; ++i)
     {
         set.mParticles[static_cast<size_t>(ribbon)].trail[i] = Vector2(20.0f, 20.0f + float(i));
     }
     int quad = -1;
-    set.addParticle(1.0f, Vector2(40.0f, 40.0f), Vector2(40.0f, 40.0f), 0.0f, Vector2(6.0f, 6.0f), Vector2(),
-                    Vector2(), -1.0f, 0.0f, 0, quad);
+    set.addParticle(1.0f, Vector2(40.0f, 40.0f), Vector2(40.0f, 40.0f), 0.0f, Vector2(6.0f, 6.0f), Vector2(), Vector2(),
+                    -1.0f, 0.0f, 0, quad);
 
     mBatch.start(SpriteBatch::BATCH_MODE_IMMEDIATE);
     GLDrawRecorder::start();

@@ -245,7 +245,8 @@ TEST_F(ParticleEmitterTest, PoolAndRingSizesFromFilesAreBounded)
 TEST_F(ParticleEmitterTest, ZeroMassAndZeroLifetimeNeitherCrashNorFillThePool)
 {
     ParticleEmitter ageless(0);
-    load(ageless, R"(<Emitter maxParticles="5" active="1"><Particles><ParticlesPerSecond min="100"/></Particles></Emitter>)");
+    load(ageless,
+         R"(<Emitter maxParticles="5" active="1"><Particles><ParticlesPerSecond min="100"/></Particles></Emitter>)");
     for (int i = 0; i < 20; ++i)
     {
         ageless.update(0.1f);

@@ -12,8 +12,8 @@ namespace
 int addAt(ParticleSet& set, const Vector2& position, float lifetime)
 {
     int index = -1;
-    EXPECT_TRUE(set.addParticle(1.0f, position, position, 0.0f, Vector2(1.0f, 1.0f), Vector2(), Vector2(),
-                                lifetime, 0.0f, 0, index));
+    EXPECT_TRUE(set.addParticle(1.0f, position, position, 0.0f, Vector2(1.0f, 1.0f), Vector2(), Vector2(), lifetime,
+                                0.0f, 0, index));
     return index;
 }
 
@@ -119,8 +119,8 @@ TEST(ParticleSetTest, SpinIsPerUpdateAndDampedBeforeTheTurn)
         ParticleSet set(1);
         set.mSpinDamping = c.damping;
         int index = -1;
-        set.addParticle(1.0f, Vector2(), Vector2(), 0.0f, Vector2(1.0f, 1.0f), Vector2(), Vector2(), -1.0f, 10.0f,
-                        0, index);
+        set.addParticle(1.0f, Vector2(), Vector2(), 0.0f, Vector2(1.0f, 1.0f), Vector2(), Vector2(), -1.0f, 10.0f, 0,
+                        index);
         set.updateParticles(0.1f);
         EXPECT_FLOAT_EQ(set.mParticles[0].angle, c.afterFirst);
         set.updateParticles(3.0f);
@@ -235,8 +235,8 @@ TEST(ParticleSetTest, FadeRisesHoldsAndFallsWithoutBrighteningTheBase)
         p.initialLifetime = 2.0f;
         p.lifetime = 2.0f - c.elapsed;
         const Color got = ParticleSet::_getParticleColor(&p, c.base);
-        EXPECT_EQ(got, c.expected) << c.name << ": got " << int(got.r) << " " << int(got.g) << " " << int(got.b)
-                                   << " " << int(got.a);
+        EXPECT_EQ(got, c.expected) << c.name << ": got " << int(got.r) << " " << int(got.g) << " " << int(got.b) << " "
+                                   << int(got.a);
     }
 }
 
@@ -246,8 +246,8 @@ TEST(RibbonParticleSetTest, AddSetsTheTrailAndMasslessRibbonsStayFinite)
     EXPECT_EQ(set.mVertexCount, 22u);
     EXPECT_EQ(set.mHighestIndex, 0u);
     int index = -1;
-    ASSERT_TRUE(set.addParticle(0.0f, Vector2(3.0f, 4.0f), Vector2(3.0f, 3.0f), 0.0f, Vector2(1.0f, 2.0f),
-                                Vector2(), Vector2(0.0f, -10.0f), 1.0f, 0.0f, 0, index));
+    ASSERT_TRUE(set.addParticle(0.0f, Vector2(3.0f, 4.0f), Vector2(3.0f, 3.0f), 0.0f, Vector2(1.0f, 2.0f), Vector2(),
+                                Vector2(0.0f, -10.0f), 1.0f, 0.0f, 0, index));
     const RibbonParticle<10>& p = set.mParticles[static_cast<size_t>(index)];
     for (const Vector2& point : p.trail)
     {
@@ -284,8 +284,7 @@ TEST(RibbonParticleSetTest, StripFollowsTheTrailWithHalfHeightOverhang)
 {
     RibbonParticleSet<10> set(1);
     int index = -1;
-    set.addParticle(1.0f, Vector2(), Vector2(), 0.0f, Vector2(2.0f, 4.0f), Vector2(), Vector2(), 1.0f, 0.0f, 0,
-                    index);
+    set.addParticle(1.0f, Vector2(), Vector2(), 0.0f, Vector2(2.0f, 4.0f), Vector2(), Vector2(), 1.0f, 0.0f, 0, index);
     RibbonParticle<10>& p = set.mParticles[0];
     p.fadeOutTime = 0.5f;
     for (int i = 0; i < 10; ++i)

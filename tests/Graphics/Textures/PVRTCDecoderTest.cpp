@@ -80,13 +80,12 @@ TEST(PVRTCBlockOrder, IsMortonWithYInTheLowBit)
     struct
     {
         uint32_t bx, by, x, y, index;
-    } cases[] = {{4, 4, 0, 0, 0}, {4, 4, 0, 1, 1}, {4, 4, 1, 0, 2}, {4, 4, 1, 1, 3}, {4, 4, 0, 2, 4},
-                 {4, 4, 2, 0, 8}, {4, 4, 3, 3, 15}, {4, 2, 2, 0, 4}, {4, 2, 3, 1, 7}, {2, 4, 1, 2, 6},
-                 {8, 2, 7, 0, 14}};
+    } cases[] = {{4, 4, 0, 0, 0},  {4, 4, 0, 1, 1}, {4, 4, 1, 0, 2}, {4, 4, 1, 1, 3}, {4, 4, 0, 2, 4}, {4, 4, 2, 0, 8},
+                 {4, 4, 3, 3, 15}, {4, 2, 2, 0, 4}, {4, 2, 3, 1, 7}, {2, 4, 1, 2, 6}, {8, 2, 7, 0, 14}};
     for (const auto& c : cases)
     {
-        EXPECT_EQ(pvrtcBlockIndex(c.bx, c.by, c.x, c.y), c.index) << c.bx << "x" << c.by << " (" << c.x << ","
-                                                                  << c.y << ")";
+        EXPECT_EQ(pvrtcBlockIndex(c.bx, c.by, c.x, c.y), c.index)
+            << c.bx << "x" << c.by << " (" << c.x << "," << c.y << ")";
     }
 }
 
@@ -135,18 +134,30 @@ INSTANTIATE_TEST_SUITE_P(
         UniformCase{"all colour B", allPixels(3), kRedBlue, kGLCompressedRGBA_PVRTC_4BPP, {0, 0, 255, 255}},
         UniformCase{"three eighths B", allPixels(1), kRedBlue, kGLCompressedRGBA_PVRTC_4BPP, {159, 0, 95, 255}},
         UniformCase{"five eighths B", allPixels(2), kRedBlue, kGLCompressedRGBA_PVRTC_4BPP, {95, 0, 159, 255}},
-        UniformCase{"punch-through half", allPixels(1), kRedBlue | 1u, kGLCompressedRGBA_PVRTC_4BPP,
-                    {127, 0, 127, 255}},
-        UniformCase{"punch-through transparent", allPixels(2), kRedBlue | 1u, kGLCompressedRGBA_PVRTC_4BPP,
-                    {127, 0, 127, 0}},
-        UniformCase{"translucent A", allPixels(0), translucentA(7, 15, 8, 0) | opaqueB(0, 0, 0),
-                    kGLCompressedRGBA_PVRTC_4BPP, {255, 140, 0, 238}},
-        UniformCase{"translucent B", allPixels(3), opaqueA(0, 0, 0) | translucentB(3, 0, 15, 1),
-                    kGLCompressedRGBA_PVRTC_4BPP, {0, 255, 16, 102}},
-        UniformCase{"opaque format ignores alpha", allPixels(0), translucentA(2, 15, 15, 7),
-                    kGLCompressedRGB_PVRTC_4BPP, {255, 255, 255, 255}},
-        UniformCase{"opaque B, 5-bit to 8-bit", allPixels(3), opaqueA(0, 0, 0) | opaqueB(16, 8, 1),
-                    kGLCompressedRGBA_PVRTC_4BPP, {132, 66, 8, 255}}));
+        UniformCase{
+            "punch-through half", allPixels(1), kRedBlue | 1u, kGLCompressedRGBA_PVRTC_4BPP, {127, 0, 127, 255}},
+        UniformCase{
+            "punch-through transparent", allPixels(2), kRedBlue | 1u, kGLCompressedRGBA_PVRTC_4BPP, {127, 0, 127, 0}},
+        UniformCase{"translucent A",
+                    allPixels(0),
+                    translucentA(7, 15, 8, 0) | opaqueB(0, 0, 0),
+                    kGLCompressedRGBA_PVRTC_4BPP,
+                    {255, 140, 0, 238}},
+        UniformCase{"translucent B",
+                    allPixels(3),
+                    opaqueA(0, 0, 0) | translucentB(3, 0, 15, 1),
+                    kGLCompressedRGBA_PVRTC_4BPP,
+                    {0, 255, 16, 102}},
+        UniformCase{"opaque format ignores alpha",
+                    allPixels(0),
+                    translucentA(2, 15, 15, 7),
+                    kGLCompressedRGB_PVRTC_4BPP,
+                    {255, 255, 255, 255}},
+        UniformCase{"opaque B, 5-bit to 8-bit",
+                    allPixels(3),
+                    opaqueA(0, 0, 0) | opaqueB(16, 8, 1),
+                    kGLCompressedRGBA_PVRTC_4BPP,
+                    {132, 66, 8, 255}}));
 
 TEST(PVRTCInterpolation, BlendsColoursBetweenBlockCentres)
 {
@@ -170,8 +181,7 @@ TEST(PVRTCInterpolation, BlendsColoursBetweenBlockCentres)
             {
                 continue;
             }
-            EXPECT_EQ(pixel(rgba, 16, bx * 4 + 2, by * 4 + 2), (std::array<int, 4>{0, 0, 0, 255}))
-                << bx << "," << by;
+            EXPECT_EQ(pixel(rgba, 16, bx * 4 + 2, by * 4 + 2), (std::array<int, 4>{0, 0, 0, 255})) << bx << "," << by;
         }
     }
 }
@@ -236,17 +246,16 @@ TEST_P(PVRTC2bpp, ModulationModes)
     EXPECT_EQ(pixel(rgba, 16, 1, 0)[3], 255) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PVRTC2bpp,
-    ::testing::Values(
-        // One bit a pixel: bit 0 (pixel 0) clear, bit 1 (pixel 1) set.
-        TwoBppCase{"direct", 0xFFFFFFFEu, kBlackWhite, 0, 255},
-        // Averaged from four neighbours: two white (left, right), two black.
-        TwoBppCase{"four neighbours", checkerboardRows() & ~1u, kBlackWhite | 1u, 255, 127},
-        // Bit 0 set, bit 20 clear: left and right only, both white.
-        TwoBppCase{"horizontal", checkerboardRows() & ~(1u << 20), kBlackWhite | 1u, 255, 255},
-        // Bit 0 and bit 20 set: above and below only, both black.
-        TwoBppCase{"vertical", checkerboardRows(), kBlackWhite | 1u, 255, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, PVRTC2bpp,
+                         ::testing::Values(
+                             // One bit a pixel: bit 0 (pixel 0) clear, bit 1 (pixel 1) set.
+                             TwoBppCase{"direct", 0xFFFFFFFEu, kBlackWhite, 0, 255},
+                             // Averaged from four neighbours: two white (left, right), two black.
+                             TwoBppCase{"four neighbours", checkerboardRows() & ~1u, kBlackWhite | 1u, 255, 127},
+                             // Bit 0 set, bit 20 clear: left and right only, both white.
+                             TwoBppCase{"horizontal", checkerboardRows() & ~(1u << 20), kBlackWhite | 1u, 255, 255},
+                             // Bit 0 and bit 20 set: above and below only, both black.
+                             TwoBppCase{"vertical", checkerboardRows(), kBlackWhite | 1u, 255, 0}));
 
 TEST(PVRTCSmallImages, AreCutFromTheTwoBlockMinimum)
 {

@@ -1,6 +1,6 @@
+#include "Graphics/Textures/RenderTexture2D.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/QuadHelper.h"
-#include "Graphics/Textures/RenderTexture2D.h"
 
 #include "host/GLExtensions.h"
 #include "support/HeadlessGLTest.h"
@@ -114,7 +114,7 @@ TEST_F(RenderTexture2DTest, DrawingTheTextureShowsWhatWasRendered)
                          Rect(t->minU_, t->minV_, t->maxU_ - t->minU_, t->maxV_ - t->minV_), Color::White);
     PixelImage screen = readSurface();
     EXPECT_EQ(screen.at(6, 16), (Rgba{0, 255, 0, 255}));
-    EXPECT_EQ(screen.at(40, 16), (Rgba{0, 0, 0, 0}));  // rendered clear, drawn with GL_ONE, GL_ZERO
+    EXPECT_EQ(screen.at(40, 16), (Rgba{0, 0, 0, 0}));   // rendered clear, drawn with GL_ONE, GL_ZERO
     EXPECT_EQ(screen.at(60, 60), (Rgba{0, 0, 0, 255})); // outside the quad
 }
 

@@ -20,8 +20,8 @@ protected:
     {
         SharedPtr<Texture> texture = createTexture2D(name, settings);
         SharedPtr<LoadRecorder> recorder(new LoadRecorder());
-        static_cast<Texture2D*>(texture.get())->loadFromFile(static_pointer_cast<Callback>(recorder),
-                                                             FileManager::PLATFORM_TAGGED);
+        static_cast<Texture2D*>(texture.get())
+            ->loadFromFile(static_pointer_cast<Callback>(recorder), FileManager::PLATFORM_TAGGED);
         EXPECT_EQ(recorder->names, std::vector<std::string>{name});
         return texture;
     }
@@ -174,8 +174,8 @@ TEST_F(Texture2DTest, WithoutAPlaceholderTheLoadStillAnswers)
     writeFile("/Textures/x/broken.png", std::string("garbage"));
     writeFile("/Textures/y/NO_TEX.png", std::string("garbage placeholder"));
     writeFile("/Textures/y/broken.png", std::string("garbage"));
-    for (const char* name : {"/Textures/x/missing.png", "/Textures/x/broken.png", "/Textures/y/broken.png",
-                             "/Textures/y/missing.png"})
+    for (const char* name :
+         {"/Textures/x/missing.png", "/Textures/x/broken.png", "/Textures/y/broken.png", "/Textures/y/missing.png"})
     {
         SharedPtr<Texture> t = load(name); // checks the single callback
         EXPECT_FALSE(t->hasGLTexture()) << name;

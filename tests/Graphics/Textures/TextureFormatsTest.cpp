@@ -55,8 +55,7 @@ class PVRHeader : public ::testing::TestWithParam<PVRCase>
 TEST_P(PVRHeader, GivesFormatAndSizeOrRefuses)
 {
     const PVRCase& c = GetParam();
-    std::vector<uint8_t> file =
-        pvrFile(c.width, c.height, c.flags, c.alphaMask, c.headerDataSize, c.dataBytes, c.tag);
+    std::vector<uint8_t> file = pvrFile(c.width, c.height, c.flags, c.alphaMask, c.headerDataSize, c.dataBytes, c.tag);
     uint32_t w = 0, h = 0, format = 0, size = 0;
     const char* why = nullptr;
     const uint8_t* pixels = loadPVR(file.data(), file.size(), w, h, format, size, &why);
@@ -80,15 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         PVRCase{"4bpp opaque", 256, 256, 25, 0, 1, 32768, "PVR!", true, 0x8C00, 32768},
         PVRCase{"2bpp with alpha", 64, 32, 24, 1, 99, 512, "PVR!", true, 0x8C03, 512},
         PVRCase{"2bpp opaque", 64, 32, 24, 0, 99, 512, "PVR!", true, 0x8C01, 512},
-        PVRCase{"flag bits above the type byte", 128, 128, 0x00018019, 0xFF, 1, 8192, "PVR!", true, 0x8C02,
-                8192},
+        PVRCase{"flag bits above the type byte", 128, 128, 0x00018019, 0xFF, 1, 8192, "PVR!", true, 0x8C02, 8192},
         PVRCase{"tiny image takes two blocks a side", 4, 4, 25, 0, 7, 32, "PVR!", true, 0x8C00, 32},
         PVRCase{"data size 0 stays 0", 32, 32, 25, 0, 0, 512, "PVR!", true, 0x8C00, 0},
         PVRCase{"extra bytes after the top level", 8, 8, 25, 0, 1, 1000, "PVR!", true, 0x8C00, 32},
         PVRCase{"wrong tag", 256, 256, 25, 0, 1, 32768, "PVR?", false, 0, 0},
         PVRCase{"not PVRTC (type 0x12)", 256, 256, 0x12, 0, 1, 32768, "PVR!", false, 0, 0},
-        PVRCase{"header promises more than the file holds", 256, 256, 25, 0xFF, 32768, 100, "PVR!", false, 0,
-                0},
+        PVRCase{"header promises more than the file holds", 256, 256, 25, 0xFF, 32768, 100, "PVR!", false, 0, 0},
         PVRCase{"one byte short of the top level", 16, 16, 25, 0, 1, 127, "PVR!", false, 0, 0},
         PVRCase{"huge sizes in a small file", 0x80000000u, 0x80000000u, 24, 0, 1, 64, "PVR!", false, 0, 0},
         PVRCase{"zero width", 0, 64, 25, 0, 1, 4096, "PVR!", false, 0, 0}));
@@ -196,9 +193,10 @@ TEST(KESTWriter, RefusesSizesItCannotStore)
 
 TEST(PowerOfTwo, RoundsUp)
 {
-    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1},     {2, 2},     {3, 4},      {60, 64},
-                                                   {100, 128}, {128, 128}, {129, 256}, {0, 0},
-                                                   {0x80000000u, 0x80000000u}, {0x80000001u, 0}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1},          {2, 2},     {3, 4},
+                                                   {60, 64},        {100, 128}, {128, 128},
+                                                   {129, 256},      {0, 0},     {0x80000000u, 0x80000000u},
+                                                   {0x80000001u, 0}};
     for (auto [in, out] : cases)
     {
         EXPECT_EQ(nextPowerOfTwo(in), out) << in;

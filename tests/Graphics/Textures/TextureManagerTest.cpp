@@ -1,7 +1,7 @@
+#include "Graphics/Textures/TextureManager.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/Subtexture.h"
 #include "Graphics/Textures/Texture2D.h"
-#include "Graphics/Textures/TextureManager.h"
 
 #include "TextureTestFixture.h"
 #include "support/MemoryFileHandler.h"
@@ -134,13 +134,21 @@ TEST_F(TextureManagerTest, SettingsFileRecords)
     SharedPtr<Texture> cached = get("s.png");
     files.setFile(dir + "settings.xml",
                   "<TextureSettings>\n"
-                  "  <Texture name=\"" + dir + "s.png\" minFilter=\"NEAREST\" premultiplyAlpha=\"true\"/>\n"
-                  "  <Texture name=\"" + dir + "u.png\" colorspace=\"r8g8b8a8\" wrapU=\"REPEAT\"\n"
-                  "           magFilter=\"cubic\" alwaysInMemory=\"yes\" uncompressedExt=\"png\"/>\n"
-                  "  <Texture name=\"" + dir + "v.png\" colorspace=\"RGBA4444\" alphaScale=\"0.5\"/>\n"
-                  "  <Texture minFilter=\"nearest\"/>\n"
-                  "  <Other name=\"" + dir + "w.png\" minFilter=\"nearest\"/>\n"
-                  "</TextureSettings>\n");
+                  "  <Texture name=\"" +
+                      dir +
+                      "s.png\" minFilter=\"NEAREST\" premultiplyAlpha=\"true\"/>\n"
+                      "  <Texture name=\"" +
+                      dir +
+                      "u.png\" colorspace=\"r8g8b8a8\" wrapU=\"REPEAT\"\n"
+                      "           magFilter=\"cubic\" alwaysInMemory=\"yes\" uncompressedExt=\"png\"/>\n"
+                      "  <Texture name=\"" +
+                      dir +
+                      "v.png\" colorspace=\"RGBA4444\" alphaScale=\"0.5\"/>\n"
+                      "  <Texture minFilter=\"nearest\"/>\n"
+                      "  <Other name=\"" +
+                      dir +
+                      "w.png\" minFilter=\"nearest\"/>\n"
+                      "</TextureSettings>\n");
     manager->loadTextureSettings(dir + "settings.xml");
 
     // The cached texture was reloaded premultiplied and samples with the new filter.

@@ -89,8 +89,7 @@ TEST_F(OndrelProgramTest, PrintsThePlatformOfEachDeviceClass)
         EXPECT_EQ(run.exitCode, 0) << run.output;
         for (const char* part : c.expected)
         {
-            EXPECT_NE(run.output.find(part), std::string::npos) << "missing '" << part << "' in\n"
-                                                                << run.output;
+            EXPECT_NE(run.output.find(part), std::string::npos) << "missing '" << part << "' in\n" << run.output;
         }
     }
 }
@@ -101,8 +100,7 @@ TEST_F(OndrelProgramTest, HeadlessRunOpensAnES11ContextOfTheDeviceSizeAndMakesTh
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("graphics:   OpenGL ES-CM 1.1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("egl-surfaceless, 320x480"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("content:    " + (mData / "content").string()), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find("content:    " + (mData / "content").string()), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_directory(mData / "data" / "Library"));
     EXPECT_TRUE(fs::is_directory(mData / "data" / "Documents"));
 }
@@ -113,8 +111,7 @@ TEST_F(OndrelProgramTest, WindowedRunWithoutADisplayFallsBackQuietly)
     ProgramRun run = runProgram("--device tablet-hd " + folders(),
                                 "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("tablet-hd (model iPad3,1), high-resolution tablet"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find("tablet-hd (model iPad3,1), high-resolution tablet"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("graphics:   OpenGL ES-CM 1.1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("sdl2/offscreen, 1536x2048"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
@@ -134,8 +131,7 @@ TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)
         {"--devcie tablet", 2, {"unknown option '--devcie'", "did you mean '--device'?", "ondrel --help"}},
         {"--device nokia", 2, {"unknown device 'nokia'"}},
         {"stray", 2, {"unexpected argument 'stray'"}},
-        {"--headless --data-dir " + (mData / "content" / "x").string() + " --content " +
-             (mData / "missing").string(),
+        {"--headless --data-dir " + (mData / "content" / "x").string() + " --content " + (mData / "missing").string(),
          0,
          {"content:    (none)", "--content"}},
     };
@@ -146,8 +142,7 @@ TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         for (const char* part : c.expected)
         {
-            EXPECT_NE(run.output.find(part), std::string::npos) << "missing '" << part << "' in\n"
-                                                                << run.output;
+            EXPECT_NE(run.output.find(part), std::string::npos) << "missing '" << part << "' in\n" << run.output;
         }
     }
 }

@@ -13,12 +13,10 @@ namespace
 
 CommandLineResult parse(std::vector<std::string_view> arguments, std::map<std::string, std::string> env = {})
 {
-    return parseCommandLine("ondrel", arguments,
-                            [env](const char* name)
-                            {
-                                auto found = env.find(name);
-                                return found == env.end() ? std::string() : found->second;
-                            });
+    return parseCommandLine("ondrel", arguments, [env](const char* name) {
+        auto found = env.find(name);
+        return found == env.end() ? std::string() : found->second;
+    });
 }
 
 TEST(CommandLine, ReadsEveryOptionInBothForms)
@@ -94,9 +92,7 @@ TEST(CommandLine, MistakesAreErrorsWithAHint)
         std::vector<const char*> expected;
     };
     const Case cases[] = {
-        {{"--devcie", "phone"},
-         {},
-         {"unknown option '--devcie'", "did you mean '--device'?", "ondrel --help"}},
+        {{"--devcie", "phone"}, {}, {"unknown option '--devcie'", "did you mean '--device'?", "ondrel --help"}},
         {{"--head"}, {}, {"did you mean '--headless'?"}},
         {{"--verbse"}, {}, {"did you mean '--verbose'?"}},
         {{"--frobnicate"}, {}, {"unknown option '--frobnicate'", "ondrel --help"}},
@@ -138,8 +134,8 @@ TEST(CommandLine, ArgvFormSkipsTheProgramPath)
 TEST(CommandLine, HelpListsEveryOptionAndDevice)
 {
     std::string help = commandLineHelp("ondrel", "A game.");
-    for (const char* option : {"--help", "--version", "--verbose", "--device NAME", "--headless",
-                               "--content DIR", "--data-dir DIR", "KESTOVAR_DEVICE"})
+    for (const char* option : {"--help", "--version", "--verbose", "--device NAME", "--headless", "--content DIR",
+                               "--data-dir DIR", "KESTOVAR_DEVICE"})
     {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

@@ -31,8 +31,7 @@ protected:
 
     EnvironmentLookup environment() const
     {
-        return [this](const char* name)
-        {
+        return [this](const char* name) {
             auto found = mEnvironment.find(name);
             return found == mEnvironment.end() ? std::string() : found->second;
         };
@@ -65,8 +64,7 @@ TEST_F(UserFoldersTest, DataFolderFollowsOptionThenEnvironmentThenXdgThenHome)
         {"environment next", nullptr, "env", "xdg", "home", "env"},
         {"XDG_DATA_HOME next", nullptr, nullptr, "xdg", "home", "xdg/ondrel"},
         {"HOME last", nullptr, nullptr, nullptr, "home", "home/.local/share/ondrel"},
-        {"relative XDG_DATA_HOME is ignored", nullptr, nullptr, "rel:xdg", "home",
-         "home/.local/share/ondrel"},
+        {"relative XDG_DATA_HOME is ignored", nullptr, nullptr, "rel:xdg", "home", "home/.local/share/ondrel"},
         {"nested option folder is made", "a/b/c", nullptr, nullptr, "home", "a/b/c"},
     };
     for (const Case& c : cases)
@@ -131,14 +129,12 @@ TEST_F(UserFoldersTest, UnusableDataFoldersAreErrorsNotCrashes)
         const char* expected;
     };
     const Case cases[] = {
-        {"a file where the data folder goes", "ondrel", mRoot / "file", "", UserFolder::Library,
-         "not a folder"},
+        {"a file where the data folder goes", "ondrel", mRoot / "file", "", UserFolder::Library, "not a folder"},
         {"a file where Library goes", "ondrel", mRoot / "data", "", UserFolder::Library, "not a folder"},
         {"a folder below a file", "ondrel", mRoot / "file" / "sub", "", UserFolder::Documents, "cannot make"},
         {"no HOME and no XDG_DATA_HOME", "ondrel", {}, "", UserFolder::Library, "--data-dir"},
         {"relative HOME", "ondrel", {}, "relative/home", UserFolder::Library, "--data-dir"},
-        {"game name with a slash", "../ondrel", mRoot / "data", "", UserFolder::Documents,
-         "plain folder name"},
+        {"game name with a slash", "../ondrel", mRoot / "data", "", UserFolder::Documents, "plain folder name"},
         {"empty game name", "", mRoot / "data", "", UserFolder::Documents, "plain folder name"},
     };
     for (const Case& c : cases)

@@ -19,8 +19,7 @@ public:
     static const char* const kPropAchievementGameCenterID; // string
     static const char* const kPropAchievementPercent;      // float
 
-    Message_AchievementUnlocked(const std::string& identifier, const std::string& gameCenterID,
-                                float percent);
+    Message_AchievementUnlocked(const std::string& identifier, const std::string& gameCenterID, float percent);
     ~Message_AchievementUnlocked() override;
 };
 

@@ -31,8 +31,7 @@ public:
     ~SpriteAnimationTrack();
 
     // Events are added in increasing time.
-    void addSpriteAnimationEvent(float time, const std::string& name, bool loops, float playOffset,
-                                 bool singleFrame);
+    void addSpriteAnimationEvent(float time, const std::string& name, bool loops, float playOffset, bool singleFrame);
     void setAnimation(Animation* animation) { mAnimation = animation; }
 
     // Fires every event the time has reached (within 0.00001 s); a late event

@@ -133,8 +133,7 @@ public:
         std::memcpy(out.data() + start, &mSize, sizeof(uint32_t));
         if (mSize > 0)
         {
-            std::memcpy(out.data() + start + sizeof(uint32_t), static_cast<const void*>(mData),
-                        sizeof(T) * mSize);
+            std::memcpy(out.data() + start + sizeof(uint32_t), static_cast<const void*>(mData), sizeof(T) * mSize);
         }
     }
 

@@ -89,10 +89,7 @@ private:
     friend SharedPtr<U> static_pointer_cast(const SharedPtr<V>& source);
 
     // Shares an existing count cell; takes one more reference.
-    SharedPtr(T* resource, int* refCount) : mResource(resource), mRefCount(resource ? refCount : nullptr)
-    {
-        retain();
-    }
+    SharedPtr(T* resource, int* refCount) : mResource(resource), mRefCount(resource ? refCount : nullptr) { retain(); }
 
     void retain()
     {

@@ -33,8 +33,7 @@ public:
     // Prepares the text and binds the values. Null without a log line when no
     // connection is stored under the key; null with an error logged when the
     // text does not prepare or the values do not fit its placeholders.
-    static sqlite3_stmt* queryDatabase(int key, const std::string& sql,
-                                       const SQLParams& params = SQLParams());
+    static sqlite3_stmt* queryDatabase(int key, const std::string& sql, const SQLParams& params = SQLParams());
 
     // Steps to the next row; true when a row is available.
     bool next();

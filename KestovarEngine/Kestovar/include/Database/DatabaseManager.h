@@ -60,34 +60,32 @@ public:
     // Runs one statement that yields no rows; true when it ran to completion.
     static bool queryDatabase(int key, const std::string& sql, const SQLParams& params = SQLParams());
 
-    static std::string constructQuery(const std::string& columns, const std::string& table,
-                                      const std::string& where, const std::string& orderBy);
-    static std::string constructUpdateQuery(const std::string& table, const std::string& set,
-                                            const std::string& where);
+    static std::string constructQuery(const std::string& columns, const std::string& table, const std::string& where,
+                                      const std::string& orderBy);
+    static std::string constructUpdateQuery(const std::string& table, const std::string& set, const std::string& where);
     static std::string constructDeleteQuery(const std::string& table, const std::string& where);
 
     // `params` fills the placeholders of `set` first, then those of `where`.
-    static bool updateEntry(int key, const std::string& table, const std::string& set,
-                            const std::string& where, const SQLParams& params = SQLParams());
+    static bool updateEntry(int key, const std::string& table, const std::string& set, const std::string& where,
+                            const SQLParams& params = SQLParams());
     static bool deleteEntry(int key, const std::string& table, const std::string& where,
                             const SQLParams& params = SQLParams());
 
     // Read-modify-write helpers on the first row matching `where`; `whereParams`
     // fill the placeholders of `where`.
-    static bool incrementValue(int key, const std::string& table, const std::string& column,
-                               const std::string& where, const SQLParams& whereParams = SQLParams());
-    static bool updateEntryViaAddition(int key, const std::string& table, const std::string& column,
-                                       const int& amount, const std::string& where,
-                                       const SQLParams& whereParams = SQLParams());
+    static bool incrementValue(int key, const std::string& table, const std::string& column, const std::string& where,
+                               const SQLParams& whereParams = SQLParams());
+    static bool updateEntryViaAddition(int key, const std::string& table, const std::string& column, const int& amount,
+                                       const std::string& where, const SQLParams& whereParams = SQLParams());
     static bool updateEntryWithLargestValue(int key, const std::string& table, const std::string& column,
                                             const int& value, const std::string& where,
                                             const SQLParams& whereParams = SQLParams());
 
-    static int sumColAsInt(int key, const std::string& columns, const std::string& table,
-                           const std::string& where, const SQLParams& whereParams = SQLParams());
+    static int sumColAsInt(int key, const std::string& columns, const std::string& table, const std::string& where,
+                           const SQLParams& whereParams = SQLParams());
     static int sumColAsInt(int key, const std::string& sql, const SQLParams& params = SQLParams());
-    static int numResults(int key, const std::string& columns, const std::string& table,
-                          const std::string& where, const SQLParams& whereParams = SQLParams());
+    static int numResults(int key, const std::string& columns, const std::string& table, const std::string& where,
+                          const SQLParams& whereParams = SQLParams());
 
     // Runs an SQL script file read through the file manager: split at ';',
     // each piece longer than 5 characters run in order. `error` is called for
@@ -106,8 +104,8 @@ public:
 
 private:
     // Reads column 0 of the first row of SELECT column FROM table WHERE where.
-    static bool _readFirstInt(int key, const std::string& table, const std::string& column,
-                              const std::string& where, const SQLParams& whereParams, int& value);
+    static bool _readFirstInt(int key, const std::string& table, const std::string& column, const std::string& where,
+                              const SQLParams& whereParams, int& value);
     static bool _updateColumn(int key, const std::string& table, const std::string& column, long long value,
                               const std::string& where, const SQLParams& whereParams);
     // Runs every statement of the script text; returns the error count.

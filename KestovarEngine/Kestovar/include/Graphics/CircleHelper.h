@@ -23,8 +23,8 @@ public:
     // (0, 1) and turns by sweep degrees (0 to 360; values outside are taken
     // as the nearer end); 360 is the full disc. upright false mirrors the
     // slice across the local x axis.
-    static void drawFilledCircleSegment(const Vector2& centre, float angle, float radius, float sweep,
-                                        bool upright, const Color& color);
+    static void drawFilledCircleSegment(const Vector2& centre, float angle, float radius, float sweep, bool upright,
+                                        const Color& color);
 
     // Rebuilds the full segments and colours all vertices.
     static void _resetVerts(const Color& color);

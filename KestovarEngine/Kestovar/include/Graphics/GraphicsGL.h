@@ -25,8 +25,8 @@ struct State
 {
     struct Texture
     {
-        bool enabled = false;       // GL_TEXTURE_2D
-        bool coordArray = false;    // GL_TEXTURE_COORD_ARRAY
+        bool enabled = false;    // GL_TEXTURE_2D
+        bool coordArray = false; // GL_TEXTURE_COORD_ARRAY
         GLuint boundTexture = 0;
         VertexColorBlendMode environmentMode = VertexColorBlendMultiply;
     };

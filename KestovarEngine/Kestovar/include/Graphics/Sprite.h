@@ -49,8 +49,8 @@ public:
     SharedPtr<SpriteAnimation> setAnimation(const std::string& name);
     SharedPtr<SpriteAnimation> playAnimation(const std::string& name);
     SharedPtr<SpriteAnimation> playAnimation(const std::string& name, float offset);
-    SharedPtr<SpriteAnimation> playAnimation(const std::string& name, float offset,
-                                             SpriteAnimation::PlaybackMode mode, int loops);
+    SharedPtr<SpriteAnimation> playAnimation(const std::string& name, float offset, SpriteAnimation::PlaybackMode mode,
+                                             int loops);
 
     void update(float dt);
     void draw(SpriteBatch* batch) override;

@@ -42,9 +42,9 @@ public:
 
     struct AnimationFrame
     {
-        Vector2 offset;    // sprite position to quad centre, unscaled
-        Vector2 size;      // quad size
-        float angle = 0;   // radians, added to the sprite's angle
+        Vector2 offset;  // sprite position to quad centre, unscaled
+        Vector2 size;    // quad size
+        float angle = 0; // radians, added to the sprite's angle
         Color colour = Color::White;
         SharedPtr<Texture> texture; // the frame's subtexture: its rectangle
     };

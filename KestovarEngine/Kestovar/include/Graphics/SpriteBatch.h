@@ -97,8 +97,7 @@ public:
                   const Rect& texRect, const Color* colours, VertexColorBlendMode blendMode);
 
     void drawQuadColored(const Vector2& position, float angle, const Vector2& size, const Color& colour);
-    void drawQuadColored(int32_t layer, const Vector2& position, float angle, const Vector2& size,
-                         const Color& colour);
+    void drawQuadColored(int32_t layer, const Vector2& position, float angle, const Vector2& size, const Color& colour);
     void drawLineColored(const Vector2& start, const Vector2& end, float width, const Color& colour);
     void drawCircleColored(const Vector2& centre, float radius, const Color& colour);
     // A disc around the centre drawn out towards the tail point; a tail within
@@ -164,12 +163,12 @@ private:
 
     void _drawString(BitmapFont* font, const std::string& text, const Vector2& position, float angle, float scale,
                      const Color& colour, Justification justification);
-    void _drawStringLeft(BitmapFont* font, const std::string& text, const Vector2& position, float angle,
-                         float scale, const Color& colour);
-    void _drawStringCenter(BitmapFont* font, const std::string& text, const Vector2& position, float angle,
-                           float scale, const Color& colour);
-    void _drawStringRight(BitmapFont* font, const std::string& text, const Vector2& position, float angle,
-                          float scale, const Color& colour);
+    void _drawStringLeft(BitmapFont* font, const std::string& text, const Vector2& position, float angle, float scale,
+                         const Color& colour);
+    void _drawStringCenter(BitmapFont* font, const std::string& text, const Vector2& position, float angle, float scale,
+                           const Color& colour);
+    void _drawStringRight(BitmapFont* font, const std::string& text, const Vector2& position, float angle, float scale,
+                          const Color& colour);
     void _drawStringClip(BitmapFont* font, const std::string& text, const Vector2& position, const Rect& clip,
                          float angle, float scale, const Color& colour, Justification justification);
     void _drawStringLeftClip(BitmapFont* font, const std::string& text, const Vector2& position, const Rect& clip,

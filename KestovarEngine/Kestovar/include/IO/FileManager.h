@@ -54,8 +54,7 @@ public:
         virtual ~FileHandler() = default;
         virtual void fileExists(const std::string& name, SharedPtr<Callback> callback,
                                 const PropertyList& userData) = 0;
-        virtual void readFile(const std::string& name, SharedPtr<Callback> callback,
-                              const PropertyList& userData) = 0;
+        virtual void readFile(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData) = 0;
         virtual std::string getName() = 0;
     };
 
@@ -69,10 +68,8 @@ public:
         // Folders are tried in ascending key order (equal keys in the order added).
         void addBasePath(const std::string& folder, unsigned key);
 
-        void fileExists(const std::string& name, SharedPtr<Callback> callback,
-                        const PropertyList& userData) override;
-        void readFile(const std::string& name, SharedPtr<Callback> callback,
-                      const PropertyList& userData) override;
+        void fileExists(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData) override;
+        void readFile(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData) override;
         std::string getName() override { return "FILE_SYSTEM"; }
 
         // Host paths tried for `name`, in order; empty when the name is refused.
@@ -106,8 +103,7 @@ public:
 
     // Tag step: from the previous index (-1 to start) to the next; false, with the
     // index -1 and `nameOut` equal to `path`, when no tag is left.
-    bool _appendNextPlatformTag(const std::string& path, std::string& nameOut, int previousIndex,
-                                int& indexOut) const;
+    bool _appendNextPlatformTag(const std::string& path, std::string& nameOut, int previousIndex, int& indexOut) const;
 
     const std::vector<std::string>& getPlatformTags() const { return mPlatformTags; }
     std::size_t getPendingCount() const { return mPendingExists.size() + mPendingReads.size(); }
@@ -139,15 +135,15 @@ private:
     FileManager();
     void _initDefaultHandler();
 
-    void startRequest(bool exists, const std::string& path, SharedPtr<Callback> callback,
-                      const PropertyList& userData, PlatformPolicy policy);
+    void startRequest(bool exists, const std::string& path, SharedPtr<Callback> callback, const PropertyList& userData,
+                      PlatformPolicy policy);
     void requestFailed(bool exists, const std::string& name, FileHandler* handler, SharedPtr<Callback> callback,
                        const PropertyList& userData);
     void dropRecord(RecordMap& records, const std::string& name, FileHandler* handler);
     RecordMap::iterator findRecord(RecordMap& records, const std::string& name, FileHandler* handler,
                                    const SharedPtr<Callback>& callback);
-    void askHandler(bool exists, const Registration& registration, const std::string& name,
-                    const FileRecord& record, const PropertyList& userData);
+    void askHandler(bool exists, const Registration& registration, const std::string& name, const FileRecord& record,
+                    const PropertyList& userData);
     bool findRegistration(std::uint64_t id, Registration& out) const;
     bool findRegistrationAfter(std::uint64_t id, Registration& out) const;
     static void answerNotFound(bool exists, const std::string& name, SharedPtr<Callback>& callback,

@@ -42,8 +42,7 @@ public:
 
     // Adds an element `elementName` under `parent` holding one "Property" child
     // per entry, in key order. Returns the new element.
-    static xmlNodePtr newPropertyList(xmlNodePtr parent, const PropertyList& list,
-                                      const std::string& elementName);
+    static xmlNodePtr newPropertyList(xmlNodePtr parent, const PropertyList& list, const std::string& elementName);
 
     // The attribute's text, or false when the node has no such attribute.
     static bool getAttributeText(xmlNodePtr node, const char* attributeName, std::string& out);

@@ -15,11 +15,11 @@ class BitmapFont;
 // The phases a transition reports from update.
 enum TransitionPhase : unsigned int
 {
-    TP_In = 1,       // covering
-    TP_Covered = 2,  // reported once, the update after the cover was complete
-    TP_Out = 3,      // the pause, then uncovering
+    TP_In = 1,      // covering
+    TP_Covered = 2, // reported once, the update after the cover was complete
+    TP_Out = 3,     // the pause, then uncovering
     TP_Finished = 4,
-    TP_None = 5,     // never reported: the screen manager's value before any report
+    TP_None = 5, // never reported: the screen manager's value before any report
 };
 
 // A short full-screen animation that hides a change of the screen stack. The
@@ -113,12 +113,12 @@ protected:
     // What the shared covering rule asks a kind to do in this update.
     enum CoverStep
     {
-        CS_Covering,    // animate the cover with t = elapsed / half (report 1)
-        CS_CoverShown,  // show the complete cover (report 1)
-        CS_Covered,     // show the complete cover (report 2)
-        CS_Holding,     // the pause: keep the cover (report 3)
-        CS_Uncovering,  // animate the uncovering with t (report 3)
-        CS_Finished,    // show the uncovered picture (report 4)
+        CS_Covering,   // animate the cover with t = elapsed / half (report 1)
+        CS_CoverShown, // show the complete cover (report 1)
+        CS_Covered,    // show the complete cover (report 2)
+        CS_Holding,    // the pause: keep the cover (report 3)
+        CS_Uncovering, // animate the uncovering with t (report 3)
+        CS_Finished,   // show the uncovered picture (report 4)
     };
 
     // Adds the frame time and applies the covering rule shared by the kinds

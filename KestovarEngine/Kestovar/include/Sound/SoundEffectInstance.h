@@ -25,9 +25,8 @@ public:
         Stopped = 2
     };
 
-    SoundEffectInstance(SharedPtr<SoundResource> resource,
-                        std::shared_ptr<Host::AudioChannelGroup> channelGroup, float baseVolume,
-                        std::string subtitleKey);
+    SoundEffectInstance(SharedPtr<SoundResource> resource, std::shared_ptr<Host::AudioChannelGroup> channelGroup,
+                        float baseVolume, std::string subtitleKey);
     virtual ~SoundEffectInstance();
 
     SoundEffectInstance(const SoundEffectInstance&) = delete;

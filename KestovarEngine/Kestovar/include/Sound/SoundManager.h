@@ -91,8 +91,7 @@ public:
     void update(float dt);
 
     // Sound list and groups.
-    void addSound(int group, std::string fileName, bool loop, float volume, bool loadNow, bool isMusic,
-                  bool isVoice);
+    void addSound(int group, std::string fileName, bool loop, float volume, bool loadNow, bool isMusic, bool isVoice);
     void setLocalizedFolderMapping(Language language, const std::string& folder);
     int soundCountForGroup(int group) const;
     int getLiveTracksInSoundGroup(int group) const;
@@ -105,8 +104,7 @@ public:
     void playSoundFromGroup(int group, float volume, float pitch);
     void playSoundSpecific(int group, int index, float volume);
     void playSoundSpecific(int group, int index, float volume, float pitch);
-    void getSoundFile(const std::string& path, SharedPtr<Callback> ready, const PropertyList& userData,
-                      bool isVoice);
+    void getSoundFile(const std::string& path, SharedPtr<Callback> ready, const PropertyList& userData, bool isVoice);
     void playSoundFile(const std::string& path, float volume, float pitch, bool isVoice);
     void subtitlePlayed(const std::string& key, float seconds);
     void setSubtitleCallback(SharedPtr<Callback> callback) { mSubtitleCallback = callback; }
@@ -184,8 +182,8 @@ private:
     bool _retryUnlocalized(const PropertyList& request, void (SoundManager::*handler)(void*));
     void _dropPendingGroupLoad(int group, int index);
     void _dropPendingFileLoad(const std::string& path);
-    std::unique_ptr<Host::AudioSound> _createSample(const std::string& path, char* buffer,
-                                                    unsigned long length, bool loop);
+    std::unique_ptr<Host::AudioSound> _createSample(const std::string& path, char* buffer, unsigned long length,
+                                                    bool loop);
     SharedPtr<SoundEffectInstance> _newInstance(const SoundInfo& info) const;
     static void _playInstance(void* data);
 

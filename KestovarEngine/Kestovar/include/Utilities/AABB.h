@@ -72,8 +72,7 @@ public:
     // Touching edges intersect. The flags are not consulted.
     bool intersects(const AABB& other) const
     {
-        return mMin.x <= other.mMax.x && mMax.x >= other.mMin.x && mMin.y <= other.mMax.y &&
-               mMax.y >= other.mMin.y;
+        return mMin.x <= other.mMax.x && mMax.x >= other.mMin.x && mMin.y <= other.mMax.y && mMax.y >= other.mMin.y;
     }
 
     Vector2 getCenter() const { return mMin + (mMax - mMin) * 0.5f; }

@@ -12,5 +12,5 @@ namespace Kestovar
 
 } // namespace Kestovar
 
-#define KESTOVAR_ASSERT(cond, msg)                                                                           \
+#define KESTOVAR_ASSERT(cond, msg)                                                                                     \
     ((cond) ? static_cast<void>(0) : ::Kestovar::assertionFailed(#cond, (msg), __FILE__, __LINE__))

@@ -57,10 +57,7 @@ struct Color
     // a missing alpha stays 255.
     static Color parseColorFromStringRGBA(std::string_view text);
 
-    static constexpr uint8_t clampChannel(int v)
-    {
-        return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-    }
+    static constexpr uint8_t clampChannel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 };
 
 inline constexpr Color Color::Red{255, 0, 0, 255};

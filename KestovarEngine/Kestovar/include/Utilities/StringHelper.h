@@ -26,8 +26,7 @@ public:
 
     // Pieces between delimiters, appended to `out` (not cleared). An empty
     // piece before a delimiter is kept; nothing follows a final delimiter.
-    static std::vector<std::string>& split(const std::string& text, char delimiter,
-                                           std::vector<std::string>& out);
+    static std::vector<std::string>& split(const std::string& text, char delimiter, std::vector<std::string>& out);
     static std::vector<std::string> split(const std::string& text, char delimiter);
 
     // Drops the first carriage return when it is the last character.

@@ -98,7 +98,10 @@ struct Vector2
     static constexpr Vector2 lerp(const Vector2& a, const Vector2& b, float t) { return a + (b - a) * t; }
 };
 
-constexpr Vector2 operator*(float s, const Vector2& v) { return v * s; }
+constexpr Vector2 operator*(float s, const Vector2& v)
+{
+    return v * s;
+}
 
 inline constexpr Vector2 Vector2::Zero{0.0f, 0.0f};
 inline constexpr Vector2 Vector2::One{1.0f, 1.0f};

@@ -26,8 +26,8 @@ public:
     static float distToLineSegment(const Vector2& a, const Vector2& b, const Vector2& dir, const Vector2& normal,
                                    float len, const Vector2& p, float& t);
     // The same cases, squared.
-    static float distToLineSegmentSquared(const Vector2& a, const Vector2& b, const Vector2& dir,
-                                          const Vector2& normal, float len, const Vector2& p, float& t);
+    static float distToLineSegmentSquared(const Vector2& a, const Vector2& b, const Vector2& dir, const Vector2& normal,
+                                          float len, const Vector2& p, float& t);
     // As above, with direction, left normal (-y, x) and length computed from
     // a and b. A segment shorter than 1e-8 counts as the point a.
     static float distToLineSegment(const Vector2& a, const Vector2& b, const Vector2& p, float& t);
@@ -48,8 +48,7 @@ public:
                                         float restLength, float stiffness, float damping);
 
     // Cubic Bezier point: start p0 with control c0, end p1 with control c1.
-    static Vector2 bezierInterp(const Vector2& p0, const Vector2& c0, const Vector2& p1, const Vector2& c1,
-                                float t);
+    static Vector2 bezierInterp(const Vector2& p0, const Vector2& c0, const Vector2& p1, const Vector2& c1, float t);
 };
 
 } // namespace Kestovar

@@ -73,8 +73,8 @@ void AchievementManager::loadAchievements(int databaseKey, std::string table)
     DatabaseIterator it(databaseKey, select, table, "", std::string(field(kSortingGroup)) + " ASC");
     if (!it.hasStatement())
     {
-        Logger::printf("Kestovar", Logger::Error, "achievements: cannot read table %s of database %d\n",
-                       table.c_str(), databaseKey);
+        Logger::printf("Kestovar", Logger::Error, "achievements: cannot read table %s of database %d\n", table.c_str(),
+                       databaseKey);
         return;
     }
     while (it.next())
@@ -105,8 +105,8 @@ bool AchievementManager::_setDBPercentComplete(std::string identifier, float per
     sqlite3* db = DatabaseManager::getConnection(mDatabaseKey);
     if (!ran || !db || sqlite3_changes(db) == 0)
     {
-        Logger::printf("Kestovar", Logger::Error, "achievement %s: percentage not written to %s\n",
-                       identifier.c_str(), mTableName.c_str());
+        Logger::printf("Kestovar", Logger::Error, "achievement %s: percentage not written to %s\n", identifier.c_str(),
+                       mTableName.c_str());
         return false;
     }
     return true;

@@ -7,8 +7,8 @@ const char* const Message_AchievementUnlocked::kPropAchievementIdentifier = "ach
 const char* const Message_AchievementUnlocked::kPropAchievementGameCenterID = "ach_gamecenterid";
 const char* const Message_AchievementUnlocked::kPropAchievementPercent = "ach_percent";
 
-Message_AchievementUnlocked::Message_AchievementUnlocked(const std::string& identifier,
-                                                         const std::string& gameCenterID, float percent)
+Message_AchievementUnlocked::Message_AchievementUnlocked(const std::string& identifier, const std::string& gameCenterID,
+                                                         float percent)
     : Message(kMessageCategory, kMessageId)
 {
     mProperties.setValueForKey(kPropAchievementIdentifier, Property(identifier));

@@ -39,9 +39,7 @@ std::vector<T*> copyAll(const std::vector<T*>& tracks)
 
 } // namespace
 
-Animation::Animation(const std::string& name, AnimationManager* manager) : mName(name), mManager(manager)
-{
-}
+Animation::Animation(const std::string& name, AnimationManager* manager) : mName(name), mManager(manager) {}
 
 Animation::Animation(const Animation& other)
     : mName(other.mName), mNumericTracks(copyAll(other.mNumericTracks)), mNodeTracks(copyAll(other.mNodeTracks)),
@@ -50,9 +48,8 @@ Animation::Animation(const Animation& other)
       mEventCallback(other.mEventCallback), mManager(other.mManager), mBlendMode(other.mBlendMode),
       mPlaybackMode(other.mPlaybackMode), mLength(other.mLength), mCurrentTime(other.mCurrentTime),
       mAppliedTime(other.mAppliedTime), mSpeed(other.mSpeed), mFrameRate(other.mFrameRate), mLoopsDone(0),
-      mLoopsRemaining(other.mLoopsRemaining), mLastReachedMarker(other.mLastReachedMarker),
-      mPlaying(other.mPlaying), mForward(other.mForward), mFadingOut(other.mFadingOut),
-      mSnapToFrameRate(other.mSnapToFrameRate)
+      mLoopsRemaining(other.mLoopsRemaining), mLastReachedMarker(other.mLastReachedMarker), mPlaying(other.mPlaying),
+      mForward(other.mForward), mFadingOut(other.mFadingOut), mSnapToFrameRate(other.mSnapToFrameRate)
 {
     for (NumericAnimationTrack* t : mNumericTracks)
     {
@@ -163,8 +160,8 @@ void Animation::addSkeletonActorCueTrack(SkeletonActorCueAnimationTrack* track)
 
 void Animation::addMarker(float time, int eventNumber)
 {
-    auto at = std::upper_bound(mMarkers.begin(), mMarkers.end(), time,
-                               [](float t, const Marker& m) { return t < m.time; });
+    auto at =
+        std::upper_bound(mMarkers.begin(), mMarkers.end(), time, [](float t, const Marker& m) { return t < m.time; });
     mMarkers.insert(at, {time, eventNumber});
 }
 

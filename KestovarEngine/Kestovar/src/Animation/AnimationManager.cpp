@@ -34,8 +34,9 @@ private:
 
 } // namespace
 
-#define KESTOVAR_ANIMATION_SCOPE                                                                                   \
-    UpdateScope scope(mUpdateDepth, [](void* self) { static_cast<AnimationManager*>(self)->deleteRetired(); }, this)
+#define KESTOVAR_ANIMATION_SCOPE                                                                                       \
+    UpdateScope scope(                                                                                                 \
+        mUpdateDepth, [](void* self) { static_cast<AnimationManager*>(self)->deleteRetired(); }, this)
 
 AnimationManager::~AnimationManager()
 {

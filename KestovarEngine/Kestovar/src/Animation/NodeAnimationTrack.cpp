@@ -28,9 +28,7 @@ float valueAt(const SharedPtr<Curve>& curve, float time)
 
 } // namespace
 
-NodeAnimationTrack::NodeAnimationTrack(Node* node) : mNode(node)
-{
-}
+NodeAnimationTrack::NodeAnimationTrack(Node* node) : mNode(node) {}
 
 NodeAnimationTrack::NodeAnimationTrack(const NodeAnimationTrack& other)
     : mCurveSet(other.mCurveSet), mLength(other.mLength), mPosX(other.mPosX), mPosY(other.mPosY),

@@ -65,8 +65,7 @@ float NumericAnimationTrack::getTrackLength() const
     return mCurve.isNull() ? 0.0f : mCurve->getLastTime();
 }
 
-void NumericAnimationTrack::apply(AnimationBlendMode blend, float time, float weight, float scale,
-                                  bool screenSpace)
+void NumericAnimationTrack::apply(AnimationBlendMode blend, float time, float weight, float scale, bool screenSpace)
 {
     if (mTarget == nullptr || mCurve.isNull())
     {

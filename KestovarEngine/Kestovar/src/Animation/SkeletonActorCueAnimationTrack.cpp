@@ -7,9 +7,8 @@
 namespace Kestovar
 {
 
-void SkeletonActorCueAnimationTrack::addAnimationEvent(float time, const std::string& name,
-                                                       AnimationPlaybackMode mode, int loops, bool pauseAfterStart,
-                                                       bool flag,
+void SkeletonActorCueAnimationTrack::addAnimationEvent(float time, const std::string& name, AnimationPlaybackMode mode,
+                                                       int loops, bool pauseAfterStart, bool flag,
                                                        SkeletonActorCueTarget::AnimationSoundState soundState,
                                                        float playOffset)
 {

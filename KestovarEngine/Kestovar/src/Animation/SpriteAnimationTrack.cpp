@@ -11,9 +11,7 @@
 namespace Kestovar
 {
 
-SpriteAnimationTrack::SpriteAnimationTrack(Sprite* sprite) : mSprite(sprite)
-{
-}
+SpriteAnimationTrack::SpriteAnimationTrack(Sprite* sprite) : mSprite(sprite) {}
 
 SpriteAnimationTrack::SpriteAnimationTrack(const SpriteAnimationTrack& other)
     : mSprite(other.mSprite), mCurrentSpriteAnimation(other.mCurrentSpriteAnimation), mAnimation(other.mAnimation),

@@ -32,10 +32,8 @@ DatabaseIterator::DatabaseIterator(int key, const std::string& columns, const st
 }
 
 DatabaseIterator::DatabaseIterator(int key, const std::string& columns, const std::string& table,
-                                   const std::string& where, const std::string& orderBy,
-                                   const SQLParams& whereParams)
-    : mStatement(
-          queryDatabase(key, DatabaseManager::constructQuery(columns, table, where, orderBy), whereParams)),
+                                   const std::string& where, const std::string& orderBy, const SQLParams& whereParams)
+    : mStatement(queryDatabase(key, DatabaseManager::constructQuery(columns, table, where, orderBy), whereParams)),
       mHasRow(false), mFinished(false)
 {
 }

@@ -54,8 +54,8 @@ bool DatabaseManager::openDatabase(const std::string& path, int key)
     {
         databaseMap[key] = db;
     }
-    Logger::printf("Kestovar", Logger::Debug, "SQLite Library version: %s  libversion no: %d\n",
-                   sqlite3_libversion(), sqlite3_libversion_number());
+    Logger::printf("Kestovar", Logger::Debug, "SQLite Library version: %s  libversion no: %d\n", sqlite3_libversion(),
+                   sqlite3_libversion_number());
     return true;
 }
 
@@ -138,14 +138,13 @@ std::string DatabaseManager::constructDeleteQuery(const std::string& table, cons
     return sql;
 }
 
-bool DatabaseManager::updateEntry(int key, const std::string& table, const std::string& set,
-                                  const std::string& where, const SQLParams& params)
+bool DatabaseManager::updateEntry(int key, const std::string& table, const std::string& set, const std::string& where,
+                                  const SQLParams& params)
 {
     return queryDatabase(key, constructUpdateQuery(table, set, where), params);
 }
 
-bool DatabaseManager::deleteEntry(int key, const std::string& table, const std::string& where,
-                                  const SQLParams& params)
+bool DatabaseManager::deleteEntry(int key, const std::string& table, const std::string& where, const SQLParams& params)
 {
     return queryDatabase(key, constructDeleteQuery(table, where), params);
 }
@@ -162,8 +161,8 @@ bool DatabaseManager::_readFirstInt(int key, const std::string& table, const std
     return true;
 }
 
-bool DatabaseManager::_updateColumn(int key, const std::string& table, const std::string& column,
-                                    long long value, const std::string& where, const SQLParams& whereParams)
+bool DatabaseManager::_updateColumn(int key, const std::string& table, const std::string& column, long long value,
+                                    const std::string& where, const SQLParams& whereParams)
 {
     SQLParams params;
     params.reserve(whereParams.size() + 1);
@@ -184,8 +183,7 @@ bool DatabaseManager::incrementValue(int key, const std::string& table, const st
 }
 
 bool DatabaseManager::updateEntryViaAddition(int key, const std::string& table, const std::string& column,
-                                             const int& amount, const std::string& where,
-                                             const SQLParams& whereParams)
+                                             const int& amount, const std::string& where, const SQLParams& whereParams)
 {
     int value = 0;
     if (!_readFirstInt(key, table, column, where, whereParams, value))
@@ -195,9 +193,9 @@ bool DatabaseManager::updateEntryViaAddition(int key, const std::string& table, 
     return _updateColumn(key, table, column, static_cast<long long>(value) + amount, where, whereParams);
 }
 
-bool DatabaseManager::updateEntryWithLargestValue(int key, const std::string& table,
-                                                  const std::string& column, const int& value,
-                                                  const std::string& where, const SQLParams& whereParams)
+bool DatabaseManager::updateEntryWithLargestValue(int key, const std::string& table, const std::string& column,
+                                                  const int& value, const std::string& where,
+                                                  const SQLParams& whereParams)
 {
     int stored = 0;
     if (!_readFirstInt(key, table, column, where, whereParams, stored) || stored >= value)
@@ -224,8 +222,8 @@ int DatabaseManager::sumColAsInt(int key, const std::string& sql, const SQLParam
     return static_cast<int>(sum);
 }
 
-int DatabaseManager::numResults(int key, const std::string& columns, const std::string& table,
-                                const std::string& where, const SQLParams& whereParams)
+int DatabaseManager::numResults(int key, const std::string& columns, const std::string& table, const std::string& where,
+                                const SQLParams& whereParams)
 {
     DatabaseIterator it(key, columns, table, where, whereParams);
     int count = 0;

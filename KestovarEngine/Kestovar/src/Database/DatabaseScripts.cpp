@@ -44,8 +44,7 @@ bool DatabaseManager::isScriptPending(const std::string& path)
     return mSqlScriptCallbacks.count(path) != 0;
 }
 
-void DatabaseManager::runSQL(int key, const std::string& path, SharedPtr<Callback> done,
-                             SharedPtr<Callback> error)
+void DatabaseManager::runSQL(int key, const std::string& path, SharedPtr<Callback> done, SharedPtr<Callback> error)
 {
     auto range = mSqlScriptCallbacks.equal_range(path);
     for (auto it = range.first; it != range.second; ++it)
@@ -66,15 +65,13 @@ void DatabaseManager::runSQL(int key, const std::string& path, SharedPtr<Callbac
     PropertyList userData;
     userData.setValueForKey(kPropDatabaseKey, Property(key));
     userData.setValueForKey(kPropScriptPath, Property(path));
-    FileManager::getInstancePtr()->readFile(path,
-                                            SharedPtr<Callback>(new Callback(&DatabaseManager::_readSQL)),
+    FileManager::getInstancePtr()->readFile(path, SharedPtr<Callback>(new Callback(&DatabaseManager::_readSQL)),
                                             userData, FileManager::PLATFORM_TAGGED);
 }
 
 void DatabaseManager::_readSQL(void* parameters)
 {
-    FileManager::ReadFileCallbackParameters* read =
-        static_cast<FileManager::ReadFileCallbackParameters*>(parameters);
+    FileManager::ReadFileCallbackParameters* read = static_cast<FileManager::ReadFileCallbackParameters*>(parameters);
     // The receiver owns the buffer: copy the text out and release it at once.
     std::string text;
     const bool found = read->buffer != nullptr && read->handlerName != "NOT_FOUND";
@@ -87,8 +84,7 @@ void DatabaseManager::_readSQL(void* parameters)
 
     const PropertyList& userData = read->userData;
     const int key = userData.keyExists(kPropDatabaseKey) ? userData[kPropDatabaseKey].asInt() : -1;
-    const std::string path =
-        userData.keyExists(kPropScriptPath) ? userData[kPropScriptPath].asString() : read->path;
+    const std::string path = userData.keyExists(kPropScriptPath) ? userData[kPropScriptPath].asString() : read->path;
 
     SQLScriptCompletedParameters record;
     record.path = path;
@@ -133,8 +129,7 @@ int DatabaseManager::_runScriptText(int key, const std::string& text, const std:
             sqlite3* db = getConnection(key);
             if (!db)
             {
-                Logger::printf("Kestovar", Logger::Error, "database %d closed while running %s\n", key,
-                               path.c_str());
+                Logger::printf("Kestovar", Logger::Error, "database %d closed while running %s\n", key, path.c_str());
                 ++errorCount;
                 break;
             }

@@ -29,9 +29,8 @@ bool bindSQLParams(sqlite3_stmt* statement, const SQLParams& params)
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != static_cast<int>(params.size()))
     {
-        Logger::printf("Kestovar", Logger::Error,
-                       "Database error: statement has %d placeholders, %d values given\n", expected,
-                       static_cast<int>(params.size()));
+        Logger::printf("Kestovar", Logger::Error, "Database error: statement has %d placeholders, %d values given\n",
+                       expected, static_cast<int>(params.size()));
         return false;
     }
     for (int i = 0; i < expected; ++i)

@@ -1,7 +1,7 @@
 #include "Graphics/BitmapFont.h"
 
-#include "GuardedCallback.h"
 #include "Graphics/Textures/Texture.h"
+#include "GuardedCallback.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Text/UTF8Helper.h"
@@ -76,9 +76,9 @@ public:
 
     bool fail(const char* name, const char* problem)
     {
-        Logger::printf(kChannel, Logger::Error, "font file %s, line %d: attribute \"%s\" of <%s> %s\n",
-                       mPath.c_str(), static_cast<int>(xmlGetLineNo(mNode)), name,
-                       reinterpret_cast<const char*>(mNode->name), problem);
+        Logger::printf(kChannel, Logger::Error, "font file %s, line %d: attribute \"%s\" of <%s> %s\n", mPath.c_str(),
+                       static_cast<int>(xmlGetLineNo(mNode)), name, reinterpret_cast<const char*>(mNode->name),
+                       problem);
         return false;
     }
 
@@ -247,9 +247,9 @@ bool BitmapFont::readDocument(void* rootNode, const std::string& path)
         AttributeReader read(node, path);
         int id = 0, page = 0;
         float x = 0, y = 0, width = 0, height = 0, xoffset = 0, yoffset = 0, xadvance = 0;
-        if (!read.integer("id", id) || !read.number("x", x) || !read.number("y", y) ||
-            !read.number("width", width) || !read.number("height", height) || !read.number("xoffset", xoffset) ||
-            !read.number("yoffset", yoffset) || !read.number("xadvance", xadvance) || !read.integer("page", page))
+        if (!read.integer("id", id) || !read.number("x", x) || !read.number("y", y) || !read.number("width", width) ||
+            !read.number("height", height) || !read.number("xoffset", xoffset) || !read.number("yoffset", yoffset) ||
+            !read.number("xadvance", xadvance) || !read.integer("page", page))
         {
             return false;
         }

@@ -150,8 +150,7 @@ std::string BitmapFont::wrapString(const std::string& text, float scale, float w
 
 std::string BitmapFont::wrapString(int& lines, const std::string& text, float scale, float width) const
 {
-    return mWrapMode == 1 ? _wrapStringAtWord(lines, text, scale, width)
-                          : _wrapStringAtChar(lines, text, scale, width);
+    return mWrapMode == 1 ? _wrapStringAtWord(lines, text, scale, width) : _wrapStringAtChar(lines, text, scale, width);
 }
 
 std::string BitmapFont::_wrapStringAtWord(int& lines, const std::string& text, float scale, float width) const

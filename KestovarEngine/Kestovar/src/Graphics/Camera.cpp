@@ -108,16 +108,10 @@ void Camera::endAnimations(bool immediately)
     {
         switch (m.kind)
         {
-        case CAMERA_MOVE_EASED:
-        case CAMERA_MOVE_LINEAR:
-            mPosition = m.end;
-            break;
-        case CAMERA_ZOOM_EASED:
-            mSize = m.end;
-            break;
-        case CAMERA_SHAKE:
-            mPosition = mShakeOrigin;
-            break;
+            case CAMERA_MOVE_EASED:
+            case CAMERA_MOVE_LINEAR: mPosition = m.end; break;
+            case CAMERA_ZOOM_EASED: mSize = m.end; break;
+            case CAMERA_SHAKE: mPosition = mShakeOrigin; break;
         }
     }
     clearAnimations();
@@ -186,22 +180,18 @@ void Camera::update(float elapsedSeconds)
             const float t = m.duration > 0.0f ? std::fmin(m.elapsed / m.duration, 1.0f) : 1.0f;
             switch (m.kind)
             {
-            case CAMERA_MOVE_EASED:
-                mPosition = t >= 1.0f ? m.end : m.start + (m.end - m.start) * easeInOut(t);
-                break;
-            case CAMERA_MOVE_LINEAR:
-                mPosition = t >= 1.0f ? m.end : m.start + (m.end - m.start) * t;
-                break;
-            case CAMERA_ZOOM_EASED:
-                mSize = t >= 1.0f ? m.end : m.start + (m.end - m.start) * easeInOut(t);
-                break;
-            case CAMERA_SHAKE:
-                if (m.duration > 0.0f)
-                {
-                    const float previous = std::fmin((m.elapsed - elapsedSeconds) / m.duration, 1.0f);
-                    positionOffset = Vector2(0.0f, shakeOffset(m, t) - shakeOffset(m, previous));
-                }
-                break;
+                case CAMERA_MOVE_EASED:
+                    mPosition = t >= 1.0f ? m.end : m.start + (m.end - m.start) * easeInOut(t);
+                    break;
+                case CAMERA_MOVE_LINEAR: mPosition = t >= 1.0f ? m.end : m.start + (m.end - m.start) * t; break;
+                case CAMERA_ZOOM_EASED: mSize = t >= 1.0f ? m.end : m.start + (m.end - m.start) * easeInOut(t); break;
+                case CAMERA_SHAKE:
+                    if (m.duration > 0.0f)
+                    {
+                        const float previous = std::fmin((m.elapsed - elapsedSeconds) / m.duration, 1.0f);
+                        positionOffset = Vector2(0.0f, shakeOffset(m, t) - shakeOffset(m, previous));
+                    }
+                    break;
             }
             if (over)
             {

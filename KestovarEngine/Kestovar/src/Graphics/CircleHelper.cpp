@@ -36,8 +36,8 @@ void CircleHelper::_resetVerts(const Color& color)
     }
 }
 
-void CircleHelper::drawFilledCircleSegment(const Vector2& centre, float angle, float radius, float sweep,
-                                           bool upright, const Color& color)
+void CircleHelper::drawFilledCircleSegment(const Vector2& centre, float angle, float radius, float sweep, bool upright,
+                                           const Color& color)
 {
     _resetVerts(color);
 

@@ -269,8 +269,7 @@ void setTextureEnvironmentMode(VertexColorBlendMode mode)
 void setViewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     State& state = getState();
-    if (state.viewportX == x && state.viewportY == y && state.viewportWidth == width &&
-        state.viewportHeight == height)
+    if (state.viewportX == x && state.viewportY == y && state.viewportWidth == width && state.viewportHeight == height)
     {
         return;
     }

@@ -1,7 +1,7 @@
 #include "Graphics/Sprite.h"
 
-#include "GuardedCallback.h"
 #include "Graphics/SpriteBatch.h"
+#include "GuardedCallback.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Utilities/Logger.h"
@@ -251,8 +251,7 @@ void Sprite::draw(SpriteBatch* batch)
     };
     const Color colour(channel(frame->colour.r, mColor.r), channel(frame->colour.g, mColor.g),
                        channel(frame->colour.b, mColor.b), channel(frame->colour.a, mColor.a));
-    batch->drawQuad(mLayer, animation.getAtlasTexture(), position, angle, size, rect, colour,
-                    VertexColorBlendMultiply);
+    batch->drawQuad(mLayer, animation.getAtlasTexture(), position, angle, size, rect, colour, VertexColorBlendMultiply);
 }
 
 Vector2 Sprite::getCurrentSize() const

@@ -234,8 +234,8 @@ Vector2 SpriteAnimation::getCurrentFrameOffset() const
 }
 
 void SpriteAnimation::projectCurrentFrame(const Vector2& position, float angle, const Vector2& scale,
-                                          Vector2& outPosition, float& outAngle, Vector2& outSize,
-                                          Rect& outTextureRect, bool screenSpace) const
+                                          Vector2& outPosition, float& outAngle, Vector2& outSize, Rect& outTextureRect,
+                                          bool screenSpace) const
 {
     const AnimationFrame* frame = getCurrentFrame();
     if (!frame)

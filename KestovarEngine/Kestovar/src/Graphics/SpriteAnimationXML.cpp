@@ -3,8 +3,8 @@
 
 #include "Graphics/SpriteAnimation.h"
 
-#include "GuardedCallback.h"
 #include "Graphics/Textures/TextureManager.h"
+#include "GuardedCallback.h"
 #include "IO/XML.h"
 #include "Utilities/Logger.h"
 
@@ -31,8 +31,7 @@ bool isElement(xmlNodePtr node, const char* name)
 void contentError(const std::string& file, xmlNodePtr node, const char* attribute, const char* problem)
 {
     Logger::printf(kChannel, Logger::Error, "sprite file %s, line %d: attribute \"%s\" of <%s> %s\n", file.c_str(),
-                   static_cast<int>(xmlGetLineNo(node)), attribute, reinterpret_cast<const char*>(node->name),
-                   problem);
+                   static_cast<int>(xmlGetLineNo(node)), attribute, reinterpret_cast<const char*>(node->name), problem);
 }
 
 bool requiredText(const std::string& file, xmlNodePtr node, const char* name, std::string& out)
@@ -50,8 +49,8 @@ bool requiredText(const std::string& file, xmlNodePtr node, const char* name, st
 bool readFloats(const std::string& text, float* values, int count)
 {
     float read[2] = {values[0], count > 1 ? values[1] : 0.0f};
-    const int got = count > 1 ? std::sscanf(text.c_str(), "%f %f", &read[0], &read[1])
-                              : std::sscanf(text.c_str(), "%f", &read[0]);
+    const int got =
+        count > 1 ? std::sscanf(text.c_str(), "%f %f", &read[0], &read[1]) : std::sscanf(text.c_str(), "%f", &read[0]);
     if (got < 1)
     {
         return false;
@@ -67,8 +66,7 @@ bool readFloats(const std::string& text, float* values, int count)
     return true;
 }
 
-bool optionalFloats(const std::string& file, xmlNodePtr node, const char* name, float* values, int count,
-                    bool& present)
+bool optionalFloats(const std::string& file, xmlNodePtr node, const char* name, float* values, int count, bool& present)
 {
     std::string text;
     present = XML::getAttributeText(node, name, text);
@@ -180,7 +178,8 @@ void SpriteAnimation::loadFromXML(xmlNodePtr element, SharedPtr<Callback> loaded
         mFrameImports.insert(mFrameImports.end(), static_cast<size_t>(repeat) + 1, frame);
     }
 
-    SharedPtr<Callback> onAtlas(new GuardedMemberCallback<SpriteAnimation>(this, &SpriteAnimation::_atlasLoaded, mAlive));
+    SharedPtr<Callback> onAtlas(
+        new GuardedMemberCallback<SpriteAnimation>(this, &SpriteAnimation::_atlasLoaded, mAlive));
     TextureManager::getManager()->loadTextureAtlas(atlas, onAtlas);
 }
 

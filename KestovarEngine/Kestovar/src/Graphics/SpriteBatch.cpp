@@ -77,17 +77,17 @@ void reportNotStarted()
 
 } // namespace
 
-const float SpriteBatch::mTeardropAngles[8] = {0.0f,         kPi / 4.0f,          -kPi / 4.0f, kPi / 2.0f,
+const float SpriteBatch::mTeardropAngles[8] = {0.0f,        kPi / 4.0f,        -kPi / 4.0f,        kPi / 2.0f,
                                                -kPi / 2.0f, 3.0f * kPi / 4.0f, -3.0f * kPi / 4.0f, kPi};
 
 const Vector2 SpriteBatch::mTeardropOffsets[8] = {
-    {0.0f, 1.0f},   {-kSqrtHalf, kSqrtHalf},  {kSqrtHalf, kSqrtHalf},  {-1.0f, 0.0f},
-    {1.0f, 0.0f},   {-kSqrtHalf, -kSqrtHalf}, {kSqrtHalf, -kSqrtHalf}, {0.0f, -1.0f},
+    {0.0f, 1.0f}, {-kSqrtHalf, kSqrtHalf},  {kSqrtHalf, kSqrtHalf},  {-1.0f, 0.0f},
+    {1.0f, 0.0f}, {-kSqrtHalf, -kSqrtHalf}, {kSqrtHalf, -kSqrtHalf}, {0.0f, -1.0f},
 };
 
 const Vector2 SpriteBatch::mTeardropUVs[8] = {
-    {0.5f, 1.0f},   {0.14644662f, 0.85355335f}, {0.85355335f, 0.85355335f}, {0.0f, 0.5f},
-    {1.0f, 0.5f},   {0.14644662f, 0.14644662f}, {0.85355335f, 0.14644662f}, {0.5f, 0.0f},
+    {0.5f, 1.0f}, {0.14644662f, 0.85355335f}, {0.85355335f, 0.85355335f}, {0.0f, 0.5f},
+    {1.0f, 0.5f}, {0.14644662f, 0.14644662f}, {0.85355335f, 0.14644662f}, {0.5f, 0.0f},
 };
 
 SpriteBatch::SpriteBatch() = default;
@@ -220,9 +220,8 @@ SpriteBatch::DrawAction* SpriteBatch::immediateAction(uint32_t textureName)
 
 // ---------------------------------------------------------------- geometry
 
-void SpriteBatch::_addQuadToBatchUVRect(DrawAction* action, const Vector2& p, float c, float s,
-                                        const Vector2& size, const Rect& r, const Color& colour,
-                                        VertexColorBlendMode blendMode)
+void SpriteBatch::_addQuadToBatchUVRect(DrawAction* action, const Vector2& p, float c, float s, const Vector2& size,
+                                        const Rect& r, const Color& colour, VertexColorBlendMode blendMode)
 {
     countSection(action, blendMode, 6);
     const float hw = size.x * 0.5f;
@@ -243,9 +242,8 @@ void SpriteBatch::_addQuadToBatchUVRect(DrawAction* action, const Vector2& p, fl
     v[5] = v[4];
 }
 
-void SpriteBatch::_addQuadToBatchUVRect(DrawAction* action, const Vector2& p, float c, float s,
-                                        const Vector2& size, const Rect& r, const Color* colours,
-                                        VertexColorBlendMode blendMode)
+void SpriteBatch::_addQuadToBatchUVRect(DrawAction* action, const Vector2& p, float c, float s, const Vector2& size,
+                                        const Rect& r, const Color* colours, VertexColorBlendMode blendMode)
 {
     _addQuadToBatchUVRect(action, p, c, s, size, r, colours[0], blendMode);
     PositionTextureColorVert* v = action->vertices.data() + action->vertices.size() - 6;
@@ -344,24 +342,24 @@ void SpriteBatch::addVerts(DrawAction* action, unsigned count, bool join, const 
     }
 }
 
-void SpriteBatch::_addVertsToBatchImmediate(uint32_t textureName, unsigned count, bool join,
-                                            const Vector2* positions, const Vector2* texCoords,
-                                            const Color* colours, VertexColorBlendMode blendMode)
+void SpriteBatch::_addVertsToBatchImmediate(uint32_t textureName, unsigned count, bool join, const Vector2* positions,
+                                            const Vector2* texCoords, const Color* colours,
+                                            VertexColorBlendMode blendMode)
 {
     addVerts(immediateAction(textureName), count, join, positions, texCoords, colours, blendMode);
 }
 
-void SpriteBatch::_addVertsToBatchOptimal(uint32_t textureName, unsigned count, bool join,
-                                          const Vector2* positions, const Vector2* texCoords,
-                                          const Color* colours, VertexColorBlendMode blendMode)
+void SpriteBatch::_addVertsToBatchOptimal(uint32_t textureName, unsigned count, bool join, const Vector2* positions,
+                                          const Vector2* texCoords, const Color* colours,
+                                          VertexColorBlendMode blendMode)
 {
     addVerts(optimalAction(textureName), count, join, positions, texCoords, colours, blendMode);
 }
 
 // ---------------------------------------------------------------- draw calls
 
-void SpriteBatch::drawQuad(const SharedPtr<Texture>& texture, const Vector2& position, float angle,
-                           const Vector2& size, const Color& colour, VertexColorBlendMode blendMode)
+void SpriteBatch::drawQuad(const SharedPtr<Texture>& texture, const Vector2& position, float angle, const Vector2& size,
+                           const Color& colour, VertexColorBlendMode blendMode)
 {
     checkStarted();
     chooseLayer();
@@ -384,9 +382,8 @@ void SpriteBatch::drawQuad(int32_t layer, const SharedPtr<Texture>& texture, con
         _addQuadToBatchOptimal(t.name_, position, angle, size, textureRect(t), colour, blendMode);
 }
 
-void SpriteBatch::drawQuad(const SharedPtr<Texture>& texture, const Vector2& position, float angle,
-                           const Vector2& size, const Rect& texRect, const Color& colour,
-                           VertexColorBlendMode blendMode)
+void SpriteBatch::drawQuad(const SharedPtr<Texture>& texture, const Vector2& position, float angle, const Vector2& size,
+                           const Rect& texRect, const Color& colour, VertexColorBlendMode blendMode)
 {
     checkStarted();
     chooseLayer();
@@ -410,15 +407,13 @@ void SpriteBatch::drawQuad(int32_t layer, const SharedPtr<Texture>& texture, con
         _addQuadToBatchOptimal(name, position, angle, size, texRect, colour, blendMode);
 }
 
-void SpriteBatch::drawQuad(const SharedPtr<Texture>& texture, const Vector2& position, float angle,
-                           const Vector2& size, const Rect& texRect, const Color* colours,
-                           VertexColorBlendMode blendMode)
+void SpriteBatch::drawQuad(const SharedPtr<Texture>& texture, const Vector2& position, float angle, const Vector2& size,
+                           const Rect& texRect, const Color* colours, VertexColorBlendMode blendMode)
 {
     checkStarted();
     chooseLayer();
     const uint32_t name = texture->name_;
-    DrawAction* action =
-        isImmediate() ? immediateAction(name) : _getDrawActionForTextureOnLayer(mCurrentLayer, name);
+    DrawAction* action = isImmediate() ? immediateAction(name) : _getDrawActionForTextureOnLayer(mCurrentLayer, name);
     float c, s;
     angleCosSin(angle, c, s);
     _addQuadToBatchUVRect(action, position, c, s, size, texRect, colours, blendMode);
@@ -512,8 +507,8 @@ void SpriteBatch::setCameraProjectionMatrix(const Vector2& centre, const Vector2
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrthof(centre.x - size.x / 2.0f, centre.x + size.x / 2.0f, centre.y - size.y / 2.0f,
-             centre.y + size.y / 2.0f, 0.1f, 1.0f);
+    glOrthof(centre.x - size.x / 2.0f, centre.x + size.x / 2.0f, centre.y - size.y / 2.0f, centre.y + size.y / 2.0f,
+             0.1f, 1.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -47,9 +47,9 @@ void SpriteBatch::drawString(int32_t layer, BitmapFont* font, const std::string&
     _drawString(font, text, position, angle, scale, colour, justification);
 }
 
-void SpriteBatch::drawStringClipped(int32_t layer, BitmapFont* font, const std::string& text,
-                                    const Vector2& position, const Rect& clip, float angle, float scale,
-                                    const Color& colour, Justification justification)
+void SpriteBatch::drawStringClipped(int32_t layer, BitmapFont* font, const std::string& text, const Vector2& position,
+                                    const Rect& clip, float angle, float scale, const Color& colour,
+                                    Justification justification)
 {
     checkStarted();
     chooseLayer(layer);
@@ -74,8 +74,8 @@ void SpriteBatch::_drawStringRight(BitmapFont* font, const std::string& text, co
     _drawStringLeft(font, text, position - Vector2(width, 0.0f), angle, scale, colour);
 }
 
-void SpriteBatch::_drawStringCenter(BitmapFont* font, const std::string& text, const Vector2& position,
-                                    float angle, float scale, const Color& colour)
+void SpriteBatch::_drawStringCenter(BitmapFont* font, const std::string& text, const Vector2& position, float angle,
+                                    float scale, const Color& colour)
 {
     std::vector<std::string> lines;
     StringHelper::split(text, '\n', lines);
@@ -136,9 +136,8 @@ void SpriteBatch::_drawStringLeft(BitmapFont* font, const std::string& text, con
     }
 }
 
-void SpriteBatch::_drawStringClip(BitmapFont* font, const std::string& text, const Vector2& position,
-                                  const Rect& clip, float angle, float scale, const Color& colour,
-                                  Justification justification)
+void SpriteBatch::_drawStringClip(BitmapFont* font, const std::string& text, const Vector2& position, const Rect& clip,
+                                  float angle, float scale, const Color& colour, Justification justification)
 {
     Vector2 start = position;
     if (justification == JUSTIFY_RIGHT)

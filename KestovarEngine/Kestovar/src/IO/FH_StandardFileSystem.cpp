@@ -31,7 +31,9 @@ ReadResult readWholeFile(const std::string& path, char*& buffer, unsigned long& 
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return ReadResult::Missing;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         ::close(fd);
@@ -41,8 +43,8 @@ ReadResult readWholeFile(const std::string& path, char*& buffer, unsigned long& 
     char* data = new (std::nothrow) char[size > 0 ? size : 1];
     if (!data)
     {
-        Logger::printf("Kestovar", Logger::Error, "FH_StandardFileSystem - no memory for %lu bytes of '%s'\n",
-                       size, path.c_str());
+        Logger::printf("Kestovar", Logger::Error, "FH_StandardFileSystem - no memory for %lu bytes of '%s'\n", size,
+                       path.c_str());
         ::close(fd);
         return ReadResult::Failed;
     }

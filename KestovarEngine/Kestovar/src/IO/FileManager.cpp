@@ -87,8 +87,8 @@ void FileManager::readFile(const std::string& path, SharedPtr<Callback> callback
     startRequest(false, path, callback, userData, policy);
 }
 
-void FileManager::fileExists(const std::string& path, SharedPtr<Callback> callback,
-                             const PropertyList& userData, PlatformPolicy policy)
+void FileManager::fileExists(const std::string& path, SharedPtr<Callback> callback, const PropertyList& userData,
+                             PlatformPolicy policy)
 {
     startRequest(true, path, callback, userData, policy);
 }
@@ -99,8 +99,7 @@ void FileManager::startRequest(bool exists, const std::string& path, SharedPtr<C
     if (mFileHandlers.empty())
     {
         // Nobody can find anything: answer now rather than leave the caller waiting.
-        Logger::printf("Kestovar", Logger::Warn, "FileManager - no file handler registered for '%s'\n",
-                       path.c_str());
+        Logger::printf("Kestovar", Logger::Warn, "FileManager - no file handler registered for '%s'\n", path.c_str());
         answerNotFound(exists, path, callback, userData);
         return;
     }

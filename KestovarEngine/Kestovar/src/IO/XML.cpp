@@ -41,8 +41,7 @@ void logParseError(xmlParserCtxtPtr ctxt)
 
 } // namespace
 
-xmlNodePtr XML::loadDocMemory(const char* buffer, std::size_t length, const std::string& rootName,
-                              xmlDocPtr& docOut)
+xmlNodePtr XML::loadDocMemory(const char* buffer, std::size_t length, const std::string& rootName, xmlDocPtr& docOut)
 {
     // Initialising is idempotent; the matching global clean-up is deliberately
     // never called, as other threads may be using the library.
@@ -148,8 +147,7 @@ float XML::parseAspectRatio(xmlNodePtr node, const std::string& attributeName)
         std::sscanf(text.c_str(), "%d:%d", &width, &height);
         if (height == 0)
         {
-            Logger::printf("Kestovar", Logger::Error, "XML::parseAspectRatio - zero height in '%s'\n",
-                           text.c_str());
+            Logger::printf("Kestovar", Logger::Error, "XML::parseAspectRatio - zero height in '%s'\n", text.c_str());
             return 0.0f;
         }
         return static_cast<float>(width) / static_cast<float>(height);
@@ -182,8 +180,7 @@ void XML::parsePropertyList(xmlNodePtr node, PropertyList& list)
 
 xmlNodePtr XML::newPropertyList(xmlNodePtr parent, const PropertyList& list, const std::string& elementName)
 {
-    xmlNodePtr element =
-        xmlNewChild(parent, nullptr, reinterpret_cast<const xmlChar*>(elementName.c_str()), nullptr);
+    xmlNodePtr element = xmlNewChild(parent, nullptr, reinterpret_cast<const xmlChar*>(elementName.c_str()), nullptr);
     if (!element)
         return nullptr;
     for (const auto& entry : list)

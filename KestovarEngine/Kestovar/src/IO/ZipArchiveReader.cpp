@@ -19,8 +19,7 @@ ZipArchiveReader::ZipArchiveReader(const std::string& archivePath) : mArchivePat
     mArchive = unzOpen64(archivePath.c_str());
     if (!mArchive)
     {
-        Logger::printf("Kestovar", Logger::Error, "ZipArchiveReader - cannot open archive '%s'\n",
-                       archivePath.c_str());
+        Logger::printf("Kestovar", Logger::Error, "ZipArchiveReader - cannot open archive '%s'\n", archivePath.c_str());
         return;
     }
 
@@ -29,8 +28,7 @@ ZipArchiveReader::ZipArchiveReader(const std::string& archivePath) : mArchivePat
     {
         Member member{};
         char name[kMaxNameLength + 1];
-        if (unzGetCurrentFileInfo64(mArchive, &member.info, name, sizeof(name), nullptr, 0, nullptr, 0) !=
-                UNZ_OK ||
+        if (unzGetCurrentFileInfo64(mArchive, &member.info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
             unzGetFilePos64(mArchive, &member.position) != UNZ_OK)
         {
             Logger::printf("Kestovar", Logger::Error, "ZipArchiveReader - bad directory entry in '%s'\n",
@@ -43,8 +41,8 @@ ZipArchiveReader::ZipArchiveReader(const std::string& archivePath) : mArchivePat
         if (member.info.size_filename > kMaxNameLength)
         {
             Logger::printf("Kestovar", Logger::Error,
-                           "ZipArchiveReader - member name longer than %u bytes skipped in '%s'\n",
-                           kMaxNameLength, archivePath.c_str());
+                           "ZipArchiveReader - member name longer than %u bytes skipped in '%s'\n", kMaxNameLength,
+                           archivePath.c_str());
         }
         else if (!ContentPath::isSafeMemberName(memberName))
         {
@@ -103,8 +101,8 @@ bool ZipArchiveReader::openFile(const std::string& name)
     mHasCurrent = false;
     if (unzGoToFilePos64(mArchive, &it->second.position) != UNZ_OK || unzOpenCurrentFile(mArchive) != UNZ_OK)
     {
-        Logger::printf("Kestovar", Logger::Error, "ZipArchiveReader - cannot open member '%s' of '%s'\n",
-                       name.c_str(), mArchivePath.c_str());
+        Logger::printf("Kestovar", Logger::Error, "ZipArchiveReader - cannot open member '%s' of '%s'\n", name.c_str(),
+                       mArchivePath.c_str());
         return false;
     }
     mCurrentFileInfo = it->second.info;

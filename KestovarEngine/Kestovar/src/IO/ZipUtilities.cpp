@@ -59,10 +59,8 @@ int scriptAuthorizer(void*, int action, const char*, const char*, const char*, c
         case SQLITE_TRANSACTION:
         case SQLITE_SAVEPOINT:
         case SQLITE_ATTACH:
-        case SQLITE_DETACH:
-            return SQLITE_DENY;
-        default:
-            return SQLITE_OK;
+        case SQLITE_DETACH: return SQLITE_DENY;
+        default: return SQLITE_OK;
     }
 }
 
@@ -108,16 +106,15 @@ void ZipUtilities::LoadArchiveDescription(const std::string& descriptionPath, co
     mUserStoreBasePath = ContentPath::trimFolder(userStoreBasePath);
     PropertyList userData;
     userData.setValueForKey("delete_file", Property(deleteDescription ? 1 : 0));
-    FileManager::getInstancePtr()->readFile(descriptionPath, SharedPtr<Callback>(new Callback(&_xmlFileRead)),
-                                            userData, FileManager::PLATFORM_TAGGED);
+    FileManager::getInstancePtr()->readFile(descriptionPath, SharedPtr<Callback>(new Callback(&_xmlFileRead)), userData,
+                                            FileManager::PLATFORM_TAGGED);
 }
 
 std::string ZipUtilities::_confinedPath(const std::string& path, bool relative)
 {
     if (mUserStoreBasePath.empty() || mUserStoreBasePath[0] != '/')
     {
-        Logger::printf(kChannel, Logger::Error, "ZipUtilities - no download folder set; '%s' refused\n",
-                       path.c_str());
+        Logger::printf(kChannel, Logger::Error, "ZipUtilities - no download folder set; '%s' refused\n", path.c_str());
         return std::string();
     }
     std::string full;
@@ -204,7 +201,8 @@ void ZipUtilities::_handleFiles(const XMLDocument& document)
                 Property key, path;
                 if (!attribute(script, "databaseKey", key) || !attribute(script, "path", path))
                 {
-                    Logger::printf(kChannel, Logger::Error, "ZipUtilities - Script without databaseKey or path skipped\n");
+                    Logger::printf(kChannel, Logger::Error,
+                                   "ZipUtilities - Script without databaseKey or path skipped\n");
                     continue;
                 }
                 _handleSQLFile(key.asInt(), path.asString());
@@ -281,13 +279,12 @@ void ZipUtilities::_handleSQLFile(int databaseKey, const std::string& path)
     if (!sqlite3_get_autocommit(db) || !DatabaseManager::queryDatabase(databaseKey, "BEGIN IMMEDIATE"))
     {
         Logger::printf(kChannel, Logger::Error,
-                       "ZipUtilities - cannot start a transaction on database %d; script '%s' not run\n",
-                       databaseKey, path.c_str());
+                       "ZipUtilities - cannot start a transaction on database %d; script '%s' not run\n", databaseKey,
+                       path.c_str());
         return;
     }
     sqlite3_set_authorizer(db, &scriptAuthorizer, nullptr);
-    DatabaseManager::runSQL(databaseKey, path, SharedPtr<Callback>(new ScriptDone(databaseKey)),
-                            SharedPtr<Callback>());
+    DatabaseManager::runSQL(databaseKey, path, SharedPtr<Callback>(new ScriptDone(databaseKey)), SharedPtr<Callback>());
 }
 
 void ZipUtilities::_sqlScriptRead(int databaseKey, void* parameters)

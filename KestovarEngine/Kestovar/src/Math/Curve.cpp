@@ -100,16 +100,11 @@ Curve* Curve::createForKind(int kindCode)
 {
     switch (kindCode)
     {
-        case KIND_HERMITE:
-            return new HermiteCurve();
-        case KIND_BEZIER:
-            return new BezierCurve();
-        case KIND_LINEAR:
-            return new LinearCurve();
-        case KIND_TWEENED_LINEAR:
-            return new TweenedLinearCurve();
-        default:
-            return nullptr;
+        case KIND_HERMITE: return new HermiteCurve();
+        case KIND_BEZIER: return new BezierCurve();
+        case KIND_LINEAR: return new LinearCurve();
+        case KIND_TWEENED_LINEAR: return new TweenedLinearCurve();
+        default: return nullptr;
     }
 }
 
@@ -198,8 +193,7 @@ bool Curve::addCurveKey(const CurveKey& key)
     const uint32_t n = mKeys.size();
     if (n > 0 && !(key.position > mKeys[n - 1].position))
     {
-        Logger::printf("Kestovar", Logger::Error,
-                       "ERROR!  keys must be added in order! last is [%f] and new is [%f]\n",
+        Logger::printf("Kestovar", Logger::Error, "ERROR!  keys must be added in order! last is [%f] and new is [%f]\n",
                        static_cast<double>(mKeys[n - 1].position), static_cast<double>(key.position));
         return false;
     }

@@ -25,8 +25,7 @@ bool fail(const std::string& path, size_t offset, const char* what)
 bool readName(const uint8_t* buffer, size_t length, size_t& offset, std::string& name)
 {
     uint32_t fieldLength = 0;
-    if (!CurveBytes::readU32(buffer, length, offset, fieldLength) ||
-        !CurveBytes::has(length, offset, fieldLength))
+    if (!CurveBytes::readU32(buffer, length, offset, fieldLength) || !CurveBytes::has(length, offset, fieldLength))
     {
         return false;
     }
@@ -87,8 +86,7 @@ bool checkCurves(const std::vector<CurveCollectionFile::NamedCurve>& curves, uin
         if (flags != 0 && c.curve->getKindCode() == Curve::KIND_BEZIER)
         {
             Logger::printf("Kestovar", Logger::Error,
-                           "CurveCollection writer: Bezier curve [%s] cannot be written compressed\n",
-                           c.name.c_str());
+                           "CurveCollection writer: Bezier curve [%s] cannot be written compressed\n", c.name.c_str());
             return false;
         }
     }

@@ -46,8 +46,7 @@ Curve* parseCurveFile(const char* buffer, unsigned long length, const std::strin
         curve = Curve::loadFromXml(root);
         if (curve == nullptr)
         {
-            Logger::printf("Kestovar", Logger::Error, "CurveManager - curve file [%s] holds no curve\n",
-                           path.c_str());
+            Logger::printf("Kestovar", Logger::Error, "CurveManager - curve file [%s] holds no curve\n", path.c_str());
         }
     }
     if (doc != nullptr)
@@ -215,8 +214,7 @@ void CurveManager::_initCurveCollectionLoaded(void* parameters)
         }
         else
         {
-            Logger::printf("Kestovar", Logger::Error, "CurveManager - [%s] is not a curve collection\n",
-                           path.c_str());
+            Logger::printf("Kestovar", Logger::Error, "CurveManager - [%s] is not a curve collection\n", path.c_str());
         }
         delete[] params->buffer;
         params->buffer = nullptr;

@@ -9,9 +9,7 @@ bool LinearCurve::loadFromXmlNode(xmlNodePtr node)
 {
     readLoopTypes(node, true);
     CurveXml::forEachElement(node, "Keys", [this](xmlNodePtr keys) {
-        CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) {
-            addCurveKey(CurveXml::loggedKey(k));
-        });
+        CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) { addCurveKey(CurveXml::loggedKey(k)); });
         computeTangents();
     });
     return true;

@@ -99,8 +99,7 @@ TweenedLinearCurve::KeyToKeyDuration TweenedLinearCurve::durationAt(uint32_t i) 
 
 Tweens::EasingFunction TweenedLinearCurve::easingAt(uint32_t i) const
 {
-    return i < mEasingFunctions.size() && mEasingFunctions[i] != nullptr ? mEasingFunctions[i]
-                                                                           : &Tweens::linearTween;
+    return i < mEasingFunctions.size() && mEasingFunctions[i] != nullptr ? mEasingFunctions[i] : &Tweens::linearTween;
 }
 
 // One byte per key; keys are written with exactly one duration and one
@@ -128,8 +127,8 @@ uint32_t TweenedLinearCurve::writeToBuffer(std::vector<uint8_t>& out) const
     return static_cast<uint32_t>(out.size() - start);
 }
 
-uint32_t TweenedLinearCurve::writeToBuffer(std::vector<uint8_t>& out, uint32_t flags,
-                                           const CompressionRecord& position, const CompressionRecord& value) const
+uint32_t TweenedLinearCurve::writeToBuffer(std::vector<uint8_t>& out, uint32_t flags, const CompressionRecord& position,
+                                           const CompressionRecord& value) const
 {
     if (flags == 0)
     {

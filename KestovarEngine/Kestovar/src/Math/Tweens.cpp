@@ -10,10 +10,22 @@ namespace
 
 // Powers by repeated multiplication, in single precision, so results match
 // on every build.
-inline float sq(float x) { return x * x; }
-inline float cube(float x) { return x * x * x; }
-inline float pow4(float x) { return sq(x) * sq(x); }
-inline float pow5(float x) { return x * (sq(x) * sq(x)); }
+inline float sq(float x)
+{
+    return x * x;
+}
+inline float cube(float x)
+{
+    return x * x * x;
+}
+inline float pow4(float x)
+{
+    return sq(x) * sq(x);
+}
+inline float pow5(float x)
+{
+    return x * (sq(x) * sq(x));
+}
 
 const Tweens::EasingFunction kTable[16] = {
     &Tweens::quadraticEaseIn, &Tweens::quadraticEaseOut, &Tweens::quadraticEaseInOut, &Tweens::quadraticEaseOutIn,
@@ -42,7 +54,10 @@ const Family kFamilies[] = {
 
 } // namespace
 
-float Tweens::linearTween(float t, float b, float c, float d) { return b + (t * c) / d; }
+float Tweens::linearTween(float t, float b, float c, float d)
+{
+    return b + (t * c) / d;
+}
 
 float Tweens::quadraticEaseIn(float t, float b, float c, float d)
 {

@@ -58,8 +58,8 @@ void BroadcastManager::_removeReceiver(MessageReceiver* receiver)
 
 void BroadcastManager::messageTx(const Message& message)
 {
-    Logger::printf("Kestovar", Logger::Debug, "BroadcastManager::messageTx( cat:%d, id:%d )...\n",
-                   message.mCategory, message.mId);
+    Logger::printf("Kestovar", Logger::Debug, "BroadcastManager::messageTx( cat:%d, id:%d )...\n", message.mCategory,
+                   message.mId);
 
     // Position of the next receiver to offer the message to; registered so
     // that removals during the walk keep it in step.

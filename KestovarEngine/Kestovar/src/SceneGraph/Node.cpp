@@ -12,8 +12,8 @@ Node::Node(const std::string& name, int tag) : PCSNode(name, tag) {}
 Node::Node(const Node& other)
     : PCSNode(other), mLocalPosition(other.mLocalPosition), mLocalScale(other.mLocalScale),
       mWorldPosition(other.mWorldPosition), mWorldScale(other.mWorldScale), mLocalAngle(other.mLocalAngle),
-      mWorldAngle(other.mWorldAngle), mWorldPosDirty(other.mWorldPosDirty),
-      mWorldScaleDirty(other.mWorldScaleDirty), mWorldAngleDirty(other.mWorldAngleDirty)
+      mWorldAngle(other.mWorldAngle), mWorldPosDirty(other.mWorldPosDirty), mWorldScaleDirty(other.mWorldScaleDirty),
+      mWorldAngleDirty(other.mWorldAngleDirty)
 {
 }
 

@@ -3,9 +3,9 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Screens/GameScreen.h"
-#include "Sound/SoundManager.h"
 #include "Screens/Transition.h"
 #include "Screens/TransitionLoader.h"
+#include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -302,15 +302,9 @@ void ScreenManager::_routeTouch(TouchEventDetails& details)
         GameScreen* screen = mScreenStack[i];
         switch (details.type)
         {
-        case 0:
-            screen->touchDown(details.touchId, details.position);
-            break;
-        case 1:
-            screen->touchMoved(details.touchId, details.position, details.lastPosition);
-            break;
-        default:
-            screen->touchUp(details.touchId, details.position);
-            break;
+            case 0: screen->touchDown(details.touchId, details.position); break;
+            case 1: screen->touchMoved(details.touchId, details.position, details.lastPosition); break;
+            default: screen->touchUp(details.touchId, details.position); break;
         }
         if (screen->consumesInput())
         {
@@ -421,42 +415,40 @@ void ScreenManager::_goFlush()
         ScreenOperationDetails details = mPrepList[i];
         switch (details.operation)
         {
-        case SO_Push:
-        case SO_Swap:
-        {
-            GameScreen* screen = _loadScreen(details.name);
-            if (!screen)
-            {
-                Logger::printf("Kestovar", Logger::Fatal, "ERROR loading screen with name [%d], loader returned NULL.\n",
-                               static_cast<int>(details.name));
+            case SO_Push:
+            case SO_Swap: {
+                GameScreen* screen = _loadScreen(details.name);
+                if (!screen)
+                {
+                    Logger::printf("Kestovar", Logger::Fatal,
+                                   "ERROR loading screen with name [%d], loader returned NULL.\n",
+                                   static_cast<int>(details.name));
+                    break;
+                }
+                screen->loadPropertyList(details.properties);
+                if (details.operation == SO_Push)
+                {
+                    _pushScreen(screen);
+                }
+                else
+                {
+                    _swapScreen(screen);
+                }
                 break;
             }
-            screen->loadPropertyList(details.properties);
-            if (details.operation == SO_Push)
-            {
-                _pushScreen(screen);
+            case SO_Pop:
+            case SO_ForcedPop: {
+                const bool force = details.operation == SO_ForcedPop;
+                const int count = details.count == ScreenOperationDetails::kAllScreens
+                                      ? static_cast<int>(mScreenStack.size())
+                                      : details.count;
+                for (int n = 0; n < count; ++n)
+                {
+                    _popScreen(force);
+                }
+                break;
             }
-            else
-            {
-                _swapScreen(screen);
-            }
-            break;
-        }
-        case SO_Pop:
-        case SO_ForcedPop:
-        {
-            const bool force = details.operation == SO_ForcedPop;
-            const int count = details.count == ScreenOperationDetails::kAllScreens
-                                  ? static_cast<int>(mScreenStack.size())
-                                  : details.count;
-            for (int n = 0; n < count; ++n)
-            {
-                _popScreen(force);
-            }
-            break;
-        }
-        default:
-            break;
+            default: break;
         }
     }
     mPrepList.clear();

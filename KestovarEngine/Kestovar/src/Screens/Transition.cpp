@@ -143,16 +143,12 @@ unsigned int Transition::_phaseOf(CoverStep step)
 {
     switch (step)
     {
-    case CS_Covering:
-    case CS_CoverShown:
-        return TP_In;
-    case CS_Covered:
-        return TP_Covered;
-    case CS_Holding:
-    case CS_Uncovering:
-        return TP_Out;
-    default:
-        return TP_Finished;
+        case CS_Covering:
+        case CS_CoverShown: return TP_In;
+        case CS_Covered: return TP_Covered;
+        case CS_Holding:
+        case CS_Uncovering: return TP_Out;
+        default: return TP_Finished;
     }
 }
 

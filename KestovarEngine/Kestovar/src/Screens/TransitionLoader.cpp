@@ -41,26 +41,13 @@ void TransitionLoader::transitionFromNameDefault(void* data)
     request->transition = nullptr;
     switch (request->name)
     {
-    case 0:
-        request->transition = new Transition_Wipe();
-        break;
-    case 1:
-        request->transition = new Transition_Fade();
-        break;
-    case 2:
-        request->transition = new Transition_Block();
-        break;
-    case 3:
-        request->transition = new Transition_Slide();
-        break;
-    case 4:
-        request->transition = new Transition_Iris();
-        break;
-    case 5:
-        request->transition = new Transition_Widget_Slide();
-        break;
-    default:
-        break;
+        case 0: request->transition = new Transition_Wipe(); break;
+        case 1: request->transition = new Transition_Fade(); break;
+        case 2: request->transition = new Transition_Block(); break;
+        case 3: request->transition = new Transition_Slide(); break;
+        case 4: request->transition = new Transition_Iris(); break;
+        case 5: request->transition = new Transition_Widget_Slide(); break;
+        default: break;
     }
 }
 

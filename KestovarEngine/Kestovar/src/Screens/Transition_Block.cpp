@@ -51,9 +51,10 @@ void Transition_Block::setup(float duration, const PropertyList& properties)
         const int rows = static_cast<int>(value.y);
         if (columns < 1 || rows < 1 || static_cast<int64_t>(columns) * rows > kMaxBlocks)
         {
-            Logger::printf("Kestovar", Logger::Error,
-                           "Transition_Block: blockDimensions \"%s\" is not a grid of 1 to %d blocks; keeping %d x %d\n",
-                           dimensions->asString().c_str(), static_cast<int>(kMaxBlocks), mColumns, mRows);
+            Logger::printf(
+                "Kestovar", Logger::Error,
+                "Transition_Block: blockDimensions \"%s\" is not a grid of 1 to %d blocks; keeping %d x %d\n",
+                dimensions->asString().c_str(), static_cast<int>(kMaxBlocks), mColumns, mRows);
         }
         else
         {
@@ -114,36 +115,31 @@ unsigned int Transition_Block::update(float elapsedSeconds)
     const CoverStep step = _advanceCover(elapsedSeconds, t);
     switch (step)
     {
-    case CS_Covering:
-    {
-        const int n = static_cast<int>(t * static_cast<float>(mBlockCount)) - mBlocksChanged;
-        if (n >= 1)
-        {
-            mBlocksChanged += n;
-            _changeRandomBlocks(n, true);
+        case CS_Covering: {
+            const int n = static_cast<int>(t * static_cast<float>(mBlockCount)) - mBlocksChanged;
+            if (n >= 1)
+            {
+                mBlocksChanged += n;
+                _changeRandomBlocks(n, true);
+            }
+            break;
         }
-        break;
-    }
-    case CS_CoverShown:
-    case CS_Covered:
-        _setAllBlocks(true);
-        mBlocksChanged = 0;
-        break;
-    case CS_Holding:
-        break;
-    case CS_Uncovering:
-    {
-        const int n = static_cast<int>(static_cast<float>(mBlockCount) * t) - mBlocksChanged;
-        if (n >= 1)
-        {
-            mBlocksChanged += n;
-            _changeRandomBlocks(n, false);
+        case CS_CoverShown:
+        case CS_Covered:
+            _setAllBlocks(true);
+            mBlocksChanged = 0;
+            break;
+        case CS_Holding: break;
+        case CS_Uncovering: {
+            const int n = static_cast<int>(static_cast<float>(mBlockCount) * t) - mBlocksChanged;
+            if (n >= 1)
+            {
+                mBlocksChanged += n;
+                _changeRandomBlocks(n, false);
+            }
+            break;
         }
-        break;
-    }
-    case CS_Finished:
-        _setAllBlocks(false);
-        break;
+        case CS_Finished: _setAllBlocks(false); break;
     }
     return _phaseOf(step);
 }

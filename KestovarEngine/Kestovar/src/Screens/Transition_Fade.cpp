@@ -51,26 +51,23 @@ unsigned int Transition_Fade::update(float elapsedSeconds)
     const CoverStep step = _advanceCover(elapsedSeconds, t);
     switch (step)
     {
-    case CS_Covering:
-        t = std::clamp(t, 0.0f, 1.0f);
-        mCurrentColor = _lerpColor(mStartColor, mEndColor, t);
-        mFontDrawColor = _lerpColor(mStartColor, mFontColor, t);
-        break;
-    case CS_CoverShown:
-    case CS_Covered:
-        mCurrentColor = mEndColor;
-        mFontDrawColor = mFontColor;
-        break;
-    case CS_Holding:
-        break;
-    case CS_Uncovering:
-        t = std::clamp(t, 0.0f, 1.0f);
-        mCurrentColor = _lerpColor(mEndColor, mStartColor, t);
-        mFontDrawColor = _lerpColor(mFontColor, mStartColor, t);
-        break;
-    case CS_Finished:
-        mCurrentColor = mStartColor;
-        break;
+        case CS_Covering:
+            t = std::clamp(t, 0.0f, 1.0f);
+            mCurrentColor = _lerpColor(mStartColor, mEndColor, t);
+            mFontDrawColor = _lerpColor(mStartColor, mFontColor, t);
+            break;
+        case CS_CoverShown:
+        case CS_Covered:
+            mCurrentColor = mEndColor;
+            mFontDrawColor = mFontColor;
+            break;
+        case CS_Holding: break;
+        case CS_Uncovering:
+            t = std::clamp(t, 0.0f, 1.0f);
+            mCurrentColor = _lerpColor(mEndColor, mStartColor, t);
+            mFontDrawColor = _lerpColor(mFontColor, mStartColor, t);
+            break;
+        case CS_Finished: mCurrentColor = mStartColor; break;
     }
     return _phaseOf(step);
 }

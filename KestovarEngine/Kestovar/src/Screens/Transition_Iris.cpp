@@ -89,26 +89,25 @@ unsigned int Transition_Iris::update(float elapsedSeconds)
     const CoverStep step = _advanceCover(frame, t);
     switch (step)
     {
-    case CS_Covering:
-        t = std::clamp(t, 0.0f, 1.0f);
-        mCurrentAngle = t * mMaxAngle;
-        mCurrentScale = mOpenScale + (mClosedScale - mOpenScale) * t;
-        mFontDrawColor = _lerpColor(mFontStartColor, mFontColor, t);
-        break;
-    case CS_CoverShown:
-    case CS_Covered:
-        mCurrentAngle = mMaxAngle;
-        mCurrentScale = mClosedScale;
-        break;
-    case CS_Holding:
-    case CS_Uncovering:
-        t = std::clamp(t, 0.0f, 1.0f);
-        mCurrentAngle = mMaxAngle * (1.0f - t);
-        mCurrentScale = mClosedScale + (mOpenScale - mClosedScale) * t;
-        mFontDrawColor = _lerpColor(mFontColor, mFontStartColor, t);
-        break;
-    case CS_Finished:
-        break;
+        case CS_Covering:
+            t = std::clamp(t, 0.0f, 1.0f);
+            mCurrentAngle = t * mMaxAngle;
+            mCurrentScale = mOpenScale + (mClosedScale - mOpenScale) * t;
+            mFontDrawColor = _lerpColor(mFontStartColor, mFontColor, t);
+            break;
+        case CS_CoverShown:
+        case CS_Covered:
+            mCurrentAngle = mMaxAngle;
+            mCurrentScale = mClosedScale;
+            break;
+        case CS_Holding:
+        case CS_Uncovering:
+            t = std::clamp(t, 0.0f, 1.0f);
+            mCurrentAngle = mMaxAngle * (1.0f - t);
+            mCurrentScale = mClosedScale + (mOpenScale - mClosedScale) * t;
+            mFontDrawColor = _lerpColor(mFontColor, mFontStartColor, t);
+            break;
+        case CS_Finished: break;
     }
     return _phaseOf(step);
 }

@@ -96,20 +96,11 @@ bool Transition_Slide::_travel(Vector2& d) const
     const Vector2 screen = ScreenCoord::sScreenSize;
     switch (mDirection)
     {
-    case 0:
-        d = Vector2(screen.x * 0.5f + mMaskSize.x * 0.5f, 0.0f);
-        return true;
-    case 1:
-        d = Vector2(-(screen.x * 0.5f + mMaskSize.x * 0.5f), 0.0f);
-        return true;
-    case 2:
-        d = Vector2(0.0f, screen.y * 0.5f + mMaskSize.y * 0.5f);
-        return true;
-    case 3:
-        d = Vector2(0.0f, -(screen.y * 0.5f + mMaskSize.y * 0.5f));
-        return true;
-    default:
-        return false;
+        case 0: d = Vector2(screen.x * 0.5f + mMaskSize.x * 0.5f, 0.0f); return true;
+        case 1: d = Vector2(-(screen.x * 0.5f + mMaskSize.x * 0.5f), 0.0f); return true;
+        case 2: d = Vector2(0.0f, screen.y * 0.5f + mMaskSize.y * 0.5f); return true;
+        case 3: d = Vector2(0.0f, -(screen.y * 0.5f + mMaskSize.y * 0.5f)); return true;
+        default: return false;
     }
 }
 
@@ -190,8 +181,7 @@ void Transition_Slide::setup(float duration, const PropertyList& properties)
 unsigned int Transition_Slide::update(float elapsedSeconds)
 {
     mElapsed += elapsedSeconds;
-    std::printf("elapsed: %f  current_time: %f\n", static_cast<double>(elapsedSeconds),
-                static_cast<double>(mElapsed));
+    std::printf("elapsed: %f  current_time: %f\n", static_cast<double>(elapsedSeconds), static_cast<double>(mElapsed));
     const float quarter = mDuration * 0.25f;
     const float half = mDuration * 0.5f;
     if (mElapsed < half)
@@ -206,15 +196,12 @@ unsigned int Transition_Slide::update(float elapsedSeconds)
     }
     switch (mStage)
     {
-    case 0:
-        mStage = 1;
-        return TP_Covered;
-    case 1:
-        mStage = 2;
-        _goOutro();
-        return TP_Out;
-    default:
-        break;
+        case 0: mStage = 1; return TP_Covered;
+        case 1:
+            mStage = 2;
+            _goOutro();
+            return TP_Out;
+        default: break;
     }
     if (mElapsed >= mDuration)
     {

@@ -229,8 +229,8 @@ unsigned int Transition_Widget_Slide::update(float elapsedSeconds)
         {
             if (mTransitionIn)
             {
-                _moveCurrent(mStartPosition + (mCentrePosition - mStartPosition) *
-                                                  ease(quarter > 0.0f ? mElapsed / quarter : 1.0f));
+                _moveCurrent(mStartPosition +
+                             (mCentrePosition - mStartPosition) * ease(quarter > 0.0f ? mElapsed / quarter : 1.0f));
                 const float t = quarter > 0.0f ? std::clamp((mElapsed - quarter) / quarter, 0.0f, 1.0f) : 1.0f;
                 mFontDrawColor = _lerpColor(mFontStartColor, mFontColor, t);
                 _findWidgetsInAABB();

@@ -33,24 +33,23 @@ bool Transition_Wipe::sidePositions(int side, Vector2& entry, Vector2& exit)
 {
     switch (side)
     {
-    case 0:
-        entry = Vector2(1.5f, 0.5f);
-        exit = Vector2(-0.5f, 0.5f);
-        return true;
-    case 1:
-        entry = Vector2(-0.5f, 0.5f);
-        exit = Vector2(1.5f, 0.5f);
-        return true;
-    case 2:
-        entry = Vector2(0.5f, 1.5f);
-        exit = Vector2(0.5f, -0.5f);
-        return true;
-    case 3:
-        entry = Vector2(0.5f, -0.5f);
-        exit = Vector2(0.5f, 1.5f);
-        return true;
-    default:
-        return false;
+        case 0:
+            entry = Vector2(1.5f, 0.5f);
+            exit = Vector2(-0.5f, 0.5f);
+            return true;
+        case 1:
+            entry = Vector2(-0.5f, 0.5f);
+            exit = Vector2(1.5f, 0.5f);
+            return true;
+        case 2:
+            entry = Vector2(0.5f, 1.5f);
+            exit = Vector2(0.5f, -0.5f);
+            return true;
+        case 3:
+            entry = Vector2(0.5f, -0.5f);
+            exit = Vector2(0.5f, 1.5f);
+            return true;
+        default: return false;
     }
 }
 
@@ -114,20 +113,12 @@ unsigned int Transition_Wipe::update(float elapsedSeconds)
     const CoverStep step = _advanceCover(elapsedSeconds, t);
     switch (step)
     {
-    case CS_Covering:
-        mCurrentPosition = mStartPosition + (mCoverPosition - mStartPosition) * ease(t);
-        break;
-    case CS_CoverShown:
-    case CS_Covered:
-    case CS_Holding:
-        mCurrentPosition = mCoverPosition;
-        break;
-    case CS_Uncovering:
-        mCurrentPosition = mCoverPosition + (mEndPosition - mCoverPosition) * ease(t);
-        break;
-    case CS_Finished:
-        mCurrentPosition = mEndPosition;
-        break;
+        case CS_Covering: mCurrentPosition = mStartPosition + (mCoverPosition - mStartPosition) * ease(t); break;
+        case CS_CoverShown:
+        case CS_Covered:
+        case CS_Holding: mCurrentPosition = mCoverPosition; break;
+        case CS_Uncovering: mCurrentPosition = mCoverPosition + (mEndPosition - mCoverPosition) * ease(t); break;
+        case CS_Finished: mCurrentPosition = mEndPosition; break;
     }
     return _phaseOf(step);
 }

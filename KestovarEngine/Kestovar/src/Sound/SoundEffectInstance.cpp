@@ -9,8 +9,8 @@ namespace Kestovar
 using Host::AudioResult;
 
 SoundEffectInstance::SoundEffectInstance(SharedPtr<SoundResource> resource,
-                                         std::shared_ptr<Host::AudioChannelGroup> channelGroup,
-                                         float baseVolume, std::string subtitleKey)
+                                         std::shared_ptr<Host::AudioChannelGroup> channelGroup, float baseVolume,
+                                         std::string subtitleKey)
     : mResource(resource), mChannelGroup(std::move(channelGroup)), mBaseVolume(baseVolume),
       mSubtitleKey(std::move(subtitleKey))
 {
@@ -47,8 +47,7 @@ void SoundEffectInstance::_initChannel()
     AudioResult result = sound->play(true, channel);
     if (result != AudioResult::Ok)
     {
-        Logger::printf("Kestovar", Logger::Error, "ERROR playing sound! [%s]\n",
-                       Host::audioResultText(result));
+        Logger::printf("Kestovar", Logger::Error, "ERROR playing sound! [%s]\n", Host::audioResultText(result));
         return;
     }
     mChannel = channel;
@@ -153,8 +152,7 @@ float SoundEffectInstance::getDuration()
     const AudioResult result = sound ? sound->getLength(milliseconds) : AudioResult::InvalidHandle;
     if (result != AudioResult::Ok)
     {
-        Logger::printf("Kestovar", Logger::Error, "ERROR getting sound length! [%s]\n",
-                       Host::audioResultText(result));
+        Logger::printf("Kestovar", Logger::Error, "ERROR getting sound length! [%s]\n", Host::audioResultText(result));
         return 0.0f;
     }
     return static_cast<float>(milliseconds) * 0.001f;

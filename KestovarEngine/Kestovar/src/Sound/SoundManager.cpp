@@ -83,8 +83,8 @@ void SoundManager::init(const std::string& soundListPath, unsigned int sampleRat
     if (version < kRequiredAudioKitVersion)
     {
         Logger::printf("Kestovar", Logger::Error,
-                       "ERROR You are using an old version of FMOD %08x.  This program requires %08x\n",
-                       version, kRequiredAudioKitVersion);
+                       "ERROR You are using an old version of FMOD %08x.  This program requires %08x\n", version,
+                       kRequiredAudioKitVersion);
         mSystem.reset();
         return;
     }
@@ -98,11 +98,10 @@ void SoundManager::init(const std::string& soundListPath, unsigned int sampleRat
 
     Host::AudioSoftwareFormat format;
     mSystem->getSoftwareFormat(format);
-    Logger::printf(
-        "Kestovar", Logger::Debug,
-        "sampleRate[%d]  format[%d]  outChannels[%d] inputChannels[%d] resampleMethod[%d] bits[%d]\n",
-        format.sampleRate, static_cast<int>(format.format), format.outputChannels, format.maxInputChannels,
-        static_cast<int>(format.resampler), format.bits);
+    Logger::printf("Kestovar", Logger::Debug,
+                   "sampleRate[%d]  format[%d]  outChannels[%d] inputChannels[%d] resampleMethod[%d] bits[%d]\n",
+                   format.sampleRate, static_cast<int>(format.format), format.outputChannels, format.maxInputChannels,
+                   static_cast<int>(format.resampler), format.bits);
     format.sampleRate = static_cast<int>(sampleRate);
     result = mSystem->setSoftwareFormat(format);
     if (result != AudioResult::Ok)
@@ -136,8 +135,7 @@ void SoundManager::init(const std::string& soundListPath, unsigned int sampleRat
     mMusicGroup->setVolume(mMusicVolume);
 
     FileManager::getInstancePtr()->readFile(
-        soundListPath,
-        SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_soundListRead)),
+        soundListPath, SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_soundListRead)),
         PropertyList(), FileManager::PLATFORM_TAGGED);
 }
 
@@ -192,12 +190,9 @@ const std::shared_ptr<Host::AudioChannelGroup>& SoundManager::getChannelGroup(in
 {
     switch (which)
     {
-        case GroupVoice:
-            return mVoiceGroup;
-        case GroupMusic:
-            return mMusicGroup;
-        default:
-            return mSfxGroup;
+        case GroupVoice: return mVoiceGroup;
+        case GroupMusic: return mMusicGroup;
+        default: return mSfxGroup;
     }
 }
 
@@ -206,8 +201,8 @@ void SoundManager::freeGroup(int group, bool force)
     const auto found = mSoundGroups.find(static_cast<unsigned>(group));
     if (group < 0 || found == mSoundGroups.end())
     {
-        Logger::printf("Kestovar", Logger::Debug,
-                       "SoundManager::freeGroup( %d ) ERROR -> group does not exist.\n", group);
+        Logger::printf("Kestovar", Logger::Debug, "SoundManager::freeGroup( %d ) ERROR -> group does not exist.\n",
+                       group);
         return;
     }
     if (!force)
@@ -216,8 +211,7 @@ void SoundManager::freeGroup(int group, bool force)
         {
             Logger::printf(
                 "Kestovar", Logger::Debug,
-                "SoundManager::freeGroup() -- sound group %d is set to always stay in memory, skipping it!\n",
-                group);
+                "SoundManager::freeGroup() -- sound group %d is set to always stay in memory, skipping it!\n", group);
             return;
         }
         for (const SoundInfo& info : found->second.mSounds)
@@ -228,8 +222,8 @@ void SoundManager::freeGroup(int group, bool force)
             }
         }
     }
-    Logger::printf("Kestovar", Logger::Debug,
-                   "SoundManager::freeGroup() ==> removing group [%d] from memory...\n", group);
+    Logger::printf("Kestovar", Logger::Debug, "SoundManager::freeGroup() ==> removing group [%d] from memory...\n",
+                   group);
     int index = 0;
     for (SoundInfo& info : found->second.mSounds)
     {
@@ -287,15 +281,9 @@ void SoundManager::debugLogMemory()
         const char* format;
         std::size_t bytes;
     } lines[] = {
-        {"SYSTEM\t%d\n", usage.system},
-        {"OTHER\t%d\n", usage.other},
-        {"PLUGINS\t%d\n", usage.plugins},
-        {"CODEC\t%d\n", usage.codec},
-        {"CHANNEL\t%d\n", usage.channel},
-        {"CHANNEL GROUP\t%d\n", usage.channelGroup},
-        {"FILE\t%d\n", usage.file},
-        {"SOUND\t%d\n", usage.sound},
-        {"STREAM BUFFER\t%d\n", usage.streamBuffer},
+        {"SYSTEM\t%d\n", usage.system}, {"OTHER\t%d\n", usage.other},     {"PLUGINS\t%d\n", usage.plugins},
+        {"CODEC\t%d\n", usage.codec},   {"CHANNEL\t%d\n", usage.channel}, {"CHANNEL GROUP\t%d\n", usage.channelGroup},
+        {"FILE\t%d\n", usage.file},     {"SOUND\t%d\n", usage.sound},     {"STREAM BUFFER\t%d\n", usage.streamBuffer},
         {"TOTAL\t%d\n", usage.total},
     };
     Logger::printf("Kestovar", Logger::Debug, "---------------------------\n");

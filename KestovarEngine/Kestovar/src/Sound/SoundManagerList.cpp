@@ -82,8 +82,7 @@ void SoundManager::_readSoundGroup(void* groupNode)
     if (!readIntAttribute(node, "id", id) || id < 0)
     {
         Logger::printf("Kestovar", Logger::Error,
-                       "SoundManager::init - Group at line %ld has no usable \"id\", skipped\n",
-                       lineOf(node));
+                       "SoundManager::init - Group at line %ld has no usable \"id\", skipped\n", lineOf(node));
         return;
     }
     const bool loop = XML::parseBool(node, "loop");
@@ -133,8 +132,7 @@ void SoundManager::_readMusicSection(void* musicNode)
                            lineOf(group.getNode()));
             continue;
         }
-        for (XMLDocument::NamedIterator track =
-                 XMLDocument::Iterator(group.getNode()).getChildNamedIterator("Track");
+        for (XMLDocument::NamedIterator track = XMLDocument::Iterator(group.getNode()).getChildNamedIterator("Track");
              !track.isAtEnd(); ++track)
         {
             std::string fileName;
@@ -148,10 +146,10 @@ void SoundManager::_readMusicSection(void* musicNode)
             PropertyList request;
             request.setValueForKey("group", Property(id));
             request.setValueForKey("is_stream", Property(1));
-            FileManager::getInstancePtr()->fileExists(fileName,
-                                                      SharedPtr<Callback>(new MemberCallback<SoundManager>(
-                                                          this, &SoundManager::_fileExistsAnswered)),
-                                                      request, FileManager::PLATFORM_TAGGED);
+            FileManager::getInstancePtr()->fileExists(
+                fileName,
+                SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_fileExistsAnswered)),
+                request, FileManager::PLATFORM_TAGGED);
         }
     }
 }
@@ -178,8 +176,8 @@ void SoundManager::_readFolderMappings(void* mappingsNode)
     }
 }
 
-void SoundManager::addSound(int group, std::string fileName, bool loop, float volume, bool loadNow,
-                            bool isMusic, bool isVoice)
+void SoundManager::addSound(int group, std::string fileName, bool loop, float volume, bool loadNow, bool isMusic,
+                            bool isVoice)
 {
     Logger::printf("Kestovar", Logger::Debug, "SoundManager::addSound( %d, %s )\n", group, fileName.c_str());
     if (group < 0)
@@ -196,8 +194,7 @@ void SoundManager::addSound(int group, std::string fileName, bool loop, float vo
     request.setValueForKey("is_vo", Property(isVoice ? 1 : 0));
     request.setValueForKey("filename", Property(fileName));
     FileManager::getInstancePtr()->fileExists(
-        fileName,
-        SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_fileExistsAnswered)),
+        fileName, SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_fileExistsAnswered)),
         request, FileManager::PLATFORM_TAGGED);
 }
 
@@ -238,8 +235,7 @@ void SoundManager::_fileExistsAnswered(void* data)
     found->second.mSounds.push_back(info);
     if (request["load_now"].asInt() == 1)
     {
-        _loadSound(group, static_cast<int>(found->second.mSounds.size()) - 1, SharedPtr<Callback>(),
-                   PropertyList());
+        _loadSound(group, static_cast<int>(found->second.mSounds.size()) - 1, SharedPtr<Callback>(), PropertyList());
     }
 }
 

@@ -27,11 +27,11 @@ bool sameFileName(const std::string& stored, const std::string& name)
 
 // Moves the first match of `name` out of `from` and appends `path` to
 // `tracks`; false when nothing matched.
-bool replaceFirstMatch(std::vector<std::string>& from, std::vector<std::string>& tracks,
-                       const std::string& name, const std::string& path)
+bool replaceFirstMatch(std::vector<std::string>& from, std::vector<std::string>& tracks, const std::string& name,
+                       const std::string& path)
 {
-    const auto match = std::find_if(from.begin(), from.end(),
-                                    [&](const std::string& stored) { return sameFileName(stored, name); });
+    const auto match =
+        std::find_if(from.begin(), from.end(), [&](const std::string& stored) { return sameFileName(stored, name); });
     if (match == from.end())
     {
         return false;
@@ -73,16 +73,16 @@ bool SoundManager::_streamMusicAtPath(const std::string& path, int group, int in
     }
     if (!mSystem)
     {
-        Logger::printf("Kestovar", Logger::Error, "ERROR loading streamed audio file {%s} - [%s]\n",
-                       path.c_str(), Host::audioResultText(AudioResult::NotInitialized));
+        Logger::printf("Kestovar", Logger::Error, "ERROR loading streamed audio file {%s} - [%s]\n", path.c_str(),
+                       Host::audioResultText(AudioResult::NotInitialized));
         return false;
     }
     std::unique_ptr<Host::AudioSound> stream;
     AudioResult result = mSystem->createStream(path, Host::AudioLoopMode::Normal, stream);
     if (result != AudioResult::Ok)
     {
-        Logger::printf("Kestovar", Logger::Error, "ERROR loading streamed audio file {%s} - [%s]\n",
-                       path.c_str(), Host::audioResultText(result));
+        Logger::printf("Kestovar", Logger::Error, "ERROR loading streamed audio file {%s} - [%s]\n", path.c_str(),
+                       Host::audioResultText(result));
         return false;
     }
     mMusicStream = std::move(stream);
@@ -93,8 +93,7 @@ bool SoundManager::_streamMusicAtPath(const std::string& path, int group, int in
     result = mMusicStream->play(true, mMusicChannel);
     if (result != AudioResult::Ok)
     {
-        Logger::printf("Kestovar", Logger::Error, "ERROR playing sound! [%s]\n",
-                       Host::audioResultText(result));
+        Logger::printf("Kestovar", Logger::Error, "ERROR playing sound! [%s]\n", Host::audioResultText(result));
         return false;
     }
     mMusicChannel.setChannelGroup(mMusicGroup);
@@ -202,8 +201,7 @@ void SoundManager::refreshStreamedTrack(const std::string& path, int group)
         return;
     }
     const std::string name = StringHelper::removePath(path);
-    auto refreshIn = [&](MusicGroup& music)
-    {
+    auto refreshIn = [&](MusicGroup& music) {
         return replaceFirstMatch(music.mMissingTracks, music.mTracks, name, path) ||
                replaceFirstMatch(music.mTracks, music.mTracks, name, path);
     };

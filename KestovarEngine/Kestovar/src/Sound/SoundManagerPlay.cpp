@@ -54,9 +54,9 @@ bool SoundManager::_retryUnlocalized(const PropertyList& request, void (SoundMan
     }
     PropertyList retry = request;
     retry.removeValueForKey("is_loc_test");
-    FileManager::getInstancePtr()->readFile(
-        request["filename"].asString(), SharedPtr<Callback>(new MemberCallback<SoundManager>(this, handler)),
-        retry, FileManager::PLATFORM_TAGGED);
+    FileManager::getInstancePtr()->readFile(request["filename"].asString(),
+                                            SharedPtr<Callback>(new MemberCallback<SoundManager>(this, handler)), retry,
+                                            FileManager::PLATFORM_TAGGED);
     return true;
 }
 
@@ -65,9 +65,9 @@ std::unique_ptr<Host::AudioSound> SoundManager::_createSample(const std::string&
 {
     std::unique_ptr<Host::AudioSound> sound;
     const AudioResult result =
-        mSystem ? mSystem->createSound(buffer, length,
-                                       loop ? Host::AudioLoopMode::Normal : Host::AudioLoopMode::Off, sound)
-                : AudioResult::NotInitialized;
+        mSystem
+            ? mSystem->createSound(buffer, length, loop ? Host::AudioLoopMode::Normal : Host::AudioLoopMode::Off, sound)
+            : AudioResult::NotInitialized;
     delete[] buffer;
     if (result != AudioResult::Ok)
     {
@@ -86,8 +86,7 @@ SharedPtr<SoundEffectInstance> SoundManager::_newInstance(const SoundInfo& info)
         new SoundEffectInstance(info.mResource, group, info.mBaseVolume, info.mSubtitleKey));
 }
 
-void SoundManager::_loadSound(int group, int index, SharedPtr<Callback> callback,
-                              const PropertyList& userData)
+void SoundManager::_loadSound(int group, int index, SharedPtr<Callback> callback, const PropertyList& userData)
 {
     const auto found = mSoundGroups.find(static_cast<unsigned>(group));
     if (group < 0 || found == mSoundGroups.end())
@@ -98,8 +97,8 @@ void SoundManager::_loadSound(int group, int index, SharedPtr<Callback> callback
     const int count = static_cast<int>(found->second.mSounds.size());
     if (index < 0 || index >= count)
     {
-        Logger::printf("Kestovar", Logger::Error, "_loadSound ERROR - assetID %d not within range [0,%d]\n",
-                       index, count);
+        Logger::printf("Kestovar", Logger::Error, "_loadSound ERROR - assetID %d not within range [0,%d]\n", index,
+                       count);
         return;
     }
     const std::pair<int, int> key(group, index);
@@ -117,8 +116,8 @@ void SoundManager::_loadSound(int group, int index, SharedPtr<Callback> callback
     request.setValueForKey("filename", Property(info.mFileName));
     const std::string path = _localizedPath(info.mFileName, request);
     FileManager::getInstancePtr()->readFile(
-        path, SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_soundFileRead)),
-        request, FileManager::PLATFORM_TAGGED);
+        path, SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_soundFileRead)), request,
+        FileManager::PLATFORM_TAGGED);
 }
 
 void SoundManager::_dropPendingGroupLoad(int group, int index)
@@ -155,14 +154,13 @@ void SoundManager::_soundFileRead(void* data)
     const int count = static_cast<int>(found->second.mSounds.size());
     if (index < 0 || index >= count)
     {
-        Logger::printf("Kestovar", Logger::Error,
-                       "_addSoundFileRead ERROR - assetID %d not within range [0,%d]\n", index, count);
+        Logger::printf("Kestovar", Logger::Error, "_addSoundFileRead ERROR - assetID %d not within range [0,%d]\n",
+                       index, count);
         delete[] params->buffer;
         _dropPendingGroupLoad(group, index);
         return;
     }
-    std::unique_ptr<Host::AudioSound> sample =
-        _createSample(params->actualPath, params->buffer, params->length, loop);
+    std::unique_ptr<Host::AudioSound> sample = _createSample(params->actualPath, params->buffer, params->length, loop);
     if (!sample)
     {
         // Nothing is stored: a later request reads the file again, which
@@ -174,8 +172,7 @@ void SoundManager::_soundFileRead(void* data)
     info.mResource = SharedPtr<SoundResource>(new SoundResource(std::move(sample)));
     // Callbacks may change the groups: work from copies.
     const SoundInfo loaded = info;
-    for (const GotSoundCallbackData& waiting :
-         takePending(mPendingGroupLoads, std::pair<int, int>(group, index)))
+    for (const GotSoundCallbackData& waiting : takePending(mPendingGroupLoads, std::pair<int, int>(group, index)))
     {
         if (!waiting.mCallback)
         {
@@ -196,8 +193,7 @@ void SoundManager::newSoundFromGroup(int group, SharedPtr<Callback> ready, const
     newSoundSpecific(group, std::rand() % count, ready, userData);
 }
 
-void SoundManager::newSoundSpecific(int group, int index, SharedPtr<Callback> ready,
-                                    const PropertyList& userData)
+void SoundManager::newSoundSpecific(int group, int index, SharedPtr<Callback> ready, const PropertyList& userData)
 {
     const SoundGroup* found = getSoundGroup(group);
     if (!found || index < 0 || index >= static_cast<int>(found->mSounds.size()))
@@ -268,8 +264,8 @@ void SoundManager::playSoundSpecific(int group, int index, float volume, float p
                      volumeAndPitch(volume, &pitch));
 }
 
-void SoundManager::getSoundFile(const std::string& path, SharedPtr<Callback> ready,
-                                const PropertyList& userData, bool isVoice)
+void SoundManager::getSoundFile(const std::string& path, SharedPtr<Callback> ready, const PropertyList& userData,
+                                bool isVoice)
 {
     PropertyList request;
     request.setValueForKey("is_vo", Property(isVoice ? 1 : 0));
@@ -282,15 +278,13 @@ void SoundManager::getSoundFile(const std::string& path, SharedPtr<Callback> rea
         return;
     }
     FileManager::getInstancePtr()->readFile(
-        readPath,
-        SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_soundFileForPathRead)),
+        readPath, SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_soundFileForPathRead)),
         request, FileManager::PLATFORM_TAGGED);
 }
 
 void SoundManager::playSoundFile(const std::string& path, float volume, float pitch, bool isVoice)
 {
-    getSoundFile(path, SharedPtr<Callback>(new Callback(&playFileInstance)), volumeAndPitch(volume, &pitch),
-                 isVoice);
+    getSoundFile(path, SharedPtr<Callback>(new Callback(&playFileInstance)), volumeAndPitch(volume, &pitch), isVoice);
 }
 
 void SoundManager::_dropPendingFileLoad(const std::string& path)
@@ -310,13 +304,11 @@ void SoundManager::_soundFileForPathRead(void* data)
         {
             return;
         }
-        Logger::printf("Kestovar", Logger::Error, "ERROR loading sound {%s} -- file not found\n",
-                       requested.c_str());
+        Logger::printf("Kestovar", Logger::Error, "ERROR loading sound {%s} -- file not found\n", requested.c_str());
         _dropPendingFileLoad(requested);
         return;
     }
-    std::unique_ptr<Host::AudioSound> sample =
-        _createSample(params->actualPath, params->buffer, params->length, false);
+    std::unique_ptr<Host::AudioSound> sample = _createSample(params->actualPath, params->buffer, params->length, false);
     if (!sample)
     {
         _dropPendingFileLoad(requested);

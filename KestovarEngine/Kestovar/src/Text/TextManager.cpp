@@ -85,23 +85,20 @@ bool TextManager::parseScriptTable(const char* data, size_t length)
     logColumns(columns);
 
     std::string key = "ERROR";
-    TSVCellReader reader(columns.size(),
-                         [&](size_t column, const std::string& cell)
-                         {
-                             if (column == 0)
-                             {
-                                 key = cell;
-                                 return;
-                             }
-                             const Language language = columns[column];
-                             if (wanted(filter, language))
-                             {
-                                 mDictionary[language][key] = cell;
-                                 Logger::printf("Kestovar", Logger::Debug,
-                                                "Inserted \"%s\" into %s at key %s\n", cell.c_str(),
-                                                languageToString(language).c_str(), key.c_str());
-                             }
-                         });
+    TSVCellReader reader(columns.size(), [&](size_t column, const std::string& cell) {
+        if (column == 0)
+        {
+            key = cell;
+            return;
+        }
+        const Language language = columns[column];
+        if (wanted(filter, language))
+        {
+            mDictionary[language][key] = cell;
+            Logger::printf("Kestovar", Logger::Debug, "Inserted \"%s\" into %s at key %s\n", cell.c_str(),
+                           languageToString(language).c_str(), key.c_str());
+        }
+    });
     reader.read(data + header.bodyStart, length - header.bodyStart);
 
     if (filter.size() == 1 && header.bodyStart < length)
@@ -119,8 +116,8 @@ bool TextManager::parseSubtitleTable(const char* data, size_t length)
     const TableHeader header = readHeader(data, length);
     if (header.fields.empty() || header.fields[0] != kSubtitleHeader)
     {
-        Logger::printf("Kestovar", Logger::Error,
-                       "subtitle table does not start with \"%s\"; nothing loaded\n", kSubtitleHeader);
+        Logger::printf("Kestovar", Logger::Error, "subtitle table does not start with \"%s\"; nothing loaded\n",
+                       kSubtitleHeader);
         return false;
     }
     // One speaker column: the first "character_name", or column 1.
@@ -145,30 +142,27 @@ bool TextManager::parseSubtitleTable(const char* data, size_t length)
 
     std::string key = "ERROR";
     std::string speaker;
-    TSVCellReader reader(columns.size(),
-                         [&](size_t column, const std::string& cell)
-                         {
-                             if (column == 0)
-                             {
-                                 key = cell;
-                                 return;
-                             }
-                             if (column == speakerColumn)
-                             {
-                                 speaker = cell;
-                                 return;
-                             }
-                             const Language language = columns[column];
-                             if (wanted(filter, language))
-                             {
-                                 SubtitleInfo& info = mSubtitles[language][key];
-                                 info.text = cell;
-                                 info.speaker = speaker;
-                                 Logger::printf("Kestovar", Logger::Debug,
-                                                "Got subtitle for %s ['%s'] spoken by %s\n", key.c_str(),
-                                                cell.c_str(), speaker.c_str());
-                             }
-                         });
+    TSVCellReader reader(columns.size(), [&](size_t column, const std::string& cell) {
+        if (column == 0)
+        {
+            key = cell;
+            return;
+        }
+        if (column == speakerColumn)
+        {
+            speaker = cell;
+            return;
+        }
+        const Language language = columns[column];
+        if (wanted(filter, language))
+        {
+            SubtitleInfo& info = mSubtitles[language][key];
+            info.text = cell;
+            info.speaker = speaker;
+            Logger::printf("Kestovar", Logger::Debug, "Got subtitle for %s ['%s'] spoken by %s\n", key.c_str(),
+                           cell.c_str(), speaker.c_str());
+        }
+    });
     reader.read(data + header.bodyStart, length - header.bodyStart);
 
     if (filter.size() == 1 && header.bodyStart < length)

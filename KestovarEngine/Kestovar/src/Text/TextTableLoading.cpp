@@ -48,8 +48,7 @@ void restoreFilter(const PropertyList& userData)
 // file was not found.
 bool takeTable(void* parameters, std::string& text)
 {
-    FileManager::ReadFileCallbackParameters* read =
-        static_cast<FileManager::ReadFileCallbackParameters*>(parameters);
+    FileManager::ReadFileCallbackParameters* read = static_cast<FileManager::ReadFileCallbackParameters*>(parameters);
     restoreFilter(read->userData);
     if (!read->buffer)
     {

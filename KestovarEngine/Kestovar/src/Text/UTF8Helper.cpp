@@ -33,17 +33,11 @@ int UTF8Helper::decimalForUTF8Bytes(const unsigned char* bytes, int count)
     }
     switch (count)
     {
-        case 1:
-            return bytes[0];
-        case 2:
-            return (bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F);
-        case 3:
-            return (bytes[0] & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
-        case 4:
-            return (bytes[0] & 0x07) << 18 | (bytes[1] & 0x3F) << 12 | (bytes[2] & 0x3F) << 6 |
-                   (bytes[3] & 0x3F);
-        default:
-            return 0;
+        case 1: return bytes[0];
+        case 2: return (bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F);
+        case 3: return (bytes[0] & 0x0F) << 12 | (bytes[1] & 0x3F) << 6 | (bytes[2] & 0x3F);
+        case 4: return (bytes[0] & 0x07) << 18 | (bytes[1] & 0x3F) << 12 | (bytes[2] & 0x3F) << 6 | (bytes[3] & 0x3F);
+        default: return 0;
     }
 }
 

@@ -60,18 +60,12 @@ Color Color::fromHSV(float hue, float saturation, float value)
 
     switch (sector)
     {
-        case 0:
-            return Color(value, t, p, 1.0f);
-        case 1:
-            return Color(q, value, p, 1.0f);
-        case 2:
-            return Color(p, value, t, 1.0f);
-        case 3:
-            return Color(p, q, value, 1.0f);
-        case 4:
-            return Color(t, p, value, 1.0f);
-        default:
-            return Color(value, p, q, 1.0f);
+        case 0: return Color(value, t, p, 1.0f);
+        case 1: return Color(q, value, p, 1.0f);
+        case 2: return Color(p, value, t, 1.0f);
+        case 3: return Color(p, q, value, 1.0f);
+        case 4: return Color(t, p, value, 1.0f);
+        default: return Color(value, p, q, 1.0f);
     }
 }
 

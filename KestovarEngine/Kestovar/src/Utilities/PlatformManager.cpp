@@ -10,9 +10,8 @@ const char* const PlatformManager::PlatformStrings[4] = {"", "-HD", "-Tab", "-Ta
 PlatformManager* PlatformManager::instance = nullptr;
 
 PlatformManager::PlatformManager()
-    : mIgnoredExtensions{".wav"}, mIsSimulator(0), mResolutionClass(ResolutionStandard),
-      mDeviceClass(DevicePhone), mPerformanceTier(1), mMemoryTier(64), mScreenScale(1.0f), mPlatformFlags(0),
-      mMaxTagLength(6)
+    : mIgnoredExtensions{".wav"}, mIsSimulator(0), mResolutionClass(ResolutionStandard), mDeviceClass(DevicePhone),
+      mPerformanceTier(1), mMemoryTier(64), mScreenScale(1.0f), mPlatformFlags(0), mMaxTagLength(6)
 {
 }
 

@@ -55,8 +55,7 @@ std::string StringHelper::vector2ToStr(const Vector2& value)
     return floatToStr(value.x) + " " + floatToStr(value.y);
 }
 
-std::vector<std::string>& StringHelper::split(const std::string& text, char delimiter,
-                                              std::vector<std::string>& out)
+std::vector<std::string>& StringHelper::split(const std::string& text, char delimiter, std::vector<std::string>& out)
 {
     size_t start = 0;
     while (start < text.size())

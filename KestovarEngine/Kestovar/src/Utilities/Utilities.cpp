@@ -19,11 +19,10 @@ std::string Utilities::generateGUID()
     unsigned int r4 = static_cast<unsigned int>(std::rand());
     unsigned int r5 = static_cast<unsigned int>(std::rand());
 
-    unsigned int stamp = (static_cast<unsigned int>(utc.tm_mon & 0xF) << 28) |
-                         (static_cast<unsigned int>(utc.tm_mday & 0x1F) << 23) |
-                         (static_cast<unsigned int>(utc.tm_hour & 0x1F) << 18) |
-                         (static_cast<unsigned int>(utc.tm_min & 0x3F) << 12) |
-                         (static_cast<unsigned int>(utc.tm_sec & 0x3F) << 6) | (r1 % 64u);
+    unsigned int stamp =
+        (static_cast<unsigned int>(utc.tm_mon & 0xF) << 28) | (static_cast<unsigned int>(utc.tm_mday & 0x1F) << 23) |
+        (static_cast<unsigned int>(utc.tm_hour & 0x1F) << 18) | (static_cast<unsigned int>(utc.tm_min & 0x3F) << 12) |
+        (static_cast<unsigned int>(utc.tm_sec & 0x3F) << 6) | (r1 % 64u);
     unsigned int year = static_cast<unsigned int>(utc.tm_year) & 0xFFFFu;
 
     char text[40];

@@ -20,24 +20,12 @@ void ValueTweaker::TweakableValue::_fireMappings()
         (void)owner;
         switch (mType)
         {
-            case TYPE_STRING:
-                *static_cast<std::string*>(variable) = mValueString;
-                break;
-            case TYPE_INT:
-                *static_cast<int*>(variable) = asInt();
-                break;
-            case TYPE_FLOAT:
-                *static_cast<float*>(variable) = asFloat();
-                break;
-            case TYPE_VECTOR2:
-                *static_cast<Vector2*>(variable) = asVector2();
-                break;
-            case TYPE_RECT:
-                *static_cast<Rect*>(variable) = asRect();
-                break;
-            case TYPE_COLOR:
-                *static_cast<Color*>(variable) = asColor();
-                break;
+            case TYPE_STRING: *static_cast<std::string*>(variable) = mValueString; break;
+            case TYPE_INT: *static_cast<int*>(variable) = asInt(); break;
+            case TYPE_FLOAT: *static_cast<float*>(variable) = asFloat(); break;
+            case TYPE_VECTOR2: *static_cast<Vector2*>(variable) = asVector2(); break;
+            case TYPE_RECT: *static_cast<Rect*>(variable) = asRect(); break;
+            case TYPE_COLOR: *static_cast<Color*>(variable) = asColor(); break;
         }
     }
 }
@@ -127,8 +115,8 @@ bool ValueTweaker::loadFromFile(const std::string& path)
         {
             if (!StringHelper::cleanLineEnding(line).empty())
             {
-                Logger::printf("Kestovar", Logger::Info, "%s:%d: not a name;type;value line, skipped\n",
-                               path.c_str(), lineNumber);
+                Logger::printf("Kestovar", Logger::Info, "%s:%d: not a name;type;value line, skipped\n", path.c_str(),
+                               lineNumber);
             }
             continue;
         }
@@ -168,8 +156,8 @@ void ValueTweaker::mapVariable(const std::string& name, void* variable, void* ow
     }
     if (it->second.mType != type)
     {
-        std::printf("Error!  trying to map a %s to a tweakable (%s) with mismatched type: %d\n", typeName,
-                    name.c_str(), static_cast<int>(it->second.mType));
+        std::printf("Error!  trying to map a %s to a tweakable (%s) with mismatched type: %d\n", typeName, name.c_str(),
+                    static_cast<int>(it->second.mType));
         return;
     }
     it->second.mMappings[owner] = variable;

@@ -166,8 +166,7 @@ Vector2 VectorTools::calculateSpringForce(const Vector2& dir, float dist, const 
     return dir * (stiffness * (restLength - dist) - damping * (velA - velB).dot(dir));
 }
 
-Vector2 VectorTools::bezierInterp(const Vector2& p0, const Vector2& c0, const Vector2& p1, const Vector2& c1,
-                                  float t)
+Vector2 VectorTools::bezierInterp(const Vector2& p0, const Vector2& c0, const Vector2& p1, const Vector2& c1, float t)
 {
     const float u = 1.0f - t;
     return p0 * (u * u * u) + c0 * (3.0f * t * u * u) + c1 * (3.0f * t * t * u) + p1 * (t * t * t);

@@ -121,17 +121,16 @@ TEST_P(WavDecoding, SamplesComeOutAsWritten)
     EXPECT_FALSE(playing(channel));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, WavDecoding,
-    ::testing::Values(WavCase{"U8Mono", WavSampleType::Unsigned8, 1, false, 0.01f},
-                      WavCase{"S16Mono", WavSampleType::Signed16, 1, false, 1e-4f},
-                      WavCase{"S16Stereo", WavSampleType::Signed16, 2, false, 1e-4f},
-                      WavCase{"S24Stereo", WavSampleType::Signed24, 2, false, 1e-4f},
-                      WavCase{"S32Mono", WavSampleType::Signed32, 1, false, 1e-4f},
-                      WavCase{"F32Stereo", WavSampleType::Float32, 2, false, 1e-4f},
-                      WavCase{"S16StereoExtensible", WavSampleType::Signed16, 2, true, 1e-4f},
-                      WavCase{"F32MonoExtensible", WavSampleType::Float32, 1, true, 1e-4f}),
-    [](const ::testing::TestParamInfo<WavCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, WavDecoding,
+                         ::testing::Values(WavCase{"U8Mono", WavSampleType::Unsigned8, 1, false, 0.01f},
+                                           WavCase{"S16Mono", WavSampleType::Signed16, 1, false, 1e-4f},
+                                           WavCase{"S16Stereo", WavSampleType::Signed16, 2, false, 1e-4f},
+                                           WavCase{"S24Stereo", WavSampleType::Signed24, 2, false, 1e-4f},
+                                           WavCase{"S32Mono", WavSampleType::Signed32, 1, false, 1e-4f},
+                                           WavCase{"F32Stereo", WavSampleType::Float32, 2, false, 1e-4f},
+                                           WavCase{"S16StereoExtensible", WavSampleType::Signed16, 2, true, 1e-4f},
+                                           WavCase{"F32MonoExtensible", WavSampleType::Float32, 1, true, 1e-4f}),
+                         [](const ::testing::TestParamInfo<WavCase>& info) { return std::string(info.param.name); });
 
 TEST(OggDecoding, ToneSurvivesEncodingAndKeepsItsLength)
 {
@@ -143,8 +142,7 @@ TEST(OggDecoding, ToneSurvivesEncodingAndKeepsItsLength)
         const auto bytes = KestovarTest::oggBytes(tone);
         ASSERT_GT(bytes.size(), 100u);
         std::unique_ptr<Host::AudioSound> sound;
-        ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound),
-                  AudioResult::Ok);
+        ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
         unsigned ms = 0;
         ASSERT_EQ(sound->getLength(ms), AudioResult::Ok);
         EXPECT_EQ(ms, 500u);
@@ -203,8 +201,7 @@ struct BrokenCase
 std::vector<BrokenCase> brokenCases()
 {
     const auto good = KestovarTest::wavBytes(level(0.5f, 100));
-    auto patched = [&](auto patch)
-    {
+    auto patched = [&](auto patch) {
         auto copy = good;
         patch(copy);
         return copy;
@@ -224,31 +221,24 @@ std::vector<BrokenCase> brokenCases()
     return {
         {"empty", {}, AudioResult::InvalidParameter},
         {"junk", junk, AudioResult::BadFormat},
-        {"riff header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 12),
-         AudioResult::BadFormat},
-        {"header cut inside fmt", std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
-         AudioResult::BadFormat},
+        {"riff header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 12), AudioResult::BadFormat},
+        {"header cut inside fmt", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), AudioResult::BadFormat},
         {"no data chunk", std::vector<std::uint8_t>(good.begin(), good.begin() + 36), AudioResult::BadFormat},
         {"data before fmt", dataFirst, AudioResult::BadFormat},
         {"no channels", patched([](auto& b) { set16(b, 22, 0); }), AudioResult::BadFormat},
-        {"six channels",
-         patched(
-             [](auto& b)
-             {
-                 set16(b, 22, 6);
-                 set16(b, 32, 12);
-             }),
+        {"six channels", patched([](auto& b) {
+             set16(b, 22, 6);
+             set16(b, 32, 12);
+         }),
          AudioResult::UnsupportedFormat},
         {"12-bit samples", patched([](auto& b) { set16(b, 34, 12); }), AudioResult::UnsupportedFormat},
         {"compressed format code", patched([](auto& b) { set16(b, 20, 2); }), AudioResult::UnsupportedFormat},
         {"block size disagrees", patched([](auto& b) { set16(b, 32, 7); }), AudioResult::BadFormat},
         {"sample rate 0", patched([](auto& b) { set32(b, 24, 0); }), AudioResult::BadFormat},
         {"sample rate absurd", patched([](auto& b) { set32(b, 24, 0x7FFFFFFF); }), AudioResult::BadFormat},
-        {"fmt larger than the file", patched([](auto& b) { set32(b, 16, 0xFFFFFF00u); }),
-         AudioResult::BadFormat},
+        {"fmt larger than the file", patched([](auto& b) { set32(b, 16, 0xFFFFFF00u); }), AudioResult::BadFormat},
         {"empty data chunk", patched([](auto& b) { set32(b, 40, 0); }), AudioResult::BadFormat},
-        {"ogg cut in its headers", std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + 60),
-         AudioResult::BadFormat},
+        {"ogg cut in its headers", std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + 60), AudioResult::BadFormat},
         {"ogg magic then junk", oggJunk, AudioResult::BadFormat},
     };
 }
@@ -260,9 +250,9 @@ TEST(BrokenAudioData, IsRefusedWithAReason)
     {
         SCOPED_TRACE(c.name);
         std::unique_ptr<Host::AudioSound> sound;
-        EXPECT_EQ(system->createSound(c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(),
-                                      AudioLoopMode::Off, sound),
-                  c.expected);
+        EXPECT_EQ(
+            system->createSound(c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(), AudioLoopMode::Off, sound),
+            c.expected);
         EXPECT_EQ(sound, nullptr);
     }
 }
@@ -290,8 +280,7 @@ TEST(BrokenAudioData, DamagedBytesNeverCrashAndWhatLoadsPlays)
                 bytes.resize(random() % bytes.size());
             }
             std::unique_ptr<Host::AudioSound> sound;
-            const AudioResult result =
-                system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound);
+            const AudioResult result = system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound);
             if (result == AudioResult::Ok)
             {
                 auto channel = start(*sound);
@@ -398,8 +387,7 @@ TEST_F(StreamFiles, PlayingAStreamAgainRestartsIt)
 TEST_F(StreamFiles, FilesThatCannotStreamAreRefused)
 {
     auto system = makeSilentSystem();
-    const std::string text =
-        write("notes.ogg", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
+    const std::string text = write("notes.ogg", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
     const std::string empty = write("empty.wav", {});
     struct Case
     {

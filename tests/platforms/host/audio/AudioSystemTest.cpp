@@ -52,8 +52,7 @@ TEST(AudioSystemLifeCycle, InitOnceWithASaneChannelCount)
     EXPECT_EQ(system.createChannelGroup("SFX", group), AudioResult::NotInitialized);
     const auto wav = KestovarTest::wavBytes(level(0.5f, 100));
     std::unique_ptr<Host::AudioSound> sound;
-    EXPECT_EQ(system.createSound(wav.data(), wav.size(), AudioLoopMode::Off, sound),
-              AudioResult::NotInitialized);
+    EXPECT_EQ(system.createSound(wav.data(), wav.size(), AudioLoopMode::Off, sound), AudioResult::NotInitialized);
 
     for (int bad : {0, -1, Host::kAudioMaxChannels + 1})
     {

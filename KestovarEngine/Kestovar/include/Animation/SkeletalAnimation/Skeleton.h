@@ -44,9 +44,8 @@ public:
     // with the address of a Skeleton* variable: the new skeleton, placed and
     // named as given and owned by the receiver, or null when the file is
     // missing or refused.
-    static void loadSkeletonWithCallback(const std::string& path, SharedPtr<Callback> callback,
-                                         const Vector2& position, float angle, const Vector2& scale,
-                                         const std::string& name);
+    static void loadSkeletonWithCallback(const std::string& path, SharedPtr<Callback> callback, const Vector2& position,
+                                         float angle, const Vector2& scale, const std::string& name);
     // Builds a skeleton from a "Skeleton" root element; null for a null
     // element or content that breaks the file's rules (logged).
     static Skeleton* createFromXmlNode(xmlNodePtr root);

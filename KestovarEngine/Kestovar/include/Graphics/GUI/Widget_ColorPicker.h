@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
 
@@ -11,7 +11,6 @@
 
 namespace Kestovar
 {
-
 
 // A grid of colour swatches: one column per hue (the last a grey ramp), rows
 // from pale through pure to dark. A touch or drag selects a swatch; update

@@ -45,7 +45,10 @@ public:
     void setVisible(bool visible);
     void setColor(const Color& colour);
 
-    void draw(SpriteBatch* batch) override { (void)batch; }
+    void draw(SpriteBatch* batch) override
+    {
+        (void)batch;
+    }
     bool update(float elapsedSeconds, WidgetActionRet& result) override
     {
         (void)elapsedSeconds;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Rect.h"
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 
 namespace Kestovar
 {
-
 
 // A grid of icons in a vertically scrolling list with a background and a
 // scroll bar. A finger that goes down on an icon and is lifted without

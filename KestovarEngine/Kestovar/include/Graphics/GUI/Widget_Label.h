@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
 
@@ -11,7 +11,6 @@
 
 namespace Kestovar
 {
-
 
 // A line (or block of lines) of text drawn with a bitmap font inside the
 // widget's box, aligned with paddings and shrunk to fit, over an optional
@@ -41,8 +40,7 @@ public:
     // Padding is a fraction of the size: left and right of the width, top and
     // bottom of the height.
     Widget_Label(int id, const Vector2& position, const Vector2& size, SharedPtr<Texture> background,
-                 const std::string& text, const std::string& fontName, float padding, VAlign vAlign,
-                 HAlign hAlign);
+                 const std::string& text, const std::string& fontName, float padding, VAlign vAlign, HAlign hAlign);
     // Paddings in the order right, left, top, bottom (fractions).
     Widget_Label(int id, const Vector2& position, const Vector2& size, SharedPtr<Texture> background,
                  const std::string& text, const std::string& fontName, float paddingRight, float paddingLeft,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
 
@@ -12,7 +12,6 @@
 
 namespace Kestovar
 {
-
 
 // A ticker: moves one line of text at a time through its box in one of four
 // directions and cycles through its lines. A press and release on the box is

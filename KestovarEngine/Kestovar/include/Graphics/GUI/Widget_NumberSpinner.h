@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
 
@@ -12,7 +12,6 @@
 
 namespace Kestovar
 {
-
 
 // A vertical wheel of numbered cells (one wheel of a combination lock) that
 // scrolls under a finger, coasts, and settles on an entry. Reports the entry

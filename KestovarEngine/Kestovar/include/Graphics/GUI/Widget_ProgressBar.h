@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
 
@@ -10,7 +10,6 @@
 
 namespace Kestovar
 {
-
 
 // A background with a fill that grows from the left with a value from 0 to
 // 1. Display only; reports the value (valFloat1) at the update after a change.
@@ -25,8 +24,8 @@ public:
     };
 
     Widget_ProgressBar(int id, Vector2 position, Vector2 size);
-    Widget_ProgressBar(int id, Vector2 position, Vector2 size, SharedPtr<Texture> background,
-                       SharedPtr<Texture> fill, float padding, FillMode mode);
+    Widget_ProgressBar(int id, Vector2 position, Vector2 size, SharedPtr<Texture> background, SharedPtr<Texture> fill,
+                       float padding, FillMode mode);
     Widget_ProgressBar& operator=(const Widget_ProgressBar& other) = default;
     ~Widget_ProgressBar() override;
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
 

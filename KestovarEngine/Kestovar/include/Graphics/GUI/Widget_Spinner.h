@@ -1,14 +1,13 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
 
 namespace Kestovar
 {
-
 
 // A round knob turned by a finger's motion around its centre. While a finger
 // holds it, every update reports the total angle turned (valFloat1, degrees)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
 
@@ -10,7 +10,6 @@
 
 namespace Kestovar
 {
-
 
 // A round button with a countdown. Only an active button (setEnabled) reacts:
 // a tap starts or stops the timer; while it runs, every update reports the

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Containers/SharedPtr.h"
-#include "Graphics/Textures/Texture.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
 
@@ -11,7 +11,6 @@
 
 namespace Kestovar
 {
-
 
 // An on/off switch that flips when a finger goes down on it and reports the
 // new state (valBool) at the next update. Writing mOn directly changes the

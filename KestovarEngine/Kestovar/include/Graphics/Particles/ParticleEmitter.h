@@ -193,8 +193,7 @@ private:
     {
         KESTOVAR_ASSERT(degrees >= 0 && degrees < 360.0f, condition);
     }
-    static void storeRange(float& minField, float& maxField, float minValue, float maxValue,
-                           const char* condition)
+    static void storeRange(float& minField, float& maxField, float minValue, float maxValue, const char* condition)
     {
         KESTOVAR_ASSERT(minValue <= maxValue, condition);
         minField = minValue;

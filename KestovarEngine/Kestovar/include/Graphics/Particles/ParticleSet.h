@@ -37,8 +37,8 @@ public:
     // free slot, logs "No more free particles!!!", sets index to -1 and
     // returns false.
     bool addParticle(float mass, const Vector2& position, const Vector2& previousPosition, float angle,
-                     const Vector2& size, const Vector2& velocity, const Vector2& force, float lifetime,
-                     float omega, int textureIndex, int& index);
+                     const Vector2& size, const Vector2& velocity, const Vector2& force, float lifetime, float omega,
+                     int textureIndex, int& index);
     // A particle at rest that never expires, texture 0, no spin.
     bool addParticle(float mass, const Vector2& position, float angle, const Vector2& size, int& index);
     // Fills a taken slot's record as the long addParticle describes.
@@ -66,8 +66,8 @@ public:
                        int layer) const;
     // Each live particle with one texture, its size times sizeScale, faded
     // only when `fade` is set.
-    void drawParticles(SpriteBatch& batch, SharedPtr<Texture> texture, const Color& color, int layer,
-                       float sizeScale, bool fade) const;
+    void drawParticles(SpriteBatch& batch, SharedPtr<Texture> texture, const Color& color, int layer, float sizeScale,
+                       bool fade) const;
 
     float mSpinDamping = 1.0f;
     VerletIntegrator mIntegrator;

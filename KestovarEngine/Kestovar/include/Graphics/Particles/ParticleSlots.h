@@ -76,8 +76,7 @@ protected:
     // it was the highest. False, with no effect, for a dead slot.
     bool releaseSlot(int index)
     {
-        KESTOVAR_ASSERT(index >= 0 && static_cast<std::size_t>(index) < mParticles.size(),
-                        "slot outside the pool");
+        KESTOVAR_ASSERT(index >= 0 && static_cast<std::size_t>(index) < mParticles.size(), "slot outside the pool");
         P& p = mParticles[static_cast<std::size_t>(index)];
         if (!p.alive)
         {

@@ -56,8 +56,8 @@ public:
     // the position and the curl angle at 0. A mass of 0 gives an inverse mass
     // of 0: the particle ignores forces.
     bool addParticle(float mass, const Vector2& position, const Vector2& previousPosition, float angle,
-                     const Vector2& size, const Vector2& velocity, const Vector2& force, float lifetime,
-                     float omega, int textureIndex, int& index)
+                     const Vector2& size, const Vector2& velocity, const Vector2& force, float lifetime, float omega,
+                     int textureIndex, int& index)
     {
         RibbonParticle<N>* taken = this->takeSlot(index);
         if (taken == nullptr)
@@ -65,8 +65,8 @@ public:
             return false;
         }
         RibbonParticle<N>& p = *taken;
-        ParticleSet::startParticle(p, mass, position, previousPosition, angle, size, velocity, force, lifetime,
-                                   omega, textureIndex);
+        ParticleSet::startParticle(p, mass, position, previousPosition, angle, size, velocity, force, lifetime, omega,
+                                   textureIndex);
         for (Vector2& point : p.trail)
         {
             point = position;

@@ -22,8 +22,8 @@ public:
     // `previousPosition` and the step's displacement / timeStep in
     // `velocity`. timeStep must not be 0; the three outputs are distinct
     // records. Inline: the particle sets call it once per particle per step.
-    void integrateParticle(Vector2& position, Vector2& previousPosition, Vector2& velocity,
-                           const Vector2& acceleration, const float& timeStep) const
+    void integrateParticle(Vector2& position, Vector2& previousPosition, Vector2& velocity, const Vector2& acceleration,
+                           const float& timeStep) const
     {
 #if defined(__SSE2__)
         // Both axes at once: the same operations, lane by lane.

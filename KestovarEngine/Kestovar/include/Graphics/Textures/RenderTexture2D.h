@@ -50,7 +50,6 @@ public:
     GLfloat savedProjection_[16] = {};
 };
 
-SharedPtr<Texture> createRenderTexture2D(unsigned int width, unsigned int height,
-                                         RenderTexture2D::BufferFormat format);
+SharedPtr<Texture> createRenderTexture2D(unsigned int width, unsigned int height, RenderTexture2D::BufferFormat format);
 
 } // namespace Kestovar

@@ -31,7 +31,7 @@ using ColorArray = std::vector<Color>;
 // Flags of an atlas image.
 enum TextureFlags : uint32_t
 {
-    TextureFlagRotated = 1,   // stored turned by a quarter
+    TextureFlagRotated = 1, // stored turned by a quarter
     TextureFlagHasOffset = 2,
 };
 

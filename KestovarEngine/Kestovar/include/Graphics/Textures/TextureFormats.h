@@ -40,15 +40,15 @@ uint64_t pvrtcTopLevelSize(uint32_t width, uint32_t height, bool twoBitsPerPixel
 // internalFormat (one of the PVRTC constants above) and dataSize are set;
 // dataSize is the top level's size when the header's data size is not 0, and 0
 // when it is, and the whole top level is known to lie inside the bytes.
-const uint8_t* loadPVR(const uint8_t* bytes, size_t length, uint32_t& width, uint32_t& height,
-                       uint32_t& internalFormat, uint32_t& dataSize, const char** whyNot = nullptr);
+const uint8_t* loadPVR(const uint8_t* bytes, size_t length, uint32_t& width, uint32_t& height, uint32_t& internalFormat,
+                       uint32_t& dataSize, const char** whyNot = nullptr);
 
 // Reads a raw texture file. Returns the first pixel, or null when the bytes are
 // refused (reason in *whyNot). On success width and height are the image's
 // size and colorspace the file's layout; the pixel block, rows of the
 // power-of-two width and the power-of-two number of rows, lies inside the bytes.
-const uint8_t* loadKEST(const uint8_t* bytes, size_t length, uint32_t& width, uint32_t& height,
-                        int32_t& colorspace, const char** whyNot = nullptr);
+const uint8_t* loadKEST(const uint8_t* bytes, size_t length, uint32_t& width, uint32_t& height, int32_t& colorspace,
+                        const char** whyNot = nullptr);
 
 // Builds a raw texture file. pixels holds the power-of-two sized block in the
 // colour space's GL layout. Returns an empty vector when the sizes are out of

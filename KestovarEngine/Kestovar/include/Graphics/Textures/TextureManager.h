@@ -97,8 +97,8 @@ private:
     std::map<std::string, SharedPtr<Texture>> textures_;
     std::map<std::string, TextureSettings> settings_;
     std::map<std::string, std::vector<SubTexInfo>> pendingSubtextures_;
-    std::map<std::string, std::string> loadedAtlases_;    // image list -> atlas texture
-    std::map<std::string, std::string> atlasImageLists_;  // atlas texture -> image list
+    std::map<std::string, std::string> loadedAtlases_;   // image list -> atlas texture
+    std::map<std::string, std::string> atlasImageLists_; // atlas texture -> image list
     std::multimap<std::string, SharedPtr<Callback>> atlasCallbacks_;
 };
 

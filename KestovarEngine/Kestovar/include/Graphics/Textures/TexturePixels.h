@@ -18,8 +18,7 @@ void toGrey(uint8_t* rgba, size_t pixelCount);
 
 // Red, green and blue become factor * integer part of (r * rw + g * gw + b * bw),
 // clamped to 0-255.
-void toCustomGrey(uint8_t* rgba, size_t pixelCount, float redWeight, float greenWeight, float blueWeight,
-                  float factor);
+void toCustomGrey(uint8_t* rgba, size_t pixelCount, float redWeight, float greenWeight, float blueWeight, float factor);
 
 // Premultiplies one pixel: colour * alpha / 255 (for the 4444 layout only the
 // alpha's top four bits count); with alphaScale below 1 a pixel that is not

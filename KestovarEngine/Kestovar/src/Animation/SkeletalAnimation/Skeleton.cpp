@@ -112,9 +112,7 @@ void answer(SharedPtr<Callback> callback, Skeleton* skeleton)
 
 } // namespace
 
-Skeleton::Skeleton(const std::string& name, int tag) : DrawableNode(name, tag), mAlive(new bool(true))
-{
-}
+Skeleton::Skeleton(const std::string& name, int tag) : DrawableNode(name, tag), mAlive(new bool(true)) {}
 
 Skeleton::~Skeleton()
 {
@@ -136,9 +134,8 @@ Skeleton::~Skeleton()
     }
 }
 
-void Skeleton::loadSkeletonWithCallback(const std::string& path, SharedPtr<Callback> callback,
-                                        const Vector2& position, float angle, const Vector2& scale,
-                                        const std::string& name)
+void Skeleton::loadSkeletonWithCallback(const std::string& path, SharedPtr<Callback> callback, const Vector2& position,
+                                        float angle, const Vector2& scale, const std::string& name)
 {
     // The first load of a path waiting for its file is keyed by the path, the
     // next ones by the path and the lowest free number.

@@ -24,9 +24,7 @@ class ActorCallback : public Callback
 {
 public:
     typedef void (SkeletonActor::*Step)(void*);
-    ActorCallback(SkeletonActor* actor, Step step, SharedPtr<bool> alive) : mActor(actor), mStep(step), mAlive(alive)
-    {
-    }
+    ActorCallback(SkeletonActor* actor, Step step, SharedPtr<bool> alive) : mActor(actor), mStep(step), mAlive(alive) {}
     void invoke(void* data) override
     {
         if (*mAlive)
@@ -97,8 +95,8 @@ void SkeletonActor::loadSkeleton(const std::string& name, const std::string& ske
     mSkeleton = nullptr;
     mPlaced = false;
     Skeleton::loadSkeletonWithCallback(
-        skeletonPath, SharedPtr<Callback>(new ActorCallback(this, &SkeletonActor::_skeletonLoaded, mAlive)),
-        mPosition, mAngle, mScale, name);
+        skeletonPath, SharedPtr<Callback>(new ActorCallback(this, &SkeletonActor::_skeletonLoaded, mAlive)), mPosition,
+        mAngle, mScale, name);
 }
 
 void SkeletonActor::loadSkeletonWithAnimationDescriptions(const std::string& name, const std::string& skeletonPath,
@@ -132,8 +130,7 @@ void SkeletonActor::_skeletonLoaded(void* parameters)
     }
 }
 
-bool SkeletonActor::init(const Vector2& position, const std::string& sceneName, const Vector2& scale,
-                         bool screenSpace)
+bool SkeletonActor::init(const Vector2& position, const std::string& sceneName, const Vector2& scale, bool screenSpace)
 {
     if (!mLoaded)
     {
@@ -305,8 +302,7 @@ bool SkeletonActor::playAnimationFromGroup(const std::string& groupName, Animati
     auto it = mGroupBits.find(groupName);
     if (it == mGroupBits.end())
     {
-        Logger::printf(Channel, Logger::Error, "Skeleton actor: no animation group named \"%s\"\n",
-                       groupName.c_str());
+        Logger::printf(Channel, Logger::Error, "Skeleton actor: no animation group named \"%s\"\n", groupName.c_str());
         return false;
     }
     return _playAnimationFromGroup(it->second, soundState, mode, loops, crossFade);
@@ -560,107 +556,106 @@ void SkeletonActor::_doEventAction(const EventActionData& action)
 {
     switch (action.kind)
     {
-    case ACTION_SOUND: {
-        if (!(mSoundState == ASS_Always || (mSoundState == ASS_UntilRepeated && mLastEventType == AET_Played)))
-        {
+        case ACTION_SOUND: {
+            if (!(mSoundState == ASS_Always || (mSoundState == ASS_UntilRepeated && mLastEventType == AET_Played)))
+            {
+                return;
+            }
+            const auto& sound = static_cast<const SoundActionData&>(action);
+            SoundManager* sounds = SoundManager::getInstancePtr();
+            if (sound.source == 1)
+            {
+                if (!sound.soundFile.empty())
+                {
+                    sounds->playSoundFile(sound.soundFile, 1.0f, 1.0f, sound.voiceOver);
+                }
+            }
+            else if (sound.soundGroup != -1)
+            {
+                if (sound.specificSound == -1)
+                {
+                    sounds->playSoundFromGroup(sound.soundGroup, 1.0f, 1.0f);
+                }
+                else
+                {
+                    sounds->playSoundSpecific(sound.soundGroup, sound.specificSound, 1.0f);
+                }
+            }
             return;
         }
-        const auto& sound = static_cast<const SoundActionData&>(action);
-        SoundManager* sounds = SoundManager::getInstancePtr();
-        if (sound.source == 1)
-        {
-            if (!sound.soundFile.empty())
+        case ACTION_PROP: {
+            const auto& propAction = static_cast<const PropActionData&>(action);
+            auto it = mProps.find(propAction.propName);
+            if (propAction.propName.empty() || it == mProps.end())
             {
-                sounds->playSoundFile(sound.soundFile, 1.0f, 1.0f, sound.voiceOver);
+                return;
             }
-        }
-        else if (sound.soundGroup != -1)
-        {
-            if (sound.specificSound == -1)
+            Prop* prop = it->second;
+            if (mShownProps.find(propAction.propName) == mShownProps.end())
             {
-                sounds->playSoundFromGroup(sound.soundGroup, 1.0f, 1.0f);
+                mShownProps[propAction.propName] = prop;
+                if (prop->sprite->getCurrentAnimation())
+                {
+                    prop->sprite->getCurrentAnimation()->stop();
+                }
+            }
+            if (propAction.given & PropActionData::GivenVisibility)
+            {
+                prop->sprite->setVisible(propAction.visible);
+            }
+            if (propAction.given & PropActionData::GivenAnimation)
+            {
+                if (prop->sprite->getCurrentAnimation())
+                {
+                    prop->sprite->getCurrentAnimation()->stop();
+                }
+                prop->sprite->playAnimation(propAction.animationName, 0.0f, propAction.playbackMode, propAction.loops);
+            }
+            if (propAction.given & PropActionData::GivenLayer)
+            {
+                prop->relativeLayer = propAction.relativeLayer;
+            }
+            return;
+        }
+        case ACTION_ANIMATION: {
+            const auto& play = static_cast<const AnimationActionData&>(action);
+            if (play.animation.empty())
+            {
+                return;
+            }
+            const AnimationPlaybackMode mode = play.loops != 0 ? APM_Loop : APM_Once;
+            if (play.specific)
+            {
+                playAnimation(play.animation, mSoundState, play.playOffset, mode, play.loops, play.crossFade);
             }
             else
             {
-                sounds->playSoundSpecific(sound.soundGroup, sound.specificSound, 1.0f);
+                playAnimationFromGroup(play.animation, mSoundState, mode, play.loops, play.crossFade);
             }
-        }
-        return;
-    }
-    case ACTION_PROP: {
-        const auto& propAction = static_cast<const PropActionData&>(action);
-        auto it = mProps.find(propAction.propName);
-        if (propAction.propName.empty() || it == mProps.end())
-        {
             return;
         }
-        Prop* prop = it->second;
-        if (mShownProps.find(propAction.propName) == mShownProps.end())
-        {
-            mShownProps[propAction.propName] = prop;
-            if (prop->sprite->getCurrentAnimation())
+        case ACTION_EMITTER: {
+            const auto& emitterAction = static_cast<const EmitterActionData&>(action);
+            if (emitterAction.emitterIndex == -1)
             {
-                prop->sprite->getCurrentAnimation()->stop();
+                return;
             }
-        }
-        if (propAction.given & PropActionData::GivenVisibility)
-        {
-            prop->sprite->setVisible(propAction.visible);
-        }
-        if (propAction.given & PropActionData::GivenAnimation)
-        {
-            if (prop->sprite->getCurrentAnimation())
+            if (emitterAction.emitterIndex < 0 || static_cast<size_t>(emitterAction.emitterIndex) >= mEmitters.size())
             {
-                prop->sprite->getCurrentAnimation()->stop();
+                Logger::printf(Channel, Logger::Error, "Skeleton actor: no emitter number %d\n",
+                               emitterAction.emitterIndex);
+                return;
             }
-            prop->sprite->playAnimation(propAction.animationName, 0.0f, propAction.playbackMode, propAction.loops);
-        }
-        if (propAction.given & PropActionData::GivenLayer)
-        {
-            prop->relativeLayer = propAction.relativeLayer;
-        }
-        return;
-    }
-    case ACTION_ANIMATION: {
-        const auto& play = static_cast<const AnimationActionData&>(action);
-        if (play.animation.empty())
-        {
+            ParticleEmitter* emitter = mEmitters[static_cast<size_t>(emitterAction.emitterIndex)];
+            emitter->setActive(emitterAction.active);
+            emitter->setScreenSpace(mScreenSpace);
+            if (emitterAction.particleCount >= -1)
+            {
+                emitter->setEmissionsLeft(emitterAction.particleCount);
+            }
             return;
         }
-        const AnimationPlaybackMode mode = play.loops != 0 ? APM_Loop : APM_Once;
-        if (play.specific)
-        {
-            playAnimation(play.animation, mSoundState, play.playOffset, mode, play.loops, play.crossFade);
-        }
-        else
-        {
-            playAnimationFromGroup(play.animation, mSoundState, mode, play.loops, play.crossFade);
-        }
-        return;
-    }
-    case ACTION_EMITTER: {
-        const auto& emitterAction = static_cast<const EmitterActionData&>(action);
-        if (emitterAction.emitterIndex == -1)
-        {
-            return;
-        }
-        if (emitterAction.emitterIndex < 0 || static_cast<size_t>(emitterAction.emitterIndex) >= mEmitters.size())
-        {
-            Logger::printf(Channel, Logger::Error, "Skeleton actor: no emitter number %d\n",
-                           emitterAction.emitterIndex);
-            return;
-        }
-        ParticleEmitter* emitter = mEmitters[static_cast<size_t>(emitterAction.emitterIndex)];
-        emitter->setActive(emitterAction.active);
-        emitter->setScreenSpace(mScreenSpace);
-        if (emitterAction.particleCount >= -1)
-        {
-            emitter->setEmissionsLeft(emitterAction.particleCount);
-        }
-        return;
-    }
-    default:
-        return;
+        default: return;
     }
 }
 

@@ -73,10 +73,9 @@ int bitFor(int k)
 
 int eventTypeFor(const std::string& word)
 {
-    static const std::pair<const char*, int> types[] = {{"began", AET_Played},       {"pause", AET_Paused},
-                                                        {"stopped", SkeletonActor::EVENT_STOPPED},
-                                                        {"looped", AET_Looped},      {"finished", AET_Finished},
-                                                        {"marker", AET_Marker}};
+    static const std::pair<const char*, int> types[] = {
+        {"began", AET_Played},  {"pause", AET_Paused},      {"stopped", SkeletonActor::EVENT_STOPPED},
+        {"looped", AET_Looped}, {"finished", AET_Finished}, {"marker", AET_Marker}};
     for (const auto& type : types)
     {
         if (word == type.first)

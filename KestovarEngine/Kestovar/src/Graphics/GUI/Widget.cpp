@@ -35,9 +35,7 @@ const std::map<std::string, WidgetType> Widget::widgetEnumMap = {
 
 Widget::Widget(int id, unsigned int widgetType, Vector2 position, Vector2 size, WidgetOrientation orientation,
                int layer)
-    : DrawableNode(std::to_string(id), -1),
-      mWidgetType(static_cast<WidgetType>(widgetType)),
-      mOrientation(orientation),
+    : DrawableNode(std::to_string(id), -1), mWidgetType(static_cast<WidgetType>(widgetType)), mOrientation(orientation),
       mBaseSize(size)
 {
     Widget::setLayer(layer);
@@ -204,18 +202,10 @@ float Widget::_getAngle() const
     float base;
     switch (mOrientation)
     {
-    case WO_PortraitUpsideDown:
-        base = 180.0f;
-        break;
-    case WO_Portrait:
-        base = 0.0f;
-        break;
-    case WO_Landscape:
-        base = 270.0f;
-        break;
-    default:
-        base = 90.0f;
-        break;
+        case WO_PortraitUpsideDown: base = 180.0f; break;
+        case WO_Portrait: base = 0.0f; break;
+        case WO_Landscape: base = 270.0f; break;
+        default: base = 90.0f; break;
     }
     float degrees = base + getWorldAngle() * 57.2957763671875f;
     if (degrees > 360.0f)

@@ -59,9 +59,7 @@ void assignFromPrototype(Widget* widget, const Widget* prototype)
     switch (widget->mWidgetType)
     {
 #define KESTOVAR_ASSIGN_KIND(kind, type)                                                                               \
-    case kind:                                                                                                         \
-        *static_cast<type*>(widget) = *static_cast<const type*>(prototype);                                           \
-        break;
+    case kind: *static_cast<type*>(widget) = *static_cast<const type*>(prototype); break;
         KESTOVAR_ASSIGN_KIND(WT_CLASSIC_CONTROLS, Widget_ClassicControls)
         KESTOVAR_ASSIGN_KIND(WT_PUSH_BUTTON, Widget_PushButton)
         KESTOVAR_ASSIGN_KIND(WT_TIMED_BUTTON, Widget_TimedButton)
@@ -80,8 +78,7 @@ void assignFromPrototype(Widget* widget, const Widget* prototype)
         KESTOVAR_ASSIGN_KIND(WT_GROUP, Widget_Group)
         KESTOVAR_ASSIGN_KIND(WT_FINGER_CATCHER, Widget_FingerCatcher)
 #undef KESTOVAR_ASSIGN_KIND
-    default:
-        break;
+        default: break;
     }
 }
 } // namespace
@@ -331,43 +328,26 @@ Widget* WidgetHelper::_newWidget(WidgetType kind, int id, const Vector2& positio
 {
     switch (kind)
     {
-    case WT_CLASSIC_CONTROLS:
-        return new Widget_ClassicControls(id, position, size);
-    case WT_PUSH_BUTTON:
-        return new Widget_PushButton(id, position, size);
-    case WT_TIMED_BUTTON:
-        return new Widget_TimedButton(id, position, size);
-    case WT_SPINNER:
-        return new Widget_Spinner(id, position, size);
-    case WT_COLOR_PICKER:
-        return new Widget_ColorPicker(id, position, size);
-    case WT_ICON_LIST:
-        return new Widget_IconList(id, position, size);
-    case WT_CANVAS:
-        return new Widget_Canvas(id, position, size);
-    case WT_TOGGLE:
-        return new Widget_Toggle(id, position, size);
-    case WT_SLIDER:
-        return new Widget_Slider(id, position, size);
-    case WT_LABEL:
-        return new Widget_Label(id, position, size);
-    case WT_PROGRESS_BAR:
-        return new Widget_ProgressBar(id, position, size);
-    case WT_MOVING_TEXT_BOX:
-        return new Widget_MovingTextBox(id, position, size);
-    case WT_SLIDEWHEEL:
-        return new Widget_SlideWheel(id, position, size);
-    case WT_SCROLLABLE_SET:
-        return new Widget_ScrollableSet(id, position, size);
-    case WT_SCROLLABLE_GROUP:
-        return new Widget_ScrollableGroup(id, position, size);
-    case WT_GROUP:
-        return new Widget_Group(id, position, size);
-    case WT_FINGER_CATCHER:
-        return new Widget_FingerCatcher(id, position, size);
-    default:
-        // Manipulators have no class; number spinners are built in code.
-        return nullptr;
+        case WT_CLASSIC_CONTROLS: return new Widget_ClassicControls(id, position, size);
+        case WT_PUSH_BUTTON: return new Widget_PushButton(id, position, size);
+        case WT_TIMED_BUTTON: return new Widget_TimedButton(id, position, size);
+        case WT_SPINNER: return new Widget_Spinner(id, position, size);
+        case WT_COLOR_PICKER: return new Widget_ColorPicker(id, position, size);
+        case WT_ICON_LIST: return new Widget_IconList(id, position, size);
+        case WT_CANVAS: return new Widget_Canvas(id, position, size);
+        case WT_TOGGLE: return new Widget_Toggle(id, position, size);
+        case WT_SLIDER: return new Widget_Slider(id, position, size);
+        case WT_LABEL: return new Widget_Label(id, position, size);
+        case WT_PROGRESS_BAR: return new Widget_ProgressBar(id, position, size);
+        case WT_MOVING_TEXT_BOX: return new Widget_MovingTextBox(id, position, size);
+        case WT_SLIDEWHEEL: return new Widget_SlideWheel(id, position, size);
+        case WT_SCROLLABLE_SET: return new Widget_ScrollableSet(id, position, size);
+        case WT_SCROLLABLE_GROUP: return new Widget_ScrollableGroup(id, position, size);
+        case WT_GROUP: return new Widget_Group(id, position, size);
+        case WT_FINGER_CATCHER: return new Widget_FingerCatcher(id, position, size);
+        default:
+            // Manipulators have no class; number spinners are built in code.
+            return nullptr;
     }
 }
 
@@ -477,44 +457,19 @@ void WidgetHelper::_updateKind(xmlNodePtr element, Widget* widget, Widget* paren
 {
     switch (widget->mWidgetType)
     {
-    case WT_PUSH_BUTTON:
-        _updateWidgetPushButton(element, widget, parent);
-        break;
-    case WT_TIMED_BUTTON:
-        _updateWidgetTimedButton(element, widget, parent);
-        break;
-    case WT_SPINNER:
-        _updateWidgetSpinner(element, widget, parent);
-        break;
-    case WT_COLOR_PICKER:
-        _updateWidgetColorPicker(element, widget, parent);
-        break;
-    case WT_ICON_LIST:
-        _updateWidgetIconList(element, widget, parent);
-        break;
-    case WT_CANVAS:
-        _updateWidgetCanvas(element, widget, parent);
-        break;
-    case WT_TOGGLE:
-        _updateWidgetToggle(element, widget, parent);
-        break;
-    case WT_SLIDER:
-        _updateWidgetSlider(element, widget, parent);
-        break;
-    case WT_LABEL:
-        _updateWidgetLabel(element, widget, parent);
-        break;
-    case WT_SLIDEWHEEL:
-        _updateWidgetSlideWheel(element, widget, parent);
-        break;
-    case WT_PROGRESS_BAR:
-        _updateWidgetProgressBar(element, widget, parent);
-        break;
-    case WT_MOVING_TEXT_BOX:
-        _updateWidgetMovingTextBox(element, widget, parent);
-        break;
-    default:
-        break;
+        case WT_PUSH_BUTTON: _updateWidgetPushButton(element, widget, parent); break;
+        case WT_TIMED_BUTTON: _updateWidgetTimedButton(element, widget, parent); break;
+        case WT_SPINNER: _updateWidgetSpinner(element, widget, parent); break;
+        case WT_COLOR_PICKER: _updateWidgetColorPicker(element, widget, parent); break;
+        case WT_ICON_LIST: _updateWidgetIconList(element, widget, parent); break;
+        case WT_CANVAS: _updateWidgetCanvas(element, widget, parent); break;
+        case WT_TOGGLE: _updateWidgetToggle(element, widget, parent); break;
+        case WT_SLIDER: _updateWidgetSlider(element, widget, parent); break;
+        case WT_LABEL: _updateWidgetLabel(element, widget, parent); break;
+        case WT_SLIDEWHEEL: _updateWidgetSlideWheel(element, widget, parent); break;
+        case WT_PROGRESS_BAR: _updateWidgetProgressBar(element, widget, parent); break;
+        case WT_MOVING_TEXT_BOX: _updateWidgetMovingTextBox(element, widget, parent); break;
+        default: break;
     }
 }
 

@@ -76,8 +76,7 @@ float aspectOf(xmlNodePtr element, const char* name)
 
 // "sizeMM"-style millimetres, else "size"-style screen coordinates, with an
 // optional width-to-height aspect: the handle, step and icon sizes.
-bool parseSubSize(xmlNodePtr element, const char* mmName, const char* sizeName, const char* aspectName,
-                  Vector2& out)
+bool parseSubSize(xmlNodePtr element, const char* mmName, const char* sizeName, const char* aspectName, Vector2& out)
 {
     const bool hasAny = WidgetHelper::hasAttribute(element, mmName) || WidgetHelper::hasAttribute(element, sizeName);
     Vector2 size;
@@ -744,8 +743,7 @@ void WidgetHelper::_updateWidgetProgressBar(xmlNodePtr element, Widget* widget, 
         }
     }
     float padding[4];
-    parseFourPaddings(element, "fillPadding", "fillPaddingL", "fillPaddingR", "fillPaddingT", "fillPaddingB",
-                      padding);
+    parseFourPaddings(element, "fillPadding", "fillPaddingL", "fillPaddingR", "fillPaddingT", "fillPaddingB", padding);
     bar->setPadding(padding[0], padding[1], padding[2], padding[3]);
     const std::string mode = _parseString(element, "fillMode");
     if (mode == "stretch")
@@ -788,8 +786,7 @@ void WidgetHelper::_updateWidgetMovingTextBox(xmlNodePtr element, Widget* widget
         box->mDirection = Widget_MovingTextBox::TMD_LEFT;
     }
     float padding[4];
-    parseFourPaddings(element, "textPadding", "textPaddingL", "textPaddingR", "textPaddingT", "textPaddingB",
-                      padding);
+    parseFourPaddings(element, "textPadding", "textPaddingL", "textPaddingR", "textPaddingT", "textPaddingB", padding);
     box->setPadding(padding[0], padding[1], padding[2], padding[3]);
     const float speed = _parseFloat(element, "speed");
     if (std::trunc(speed) != 0.0f)

@@ -557,8 +557,7 @@ void WidgetManager::_askHolder(Widget* holder, int touchId, FingerInfo* finger, 
     }
     else
     {
-        released = moved ? holder->releaseFingerMoved(touchId, finger)
-                         : holder->releaseFingerStayed(touchId, finger);
+        released = moved ? holder->releaseFingerMoved(touchId, finger) : holder->releaseFingerStayed(touchId, finger);
     }
     if (released)
     {

@@ -13,17 +13,10 @@ Vector2 widgetOrientationFrame(int orientation, const Vector2& v)
     float theta = 0.0f;
     switch (orientation)
     {
-    case WO_PortraitUpsideDown:
-        theta = -pi;
-        break;
-    case WO_Landscape:
-        theta = -3.0f * pi / 2.0f;
-        break;
-    case WO_LandscapeOther:
-        theta = -pi / 2.0f;
-        break;
-    default:
-        return v;
+        case WO_PortraitUpsideDown: theta = -pi; break;
+        case WO_Landscape: theta = -3.0f * pi / 2.0f; break;
+        case WO_LandscapeOther: theta = -pi / 2.0f; break;
+        default: return v;
     }
     const float c = std::cos(theta);
     const float s = std::sin(theta);

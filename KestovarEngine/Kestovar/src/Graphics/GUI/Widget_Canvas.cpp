@@ -140,29 +140,28 @@ bool Widget_Canvas::update(float elapsedSeconds, WidgetActionRet& result)
     }
     switch (mPendingEvent)
     {
-    case CE_FINGER_DOWN:
-    case CE_TAP:
-    case CE_FINGER_UP:
-        result.valInt1 = mPendingEvent;
-        result.valInt2 = mFirstFingerId;
-        result.valFloat1 = mSavedPosition.x;
-        result.valFloat2 = mSavedPosition.y;
-        mPendingEvent = CE_NONE;
-        return true;
-    case CE_DRAG:
-        if (mFirstFinger != nullptr)
-        {
-            const Vector2 step = mFirstFinger->curPos - mFirstFinger->lastPos;
-            result.valInt1 = CE_DRAG;
+        case CE_FINGER_DOWN:
+        case CE_TAP:
+        case CE_FINGER_UP:
+            result.valInt1 = mPendingEvent;
             result.valInt2 = mFirstFingerId;
-            result.valFloat1 = step.x;
-            result.valFloat2 = step.y;
+            result.valFloat1 = mSavedPosition.x;
+            result.valFloat2 = mSavedPosition.y;
             mPendingEvent = CE_NONE;
             return true;
-        }
-        break;
-    default:
-        break;
+        case CE_DRAG:
+            if (mFirstFinger != nullptr)
+            {
+                const Vector2 step = mFirstFinger->curPos - mFirstFinger->lastPos;
+                result.valInt1 = CE_DRAG;
+                result.valInt2 = mFirstFingerId;
+                result.valFloat1 = step.x;
+                result.valFloat2 = step.y;
+                mPendingEvent = CE_NONE;
+                return true;
+            }
+            break;
+        default: break;
     }
     if (mFirstFinger != nullptr && mSecondFinger != nullptr)
     {

@@ -27,8 +27,7 @@ Widget_ColorPicker::~Widget_ColorPicker() = default;
 
 bool Widget_ColorPicker::_hasGrid() const
 {
-    return mRowCount > 0 && mColumnCount > 0 &&
-           static_cast<int64_t>(mRowCount) * mColumnCount <= kMaxSwatches &&
+    return mRowCount > 0 && mColumnCount > 0 && static_cast<int64_t>(mRowCount) * mColumnCount <= kMaxSwatches &&
            mColors.size() == static_cast<std::size_t>(mRowCount) * static_cast<std::size_t>(mColumnCount);
 }
 
@@ -230,8 +229,8 @@ void Widget_ColorPicker::draw(SpriteBatch* batch)
     {
         for (int32_t column = 0; column < mColumnCount; ++column)
         {
-            const Vector2 local = start + Vector2(mSwatchSize.x * static_cast<float>(column),
-                                                  mSwatchSize.y * static_cast<float>(row));
+            const Vector2 local =
+                start + Vector2(mSwatchSize.x * static_cast<float>(column), mSwatchSize.y * static_cast<float>(row));
             const Vector2 at = centre + Node::rotate(local, a);
             const Color colour = getColor(column, row);
             if (isWidgetTextureValid(mSwatchTexture))

@@ -1,9 +1,9 @@
 #include "Graphics/GUI/Widget_Group.h"
 
+#include "Graphics/GUI/WidgetTextureRect.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Utilities/StringHelper.h"
-#include "Graphics/GUI/WidgetTextureRect.h"
 
 #include <cstring>
 
@@ -116,26 +116,23 @@ void Widget_Group::setColor(const Color& colour)
         Widget* member = info.widget;
         switch (member->mWidgetType)
         {
-        case WT_PUSH_BUTTON: {
-            auto* button = static_cast<Widget_PushButton*>(member);
-            button->mNormalColor = colour;
-            button->mTextColor = colour;
-            break;
-        }
-        case WT_GROUP:
-            static_cast<Widget_Group*>(member)->setColor(colour);
-            break;
-        case WT_LABEL: {
-            auto* label = static_cast<Widget_Label*>(member);
-            label->mTextColor = colour;
-            if (isWidgetTextureValid(label->mBGTexture))
-            {
-                label->mBGColor = colour;
+            case WT_PUSH_BUTTON: {
+                auto* button = static_cast<Widget_PushButton*>(member);
+                button->mNormalColor = colour;
+                button->mTextColor = colour;
+                break;
             }
-            break;
-        }
-        default:
-            break;
+            case WT_GROUP: static_cast<Widget_Group*>(member)->setColor(colour); break;
+            case WT_LABEL: {
+                auto* label = static_cast<Widget_Label*>(member);
+                label->mTextColor = colour;
+                if (isWidgetTextureValid(label->mBGTexture))
+                {
+                    label->mBGColor = colour;
+                }
+                break;
+            }
+            default: break;
         }
     }
 }

@@ -96,14 +96,10 @@ float Widget_IconList::_orientationAngle() const
 {
     switch (mOrientation)
     {
-    case WO_PortraitUpsideDown:
-        return kPi;
-    case WO_Landscape:
-        return 3.0f * kPi / 2.0f;
-    case WO_LandscapeOther:
-        return kPi / 2.0f;
-    default:
-        return 0.0f;
+        case WO_PortraitUpsideDown: return kPi;
+        case WO_Landscape: return 3.0f * kPi / 2.0f;
+        case WO_LandscapeOther: return kPi / 2.0f;
+        default: return 0.0f;
     }
 }
 

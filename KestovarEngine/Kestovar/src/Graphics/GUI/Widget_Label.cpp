@@ -31,14 +31,13 @@ Widget_Label::Widget_Label(int id, const Vector2& position, const Vector2& size,
 Widget_Label::Widget_Label(int id, const Vector2& position, const Vector2& size, SharedPtr<Texture> background,
                            const std::string& text, const std::string& fontName, float padding, VAlign vAlign,
                            HAlign hAlign)
-    : Widget_Label(id, position, size, background, text, fontName, padding, padding, padding, padding, vAlign,
-                   hAlign)
+    : Widget_Label(id, position, size, background, text, fontName, padding, padding, padding, padding, vAlign, hAlign)
 {
 }
 
 Widget_Label::Widget_Label(int id, const Vector2& position, const Vector2& size, SharedPtr<Texture> background,
-                           const std::string& text, const std::string& fontName, float paddingRight,
-                           float paddingLeft, float paddingTop, float paddingBottom, VAlign vAlign, HAlign hAlign)
+                           const std::string& text, const std::string& fontName, float paddingRight, float paddingLeft,
+                           float paddingTop, float paddingBottom, VAlign vAlign, HAlign hAlign)
     : Widget(id, WT_LABEL, position, size, WO_Portrait, 1)
 {
     const Vector2 boxSize = getSize();
@@ -117,27 +116,15 @@ void Widget_Label::_setTextTopLeft()
     const float h = mTextSize.y;
     switch (mVAlign)
     {
-    case VA_TOP:
-        mTextTopLeft = Vector2(0.0f, box.y / 2.0f - mPaddingTop);
-        break;
-    case VA_BOTTOM:
-        mTextTopLeft = Vector2(0.0f, -(box.y / 2.0f - mPaddingBottom - h * s));
-        break;
-    default:
-        mTextTopLeft = Vector2(0.0f, h * s / 2.0f);
-        break;
+        case VA_TOP: mTextTopLeft = Vector2(0.0f, box.y / 2.0f - mPaddingTop); break;
+        case VA_BOTTOM: mTextTopLeft = Vector2(0.0f, -(box.y / 2.0f - mPaddingBottom - h * s)); break;
+        default: mTextTopLeft = Vector2(0.0f, h * s / 2.0f); break;
     }
     switch (mHAlign)
     {
-    case HA_LEFT:
-        mTextTopLeft.x += box.x / 2.0f - mPaddingLeft;
-        break;
-    case HA_RIGHT:
-        mTextTopLeft.x -= box.x / 2.0f - mPaddingRight;
-        break;
-    default:
-        mTextTopLeft.x -= (mPaddingLeft - mPaddingRight) / 2.0f;
-        break;
+        case HA_LEFT: mTextTopLeft.x += box.x / 2.0f - mPaddingLeft; break;
+        case HA_RIGHT: mTextTopLeft.x -= box.x / 2.0f - mPaddingRight; break;
+        default: mTextTopLeft.x -= (mPaddingLeft - mPaddingRight) / 2.0f; break;
     }
 }
 
@@ -282,8 +269,7 @@ void Widget_Label::draw(SpriteBatch* batch)
     }
     const Vector2 scale = getLocalScale();
     const float drawScale = std::min(scale.x, scale.y) * mCurrentTextScale;
-    batch->drawString(layer, mFont, mText, world - mTextTopLeft + mDrawOffset, angle, drawScale, colour,
-                      justification);
+    batch->drawString(layer, mFont, mText, world - mTextTopLeft + mDrawOffset, angle, drawScale, colour, justification);
 }
 
 } // namespace Kestovar

@@ -81,18 +81,10 @@ void Widget_MovingTextBox::_setTextStartingPos()
     const float h = line->size.y;
     switch (mDirection)
     {
-    case TMD_RIGHT:
-        mTextPos = Vector2(-(box.x + w) / 2.0f, -h / 2.0f);
-        break;
-    case TMD_UP:
-        mTextPos = Vector2(-w / 2.0f, (box.y + h) / 2.0f);
-        break;
-    case TMD_DOWN:
-        mTextPos = Vector2(-w / 2.0f, -(box.y + h) / 2.0f);
-        break;
-    default:
-        mTextPos = Vector2((box.x + w) / 2.0f, -h / 2.0f);
-        break;
+        case TMD_RIGHT: mTextPos = Vector2(-(box.x + w) / 2.0f, -h / 2.0f); break;
+        case TMD_UP: mTextPos = Vector2(-w / 2.0f, (box.y + h) / 2.0f); break;
+        case TMD_DOWN: mTextPos = Vector2(-w / 2.0f, -(box.y + h) / 2.0f); break;
+        default: mTextPos = Vector2((box.x + w) / 2.0f, -h / 2.0f); break;
     }
 }
 
@@ -141,22 +133,22 @@ bool Widget_MovingTextBox::update(float elapsedSeconds, WidgetActionRet& result)
         bool passed = false;
         switch (mDirection)
         {
-        case TMD_RIGHT:
-            mTextPos.x += step;
-            passed = world.x + mTextPos.x - w / 2.0f > mClipRect.position.x + mClipRect.size.x;
-            break;
-        case TMD_UP:
-            mTextPos.y -= step;
-            passed = world.y + mTextPos.y + h / 2.0f < mClipRect.position.y;
-            break;
-        case TMD_DOWN:
-            mTextPos.y += step;
-            passed = world.y + mTextPos.y - h / 2.0f > mClipRect.position.y + mClipRect.size.y;
-            break;
-        default:
-            mTextPos.x -= step;
-            passed = world.x + mTextPos.x + w / 2.0f < mClipRect.position.x;
-            break;
+            case TMD_RIGHT:
+                mTextPos.x += step;
+                passed = world.x + mTextPos.x - w / 2.0f > mClipRect.position.x + mClipRect.size.x;
+                break;
+            case TMD_UP:
+                mTextPos.y -= step;
+                passed = world.y + mTextPos.y + h / 2.0f < mClipRect.position.y;
+                break;
+            case TMD_DOWN:
+                mTextPos.y += step;
+                passed = world.y + mTextPos.y - h / 2.0f > mClipRect.position.y + mClipRect.size.y;
+                break;
+            default:
+                mTextPos.x -= step;
+                passed = world.x + mTextPos.x + w / 2.0f < mClipRect.position.x;
+                break;
         }
         if (passed)
         {

@@ -288,8 +288,7 @@ void Widget_NumberSpinner::draw(SpriteBatch* batch)
             std::size_t index = k;
             const BitmapFont::GlyphInfo& glyph = font->getGlyph(index, text);
             _drawLocalQuad(batch, layer + 1, font->getTexture(glyph.page), a,
-                           local + pen + glyph.size / 2.0f + mDigitOffset, glyph.size, glyph.texCoords,
-                           Color::Black);
+                           local + pen + glyph.size / 2.0f + mDigitOffset, glyph.size, glyph.texCoords, Color::Black);
             pen.x += glyph.size.x + u * mDigitSpacing;
         }
     }

@@ -345,8 +345,7 @@ void Widget_PushButton::draw(SpriteBatch* batch)
     const SharedPtr<Texture>& texture = hilight ? mHilightTexture : mNormalTexture;
     const Rect& rect = hilight ? mHilightTexRect : mNormalTexRect;
     const Color tint = !mEnabled ? mDisabledColor : (mPressed ? mHilightColor : mNormalColor);
-    batch->drawQuad(layer, texture, world + mDrawOffset * 2.0f, angle, getSize(), rect, tint,
-                    VertexColorBlendMultiply);
+    batch->drawQuad(layer, texture, world + mDrawOffset * 2.0f, angle, getSize(), rect, tint, VertexColorBlendMultiply);
 
     const Vector2 offset = mPressed ? mHilightTextOffset : mTextOffset;
     const Color textColour = !mEnabled ? mDisabledTextColor : (mPressed ? mTextHilightColor : mTextColor);
@@ -354,8 +353,7 @@ void Widget_PushButton::draw(SpriteBatch* batch)
     {
         const Vector2 text = mFont->measureString(mText, 1.0f);
         const Vector2 position = world + mDrawOffset + offset - text * mTextScale / 2.0f;
-        batch->drawString(layer + 1, mFont, mText, position, angle, mTextScale, textColour,
-                          SpriteBatch::JUSTIFY_LEFT);
+        batch->drawString(layer + 1, mFont, mText, position, angle, mTextScale, textColour, SpriteBatch::JUSTIFY_LEFT);
     }
     for (Widget_Label* label : mLabels)
     {

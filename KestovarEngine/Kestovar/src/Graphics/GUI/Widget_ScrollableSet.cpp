@@ -35,8 +35,7 @@ void Widget_ScrollableSet::addGroup(Widget_Group* page)
         return;
     }
     const Vector2 own = getWorldPosition();
-    page->setLocalPosition(
-        Vector2(own.x + static_cast<float>(mCount) * mSpacing, own.y + page->getWorldPosition().y));
+    page->setLocalPosition(Vector2(own.x + static_cast<float>(mCount) * mSpacing, own.y + page->getWorldPosition().y));
     mGroups.push_back(page);
     mGroupBaseX.push_back(static_cast<int32_t>(page->getWorldPosition().x));
     ++mCount;

@@ -207,8 +207,8 @@ void Widget_Slider::draw(SpriteBatch* batch)
         if (isWidgetTextureValid(mLineTexture))
         {
             batch->drawQuad(layer, mLineTexture, (first + last) / 2.0f, a,
-                            Vector2(last.x - first.x, mStepSize.y / 3.0f), widgetTextureOwnRect(mLineTexture),
-                            colour, VertexColorBlendMultiply);
+                            Vector2(last.x - first.x, mStepSize.y / 3.0f), widgetTextureOwnRect(mLineTexture), colour,
+                            VertexColorBlendMultiply);
         }
         if (isWidgetTextureValid(mStepTexture))
         {

@@ -128,11 +128,10 @@ void Widget_TimedButton::draw(SpriteBatch* batch)
     {
         if (mRunning && mBlinkCounter <= 2)
         {
-            CircleHelper::drawFilledCircleSegment(centre, degrees, width / 2.0f, 360.0f, true,
-                                                  Color(102, 102, 0, 102));
+            CircleHelper::drawFilledCircleSegment(centre, degrees, width / 2.0f, 360.0f, true, Color(102, 102, 0, 102));
         }
-        CircleHelper::drawFilledCircleSegment(centre, degrees + 180.0f, width / 2.0f, (1.0f - remaining) * 360.0f,
-                                              true, mElapsedColor);
+        CircleHelper::drawFilledCircleSegment(centre, degrees + 180.0f, width / 2.0f, (1.0f - remaining) * 360.0f, true,
+                                              mElapsedColor);
     }
 }
 

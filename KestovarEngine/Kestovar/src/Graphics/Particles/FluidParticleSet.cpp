@@ -215,8 +215,8 @@ void FluidParticleSet::drawIntoVertBuffer(PositionTextureColorVert* vertices, un
 }
 
 template <typename Shade>
-unsigned FluidParticleSet::writeSelected(void* buffer, int modulo, bool selectMultiples, int historyIndex,
-                                         int subType, Shade shade) const
+unsigned FluidParticleSet::writeSelected(void* buffer, int modulo, bool selectMultiples, int historyIndex, int subType,
+                                         Shade shade) const
 {
     const int h = std::clamp(historyIndex, 0, FluidParticle::HistoryLength - 1);
     PositionTextureColorVert* out = static_cast<PositionTextureColorVert*>(buffer);
@@ -246,8 +246,8 @@ unsigned FluidParticleSet::writeIntoBuffer(void* buffer, const Color& lowColor, 
 
 unsigned FluidParticleSet::writeIntoBuffer(void* buffer, const Color& lowColor, const Color& highColor,
                                            float minDensity, float maxDensity, float minRadius, float maxRadius,
-                                           int modulo, bool selectMultiples, int historyIndex,
-                                           const Color& mixColor, int subType) const
+                                           int modulo, bool selectMultiples, int historyIndex, const Color& mixColor,
+                                           int subType) const
 {
     const ColorRamp ramp(lowColor, highColor, minDensity, maxDensity, mixColor);
     return writeSelected(buffer, modulo, selectMultiples, historyIndex, subType,

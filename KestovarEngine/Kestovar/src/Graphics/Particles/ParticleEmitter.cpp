@@ -9,7 +9,8 @@
 namespace Kestovar
 {
 
-ParticleEmitter::ParticleEmitter(int maxParticles) : mParticles(maxParticles > 0 ? static_cast<unsigned>(maxParticles) : 0u)
+ParticleEmitter::ParticleEmitter(int maxParticles)
+    : mParticles(maxParticles > 0 ? static_cast<unsigned>(maxParticles) : 0u)
 {
 }
 
@@ -129,8 +130,8 @@ void ParticleEmitter::emitOnce()
         {
             if (ring >= 2)
             {
-                position += worldScale *
-                            Vector2(zone.ringRadius * std::cos(ringAngle), zone.ringRadius * std::sin(ringAngle));
+                position +=
+                    worldScale * Vector2(zone.ringRadius * std::cos(ringAngle), zone.ringRadius * std::sin(ringAngle));
             }
             else
             {

@@ -222,8 +222,8 @@ bool ParticleEmitter::loadFromMemory(const char* buffer, std::size_t length, con
         if (maxParticles < 0 || maxParticles > MaxFileParticles)
         {
             const int clamped = maxParticles < 0 ? 0 : MaxFileParticles;
-            Logger::printf(Channel, Logger::Error, "%s: maxParticles %d is outside 0-%d; using %d\n",
-                           source.c_str(), maxParticles, MaxFileParticles, clamped);
+            Logger::printf(Channel, Logger::Error, "%s: maxParticles %d is outside 0-%d; using %d\n", source.c_str(),
+                           maxParticles, MaxFileParticles, clamped);
             maxParticles = clamped;
         }
         mParticles.initParticles(static_cast<unsigned>(maxParticles));
@@ -247,8 +247,8 @@ bool ParticleEmitter::loadFromMemory(const char* buffer, std::size_t length, con
                 std::string path;
                 if (isNamed(t, "Texture") && XML::getAttributeText(t, "path", path))
                 {
-                    mTextures.push_back(TextureManager::getManager()->getTexture(
-                        path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false));
+                    mTextures.push_back(TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(),
+                                                                                 FileManager::PLATFORM_TAGGED, false));
                 }
             }
         }
@@ -286,8 +286,7 @@ bool ParticleEmitter::loadFromMemory(const char* buffer, std::size_t length, con
         if (!(mLifeTimeMax > 0.0f))
         {
             Logger::printf(Channel, Logger::Error,
-                           "%s: the emitter gives its particles no lifetime; it will emit nothing\n",
-                           source.c_str());
+                           "%s: the emitter gives its particles no lifetime; it will emit nothing\n", source.c_str());
         }
     }
     return true;
@@ -317,8 +316,8 @@ void ParticleEmitter::readZones(xmlNodePtr zones, const std::string& source)
         if (zone.ringParticles < 1 || zone.ringParticles > MaxRingParticles)
         {
             const int clamped = zone.ringParticles < 1 ? 1 : MaxRingParticles;
-            Logger::printf(Channel, Logger::Error, "%s: ringparticles %d is outside 1-%d; using %d\n",
-                           source.c_str(), zone.ringParticles, MaxRingParticles, clamped);
+            Logger::printf(Channel, Logger::Error, "%s: ringparticles %d is outside 1-%d; using %d\n", source.c_str(),
+                           zone.ringParticles, MaxRingParticles, clamped);
             zone.ringParticles = clamped;
         }
         mZones.push_back(zone);

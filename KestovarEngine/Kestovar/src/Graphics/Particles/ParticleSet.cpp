@@ -26,9 +26,7 @@ Color scaleColor(const Color& color, float factor)
 
 } // namespace ParticlePool
 
-ParticleSet::ParticleSet(unsigned capacity) : ParticleSlots(capacity)
-{
-}
+ParticleSet::ParticleSet(unsigned capacity) : ParticleSlots(capacity) {}
 
 ParticleSet::~ParticleSet() = default;
 

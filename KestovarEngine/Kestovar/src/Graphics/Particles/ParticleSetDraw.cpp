@@ -35,9 +35,9 @@ void ParticleSet::drawParticles(SpriteBatch& batch, std::vector<SharedPtr<Textur
             continue;
         }
         const bool immortal = p.lifetime == -1.0f;
-        batch.drawQuad(layer, textures[static_cast<size_t>(p.textureIndex)], drawCentre(p),
-                       p.angle * DegreesToRadians, immortal ? p.size : getParticleSize(p),
-                       immortal ? color : _getParticleColor(&p, color), VertexColorBlendMultiply);
+        batch.drawQuad(layer, textures[static_cast<size_t>(p.textureIndex)], drawCentre(p), p.angle * DegreesToRadians,
+                       immortal ? p.size : getParticleSize(p), immortal ? color : _getParticleColor(&p, color),
+                       VertexColorBlendMultiply);
     }
 }
 
@@ -54,8 +54,7 @@ void ParticleSet::drawParticles(SpriteBatch& batch, SharedPtr<Texture> texture, 
         const bool immortal = p.lifetime == -1.0f;
         const Vector2 size = (immortal ? p.size : getParticleSize(p)) * sizeScale;
         const Color tint = !immortal && fade ? _getParticleColor(&p, color) : color;
-        batch.drawQuad(layer, texture, drawCentre(p), p.angle * DegreesToRadians, size, tint,
-                       VertexColorBlendMultiply);
+        batch.drawQuad(layer, texture, drawCentre(p), p.angle * DegreesToRadians, size, tint, VertexColorBlendMultiply);
     }
 }
 

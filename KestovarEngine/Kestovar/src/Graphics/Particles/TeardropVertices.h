@@ -60,8 +60,7 @@ struct Rotation
     float s;
 };
 
-inline const Rotation kZeroLengthRotation = []
-{
+inline const Rotation kZeroLengthRotation = [] {
     const float theta = static_cast<float>(std::atan2(0.0, 0.0) - 1.57079633);
     return Rotation{std::cos(theta), std::sin(theta)};
 }();
@@ -117,7 +116,8 @@ inline __m128 loadPoint(const Vector2& v)
 // (x, y, x', y'). Each lane is p c - q s with (p, q) = (o.x, o.y) on x lanes
 // and (o.x, -o.y), (s, c) on y lanes: o.x c - o.y s and o.x s + o.y c with
 // the same roundings.
-template <int J> inline __m128 pointPair(const Turn& turn, __m128 centres, __m128 radii)
+template <int J>
+inline __m128 pointPair(const Turn& turn, __m128 centres, __m128 radii)
 {
     constexpr Vector2 a = kOffsets[2 * J];
     constexpr Vector2 b = kOffsets[2 * J + 1];
@@ -127,7 +127,8 @@ template <int J> inline __m128 pointPair(const Turn& turn, __m128 centres, __m12
     return _mm_add_ps(centres, _mm_mul_ps(turned, radii));
 }
 
-template <int J> inline __m128 uvPair()
+template <int J>
+inline __m128 uvPair()
 {
     return _mm_setr_ps(kUVs[2 * J].x, kUVs[2 * J].y, kUVs[2 * J + 1].x, kUVs[2 * J + 1].y);
 }
@@ -140,8 +141,8 @@ inline void putVertex(PositionTextureColorVert* v, __m128 xyuv, unsigned packedC
 
 // The 10 vertices of one drop: the eight points in strip order with the
 // first and the last repeated (the degenerate joins of the strip).
-[[gnu::always_inline]] inline void writeDrop(PositionTextureColorVert* out, const Turn& turn,
-                                             const DropShape& shape, unsigned packedColor)
+[[gnu::always_inline]] inline void writeDrop(PositionTextureColorVert* out, const Turn& turn, const DropShape& shape,
+                                             unsigned packedColor)
 {
     const __m128 tip = loadPoint(shape.tip);
     const __m128 neck = loadPoint(shape.neck);
@@ -207,8 +208,7 @@ inline void putPoint(PositionTextureColorVert* v, int count, int k, const Turn& 
 
 // The 10 vertices of one drop: the eight points in strip order with the
 // first and the last repeated (the degenerate joins of the strip).
-inline void writeDrop(PositionTextureColorVert* out, const Turn& turn, const DropShape& shape,
-                      unsigned packedColor)
+inline void writeDrop(PositionTextureColorVert* out, const Turn& turn, const DropShape& shape, unsigned packedColor)
 {
     putPoint(out, 2, 0, turn, shape.tip, shape.tipRadius, packedColor);
     putPoint(out + 2, 1, 1, turn, shape.neck, shape.neckRadius, packedColor);
@@ -225,8 +225,8 @@ inline void writeDrop(PositionTextureColorVert* out, const Turn& turn, const Dro
 // A full teardrop: a circle of radius r + e at `head`, narrowing through
 // `middle` toward `tail` as the tail grows up to three radii long.
 [[gnu::always_inline]] inline void writeTeardrop(PositionTextureColorVert* out, unsigned packedColor,
-                                                 const Vector2& head, const Vector2& middle,
-                                                 const Vector2& tail, float radius, float extraRadius)
+                                                 const Vector2& head, const Vector2& middle, const Vector2& tail,
+                                                 float radius, float extraRadius)
 {
     const Vector2 d = tail - head;
     const float length = std::sqrt(d.lengthSquared());
@@ -246,8 +246,8 @@ inline void writeDrop(PositionTextureColorVert* out, const Turn& turn, const Dro
 // than `threshold` the first three points sit around the tail at 0.3 r,
 // otherwise all eight make an unrotated octagon of radius r.
 [[gnu::always_inline]] inline void writeSimpleTeardrop(PositionTextureColorVert* out, unsigned packedColor,
-                                                       const Vector2& position, const Vector2& tail,
-                                                       float radius, float threshold)
+                                                       const Vector2& position, const Vector2& tail, float radius,
+                                                       float threshold)
 {
     const Vector2 d = tail - position;
     const float length = std::sqrt(d.lengthSquared());
@@ -321,8 +321,7 @@ public:
                 channels[c] = lerp(channels[c], mix[c], m);
             }
         }
-        return packChannels(unsigned(channels[0]), unsigned(channels[1]), unsigned(channels[2]),
-                            unsigned(channels[3]));
+        return packChannels(unsigned(channels[0]), unsigned(channels[1]), unsigned(channels[2]), unsigned(channels[3]));
 #endif
     }
 

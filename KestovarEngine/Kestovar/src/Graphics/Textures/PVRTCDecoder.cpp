@@ -60,10 +60,10 @@ bool isPowerOfTwo(uint32_t v)
 // How the modulation weight of a pixel is found.
 enum class ModKind : uint8_t
 {
-    Stored,     // the weight is in the block's data
-    AverageHV,  // mean of the four direct neighbours
-    AverageH,   // mean of the left and right neighbours
-    AverageV,   // mean of the neighbours above and below
+    Stored,    // the weight is in the block's data
+    AverageHV, // mean of the four direct neighbours
+    AverageH,  // mean of the left and right neighbours
+    AverageV,  // mean of the neighbours above and below
 };
 
 constexpr int kWeights[4] = {0, 3, 5, 8};

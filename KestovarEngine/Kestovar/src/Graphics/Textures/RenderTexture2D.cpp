@@ -52,8 +52,7 @@ RenderTexture2D::RenderTexture2D(unsigned int width, unsigned int height, const 
     _applySettings();
 }
 
-SharedPtr<Texture> createRenderTexture2D(unsigned int width, unsigned int height,
-                                         RenderTexture2D::BufferFormat format)
+SharedPtr<Texture> createRenderTexture2D(unsigned int width, unsigned int height, RenderTexture2D::BufferFormat format)
 {
     return SharedPtr<Texture>(new RenderTexture2D(width, height, format));
 }
@@ -133,8 +132,8 @@ void RenderTexture2D::initWithSize(unsigned int width, unsigned int height, Buff
         glDeleteFramebuffersOES(1, &framebuffer_);
         GraphicsGL::forgetFramebuffer(int32_t(framebuffer_));
         framebuffer_ = 0;
-        Logger::printf(kChannel, Logger::Error, "render texture of %ux%u is not used: no complete framebuffer\n",
-                       width, height);
+        Logger::printf(kChannel, Logger::Error, "render texture of %ux%u is not used: no complete framebuffer\n", width,
+                       height);
         return;
     }
 

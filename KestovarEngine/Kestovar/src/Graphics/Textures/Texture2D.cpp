@@ -130,8 +130,8 @@ void Texture2D::_fileLoaded(void* data)
 
     DecodedTexture decoded;
     const bool driverTakesPVRTC = GraphicsGL::getExtensions().pvrtc;
-    if (!decodeTextureFile(reinterpret_cast<const uint8_t*>(buffer.get()), params->length,
-                           TextureFileKind(fileKind_), settings_, driverTakesPVRTC, decoded))
+    if (!decodeTextureFile(reinterpret_cast<const uint8_t*>(buffer.get()), params->length, TextureFileKind(fileKind_),
+                           settings_, driverTakesPVRTC, decoded))
     {
         switch (fileKind_)
         {
@@ -197,8 +197,8 @@ void Texture2D::uploadTexture(const DecodedTexture& decoded)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (decoded.compressed)
     {
-        glCompressedTexImage2D(GL_TEXTURE_2D, 0, decoded.internalFormat, GLsizei(decoded.pw), GLsizei(decoded.ph),
-                               0, GLsizei(decoded.dataSize), decoded.pixels);
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, decoded.internalFormat, GLsizei(decoded.pw), GLsizei(decoded.ph), 0,
+                               GLsizei(decoded.dataSize), decoded.pixels);
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR)
         {

@@ -100,8 +100,7 @@ bool decodeImage(const uint8_t* bytes, size_t length, const TextureSettings& set
         return false;
     }
     int width = 0, height = 0, channels = 0;
-    unsigned char* image =
-        SOIL_load_image_from_memory(bytes, int(length), &width, &height, &channels, SOIL_LOAD_RGBA);
+    unsigned char* image = SOIL_load_image_from_memory(bytes, int(length), &width, &height, &channels, SOIL_LOAD_RGBA);
     if (image == nullptr || width <= 0 || height <= 0)
     {
         if (image)

@@ -34,9 +34,9 @@ public:
     DecodedTexture(const DecodedTexture&) = delete;
     DecodedTexture& operator=(const DecodedTexture&) = delete;
 
-    uint32_t width = 0;  // the image's own size
+    uint32_t width = 0; // the image's own size
     uint32_t height = 0;
-    uint32_t pw = 0;     // the GL texture's power-of-two size
+    uint32_t pw = 0; // the GL texture's power-of-two size
     uint32_t ph = 0;
     GLenum format = GL_RGBA;
     GLenum type = GL_UNSIGNED_BYTE;

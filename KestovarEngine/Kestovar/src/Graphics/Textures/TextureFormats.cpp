@@ -73,8 +73,8 @@ uint64_t pvrtcTopLevelSize(uint32_t width, uint32_t height, bool twoBitsPerPixel
     return 8 * blocksX * blocksY;
 }
 
-const uint8_t* loadPVR(const uint8_t* bytes, size_t length, uint32_t& width, uint32_t& height,
-                       uint32_t& internalFormat, uint32_t& dataSize, const char** whyNot)
+const uint8_t* loadPVR(const uint8_t* bytes, size_t length, uint32_t& width, uint32_t& height, uint32_t& internalFormat,
+                       uint32_t& dataSize, const char** whyNot)
 {
     if (bytes == nullptr || length < kPVRHeaderSize)
     {
@@ -116,8 +116,8 @@ const uint8_t* loadPVR(const uint8_t* bytes, size_t length, uint32_t& width, uin
     return bytes + kPVRHeaderSize;
 }
 
-const uint8_t* loadKEST(const uint8_t* bytes, size_t length, uint32_t& width, uint32_t& height,
-                        int32_t& colorspace, const char** whyNot)
+const uint8_t* loadKEST(const uint8_t* bytes, size_t length, uint32_t& width, uint32_t& height, int32_t& colorspace,
+                        const char** whyNot)
 {
     if (bytes == nullptr || length < kKESTHeaderSize)
     {
@@ -149,8 +149,7 @@ const uint8_t* loadKEST(const uint8_t* bytes, size_t length, uint32_t& width, ui
     return bytes + kKESTHeaderSize;
 }
 
-std::vector<uint8_t> encodeKEST(uint32_t width, uint32_t height, int32_t colorspace,
-                                const std::vector<uint8_t>& pixels)
+std::vector<uint8_t> encodeKEST(uint32_t width, uint32_t height, int32_t colorspace, const std::vector<uint8_t>& pixels)
 {
     if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || colorspace < 0 || colorspace > 0xFF)
     {

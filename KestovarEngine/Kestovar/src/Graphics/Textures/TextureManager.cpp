@@ -33,8 +33,7 @@ void callWithName(const SharedPtr<Callback>& callback, const std::string& name)
 
 Subtexture* asSubtexture(const SharedPtr<Texture>& texture)
 {
-    return texture && texture->getType() == TextureTypeSubtexture ? static_cast<Subtexture*>(texture.get())
-                                                                  : nullptr;
+    return texture && texture->getType() == TextureTypeSubtexture ? static_cast<Subtexture*>(texture.get()) : nullptr;
 }
 
 } // namespace
@@ -270,8 +269,8 @@ bool TextureManager::_loadImageList(const XMLDocument&, xmlNodePtr root, const s
     if (!XML::getAttributeText(root, "imgSize", imgSize) || !XML::getAttributeText(root, "file", file) ||
         !XML::getAttributeText(root, "textureBasePath", basePath))
     {
-        Logger::printf(kChannel, Logger::Error, "image list '%s': \"ImageList\" needs imgSize, file and textureBasePath\n",
-                       imageList.c_str());
+        Logger::printf(kChannel, Logger::Error,
+                       "image list '%s': \"ImageList\" needs imgSize, file and textureBasePath\n", imageList.c_str());
         return false;
     }
     float atlasW = 0.0f, atlasH = 0.0f, drawScale = 1.0f;
@@ -305,10 +304,11 @@ bool TextureManager::_loadImageList(const XMLDocument&, xmlNodePtr root, const s
         if (!XML::getAttributeText(node, "name", name) || !XML::getAttributeText(node, "rect", rect) ||
             !XML::getAttributeText(node, "offset", offset) ||
             std::sscanf(rect.c_str(), "%f %f %f %f", &x, &y, &w, &h) != 4 ||
-            std::sscanf(offset.c_str(), "%f %f", &ox, &oy) != 2 || !(w >= 0.0f) || !(h >= 0.0f) ||
-            !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w * drawScale) || !std::isfinite(h * drawScale))
+            std::sscanf(offset.c_str(), "%f %f", &ox, &oy) != 2 || !(w >= 0.0f) || !(h >= 0.0f) || !std::isfinite(x) ||
+            !std::isfinite(y) || !std::isfinite(w * drawScale) || !std::isfinite(h * drawScale))
         {
-            Logger::printf(kChannel, Logger::Error, "image list '%s' line %d: image skipped, it needs name, rect and offset\n",
+            Logger::printf(kChannel, Logger::Error,
+                           "image list '%s' line %d: image skipped, it needs name, rect and offset\n",
                            imageList.c_str(), int(xmlGetLineNo(node)));
             continue;
         }
@@ -345,8 +345,8 @@ void TextureManager::_loadAtlasGotTexture(void* data)
     {
         if (info.texName == atlas->getFileName())
         {
-            Logger::printf(kChannel, Logger::Error, "atlas '%s': an image may not share the atlas's own name; skipped\n",
-                           atlasName.c_str());
+            Logger::printf(kChannel, Logger::Error,
+                           "atlas '%s': an image may not share the atlas's own name; skipped\n", atlasName.c_str());
             continue;
         }
         SharedPtr<Texture> sub = createSubtexture(info.texName, atlas, info.data);

@@ -18,8 +18,7 @@ void toGrey(uint8_t* rgba, size_t pixelCount)
     }
 }
 
-void toCustomGrey(uint8_t* rgba, size_t pixelCount, float redWeight, float greenWeight, float blueWeight,
-                  float factor)
+void toCustomGrey(uint8_t* rgba, size_t pixelCount, float redWeight, float greenWeight, float blueWeight, float factor)
 {
     for (size_t i = 0; i < pixelCount; ++i, rgba += 4)
     {

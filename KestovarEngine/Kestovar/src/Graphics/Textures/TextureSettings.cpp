@@ -32,8 +32,8 @@ void TextureSettings::debugLog() const
 {
     Logger::printf("Kestovar", Logger::Debug,
                    "pA[%d] grey[%d] aS[%f] minF[%d] magF[%d] wrapU[%d] wrapV[%d] colorspace[%d] stayInMem[%d]",
-                   premultiplyAlpha, grey, double(alphaScale), int(minFilter), int(magFilter), int(wrapU),
-                   int(wrapV), int(colorspace), alwaysInMemory);
+                   premultiplyAlpha, grey, double(alphaScale), int(minFilter), int(magFilter), int(wrapU), int(wrapV),
+                   int(colorspace), alwaysInMemory);
 }
 
 } // namespace Kestovar
