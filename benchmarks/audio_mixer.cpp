@@ -1,11 +1,11 @@
 // Cost of mixing a second of audio at the games' 16 kHz with every channel
 // busy, for in-memory samples and for a streamed track.
 
-#include "host/audio/AudioChannel.h"
-#include "host/audio/AudioSound.h"
-#include "host/audio/AudioSystem.h"
-#include "support/AudioFixtures.h"
-#include "support/TempFolder.h"
+#include "audio/AudioChannel.h"
+#include "audio/AudioSound.h"
+#include "audio/AudioSystem.h"
+#include "support/host/AudioFixtures.h"
+#include "support/host/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +34,7 @@ void MixBusyChannels(benchmark::State& state)
 {
     auto system = silentSystem();
     // A 22.05 kHz sample so every channel resamples.
-    const auto wav = KestovarTest::wavBytes(KestovarTest::makeTone(22050, 1, 22050, 440.0f, 0.2f));
+    const auto wav = Kestovar::Testing::wavBytes(Kestovar::Testing::makeTone(22050, 1, 22050, 440.0f, 0.2f));
     std::unique_ptr<Host::AudioSound> sound;
     system->createSound(wav.data(), wav.size(), Host::AudioLoopMode::Normal, sound);
     const int channels = static_cast<int>(state.range(0));
@@ -55,9 +55,10 @@ BENCHMARK(MixBusyChannels)->Arg(1)->Arg(16)->Arg(64);
 
 void MixOggStream(benchmark::State& state)
 {
-    const KestovarTest::TempFolder folder;
+    const Kestovar::Testing::TempFolder folder;
     const std::string path = folder.file("music.ogg");
-    KestovarTest::writeBytes(path, KestovarTest::oggBytes(KestovarTest::makeTone(44100, 2, 44100 * 2, 220.0f, 0.3f)));
+    Kestovar::Testing::writeBytes(
+        path, Kestovar::Testing::oggBytes(Kestovar::Testing::makeTone(44100, 2, 44100 * 2, 220.0f, 0.3f)));
     auto system = silentSystem();
     std::unique_ptr<Host::AudioSound> stream;
     system->createStream(path, Host::AudioLoopMode::Normal, stream);

@@ -8,7 +8,7 @@
 #include "IO/FileManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
-#include "support/TempFolder.h"
+#include "support/host/TempFolder.h"
 
 using namespace Kestovar;
 
@@ -25,7 +25,7 @@ void freeBuffer(void* data)
 void runReads(benchmark::State& state, FileManager::PlatformPolicy policy)
 {
     Logger::mMinimalSeverityToLog = Logger::Error;
-    KestovarTest::TempFolder downloads, bundle;
+    Kestovar::Testing::TempFolder downloads, bundle;
     bundle.write("/Data/SN_Game.xml", std::string(4096, 'x'));
     FileManager* manager = FileManager::getInstancePtr();
     FileManager::FH_StandardFileSystem handler;

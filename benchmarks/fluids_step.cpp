@@ -11,8 +11,8 @@
 //
 // Goals: at most 150 us per step on one core, and no allocation at all.
 
-#include "support/AllocationCounter.h"
-#include "support/FluidScenes.h"
+#include "support/allocation/AllocationCounter.h"
+#include "support/game/FluidScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,16 +25,16 @@ namespace
 
 void BM_FluidsStep(benchmark::State& state)
 {
-    auto box = KestovarTest::makeFullFluidBox();
+    auto box = Kestovar::Testing::makeFullFluidBox();
     box->run(int(state.range(0)));
     Ondrel::Fluids& fluids = *box->mFluids;
 
     // Allocations: counted over a fixed run of steps after the settling, away
     // from the benchmark library's own bookkeeping.
-    const long allocationsBefore = KestovarTest::allocationCount();
+    const long allocationsBefore = Kestovar::Testing::allocationCount();
     constexpr int kCountedSteps = 200;
     box->run(kCountedSteps);
-    const double allocationsPerStep = double(KestovarTest::allocationCount() - allocationsBefore) / kCountedSteps;
+    const double allocationsPerStep = double(Kestovar::Testing::allocationCount() - allocationsBefore) / kCountedSteps;
 
     const unsigned fullBefore = fluids.mPairListFullCount;
     double pairs = 0.0;
@@ -67,7 +67,7 @@ void BM_FluidsStep(benchmark::State& state)
     state.counters["pairs_per_step"] = pairs / double(steps);
     state.counters["list_full_steps"] = double(fluids.mPairListFullCount - fullBefore);
     state.counters["allocs_per_step"] =
-        KestovarTest::countsAllocations() ? allocationsPerStep : -1.0; // -1: not counted
+        Kestovar::Testing::countsAllocations() ? allocationsPerStep : -1.0; // -1: not counted
     state.counters["particles"] = box->liveCount();
 }
 // Argument: steps of settling before the timed steps.

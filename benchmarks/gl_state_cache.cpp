@@ -7,7 +7,7 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/PVRTCDecoder.h"
 #include "Graphics/Textures/TextureFormats.h"
-#include "host/HeadlessGLContext.h"
+#include "HeadlessGLContext.h"
 
 #include <benchmark/benchmark.h>
 

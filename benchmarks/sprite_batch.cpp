@@ -10,9 +10,9 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
 #include "Graphics/Textures/Texture2D.h"
+#include "HeadlessGLContext.h"
 #include "IO/FileManager.h"
 #include "Utilities/Logger.h"
-#include "host/HeadlessGLContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -32,7 +32,8 @@ target_include_directories(Deps::soil INTERFACE ${SOIL_INCLUDE_DIR})
 find_package(nlohmann_json 3 REQUIRED)
 add_library(Deps::json ALIAS nlohmann_json::nlohmann_json)
 
-if(KESTOVAR_TESTS)
+# Test support (shared with the benchmarks) is built on GoogleTest.
+if(KESTOVAR_TESTS OR KESTOVAR_BENCHMARKS)
   find_package(GTest REQUIRED)
 endif()
 if(KESTOVAR_BENCHMARKS)

@@ -12,11 +12,25 @@ function(_kestovar_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Links only the targets that exist: a layer with no source yet is skipped.
+# Every layer declared so far, whether or not its folder holds sources yet.
+# Layers are declared lowest first, so a layer can only name those below it.
+function(_kestovar_declare name)
+  set_property(GLOBAL APPEND PROPERTY KESTOVAR_DECLARED_LAYERS ${name})
+endfunction()
+
+# Links each dependency that exists. A declared layer with no source yet is
+# skipped; any other name that is not a target is a typing error or a layer
+# named before its declaration, and stops the configure rather than leaving a
+# link out without a word.
 function(_kestovar_link target scope)
+  get_property(declared GLOBAL PROPERTY KESTOVAR_DECLARED_LAYERS)
   foreach(dep ${ARGN})
     if(TARGET ${dep})
       target_link_libraries(${target} ${scope} ${dep})
+    elseif(NOT dep IN_LIST declared)
+      message(FATAL_ERROR
+        "${target}: unknown dependency '${dep}' (not a target, nor a layer "
+        "declared before it; layers are declared lowest first)")
     endif()
   endforeach()
 endfunction()
@@ -25,6 +39,7 @@ function(kestovar_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;INCLUDE;DEPS" ${ARGN})
   _kestovar_sources(sources ${ARG_DIRS})
   if(NOT sources)
+    _kestovar_declare(${name})
     return()
   endif()
   add_library(${name} STATIC ${sources})
@@ -36,15 +51,18 @@ function(kestovar_library name)
     KESTOVAR_VERSION="${PROJECT_VERSION}"
     KESTOVAR_SOURCE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
   _kestovar_link(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  _kestovar_declare(${name})
 endfunction()
 
 function(kestovar_program name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   _kestovar_sources(sources ${ARG_DIRS})
   if(NOT sources)
+    _kestovar_declare(${name})
     return()
   endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${KESTOVAR_COMPILE_OPTIONS})
   _kestovar_link(${name} PRIVATE ${ARG_DEPS})
+  _kestovar_declare(${name})
 endfunction()

@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a sound held in memory (WAV or Ogg Vorbis). What
 // is accepted must play, loop and pitch-shift through the mixer without fault.
-#include "host/audio/AudioChannel.h"
-#include "host/audio/AudioSound.h"
-#include "host/audio/AudioSystem.h"
+#include "audio/AudioChannel.h"
+#include "audio/AudioSound.h"
+#include "audio/AudioSystem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/DeviceTable.h"
+#include "DeviceTable.h"
 
 namespace Ondrel
 {

@@ -4,12 +4,12 @@
 
 #include "PlatformSetup.h"
 
-#include "host/CommandLine.h"
-#include "host/GLContext.h"
-#include "host/GLExtensions.h"
-#include "host/HeadlessGLContext.h"
-#include "host/UserFolders.h"
-#include "host/WindowGLContext.h"
+#include "CommandLine.h"
+#include "GLContext.h"
+#include "GLExtensions.h"
+#include "HeadlessGLContext.h"
+#include "UserFolders.h"
+#include "WindowGLContext.h"
 
 #include "IO/FileManager.h"
 #include "Sound/SoundManager.h"

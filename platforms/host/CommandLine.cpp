@@ -1,4 +1,4 @@
-#include "host/CommandLine.h"
+#include "CommandLine.h"
 
 #include <algorithm>
 #include <cstdio>

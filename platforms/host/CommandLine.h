@@ -13,8 +13,8 @@
 // Options with a value take it as the next argument or after '='. Options
 // win over the environment.
 
-#include "host/DeviceTable.h"
-#include "host/Environment.h"
+#include "DeviceTable.h"
+#include "Environment.h"
 
 #include <filesystem>
 #include <span>

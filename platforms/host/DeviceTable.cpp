@@ -1,4 +1,4 @@
-#include "host/DeviceTable.h"
+#include "DeviceTable.h"
 
 #include <cmath>
 

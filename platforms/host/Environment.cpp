@@ -1,4 +1,4 @@
-#include "host/Environment.h"
+#include "Environment.h"
 
 #include <cstdlib>
 

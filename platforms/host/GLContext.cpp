@@ -1,6 +1,6 @@
-#include "host/GLContext.h"
+#include "GLContext.h"
 
-#include "host/GLExtensions.h"
+#include "GLExtensions.h"
 
 #include <GLES/gl.h>
 

@@ -1,4 +1,4 @@
-#include "host/GLExtensions.h"
+#include "GLExtensions.h"
 
 #include <EGL/egl.h>
 

@@ -1,6 +1,6 @@
-#include "host/HeadlessGLContext.h"
+#include "HeadlessGLContext.h"
 
-#include "host/GLExtensions.h"
+#include "GLExtensions.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

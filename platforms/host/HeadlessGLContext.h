@@ -4,7 +4,7 @@
 // platform with a pbuffer as the default framebuffer. Used by tests and the
 // headless run; reads back with glReadPixels like any other surface.
 
-#include "host/GLContext.h"
+#include "GLContext.h"
 
 #include <memory>
 #include <string>

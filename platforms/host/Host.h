@@ -16,11 +16,11 @@
 //   host/Environment.h        environment lookups that tests can replace
 //   host/UserFolders.h        Library, Documents and content folders
 
-#include "host/CommandLine.h"
-#include "host/DeviceTable.h"
-#include "host/Environment.h"
-#include "host/GLContext.h"
-#include "host/GLExtensions.h"
-#include "host/HeadlessGLContext.h"
-#include "host/UserFolders.h"
-#include "host/WindowGLContext.h"
+#include "CommandLine.h"
+#include "DeviceTable.h"
+#include "Environment.h"
+#include "GLContext.h"
+#include "GLExtensions.h"
+#include "HeadlessGLContext.h"
+#include "UserFolders.h"
+#include "WindowGLContext.h"

@@ -10,7 +10,7 @@
 //   else KESTOVAR_CONTENT_DIR, else share/<game>/content of the install tree
 //   the program runs from, else content/ of the source tree it was built from.
 
-#include "host/Environment.h"
+#include "Environment.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "host/WindowGLContext.h"
+#include "WindowGLContext.h"
 
 #include <SDL2/SDL.h>
 

@@ -3,7 +3,7 @@
 // OpenGL ES 1.1 in an SDL2 window. SDL is asked for an ES 1.1 profile over
 // EGL. With SDL_VIDEODRIVER=offscreen the same path runs without a display.
 
-#include "host/GLContext.h"
+#include "GLContext.h"
 
 #include <memory>
 #include <string>

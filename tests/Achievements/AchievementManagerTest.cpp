@@ -9,10 +9,10 @@
 #include "Messages/MessageReceiver.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
-#include "support/TempDatabase.h"
+#include "support/engine/TempDatabase.h"
 
 using namespace Kestovar;
-using KestovarTest::TempDatabase;
+using Kestovar::Testing::TempDatabase;
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "AnimationTestSupport.h"
 
-using namespace KestovarTest;
+using namespace Kestovar::Testing;
 
 namespace
 {

@@ -7,11 +7,11 @@
 #include "SceneGraph/Node.h"
 
 #include "AnimationTestSupport.h"
-#include "support/MemoryFileHandler.h"
+#include "support/engine/MemoryFileHandler.h"
 
 #include <cmath>
 
-using namespace KestovarTest;
+using namespace Kestovar::Testing;
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Containers/MemberCallback.h"
 #include "Math/LinearCurve.h"
 #include "Utilities/Logger.h"
-#include "support/QuietLogs.h"
+#include "support/engine/QuietLogs.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 using namespace Kestovar;
@@ -72,4 +72,4 @@ inline std::ostream& operator<<(std::ostream& os, const EventLog::Entry& e)
     return os << "{" << e.animation << ", " << e.value << ", " << e.type << "}";
 }
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

@@ -3,10 +3,10 @@
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/Logger.h"
-#include "support/TempDatabase.h"
+#include "support/engine/TempDatabase.h"
 
 using namespace Kestovar;
-using KestovarTest::TempDatabase;
+using Kestovar::Testing::TempDatabase;
 
 namespace
 {

@@ -6,10 +6,10 @@
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/Logger.h"
-#include "support/TempDatabase.h"
+#include "support/engine/TempDatabase.h"
 
 using namespace Kestovar;
-using KestovarTest::TempDatabase;
+using Kestovar::Testing::TempDatabase;
 
 namespace
 {

@@ -5,12 +5,12 @@
 #include "Containers/MemberCallback.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/Logger.h"
-#include "support/MemoryFileHandler.h"
-#include "support/TempDatabase.h"
+#include "support/engine/MemoryFileHandler.h"
+#include "support/engine/TempDatabase.h"
 
 using namespace Kestovar;
-using KestovarTest::MemoryFileHandler;
-using KestovarTest::TempDatabase;
+using Kestovar::Testing::MemoryFileHandler;
+using Kestovar::Testing::TempDatabase;
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
-#include "support/GLDrawRecorder.h"
-#include "support/HeadlessGLTest.h"
+#include "support/engine/GLDrawRecorder.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "Graphics/CameraController.h"
 #include "Graphics/GUI/ScreenCoord.h"
 
-#include "support/HeadlessGLTest.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
-#include "support/HeadlessGLTest.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <gtest/gtest.h>
 

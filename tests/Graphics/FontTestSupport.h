@@ -6,7 +6,7 @@
 #include "Containers/Callback.h"
 #include "Graphics/BitmapFont.h"
 #include "IO/FileManager.h"
-#include "support/MemoryFileHandler.h"
+#include "support/engine/MemoryFileHandler.h"
 
 #include <functional>
 #include <string>
@@ -77,7 +77,7 @@ class MemoryFonts
 public:
     MemoryFonts() : mHandler(5) {}
 
-    KestovarTest::MemoryFileHandler& handler() { return mHandler; }
+    Kestovar::Testing::MemoryFileHandler& handler() { return mHandler; }
 
     // With a deferred handler: answers until nothing is pending (each
     // device-tagged name tried is a request of its own).
@@ -99,7 +99,7 @@ public:
     }
 
 private:
-    KestovarTest::MemoryFileHandler mHandler;
+    Kestovar::Testing::MemoryFileHandler mHandler;
 };
 
 } // namespace Kestovar::Testing

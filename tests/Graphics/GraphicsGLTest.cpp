@@ -1,8 +1,8 @@
 #include "Graphics/GraphicsGL.h"
 
-#include "host/GLExtensions.h"
-#include "support/GLCallCounter.h"
-#include "support/HeadlessGLTest.h"
+#include "GLExtensions.h"
+#include "support/host/GLCallCounter.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/QuadHelper.h"
 
-#include "support/HeadlessGLTest.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <cmath>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "Graphics/SpriteBatch.h"
 #include "Utilities/Logger.h"
-#include "support/AllocationCounter.h"
+#include "support/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -385,7 +385,7 @@ TEST_F(SpriteBatchTest, TheStateCacheAgreesWithGLAfterAFlush)
 
 TEST_F(SpriteBatchTest, ASteadyFrameFillsWithoutAllocating)
 {
-    if (!KestovarTest::countsAllocations())
+    if (!Kestovar::Testing::countsAllocations())
     {
         GTEST_SKIP() << "allocations are not counted in this build";
     }
@@ -413,9 +413,9 @@ TEST_F(SpriteBatchTest, ASteadyFrameFillsWithoutAllocating)
             frame();
             mBatch.flush();
         }
-        const long before = KestovarTest::allocationCount();
+        const long before = Kestovar::Testing::allocationCount();
         frame();
-        const long allocations = KestovarTest::allocationCount() - before;
+        const long allocations = Kestovar::Testing::allocationCount() - before;
         mBatch.flush();
         EXPECT_EQ(allocations, 0);
     }

@@ -17,7 +17,7 @@
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 using Kestovar::Callback;
@@ -239,4 +239,4 @@ protected:
     int mSavedSeverity = 0;
 };
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

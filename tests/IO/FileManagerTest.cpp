@@ -1,6 +1,6 @@
 #include "FileManagerFixture.h"
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 namespace
 {
@@ -307,4 +307,4 @@ TEST_F(FileManagerTest, TagStepWalksTheListThenReportsTheEnd)
 }
 
 } // namespace
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

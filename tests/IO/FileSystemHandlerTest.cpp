@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "FileManagerFixture.h"
-#include "support/TempFolder.h"
+#include "support/host/TempFolder.h"
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 namespace
 {
@@ -156,4 +156,4 @@ TEST_F(FileSystemHandlerTest, UnreadableEntriesAreSkippedWithoutBlocking)
 }
 
 } // namespace
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

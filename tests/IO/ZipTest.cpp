@@ -7,9 +7,9 @@
 #include "FileManagerFixture.h"
 #include "IO/FH_ZipFileSystem.h"
 #include "IO/ZipArchiveReader.h"
-#include "support/TempFolder.h"
+#include "support/host/TempFolder.h"
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 namespace
 {
@@ -213,4 +213,4 @@ TEST_F(ZipTest, DamagedMemberEndsTheSearchNotFound)
 }
 
 } // namespace
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

@@ -6,9 +6,9 @@
 #include "Database/DatabaseManager.h"
 #include "FileManagerFixture.h"
 #include "IO/ZipUtilities.h"
-#include "support/TempFolder.h"
+#include "support/host/TempFolder.h"
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 namespace
 {
@@ -277,4 +277,4 @@ TEST_F(ZipUtilitiesTest, ScriptsRunWhollyOrNotAtAll)
 }
 
 } // namespace
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

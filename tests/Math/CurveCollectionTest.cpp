@@ -4,7 +4,7 @@
 #include "Math/LinearCurve.h"
 #include "Math/TweenedLinearCurve.h"
 #include "Utilities/Logger.h"
-#include "support/QuietLogs.h"
+#include "support/engine/QuietLogs.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ uint32_t wordAt(const std::vector<uint8_t>& b, size_t offset)
     return b[offset] | (b[offset + 1] << 8) | (b[offset + 2] << 16) | (uint32_t(b[offset + 3]) << 24);
 }
 
-class CurveCollectionTest : public KestovarTest::QuietLogs
+class CurveCollectionTest : public Kestovar::Testing::QuietLogs
 {
 protected:
     // A linear, a Hermite (with a step) and a tweened curve, and an empty one;

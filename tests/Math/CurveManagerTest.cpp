@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MemoryFileHandler.h"
+#include "support/engine/MemoryFileHandler.h"
 
 #include <map>
 #include <string>
@@ -90,7 +90,7 @@ protected:
 
     std::string path(const std::string& name) const { return mPrefix + name; }
 
-    KestovarTest::MemoryFileHandler mHandler;
+    Kestovar::Testing::MemoryFileHandler mHandler;
     CurveManager* mManager = nullptr;
     Answers mAnswers;
     std::string mPrefix;

@@ -3,7 +3,7 @@
 #include "Math/LinearCurve.h"
 #include "Math/TweenedLinearCurve.h"
 #include "Utilities/Logger.h"
-#include "support/QuietLogs.h"
+#include "support/engine/QuietLogs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using namespace Kestovar;
 namespace
 {
 
-class CurveTest : public KestovarTest::QuietLogs
+class CurveTest : public Kestovar::Testing::QuietLogs
 {
 protected:
     // Keys (0, 0) and (1, 10) with tangents from the slope.

@@ -3,7 +3,7 @@
 #include "Math/LinearCurve.h"
 #include "Math/TweenedLinearCurve.h"
 #include "Utilities/Logger.h"
-#include "support/QuietLogs.h"
+#include "support/engine/QuietLogs.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::unique_ptr<Curve> fromXml(const std::string& text)
     return curve;
 }
 
-class CurveXmlTest : public KestovarTest::QuietLogs
+class CurveXmlTest : public Kestovar::Testing::QuietLogs
 {
 };
 

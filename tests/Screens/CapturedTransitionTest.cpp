@@ -7,8 +7,8 @@
 #include "Screens/Transition_Slide.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
-#include "support/HeadlessGLTest.h"
-#include "support/ScreenFixtures.h"
+#include "support/engine/ScreenFixtures.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
-#include "support/ScreenFixtures.h"
+#include "support/engine/ScreenFixtures.h"
 #include <algorithm>
 
 #include <gtest/gtest.h>

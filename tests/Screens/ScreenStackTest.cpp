@@ -1,6 +1,6 @@
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
-#include "support/ScreenFixtures.h"
+#include "support/engine/ScreenFixtures.h"
 
 #include <gtest/gtest.h>
 

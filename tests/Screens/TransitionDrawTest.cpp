@@ -4,7 +4,7 @@
 #include "Screens/Transition_Fade.h"
 #include "Screens/Transition_Wipe.h"
 #include "Utilities/Logger.h"
-#include "support/HeadlessGLTest.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "Screens/ScreenManager.h"
 #include "Screens/Transition_Widget_Slide.h"
 #include "Utilities/Logger.h"
-#include "support/ScreenFixtures.h"
-#include "support/WidgetFixtures.h"
+#include "support/engine/ScreenFixtures.h"
+#include "support/engine/WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -171,7 +171,7 @@ TEST_F(SoundListTest, LanguageFolderIsTriedBeforeThePlainPath)
     {
         SCOPED_TRACE(c.name);
         SoundManager::teardown();
-        KestovarTest::MemoryFileHandler files(5);
+        Kestovar::Testing::MemoryFileHandler files(5);
         files.setFile("/Audio/VO/line.wav", levelWav(0.5f, 1600));
         if (c.localisedFileExists)
         {

@@ -4,7 +4,7 @@
 #include "SoundTestFixture.h"
 
 #include "IO/FileManager.h"
-#include "support/TempFolder.h"
+#include "support/host/TempFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,14 +34,15 @@ class SoundMusicTest : public SoundManagerTest
 protected:
     SoundMusicTest()
     {
-        KestovarTest::Pcm ramp;
+        Kestovar::Testing::Pcm ramp;
         ramp.sampleRate = kRate;
         for (int i = 0; i < kRampFrames; ++i)
         {
             ramp.samples.push_back(0.8f * static_cast<float>(i) / kRampFrames);
         }
-        write("/Music/ramp.wav", KestovarTest::wavBytes(ramp));
-        write("/Music/tune.ogg", KestovarTest::oggBytes(KestovarTest::makeTone(kRate, 2, 8000, 330.0f, 0.5f)));
+        write("/Music/ramp.wav", Kestovar::Testing::wavBytes(ramp));
+        write("/Music/tune.ogg",
+              Kestovar::Testing::oggBytes(Kestovar::Testing::makeTone(kRate, 2, 8000, 330.0f, 0.5f)));
         Kestovar::FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mFolder.path(), 0);
     }
 
@@ -60,7 +61,7 @@ protected:
     // Where in the ramp the music is: the next sample's level.
     float rampPosition() { return mix(1)[0] / 0.8f * kRampFrames; }
 
-    KestovarTest::TempFolder mFolder;
+    Kestovar::Testing::TempFolder mFolder;
 };
 
 } // namespace
@@ -199,8 +200,8 @@ TEST_F(SoundMusicTest, GroupsThatCannotPlayLeaveTheMusicAlone)
 TEST_F(SoundMusicTest, ArrivedTracksMatchByTheirWholeFileName)
 {
     SoundManager* manager = startMusic();
-    write("/Downloads/a.wav", KestovarTest::wavBytes(KestovarTest::makeTone(kRate, 1, 800, 0.0f, 0.25f)));
-    write("/Downloads/later.wav", KestovarTest::wavBytes(KestovarTest::makeTone(kRate, 1, 800, 0.0f, 0.25f)));
+    write("/Downloads/a.wav", Kestovar::Testing::wavBytes(Kestovar::Testing::makeTone(kRate, 1, 800, 0.0f, 0.25f)));
+    write("/Downloads/later.wav", Kestovar::Testing::wavBytes(Kestovar::Testing::makeTone(kRate, 1, 800, 0.0f, 0.25f)));
     const std::string similar = mFolder.file("/Downloads/a.wav");
     const std::string later = mFolder.file("/Downloads/later.wav");
 

@@ -8,9 +8,9 @@
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/PlatformManager.h"
-#include "support/AudioFixtures.h"
-#include "support/MemoryFileHandler.h"
-#include "support/ScopedEnv.h"
+#include "support/engine/MemoryFileHandler.h"
+#include "support/host/AudioFixtures.h"
+#include "support/host/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ inline constexpr int kRate = 16000;
 // A WAV of a constant level, as file bytes.
 inline std::string levelWav(float level, int frames)
 {
-    const auto bytes = KestovarTest::wavBytes(KestovarTest::makeTone(kRate, 1, frames, 0.0f, level));
+    const auto bytes = Kestovar::Testing::wavBytes(Kestovar::Testing::makeTone(kRate, 1, frames, 0.0f, level));
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -113,8 +113,8 @@ protected:
         return left.empty() ? 0.0f : left.back();
     }
 
-    KestovarTest::ScopedEnv mSilent{"KESTOVAR_AUDIO_OUTPUT", "silent"};
-    KestovarTest::MemoryFileHandler mFiles;
+    Kestovar::Testing::ScopedEnv mSilent{"KESTOVAR_AUDIO_OUTPUT", "silent"};
+    Kestovar::Testing::MemoryFileHandler mFiles;
 };
 
 } // namespace soundtest

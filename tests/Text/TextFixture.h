@@ -4,7 +4,7 @@
 
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
-#include "support/MemoryFileHandler.h"
+#include "support/engine/MemoryFileHandler.h"
 
 // Empty tables before and after each test, English current, logs quiet.
 class TextFixture : public ::testing::Test
@@ -28,5 +28,5 @@ protected:
         Kestovar::TextManager::mCurrentLanguage = Kestovar::ENGLISH_NTSC;
     }
 
-    KestovarTest::MemoryFileHandler mFiles;
+    Kestovar::Testing::MemoryFileHandler mFiles;
 };

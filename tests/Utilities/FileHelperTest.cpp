@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "Utilities/FileHelper.h"
-#include "support/TempFolder.h"
+#include "support/host/TempFolder.h"
 
 using Kestovar::FileHelper;
 
@@ -14,7 +14,7 @@ namespace
 
 TEST(FileHelperTest, ExistsAndDeleteOnRealFiles)
 {
-    const KestovarTest::TempFolder folder;
+    const Kestovar::Testing::TempFolder folder;
     const std::string dir = folder.file("saves");
     ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
     const std::string file = dir + "/save.db";

@@ -1,5 +1,5 @@
 #include "Utilities/ValueTweaker.h"
-#include "support/TempFolder.h"
+#include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
         return it == ValueTweaker::mTweakables.end() ? nullptr : &it->second;
     }
 
-    const KestovarTest::TempFolder mFolder;
+    const Kestovar::Testing::TempFolder mFolder;
     const std::string mPath = mFolder.file("tweakables.csv");
 };
 

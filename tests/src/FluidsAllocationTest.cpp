@@ -1,5 +1,5 @@
-#include "support/AllocationCounter.h"
-#include "support/FluidScenes.h"
+#include "support/allocation/AllocationCounter.h"
+#include "support/game/FluidScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@ namespace
 
 TEST(FluidsAllocation, SettledStepsAllocateNothing)
 {
-    if (!KestovarTest::countsAllocations())
+    if (!Kestovar::Testing::countsAllocations())
     {
         GTEST_SKIP() << "allocations are not counted under the address sanitizer";
     }
-    auto box = KestovarTest::makeFullFluidBox();
+    auto box = Kestovar::Testing::makeFullFluidBox();
     box->run(300);
-    const long before = KestovarTest::allocationCount();
+    const long before = Kestovar::Testing::allocationCount();
     box->run(60);
     box->mFluids->updatePerFrame();
-    EXPECT_EQ(KestovarTest::allocationCount() - before, 0);
+    EXPECT_EQ(Kestovar::Testing::allocationCount() - before, 0);
 }
 
 } // namespace

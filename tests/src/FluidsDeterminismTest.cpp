@@ -1,5 +1,5 @@
 #include "FluidTestSupport.h"
-#include "support/FluidScenes.h"
+#include "support/game/FluidScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,13 @@ constexpr uint64_t kFullBoxHashAfter120Steps = 0x20aed61e33dd3844ull;
 
 TEST(FluidsDeterminism, FixedRunGivesTheCommittedPositions)
 {
-    auto box = KestovarTest::makeFullFluidBox();
+    auto box = Kestovar::Testing::makeFullFluidBox();
     ASSERT_EQ(box->liveCount(), 2000);
     box->run(120);
     const uint64_t hash = box->positionHash();
     EXPECT_EQ(hash, kFullBoxHashAfter120Steps) << std::hex << "0x" << hash;
 
-    auto again = KestovarTest::makeFullFluidBox();
+    auto again = Kestovar::Testing::makeFullFluidBox();
     again->run(120);
     EXPECT_EQ(again->positionHash(), hash);
     EXPECT_EQ(box->liveCount(), 2000);
@@ -192,7 +192,7 @@ struct ReferencePass
 
 TEST(FluidsDeterminism, PassMatchesThePlainWalkOfTheCellLists)
 {
-    KestovarTest::FluidBox box(Kestovar::AABB(Vector2(0.0f, 0.0f), Vector2(24.0f, 24.0f)), 120);
+    Kestovar::Testing::FluidBox box(Kestovar::AABB(Vector2(0.0f, 0.0f), Vector2(24.0f, 24.0f)), 120);
     Fluids& fluids = *box.mFluids;
     ContactProbe probes[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
     for (int a = 0; a < NUM_FLUID_TYPES; ++a)

@@ -1,5 +1,5 @@
 #include "FluidTestSupport.h"
-#include "support/FluidScenes.h"
+#include "support/game/FluidScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ struct Reactor
 
 TEST(FluidsInvariants, BoilingConvertingAndReactingKeepTheCellListsRight)
 {
-    KestovarTest::FluidBox box(Kestovar::AABB(Vector2(0.0f, 0.0f), Vector2(30.0f, 30.0f)), 150);
+    Kestovar::Testing::FluidBox box(Kestovar::AABB(Vector2(0.0f, 0.0f), Vector2(30.0f, 30.0f)), 150);
     Fluids& fluids = *box.mFluids;
     // Water boils into steam here, so conversions also happen inside the pass.
     fluids.mFluids[FT_WATER].mDescription.mBoilInto = FT_STEAM;

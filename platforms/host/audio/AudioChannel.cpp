@@ -1,7 +1,7 @@
-#include "host/audio/AudioChannel.h"
+#include "audio/AudioChannel.h"
 
-#include "host/audio/AudioChannelGroup.h"
-#include "host/audio/detail/AudioCore.h"
+#include "audio/AudioChannelGroup.h"
+#include "audio/detail/AudioCore.h"
 
 #include <algorithm>
 #include <cmath>

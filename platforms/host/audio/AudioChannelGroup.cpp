@@ -1,6 +1,6 @@
-#include "host/audio/AudioChannelGroup.h"
+#include "audio/AudioChannelGroup.h"
 
-#include "host/audio/detail/AudioCore.h"
+#include "audio/detail/AudioCore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/audio/AudioResult.h"
+#include "audio/AudioResult.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "host/audio/detail/AudioCore.h"
+#include "audio/detail/AudioCore.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "host/audio/detail/AudioDecoder.h"
+#include "audio/detail/AudioDecoder.h"
 
 #include <algorithm>
 #include <cerrno>

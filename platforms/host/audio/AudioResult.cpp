@@ -1,4 +1,4 @@
-#include "host/audio/AudioResult.h"
+#include "audio/AudioResult.h"
 
 namespace Kestovar::Host
 {

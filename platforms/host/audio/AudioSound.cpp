@@ -1,7 +1,7 @@
-#include "host/audio/AudioSound.h"
+#include "audio/AudioSound.h"
 
-#include "host/audio/AudioChannel.h"
-#include "host/audio/detail/AudioCore.h"
+#include "audio/AudioChannel.h"
+#include "audio/detail/AudioCore.h"
 
 #include <climits>
 

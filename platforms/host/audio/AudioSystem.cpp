@@ -1,9 +1,9 @@
-#include "host/audio/AudioSystem.h"
+#include "audio/AudioSystem.h"
 
-#include "host/audio/AudioChannelGroup.h"
-#include "host/audio/AudioSound.h"
-#include "host/audio/detail/AudioCore.h"
-#include "host/audio/detail/SdlAudioOutput.h"
+#include "audio/AudioChannelGroup.h"
+#include "audio/AudioSound.h"
+#include "audio/detail/AudioCore.h"
+#include "audio/detail/SdlAudioOutput.h"
 
 #include <atomic>
 #include <cmath>

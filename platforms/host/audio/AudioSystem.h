@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/audio/AudioResult.h"
-#include "host/audio/AudioTypes.h"
+#include "audio/AudioResult.h"
+#include "audio/AudioTypes.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "host/audio/detail/SdlAudioOutput.h"
+#include "audio/detail/SdlAudioOutput.h"
 
-#include "host/audio/detail/AudioCore.h"
+#include "audio/detail/AudioCore.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // Ogg Vorbis through libvorbisfile, reading from any ByteSource.
 
-#include "host/audio/detail/AudioDecoder.h"
+#include "audio/detail/AudioDecoder.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -1,7 +1,7 @@
 // RIFF/WAVE reader: integer PCM of 8, 16, 24 or 32 bits and 32-bit float,
 // plain or in the extensible header, mono or stereo.
 
-#include "host/audio/detail/AudioDecoder.h"
+#include "audio/detail/AudioDecoder.h"
 
 #include <algorithm>
 #include <cmath>

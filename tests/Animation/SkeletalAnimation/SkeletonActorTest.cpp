@@ -10,8 +10,8 @@
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Sprite.h"
 #include "IO/FileManager.h"
-#include "support/HeadlessGLTest.h"
-#include "support/MemoryFileHandler.h"
+#include "support/engine/MemoryFileHandler.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ protected:
     }
 
     FileManager::FH_StandardFileSystem mFixtures;
-    KestovarTest::MemoryFileHandler mMemory{10};
+    Kestovar::Testing::MemoryFileHandler mMemory{10};
 };
 
 TEST_F(SkeletonActorTest, DescriptionGivesScenesGroupsAndAnimationsTheirBits)

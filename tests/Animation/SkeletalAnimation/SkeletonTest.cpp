@@ -14,8 +14,8 @@
 #include "IO/XML.h"
 #include "Math/CurveManager.h"
 #include "Utilities/Logger.h"
-#include "support/HeadlessGLTest.h"
-#include "support/MemoryFileHandler.h"
+#include "support/engine/MemoryFileHandler.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -294,7 +294,7 @@ TEST_F(SkeletonTest, DestroyingTheSkeletonUnloadsItsCurves)
 
 TEST_F(SkeletonTest, LoadsThatFailAnswerOnceAndLeaveNothingBehind)
 {
-    KestovarTest::MemoryFileHandler memory(5);
+    Kestovar::Testing::MemoryFileHandler memory(5);
     memory.setFile("/bad/root.skeleton", "<Sprite/>");
     memory.setFile("/bad/rule.skeleton", "<Skeleton name='x'><Sprite name='loose'/></Skeleton>");
     for (const char* path : {"/bad/missing.skeleton", "/bad/root.skeleton", "/bad/rule.skeleton"})
@@ -312,7 +312,7 @@ TEST_F(SkeletonTest, LoadsThatFailAnswerOnceAndLeaveNothingBehind)
 
 TEST_F(SkeletonTest, LoadsOfOnePathWaitingTogetherGetOwnSkeletons)
 {
-    KestovarTest::MemoryFileHandler memory(5);
+    Kestovar::Testing::MemoryFileHandler memory(5);
     memory.setFile("/mem/s.skeleton", "<Skeleton name='file'><Bone name='b'/></Skeleton>");
     memory.setDeferred(true);
     for (const char* name : {"first", "second", "third"})
@@ -366,7 +366,7 @@ TEST_F(SkeletonTest, ContentThatBreaksTheRulesIsRefused)
 
 TEST_F(SkeletonTest, AnimationFilesThatBreakTheRulesStopAtTheBadAnimation)
 {
-    KestovarTest::MemoryFileHandler memory(5);
+    Kestovar::Testing::MemoryFileHandler memory(5);
     memory.setFile("/mem/anims.xml", R"(<Animations>
         <Animation name="good" fps="10" forceFPS="no"><NodeAnimationTrack node="a" angleRelCurvePath="c"/></Animation>
         <Animation name="bad" fps="10" forceFPS="no"><NodeAnimationTrack node="missing"/></Animation>
@@ -399,7 +399,7 @@ TEST_F(SkeletonTest, AnimationFilesThatBreakTheRulesStopAtTheBadAnimation)
 
 TEST_F(SkeletonTest, AnAnimationFileAnsweringAfterTheSkeletonHasGoneIsDropped)
 {
-    KestovarTest::MemoryFileHandler memory(5);
+    Kestovar::Testing::MemoryFileHandler memory(5);
     memory.setFile("/mem/late.xml", "<Animations><Animation name='a' fps='1' forceFPS='no'/></Animations>");
     memory.setDeferred(true);
     auto s = fromText("<Skeleton name='s'><Bone name='a'/></Skeleton>");

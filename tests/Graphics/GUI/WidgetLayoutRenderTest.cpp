@@ -10,8 +10,8 @@
 #include "Graphics/GUI/Widget_Toggle.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
-#include "support/MemoryFileHandler.h"
-#include "support/WidgetFixtures.h"
+#include "support/engine/MemoryFileHandler.h"
+#include "support/engine/WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +141,7 @@ TEST_F(FixtureLayoutTest, BuildsEveryKindFromBaseAndPrototypesAndDraws)
 TEST_F(FixtureLayoutTest, IconsStopAtTheFirstMissingIndex)
 {
     TextureManager::getManager(); // textures come from the fixture folder
-    KestovarTest::MemoryFileHandler files(5);
+    Kestovar::Testing::MemoryFileHandler files(5);
     files.setFile("/Data/icons.xml",
                   "<Widgets texturePath=\"/Textures/\"><Widget type=\"WT_ICON_LIST\" id=\"1\" iconSize=\"0 0 20 20\" "
                   "iconsPerRow=\"2\" icon0=\"widget_red.png\" icon1=\"widget_green.png\" "

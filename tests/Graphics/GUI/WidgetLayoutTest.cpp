@@ -12,8 +12,8 @@
 #include "Graphics/GUI/Widget_Slider.h"
 #include "Graphics/GUI/Widget_TimedButton.h"
 #include "IO/FileManager.h"
-#include "support/MemoryFileHandler.h"
-#include "support/WidgetFixtures.h"
+#include "support/engine/MemoryFileHandler.h"
+#include "support/engine/WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ protected:
         return mManager.getWidget(id);
     }
 
-    KestovarTest::MemoryFileHandler mFiles{5};
+    Kestovar::Testing::MemoryFileHandler mFiles{5};
     NullWidgetHandler mHandler;
     WidgetManager mManager;
 };
@@ -143,7 +143,7 @@ TEST_F(LayoutTest, BrokenChainsAndFilesEndTheLoadOnceWithTheRightFlag)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        KestovarTest::MemoryFileHandler files(4);
+        Kestovar::Testing::MemoryFileHandler files(4);
         for (const auto& [name, contents] : c.files)
         {
             files.setFile(name, contents);

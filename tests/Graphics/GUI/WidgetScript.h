@@ -5,7 +5,7 @@
 // row must leave.
 
 #include "Utilities/Logger.h"
-#include "support/WidgetFixtures.h"
+#include "support/engine/WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Graphics/Particles/FluidParticleSet.h"
-#include "support/AllocationCounter.h"
+#include "support/allocation/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace
 
 TEST(FluidParticleAllocation, StepWritersAddAndRemoveAllocateNothing)
 {
-    if (!KestovarTest::countsAllocations())
+    if (!Kestovar::Testing::countsAllocations())
     {
         GTEST_SKIP() << "allocations are not counted under the address sanitizer";
     }
@@ -26,7 +26,7 @@ TEST(FluidParticleAllocation, StepWritersAddAndRemoveAllocateNothing)
     std::vector<PositionTextureColorVert> verts(set.mCapacity * 30);
     std::vector<unsigned char> raw(set.mCapacity * 200);
 
-    const long before = KestovarTest::allocationCount();
+    const long before = Kestovar::Testing::allocationCount();
     for (int step = 0; step < 10; ++step)
     {
         set.removeParticle(step * 7);
@@ -45,7 +45,7 @@ TEST(FluidParticleAllocation, StepWritersAddAndRemoveAllocateNothing)
         set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 1, true, 3, Color::Red, 0);
         set.writeIntoBuffer(raw.data(), Color::Black, Color::White, 0.0f, 1.0f, 0.5f, 1.0f, 1, true, 3, Color::Red, 0);
     }
-    EXPECT_EQ(KestovarTest::allocationCount() - before, 0);
+    EXPECT_EQ(Kestovar::Testing::allocationCount() - before, 0);
 }
 
 } // namespace

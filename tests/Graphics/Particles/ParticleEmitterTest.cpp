@@ -1,7 +1,7 @@
 #include "Graphics/Particles/ParticleEmitter.h"
 
 #include "SceneGraph/Node.h"
-#include "support/MemoryFileHandler.h"
+#include "support/engine/MemoryFileHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ protected:
 
     static inline int sLoadedResult = -1;
     static inline int sLoadedCalls = 0;
-    KestovarTest::MemoryFileHandler mFiles;
+    Kestovar::Testing::MemoryFileHandler mFiles;
 };
 
 TEST_F(ParticleEmitterTest, TenPerSecondEmitsThreeInAThirdOfASecondAtTheNode)

@@ -2,8 +2,8 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/QuadHelper.h"
 
-#include "host/GLExtensions.h"
-#include "support/HeadlessGLTest.h"
+#include "GLExtensions.h"
+#include "support/host/HeadlessGLTest.h"
 
 #include <array>
 #include <cstring>

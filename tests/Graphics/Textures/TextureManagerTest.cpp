@@ -4,7 +4,7 @@
 #include "Graphics/Textures/Texture2D.h"
 
 #include "TextureTestFixture.h"
-#include "support/MemoryFileHandler.h"
+#include "support/engine/MemoryFileHandler.h"
 
 using namespace Kestovar;
 using namespace Kestovar::Testing;
@@ -78,7 +78,7 @@ protected:
         return value;
     }
 
-    KestovarTest::MemoryFileHandler files;
+    Kestovar::Testing::MemoryFileHandler files;
     TextureManager* manager = nullptr;
     std::string dir;
 };

@@ -4,13 +4,13 @@
 // reads from (ahead of its default handler), for texture tests.
 
 #include "Containers/Callback.h"
+#include "GLExtensions.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/Texture.h"
 #include "IO/FileManager.h"
-#include "host/GLExtensions.h"
-#include "support/HeadlessGLTest.h"
-#include "support/PngWriter.h"
-#include "support/TempFolder.h"
+#include "support/host/HeadlessGLTest.h"
+#include "support/host/PngWriter.h"
+#include "support/host/TempFolder.h"
 
 #include <string>
 #include <vector>
@@ -94,7 +94,7 @@ protected:
         return image;
     }
 
-    KestovarTest::TempFolder mContent;
+    Kestovar::Testing::TempFolder mContent;
     FileManager::FH_StandardFileSystem mHandler;
 };
 

@@ -1,5 +1,5 @@
-#include "host/DeviceTable.h"
-#include "host/Host.h" // the umbrella header must compile on its own
+#include "DeviceTable.h"
+#include "Host.h" // the umbrella header must compile on its own
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "support/HeadlessGLTest.h"
+#include "support/host/HeadlessGLTest.h"
 
-#include "host/GLExtensions.h"
-#include "host/HeadlessGLContext.h"
+#include "GLExtensions.h"
+#include "HeadlessGLContext.h"
 
 #include <GLES/gl.h>
 

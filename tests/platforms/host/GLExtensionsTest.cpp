@@ -1,6 +1,6 @@
-#include "host/GLExtensions.h"
-#include "host/GLContext.h"
-#include "host/HeadlessGLContext.h"
+#include "GLExtensions.h"
+#include "GLContext.h"
+#include "HeadlessGLContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/UserFolders.h"
+#include "UserFolders.h"
 
 #include <gtest/gtest.h>
 

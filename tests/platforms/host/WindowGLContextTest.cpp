@@ -1,7 +1,7 @@
-#include "support/HeadlessGLTest.h"
+#include "support/host/HeadlessGLTest.h"
 
-#include "host/GLExtensions.h"
-#include "host/WindowGLContext.h"
+#include "GLExtensions.h"
+#include "WindowGLContext.h"
 
 #include <GLES/gl.h>
 

@@ -6,8 +6,8 @@
 
 #include "Containers/SharedPtr.h"
 #include "Sound/SoundResource.h"
-#include "host/audio/AudioChannel.h"
-#include "host/audio/AudioChannelGroup.h"
+#include "audio/AudioChannel.h"
+#include "audio/AudioChannelGroup.h"
 
 #include <memory>
 #include <string>

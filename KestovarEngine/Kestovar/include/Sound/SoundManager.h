@@ -11,10 +11,10 @@
 #include "Sound/SoundResource.h"
 #include "Text/Language.h"
 #include "Utilities/PropertyList.h"
-#include "host/audio/AudioChannel.h"
-#include "host/audio/AudioChannelGroup.h"
-#include "host/audio/AudioSound.h"
-#include "host/audio/AudioSystem.h"
+#include "audio/AudioChannel.h"
+#include "audio/AudioChannelGroup.h"
+#include "audio/AudioSound.h"
+#include "audio/AudioSystem.h"
 
 #include <map>
 #include <memory>

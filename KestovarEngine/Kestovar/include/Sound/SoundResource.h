@@ -3,7 +3,7 @@
 // One sample in memory, shared by the sound list's entry and every instance
 // playing it. Destroying it releases the sample (and stops what still plays it).
 
-#include "host/audio/AudioSound.h"
+#include "audio/AudioSound.h"
 
 #include <memory>
 

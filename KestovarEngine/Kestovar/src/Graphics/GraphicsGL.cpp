@@ -1,8 +1,8 @@
 #include "Graphics/GraphicsGL.h"
 
+#include "GLExtensions.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
-#include "host/GLExtensions.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/audio/AudioTypes.h"
-#include "host/audio/detail/AudioDecoder.h"
+#include "audio/AudioTypes.h"
+#include "audio/detail/AudioDecoder.h"
 
 #include <cstdint>
 #include <memory>

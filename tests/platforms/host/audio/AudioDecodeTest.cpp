@@ -1,7 +1,7 @@
 // Decoding WAV and Ogg Vorbis into samples and streams, and refusing broken data.
 
 #include "AudioTestHelpers.h"
-#include "support/TempFolder.h"
+#include "support/host/TempFolder.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,8 +10,8 @@
 using namespace audiotest;
 using Host::AudioLoopMode;
 using Host::AudioResult;
-using KestovarTest::Pcm;
-using KestovarTest::WavSampleType;
+using Kestovar::Testing::Pcm;
+using Kestovar::Testing::WavSampleType;
 
 namespace
 {
@@ -98,7 +98,7 @@ TEST_P(WavDecoding, SamplesComeOutAsWritten)
     const WavCase c = GetParam();
     auto system = makeSilentSystem();
     const Pcm pcm = ramp(c.channels, 800);
-    const auto bytes = KestovarTest::wavBytes(pcm, c.type, c.extensible);
+    const auto bytes = Kestovar::Testing::wavBytes(pcm, c.type, c.extensible);
     std::unique_ptr<Host::AudioSound> sound;
     ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
     unsigned ms = 0;
@@ -138,8 +138,8 @@ TEST(OggDecoding, ToneSurvivesEncodingAndKeepsItsLength)
     {
         SCOPED_TRACE(channels);
         auto system = makeSilentSystem();
-        const Pcm tone = KestovarTest::makeTone(kRate, channels, 8000, 440.0f, 0.5f);
-        const auto bytes = KestovarTest::oggBytes(tone);
+        const Pcm tone = Kestovar::Testing::makeTone(kRate, channels, 8000, 440.0f, 0.5f);
+        const auto bytes = Kestovar::Testing::oggBytes(tone);
         ASSERT_GT(bytes.size(), 100u);
         std::unique_ptr<Host::AudioSound> sound;
         ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
@@ -164,8 +164,8 @@ TEST(OggDecoding, ToneSurvivesEncodingAndKeepsItsLength)
 TEST(OggDecoding, OtherRatesAreResampledToTheMix)
 {
     auto system = makeSilentSystem();
-    const Pcm tone = KestovarTest::makeTone(44100, 1, 22050, 440.0f, 0.5f); // half a second
-    const auto bytes = KestovarTest::oggBytes(tone);
+    const Pcm tone = Kestovar::Testing::makeTone(44100, 1, 22050, 440.0f, 0.5f); // half a second
+    const auto bytes = Kestovar::Testing::oggBytes(tone);
     std::unique_ptr<Host::AudioSound> sound;
     ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
     auto channel = start(*sound);
@@ -182,7 +182,7 @@ TEST(OggDecoding, OtherRatesAreResampledToTheMix)
 TEST(WavDecoding, DataCutShortPlaysWhatIsThere)
 {
     auto system = makeSilentSystem();
-    auto bytes = KestovarTest::wavBytes(level(0.5f, 1600));
+    auto bytes = Kestovar::Testing::wavBytes(level(0.5f, 1600));
     bytes.resize(bytes.size() - 1600); // half the 16-bit frames are gone
     std::unique_ptr<Host::AudioSound> sound;
     ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
@@ -200,13 +200,13 @@ struct BrokenCase
 
 std::vector<BrokenCase> brokenCases()
 {
-    const auto good = KestovarTest::wavBytes(level(0.5f, 100));
+    const auto good = Kestovar::Testing::wavBytes(level(0.5f, 100));
     auto patched = [&](auto patch) {
         auto copy = good;
         patch(copy);
         return copy;
     };
-    const auto ogg = KestovarTest::oggBytes(KestovarTest::makeTone(kRate, 1, 4000, 300.0f, 0.5f));
+    const auto ogg = Kestovar::Testing::oggBytes(Kestovar::Testing::makeTone(kRate, 1, 4000, 300.0f, 0.5f));
     std::vector<std::uint8_t> junk(300);
     for (std::size_t i = 0; i < junk.size(); ++i)
     {
@@ -261,8 +261,8 @@ TEST(BrokenAudioData, DamagedBytesNeverCrashAndWhatLoadsPlays)
 {
     auto system = makeSilentSystem();
     const std::vector<std::vector<std::uint8_t>> originals = {
-        KestovarTest::wavBytes(KestovarTest::makeTone(kRate, 2, 400, 300.0f, 0.5f)),
-        KestovarTest::oggBytes(KestovarTest::makeTone(kRate, 1, 4000, 300.0f, 0.5f)),
+        Kestovar::Testing::wavBytes(Kestovar::Testing::makeTone(kRate, 2, 400, 300.0f, 0.5f)),
+        Kestovar::Testing::oggBytes(Kestovar::Testing::makeTone(kRate, 1, 4000, 300.0f, 0.5f)),
     };
     std::mt19937 random(7);
     for (const auto& original : originals)
@@ -300,11 +300,11 @@ protected:
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
         const std::string path = mTemp.file(name);
-        EXPECT_TRUE(KestovarTest::writeBytes(path, bytes));
+        EXPECT_TRUE(Kestovar::Testing::writeBytes(path, bytes));
         return path;
     }
 
-    KestovarTest::TempFolder mTemp;
+    Kestovar::Testing::TempFolder mTemp;
     const std::string mFolder = mTemp.path();
 };
 
@@ -313,7 +313,7 @@ TEST_F(StreamFiles, WavStreamPlaysLikeTheSampleAndLoops)
     auto system = makeSilentSystem();
     // Longer than the stream's decode window, so it refills and wraps.
     const Pcm pcm = ramp(2, 6000);
-    const std::string path = write("ramp.wav", KestovarTest::wavBytes(pcm));
+    const std::string path = write("ramp.wav", Kestovar::Testing::wavBytes(pcm));
     std::unique_ptr<Host::AudioSound> stream;
     ASSERT_EQ(system->createStream(path, AudioLoopMode::Normal, stream), AudioResult::Ok);
     EXPECT_TRUE(stream->isStream());
@@ -335,8 +335,8 @@ TEST_F(StreamFiles, WavStreamPlaysLikeTheSampleAndLoops)
 TEST_F(StreamFiles, OggStreamEndsWhenNotLooping)
 {
     auto system = makeSilentSystem();
-    const Pcm tone = KestovarTest::makeTone(kRate, 2, 8000, 440.0f, 0.5f);
-    const std::string path = write("tone.ogg", KestovarTest::oggBytes(tone));
+    const Pcm tone = Kestovar::Testing::makeTone(kRate, 2, 8000, 440.0f, 0.5f);
+    const std::string path = write("tone.ogg", Kestovar::Testing::oggBytes(tone));
     std::unique_ptr<Host::AudioSound> stream;
     ASSERT_EQ(system->createStream(path, AudioLoopMode::Off, stream), AudioResult::Ok);
     unsigned ms = 0;
@@ -357,7 +357,7 @@ TEST_F(StreamFiles, ShortLoopingStreamWrapsManyTimes)
 {
     auto system = makeSilentSystem();
     const Pcm pcm = ramp(1, 100);
-    const std::string path = write("short.wav", KestovarTest::wavBytes(pcm));
+    const std::string path = write("short.wav", Kestovar::Testing::wavBytes(pcm));
     std::unique_ptr<Host::AudioSound> stream;
     ASSERT_EQ(system->createStream(path, AudioLoopMode::Normal, stream), AudioResult::Ok);
     auto channel = start(*stream);
@@ -372,7 +372,7 @@ TEST_F(StreamFiles, PlayingAStreamAgainRestartsIt)
 {
     auto system = makeSilentSystem();
     const Pcm pcm = ramp(1, 1000);
-    const std::string path = write("ramp.wav", KestovarTest::wavBytes(pcm));
+    const std::string path = write("ramp.wav", Kestovar::Testing::wavBytes(pcm));
     std::unique_ptr<Host::AudioSound> stream;
     ASSERT_EQ(system->createStream(path, AudioLoopMode::Off, stream), AudioResult::Ok);
     auto first = start(*stream);

@@ -35,7 +35,7 @@ TEST(AudioMixing, TwoChannelsAddUpAndTheSumIsClipped)
     auto system = makeSilentSystem();
     auto quarter = makeSound(*system, level(0.25f, 1000));
     // Left 0.125, right -0.5.
-    KestovarTest::Pcm split{kRate, 2, {}};
+    Kestovar::Testing::Pcm split{kRate, 2, {}};
     for (int i = 0; i < 1000; ++i)
     {
         split.samples.push_back(0.125f);
@@ -75,7 +75,7 @@ TEST(AudioMixing, ChannelVolumeScalesAndIsClamped)
 TEST(AudioMixing, PausedChannelIsSilentHoldsItsPlaceAndStillPlays)
 {
     auto system = makeSilentSystem();
-    KestovarTest::Pcm steps = level(0.1f, 200);
+    Kestovar::Testing::Pcm steps = level(0.1f, 200);
     for (int i = 100; i < 200; ++i)
     {
         steps.samples[static_cast<std::size_t>(i)] = 0.3f;
@@ -129,7 +129,7 @@ TEST(AudioMixing, StoppedOrFinishedChannelRefusesEveryCall)
 TEST(AudioMixing, LoopModeDecidesWhetherTheSoundRepeats)
 {
     auto system = makeSilentSystem();
-    KestovarTest::Pcm ramp = level(0.0f, 50);
+    Kestovar::Testing::Pcm ramp = level(0.0f, 50);
     for (int i = 0; i < 50; ++i)
     {
         ramp.samples[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i);
@@ -164,7 +164,7 @@ TEST(AudioMixing, LoopModeDecidesWhetherTheSoundRepeats)
 TEST(AudioMixing, FrequencySetsPitchAndSpeed)
 {
     auto system = makeSilentSystem();
-    KestovarTest::Pcm half = KestovarTest::makeTone(kRate / 2, 1, 400, 0.0f, 0.5f);
+    Kestovar::Testing::Pcm half = Kestovar::Testing::makeTone(kRate / 2, 1, 400, 0.0f, 0.5f);
     auto slowSource = makeSound(*system, half); // 8 kHz: plays at half a frame per output frame
     auto normal = makeSound(*system, level(0.5f, 400));
 

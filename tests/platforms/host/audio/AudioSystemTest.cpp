@@ -1,8 +1,8 @@
 // The system's life cycle, formats, outputs, memory figures and error texts.
 
 #include "AudioTestHelpers.h"
-#include "support/ScopedEnv.h"
-#include "support/TempFolder.h"
+#include "support/host/ScopedEnv.h"
+#include "support/host/TempFolder.h"
 
 #include <SDL.h>
 
@@ -20,7 +20,7 @@ using Host::AudioOutputChoice;
 using Host::AudioOutputKind;
 using Host::AudioResult;
 
-using KestovarTest::ScopedEnv;
+using Kestovar::Testing::ScopedEnv;
 
 namespace
 {
@@ -50,7 +50,7 @@ TEST(AudioSystemLifeCycle, InitOnceWithASaneChannelCount)
     EXPECT_EQ(system.update(0.1f), AudioResult::NotInitialized);
     std::shared_ptr<Host::AudioChannelGroup> group;
     EXPECT_EQ(system.createChannelGroup("SFX", group), AudioResult::NotInitialized);
-    const auto wav = KestovarTest::wavBytes(level(0.5f, 100));
+    const auto wav = Kestovar::Testing::wavBytes(level(0.5f, 100));
     std::unique_ptr<Host::AudioSound> sound;
     EXPECT_EQ(system.createSound(wav.data(), wav.size(), AudioLoopMode::Off, sound), AudioResult::NotInitialized);
 
@@ -188,7 +188,7 @@ TEST(AudioSystemOutput, EnvironmentCanChooseTheSilentOutput)
 
 TEST(AudioSystemOutput, DiskDriverWritesTheMix)
 {
-    const KestovarTest::TempFolder folder;
+    const Kestovar::Testing::TempFolder folder;
     const std::string file = folder.file("mix.raw");
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "host/audio/AudioChannel.h"
-#include "host/audio/AudioChannelGroup.h"
-#include "host/audio/AudioSound.h"
-#include "host/audio/AudioSystem.h"
-#include "support/AudioFixtures.h"
+#include "audio/AudioChannel.h"
+#include "audio/AudioChannelGroup.h"
+#include "audio/AudioSound.h"
+#include "audio/AudioSystem.h"
+#include "support/host/AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +39,19 @@ inline std::vector<float> pull(Host::AudioSystem& system, int frames)
     return out;
 }
 
-inline std::unique_ptr<Host::AudioSound> makeSound(Host::AudioSystem& system, const KestovarTest::Pcm& pcm,
+inline std::unique_ptr<Host::AudioSound> makeSound(Host::AudioSystem& system, const Kestovar::Testing::Pcm& pcm,
                                                    Host::AudioLoopMode loop = Host::AudioLoopMode::Off)
 {
-    const auto bytes = KestovarTest::wavBytes(pcm);
+    const auto bytes = Kestovar::Testing::wavBytes(pcm);
     std::unique_ptr<Host::AudioSound> sound;
     EXPECT_EQ(system.createSound(bytes.data(), bytes.size(), loop, sound), Host::AudioResult::Ok);
     return sound;
 }
 
 // A constant level: easy to add up in mixes.
-inline KestovarTest::Pcm level(float value, int frames, int channels = 1)
+inline Kestovar::Testing::Pcm level(float value, int frames, int channels = 1)
 {
-    return KestovarTest::makeTone(kRate, channels, frames, 0.0f, value);
+    return Kestovar::Testing::makeTone(kRate, channels, frames, 0.0f, value);
 }
 
 inline Host::AudioChannel start(Host::AudioSound& sound, bool paused = false)

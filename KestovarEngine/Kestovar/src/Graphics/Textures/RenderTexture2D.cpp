@@ -1,9 +1,9 @@
 #include "Graphics/Textures/RenderTexture2D.h"
 
+#include "GLExtensions.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureFormats.h"
 #include "Utilities/Logger.h"
-#include "host/GLExtensions.h"
 
 namespace Kestovar
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 // A fixture for tests that feed bad input on purpose: only fatal lines are
@@ -23,4 +23,4 @@ private:
     int mSaved = 0;
 };
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

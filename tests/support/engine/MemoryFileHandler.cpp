@@ -1,8 +1,8 @@
-#include "support/MemoryFileHandler.h"
+#include "support/engine/MemoryFileHandler.h"
 
 #include <cstring>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 using Kestovar::Callback;
@@ -91,4 +91,4 @@ void MemoryFileHandler::_answer(const Request& request)
     request.callback->invoke(&result);
 }
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

@@ -7,7 +7,7 @@
 // Link kestovar_allocation_counter into the program (LIBS of kestovar_test):
 // its operator new and delete then replace the standard library's.
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 // False in builds with the address sanitizer, which brings its own operator
@@ -18,4 +18,4 @@ bool countsAllocations();
 // forms) since the program started, on any thread.
 long allocationCount();
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

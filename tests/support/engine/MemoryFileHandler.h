@@ -6,7 +6,7 @@
 
 #include "IO/FileManager.h"
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 // A file handler that serves files from memory, registered with the file
@@ -51,4 +51,4 @@ private:
     bool mDeferred;
 };
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

@@ -1,4 +1,4 @@
-#include "support/PngWriter.h"
+#include "support/host/PngWriter.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "support/AudioFixtures.h"
+#include "support/host/AudioFixtures.h"
 
 #include <vorbis/vorbisenc.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 namespace
@@ -220,4 +220,4 @@ bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(file);
 }
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

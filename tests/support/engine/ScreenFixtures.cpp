@@ -1,4 +1,4 @@
-#include "support/ScreenFixtures.h"
+#include "support/engine/ScreenFixtures.h"
 
 #include "Screens/ScreenManager.h"
 #include "Screens/TransitionLoader.h"

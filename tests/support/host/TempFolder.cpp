@@ -1,4 +1,4 @@
-#include "support/TempFolder.h"
+#include "support/host/TempFolder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 TempFolder::TempFolder()
@@ -45,4 +45,4 @@ std::string TempFolder::write(const std::string& relative, const std::string& by
     return full;
 }
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 // A Fluids inside a closed box. The box's walls stand in for the terrain: after
@@ -43,4 +43,4 @@ private:
 // top, the four liquids in bands below it.
 std::unique_ptr<FluidBox> makeFullFluidBox();
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

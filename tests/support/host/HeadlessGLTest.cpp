@@ -1,7 +1,7 @@
-#include "support/HeadlessGLTest.h"
+#include "support/host/HeadlessGLTest.h"
 
-#include "host/HeadlessGLContext.h"
-#include "host/WindowGLContext.h"
+#include "HeadlessGLContext.h"
+#include "WindowGLContext.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "support/WidgetFixtures.h"
+#include "support/engine/WidgetFixtures.h"
 
 namespace Kestovar::Testing
 {

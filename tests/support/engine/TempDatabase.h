@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 // An SQLite database file in a fresh temporary folder, created with a schema
@@ -37,4 +37,4 @@ private:
     std::string mPath;
 };
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

@@ -15,7 +15,7 @@
 // SDL window instead (tools/render-tests-in-window.sh runs them under Xvfb). TearDown
 // expects that the test left no GL error unread.
 
-#include "host/GLContext.h"
+#include "GLContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 // A fresh folder under the system's temporary folder, removed with everything
@@ -26,4 +26,4 @@ private:
     std::string mPath;
 };
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

@@ -1,4 +1,4 @@
-#include "support/GLCallCounter.h"
+#include "support/host/GLCallCounter.h"
 
 #include <GLES/gl.h>
 

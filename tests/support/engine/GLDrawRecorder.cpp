@@ -1,4 +1,4 @@
-#include "support/GLDrawRecorder.h"
+#include "support/engine/GLDrawRecorder.h"
 
 #include <dlfcn.h>
 

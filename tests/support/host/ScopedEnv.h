@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 // Sets an environment variable (or removes it, for a null value) for the life
@@ -50,4 +50,4 @@ private:
     bool mHadOld = false;
 };
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

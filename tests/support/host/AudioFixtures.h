@@ -7,7 +7,7 @@
 // Small sounds made in code for audio tests: tones, WAV files of every
 // sample layout the kit reads, and Ogg Vorbis files encoded with libvorbisenc.
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 // Interleaved samples in -1..1.
@@ -42,4 +42,4 @@ std::vector<std::uint8_t> oggBytes(const Pcm& pcm, float quality = 0.5f);
 // Writes bytes to a file; false when it cannot.
 bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

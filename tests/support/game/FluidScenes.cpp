@@ -1,8 +1,8 @@
-#include "support/FluidScenes.h"
+#include "support/game/FluidScenes.h"
 
 #include <cstring>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 using namespace Ondrel::OndrelConstants;
@@ -129,4 +129,4 @@ std::unique_ptr<FluidBox> makeFullFluidBox()
     return box;
 }
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

@@ -1,4 +1,4 @@
-#include "support/TempDatabase.h"
+#include "support/engine/TempDatabase.h"
 
 #include <sqlite3.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 TempDatabase::TempDatabase(const std::string& schemaSql)
@@ -103,4 +103,4 @@ std::string TempDatabase::writeFile(const std::string& name, const std::string& 
     return filePath;
 }
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing

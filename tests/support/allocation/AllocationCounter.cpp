@@ -1,4 +1,4 @@
-#include "support/AllocationCounter.h"
+#include "support/allocation/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -26,7 +26,7 @@ std::atomic<long> gAllocations{0};
 
 } // namespace
 
-namespace KestovarTest
+namespace Kestovar::Testing
 {
 
 bool countsAllocations()
@@ -39,7 +39,7 @@ long allocationCount()
     return gAllocations.load(std::memory_order_relaxed);
 }
 
-} // namespace KestovarTest
+} // namespace Kestovar::Testing
 
 #if KESTOVAR_COUNT_ALLOCATIONS
 // The standard library's array and nothrow forms call these.

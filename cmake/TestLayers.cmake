@@ -1,0 +1,28 @@
+# The layers a test or benchmark belongs to, and what each links: the layer's
+# test support library, which brings the layer's own libraries and every layer
+# below it, and nothing above.
+#
+#   host      platforms/host                          kestovar_host
+#   engine    KestovarEngine                          + kestovar
+#   game      src/                                    + ondrel_game
+#   services  services/                               + ondrel_services
+#   zorrit    zorrit/src/                             engine + zorrit_game
+#   shell     the programs, run from outside          host support only
+set(KESTOVAR_TEST_LAYERS host engine game services zorrit shell)
+
+function(kestovar_layer_libs layer out)
+  if(layer STREQUAL "host" OR layer STREQUAL "shell")
+    set(libs kestovar_testsupport_host)
+  elseif(layer STREQUAL "engine")
+    set(libs kestovar_testsupport_engine)
+  elseif(layer STREQUAL "game")
+    set(libs kestovar_testsupport_game)
+  elseif(layer STREQUAL "services")
+    set(libs kestovar_testsupport_game ondrel_services)
+  elseif(layer STREQUAL "zorrit")
+    set(libs kestovar_testsupport_engine zorrit_game)
+  else()
+    message(FATAL_ERROR "unknown test layer '${layer}' (one of: ${KESTOVAR_TEST_LAYERS})")
+  endif()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
