@@ -70,6 +70,7 @@ void resetProgressState()
     GameSettings::duckSuffix.clear();
     Ondrel::PlayerDataSerializer::resetAll();
     TextManager::mCurrentLanguage = ENGLISH_NTSC;
+    TextManager::mDictionary.clear();
 }
 
 namespace
@@ -151,6 +152,30 @@ void ProgressTest::TearDown()
 const std::vector<ScreenManager::ScreenOperationDetails>& ProgressTest::queued() const
 {
     return ScreenManager::mPrepList;
+}
+
+std::vector<std::string> ProgressTest::queueSummary() const
+{
+    std::vector<std::string> summary;
+    for (const ScreenManager::ScreenOperationDetails& op : ScreenManager::mPrepList)
+    {
+        switch (op.operation)
+        {
+            case SO_Push: summary.push_back("push " + std::to_string(op.name)); break;
+            case SO_Swap: summary.push_back("swap " + std::to_string(op.name)); break;
+            default:
+                summary.push_back(op.count == ScreenManager::ScreenOperationDetails::kAllScreens ? "popAll" : "pop");
+                break;
+        }
+    }
+    return summary;
+}
+
+void ProgressTest::loadTexts(const std::string& rows, const std::string& header)
+{
+    const std::string table = "TEXT_ID\t" + header + "\n" + rows;
+    TextManager::mLanguagesToLoad.clear();
+    TextManager::parseScriptTable(table.data(), table.size());
 }
 
 void ProgressTest::clearScreenQueue()

@@ -72,8 +72,13 @@ protected:
 
     // The queued screen operations since the test began.
     const std::vector<Kestovar::ScreenManager::ScreenOperationDetails>& queued() const;
-    // Queues nothing more; drops what was queued and the started transitions.
+    // The queue in short: "popAll", "pop", "push 1", "swap 2".
+    std::vector<std::string> queueSummary() const;
+    // Drops what was queued and the started transitions.
     void clearScreenQueue();
+    // Loads a text table: "KEY\tText\n" rows under the language columns
+    // named in the header ("ENGLISH", "ENGLISH\tJAPANESE").
+    static void loadTexts(const std::string& rows, const std::string& header = "ENGLISH");
 
     std::unique_ptr<FixtureDatabase> mDb;
     std::unique_ptr<MessageRecorder> mMessages;
