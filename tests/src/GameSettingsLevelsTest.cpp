@@ -105,8 +105,9 @@ TEST_F(LevelLookup, LabelsFromNumbers)
         {ENGLISH_NTSC, 0, 2, 1, true, false, "B-V3"},
         {ENGLISH_NTSC, 0, 2, 0, true, false, "B-3"},
         {ENGLISH_NTSC, 1, 6, 0, false, true, "Level 2-7"},
-        {JAPANESE, 1, 6, 0, false, false, "2\xEF\xBD\x9E"
-                                          "7"},
+        {JAPANESE, 1, 6, 0, false, false,
+         "2\xEF\xBD\x9E"
+         "7"},
         {ENGLISH_NTSC, -1, 6, 0, false, true, ""},
         {ENGLISH_NTSC, 1, -1, 0, false, true, ""},
     };
