@@ -170,6 +170,29 @@ TEST_F(Texture2DTest, MissingOrBrokenFilesShowThePlaceholder)
     }
 }
 
+// An image GL cannot hold (wider than the context's maximum texture size once
+// padded) is refused and shows the placeholder, like a broken file.
+TEST_F(Texture2DTest, ImagesLargerThanGLTakesShowThePlaceholder)
+{
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    writePNG("/Textures/big/NO_TEX.png", solidRGBA(2, 2, 255, 0, 255, 255), 2, 2);
+    writePNG("/Textures/big/wide.png", solidRGBA(maxSize + 1, 1, 1, 2, 3, 255), maxSize + 1, 1);
+    writePNG("/Textures/big/tall.png", solidRGBA(1, maxSize + 1, 1, 2, 3, 255), 1, maxSize + 1);
+    for (const char* name : {"/Textures/big/wide.png", "/Textures/big/tall.png"})
+    {
+        SharedPtr<Texture> t = load(name);
+        ASSERT_TRUE(t->hasGLTexture()) << name;
+        EXPECT_EQ(t->size_, Vector2(2, 2)) << name;
+        EXPECT_EQ(readTexture(t->name_, 2, 2).at(1, 1), (Rgba{255, 0, 255, 255})) << name;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    // Without a placeholder the load still answers, with no texture.
+    writePNG("/Textures/bigger/wide.png", solidRGBA(maxSize + 1, 1, 1, 2, 3, 255), maxSize + 1, 1);
+    EXPECT_FALSE(load("/Textures/bigger/wide.png")->hasGLTexture());
+}
+
 // Valid PNG layouts that SOIL's decoder refuses load like any other image.
 TEST_F(Texture2DTest, EveryValidPNGLayoutLoads)
 {
