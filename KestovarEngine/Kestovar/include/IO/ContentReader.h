@@ -148,6 +148,13 @@ public:
         refuse(name, "is not one of " + listNames(choices, N));
         return false;
     }
+    // Exactly N (at most 8) numbers separated by blanks, each within `range`.
+    template <std::size_t N>
+    bool read(const char* name, float (&out)[N], const FloatRange& range = FloatRange::any())
+    {
+        static_assert(N >= 1 && N <= 8, "from 1 to 8 numbers");
+        return readFloats(name, out, static_cast<int>(N), static_cast<int>(N), range) == static_cast<int>(N);
+    }
     // From `least` to `most` (at most 8) numbers separated by blanks; only the
     // numbers given are written. Returns how many were read, 0 when missing or
     // refused.
