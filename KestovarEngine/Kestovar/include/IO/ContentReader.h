@@ -73,6 +73,9 @@ public:
 
     // `file` names the content in log lines (the path it was read from).
     ContentReader(std::string file, xmlNodePtr element);
+    // Names the file by the document's URL (the name given to the parser),
+    // for code that is handed an element without its path.
+    explicit ContentReader(xmlNodePtr element);
 
     // A reader of another element of the same file.
     ContentReader at(xmlNodePtr element) const { return ContentReader(mFile, element); }
@@ -175,6 +178,9 @@ public:
     // Logs the attribute as refused for `problem` (with its text when it is
     // there) and counts it.
     void refuse(const char* name, const std::string& problem);
+
+    // Logs the element's own text as refused for `problem` and counts it.
+    void refuseContent(const std::string& problem);
 
     // Nothing was refused or missing through this reader so far.
     bool ok() const { return mRefusals == 0; }
