@@ -2,9 +2,9 @@
 // freeing memory, and bad sound files.
 
 #include "SoundTestFixture.h"
+#include "Utilities/Random.h"
 
 #include <cmath>
-#include <cstdlib>
 
 using namespace soundtest;
 using Kestovar::PropertyList;
@@ -319,7 +319,7 @@ TEST_F(SoundPlayTest, BadSoundFilesPlayNothingAndAreTriedAgainLater)
 TEST_F(SoundPlayTest, RandomPicksStayInTheGroup)
 {
     SoundManager* manager = startWithFiles();
-    std::srand(11);
+    Kestovar::Random::global().setSeed(11);
     Received received;
     for (int i = 0; i < 20; ++i)
     {

@@ -6,6 +6,7 @@
 #include "IO/FileManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
+#include "Utilities/Random.h"
 #include "Utilities/StringHelper.h"
 
 #include <cstdlib>
@@ -190,7 +191,7 @@ void SoundManager::newSoundFromGroup(int group, SharedPtr<Callback> ready, const
     {
         return;
     }
-    newSoundSpecific(group, std::rand() % count, ready, userData);
+    newSoundSpecific(group, Random::global().next() % count, ready, userData);
 }
 
 void SoundManager::newSoundSpecific(int group, int index, SharedPtr<Callback> ready, const PropertyList& userData)
