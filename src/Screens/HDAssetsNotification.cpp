@@ -223,8 +223,8 @@ int HDAssetsNotification::update(float elapsed)
             {
                 mDownloadState = DS_SHOWING_PROGRESS;
                 mDownloadTimer = 0.0f;
-                for (Widget* offer : {static_cast<Widget*>(text), static_cast<Widget*>(download),
-                                      static_cast<Widget*>(close)})
+                for (Widget* offer :
+                     {static_cast<Widget*>(text), static_cast<Widget*>(download), static_cast<Widget*>(close)})
                 {
                     if (offer != nullptr)
                     {

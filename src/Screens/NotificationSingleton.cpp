@@ -8,9 +8,9 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "PlatformMessages.h"
+#include "Screens/GameScreen.h"
 #include "Screens/Notification.h"
 #include "Screens/PlayStateStandIn.h"
-#include "Screens/GameScreen.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 #include "Text/TextManager.h"
@@ -52,8 +52,8 @@ const ReloadedCharacter kReloadedCharacters[] = {
 
 // Screens on top of which the reload happens; the first five are also made
 // again, so they load their files anew.
-const unsigned int kReloadingScreens[] = {ST_LevelSelect, ST_TitleMenu,     ST_MainMenu,       ST_WorldSelect,
-                                          ST_Settings,    ST_Achievements,  ST_SettingsProfile, ST_SettingsReset};
+const unsigned int kReloadingScreens[] = {ST_LevelSelect, ST_TitleMenu,    ST_MainMenu,        ST_WorldSelect,
+                                          ST_Settings,    ST_Achievements, ST_SettingsProfile, ST_SettingsReset};
 const unsigned int kRecreatedScreens[] = {ST_LevelSelect, ST_TitleMenu, ST_MainMenu, ST_WorldSelect, ST_Achievements};
 
 template <std::size_t N>
@@ -93,8 +93,8 @@ void NotificationSingleton::installCallbacks()
         SharedPtr<Callback>(new MemberCallback<NotificationSingleton>(this, &NotificationSingleton::draw));
     ScreenManager::mTouchFirstResponderCallback = SharedPtr<Callback>(
         new MemberCallback<NotificationSingleton>(this, &NotificationSingleton::touchFirstResponder));
-    AchievementManager::getInstancePtr()->mNotificationCallback = SharedPtr<Callback>(
-        new MemberCallback<NotificationSingleton>(this, &NotificationSingleton::notifyAchievement));
+    AchievementManager::getInstancePtr()->mNotificationCallback =
+        SharedPtr<Callback>(new MemberCallback<NotificationSingleton>(this, &NotificationSingleton::notifyAchievement));
 }
 
 void NotificationSingleton::notify(const std::string& text, const std::string& kind, float duration, int priority)
@@ -161,8 +161,8 @@ void NotificationSingleton::reloadFont()
 
 void NotificationSingleton::setBusyTexture(const std::string& path)
 {
-    mBusyTexture = TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(),
-                                                            FileManager::PLATFORM_TAGGED, false);
+    mBusyTexture =
+        TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
 }
 
 void NotificationSingleton::update(void* elapsedRecord)

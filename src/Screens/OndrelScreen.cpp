@@ -106,6 +106,8 @@ void OndrelScreen::renderWidgets()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -0.11f);
+    // Textures are premultiplied: a widget fades by scaling all four channels.
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     mWidgetMgr->drawAll(mSpriteBatch);
     mSpriteBatch.flush();
 }

@@ -78,8 +78,7 @@ protected:
     // screen); `method` receives the manager's record. A request still
     // pending when the screen goes is cancelled.
     template <class T>
-    void requestCurve(Kestovar::SharedPtr<Kestovar::Curve>* target, const std::string& path,
-                      void (T::*method)(void*))
+    void requestCurve(Kestovar::SharedPtr<Kestovar::Curve>* target, const std::string& path, void (T::*method)(void*))
     {
         mCurveTargets.push_back(target);
         Kestovar::CurveManager::getManager()->getCurve(target, path, guarded(method));

@@ -35,7 +35,7 @@ enum ScreenTypes : unsigned int
     ST_FoodPyramid = 28,
     ST_Hub = 29,
     ST_MysteryShow = 30,
-    ST_ZorritDemo = 31, // downloads the sibling game's content
+    ST_ZorritDemo = 31,     // downloads the sibling game's content
     ST_GameTransition = 32, // hands over to the sibling game
     ST_NumberSpinnerTest = 34,
     ST_AgeSelectPopup = 35,

@@ -113,8 +113,8 @@ void Screen_Dialogue::loadPropertyList(const PropertyList& properties)
         }
         else
         {
-            mPictures[slot] =
-                TextureManager::getManager()->getTexture(value, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
+            mPictures[slot] = TextureManager::getManager()->getTexture(value, SharedPtr<Callback>(),
+                                                                       FileManager::PLATFORM_TAGGED, false);
         }
     }
     if (has("ID"))

@@ -5,8 +5,8 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/Textures/TextureManager.h"
-#include "Screens/Screen_Dialogue.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_Dialogue.h"
 #include "Text/TextManager.h"
 
 #include <algorithm>
@@ -194,9 +194,9 @@ void Screen_FullScreenAlert::_panelText()
     }
     if (mFullScreen)
     {
-        auto* title =
-            new Widget_Label(W_TITLE, Vector2(0.5f * screen.x, 0.07f * screen.y), Vector2(0.9f * screen.x, 0.1f * screen.y),
-                             SharedPtr<Texture>(), mText, "outlined", 0.0f, Widget_Label::VA_CENTER, Widget_Label::HA_CENTER);
+        auto* title = new Widget_Label(W_TITLE, Vector2(0.5f * screen.x, 0.07f * screen.y),
+                                       Vector2(0.9f * screen.x, 0.1f * screen.y), SharedPtr<Texture>(), mText,
+                                       "outlined", 0.0f, Widget_Label::VA_CENTER, Widget_Label::HA_CENTER);
         title->mTextColor = Color(26, 77, 43, 255);
         if (Widget* close = widget(W_CLOSE))
         {

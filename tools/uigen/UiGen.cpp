@@ -196,15 +196,17 @@ struct Image
 };
 
 const std::vector<Image> kImages = {
-    // Dialogue panels: the standard one and the two storyline themes.
-    {"dialogue_panel.png", 256, 256,
-     [] { return panel(256, 256, 30, 7, rgb(92, 58, 33), rgb(250, 240, 214)); }},
-    {"dialogue_panel_vexley.png", 256, 256,
-     [] { return panel(256, 256, 30, 7, rgb(30, 70, 120), rgb(226, 240, 250)); }},
+    // Dialogue panels, dark under the dialogue's light texts: the standard one
+    // and the two storyline themes.
+    {"dialogue_panel.png", 256, 256, [] { return panel(256, 256, 30, 7, rgb(236, 196, 110), rgb(70, 48, 40)); }},
+    {"dialogue_panel_vexley.png", 256, 256, [] { return panel(256, 256, 30, 7, rgb(140, 200, 255), rgb(26, 54, 90)); }},
     {"dialogue_panel_mystery.png", 256, 256,
-     [] { return panel(256, 256, 30, 7, rgb(70, 40, 110), rgb(236, 226, 250)); }},
+     [] { return panel(256, 256, 30, 7, rgb(200, 160, 255), rgb(50, 26, 76)); }},
     // Half-transparent black: the dimmed screen behind a dialogue.
-    {"transparent_black.png", 16, 16, [] { return std::vector<Layer>{{roundedBox(0, 0, 16, 16, 0), rgb(0, 0, 0, 140)}}; }},
+    {"transparent_black.png", 16, 16,
+     [] {
+         return std::vector<Layer>{{roundedBox(0, 0, 16, 16, 0), rgb(0, 0, 0, 140)}};
+     }},
     // Buttons: normal and pressed; the sharing and further buttons.
     {"button.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(40, 90, 30), rgb(96, 176, 64)); }},
     {"button_down.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(30, 70, 24), rgb(64, 132, 44)); }},
@@ -241,15 +243,20 @@ const std::vector<Image> kImages = {
      }},
     {"picture_mega.png", 128, 128,
      [] {
-         return std::vector<Layer>{{disc(64, 64, 58), rgb(230, 170, 40)},
-                                   {star(64, 66, 44, 18), rgb(255, 250, 220)}};
+         return std::vector<Layer>{{disc(64, 64, 58), rgb(230, 170, 40)}, {star(64, 66, 44, 18), rgb(255, 250, 220)}};
      }},
     {"badge_duckling.png", 64, 64,
-     [] { return std::vector<Layer>{{star(32, 33, 30, 13), rgb(250, 214, 60)}, {disc(32, 33, 8), rgb(240, 120, 30)}}; }},
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(250, 214, 60)}, {disc(32, 33, 8), rgb(240, 120, 30)}};
+     }},
     {"badge_mystery.png", 64, 64,
-     [] { return std::vector<Layer>{{star(32, 33, 30, 13), rgb(150, 90, 210)}, {disc(32, 33, 8), rgb(255, 255, 255)}}; }},
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(150, 90, 210)}, {disc(32, 33, 8), rgb(255, 255, 255)}};
+     }},
     {"badge_mega.png", 64, 64,
-     [] { return std::vector<Layer>{{star(32, 33, 30, 13), rgb(230, 170, 40)}, {disc(32, 33, 8), rgb(255, 250, 220)}}; }},
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(230, 170, 40)}, {disc(32, 33, 8), rgb(255, 250, 220)}};
+     }},
     // The full-screen alert: its paper and its close button.
     {"alert_panel.png", 256, 256, [] { return panel(256, 256, 20, 8, rgb(120, 84, 50), rgb(246, 236, 212)); }},
     {"alert_close.png", 64, 64,

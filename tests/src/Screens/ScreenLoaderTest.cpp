@@ -3,9 +3,9 @@
 
 #include "ScreenTestSupport.h"
 
+#include "Containers/MemberCallback.h"
 #include "Screens/OndrelScreen.h"
 #include "Screens/ScreenLoader.h"
-#include "Containers/MemberCallback.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Dialogue.h"

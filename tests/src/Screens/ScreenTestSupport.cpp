@@ -83,6 +83,7 @@ void GameScreenTest::SetUp()
                            Vector2(0.0f, 0.0f));
     mContent.addBasePath(KESTOVAR_CONTENT_DIR, 0);
     FileManager::getInstancePtr()->addFileHandler(40, &mContent);
+    TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
     FontManager* fonts = FontManager::getInstancePtr();
     fonts->mTextureFolder = "/Fonts/";
     fonts->addFont("normal", "/Fonts/Bleeker-42.fnt");
@@ -106,6 +107,12 @@ void GameScreenTest::TearDown()
     TextureManager::getManager()->memoryWarning(true);
     FileManager::getInstancePtr()->removeFileHandler(&mContent);
     HeadlessGLTest::TearDown();
+}
+
+void GameScreenTest::clearScreens()
+{
+    ScreenManager::reset();
+    ScreenManager::mLayerCount = 2;
 }
 
 void GameScreenTest::frame(float dt)

@@ -66,6 +66,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Deletes every screen and starts again with an empty stack.
+    void clearScreens();
     // One screen-manager update of `dt` seconds.
     void frame(float dt = STEP);
     // Updates until `seconds` have passed, in steps of STEP.
