@@ -61,7 +61,8 @@ protected:
 
     float baseScale() const
     {
-        return OndrelConstants::DESIRED_TEXT_LINE_HEIGHT / FontManager::getInstancePtr()->getFont("normal")->getLineHeight();
+        return OndrelConstants::DESIRED_TEXT_LINE_HEIGHT /
+               FontManager::getInstancePtr()->getFont("normal")->getLineHeight();
     }
 };
 
