@@ -6,6 +6,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/WidgetHelper.h"
 #include "Graphics/GUI/Widget_Label.h"
+#include "Math/CurveManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
@@ -60,6 +61,14 @@ Notification::~Notification()
 {
     *mAlive = false;
     cancelLayoutLoads(&mWidgetManager);
+    for (NotificationTransitionBehavior* behaviour : {&mEnterBehavior, &mExitBehavior})
+    {
+        for (SharedPtr<Curve>* curve : {&behaviour->posXCurve, &behaviour->posYCurve, &behaviour->angleCurve,
+                                        &behaviour->scaleXCurve, &behaviour->scaleYCurve, &behaviour->colorCurve})
+        {
+            CurveManager::getManager()->cancelCurveRequests(curve);
+        }
+    }
     mTextLabel = nullptr;
 }
 

@@ -7,8 +7,10 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureManager.h"
+#include "Math/CurveManager.h"
 #include "PlatformMessages.h"
 #include "Screens/GameScreen.h"
+#include "Screens/HDAssetsNotification.h"
 #include "Screens/Notification.h"
 #include "Screens/PlayStateStandIn.h"
 #include "Screens/ScreenManager.h"
@@ -95,6 +97,32 @@ void NotificationSingleton::installCallbacks()
         new MemberCallback<NotificationSingleton>(this, &NotificationSingleton::touchFirstResponder));
     AchievementManager::getInstancePtr()->mNotificationCallback =
         SharedPtr<Callback>(new MemberCallback<NotificationSingleton>(this, &NotificationSingleton::notifyAchievement));
+}
+
+void NotificationSingleton::registerStandardNotifications()
+{
+    clearNotifications();
+    const std::pair<const char*, Notification*> kinds[] = {
+        {"standard", new Notification()},
+        {"hd_assets", new HDAssetsNotification()},
+    };
+    const char* const layouts[] = {"/Data/Notifications/Standard_Notification.xml",
+                                   "/Data/Notifications/HD_Assets_notification.xml"};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        Notification* notification = kinds[i].second;
+        notification->buildUI(layouts[i]);
+        Notification::NotificationTransitionBehavior& enter = notification->mEnterBehavior;
+        CurveManager::getManager()->getCurve(&enter.posYCurve, "/Curves/Notifications/SlideInBottomPosY.xml",
+                                             SharedPtr<Callback>());
+        const AABB box = notification->mWidgetManager.getBoundingArea();
+        const float height = box.mValid != 0 ? box.mMax.y - box.mMin.y : 0.0f;
+        const Vector2 screen = ScreenCoord::sScreenSize;
+        enter.startPos = Vector2(screen.x / 2.0f, screen.y + height / 2.0f);
+        enter.baseScale = Vector2(0.0f, 0.0f);
+        enter.calcTransitionLength();
+        addNotification(kinds[i].first, notification);
+    }
 }
 
 void NotificationSingleton::notify(const std::string& text, const std::string& kind, float duration, int priority)

@@ -59,6 +59,12 @@ public:
     // callback to this overlay.
     void installCallbacks();
 
+    // The start-up of the notifications (the title screen's boot step, the
+    // main menu after the sibling game, the performance test's end): clears
+    // the registered ones and registers the toast ("standard") and the
+    // download offer ("hd_assets"), both sliding in from below the screen.
+    void registerStandardNotifications();
+
     // Queues an entry; an entry of smaller priority than the one showing
     // makes that one leave.
     void notify(const std::string& text, const std::string& kind, float duration, int priority);

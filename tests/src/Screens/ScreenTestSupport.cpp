@@ -4,12 +4,15 @@
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/GUI/WidgetHelper.h"
+#include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Messages/BroadcastManager.h"
 #include "PlatformMessages.h"
 #include "Screens/PlayStateStandIn.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
+#include "Utilities/Logger.h"
 #include "support/AudioFixtures.h"
 #include "support/ScreenFixtures.h"
 
@@ -63,6 +66,16 @@ const MessageLog::Entry* MessageLog::last(int id) const
     return nullptr;
 }
 
+ScopedQuietLogs::ScopedQuietLogs() : mSaved(Logger::mMinimalSeverityToLog)
+{
+    Logger::mMinimalSeverityToLog = Logger::Fatal;
+}
+
+ScopedQuietLogs::~ScopedQuietLogs()
+{
+    Logger::mMinimalSeverityToLog = mSaved;
+}
+
 void broadcast(int id, const PropertyList& properties)
 {
     Message message(Ondrel::PLATFORM_MESSAGE_CATEGORY, id);
@@ -79,6 +92,10 @@ void GameScreenTest::SetUp()
     {
         return;
     }
+    // A fresh context: the state cache and everything holding textures of
+    // the previous one start again.
+    GraphicsGL::resetState();
+    WidgetHelper::_clearPrototypes();
     ScreenCoord::setScreen(Vector2(static_cast<float>(surfaceWidth()), static_cast<float>(surfaceHeight())),
                            Vector2(0.0f, 0.0f));
     mContent.addBasePath(KESTOVAR_CONTENT_DIR, 0);

@@ -53,6 +53,19 @@ public:
     std::function<bool(const Kestovar::Message&)> respond;
 };
 
+// Only fatal log lines while it lives (for tests that feed bad input).
+class ScopedQuietLogs
+{
+public:
+    ScopedQuietLogs();
+    ~ScopedQuietLogs();
+    ScopedQuietLogs(const ScopedQuietLogs&) = delete;
+    ScopedQuietLogs& operator=(const ScopedQuietLogs&) = delete;
+
+private:
+    int mSaved;
+};
+
 // Sends a category-16 message.
 void broadcast(int id, const Kestovar::PropertyList& properties = Kestovar::PropertyList());
 
