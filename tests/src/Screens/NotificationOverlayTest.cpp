@@ -303,8 +303,8 @@ protected:
     void SetUp() override
     {
         OverlayTest::SetUp();
-        ScreenManager::addScreenLoader(
-            SharedPtr<Callback>(new Testing::RecordingScreenLoader(mJournal, {1, 3, 7})), 10);
+        ScreenManager::addScreenLoader(SharedPtr<Callback>(new Testing::RecordingScreenLoader(mJournal, {1, 3, 7})),
+                                       10);
     }
     void TearDown() override
     {
@@ -363,7 +363,8 @@ TEST_F(OverlayTest, NothingIsDrawnWhileNotificationsAreNotAllowed)
     EXPECT_EQ(readSurface().atFromTop(static_cast<int>(at.x), static_cast<int>(at.y)), (Testing::Rgba{0, 0, 0, 255}));
     PlayStateStandIn::allowNotifications = true;
     drawFrame();
-    const Testing::Rgba ring = readSurface().atFromTop(static_cast<int>(at.x), static_cast<int>(at.y + 0.4f * overlayOf()->mBusySize.y));
+    const Testing::Rgba ring =
+        readSurface().atFromTop(static_cast<int>(at.x), static_cast<int>(at.y + 0.4f * overlayOf()->mBusySize.y));
     EXPECT_GT(ring.r, 100) << ring;
 }
 

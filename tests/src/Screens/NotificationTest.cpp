@@ -144,10 +144,8 @@ TEST_F(NotificationTest, TextScaleByScreenWidthAndLanguage)
         Language language;
         float factor; // times the line height's inverse
     } cases[] = {
-        {320, 480, ENGLISH_NTSC, 20.0f * 0.8f},
-        {320, 480, JAPANESE, 20.0f * 0.5f},
-        {768, 1024, ENGLISH_NTSC, 42.0f * 1.0f},
-        {768, 1024, JAPANESE, 42.0f * 0.8f},
+        {320, 480, ENGLISH_NTSC, 20.0f * 0.8f},  {320, 480, JAPANESE, 20.0f * 0.5f},
+        {768, 1024, ENGLISH_NTSC, 42.0f * 1.0f}, {768, 1024, JAPANESE, 42.0f * 0.8f},
         {576, 1024, ENGLISH_NTSC, 42.0f * 0.9f},
     };
     for (const Case& c : cases)
