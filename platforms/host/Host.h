@@ -5,17 +5,20 @@
 // an implementation that runs without a display, so CI runs them all.
 //
 // Graphics
-//   host/GLContext.h          an OpenGL ES 1.1 context and its surface
-//   host/WindowGLContext.h    ... in an SDL2 window (or SDL's offscreen driver)
-//   host/HeadlessGLContext.h  ... headless, EGL on Mesa's surfaceless platform
-//   host/GLExtensions.h       OES framebuffer object, mapbuffer, vertex array object
+//   GLContext.h          an OpenGL ES 1.1 context and its surface
+//   WindowGLContext.h    ... in an SDL2 window (or SDL's offscreen driver)
+//   HeadlessGLContext.h  ... headless, EGL on Mesa's surfaceless platform
+//   GLExtensions.h       OES framebuffer object, mapbuffer, vertex array object
 // Device
-//   host/DeviceTable.h        device models: screen, scale, speed and memory tiers
+//   DeviceTable.h        device models: screen, scale, speed and memory tiers
 // Start-up
-//   host/CommandLine.h        the shells' shared options and --help
-//   host/Environment.h        environment lookups that tests can replace
-//   host/UserFolders.h        Library, Documents and content folders
+//   CommandLine.h        the shells' shared options and --help
+//   Environment.h        environment lookups that tests can replace
+//   UserFolders.h        Library, Documents and content folders
+// Online services
+//   CloudKeyValueStore.h the cloud key-value store, shared through a folder
 
+#include "CloudKeyValueStore.h"
 #include "CommandLine.h"
 #include "DeviceTable.h"
 #include "Environment.h"
