@@ -62,6 +62,15 @@ int nearestPaletteIndex(const Color& c)
     return index;
 }
 
+// A file read answered after its request was abandoned: the buffer is ours
+// to free.
+void freeReadBuffer(void* params)
+{
+    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
+    delete[] read->buffer;
+    read->buffer = nullptr;
+}
+
 } // namespace
 
 void World::loadLevel(const std::string& imagePath, SharedPtr<Callback> done)
@@ -119,8 +128,8 @@ void World::createGridFromFile(const std::string& path)
 {
     // The pixels are decoded here rather than through a texture: loading
     // needs no graphics context.
-    mImageReadCallback =
-        SharedPtr<DetachableCallback<World>>(new DetachableCallback<World>(this, &World::_levelImageFileRead));
+    mImageReadCallback = SharedPtr<DetachableCallback<World>>(
+        new DetachableCallback<World>(this, &World::_levelImageFileRead, &freeReadBuffer));
     const SharedPtr<Callback> callback = Kestovar::static_pointer_cast<Callback>(mImageReadCallback);
     FileManager::getInstancePtr()->readFile(path, callback, Kestovar::PropertyList(), FileManager::EXACT_PATH);
 }
@@ -279,8 +288,8 @@ void World::createGridFromFileDataCallback(void* params)
 
 void World::loadLevelMetaFile()
 {
-    mMetaReadCallback =
-        SharedPtr<DetachableCallback<World>>(new DetachableCallback<World>(this, &World::loadLevelMetaFileCallback));
+    mMetaReadCallback = SharedPtr<DetachableCallback<World>>(
+        new DetachableCallback<World>(this, &World::loadLevelMetaFileCallback, &freeReadBuffer));
     const SharedPtr<Callback> callback = Kestovar::static_pointer_cast<Callback>(mMetaReadCallback);
     FileManager::getInstancePtr()->readFile(mMetaPath, callback, Kestovar::PropertyList(), FileManager::EXACT_PATH);
 }

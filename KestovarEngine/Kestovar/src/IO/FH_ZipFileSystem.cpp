@@ -65,7 +65,8 @@ void FileManager::FH_ZipFileSystem::readFileSucceeded(const std::string& name, c
     FileManager* manager = FileManager::getInstancePtr();
     char* buffer = nullptr;
     unsigned long size = 0;
-    if (mReader->openFile(member))
+    // A member larger than the setting is refused before any memory is taken.
+    if (mReader->openFile(member) && mReader->currentFileFits())
     {
         size = mReader->getCurrentFileSize();
         buffer = new (std::nothrow) char[size > 0 ? size : 1];
