@@ -4,7 +4,7 @@
 #
 #   host      platforms/host                          kestovar_host
 #   engine    KestovarEngine                          + kestovar
-#   game      src/                                    + ondrel_game
+#   game      src/                                    + ondrel_game, ondrel_levelmap
 #   services  services/                               + ondrel_services
 #   zorrit    zorrit/src/                             engine + zorrit_game
 #   shell     the programs, run from outside          host support only
