@@ -170,24 +170,32 @@ TEST_F(SkeletonActorTest, ActorChainsGroupsPlaysItsSoundAndReportsEvents)
     EXPECT_TRUE(CharacterManager::getInstancePtr()->removeSkeletonActorWithID(2));
 }
 
-TEST_F(SkeletonActorTest, StoppedActionsRunWhenAPlayingAnimationIsReplaced)
+// "stopped" actions are filed under their event type, but no animation
+// reports that event: replacing a playing animation or finishing one runs
+// none of them.
+TEST_F(SkeletonActorTest, StoppedActionsAreFiledButNeverRun)
 {
     SkeletonActor* actor = makeActor(3);
     actor->init(Vector2(), "", Vector2(1.0f, 1.0f), false);
+    const SkeletonActor::AnimationData* grow = actor->getAnimationData("Grow");
+    ASSERT_NE(grow, nullptr);
+    ASSERT_EQ(grow->events.count(SkeletonActor::EVENT_STOPPED), 1u);
+    EXPECT_EQ(grow->events.at(SkeletonActor::EVENT_STOPPED).size(), 1u);
+
     ASSERT_TRUE(actor->playAnimation("Grow", 0.0f, APM_Loop, -1, false));
     actor->update(0.1f);
-    const int stopReads = mMemory.readCount("/Audio/stop.wav");
     ASSERT_TRUE(actor->playAnimation("Wave", 0.0f, APM_Once, 0, false));
-    EXPECT_GT(mMemory.readCount("/Audio/stop.wav"), stopReads) << "the replaced Grow's stopped action ran";
+    EXPECT_EQ(mMemory.readCount("/Audio/stop.wav"), 0) << "the replaced Grow's stopped action did not run";
     EXPECT_EQ(actor->getCurrentAnimationName(), "Wave");
 
-    // Wave finishing is not a stop: its stopped action (an emitter the actor
-    // does not have) stays quiet, and the finish chains on.
+    // Wave finishing chains on; its stopped action does not run either.
     for (int i = 0; i < 40 && actor->getCurrentAnimationName() == "Wave"; ++i)
     {
         actor->update(0.05f);
     }
     EXPECT_EQ(actor->getCurrentAnimationName(), "Grow");
+    ASSERT_TRUE(actor->playAnimation("Wave", 0.0f, APM_Once, 0, false));
+    EXPECT_EQ(mMemory.readCount("/Audio/stop.wav"), 0);
     CharacterManager::getInstancePtr()->removeSkeletonActorWithID(3);
 }
 

@@ -34,8 +34,8 @@ class SkeletonActor : public SkeletonActorCueTarget
 public:
     using AnimationSoundState = SkeletonActorCueTarget::AnimationSoundState;
 
-    // The event type under which "stopped" actions are filed. They run when
-    // another animation replaces one that is still playing.
+    // The event type under which "stopped" actions are filed. The animation
+    // manager never reports it, so these actions never run; files keep them.
     static constexpr int EVENT_STOPPED = 4;
 
     enum ActionKind : int16_t
