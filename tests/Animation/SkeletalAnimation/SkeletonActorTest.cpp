@@ -263,6 +263,57 @@ TEST_F(SkeletonActorTest, PropsAreNamedScaledHungAndShownByScene)
     CharacterManager::getInstancePtr()->removeSkeletonActorWithID(6);
 }
 
+// Values that are not whole or finite numbers, or vectors of two numbers, are
+// refused (logged) and the entry keeps its default.
+TEST_F(SkeletonActorTest, RefusedDescriptionValuesKeepTheirDefaults)
+{
+    mMemory.setFile("/Animations/bad.xml", R"(<AnimationList>
+  <Groups>
+    <Group name="idle"><NextAnimationGroup name="idle" loops="2x" probability="nan"/></Group>
+  </Groups>
+  <Animations>
+    <Animation name="Wave" armatureName="wave" canCrossFade="0.5">
+      <Groups><Group name="idle"/></Groups>
+      <Events><Event type="began">
+        <AnimationAction animation="Wave" isSpecific="1" playOffset="inf" loops="3.5"/>
+        <EmitterAction emitterIndex="0" numParticles="1e3"/>
+      </Event></Events>
+    </Animation>
+  </Animations>
+  <Props>
+    <Prop name="hat" sprite="/Sprites/puppet_body.sprite" relativeScale="2" relativePos="1 x" relativeAngle="nan"/>
+  </Props>
+  <Emitters><Emitter path="/Particles/spark.emitter"><EmitterZone position="1 2" radius="-inf"/></Emitter></Emitters>
+</AnimationList>)");
+    SkeletonActor* actor = CharacterManager::getInstancePtr()->createSkeletonActorWithID(7);
+    actor->loadSkeletonWithAnimationDescriptions("puppet", "/Skeletons/puppet.skeleton", "/Animations/bad.xml");
+
+    const std::vector<SkeletonActor::AnimationGroupData>* next = actor->getNextGroups(actor->getGroupBit("idle"));
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(next->size(), 1u);
+    EXPECT_EQ((*next)[0].loops, 0);
+    EXPECT_EQ((*next)[0].probability, 1);
+
+    const SkeletonActor::AnimationData* wave = actor->getAnimationData("Wave");
+    ASSERT_NE(wave, nullptr);
+    EXPECT_FALSE(wave->crossFadeAllowed) << "a refused \"canCrossFade\" is not 1";
+    const auto& began = wave->events.at(AET_Played);
+    ASSERT_EQ(began.size(), 2u);
+    const auto* play = static_cast<const SkeletonActor::AnimationActionData*>(began[0].get());
+    EXPECT_TRUE(play->specific);
+    EXPECT_EQ(play->playOffset, 0.0f);
+    EXPECT_EQ(play->loops, 0);
+    const auto* emit = static_cast<const SkeletonActor::EmitterActionData*>(began[1].get());
+    EXPECT_EQ(emit->particleCount, -2);
+
+    const SkeletonActor::Prop* hat = actor->getProps().at("hat");
+    EXPECT_EQ(hat->sprite->getLocalScale(), Vector2(1.0f, 1.0f));
+    EXPECT_EQ(hat->sprite->getLocalAngle(), 0.0f);
+    ASSERT_EQ(actor->getEmitters().size(), 1u);
+    EXPECT_TRUE(actor->getEmitters()[0]->mZones.empty()) << "a zone with a refused value is left out";
+    CharacterManager::getInstancePtr()->removeSkeletonActorWithID(7);
+}
+
 TEST_F(SkeletonActorTest, CharacterManagerKeepsOneActorPerId)
 {
     CharacterManager* manager = CharacterManager::getInstancePtr();

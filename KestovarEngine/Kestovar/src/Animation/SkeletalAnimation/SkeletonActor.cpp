@@ -547,7 +547,7 @@ void SkeletonActor::_doEventAction(const EventActionData& action)
             }
             const auto& sound = static_cast<const SoundActionData&>(action);
             SoundManager* sounds = SoundManager::getInstancePtr();
-            if (sound.source == 1)
+            if (sound.source == SoundActionData::ByFile)
             {
                 if (!sound.soundFile.empty())
                 {
