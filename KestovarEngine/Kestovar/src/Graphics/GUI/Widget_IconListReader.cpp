@@ -31,7 +31,8 @@ void Widget_IconList::_updateFromLayout(WidgetLayoutReader& layout, Widget* pare
     setLocalPosition(layout._parsePositionToScreen(parent, iconSize));
     const int edgePadding = layout._parseInt("edgePadding", -1);
     const int iconPadding = layout._parseInt("iconPadding", -1);
-    setIconListSizes(iconSize, iconsPerRow, WidgetLayoutReader::clampToInt(std::trunc(listHeight)), edgePadding, iconPadding);
+    setIconListSizes(iconSize, iconsPerRow, WidgetLayoutReader::clampToInt(std::trunc(listHeight)), edgePadding,
+                     iconPadding);
     setBGTexture(layout._getTextureAttribute("texBGName"));
     setScrollBarTexture(layout._getTextureAttribute("texScrollBarName"));
     setIconHilightTexture(layout._getTextureAttribute("texIconHilightName"));

@@ -38,14 +38,14 @@ void Widget_Label::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent)
     if (!vAlign.empty())
     {
         mVAlign = vAlign == "top" ? Widget_Label::VA_TOP
-                                         : (vAlign == "bottom" ? Widget_Label::VA_BOTTOM : Widget_Label::VA_CENTER);
+                                  : (vAlign == "bottom" ? Widget_Label::VA_BOTTOM : Widget_Label::VA_CENTER);
         _setTextTopLeft();
     }
     const std::string hAlign = StringHelper::toLower(layout._parseString("halign"));
     if (!hAlign.empty())
     {
         mHAlign = hAlign == "left" ? Widget_Label::HA_LEFT
-                                          : (hAlign == "right" ? Widget_Label::HA_RIGHT : Widget_Label::HA_CENTER);
+                                   : (hAlign == "right" ? Widget_Label::HA_RIGHT : Widget_Label::HA_CENTER);
         _setTextTopLeft();
     }
     static const char* const paddingNames[] = {"textPadding", "paddingL", "paddingR", "paddingT",

@@ -28,8 +28,8 @@ void Widget_Slider::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent
     {
         mLineTexture = layout._getTextureAttribute("texLineName");
     }
-    const bool rangeGiven = layout.hasAttribute("minSlideVal") || layout.hasAttribute("maxSlideVal") ||
-                            layout.hasAttribute("slideStep");
+    const bool rangeGiven =
+        layout.hasAttribute("minSlideVal") || layout.hasAttribute("maxSlideVal") || layout.hasAttribute("slideStep");
     if (layout.hasAttribute("minSlideVal"))
     {
         mMinValue = layout._parseFloat("minSlideVal");

@@ -26,8 +26,8 @@ void Widget_SlideWheel::_updateFromLayout(WidgetLayoutReader& layout, Widget* pa
     {
         mWarp = layout._parseBool("warp_uv");
     }
-    setPadding(layout._parseFloat("paddingL"), layout._parseFloat("paddingR"),
-                      layout._parseFloat("paddingT"), layout._parseFloat("paddingB"));
+    setPadding(layout._parseFloat("paddingL"), layout._parseFloat("paddingR"), layout._parseFloat("paddingT"),
+               layout._parseFloat("paddingB"));
 }
 
 } // namespace Kestovar
