@@ -265,6 +265,52 @@ void Fluids::_densityPass()
     _applyCellListChanges();
 }
 
+// One contact of A's turn, as found: the behaviour's record, then heat
+// exchange and boiling. The temperatures are the packed copies (a particle
+// that boils gets its own back first); A keeps its temperature in `state`,
+// so that it goes on meeting its partners after it boiled away.
+inline void Fluids::_contact(ContactState& state, int packedA, int packedB, float distance, const Vector2& normal)
+{
+    const int typeA = state.mHandle.mFluidType;
+    const int typeB = __builtin_ctz(unsigned(mPackedType[size_t(packedB)]));
+    const bool selfReacts = mRules.mSelfReacting[typeA][typeB];
+    if (state.mProducedContact && !selfReacts)
+    {
+        return;
+    }
+    if (CollisionBehavior* behavior = mBehaviorTable[typeA][typeB])
+    {
+        FluidCollisionRecord& record = behavior->mRecords.emplace_back();
+        record.mA = state.mHandle;
+        record.mB = ParticleDescription{typeB, mPackedIndex[size_t(packedB)], 1, mPackedSerial[size_t(packedB)]};
+        record.mContact = mPackedPosition[size_t(packedA)] + normal * distance * 0.5f;
+        if (!selfReacts)
+        {
+            state.mProducedContact = true;
+        }
+    }
+    if (!mRules.mExchangesHeat[typeA][typeB])
+    {
+        return;
+    }
+    float& temperatureB = mPackedTemperature[size_t(packedB)];
+    const float delta = (temperatureB - state.mTemperature) * mRules.mHeatRate[typeA][typeB];
+    state.mTemperature += delta;
+    temperatureB -= delta;
+    if (!state.mGone && state.mTemperature >= mRules.mBoilTemperature[typeA])
+    {
+        mPoolData[typeA][state.mHandle.mParticleIndex].temperature = state.mTemperature;
+        _boil(state.mHandle);
+        state.mGone = !isParticleCurrent(state.mHandle);
+    }
+    if (temperatureB >= mRules.mBoilTemperature[typeB])
+    {
+        const ParticleDescription handleB{typeB, mPackedIndex[size_t(packedB)], 1, mPackedSerial[size_t(packedB)]};
+        mPoolData[typeB][handleB.mParticleIndex].temperature = temperatureB;
+        _boil(handleB);
+    }
+}
+
 // The contacts of turns [firstTurn, endTurn): pairs whose lanes were marked
 // and contact-only partners, merged in the order the search met them.
 int Fluids::_walkContacts(int firstTurn, int endTurn)
@@ -330,52 +376,6 @@ int Fluids::_walkContacts(int firstTurn, int endTurn)
         }
     }
     return -1;
-}
-
-// One contact of A's turn, as found: the behaviour's record, then heat
-// exchange and boiling. The temperatures are the packed copies (a particle
-// that boils gets its own back first); A keeps its temperature in `state`,
-// so that it goes on meeting its partners after it boiled away.
-void Fluids::_contact(ContactState& state, int packedA, int packedB, float distance, const Vector2& normal)
-{
-    const int typeA = state.mHandle.mFluidType;
-    const int typeB = __builtin_ctz(unsigned(mPackedType[size_t(packedB)]));
-    const bool selfReacts = mRules.mSelfReacting[typeA][typeB];
-    if (state.mProducedContact && !selfReacts)
-    {
-        return;
-    }
-    if (CollisionBehavior* behavior = mBehaviorTable[typeA][typeB])
-    {
-        FluidCollisionRecord& record = behavior->mRecords.emplace_back();
-        record.mA = state.mHandle;
-        record.mB = ParticleDescription{typeB, mPackedIndex[size_t(packedB)], 1, mPackedSerial[size_t(packedB)]};
-        record.mContact = mPackedPosition[size_t(packedA)] + normal * distance * 0.5f;
-        if (!selfReacts)
-        {
-            state.mProducedContact = true;
-        }
-    }
-    if (!mRules.mExchangesHeat[typeA][typeB])
-    {
-        return;
-    }
-    float& temperatureB = mPackedTemperature[size_t(packedB)];
-    const float delta = (temperatureB - state.mTemperature) * mRules.mHeatRate[typeA][typeB];
-    state.mTemperature += delta;
-    temperatureB -= delta;
-    if (!state.mGone && state.mTemperature >= mRules.mBoilTemperature[typeA])
-    {
-        mPoolData[typeA][state.mHandle.mParticleIndex].temperature = state.mTemperature;
-        _boil(state.mHandle);
-        state.mGone = !isParticleCurrent(state.mHandle);
-    }
-    if (temperatureB >= mRules.mBoilTemperature[typeB])
-    {
-        const ParticleDescription handleB{typeB, mPackedIndex[size_t(packedB)], 1, mPackedSerial[size_t(packedB)]};
-        mPoolData[typeB][handleB.mParticleIndex].temperature = temperatureB;
-        _boil(handleB);
-    }
 }
 
 // A's density sums as they stand at this point of the pass, taken pair by

@@ -56,15 +56,6 @@ constexpr SetLanes kSetLanes[16] = {
     makeSetLanes(12), makeSetLanes(13), makeSetLanes(14), makeSetLanes(15),
 };
 
-// Writes the packed indices k + lane of the set lanes at out[count] and
-// counts them; always writes four entries.
-inline void appendLanes(int* out, int& count, int mask, int k)
-{
-    const SetLanes& set = kSetLanes[mask];
-    storeInts(out + count, loadInts(set.mLanes) + k);
-    count += set.mCount;
-}
-
 } // namespace
 
 // The packing ranges of the neighbour columns of A's cell (three cells
@@ -243,28 +234,55 @@ bool Fluids::_searchTurnUpToCapacity(int packedA)
 // Searches turns [firstTurn, endTurn) and records where each turn's pair
 // blocks and contact-only partners begin. Ends early where the pair list
 // fills (the rest of the step finds no pairs) or the contact-only list has
-// no room for another turn.
+// no room for another turn. The common turn (not steam, the list far from
+// full) is searched right here with everything it needs at hand.
 int Fluids::_searchTurns(int firstTurn, int endTurn)
 {
     mContactOnlyCount = 0;
     const int contactOnlyRoom = int(mContactOnly.size()) - int(kPackedPadding);
+    const int columns = mGrid.mCellsX;
+    const int rows = mGrid.mCellsY;
+    const int packedCount = mPackedCount;
+    const float* px = mPackedX.data();
+    const float* py = mPackedY.data();
+    const int* keys = mPackedKey.data();
+    const int* types = mPackedType.data();
+    const int* cellX = mPackedCellX.data();
+    const int* cellY = mPackedCellY.data();
+    const int* cellStart = mCellStart.data();
+    const int* turns = mTurns.data();
+    unsigned* turnBlock = mTurnBlock.data();
+    int* turnContactOnly = mTurnContactOnly.data();
+    int* laneB = mPairs.mB.data();
+    int* blockA = mPairs.mA.data();
+    unsigned* firstPair = mPairs.mFirstPair.data();
+    float radiusSqr[NUM_FLUID_TYPES];
+    for (int t = 0; t < NUM_FLUID_TYPES; ++t)
+    {
+        radiusSqr[t] = mFluids[size_t(t)].mDescription.mInteractionRadiusSqr;
+    }
+    const Ints none = Ints{} + packedCount;
+    const Ints laneNumbers = Ints{0, 1, 2, 3};
+    const Ints blockSteps = Ints{0, 4, 8, 12};
+
     int turn = firstTurn;
     for (; turn < endTurn; ++turn)
     {
-        mTurnBlock[size_t(turn)] = mPairs.mBlockCount;
-        mTurnContactOnly[size_t(turn)] = mContactOnlyCount;
-        const int packedA = mTurns[size_t(turn)];
-        if (mPackedKey[size_t(packedA)] == INT_MIN)
+        turnBlock[turn] = mPairs.mBlockCount;
+        turnContactOnly[turn] = mContactOnlyCount;
+        const int packedA = turns[turn];
+        const int keyA = keys[packedA];
+        if (keyA == INT_MIN)
         {
             // Gone before its turn.
             continue;
         }
         // A turn meets at most every listed particle.
-        if (mContactOnlyCount + mPackedCount > contactOnlyRoom && turn > firstTurn)
+        if (mContactOnlyCount + packedCount > contactOnlyRoom && turn > firstTurn)
         {
             break;
         }
-        if (mPairCount + unsigned(mPackedCount) > mPairCapacity)
+        if (mPairCount + unsigned(packedCount) > mPairCapacity)
         {
             if (_searchTurnUpToCapacity(packedA))
             {
@@ -282,15 +300,60 @@ int Fluids::_searchTurns(int firstTurn, int endTurn)
             }
             continue;
         }
-        int* out = mPairs.mB.data() + size_t(mPairs.mBlockCount) * PairBlocks::kLanes;
-        const TurnRanges ranges = _turnRanges(packedA);
-        const bool steam = mPackedType[size_t(packedA)] == (1 << FT_STEAM);
-        const int count =
-            steam ? _searchPartners<true>(packedA, ranges, out) : _searchPartners<false>(packedA, ranges, out);
-        _closeRun(packedA, count);
+        const unsigned block = mPairs.mBlockCount;
+        int* out = laneB + size_t(block) * PairBlocks::kLanes;
+        const int typeBitA = types[packedA];
+        int count;
+        if (typeBitA == 1 << FT_STEAM)
+        {
+            count = _searchPartners<true>(packedA, _turnRanges(packedA), out);
+        }
+        else
+        {
+            const float r = radiusSqr[__builtin_ctz(unsigned(typeBitA))];
+            const float ax = px[packedA];
+            const float ay = py[packedA];
+            const int x = cellX[packedA];
+            const int y = cellY[packedA];
+            const int top = y > 0 ? y - 1 : 0;
+            const int bottom = (y + 1 < rows ? y + 1 : rows - 1) + 1;
+            const int lastColumn = x + 1 < columns ? x + 1 : columns - 1;
+            count = 0;
+            for (int column = x > 0 ? x - 1 : 0; column <= lastColumn; ++column)
+            {
+                const int* starts = cellStart + column * rows;
+                const int end = starts[bottom];
+                for (int k = starts[top]; k < end; k += 4)
+                {
+                    const Ints base = Ints{} + k;
+                    const Floats dx = loadFloats(px + k) - ax;
+                    const Floats dy = loadFloats(py + k) - ay;
+                    const Floats d2 = dx * dx + dy * dy;
+                    const Ints pass = (loadInts(keys + k) > keyA) & (d2 < r) & ((base + laneNumbers) < end);
+                    const SetLanes& set = kSetLanes[laneMask(pass)];
+                    storeInts(out + count, loadInts(set.mLanes) + base);
+                    count += set.mCount;
+                }
+            }
+        }
+        // Close the run: the lanes up to the next block boundary name no
+        // particle, and the run's blocks get A and their pair numbers
+        // (room for four blocks is always there; longer runs are rare).
+        storeInts(out + count, none);
+        const int blocks = (count + PairBlocks::kLanes - 1) / PairBlocks::kLanes;
+        storeInts(blockA + block, Ints{} + packedA);
+        const Ints numbers = blockSteps + int(mPairCount);
+        std::memcpy(firstPair + block, &numbers, sizeof numbers);
+        for (int n = 4; n < blocks; ++n)
+        {
+            blockA[block + unsigned(n)] = packedA;
+            firstPair[block + unsigned(n)] = mPairCount + unsigned(n) * PairBlocks::kLanes;
+        }
+        mPairs.mBlockCount = block + unsigned(blocks);
+        mPairCount += unsigned(count);
     }
-    mTurnBlock[size_t(turn)] = mPairs.mBlockCount;
-    mTurnContactOnly[size_t(turn)] = mContactOnlyCount;
+    turnBlock[turn] = mPairs.mBlockCount;
+    turnContactOnly[turn] = mContactOnlyCount;
     return turn;
 }
 
