@@ -15,7 +15,10 @@
 //   host/CommandLine.h        the shells' shared options and --help
 //   host/Environment.h        environment lookups that tests can replace
 //   host/UserFolders.h        Library, Documents and content folders
+// Online services
+//   host/CloudKeyValueStore.h the cloud key-value store, shared through a folder
 
+#include "host/CloudKeyValueStore.h"
 #include "host/CommandLine.h"
 #include "host/DeviceTable.h"
 #include "host/Environment.h"
