@@ -22,6 +22,9 @@ kestovar_pkg(openssl openssl)
 # Only the content tools use FreeType.
 kestovar_pkg(freetype freetype2)
 
+# PNG layouts SOIL's older decoder refuses are read through libpng.
+kestovar_pkg(png libpng)
+
 # SOIL ships no pkg-config file.
 find_library(SOIL_LIBRARY NAMES SOIL soil REQUIRED)
 find_path(SOIL_INCLUDE_DIR SOIL/SOIL.h REQUIRED)

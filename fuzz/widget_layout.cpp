@@ -30,7 +30,7 @@ public:
             FileManager::getInstancePtr()->_existFail(name, this, callback, userData);
             return;
         }
-        FileManager::getInstancePtr()->_existSuccess(name, this);
+        FileManager::getInstancePtr()->_existSuccess(name, this, callback);
         FileManager::FileExistsCallbackParameters result{name, true, name, getName(), userData};
         callback->invoke(&result);
     }
@@ -45,7 +45,7 @@ public:
         }
         char* buffer = new char[contents.size() + 1];
         std::memcpy(buffer, contents.data(), contents.size());
-        FileManager::getInstancePtr()->_readSuccess(name, this);
+        FileManager::getInstancePtr()->_readSuccess(name, this, callback);
         FileManager::ReadFileCallbackParameters result{name, buffer, contents.size(), name, getName(), userData};
         callback->invoke(&result);
     }

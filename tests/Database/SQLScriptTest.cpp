@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "Containers/MemberCallback.h"
@@ -147,6 +148,44 @@ TEST_F(SQLScriptTest, WholeScriptsRunAsWritten)
     EXPECT_TRUE(listener.errors.empty());
     EXPECT_EQ(mDb.scalar("SELECT sum(v) FROM Extra"), "3");
     EXPECT_EQ(names(), "it's done,");
+}
+
+// No script may attach or detach database files or end, nest or open
+// transactions, whoever runs it; the statements around such a one still run,
+// and afterwards the connection works as before.
+TEST_F(SQLScriptTest, ScriptsMayNotAttachDetachOrControlTransactions)
+{
+    const std::string attached = mDb.path() + "-other.db";
+    const std::string refused[] = {
+        "ATTACH DATABASE '" + attached + "' AS other",
+        "DETACH DATABASE main",
+        "BEGIN",
+        "BEGIN IMMEDIATE TRANSACTION",
+        "COMMIT",
+        "END TRANSACTION",
+        "ROLLBACK",
+        "SAVEPOINT mark",
+        "RELEASE mark",
+    };
+    for (const std::string& statement : refused)
+    {
+        SCOPED_TRACE(statement);
+        ASSERT_TRUE(mDb.exec("DELETE FROM Log"));
+        mFiles.setFile("/Scripts/sneaky.sql",
+                       "INSERT INTO Log VALUES ('before');\n" + statement + ";\nINSERT INTO Log VALUES ('after');");
+        ScriptListener listener;
+        listener.continueAfterError = true;
+        DatabaseManager::runSQL(kKey, "/Scripts/sneaky.sql", listener.done(), listener.error());
+        ASSERT_EQ(listener.errors.size(), 1u);
+        EXPECT_EQ(listener.errors[0].errorCode, 23); // not authorised
+        ASSERT_EQ(listener.completions.size(), 1u);
+        EXPECT_EQ(listener.completions[0].errorCount, 1);
+        EXPECT_EQ(names(), "before,after,");
+        EXPECT_FALSE(std::ifstream(attached).good()) << "no file was attached";
+    }
+    // Outside scripts the connection still takes transactions.
+    EXPECT_TRUE(DatabaseManager::queryDatabase(kKey, "BEGIN"));
+    EXPECT_TRUE(DatabaseManager::queryDatabase(kKey, "COMMIT"));
 }
 
 TEST_F(SQLScriptTest, AScriptThatCannotRunCompletesAsAFailure)

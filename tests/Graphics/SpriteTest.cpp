@@ -123,9 +123,11 @@ TEST(SpriteAnimationText, PlaybackModesByName)
         {"LOOPS", SpriteAnimation::PLAYBACK_LOOP},
         {"Loop", SpriteAnimation::PLAYBACK_LOOP},
         {"pinpong", SpriteAnimation::PLAYBACK_PINGPONG},
+        {"PinPong", SpriteAnimation::PLAYBACK_PINGPONG},
         {"PingPongs", SpriteAnimation::PLAYBACK_PINGPONG},
-        {"pingpong", SpriteAnimation::PLAYBACK_PINGPONG},
-        {"PINGPONG", SpriteAnimation::PLAYBACK_PINGPONG},
+        // Files rely on this spelling playing once.
+        {"pingpong", SpriteAnimation::PLAYBACK_ONCE},
+        {"PINGPONG", SpriteAnimation::PLAYBACK_ONCE},
         {"once", SpriteAnimation::PLAYBACK_ONCE},
         {"", SpriteAnimation::PLAYBACK_ONCE},
         {"ping-pong", SpriteAnimation::PLAYBACK_ONCE},
@@ -294,7 +296,7 @@ struct Step
     int direction;
 };
 
-TEST_F(SpriteTest, PlaybackFollowsItsModeAndLoopCount)
+TEST_F(SpriteTest, PlaybackFollowsItsModeAndLoopCountsNeverEndIt)
 {
     using SA = SpriteAnimation;
     struct Case
@@ -322,16 +324,17 @@ TEST_F(SpriteTest, PlaybackFollowsItsModeAndLoopCount)
          -1,
          0.95f,
          {{0.1f, 8, 0.85f, 8, -1}, {0.8f, 0, 0.05f, 0, -1}, {0.1f, 8, 0.15f, 1, 1}}},
-        {"a loop count of 2 plays two passes",
+        // Loop counts are kept for callers: they never end looping.
+        {"a loop count of 2 goes on looping",
          SA::PLAYBACK_LOOP,
          2,
          0.0f,
-         {{1.0f, 8, 0.0f, 0, 1}, {0.5f, 0, 0.5f, 5, 1}, {0.5f, 4, 1.0f, 9, 1}, {0.5f, 0, 1.0f, 9, 1}}},
-        {"a ping-pong count of 1 goes there and back once",
+         {{1.0f, 8, 0.0f, 0, 1}, {0.5f, 0, 0.5f, 5, 1}, {0.5f, 8, 0.0f, 0, 1}, {1.0f, 8, 0.0f, 0, 1}}},
+        {"a ping-pong count of 1 goes on turning",
          SA::PLAYBACK_PINGPONG,
          1,
          0.0f,
-         {{1.0f, 8, 0.9f, 9, -1}, {1.0f, 4, 0.0f, 0, -1}, {1.0f, 0, 0.0f, 0, -1}}},
+         {{1.0f, 8, 0.9f, 9, -1}, {1.0f, 8, 0.2f, 2, 1}, {0.95f, 8, 0.75f, 7, -1}}},
     };
     SharedPtr<SpriteAnimation> animation = count();
     for (const Case& c : cases)
@@ -349,6 +352,7 @@ TEST_F(SpriteTest, PlaybackFollowsItsModeAndLoopCount)
             EXPECT_EQ(animation->getCurrentFrameIndex(), s.frame);
             EXPECT_EQ(animation->getDirection(), s.direction);
             EXPECT_TRUE(animation->isPlaying());
+            EXPECT_EQ(animation->getLoopsRemaining(), c.loops);
         }
     }
 

@@ -47,7 +47,7 @@ public:
             FileManager::getInstancePtr()->_existFail(name, this, callback, userData);
             return;
         }
-        FileManager::getInstancePtr()->_existSuccess(name, this);
+        FileManager::getInstancePtr()->_existSuccess(name, this, callback);
         FileManager::FileExistsCallbackParameters params{name, true, "at:" + name, mName, userData};
         callback->invoke(&params);
     }
@@ -63,7 +63,7 @@ public:
         }
         char* buffer = new char[it->second.size() + 1];
         it->second.copy(buffer, it->second.size());
-        FileManager::getInstancePtr()->_readSuccess(name, this);
+        FileManager::getInstancePtr()->_readSuccess(name, this, callback);
         FileManager::ReadFileCallbackParameters params{name, buffer, it->second.size(), "at:" + name, mName, userData};
         callback->invoke(&params);
     }
@@ -110,6 +110,27 @@ public:
             FileManager::getInstancePtr()->_existFail(p.name, this, p.callback, p.userData);
         else
             FileManager::getInstancePtr()->_readFail(p.name, this, p.callback, p.userData);
+    }
+
+    // Reports the i-th held request as found here, with `bytes` as its contents.
+    void succeed(std::size_t i, const std::string& bytes)
+    {
+        Pending p = mPending.at(i);
+        mPending.erase(mPending.begin() + static_cast<long>(i));
+        FileManager* manager = FileManager::getInstancePtr();
+        if (p.exists)
+        {
+            manager->_existSuccess(p.name, this, p.callback);
+            FileManager::FileExistsCallbackParameters params{p.name, true, "deferred:" + p.name, getName(), p.userData};
+            p.callback->invoke(&params);
+            return;
+        }
+        char* buffer = new char[bytes.size() + 1];
+        bytes.copy(buffer, bytes.size());
+        manager->_readSuccess(p.name, this, p.callback);
+        FileManager::ReadFileCallbackParameters params{p.name,    buffer,    bytes.size(), "deferred:" + p.name,
+                                                       getName(), p.userData};
+        p.callback->invoke(&params);
     }
 
     std::deque<Pending> mPending;

@@ -260,6 +260,63 @@ TEST_F(FileManagerTest, SameNameRequestsPendingTogetherAreAnsweredSeparately)
     }
 }
 
+// A background handler that answers two reads of one name out of order, one
+// found and one not, answers each caller exactly once: the success drops the
+// record of the request it answers, not the first one under that name.
+TEST_F(FileManagerTest, OutOfOrderSuccessAndFailureOfOneNameAnswerEachCallerOnce)
+{
+    useDevice(Device::Phone);
+    DeferredHandler deferred;
+    ScriptedHandler fs("FS");
+    fs.mFiles["/same.xml"] = "from fs";
+    add(25, &deferred);
+    add(50, &fs);
+
+    struct Case
+    {
+        const char* what;
+        bool exists;
+        std::size_t succeeding; // which held request the handler finds
+    };
+    for (const Case& c : {Case{"read, later found", false, 1}, Case{"read, earlier found", false, 0},
+                          Case{"exists, later found", true, 1}, Case{"exists, earlier found", true, 0}})
+    {
+        SCOPED_TRACE(c.what);
+        Capture first, second;
+        PropertyList data1, data2;
+        data1.setValueForKey("Id", Kestovar::Property(1));
+        data2.setValueForKey("Id", Kestovar::Property(2));
+        if (c.exists)
+        {
+            mManager->fileExists("/same.xml", first.existsCallback(), data1);
+            mManager->fileExists("/same.xml", second.existsCallback(), data2);
+        }
+        else
+        {
+            mManager->readFile("/same.xml", first.readCallback(), data1);
+            mManager->readFile("/same.xml", second.readCallback(), data2);
+        }
+        ASSERT_EQ(deferred.mPending.size(), 2u);
+        deferred.succeed(c.succeeding, "from deferred");
+        deferred.fail(0);
+
+        Capture* found = c.succeeding == 0 ? &first : &second;
+        Capture* searched = c.succeeding == 0 ? &second : &first;
+        ASSERT_EQ(found->mAnswers.size(), 1u);
+        ASSERT_EQ(searched->mAnswers.size(), 1u);
+        EXPECT_EQ(found->mAnswers[0].handlerName, "DEFERRED");
+        EXPECT_EQ(searched->mAnswers[0].handlerName, "FS");
+        EXPECT_EQ(found->mAnswers[0].userData["Id"].asInt(), c.succeeding == 0 ? 1 : 2);
+        EXPECT_EQ(searched->mAnswers[0].userData["Id"].asInt(), c.succeeding == 0 ? 2 : 1);
+        if (!c.exists)
+        {
+            EXPECT_EQ(found->mAnswers[0].bytes, "from deferred");
+            EXPECT_EQ(searched->mAnswers[0].bytes, "from fs");
+        }
+        EXPECT_EQ(mManager->getPendingCount(), 0u);
+    }
+}
+
 // A failure reported for a name that has no pending request is answered at
 // once instead of stopping the program.
 TEST_F(FileManagerTest, FailureWithoutPendingRequestIsAnsweredNotFoundOnce)

@@ -212,5 +212,64 @@ TEST_F(ZipTest, DamagedMemberEndsTheSearchNotFound)
     EXPECT_FALSE(read.mAnswers[0].hasBuffer);
 }
 
+// Sets a 32-bit little-endian field at `at`.
+void put32(std::string& bytes, std::size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Members are read into memory only up to the size setting (64 MB unless
+// changed); a larger one is refused before anything is inflated, and a member
+// whose recorded size is smaller than its data is never inflated past it.
+TEST_F(ZipTest, MembersLargerThanTheSettingAreRefusedAndNeverInflatedWhole)
+{
+    EXPECT_EQ(ZipArchiveReader::mMaxMemberSize, 64ul * 1024 * 1024);
+    struct RestoreLimit
+    {
+        unsigned long saved = ZipArchiveReader::mMaxMemberSize;
+        ~RestoreLimit() { ZipArchiveReader::mMaxMemberSize = saved; }
+    } restore;
+    ZipArchiveReader::mMaxMemberSize = 100000;
+
+    useDevice(Device::Phone);
+    const std::string archive = mFolder.file("bomb.zip");
+    // A million zero bytes deflate to about a kilobyte.
+    writeZip(archive, {{"fits.bin", std::string(100000, '\0')},
+                       {"bomb.bin", std::string(1000000, '\0')},
+                       {"liar.bin", std::string(1000000, '\0')}});
+    // "liar.bin" claims 1000 bytes in both of its headers.
+    std::string bytes = readAll(archive);
+    const std::size_t local = bytes.rfind("PK\x03\x04");
+    const std::size_t central = bytes.rfind("PK\x01\x02");
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    put32(bytes, local + 22, 1000);
+    put32(bytes, central + 24, 1000);
+    writeAll(archive, bytes);
+
+    {
+        ZipArchiveReader reader(archive);
+        int result = 0;
+        EXPECT_EQ(readMember(reader, "fits.bin", result).size(), 100000u);
+        EXPECT_EQ(result, 100000);
+        readMember(reader, "bomb.bin", result);
+        EXPECT_LT(result, 0);
+        EXPECT_EQ(readMember(reader, "liar.bin", result).size(), 1000u);
+        EXPECT_LT(result, 0) << "the data does not end where its header says";
+    }
+
+    FileManager::FH_ZipFileSystem zip(archive, "");
+    add(51, &zip);
+    for (const char* name : {"/fits.bin", "/bomb.bin", "/liar.bin"})
+    {
+        SCOPED_TRACE(name);
+        Capture read;
+        mManager->readFile(name, read.readCallback(), PropertyList());
+        ASSERT_EQ(read.mAnswers.size(), 1u);
+        EXPECT_EQ(read.mAnswers[0].handlerName, std::string(name) == "/fits.bin" ? "ZIP" : "NOT_FOUND");
+    }
+}
+
 } // namespace
 } // namespace KestovarTest

@@ -212,6 +212,47 @@ TEST_F(ZipUtilitiesTest, DeletesOnlyInsideTheDownloadFolderAndHonoursVersions)
     EXPECT_TRUE(exists(mDownloads.file("/T/older.ver"))) << "version files stay";
 }
 
+// Version files are read inside the download folder itself, also when that
+// folder is no base folder of any file handler; one that is there but cannot
+// be read keeps its file.
+TEST_F(ZipUtilitiesTest, VersionFilesAreReadInTheDownloadFolderAndAFailedReadKeepsTheFile)
+{
+    TempFolder store; // the handler knows only mDownloads and mBundle
+    struct Entry
+    {
+        std::string name;
+        std::string versionFile; // empty: none; "/": a folder, which cannot be read
+        bool expectDeleted;
+    };
+    const std::vector<Entry> entries = {
+        {"current", "<Version number='3'/>", false},
+        {"newer", "<Version number='4'/>", false},
+        {"older", "<Version number='2'/>", true},
+        {"unversioned", "", true},
+        {"unreadable", "/", false},
+    };
+    std::string description = "<ArchiveDescription><DeleteFiles>";
+    for (const Entry& e : entries)
+    {
+        store.write("/T/" + e.name + ".png", "data");
+        if (e.versionFile == "/")
+            std::filesystem::create_directories(store.file("/T/" + e.name + ".ver"));
+        else if (!e.versionFile.empty())
+            store.write("/T/" + e.name + ".ver", e.versionFile);
+        description += "<DeleteFile path='/T/" + e.name + ".png' relative='' version='3'/>";
+    }
+    description += "</DeleteFiles></ArchiveDescription>";
+    mBundle.write("/update.xml", description);
+
+    ZipUtilities::LoadArchiveDescription("/update.xml", store.path(), false);
+
+    for (const Entry& e : entries)
+    {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(!exists(store.file("/T/" + e.name + ".png")), e.expectDeleted);
+    }
+}
+
 TEST_F(ZipUtilitiesTest, DescriptionIsDeletedOnlyFromTheDownloadFolder)
 {
     apply("<ArchiveDescription/>", true);

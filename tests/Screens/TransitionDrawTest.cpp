@@ -4,11 +4,10 @@
 #include "Screens/Transition_Fade.h"
 #include "Screens/Transition_Wipe.h"
 #include "Utilities/Logger.h"
+#include "Utilities/Random.h"
 #include "support/HeadlessGLTest.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace Kestovar;
 using namespace Kestovar::Testing;
@@ -108,7 +107,7 @@ TEST_F(TransitionDrawTest, WipePanelCoversFromItsSide)
 
 TEST_F(TransitionDrawTest, BlocksAreDrawnWhereTheyAreShown)
 {
-    std::srand(7);
+    Kestovar::Random::global().setSeed(7);
     Transition_Block block;
     PropertyList properties;
     properties.setValueForKey("blockDimensions", Vector2(4, 3));

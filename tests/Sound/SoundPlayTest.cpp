@@ -2,9 +2,9 @@
 // freeing memory, and bad sound files.
 
 #include "SoundTestFixture.h"
+#include "Utilities/Random.h"
 
 #include <cmath>
-#include <cstdlib>
 
 using namespace soundtest;
 using Kestovar::PropertyList;
@@ -289,22 +289,37 @@ TEST_F(SoundPlayTest, SoundFilesAreReadEachTimeButListedOnce)
     EXPECT_EQ(manager->soundCountForGroup(1), 0);
 }
 
-TEST_F(SoundPlayTest, BadSoundFilesPlayNothingAndAreTriedAgainLater)
+// A sample that cannot be loaded (damaged, or gone since the list was read)
+// answers every waiting request with failure, plays nothing, keeps nothing and
+// is read again on the next request.
+TEST_F(SoundPlayTest, BadSoundFilesAnswerWithFailurePlayNothingAndAreTriedAgainLater)
 {
     SoundManager* manager = startWithFiles();
-    Received received;
     for (int index : {0, 1})
     {
         SCOPED_TRACE(index);
+        Received received;
+        PropertyList userData;
+        userData.setValueForKey("Id", Kestovar::Property(7));
+        mFiles.setDeferred(true); // two requests wait for one read
+        manager->newSoundSpecific(5, index, received.groupCallback(), userData);
         manager->newSoundSpecific(5, index, received.groupCallback(), PropertyList());
         manager->playSoundSpecific(5, index, 1.0f);
-        EXPECT_TRUE(received.instances.empty());
+        mFiles.setDeferred(false);
+        mFiles.answerPending();
+        ASSERT_EQ(received.loaded, (std::vector<bool>{false, false}));
+        EXPECT_EQ(received.indices, (std::vector<int>{index, index}));
+        EXPECT_EQ(received.userData[0]["Id"].asInt(), 7);
+        ASSERT_TRUE(received.instances[0]);
+        received.instances[0]->play(1.0f);
         EXPECT_TRUE(manager->getSoundGroup(5)->mSounds[static_cast<std::size_t>(index)].mResource.isNull());
         EXPECT_EQ(manager->getPendingLoadCount(), 0u);
     }
-    manager->getSoundFile("/Audio/broken.wav", received.fileCallback(), PropertyList(), false);
-    manager->getSoundFile("/Audio/nowhere.wav", received.fileCallback(), PropertyList(), false);
-    EXPECT_TRUE(received.instances.empty());
+    Received files;
+    manager->getSoundFile("/Audio/broken.wav", files.fileCallback(), PropertyList(), false);
+    manager->getSoundFile("/Audio/nowhere.wav", files.fileCallback(), PropertyList(), false);
+    EXPECT_EQ(files.loaded, (std::vector<bool>{false, false}));
+    EXPECT_EQ(files.fileNames, (std::vector<std::string>{"/Audio/broken.wav", "/Audio/nowhere.wav"}));
     EXPECT_TRUE(manager->getFileSounds().empty());
     EXPECT_EQ(manager->getPendingLoadCount(), 0u);
     EXPECT_NEAR(heard(), 0.0f, 1e-4f);
@@ -313,13 +328,13 @@ TEST_F(SoundPlayTest, BadSoundFilesPlayNothingAndAreTriedAgainLater)
     mFiles.setFile("/Audio/broken.wav", levelWav(0.25f, 1600));
     manager->playSoundSpecific(5, 0, 1.0f);
     EXPECT_NEAR(heard(), 0.25f, 1e-4f);
-    EXPECT_EQ(mFiles.readCount("/Audio/broken.wav"), 4);
+    EXPECT_EQ(mFiles.readCount("/Audio/broken.wav"), 3);
 }
 
 TEST_F(SoundPlayTest, RandomPicksStayInTheGroup)
 {
     SoundManager* manager = startWithFiles();
-    std::srand(11);
+    Kestovar::Random::global().setSeed(11);
     Received received;
     for (int i = 0; i < 20; ++i)
     {

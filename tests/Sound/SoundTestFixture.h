@@ -36,10 +36,12 @@ struct Received
     std::vector<int> indices;
     std::vector<std::string> fileNames;
     std::vector<Kestovar::PropertyList> userData;
+    std::vector<bool> loaded;
 
     void groupReady(void* data)
     {
         auto* params = static_cast<Kestovar::SoundManager::SoundInstanceLoadedParameters*>(data);
+        loaded.push_back(params->mLoaded);
         instances.push_back(params->mInstance);
         indices.push_back(params->mIndex);
         userData.push_back(params->mUserData);
@@ -48,6 +50,7 @@ struct Received
     void fileReady(void* data)
     {
         auto* params = static_cast<Kestovar::SoundManager::SoundFileInstanceLoadedParameters*>(data);
+        loaded.push_back(params->mLoaded);
         instances.push_back(params->mInstance);
         fileNames.push_back(params->mFileName);
         userData.push_back(params->mUserData);

@@ -78,14 +78,14 @@ void MemoryFileHandler::_answer(const Request& request)
     const std::string where = "memory:" + request.name;
     if (request.exists)
     {
-        manager->_existSuccess(request.name, this);
+        manager->_existSuccess(request.name, this, request.callback);
         FileManager::FileExistsCallbackParameters result{request.name, true, where, getName(), request.userData};
         request.callback->invoke(&result);
         return;
     }
     char* buffer = new char[file->second.size()];
     std::memcpy(buffer, file->second.data(), file->second.size());
-    manager->_readSuccess(request.name, this);
+    manager->_readSuccess(request.name, this, request.callback);
     FileManager::ReadFileCallbackParameters result{request.name, buffer,    file->second.size(),
                                                    where,        getName(), request.userData};
     request.callback->invoke(&result);

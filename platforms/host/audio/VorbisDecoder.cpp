@@ -61,7 +61,8 @@ public:
             return AudioResult::BadFormat;
         }
         mOpen = true;
-        const vorbis_info* info = ov_info(&mFile, -1);
+        // The first link's format (the current link may not be known yet).
+        const vorbis_info* info = ov_info(&mFile, 0);
         if (!info || info->channels < 1 || info->rate < kMinSampleRate || info->rate > kMaxSampleRate)
         {
             return AudioResult::BadFormat;
@@ -72,8 +73,48 @@ public:
         }
         mSampleRate = static_cast<int>(info->rate);
         mChannels = info->channels;
-        const ogg_int64_t total = ov_pcm_total(&mFile, -1);
-        mTotalFrames = total >= 0 ? total : -1;
+        // A chained file plays the links that keep the first link's format; the
+        // first link that changes it ends the sound, for samples and streams
+        // alike, and the length is the length of what plays.
+        const long links = ov_streams(&mFile);
+        mPlayableLinks = 1;
+        while (mPlayableLinks < links)
+        {
+            const vorbis_info* next = ov_info(&mFile, mPlayableLinks);
+            if (!next || next->channels != mChannels || next->rate != info->rate)
+            {
+                break;
+            }
+            ++mPlayableLinks;
+        }
+        mTotalFrames = 0;
+        for (int link = 0; link < mPlayableLinks; ++link)
+        {
+            const ogg_int64_t frames = ov_pcm_total(&mFile, link);
+            if (frames < 0)
+            {
+                mTotalFrames = -1;
+                break;
+            }
+            mTotalFrames += frames;
+        }
+        if (mPlayableLinks < links)
+        {
+            // The sound ends after the frames of the playable links (the link
+            // number ov_read reports can lag behind at the start, so the frame
+            // count is what tells). Without known lengths it cannot be told.
+            if (mTotalFrames < 0)
+            {
+                return AudioResult::UnsupportedFormat;
+            }
+            mEndFrame = mTotalFrames;
+        }
+        // Learning a chained file's links can leave the decoder in a later
+        // link: start from the first frame.
+        if (links > 1 && ov_pcm_seek(&mFile, 0) != 0)
+        {
+            return AudioResult::BadFormat;
+        }
         return AudioResult::Ok;
     }
 
@@ -83,10 +124,18 @@ public:
         int holes = 0;
         while (done < frames && !mFailed)
         {
-            const long wanted = static_cast<long>(std::min<std::int64_t>(frames - done, 4096) * mChannels * 2);
-            int link = 0;
+            std::int64_t want = std::min<std::int64_t>(frames - done, 4096);
+            if (mEndFrame >= 0)
+            {
+                want = std::min(want, mEndFrame - mPosition);
+            }
+            if (want <= 0)
+            {
+                break;
+            }
+            const long wanted = static_cast<long>(want * mChannels * 2);
             const long got = ov_read(&mFile, reinterpret_cast<char*>(out + done * mChannels), wanted,
-                                     std::endian::native == std::endian::big ? 1 : 0, 2, 1, &link);
+                                     std::endian::native == std::endian::big ? 1 : 0, 2, 1, nullptr);
             if (got == OV_HOLE && ++holes < 16)
             {
                 continue; // a gap in the data: skip it and go on
@@ -100,14 +149,8 @@ public:
             {
                 break;
             }
-            const vorbis_info* info = ov_info(&mFile, link);
-            if (!info || info->channels != mChannels || info->rate != mSampleRate)
-            {
-                // A chained stream whose later part changes format: stop there.
-                mFailed = true;
-                break;
-            }
             done += got / (2 * mChannels);
+            mPosition += got / (2 * mChannels);
         }
         if (done == 0 && mFailed)
         {
@@ -119,6 +162,7 @@ public:
     bool rewind() override
     {
         mFailed = false;
+        mPosition = 0;
         return ov_pcm_seek(&mFile, 0) == 0;
     }
 
@@ -130,6 +174,11 @@ private:
     OggVorbis_File mFile{};
     bool mOpen = false;
     bool mFailed = false;
+    int mPlayableLinks = 1;
+    // Frames handed out since the start, and the frame a format change ends
+    // the sound at (-1: the data's own end).
+    std::int64_t mPosition = 0;
+    std::int64_t mEndFrame = -1;
 };
 
 } // namespace

@@ -10,12 +10,12 @@
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Sprite.h"
 #include "IO/FileManager.h"
+#include "Utilities/Random.h"
 #include "support/HeadlessGLTest.h"
 #include "support/MemoryFileHandler.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,7 +88,7 @@ protected:
         mMemory.setFile(
             "/Particles/spark.emitter",
             R"(<Emitter maxParticles="10"><Particles><ParticlesPerSecond min="10"/><LifeTime min="1"/></Particles></Emitter>)");
-        std::srand(7);
+        Kestovar::Random::global().setSeed(7);
     }
     void TearDown() override
     {

@@ -55,7 +55,15 @@ TEST(PushButton, FingerScripts)
          {1, 0},
          false},
         {"disabled button", false, false, false, {down(kOn), tick(), up(kOn), tick()}, {-1, -1}, false},
+        {"disabled button held", false, false, false, {down(kOn), tick()}, {-1}, true},
         {"disabled react-on-down button", true, false, false, {down(kOn), tick(), up(kOn), tick()}, {-1, -1}, false},
+        {"disabled react-on-down button, second finger",
+         true,
+         false,
+         false,
+         {down(kOn), down(kOn, 2), tick(), up(kOn), tick()},
+         {-1, -1},
+         false},
         {"sliding on without entering allowed",
          false,
          true,
@@ -86,15 +94,23 @@ TEST(PushButton, FingerScripts)
     }
 }
 
-TEST(PushButton, DisabledButtonLeavesTheFingerAndItsLookAlone)
+// A disabled button takes the finger and shows its pressed look (tinted as
+// disabled), but never reports.
+TEST(PushButton, DisabledButtonTakesTheFingerAndLooksPressed)
 {
     Widget_PushButton button(1, kOn, {100, 40});
     button.setEnabled(false);
     FingerInfo finger;
     finger.curPos = finger.lastPos = kOn;
-    EXPECT_FALSE(button.acceptNewFingerDown(4, &finger));
+    EXPECT_TRUE(button.acceptNewFingerDown(4, &finger));
+    EXPECT_TRUE(button.mPressed);
+    EXPECT_EQ(button.mFingerId, 4);
+    EXPECT_FALSE(button.acceptNewFingerDown(5, &finger)) << "one finger at a time";
+    button.releaseFingerUp(4, &finger);
     EXPECT_FALSE(button.mPressed);
     EXPECT_EQ(button.mFingerId, -1);
+    Widget::WidgetActionRet result;
+    EXPECT_FALSE(button.update(0.1f, result));
 }
 
 TEST(PushButton, CaptionShrinksToFitButNeverGrows)

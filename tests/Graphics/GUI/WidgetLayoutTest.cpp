@@ -404,7 +404,7 @@ public:
     std::vector<std::pair<int, int>> events;
 };
 
-TEST(WidgetRouting, DisabledButtonLeavesTheFingerToTheWidgetBelow)
+TEST(WidgetRouting, DisabledButtonTakesTheFingerFromTheWidgetBelow)
 {
     RecordingHandler handler;
     WidgetManager manager(&handler, Vector2(320, 480));
@@ -415,10 +415,10 @@ TEST(WidgetRouting, DisabledButtonLeavesTheFingerToTheWidgetBelow)
 
     manager.touchDown(0, Vector2(100, 100));
     manager.update(1.0f / 60.0f);
+    EXPECT_TRUE(button->mPressed);
     manager.touchUp(0, Vector2(102, 100));
     manager.update(1.0f / 60.0f);
-    const std::vector<std::pair<int, int>> expected = {{6, Widget_Canvas::CE_FINGER_DOWN}, {6, Widget_Canvas::CE_TAP}};
-    EXPECT_EQ(handler.events, expected);
+    EXPECT_TRUE(handler.events.empty()) << "neither the button nor the canvas below reports";
     EXPECT_FALSE(button->mPressed);
 }
 

@@ -1,12 +1,12 @@
 #include "Graphics/Particles/ParticleEmitter.h"
 
 #include "SceneGraph/Node.h"
+#include "Utilities/Random.h"
 #include "support/MemoryFileHandler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 using namespace Kestovar;
@@ -17,7 +17,7 @@ namespace
 class ParticleEmitterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { std::srand(1234); }
+    void SetUp() override { Kestovar::Random::global().setSeed(1234); }
 
     // Loads `xml` as "/Particles/test.emitter"; returns what the loaded
     // callback received (-1 when it was not called).

@@ -1,6 +1,7 @@
 #include "Graphics/Textures/Texture2D.h"
 #include "Graphics/Textures/TextureFormats.h"
 
+#include "PngVariants.h"
 #include "TextureTestFixture.h"
 
 #include <cstring>
@@ -167,6 +168,90 @@ TEST_F(Texture2DTest, MissingOrBrokenFilesShowThePlaceholder)
         EXPECT_EQ(t->size_, Vector2(2, 2)) << name;
         EXPECT_EQ(readTexture(t->name_, 2, 2).at(1, 1), (Rgba{255, 0, 255, 255})) << name;
     }
+}
+
+// An image GL cannot hold (wider than the context's maximum texture size once
+// padded) is refused and shows the placeholder, like a broken file.
+TEST_F(Texture2DTest, ImagesLargerThanGLTakesShowThePlaceholder)
+{
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    writePNG("/Textures/big/NO_TEX.png", solidRGBA(2, 2, 255, 0, 255, 255), 2, 2);
+    writePNG("/Textures/big/wide.png", solidRGBA(maxSize + 1, 1, 1, 2, 3, 255), maxSize + 1, 1);
+    writePNG("/Textures/big/tall.png", solidRGBA(1, maxSize + 1, 1, 2, 3, 255), 1, maxSize + 1);
+    for (const char* name : {"/Textures/big/wide.png", "/Textures/big/tall.png"})
+    {
+        SharedPtr<Texture> t = load(name);
+        ASSERT_TRUE(t->hasGLTexture()) << name;
+        EXPECT_EQ(t->size_, Vector2(2, 2)) << name;
+        EXPECT_EQ(readTexture(t->name_, 2, 2).at(1, 1), (Rgba{255, 0, 255, 255})) << name;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    // Without a placeholder the load still answers, with no texture.
+    writePNG("/Textures/bigger/wide.png", solidRGBA(maxSize + 1, 1, 1, 2, 3, 255), maxSize + 1, 1);
+    EXPECT_FALSE(load("/Textures/bigger/wide.png")->hasGLTexture());
+}
+
+// Valid PNG layouts that SOIL's decoder refuses load like any other image.
+TEST_F(Texture2DTest, EveryValidPNGLayoutLoads)
+{
+    struct Case
+    {
+        const char* what;
+        PngVariant variant;
+        int colours; // distinct colours of the test picture
+    };
+    const Case cases[] = {
+        {"16-bit RGBA", PngVariant::Rgba16, 16},
+        {"16-bit grey", PngVariant::Grey16, 16},
+        {"1-bit palette", PngVariant::Palette1, 2},
+        {"2-bit palette", PngVariant::Palette2, 4},
+        {"4-bit palette", PngVariant::Palette4, 16},
+        {"interlaced RGBA", PngVariant::InterlacedRgba, 16},
+        {"interlaced 4-bit palette", PngVariant::InterlacedPalette4, 16},
+    };
+    // 13 x 7: odd sizes fill partial bytes of packed rows and leave some
+    // interlace passes short.
+    const int w = 13, h = 7;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bool grey = c.variant == PngVariant::Grey16;
+        std::vector<uint8_t> rgba(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < w; ++x)
+            {
+                const int k = (x + 3 * y) % c.colours;
+                uint8_t* p = rgba.data() + (size_t(y) * w + size_t(x)) * 4;
+                p[0] = uint8_t(16 * k + 5);
+                p[1] = grey ? p[0] : uint8_t(255 - 16 * k);
+                p[2] = grey ? p[0] : uint8_t(k % 2 ? 200 : 40);
+                p[3] = grey ? 255 : uint8_t(k % 3 ? 255 : 128);
+            }
+        }
+        const std::string name = std::string("/Textures/layouts/") + std::to_string(int(c.variant)) + ".png";
+        writeFile(name, encodePNGVariant(rgba, w, h, c.variant));
+        SharedPtr<Texture> t = load(name);
+        ASSERT_TRUE(t->hasGLTexture());
+        ASSERT_EQ(t->size_, Vector2(float(w), float(h)));
+        PixelImage gl = readTexture(t->name_, 16, 8);
+        ASSERT_EQ(gl.width(), 16);
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < w; ++x)
+            {
+                const uint8_t* p = rgba.data() + (size_t(y) * w + size_t(x)) * 4;
+                ASSERT_EQ(gl.at(x, y), (Rgba{p[0], p[1], p[2], p[3]})) << x << "," << y;
+            }
+        }
+    }
+    // A damaged PNG in one of these layouts still falls back to the placeholder.
+    writePNG("/Textures/layouts/NO_TEX.png", solidRGBA(2, 2, 255, 0, 255, 255), 2, 2);
+    const std::string good = encodePNGVariant(solidRGBA(w, h, 1, 2, 3, 255), w, h, PngVariant::Rgba16);
+    writeFile("/Textures/layouts/cut.png", good.substr(0, good.size() - 30));
+    EXPECT_EQ(load("/Textures/layouts/cut.png")->size_, Vector2(2, 2));
 }
 
 TEST_F(Texture2DTest, WithoutAPlaceholderTheLoadStillAnswers)

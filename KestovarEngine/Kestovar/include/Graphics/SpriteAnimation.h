@@ -103,8 +103,8 @@ public:
     Vector2 getCurrentFrameOffset() const;
     const AnimationFrame* getCurrentFrame() const;
 
-    // "loop"/"loops" → loop, "pingpong"/"pinpong"/"pingpongs" → ping-pong,
-    // any letter case; anything else → once.
+    // "loop"/"loops" → loop, "pinpong"/"pingpongs" → ping-pong, any letter
+    // case; anything else, "pingpong" included, → once.
     static PlaybackMode playbackModeFromText(const std::string& text);
 
     const std::string& getName() const { return mName; }
@@ -122,8 +122,7 @@ public:
     void setCurrentFrameIndex(int frame) { mCurrentFrame = frame; }
     int getDirection() const { return mDirection; }
     float getDuration() const { return mDuration; }
-    // A count of 1 or more plays that many passes (ping-pong: there-and-back
-    // cycles) and then stops on the last frame; 0 or less loops without end.
+    // Kept for callers only: loops never end by count.
     int getLoopCount() const { return mLoopCount; }
     void setLoopCount(int count) { mLoopCount = count; }
     int getLoopsRemaining() const { return mLoopsRemaining; }
@@ -141,9 +140,6 @@ private:
     void tell(int eventType);
     void buildFrames();
     void finishLoad(bool ok);
-    // Whether a counted loop may wrap once more (and counts it); false when
-    // the last counted pass has ended.
-    bool takeLoop();
 
     std::string mName = "NO_NAME";
     bool mPlaying = false;

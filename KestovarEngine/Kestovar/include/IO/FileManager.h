@@ -93,11 +93,14 @@ public:
     void fileExists(const std::string& path, SharedPtr<Callback> callback, const PropertyList& userData,
                     PlatformPolicy policy = PLATFORM_TAGGED);
 
-    // Reports from handlers, always with exactly the name they were asked for.
-    void _readSuccess(const std::string& name, FileHandler* handler);
+    // Reports from handlers, always with exactly the name and the callback they
+    // were asked with. Each request hands its handlers a callback of its own,
+    // which stands for the request: a report finds the record of the request it
+    // answers even when a handler answers several reads of one name out of order.
+    void _readSuccess(const std::string& name, FileHandler* handler, const SharedPtr<Callback>& callback);
     void _readFail(const std::string& name, FileHandler* handler, SharedPtr<Callback> callback,
                    const PropertyList& userData);
-    void _existSuccess(const std::string& name, FileHandler* handler);
+    void _existSuccess(const std::string& name, FileHandler* handler, const SharedPtr<Callback>& callback);
     void _existFail(const std::string& name, FileHandler* handler, SharedPtr<Callback> callback,
                     const PropertyList& userData);
 
@@ -116,9 +119,9 @@ private:
         std::string path;
         int tagIndex;
         PlatformPolicy policy;
-        // Which registration the request is at, and whose callback it carries:
-        // together with the tried name they tell apart requests that are pending
-        // under the same name at the same time.
+        // Which registration the request is at, and the request's own callback
+        // (the one its handlers are given): together with the tried name they
+        // tell apart requests that are pending under the same name at once.
         std::uint64_t registration;
         FileHandler* handler;
         SharedPtr<Callback> callback;
@@ -139,7 +142,8 @@ private:
                       PlatformPolicy policy);
     void requestFailed(bool exists, const std::string& name, FileHandler* handler, SharedPtr<Callback> callback,
                        const PropertyList& userData);
-    void dropRecord(RecordMap& records, const std::string& name, FileHandler* handler);
+    void requestSucceeded(bool exists, const std::string& name, FileHandler* handler,
+                          const SharedPtr<Callback>& callback);
     RecordMap::iterator findRecord(RecordMap& records, const std::string& name, FileHandler* handler,
                                    const SharedPtr<Callback>& callback);
     void askHandler(bool exists, const Registration& registration, const std::string& name, const FileRecord& record,

@@ -37,8 +37,16 @@ public:
 
     // Reads the current member whole into `destination` (getCurrentFileSize()
     // bytes). Returns the number of bytes read, or a negative minizip error; a
-    // short read or a checksum mismatch is reported as an error.
+    // short read or a checksum mismatch is reported as an error, and a member
+    // larger than mMaxMemberSize is refused (logged) before anything is read.
+    // Never more than the recorded size is inflated, whatever the data holds.
     int readCurrentFile(void* destination);
+
+    // The largest member read into memory, in bytes (a setting).
+    static constexpr unsigned long DEFAULT_MAX_MEMBER_SIZE = 64ul * 1024 * 1024;
+    static unsigned long mMaxMemberSize;
+    // True when the current member may be read into memory; logs when not.
+    bool currentFileFits() const;
 
 private:
     struct Member

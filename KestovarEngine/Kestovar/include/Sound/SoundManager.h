@@ -59,21 +59,25 @@ public:
         SharedPtr<Callback> mCallback;
     };
 
-    // What a group sound's ready callback receives.
+    // What a group sound's ready callback receives. A sample that could not be
+    // loaded still answers every request waiting for it, with mLoaded false and
+    // an instance that holds no sound (playing it plays nothing).
     struct SoundInstanceLoadedParameters
     {
         int mGroup;
         int mIndex;
         SharedPtr<SoundEffectInstance> mInstance;
         PropertyList mUserData;
+        bool mLoaded = true;
     };
 
-    // What a sound file's ready callback receives.
+    // What a sound file's ready callback receives; mLoaded as above.
     struct SoundFileInstanceLoadedParameters
     {
         std::string mFileName;
         SharedPtr<SoundEffectInstance> mInstance;
         PropertyList mUserData;
+        bool mLoaded = true;
     };
 
     // What the subtitle callback receives.
@@ -180,8 +184,9 @@ private:
     // A read of a language folder's file that found nothing is tried again at
     // the listed path; false when the read was not a language-folder read.
     bool _retryUnlocalized(const PropertyList& request, void (SoundManager::*handler)(void*));
-    void _dropPendingGroupLoad(int group, int index);
-    void _dropPendingFileLoad(const std::string& path);
+    // Answers every request waiting for the sample with failure.
+    void _failPendingGroupLoad(int group, int index);
+    void _failPendingFileLoad(const std::string& path, bool isVoice);
     std::unique_ptr<Host::AudioSound> _createSample(const std::string& path, char* buffer, unsigned long length,
                                                     bool loop);
     SharedPtr<SoundEffectInstance> _newInstance(const SoundInfo& info) const;

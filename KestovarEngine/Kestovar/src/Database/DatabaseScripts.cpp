@@ -24,6 +24,21 @@ const char* const kPropDatabaseKey = "DatabaseKey";
 // device-tagged name, and the registrations are kept under the requested one.
 const char* const kPropScriptPath = "ScriptPath";
 
+// Scripts come from content and downloads: whoever runs one, it may neither
+// reach other database files nor end, nest or open transactions (a caller may
+// run it inside one of its own and must be able to roll it back).
+int scriptAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action)
+    {
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH: return SQLITE_DENY;
+        default: return SQLITE_OK;
+    }
+}
+
 std::vector<SharedPtr<Callback>> takeCallbacks(std::multimap<std::string, SharedPtr<Callback>>& registry,
                                                const std::string& path)
 {
@@ -135,6 +150,8 @@ int DatabaseManager::_runScriptText(int key, const std::string& text, const std:
             }
             Logger::printf("Kestovar", Logger::Debug, "...executing...");
             sqlite3_stmt* statement = nullptr;
+            // Checked while the statement is prepared (and re-prepared by a step).
+            sqlite3_set_authorizer(db, &scriptAuthorizer, nullptr);
             int rc = sqlite3_prepare_v2(db, statementText.c_str(), static_cast<int>(statementText.size()) + 1,
                                         &statement, nullptr);
             if (rc == SQLITE_OK && statement)
@@ -150,6 +167,8 @@ int DatabaseManager::_runScriptText(int key, const std::string& text, const std:
             const bool failed = rc != SQLITE_OK && rc != SQLITE_DONE;
             const std::string message = sqlite3_errmsg(db);
             sqlite3_finalize(statement);
+            // The error callbacks and everybody else use the connection freely.
+            sqlite3_set_authorizer(db, nullptr, nullptr);
 
             if (failed)
             {

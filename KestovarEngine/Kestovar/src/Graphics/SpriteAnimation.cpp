@@ -56,7 +56,9 @@ SpriteAnimation::PlaybackMode SpriteAnimation::playbackModeFromText(const std::s
     {
         return PLAYBACK_LOOP;
     }
-    if (mode == "pingpong" || mode == "pinpong" || mode == "pingpongs")
+    // Sprite files rely on these spellings: "pinpong" and "pingpongs" turn at
+    // the ends, while "pingpong" (like "once" and anything else) plays once.
+    if (mode == "pinpong" || mode == "pingpongs")
     {
         return PLAYBACK_PINGPONG;
     }
@@ -124,21 +126,6 @@ void SpriteAnimation::stop()
     }
 }
 
-bool SpriteAnimation::takeLoop()
-{
-    // Loops remaining counts the passes left, this one included.
-    if (mLoopsRemaining <= 0)
-    {
-        return true; // no count: loops without end
-    }
-    if (mLoopsRemaining == 1)
-    {
-        return false; // the last counted pass has ended
-    }
-    --mLoopsRemaining;
-    return true;
-}
-
 int SpriteAnimation::update(float dt, int& eventValue)
 {
     if (mFrames.empty() || !mPlaying)
@@ -157,7 +144,7 @@ int SpriteAnimation::update(float dt, int& eventValue)
             mCurrentTime = mDuration + (mDuration - t) - frameTime;
             result = EVENT_LOOPED;
         }
-        else if (mPlaybackMode == PLAYBACK_LOOP && takeLoop())
+        else if (mPlaybackMode == PLAYBACK_LOOP)
         {
             mNextMarker = mMarkers.begin();
             mCurrentTime = t - mDuration;
@@ -165,7 +152,7 @@ int SpriteAnimation::update(float dt, int& eventValue)
         }
         else
         {
-            // Once, or the last counted loop: finish on the last frame.
+            // Once: finish on the last frame.
             result = previous < mDuration ? EVENT_STOPPED : 0;
             mCurrentTime = mDuration;
         }
@@ -176,13 +163,13 @@ int SpriteAnimation::update(float dt, int& eventValue)
     }
     else
     {
-        if (mPlaybackMode == PLAYBACK_PINGPONG && takeLoop())
+        if (mPlaybackMode == PLAYBACK_PINGPONG)
         {
             mDirection = 1;
             mCurrentTime = frameTime - t;
             result = EVENT_LOOPED;
         }
-        else if (mPlaybackMode == PLAYBACK_LOOP && takeLoop())
+        else if (mPlaybackMode == PLAYBACK_LOOP)
         {
             mCurrentTime = t + mDuration;
             result = EVENT_LOOPED;

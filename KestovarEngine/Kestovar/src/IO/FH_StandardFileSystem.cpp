@@ -125,7 +125,7 @@ void FileManager::FH_StandardFileSystem::readFile(const std::string& name, Share
             continue;
         if (result == ReadResult::Failed)
             break;
-        manager->_readSuccess(name, this);
+        manager->_readSuccess(name, this, callback);
         if (!callback)
         {
             Logger::printf("Kestovar", Logger::Error, "FH_StandardFileSystem - read of '%s' has no callback\n",
@@ -148,7 +148,7 @@ void FileManager::FH_StandardFileSystem::fileExists(const std::string& name, Sha
     {
         if (!FileHelper::fileExists(candidate))
             continue;
-        manager->_existSuccess(name, this);
+        manager->_existSuccess(name, this, callback);
         if (callback)
         {
             FileExistsCallbackParameters params{name, true, candidate, getName(), userData};

@@ -65,7 +65,8 @@ void FileManager::FH_ZipFileSystem::readFileSucceeded(const std::string& name, c
     FileManager* manager = FileManager::getInstancePtr();
     char* buffer = nullptr;
     unsigned long size = 0;
-    if (mReader->openFile(member))
+    // A member larger than the setting is refused before any memory is taken.
+    if (mReader->openFile(member) && mReader->currentFileFits())
     {
         size = mReader->getCurrentFileSize();
         buffer = new (std::nothrow) char[size > 0 ? size : 1];
@@ -95,7 +96,7 @@ void FileManager::FH_ZipFileSystem::readFileSucceeded(const std::string& name, c
         return;
     }
 
-    manager->_readSuccess(name, this);
+    manager->_readSuccess(name, this, callback);
     if (!callback)
     {
         Logger::printf("Kestovar", Logger::Error, "FH_ZipFileSystem - read of '%s' has no callback\n", name.c_str());
@@ -109,7 +110,7 @@ void FileManager::FH_ZipFileSystem::readFileSucceeded(const std::string& name, c
 void FileManager::FH_ZipFileSystem::fileExistsSuceeded(const std::string& name, const std::string& member,
                                                        SharedPtr<Callback> callback, const PropertyList& userData)
 {
-    FileManager::getInstancePtr()->_existSuccess(name, this);
+    FileManager::getInstancePtr()->_existSuccess(name, this, callback);
     if (!callback)
         return;
     FileExistsCallbackParameters params{name, true, member, getName(), userData};

@@ -9,6 +9,24 @@ namespace Kestovar
 
 FileManager* FileManager::sInstance = nullptr;
 
+namespace
+{
+
+// Stands for one request: its handlers are given this in place of the caller's
+// callback and hand it back with their reports, so every report finds its own
+// request. Answers pass straight through to the caller's callback.
+class RequestCallback : public Callback
+{
+public:
+    explicit RequestCallback(SharedPtr<Callback> target) : mTarget(target) {}
+    void invoke(void* data) override { mTarget->invoke(data); }
+
+private:
+    SharedPtr<Callback> mTarget;
+};
+
+} // namespace
+
 FileManager* FileManager::getInstancePtr()
 {
     if (!sInstance)
@@ -115,8 +133,10 @@ void FileManager::startRequest(bool exists, const std::string& path, SharedPtr<C
     else if (!_appendNextPlatformTag(target, name, -1, index))
         index = 0;
 
+    // A request without a callback answers nobody, so it needs no token.
+    SharedPtr<Callback> token = callback ? SharedPtr<Callback>(new RequestCallback(callback)) : callback;
     const Registration first = mFileHandlers.begin()->second;
-    FileRecord record{target, index, policy, first.id, first.handler, callback};
+    FileRecord record{target, index, policy, first.id, first.handler, token};
     askHandler(exists, first, name, record, userData);
 }
 
@@ -139,43 +159,42 @@ FileManager::RecordMap::iterator FileManager::findRecord(RecordMap& records, con
                                                          FileHandler* handler, const SharedPtr<Callback>& callback)
 {
     auto range = records.equal_range(name);
+    RecordMap::iterator found = records.end();
     for (auto it = range.first; it != range.second; ++it)
     {
-        if (it->second.handler == handler && it->second.callback == callback)
-            return it;
-    }
-    for (auto it = range.first; it != range.second; ++it)
-    {
+        if (it->second.callback != callback)
+            continue;
         if (it->second.handler == handler)
             return it;
+        if (found == records.end())
+            found = it;
     }
-    return range.first != range.second ? range.first : records.end();
+    return found;
 }
 
-void FileManager::dropRecord(RecordMap& records, const std::string& name, FileHandler* handler)
+void FileManager::requestSucceeded(bool exists, const std::string& name, FileHandler* handler,
+                                   const SharedPtr<Callback>& callback)
 {
-    auto range = records.equal_range(name);
-    for (auto it = range.first; it != range.second; ++it)
+    RecordMap& records = exists ? mPendingExists : mPendingReads;
+    auto it = findRecord(records, name, handler, callback);
+    if (it == records.end())
     {
-        if (it->second.handler == handler)
-        {
-            records.erase(it);
-            return;
-        }
+        Logger::printf("Kestovar", Logger::Error, "FileManager - success reported for '%s' with no pending %s\n",
+                       name.c_str(), exists ? "existence query" : "read");
+        return;
     }
-    if (range.first != range.second)
-        records.erase(range.first);
+    records.erase(it);
 }
 
-void FileManager::_readSuccess(const std::string& name, FileHandler* handler)
+void FileManager::_readSuccess(const std::string& name, FileHandler* handler, const SharedPtr<Callback>& callback)
 {
-    dropRecord(mPendingReads, name, handler);
+    requestSucceeded(false, name, handler, callback);
     Logger::printf("Kestovar", Logger::Info, "_readSuccess('%s')\n", name.c_str());
 }
 
-void FileManager::_existSuccess(const std::string& name, FileHandler* handler)
+void FileManager::_existSuccess(const std::string& name, FileHandler* handler, const SharedPtr<Callback>& callback)
 {
-    dropRecord(mPendingExists, name, handler);
+    requestSucceeded(true, name, handler, callback);
 }
 
 void FileManager::_readFail(const std::string& name, FileHandler* handler, SharedPtr<Callback> callback,

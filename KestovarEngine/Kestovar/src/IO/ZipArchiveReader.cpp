@@ -14,6 +14,8 @@ namespace
 constexpr unsigned kMaxNameLength = 255;
 }
 
+unsigned long ZipArchiveReader::mMaxMemberSize = ZipArchiveReader::DEFAULT_MAX_MEMBER_SIZE;
+
 ZipArchiveReader::ZipArchiveReader(const std::string& archivePath) : mArchivePath(archivePath)
 {
     mArchive = unzOpen64(archivePath.c_str());
@@ -116,13 +118,29 @@ unsigned long ZipArchiveReader::getCurrentFileSize() const
     return mHasCurrent ? static_cast<unsigned long>(mCurrentFileInfo.uncompressed_size) : 0;
 }
 
+bool ZipArchiveReader::currentFileFits() const
+{
+    if (!mHasCurrent)
+        return false;
+    const ZPOS64_T size = mCurrentFileInfo.uncompressed_size;
+    if (size <= static_cast<ZPOS64_T>(mMaxMemberSize) && size <= static_cast<ZPOS64_T>(INT_MAX))
+        return true;
+    Logger::printf("Kestovar", Logger::Error,
+                   "ZipArchiveReader - a member of '%s' is %llu bytes, more than the %lu read into memory; refused\n",
+                   mArchivePath.c_str(), static_cast<unsigned long long>(size), mMaxMemberSize);
+    return false;
+}
+
 int ZipArchiveReader::readCurrentFile(void* destination)
 {
     if (!mArchive || !mCurrentOpen)
         return UNZ_PARAMERROR;
     const ZPOS64_T size = mCurrentFileInfo.uncompressed_size;
-    if (size > static_cast<ZPOS64_T>(INT_MAX))
+    if (!currentFileFits())
+    {
+        closeCurrent();
         return UNZ_PARAMERROR;
+    }
     int read = 0;
     if (size > 0)
     {

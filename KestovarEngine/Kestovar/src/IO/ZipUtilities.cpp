@@ -1,6 +1,9 @@
 #include "IO/ZipUtilities.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <sqlite3.h>
 
@@ -50,20 +53,6 @@ public:
 
 EngineTargets sEngineTargets;
 
-// While a description's script runs, it may not end or nest the transaction it
-// runs in, nor reach other database files.
-int scriptAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
-{
-    switch (action)
-    {
-        case SQLITE_TRANSACTION:
-        case SQLITE_SAVEPOINT:
-        case SQLITE_ATTACH:
-        case SQLITE_DETACH: return SQLITE_DENY;
-        default: return SQLITE_OK;
-    }
-}
-
 // Completion of one script: remembers which database it ran against.
 class ScriptDone : public Callback
 {
@@ -84,6 +73,31 @@ std::string versionFileName(const std::string& path)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return path + ".ver";
     return path.substr(0, dot) + ".ver";
+}
+
+enum class VersionRead
+{
+    Missing,
+    Read,
+    Failed,
+};
+
+// Reads a version file where it lies, in the download folder: the file
+// handlers may not know that folder, and asking them by full path would take
+// their refusal for a missing file.
+VersionRead readVersionFile(const std::string& path, std::string& bytes)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return VersionRead::Missing;
+    if (error || status.type() != std::filesystem::file_type::regular)
+        return VersionRead::Failed;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return VersionRead::Failed;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.bad() ? VersionRead::Failed : VersionRead::Read;
 }
 
 bool attribute(const XMLDocument::NamedIterator& it, const char* name, Property& out)
@@ -283,7 +297,8 @@ void ZipUtilities::_handleSQLFile(int databaseKey, const std::string& path)
                        path.c_str());
         return;
     }
-    sqlite3_set_authorizer(db, &scriptAuthorizer, nullptr);
+    // The script runner refuses statements that would end this transaction or
+    // attach other files.
     DatabaseManager::runSQL(databaseKey, path, SharedPtr<Callback>(new ScriptDone(databaseKey)), SharedPtr<Callback>());
 }
 
@@ -294,7 +309,6 @@ void ZipUtilities::_sqlScriptRead(int databaseKey, void* parameters)
     sqlite3* db = DatabaseManager::getConnection(databaseKey);
     if (db)
     {
-        sqlite3_set_authorizer(db, nullptr, nullptr);
         if (!sqlite3_get_autocommit(db))
         {
             if (record->errorCount == 0)
@@ -335,13 +349,30 @@ void ZipUtilities::_handleDeleteFiles(const XMLDocument& document)
             _deleteFile(full);
             continue;
         }
+        // The file is inside the download folder, and so is its version file.
+        const std::string versionPath = versionFileName(full);
+        std::string bytes;
+        const VersionRead read = readVersionFile(versionPath, bytes);
+        if (read == VersionRead::Failed)
+        {
+            Logger::printf(kChannel, Logger::Error, "ZipUtilities - version file '%s' cannot be read; '%s' kept\n",
+                           versionPath.c_str(), full.c_str());
+            continue;
+        }
         PropertyList userData;
         userData.setValueForKey("file_path", Property(full));
         userData.setValueForKey("version", Property(version.asString()));
         userData.setValueForKey("delete_file", Property(1));
-        FileManager::getInstancePtr()->readFile(versionFileName(full),
-                                                SharedPtr<Callback>(new Callback(&_fileReadCallback)), userData,
-                                                FileManager::EXACT_PATH);
+        char* buffer = nullptr;
+        if (read == VersionRead::Read)
+        {
+            buffer = new char[bytes.size() + 1];
+            bytes.copy(buffer, bytes.size());
+        }
+        FileManager::ReadFileCallbackParameters params{
+            versionPath, buffer, buffer ? bytes.size() : 0, versionPath, buffer ? "FILE_SYSTEM" : "NOT_FOUND",
+            userData};
+        _fileReadCallback(&params);
     }
 }
 

@@ -3,9 +3,9 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Utilities/Logger.h"
+#include "Utilities/Random.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace Kestovar
 {
@@ -95,7 +95,7 @@ void Transition_Block::_changeRandomBlocks(int n, bool show)
     }
     while (n > 0)
     {
-        const int index = std::rand() % mBlockCount;
+        const int index = Random::global().next() % mBlockCount;
         if (mBlockStates[index] != show)
         {
             mBlockStates[index] = show;

@@ -5,6 +5,7 @@
 #include "IO/ContentPath.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
+#include "Utilities/Random.h"
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ bool SoundManager::playMusicFromGroup(int group, bool restart)
     {
         return false;
     }
-    const int track = std::rand() % static_cast<int>(found->second.mTracks.size());
+    const int track = Random::global().next() % static_cast<int>(found->second.mTracks.size());
     const std::string path = found->second.mTracks[static_cast<std::size_t>(track)];
     const bool started = _streamMusicAtPath(path, group, track);
     if (mMusicGroup)

@@ -6,6 +6,7 @@
 #include "IO/FileManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
+#include "Utilities/Random.h"
 #include "Utilities/StringHelper.h"
 
 #include <cstdlib>
@@ -120,9 +121,28 @@ void SoundManager::_loadSound(int group, int index, SharedPtr<Callback> callback
         FileManager::PLATFORM_TAGGED);
 }
 
-void SoundManager::_dropPendingGroupLoad(int group, int index)
+void SoundManager::_failPendingGroupLoad(int group, int index)
 {
-    mPendingGroupLoads.erase(std::pair<int, int>(group, index));
+    // A loader always answers: the waiting requests get an instance with no
+    // sound. Nothing is stored, so a later request reads the file again.
+    SoundInfo none;
+    const auto found = mSoundGroups.find(static_cast<unsigned>(group));
+    if (group >= 0 && found != mSoundGroups.end() && index >= 0 &&
+        index < static_cast<int>(found->second.mSounds.size()))
+    {
+        none = found->second.mSounds[static_cast<std::size_t>(index)];
+        none.mResource = SharedPtr<SoundResource>();
+        none.mSubtitleKey.clear(); // no line is heard, so none is shown
+    }
+    for (const GotSoundCallbackData& waiting : takePending(mPendingGroupLoads, std::pair<int, int>(group, index)))
+    {
+        if (!waiting.mCallback)
+        {
+            continue;
+        }
+        SoundInstanceLoadedParameters failed{group, index, _newInstance(none), waiting.mUserData, false};
+        waiting.mCallback->invoke(&failed);
+    }
 }
 
 void SoundManager::_soundFileRead(void* data)
@@ -140,7 +160,7 @@ void SoundManager::_soundFileRead(void* data)
         }
         Logger::printf("Kestovar", Logger::Error, "ERROR loading sound {%s} -- file not found\n",
                        request["filename"].asString().c_str());
-        _dropPendingGroupLoad(group, index);
+        _failPendingGroupLoad(group, index);
         return;
     }
     const auto found = mSoundGroups.find(static_cast<unsigned>(group));
@@ -148,7 +168,7 @@ void SoundManager::_soundFileRead(void* data)
     {
         Logger::printf("Kestovar", Logger::Error, "_addSoundFileRead ERROR - no such group: %d\n", group);
         delete[] params->buffer;
-        _dropPendingGroupLoad(group, index);
+        _failPendingGroupLoad(group, index);
         return;
     }
     const int count = static_cast<int>(found->second.mSounds.size());
@@ -157,7 +177,7 @@ void SoundManager::_soundFileRead(void* data)
         Logger::printf("Kestovar", Logger::Error, "_addSoundFileRead ERROR - assetID %d not within range [0,%d]\n",
                        index, count);
         delete[] params->buffer;
-        _dropPendingGroupLoad(group, index);
+        _failPendingGroupLoad(group, index);
         return;
     }
     std::unique_ptr<Host::AudioSound> sample = _createSample(params->actualPath, params->buffer, params->length, loop);
@@ -165,7 +185,7 @@ void SoundManager::_soundFileRead(void* data)
     {
         // Nothing is stored: a later request reads the file again, which
         // also picks up a repaired or downloaded replacement.
-        _dropPendingGroupLoad(group, index);
+        _failPendingGroupLoad(group, index);
         return;
     }
     SoundInfo& info = found->second.mSounds[static_cast<std::size_t>(index)];
@@ -190,7 +210,7 @@ void SoundManager::newSoundFromGroup(int group, SharedPtr<Callback> ready, const
     {
         return;
     }
-    newSoundSpecific(group, std::rand() % count, ready, userData);
+    newSoundSpecific(group, Random::global().next() % count, ready, userData);
 }
 
 void SoundManager::newSoundSpecific(int group, int index, SharedPtr<Callback> ready, const PropertyList& userData)
@@ -220,7 +240,10 @@ void SoundManager::newSoundSpecific(int group, int index, SharedPtr<Callback> re
 void SoundManager::_playInstance(void* data)
 {
     auto* ready = static_cast<SoundInstanceLoadedParameters*>(data);
-    playWithUserData(*ready->mInstance, ready->mUserData);
+    if (ready->mLoaded)
+    {
+        playWithUserData(*ready->mInstance, ready->mUserData);
+    }
 }
 
 namespace
@@ -230,7 +253,10 @@ namespace
 void playFileInstance(void* data)
 {
     auto* ready = static_cast<SoundManager::SoundFileInstanceLoadedParameters*>(data);
-    playWithUserData(*ready->mInstance, ready->mUserData);
+    if (ready->mLoaded)
+    {
+        playWithUserData(*ready->mInstance, ready->mUserData);
+    }
 }
 
 PropertyList volumeAndPitch(float volume, const float* pitch)
@@ -287,9 +313,20 @@ void SoundManager::playSoundFile(const std::string& path, float volume, float pi
     getSoundFile(path, SharedPtr<Callback>(new Callback(&playFileInstance)), volumeAndPitch(volume, &pitch), isVoice);
 }
 
-void SoundManager::_dropPendingFileLoad(const std::string& path)
+void SoundManager::_failPendingFileLoad(const std::string& path, bool isVoice)
 {
-    mPendingFileLoads.erase(path);
+    SoundInfo none;
+    none.mFileName = path;
+    none.mIsVoice = isVoice;
+    for (const GotSoundCallbackData& waiting : takePending(mPendingFileLoads, path))
+    {
+        if (!waiting.mCallback)
+        {
+            continue;
+        }
+        SoundFileInstanceLoadedParameters failed{path, _newInstance(none), waiting.mUserData, false};
+        waiting.mCallback->invoke(&failed);
+    }
 }
 
 void SoundManager::_soundFileForPathRead(void* data)
@@ -305,13 +342,13 @@ void SoundManager::_soundFileForPathRead(void* data)
             return;
         }
         Logger::printf("Kestovar", Logger::Error, "ERROR loading sound {%s} -- file not found\n", requested.c_str());
-        _dropPendingFileLoad(requested);
+        _failPendingFileLoad(requested, isVoice);
         return;
     }
     std::unique_ptr<Host::AudioSound> sample = _createSample(params->actualPath, params->buffer, params->length, false);
     if (!sample)
     {
-        _dropPendingFileLoad(requested);
+        _failPendingFileLoad(requested, isVoice);
         return;
     }
     SoundInfo info;

@@ -1,6 +1,6 @@
 #include "Utilities/Color.h"
 
-#include "TextScan.h"
+#include "IO/ContentText.h"
 
 #include <cmath>
 #include <string>
@@ -102,14 +102,14 @@ Color Color::getClosestColor(const Color& colour, int& index, const Color* palet
 Color Color::parseColorFromString(std::string_view text)
 {
     int v[3] = {0, 0, 0};
-    TextScan::scanInts(std::string(text), v, 3);
+    ContentText::scanInts(text, v, 3);
     return Color(v[0], v[1], v[2], 255);
 }
 
 Color Color::parseColorFromStringRGBA(std::string_view text)
 {
     int v[4] = {0, 0, 0, 255};
-    TextScan::scanInts(std::string(text), v, 4);
+    ContentText::scanInts(text, v, 4);
     return Color(v[0], v[1], v[2], v[3]);
 }
 

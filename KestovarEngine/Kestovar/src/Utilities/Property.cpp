@@ -1,6 +1,6 @@
 #include "Utilities/Property.h"
 
-#include "TextScan.h"
+#include "IO/ContentText.h"
 
 #include <cstdio>
 
@@ -81,7 +81,7 @@ int Property::asInt() const
     int v = 0;
     if (mType == TYPE_STRING || mType == TYPE_INT)
     {
-        TextScan::scanInts(mValue, &v, 1);
+        ContentText::scanInts(mValue, &v, 1);
     }
     return v;
 }
@@ -91,7 +91,7 @@ float Property::asFloat() const
     float v = 0.0f;
     if (mType == TYPE_STRING || mType == TYPE_FLOAT)
     {
-        TextScan::scanFloats(mValue, &v, 1);
+        ContentText::scanFloats(mValue, &v, 1);
     }
     return v;
 }
@@ -101,7 +101,7 @@ Vector2 Property::asVector2() const
     float v[2] = {Vector2::Zero.x, Vector2::Zero.y};
     if (mType == TYPE_STRING || mType == TYPE_VECTOR2)
     {
-        TextScan::scanFloats(mValue, v, 2);
+        ContentText::scanFloats(mValue, v, 2);
     }
     return {v[0], v[1]};
 }
@@ -111,7 +111,7 @@ Rect Property::asRect() const
     float v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     if (mType == TYPE_STRING || mType == TYPE_RECT)
     {
-        TextScan::scanFloats(mValue, v, 4);
+        ContentText::scanFloats(mValue, v, 4);
     }
     return {v[0], v[1], v[2], v[3]};
 }
@@ -123,7 +123,7 @@ Color Property::asColor() const
         return Color::White;
     }
     int v[4] = {255, 255, 255, 255};
-    TextScan::scanInts(mValue, v, 4);
+    ContentText::scanInts(mValue, v, 4);
     return Color(v[0], v[1], v[2], v[3]);
 }
 

@@ -3,6 +3,8 @@
 #include "AudioTestHelpers.h"
 #include "support/TempFolder.h"
 
+#include <ogg/ogg.h>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -307,6 +309,78 @@ protected:
     KestovarTest::TempFolder mTemp;
     const std::string mFolder = mTemp.path();
 };
+
+namespace
+{
+
+// Sets the stream serial number of every page of an Ogg file (and the page's
+// checksum), so that two encodings can be chained one after the other.
+std::vector<std::uint8_t> withSerial(std::vector<std::uint8_t> bytes, std::uint32_t serial)
+{
+    std::size_t at = 0;
+    while (at + 27 <= bytes.size())
+    {
+        const std::size_t segments = bytes[at + 26];
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+        {
+            body += bytes[at + 27 + i];
+        }
+        const std::size_t header = 27 + segments;
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes[at + 14 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(serial >> (8 * i));
+        }
+        ogg_page page{bytes.data() + at, static_cast<long>(header), bytes.data() + at + header,
+                      static_cast<long>(body)};
+        ogg_page_checksum_set(&page);
+        at += header + body;
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A chained Ogg file whose second link changes the format: the sample and the
+// stream both play the first link alone and report its length.
+TEST_F(StreamFiles, ChainedOggWhoseFormatChangesPlaysItsFirstLinkAsSampleAndStream)
+{
+    struct Case
+    {
+        const char* what;
+        Pcm second;
+    };
+    const Case cases[] = {
+        {"channels change", KestovarTest::makeTone(kRate, 2, 8000, 300.0f, 0.5f)},
+        {"rate changes", KestovarTest::makeTone(kRate / 2, 1, 4000, 300.0f, 0.5f)},
+    };
+    const Pcm first = KestovarTest::makeTone(kRate, 1, 8000, 440.0f, 0.5f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto bytes = KestovarTest::oggBytes(first);
+        const auto tail = withSerial(KestovarTest::oggBytes(c.second), 4321);
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        const std::string path = write("chained.ogg", bytes);
+
+        auto system = makeSilentSystem();
+        std::unique_ptr<Host::AudioSound> sample, stream;
+        ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sample), AudioResult::Ok);
+        ASSERT_EQ(system->createStream(path, AudioLoopMode::Off, stream), AudioResult::Ok);
+        for (Host::AudioSound* sound : {sample.get(), stream.get()})
+        {
+            SCOPED_TRACE(sound->isStream() ? "stream" : "sample");
+            unsigned ms = 0;
+            ASSERT_EQ(sound->getLength(ms), AudioResult::Ok);
+            EXPECT_EQ(ms, 500u);
+            EXPECT_EQ(sound->channels(), 1);
+            auto channel = start(*sound);
+            EXPECT_GT(correlation(leftOf(pull(*system, 8000)), first.samples), 0.98);
+            pull(*system, 2);
+            EXPECT_FALSE(playing(channel)) << "the second link does not play";
+        }
+    }
+}
 
 TEST_F(StreamFiles, WavStreamPlaysLikeTheSampleAndLoops)
 {

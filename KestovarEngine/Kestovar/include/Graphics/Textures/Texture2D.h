@@ -46,7 +46,13 @@ public:
 
 private:
     void readFile(const std::string& path, const PropertyList& userData, FileManager::PlatformPolicy policy);
-    void uploadTexture(const DecodedTexture& decoded);
+    // False, with nothing kept, when GL refuses the pixels (an image larger
+    // than the context's maximum texture size once padded, no memory).
+    bool uploadTexture(const DecodedTexture& decoded);
+    // A missing, broken or refused file shows its folder's placeholder; when
+    // the placeholder itself fails, the waiting callbacks are answered empty.
+    void fallBack(const FileManager::ReadFileCallbackParameters& params, bool isPlaceholder, int initTex,
+                  int keepBuffer);
     void finishLoad();
     void finishData(const SharedPtr<ColorArray>& pixels);
 };

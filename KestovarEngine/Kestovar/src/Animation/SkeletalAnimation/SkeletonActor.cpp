@@ -8,8 +8,7 @@
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
-
-#include <cstdlib>
+#include "Utilities/Random.h"
 
 namespace Kestovar
 {
@@ -371,7 +370,7 @@ bool SkeletonActor::_playAnimationFromGroup(int groupBit, AnimationSoundState so
     }
     const std::vector<std::string>& members = it->second;
     const int count = static_cast<int>(members.size());
-    int pick = std::rand() % count;
+    int pick = Random::global().next() % count;
     for (int attempt = 0;; ++attempt)
     {
         const std::string& name = members[static_cast<size_t>(pick)];
@@ -384,10 +383,10 @@ bool SkeletonActor::_playAnimationFromGroup(int groupBit, AnimationSoundState so
         {
             break;
         }
-        int next = std::rand() % count;
+        int next = Random::global().next() % count;
         while (next == pick)
         {
-            next = std::rand() % count;
+            next = Random::global().next() % count;
         }
         pick = next;
     }
@@ -536,7 +535,7 @@ bool SkeletonActor::chooseNextGroup(int groups, AnimationGroupData& chosen) cons
         {
             continue;
         }
-        const int d = std::rand() % total;
+        const int d = Random::global().next() % total;
         int running = 0;
         for (const AnimationGroupData& choice : entry.second)
         {

@@ -5,10 +5,10 @@
 #include "Graphics/Textures/Texture.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
+#include "Utilities/Random.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <deque>
 #include <string>
 
@@ -725,8 +725,8 @@ void WidgetManager::_drawWalk(SpriteBatch& batch, int lowestLayer, int highestLa
         }
         if (mCustomizeMode && !mCustomizeChanged && widget->mMovable)
         {
-            const float angle = static_cast<float>(std::rand() % 100) * 0.06283185f;
-            const float radius = static_cast<float>(std::rand() & 100) * 0.01f;
+            const float angle = static_cast<float>(Random::global().next() % 100) * 0.06283185f;
+            const float radius = static_cast<float>(Random::global().next() & 100) * 0.01f;
             widget->mDrawOffset = Vector2(-radius * std::sin(angle), radius * std::cos(angle));
             widget->draw(&batch);
             continue;

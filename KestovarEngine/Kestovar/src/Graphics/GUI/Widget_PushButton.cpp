@@ -216,15 +216,15 @@ bool Widget_PushButton::update(float elapsedSeconds, WidgetActionRet& result)
 bool Widget_PushButton::acceptNewFingerDown(int touchId, FingerInfo* finger)
 {
     (void)finger;
-    // A disabled button leaves the finger to the widgets below it.
-    if (!mEnabled)
-    {
-        return false;
-    }
+    // A disabled button still takes the finger and looks pressed, so the
+    // widgets below it get nothing; it only never reports.
     mPressed = true;
-    if (mReactOnDown)
+    if (mReactOnDown && (mEnabled || mFingerId != -1))
     {
-        mFireDown = true;
+        if (mEnabled)
+        {
+            mFireDown = true;
+        }
         mFingerId = -1;
         return true;
     }

@@ -2,9 +2,9 @@
 
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
+#include "Utilities/Random.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace Kestovar
 {
@@ -25,7 +25,7 @@ ParticleEmitter::~ParticleEmitter()
 
 float ParticleEmitter::randomUnit()
 {
-    return static_cast<float>(std::rand() % 10001) * 0.0001f;
+    return static_cast<float>(Random::global().next() % 10001) * 0.0001f;
 }
 
 void ParticleEmitter::setParticlesPerSecond(float minPPS, float maxPPS)
@@ -83,7 +83,7 @@ void ParticleEmitter::emitOnce()
     EmitterZone zone;
     if (!mZones.empty())
     {
-        zone = mZones[static_cast<size_t>(std::rand()) % mZones.size()];
+        zone = mZones[static_cast<size_t>(Random::global().next()) % mZones.size()];
         const float r = zone.radius * randomUnit();
         const float a = randomUnit() * 6.28319f;
         const Vector2 p = zone.position + Vector2(r * std::cos(a), r * std::sin(a));
@@ -96,7 +96,8 @@ void ParticleEmitter::emitOnce()
     float baseAngle = 0.0f;
     if (!mDirections.empty())
     {
-        const std::pair<float, float>& range = mDirections[static_cast<size_t>(std::rand()) % mDirections.size()];
+        const std::pair<float, float>& range =
+            mDirections[static_cast<size_t>(Random::global().next()) % mDirections.size()];
         baseAngle = randomIn(range.first, range.second);
     }
 
@@ -117,7 +118,7 @@ void ParticleEmitter::emitOnce()
         const float lifetime = randomIn(mLifeTimeMin, mLifeTimeMax);
         const float fadeTime = randomIn(mFadeTimeMin, mFadeTimeMax);
         const int textureIndex =
-            mTextures.empty() ? 0 : static_cast<int>(static_cast<size_t>(std::rand()) % mTextures.size());
+            mTextures.empty() ? 0 : static_cast<int>(static_cast<size_t>(Random::global().next()) % mTextures.size());
 
         const float ringAngle = static_cast<float>(j) * 6.2831855f / static_cast<float>(ring);
         const float heading = baseAngle + ringAngle;

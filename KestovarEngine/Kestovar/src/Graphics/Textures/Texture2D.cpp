@@ -105,18 +105,12 @@ void Texture2D::_fileLoaded(void* data)
         {
             Logger::printf(kChannel, Logger::Error, "no placeholder texture either (%s) for '%s'\n",
                            params->path.c_str(), fileName_.c_str());
-            if (initTex == 1)
-            {
-                finishLoad();
-            }
-            if (keepBuffer == 1)
-            {
-                finishData(SharedPtr<ColorArray>());
-            }
-            return;
         }
-        Logger::printf(kChannel, Logger::Debug, "FAILED TO FIND TEXTURE: %s\n", params->path.c_str());
-        readFile(StringHelper::getPath(params->path) + kPlaceholder, params->userData, FileManager::PLATFORM_TAGGED);
+        else
+        {
+            Logger::printf(kChannel, Logger::Debug, "FAILED TO FIND TEXTURE: %s\n", params->path.c_str());
+        }
+        fallBack(*params, isPlaceholder, initTex, keepBuffer);
         return;
     }
 
@@ -148,20 +142,8 @@ void Texture2D::_fileLoaded(void* data)
                                decoded.error.c_str(), params->path.c_str());
                 break;
         }
-        if (isPlaceholder)
-        {
-            if (initTex == 1)
-            {
-                finishLoad();
-            }
-            if (keepBuffer == 1)
-            {
-                finishData(SharedPtr<ColorArray>());
-            }
-            return;
-        }
         // A broken file shows the placeholder, like a missing one.
-        readFile(StringHelper::getPath(params->path) + kPlaceholder, params->userData, FileManager::PLATFORM_TAGGED);
+        fallBack(*params, isPlaceholder, initTex, keepBuffer);
         return;
     }
 
@@ -173,7 +155,12 @@ void Texture2D::_fileLoaded(void* data)
 
     if (initTex == 1)
     {
-        uploadTexture(decoded);
+        if (!uploadTexture(decoded))
+        {
+            // GL holds nothing for it: shown as a broken file would be.
+            fallBack(*params, isPlaceholder, initTex, keepBuffer);
+            return;
+        }
         finishLoad();
     }
     if (keep && fileKind_ == TextureFileImage)
@@ -186,9 +173,40 @@ void Texture2D::_fileLoaded(void* data)
     }
 }
 
-void Texture2D::uploadTexture(const DecodedTexture& decoded)
+void Texture2D::fallBack(const FileManager::ReadFileCallbackParameters& params, bool isPlaceholder, int initTex,
+                         int keepBuffer)
+{
+    if (!isPlaceholder)
+    {
+        readFile(StringHelper::getPath(params.path) + kPlaceholder, params.userData, FileManager::PLATFORM_TAGGED);
+        return;
+    }
+    if (initTex == 1)
+    {
+        finishLoad();
+    }
+    if (keepBuffer == 1)
+    {
+        finishData(SharedPtr<ColorArray>());
+    }
+}
+
+bool Texture2D::uploadTexture(const DecodedTexture& decoded)
 {
     KESTOVAR_ASSERT(name_ == NO_TEXTURE, "name_ == NO_TEXTURE");
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0 && (decoded.pw > uint32_t(maxSize) || decoded.ph > uint32_t(maxSize)))
+    {
+        Logger::printf(kChannel, Logger::Error,
+                       "texture '%s' is %ux%u once padded, more than the %d this GL takes; refused\n",
+                       fileName_.c_str(), decoded.pw, decoded.ph, int(maxSize));
+        return false;
+    }
+    // Errors left by earlier calls are not this upload's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
     GLuint texture = 0;
     glGenTextures(1, &texture);
     name_ = texture;
@@ -211,6 +229,17 @@ void Texture2D::uploadTexture(const DecodedTexture& decoded)
     {
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(decoded.format), GLsizei(decoded.pw), GLsizei(decoded.ph), 0,
                      decoded.format, decoded.type, decoded.pixels);
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR)
+        {
+            Logger::printf(kChannel, Logger::Error,
+                           "Error creating gl texture for file '%s' (%ux%u) --> 0x%04X; refused\n", fileName_.c_str(),
+                           decoded.pw, decoded.ph, error);
+            glDeleteTextures(1, &name_);
+            GraphicsGL::forgetTexture(name_);
+            name_ = NO_TEXTURE;
+            return false;
+        }
     }
     size_ = Vector2(float(decoded.width), float(decoded.height));
     width_ = decoded.pw;
@@ -219,6 +248,7 @@ void Texture2D::uploadTexture(const DecodedTexture& decoded)
     minV_ = 0.0f;
     maxU_ = float(decoded.width) / float(decoded.pw);
     maxV_ = float(decoded.height) / float(decoded.ph);
+    return true;
 }
 
 void Texture2D::finishLoad()

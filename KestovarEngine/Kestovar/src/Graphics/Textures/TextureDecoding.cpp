@@ -3,6 +3,7 @@
 #include "Graphics/Textures/PVRTCDecoder.h"
 #include "Graphics/Textures/TextureFormats.h"
 #include "Graphics/Textures/TexturePixels.h"
+#include "PngDecoder.h"
 #include "Utilities/StringHelper.h"
 
 #include <SOIL/SOIL.h>
@@ -106,12 +107,25 @@ bool decodeImage(const uint8_t* bytes, size_t length, const TextureSettings& set
         if (image)
         {
             SOIL_free_image_data(image);
+            image = nullptr;
         }
         const char* reason = SOIL_last_result();
         out.error = reason ? reason : "unknown";
-        return false;
+        // SOIL's decoder is older than some valid PNG layouts (16 bits per
+        // channel, 1-, 2- and 4-bit palettes, interlacing): libpng reads them all.
+        uint32_t pngWidth = 0, pngHeight = 0;
+        if (!isPNG(bytes, length) || !decodePNG(bytes, length, pngWidth, pngHeight, out.decodedPNG, out.error))
+        {
+            return false;
+        }
+        width = int(pngWidth);
+        height = int(pngHeight);
+        image = out.decodedPNG.data();
     }
-    out.soilImage = image;
+    else
+    {
+        out.soilImage = image;
+    }
     out.width = uint32_t(width);
     out.height = uint32_t(height);
     out.pw = nextPowerOfTwo(out.width);

@@ -17,7 +17,7 @@ namespace Kestovar
 
 enum TextureFileKind : int32_t
 {
-    TextureFileImage = 0, // any image SOIL decodes
+    TextureFileImage = 0, // any image SOIL (or, for PNG, libpng) decodes
     TextureFilePVR = 1,
     TextureFileKEST = 2,
 };
@@ -54,6 +54,8 @@ public:
     std::vector<uint8_t> rgba;
     std::vector<uint16_t> packed;
     unsigned char* soilImage = nullptr;
+    // An image libpng decoded where SOIL could not.
+    std::vector<uint8_t> decodedPNG;
 };
 
 // Decodes `bytes` of the given kind with the texture's settings. PVRTC data is
