@@ -121,6 +121,7 @@ int OndrelApp::run()
     folders.dataOverride = mOptions.dataDir;
     folders.executableDir = Host::currentExecutableDir();
     const Host::FolderResult content = Host::findContentFolder(folders);
+    const Host::FolderResult builtContent = Host::findBuildContentFolder(folders);
     const Host::FolderResult library = Host::findUserFolder(Host::UserFolder::Library, folders);
     const Host::FolderResult documents = Host::findUserFolder(Host::UserFolder::Documents, folders);
     std::printf("%s %s\n", kGame, KESTOVAR_VERSION);
@@ -180,6 +181,7 @@ int OndrelApp::run()
     ShellContext context;
     context.device = &device;
     context.contentFolder = content ? content.path.string() : std::string();
+    context.builtContentFolder = builtContent ? builtContent.path.string() : std::string();
     context.libraryFolder = library.path.string();
     context.documentsFolder = documents.path.string();
     context.services = &services;

@@ -2,6 +2,7 @@
 
 #include "EAGLView.h"
 #include "GameCenterManager.h"
+#include "GameSettings.h"
 #include "OndrelAppDelegate.h"
 #include "OndrelMessageForwarder.h"
 #include "host/GLContext.h"
@@ -124,9 +125,13 @@ void OndrelViewController::initializeGame()
     setPlatformConstants();
     FileManager::getInstancePtr()->updatePlatformTags();
 
+    GameSettings::CurrentDeviceOrientation = mInterfaceOrientation == UIInterfaceOrientationPortrait ? 0 : 1;
     mContentBasePath = mContext.contentFolder;
+    GameSettings::ContentBasePath = mContentBasePath;
     if (!mContentBasePath.empty())
         FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mContentBasePath, 1);
+    if (!mContext.builtContentFolder.empty())
+        FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mContext.builtContentFolder, 2);
 
     mGameCenterManager =
         std::make_unique<GameCenterManager>(mContext.services ? &mContext.services->gameCentre : nullptr);
@@ -135,7 +140,9 @@ void OndrelViewController::initializeGame()
     initLocalization();
 
     mUserStoreBasePath = mContext.libraryFolder;
-    mDatabases = std::make_unique<PlayerDatabases>(mContentBasePath, mUserStoreBasePath);
+    GameSettings::UserStoreBasePath = mUserStoreBasePath;
+    GameSettings::loadSettings();
+    mDatabases = std::make_unique<PlayerDatabases>(mContentBasePath, mUserStoreBasePath, mContext.builtContentFolder);
 
     mMessageForwarder = std::make_unique<OndrelMessageForwarder>(this);
 
@@ -145,6 +152,7 @@ void OndrelViewController::initializeGame()
         ValueTweaker::loadFromFile(mContentBasePath + "/Data/tweakables.csv");
     ScreenManager::mLayerCount = 2;
 
+    GameSettings::goTitleMenu(true, nullptr);
     ScreenManager::commitScreenChanges();
     ScreenManager::update(0.0f);
     ScreenManager::draw(DM_All);
@@ -178,7 +186,7 @@ void OndrelViewController::setPlatformConstants()
     if (constants.lowMemory())
     {
         setAnimationFrameInterval(2);
-        mTargetFramerate = 0;
+        GameSettings::TargetFramerate = 0;
     }
 }
 
@@ -186,7 +194,7 @@ void OndrelViewController::initLocalization()
 {
     const std::string preferred = mContext.preferredLanguages.empty() ? "en" : mContext.preferredLanguages.front();
     Language language = TextManager::CountryInfoToLanguage(preferred);
-    if (language >= UNKNOWN_LANGUAGE)
+    if (!GameSettings::languageIsSupported(language))
         language = ENGLISH_NTSC;
     TextManager::mCurrentLanguage = language;
     loadLocalizationScript();
@@ -243,20 +251,24 @@ void OndrelViewController::createDirectoryHere(const std::string& folder, const 
 
 bool OndrelViewController::shouldAutorotate() const
 {
-    return mAllowDeviceRotation;
+    return GameSettings::AllowDeviceRotation != 0;
 }
 
 bool OndrelViewController::shouldAutorotateToInterfaceOrientation(int orientation)
 {
-    if (!mAllowDeviceRotation)
+    if (!GameSettings::AllowDeviceRotation)
         return false;
     const bool accepted = orientation == UIInterfaceOrientationPortrait ||
                           (orientation == UIInterfaceOrientationPortraitUpsideDown && DeviceHelpers::isIpad());
+    if (accepted)
+        GameSettings::CurrentDeviceOrientation = orientation == UIInterfaceOrientationPortrait ? 0 : 1;
     return accepted;
 }
 
 int OndrelViewController::supportedInterfaceOrientations()
 {
+    // Asking which orientations would be accepted turns nothing.
+    const int current = GameSettings::CurrentDeviceOrientation;
     int mask = 0;
     for (int orientation : {UIInterfaceOrientationLandscapeRight, UIInterfaceOrientationLandscapeLeft,
                             UIInterfaceOrientationPortrait, UIInterfaceOrientationPortraitUpsideDown})
@@ -264,6 +276,7 @@ int OndrelViewController::supportedInterfaceOrientations()
         if (shouldAutorotateToInterfaceOrientation(orientation))
             mask |= 1 << orientation;
     }
+    GameSettings::CurrentDeviceOrientation = current;
     return mask;
 }
 
@@ -283,7 +296,7 @@ std::string OndrelViewController::mainUserDatabasePath() const
 
 std::string OndrelViewController::mainShippedDatabasePath() const
 {
-    return mContentBasePath + "/Data/ondrel-Lite.db";
+    return mDatabases ? mDatabases->shippedFile("/Data/ondrel-Lite.db") : mContentBasePath + "/Data/ondrel-Lite.db";
 }
 
 std::string OndrelViewController::siblingUserDatabasePath() const
@@ -293,7 +306,8 @@ std::string OndrelViewController::siblingUserDatabasePath() const
 
 std::string OndrelViewController::siblingShippedDatabasePath() const
 {
-    return mContentBasePath + "/Zorrit/Data/zorrit-Lite.db";
+    return mDatabases ? mDatabases->shippedFile("/Zorrit/Data/zorrit-Lite.db")
+                      : mContentBasePath + "/Zorrit/Data/zorrit-Lite.db";
 }
 
 void OndrelViewController::openUserDatabases()

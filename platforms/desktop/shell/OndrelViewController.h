@@ -67,9 +67,10 @@ struct ScreenImage
 struct ShellContext
 {
     const Kestovar::Host::DeviceProfile* device = nullptr;
-    std::string contentFolder;   // the bundle's "Content" folder
-    std::string libraryFolder;   // the user's Library folder
-    std::string documentsFolder; // the user's Documents folder
+    std::string contentFolder;      // the bundle's "Content" folder
+    std::string builtContentFolder; // content made at build time, looked in after it (may be empty)
+    std::string libraryFolder;      // the user's Library folder
+    std::string documentsFolder;    // the user's Documents folder
     Kestovar::Host::Services* services = nullptr;
     AnalyticsClient* analytics = nullptr;
     BackendClient* backend = nullptr;
@@ -239,10 +240,8 @@ private:
     bool mDownloadsSetUp = false;
 
     int mInterfaceOrientation = UIInterfaceOrientationPortrait;
-    bool mAllowDeviceRotation = false;
     std::string mContentBasePath;
     std::string mUserStoreBasePath;
-    int mTargetFramerate = 1;
     std::unique_ptr<PlayerDatabases> mDatabases;
     uint64_t mFramesDrawn = 0;
     float mLastFrameSeconds = 0.0f;

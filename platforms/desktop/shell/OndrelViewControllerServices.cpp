@@ -6,6 +6,7 @@
 
 #include "OndrelViewController.h"
 
+#include "GameSettings.h"
 #include "PlatformMessages.h"
 
 #include "Database/DatabaseIterator.h"

@@ -104,9 +104,19 @@ void OndrelDatabaseCallbackClass::databaseErrorCallback(void* parameters)
     error->continueScript = true;
 }
 
-PlayerDatabases::PlayerDatabases(std::string contentBasePath, std::string userStoreBasePath)
-    : mContentBasePath(std::move(contentBasePath)), mUserStoreBasePath(std::move(userStoreBasePath))
+PlayerDatabases::PlayerDatabases(std::string contentBasePath, std::string userStoreBasePath,
+                                 std::string builtContentFolder)
+    : mContentBasePath(std::move(contentBasePath)), mUserStoreBasePath(std::move(userStoreBasePath)),
+      mBuiltContentFolder(std::move(builtContentFolder))
 {
+}
+
+std::string PlayerDatabases::shippedFile(const std::string& contentPath) const
+{
+    const std::string primary = mContentBasePath + contentPath;
+    if (!mBuiltContentFolder.empty() && !fileExists(primary) && fileExists(mBuiltContentFolder + contentPath))
+        return mBuiltContentFolder + contentPath;
+    return primary;
 }
 
 int PlayerDatabases::readVersion(const std::string& path, int key)
@@ -153,14 +163,14 @@ int PlayerDatabases::getDatabaseUpdateSteps(const std::string& userPath, const s
 
 std::string PlayerDatabases::updateScriptPath(int key, int fromVersion) const
 {
-    return mContentBasePath + (key == kSiblingKey ? "/Zorrit" : "") + "/Data/UpdateScripts/db_update_" +
-           std::to_string(fromVersion) + "_" + std::to_string(fromVersion + 1) + "_lite.sql";
+    return shippedFile(std::string(key == kSiblingKey ? "/Zorrit" : "") + "/Data/UpdateScripts/db_update_" +
+                       std::to_string(fromVersion) + "_" + std::to_string(fromVersion + 1) + "_lite.sql");
 }
 
 std::string PlayerDatabases::archiveDescriptionPath(int key, int fromVersion) const
 {
-    return mContentBasePath + (key == kSiblingKey ? "/Zorrit" : "") + "/Data/UpdateScripts/orvex_update_" +
-           std::to_string(fromVersion) + "_" + std::to_string(fromVersion + 1) + "_lite.xml";
+    return shippedFile(std::string(key == kSiblingKey ? "/Zorrit" : "") + "/Data/UpdateScripts/orvex_update_" +
+                       std::to_string(fromVersion) + "_" + std::to_string(fromVersion + 1) + "_lite.xml");
 }
 
 std::string PlayerDatabases::upgradeCopyPath(const std::string& userPath)

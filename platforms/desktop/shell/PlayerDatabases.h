@@ -19,10 +19,11 @@
 //
 // Update scripts ("db_update_<u>_<u+1>_lite.sql") and archive descriptions
 // ("orvex_update_<u>_<u+1>_lite.xml") of a step are read from the shipped
-// content folder's "Data/UpdateScripts" ("Zorrit/Data/UpdateScripts" for the
+// content's "Data/UpdateScripts" ("Zorrit/Data/UpdateScripts" for the
 // sibling game) only: downloaded files never run against the player's data.
 
 #include <string>
+#include <vector>
 
 namespace Ondrel
 {
@@ -45,8 +46,14 @@ public:
     static constexpr int kSiblingKey = 1000;
 
     // `contentBasePath`: the shipped content folder (where the update scripts
-    // live); `userStoreBasePath`: the Library folder.
-    PlayerDatabases(std::string contentBasePath, std::string userStoreBasePath);
+    // live); `userStoreBasePath`: the Library folder. `builtContentFolder`,
+    // when not empty, holds shipped content made at build time and is looked
+    // in after the content folder.
+    PlayerDatabases(std::string contentBasePath, std::string userStoreBasePath, std::string builtContentFolder = {});
+
+    // The shipped file at a content path ("/Data/ondrel-Lite.db"): in the
+    // content folder, else in the built content folder when it is there.
+    std::string shippedFile(const std::string& contentPath) const;
 
     // Closes key 0 and opens the main player file under it, then the same for
     // key 1000 and the sibling file.
@@ -82,6 +89,7 @@ private:
 
     std::string mContentBasePath;
     std::string mUserStoreBasePath;
+    std::string mBuiltContentFolder;
 };
 
 } // namespace Ondrel
