@@ -111,7 +111,7 @@ Host::ServicesOptions servicesOptions(const std::string& library)
 
 } // namespace
 
-ShellHarness::ShellHarness(const char* deviceName)
+ShellHarness::ShellHarness(const char* deviceName, EAGLView* view)
     : device(*Host::findDevice(deviceName)), mContent(root.file("Content")), mLibrary(root.file("Library"))
 {
     std::filesystem::create_directories(mContent);
@@ -137,7 +137,7 @@ ShellHarness::ShellHarness(const char* deviceName)
     context.appInfo.buildDate = "May 4 2012";
     context.appInfo.buildInfo = "test build";
     context.preferredLanguages = {"en"};
-    controller = std::make_unique<OndrelViewController>(context, nullptr);
+    controller = std::make_unique<OndrelViewController>(context, view);
     delegate = std::make_unique<OndrelAppDelegate>(controller.get());
 }
 

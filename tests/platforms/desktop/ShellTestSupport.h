@@ -56,7 +56,8 @@ std::string storedVersion(const std::string& path);
 class ShellHarness
 {
 public:
-    explicit ShellHarness(const char* deviceName = "phone");
+    // `view` (not owned) may be null: the controller then draws nothing.
+    explicit ShellHarness(const char* deviceName = "phone", EAGLView* view = nullptr);
     ~ShellHarness();
 
     // The phone's start: controller loaded, launch, view appears, active.
