@@ -55,6 +55,8 @@ enum PlatformMessageId : int
     MID_ShowAd = 39,
     MID_HideAd = 40,
     MID_GameLoaded = 41,
+    // The play screen's level is ready; the shell takes it and does nothing.
+    MID_LevelReady = 44,
     MID_SetUpDownloads = 45,
     MID_CheckForDownloads = 46,
     MID_DownloadAvailableQuery = 47,

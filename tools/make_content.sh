@@ -6,7 +6,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-cmake --build "$BUILD" --target fontgen spritegen curvepack >/dev/null
+cmake --build "$BUILD" --target fontgen spritegen curvepack uigen >/dev/null
 
 DEJAVU=/usr/share/fonts/truetype/dejavu
 FONTGEN="$BUILD/tools/fontgen/fontgen"
@@ -23,6 +23,10 @@ mkdir -p "$ROOT/content/Fonts"
   --extra "éèêàâçëïîôùûüÉÈÀÇäöüßÄÖÜñÑ¿¡€©" --out "$ROOT/content/Fonts/Bleeker-42"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" --outline 3 \
   --extra "éèêàâçëïîôùûüÉÈÀÇäöüßÄÖÜñÑ¿¡€©" --out "$ROOT/content/Fonts/Bleeker-42-outline"
+
+# The interface textures of the dialogues, the alert and the notifications.
+mkdir -p "$ROOT/content/Textures"
+"$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" >/dev/null
 
 # Test atlas of ten solid-colour frames for sprite animations.
 mkdir -p "$ROOT/tests/fixtures/Sprites"

@@ -100,6 +100,7 @@ def main():
     write("dig_tap.wav", mix(burst(0.09, level=0.5, smooth=0.7, decay=30, seed=3), tone(0.06, 140, 90, 0.3)))
     write("button_down.wav", tone(0.05, 1200, 900, 0.35))
     write("button_up.wav", tone(0.05, 900, 1200, 0.3))
+    write("error_buzz.wav", mix(tone(0.25, 220, 180, 0.3, harmonics=(1.0, 0.5, 0.3)), tone(0.25, 233, 190, 0.2)))
     write("goal_drop.wav", tone(0.12, 660, 990, 0.35, harmonics=(1.0, 0.3)))
     write("bomb_fuse.wav", burst(0.4, level=0.25, smooth=0.0, decay=2, seed=7))
     write("bomb_explode.wav", mix(burst(0.7, level=0.8, smooth=0.85, decay=6, seed=11), tone(0.4, 90, 40, 0.5)))

@@ -138,6 +138,14 @@ TEST_F(BitmapFontTest, BadFilesAreLoggedFailuresThatStillCallBack)
          head + "<char id=\"66\" x=\"zero\" y=\"0\" width=\"4\" height=\"4\" xoffset=\"0\" yoffset=\"0\" "
                 "xadvance=\"5\" page=\"0\"/></chars></font>",
          true},
+        {"char with a number followed by a word",
+         head + "<char id=\"66\" x=\"1px\" y=\"0\" width=\"4\" height=\"4\" xoffset=\"0\" yoffset=\"0\" "
+                "xadvance=\"5\" page=\"0\"/></chars></font>",
+         true},
+        {"char with a fractional id",
+         head + "<char id=\"66.5\" x=\"0\" y=\"0\" width=\"4\" height=\"4\" xoffset=\"0\" yoffset=\"0\" "
+                "xadvance=\"5\" page=\"0\"/></chars></font>",
+         true},
         {"common with a zero page width",
          "<font><common lineHeight=\"20\" base=\"16\" scaleW=\"0\" scaleH=\"64\"/>"
          "</font>",

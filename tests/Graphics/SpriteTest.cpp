@@ -214,6 +214,21 @@ TEST_F(SpriteTest, BadFilesStillFinishTheirLoad)
          "<Sprite><Animation name=\"bad\" playbackMode=\"loop\" fps=\"5\" loopCount=\"1\" textureBasePath=\"\" "
          "atlas=\"/Sprites/counter.imagelist\"><Frame name=\"a\" repeat=\"2000000000\"/></Animation></Sprite>",
          {}},
+        {"fractional loop count",
+         "<Sprite><Animation name=\"bad\" playbackMode=\"loop\" fps=\"5\" loopCount=\"2.5\" textureBasePath=\"\" "
+         "atlas=\"/Sprites/counter.imagelist\"/>" +
+             good + "</Sprite>",
+         {"ok"}},
+        {"frame angle that is not a number",
+         "<Sprite><Animation name=\"bad\" playbackMode=\"loop\" fps=\"5\" loopCount=\"1\" textureBasePath=\"\" "
+         "atlas=\"/Sprites/counter.imagelist\"><Frame name=\"a\" angleDeg=\"nan\"/></Animation>" +
+             good + "</Sprite>",
+         {"ok"}},
+        {"frame scale with three numbers",
+         "<Sprite><Animation name=\"bad\" playbackMode=\"loop\" fps=\"5\" loopCount=\"1\" textureBasePath=\"\" "
+         "atlas=\"/Sprites/counter.imagelist\"><Frame name=\"a\" scale=\"1 1 1\"/></Animation>" +
+             good + "</Sprite>",
+         {"ok"}},
         {"extreme numbers load and play",
          "<Sprite><Animation name=\"big\" playbackMode=\"loop\" fps=\"1e30\" loopCount=\"-1\" "
          "textureBasePath=\"counter/\" atlas=\"/Sprites/counter.imagelist\">"

@@ -9,6 +9,7 @@
 
 #include <libxml/parser.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,38 @@ TEST_F(CurveXmlTest, XnaContentRefusals)
         }
     }
     EXPECT_EQ(Curve::loadFromXml(nullptr), nullptr);
+}
+
+// Numbers that are not finite or not whole texts are refused (logged) and
+// count as 0, as a missing number does; a curve never holds a NaN.
+TEST_F(CurveXmlTest, RefusedKeyNumbersCountAsZero)
+{
+    const char* const kinds[] = {
+        R"(<Curve type="linear"><Keys><Key position="0" value="nan"/><Key position="1" value="2x"/></Keys></Curve>)",
+        R"(<Curve type="tweenedlinear"><Keys><Key position="0" value="inf"/><Key position="1" value="2x"/></Keys>
+           </Curve>)",
+        R"(<Curve type="bezier"><Keys><Key position="0" value="nan" handle_left="nan 1"/>
+           <Key position="1" value="2x" handle_right="1 2 3"/></Keys></Curve>)",
+        R"(<XnaContent><Asset Type="Framework:Curve"><Keys>0 nan 0 0 Smooth 1 2x inf 0 Smooth</Keys></Asset>
+           </XnaContent>)",
+    };
+    for (const char* xml : kinds)
+    {
+        SCOPED_TRACE(xml);
+        auto curve = fromXml(xml);
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->getKeyCount(), 2u);
+        for (unsigned i = 0; i < 2; ++i)
+        {
+            const CurveKey& key = curve->getKeys()[i];
+            EXPECT_EQ(key.value, 0.0f) << i;
+            for (float word : {key.position, key.tangentIn, key.tangentOut})
+            {
+                EXPECT_TRUE(std::isfinite(word)) << i;
+            }
+        }
+        EXPECT_EQ(curve->evaluate(0.5f), 0.0f);
+    }
 }
 
 TEST_F(CurveXmlTest, LinearFormComputesTangentsAfterEveryKeysElement)

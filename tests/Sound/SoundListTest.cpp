@@ -116,6 +116,36 @@ TEST_F(SoundListTest, EachKindOfGroupPlaysOnItsChannelGroup)
     }
 }
 
+// Ids and volumes are whole texts: a number followed by other words, a
+// negative id, a NaN or infinite volume are refused with a line naming the
+// file, and the group is skipped or the volume is 1.
+TEST_F(SoundListTest, RefusedIdsSkipTheGroupAndRefusedVolumesPlayAt1)
+{
+    mFiles.setFile("/Audio/a.wav", levelWav(0.5f, 100));
+    ::testing::internal::CaptureStderr();
+    SoundManager* manager = start(R"(<SoundList>
+  <Group id="7x"><Sound filename="/Audio/a.wav"/></Group>
+  <Group id="-3"><Sound filename="/Audio/a.wav"/></Group>
+  <Group id="8">
+    <Sound filename="/Audio/a.wav" volume="nan"/>
+    <Sound filename="/Audio/a.wav" volume="inf"/>
+    <Sound filename="/Audio/a.wav" volume="0.5x"/>
+  </Group>
+</SoundList>)");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(manager->soundCountForGroup(7), 0);
+    EXPECT_EQ(manager->soundCountForGroup(-3), 0);
+    ASSERT_EQ(manager->soundCountForGroup(8), 3);
+    for (const auto& sound : manager->getSoundGroup(8)->mSounds)
+    {
+        EXPECT_FLOAT_EQ(sound.mBaseVolume, 1.0f);
+    }
+    EXPECT_NE(log.find("line 2: attribute \"id\" of <Group> is not a whole number: \"7x\""), std::string::npos) << log;
+    EXPECT_NE(log.find("line 3: attribute \"id\" of <Group> must be at least 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 5: attribute \"volume\" of <Sound> is not a finite number: \"nan\""), std::string::npos)
+        << log;
+}
+
 TEST_F(SoundListTest, BrokenOrMissingListLeavesEveryGroupEmpty)
 {
     struct Case

@@ -371,7 +371,7 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
             handled = true;
             return true;
         case 35:
-        case 44:
+        case MID_LevelReady:
         case 66:
         case 67: handled = true; return true;
         case MID_ShowInterstitial1:

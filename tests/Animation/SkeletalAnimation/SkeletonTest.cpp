@@ -364,6 +364,21 @@ TEST_F(SkeletonTest, ContentThatBreaksTheRulesIsRefused)
     EXPECT_EQ(Skeleton::createFromXmlNode(nullptr), nullptr);
 }
 
+// Placements and layers that are not finite numbers, whole numbers or pairs
+// are refused (logged) and leave the node's own values.
+TEST_F(SkeletonTest, RefusedPlacementsLeaveTheNodesValues)
+{
+    auto s = fromText("<Skeleton name='s'><Bone name='a' localPos='nan 1' localScale='2' localAngleDeg='x' "
+                      "localAngleRad='1'><Sprite name='p' localLayer='3x' localPos='1 2 3'/></Bone></Skeleton>");
+    ASSERT_NE(s, nullptr);
+    Bone* a = s->getBone("a");
+    EXPECT_EQ(a->getLocalPosition(), Vector2(0.0f, 0.0f));
+    EXPECT_EQ(a->getLocalScale(), Vector2(1.0f, 1.0f));
+    EXPECT_EQ(a->getLocalAngle(), 0.0f) << "a refused angle in degrees still wins over radians";
+    ASSERT_EQ(s->getSpritesByLayer().count(0), 1u);
+    EXPECT_EQ(s->getSprite("p")->getLocalPosition(), Vector2(0.0f, 0.0f));
+}
+
 TEST_F(SkeletonTest, AnimationFilesThatBreakTheRulesStopAtTheBadAnimation)
 {
     KestovarTest::MemoryFileHandler memory(5);
@@ -397,15 +412,32 @@ TEST_F(SkeletonTest, AnimationFilesThatBreakTheRulesStopAtTheBadAnimation)
     }
 }
 
+// An answer that arrives for a skeleton that has gone builds nothing: the
+// curve its track names is never asked for, while the same kind of answer for
+// a skeleton that lives builds its animation, whose track asks for its curve.
 TEST_F(SkeletonTest, AnAnimationFileAnsweringAfterTheSkeletonHasGoneIsDropped)
 {
     KestovarTest::MemoryFileHandler memory(5);
-    memory.setFile("/mem/late.xml", "<Animations><Animation name='a' fps='1' forceFPS='no'/></Animations>");
+    const char* const kCurve = R"(<Curve type="linear"><Keys><Key position="0" value="0"/></Keys></Curve>)";
+    for (const std::string who : {"gone", "kept"})
+    {
+        memory.setFile("/mem/" + who + ".xml", "<Animations><Animation name='a' fps='1' forceFPS='no'>"
+                                               "<NodeAnimationTrack node='a' angleRelCurvePath='/mem/" +
+                                                   who + "_curve.xml'/></Animation></Animations>");
+        memory.setFile("/mem/" + who + "_curve.xml", kCurve);
+    }
     memory.setDeferred(true);
-    auto s = fromText("<Skeleton name='s'><Bone name='a'/></Skeleton>");
-    s->loadAnimationsFromXml("/mem/late.xml");
-    s.reset();
+    auto gone = fromText("<Skeleton name='s'><Bone name='a'/></Skeleton>");
+    auto kept = fromText("<Skeleton name='s'><Bone name='a'/></Skeleton>");
+    gone->loadAnimationsFromXml("/mem/gone.xml");
+    kept->loadAnimationsFromXml("/mem/kept.xml");
+    gone.reset();
     memory.answerPending();
+    memory.answerPending(); // the curve the kept skeleton's track asked for
+
+    EXPECT_EQ(memory.readCount("/mem/gone_curve.xml"), 0);
+    EXPECT_EQ(memory.readCount("/mem/kept_curve.xml"), 1);
+    EXPECT_EQ(kept->getAnimationManager().getAnimations().count("a"), 1u);
     EXPECT_EQ(memory.pendingCount(), 0u);
 }
 

@@ -144,6 +144,9 @@ TEST_F(TextureManagerTest, SettingsFileRecords)
                       "  <Texture name=\"" +
                       dir +
                       "v.png\" colorspace=\"RGBA4444\" alphaScale=\"0.5\"/>\n"
+                      "  <Texture name=\"" +
+                      dir +
+                      "nan.png\" alphaScale=\"nan\"/>\n"
                       "  <Texture minFilter=\"nearest\"/>\n"
                       "  <Other name=\"" +
                       dir +
@@ -174,6 +177,8 @@ TEST_F(TextureManagerTest, SettingsFileRecords)
     TextureSettings v = manager->getTextureSettings(dir + "v.png");
     EXPECT_EQ(v.colorspace, ColorspaceR4G4B4A4);
     EXPECT_FLOAT_EQ(v.alphaScale, 0.5f);
+    // A scale that is not a finite number is refused and the default stays.
+    EXPECT_FLOAT_EQ(manager->getTextureSettings(dir + "nan.png").alphaScale, 1.0f);
     // Other elements are skipped.
     EXPECT_EQ(manager->getTextureSettings(dir + "w.png").minFilter, GLenum(GL_LINEAR));
 }
@@ -276,11 +281,15 @@ TEST_F(TextureManagerTest, UnreadableImageListsStillAnswer)
     {
         const char* what;
         const char* contents; // null: no file
-    } cases[] = {{"missing", nullptr},
-                 {"not XML", "garbage"},
-                 {"wrong root", "<Images imgSize=\"1 1\" file=\"a.png\" textureBasePath=\"\"/>"},
-                 {"no imgSize", "<ImageList file=\"a.png\" textureBasePath=\"\"/>"},
-                 {"zero imgSize", "<ImageList imgSize=\"0 10\" file=\"a.png\" textureBasePath=\"\"/>"}};
+    } cases[] = {
+        {"missing", nullptr},
+        {"not XML", "garbage"},
+        {"wrong root", "<Images imgSize=\"1 1\" file=\"a.png\" textureBasePath=\"\"/>"},
+        {"no imgSize", "<ImageList file=\"a.png\" textureBasePath=\"\"/>"},
+        {"zero imgSize", "<ImageList imgSize=\"0 10\" file=\"a.png\" textureBasePath=\"\"/>"},
+        {"NaN imgSize", "<ImageList imgSize=\"nan 10\" file=\"a.png\" textureBasePath=\"\"/>"},
+        {"imgSize and more", "<ImageList imgSize=\"10 10 x\" file=\"a.png\" textureBasePath=\"\"/>"},
+        {"infinite drawScale", "<ImageList imgSize=\"10 10\" file=\"a.png\" textureBasePath=\"\" drawScale=\"inf\"/>"}};
     int n = 0;
     for (const auto& c : cases)
     {

@@ -73,6 +73,9 @@ public:
 
     // `file` names the content in log lines (the path it was read from).
     ContentReader(std::string file, xmlNodePtr element);
+    // Names the file by the document's URL (the name given to the parser),
+    // for code that is handed an element without its path.
+    explicit ContentReader(xmlNodePtr element);
 
     // A reader of another element of the same file.
     ContentReader at(xmlNodePtr element) const { return ContentReader(mFile, element); }
@@ -148,6 +151,13 @@ public:
         refuse(name, "is not one of " + listNames(choices, N));
         return false;
     }
+    // Exactly N (at most 8) numbers separated by blanks, each within `range`.
+    template <std::size_t N>
+    bool read(const char* name, float (&out)[N], const FloatRange& range = FloatRange::any())
+    {
+        static_assert(N >= 1 && N <= 8, "from 1 to 8 numbers");
+        return readFloats(name, out, static_cast<int>(N), static_cast<int>(N), range) == static_cast<int>(N);
+    }
     // From `least` to `most` (at most 8) numbers separated by blanks; only the
     // numbers given are written. Returns how many were read, 0 when missing or
     // refused.
@@ -168,6 +178,9 @@ public:
     // Logs the attribute as refused for `problem` (with its text when it is
     // there) and counts it.
     void refuse(const char* name, const std::string& problem);
+
+    // Logs the element's own text as refused for `problem` and counts it.
+    void refuseContent(const std::string& problem);
 
     // Nothing was refused or missing through this reader so far.
     bool ok() const { return mRefusals == 0; }

@@ -21,8 +21,10 @@ public:
     // element's name. Returns the root, or null when the bytes are not XML, have
     // no root or a root of another name; in that case the document is freed and
     // `docOut` is null. On success the caller frees `docOut` with xmlFreeDoc.
+    // A `documentName` (the path the bytes came from) becomes the document's
+    // URL, which `ContentReader` uses to name the file in its log lines.
     static xmlNodePtr loadDocMemory(const char* buffer, std::size_t length, const std::string& rootName,
-                                    xmlDocPtr& docOut);
+                                    xmlDocPtr& docOut, const std::string& documentName = std::string());
 
     // First node strictly below `node` named `name`, depth first (a node before
     // its children, its children before its later siblings); null when none.

@@ -48,7 +48,8 @@ public:
     static std::set<int> mAllowedDatabaseKeys;
     static std::string mUserStoreBasePath;
 
-    // File-manager and database callbacks.
+    // The description's read callback, the version decision (given a version
+    // file read from the download folder, or none) and the scripts' completion.
     static void _xmlFileRead(void* parameters);
     static void _fileReadCallback(void* parameters);
     static void _sqlScriptRead(int databaseKey, void* parameters);

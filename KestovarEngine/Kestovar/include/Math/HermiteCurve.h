@@ -5,6 +5,8 @@
 namespace Kestovar
 {
 
+class ContentReader;
+
 // Cubic Hermite interpolation with per-key tangents, or a step where the left
 // key's continuity is CC_Step. Read from the "XnaContent" XML form.
 class HermiteCurve : public Curve
@@ -17,6 +19,9 @@ public:
 
 protected:
     float _evaluateCurve(float position, float offset) const override;
+
+private:
+    void readKeys(ContentReader& keys);
 };
 
 } // namespace Kestovar

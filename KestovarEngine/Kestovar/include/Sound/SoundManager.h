@@ -26,6 +26,8 @@
 namespace Kestovar
 {
 
+class ContentReader;
+
 class SoundManager
 {
 public:
@@ -171,9 +173,9 @@ private:
 
     // Sound list.
     void _soundListRead(void* data);
-    void _readSoundGroup(void* groupNode);
-    void _readMusicSection(void* musicNode);
-    void _readFolderMappings(void* mappingsNode);
+    void _readSoundGroup(ContentReader& group);
+    void _readMusicSection(ContentReader& music);
+    void _readFolderMappings(ContentReader& mappings);
     void _fileExistsAnswered(void* data);
 
     // Samples.

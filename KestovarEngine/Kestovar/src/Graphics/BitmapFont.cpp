@@ -2,6 +2,7 @@
 
 #include "Graphics/Textures/Texture.h"
 #include "GuardedCallback.h"
+#include "IO/ContentReader.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Text/UTF8Helper.h"
@@ -22,70 +23,6 @@ namespace
 {
 
 const char* const kChannel = "Kestovar";
-
-bool isNamed(xmlNodePtr node, const char* name)
-{
-    return node && node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-// Reads the named attributes of one element, reporting the first that is
-// missing or unreadable as a content error of the file.
-class AttributeReader
-{
-public:
-    AttributeReader(xmlNodePtr node, const std::string& path) : mNode(node), mPath(path) {}
-
-    bool text(const char* name, std::string& out)
-    {
-        if (XML::getAttributeText(mNode, name, out))
-        {
-            return true;
-        }
-        return fail(name, "is missing");
-    }
-
-    bool number(const char* name, float& out)
-    {
-        std::string value;
-        if (!text(name, value))
-        {
-            return false;
-        }
-        float parsed = 0.0f;
-        if (std::sscanf(value.c_str(), "%f", &parsed) != 1 || !std::isfinite(parsed))
-        {
-            return fail(name, "is not a number");
-        }
-        out = parsed;
-        return true;
-    }
-
-    bool integer(const char* name, int& out)
-    {
-        std::string value;
-        if (!text(name, value))
-        {
-            return false;
-        }
-        if (std::sscanf(value.c_str(), "%d", &out) != 1)
-        {
-            return fail(name, "is not an integer");
-        }
-        return true;
-    }
-
-    bool fail(const char* name, const char* problem)
-    {
-        Logger::printf(kChannel, Logger::Error, "font file %s, line %d: attribute \"%s\" of <%s> %s\n", mPath.c_str(),
-                       static_cast<int>(xmlGetLineNo(mNode)), name, reinterpret_cast<const char*>(mNode->name),
-                       problem);
-        return false;
-    }
-
-private:
-    xmlNodePtr mNode;
-    const std::string& mPath;
-};
 
 void logGlyph(const BitmapFont::GlyphInfo& g)
 {
@@ -155,50 +92,41 @@ void BitmapFont::_xmlFileLoaded(void* readParameters)
 
 bool BitmapFont::readDocument(void* rootNode, const std::string& path)
 {
-    xmlNodePtr root = static_cast<xmlNodePtr>(rootNode);
+    const ContentReader font(path, static_cast<xmlNodePtr>(rootNode));
+    const FloatRange positive = FloatRange::above(0.0f);
+    const FloatRange notNegative = FloatRange::atLeast(0.0f);
+    bool ok = true;
 
     // "info" and "common": the scan ends at the first "common".
     Logger::printf(kChannel, Logger::Debug, "\n\nBitmapFont constructor - finding texture properties\n");
     float scaleW = 1.0f;
     float scaleH = 1.0f;
-    for (xmlNodePtr node = root->children; node; node = node->next)
+    for (xmlNodePtr node = font.element()->children; node && ok; node = node->next)
     {
         if (node->type != XML_ELEMENT_NODE)
         {
             continue;
         }
         Logger::printf(kChannel, Logger::Debug, "node name: %s\n", reinterpret_cast<const char*>(node->name));
-        AttributeReader read(node, path);
-        if (isNamed(node, "info"))
+        ContentReader in = font.at(node);
+        if (ContentReader::isElement(node, "info"))
         {
-            if (!read.text("face", mFaceName))
-            {
-                return false;
-            }
+            ok = in.require("face", mFaceName);
         }
-        else if (isNamed(node, "common"))
+        else if (ContentReader::isElement(node, "common"))
         {
             Logger::printf(kChannel, Logger::Debug, "\n\nBitmapFont constructor - found common");
             float drawScale = 1.0f;
-            std::string drawScaleText;
-            if (XML::getAttributeText(node, "drawScale", drawScaleText) && !read.number("drawScale", drawScale))
-            {
-                return false;
-            }
             float lineHeight = 0.0f;
             float base = 0.0f;
-            if (!read.number("scaleW", scaleW) || !read.number("scaleH", scaleH) ||
-                !read.number("lineHeight", lineHeight) || !read.number("base", base))
+            in.read("drawScale", drawScale, positive);
+            in.require("scaleW", scaleW, positive);
+            in.require("scaleH", scaleH, positive);
+            in.require("lineHeight", lineHeight);
+            in.require("base", base);
+            if (!in.ok())
             {
                 return false;
-            }
-            if (!(scaleW > 0.0f) || !(scaleH > 0.0f))
-            {
-                return read.fail("scaleW", "or \"scaleH\" is not above 0");
-            }
-            if (!(drawScale > 0.0f))
-            {
-                return read.fail("drawScale", "is not above 0");
             }
             mDrawScale = drawScale;
             mLineHeight = lineHeight * mDrawScale;
@@ -209,100 +137,87 @@ bool BitmapFont::readDocument(void* rootNode, const std::string& path)
     }
 
     Logger::printf(kChannel, Logger::Debug, "looping through sub categories\n");
-    for (xmlNodePtr pages = root->children; pages; pages = pages->next)
-    {
-        if (!isNamed(pages, "pages"))
-        {
-            continue;
-        }
+    font.forEachChild("pages", [&](ContentReader& pages) {
         Logger::printf(kChannel, Logger::Debug, "looping through pages\n");
-        for (xmlNodePtr page = pages->children; page; page = page->next)
-        {
-            if (!isNamed(page, "page"))
-            {
-                continue;
-            }
+        pages.forEachChild("page", [&](ContentReader& page) {
             std::string file;
-            if (!AttributeReader(page, path).text("file", file))
+            if (ok && (ok = page.require("file", file)))
             {
-                return false;
+                Logger::printf(kChannel, Logger::Debug, "found file name\n");
+                mPageFiles.push_back(file);
+                Logger::printf(kChannel, Logger::Debug, "after page\n");
             }
-            Logger::printf(kChannel, Logger::Debug, "found file name\n");
-            mPageFiles.push_back(file);
-            Logger::printf(kChannel, Logger::Debug, "after page\n");
-        }
+        });
+    });
+    if (!ok)
+    {
+        return false;
     }
 
-    xmlNodePtr chars = root->children;
-    while (chars && !isNamed(chars, "chars"))
+    xmlNodePtr chars = font.element()->children;
+    while (chars && !ContentReader::isElement(chars, "chars"))
     {
         chars = chars->next;
     }
-    for (xmlNodePtr node = chars ? chars->children : nullptr; node; node = node->next)
+    if (chars != nullptr)
     {
-        if (!isNamed(node, "char"))
-        {
-            continue;
-        }
-        AttributeReader read(node, path);
-        int id = 0, page = 0;
-        float x = 0, y = 0, width = 0, height = 0, xoffset = 0, yoffset = 0, xadvance = 0;
-        if (!read.integer("id", id) || !read.number("x", x) || !read.number("y", y) || !read.number("width", width) ||
-            !read.number("height", height) || !read.number("xoffset", xoffset) || !read.number("yoffset", yoffset) ||
-            !read.number("xadvance", xadvance) || !read.integer("page", page))
-        {
-            return false;
-        }
-        if (id < 0)
-        {
-            return read.fail("id", "is negative");
-        }
-        if (width < 0.0f || height < 0.0f)
-        {
-            return read.fail("width", "or \"height\" is negative");
-        }
-        if (page < 0 || static_cast<size_t>(page) >= mPageFiles.size())
-        {
-            return read.fail("page", "names no page of the font");
-        }
-        GlyphInfo glyph;
-        glyph.id = static_cast<uint32_t>(id);
-        glyph.texCoords = Rect(x / scaleW, y / scaleH, width / scaleW, height / scaleH);
-        glyph.size = Vector2(width, height) * mDrawScale;
-        glyph.offset = Vector2(xoffset, yoffset) * mDrawScale;
-        glyph.xAdvance = xadvance * mDrawScale;
-        glyph.page = page;
-        mGlyphs[glyph.id] = glyph;
-        logGlyph(glyph);
+        const IntRange pages = IntRange::between(0, static_cast<int>(mPageFiles.size()) - 1);
+        font.at(chars).forEachChild("char", [&](ContentReader& in) {
+            int id = 0, page = 0;
+            float x = 0, y = 0, width = 0, height = 0, xoffset = 0, yoffset = 0, xadvance = 0;
+            if (!ok)
+            {
+                return;
+            }
+            in.require("id", id, IntRange::atLeast(0));
+            in.require("x", x);
+            in.require("y", y);
+            in.require("width", width, notNegative);
+            in.require("height", height, notNegative);
+            in.require("xoffset", xoffset);
+            in.require("yoffset", yoffset);
+            in.require("xadvance", xadvance);
+            if (in.require("page", page) && !pages.contains(page))
+            {
+                in.refuse("page", "names no page of the font");
+            }
+            if (!(ok = in.ok()))
+            {
+                return;
+            }
+            GlyphInfo glyph;
+            glyph.id = static_cast<uint32_t>(id);
+            glyph.texCoords = Rect(x / scaleW, y / scaleH, width / scaleW, height / scaleH);
+            glyph.size = Vector2(width, height) * mDrawScale;
+            glyph.offset = Vector2(xoffset, yoffset) * mDrawScale;
+            glyph.xAdvance = xadvance * mDrawScale;
+            glyph.page = page;
+            mGlyphs[glyph.id] = glyph;
+            logGlyph(glyph);
+        });
+    }
+    if (!ok)
+    {
+        return false;
     }
 
     storeBlankGlyphs();
 
-    for (xmlNodePtr kernings = root->children; kernings; kernings = kernings->next)
-    {
-        if (!isNamed(kernings, "kernings"))
-        {
-            continue;
-        }
-        for (xmlNodePtr node = kernings->children; node; node = node->next)
-        {
-            if (!isNamed(node, "kerning"))
-            {
-                continue;
-            }
-            AttributeReader read(node, path);
+    font.forEachChild("kernings", [&](ContentReader& kernings) {
+        kernings.forEachChild("kerning", [&](ContentReader& in) {
             int first = 0, second = 0, amount = 0;
-            if (!read.integer("first", first) || !read.integer("second", second) || !read.integer("amount", amount))
+            if (!ok ||
+                !(ok = in.require("first", first) && in.require("second", second) && in.require("amount", amount)))
             {
-                return false;
+                return;
             }
             mKernings[kerningKey(static_cast<uint32_t>(first), static_cast<uint32_t>(second))] =
                 static_cast<float>(amount) * mDrawScale;
             Logger::printf(kChannel, Logger::Debug, "got kerning first(%d) second(%d) amt(%d) key(%d_%d)\n", first,
                            second, amount, first, second);
-        }
-    }
-    return true;
+        });
+    });
+    return ok;
 }
 
 void BitmapFont::storeBlankGlyphs()

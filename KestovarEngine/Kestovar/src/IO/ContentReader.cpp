@@ -8,7 +8,23 @@
 namespace Kestovar
 {
 
+namespace
+{
+
+std::string documentName(xmlNodePtr element)
+{
+    if (element != nullptr && element->doc != nullptr && element->doc->URL != nullptr)
+    {
+        return reinterpret_cast<const char*>(element->doc->URL);
+    }
+    return "(unnamed document)";
+}
+
+} // namespace
+
 ContentReader::ContentReader(std::string file, xmlNodePtr element) : mFile(std::move(file)), mElement(element) {}
+
+ContentReader::ContentReader(xmlNodePtr element) : mFile(documentName(element)), mElement(element) {}
 
 const char* ContentReader::elementName() const
 {
@@ -207,6 +223,13 @@ void ContentReader::refuse(const char* name, const std::string& problem)
     }
     Logger::printf("Kestovar", Logger::Error, "%s, line %ld: attribute \"%s\" of <%s> %s: \"%s\"\n", mFile.c_str(),
                    line(), name, elementName(), problem.c_str(), text.c_str());
+}
+
+void ContentReader::refuseContent(const std::string& problem)
+{
+    ++mRefusals;
+    Logger::printf("Kestovar", Logger::Error, "%s, line %ld: the text of <%s> %s\n", mFile.c_str(), line(),
+                   elementName(), problem.c_str());
 }
 
 bool ContentReader::sameName(const std::string& text, const char* name, Case match)

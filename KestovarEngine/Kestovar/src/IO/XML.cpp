@@ -41,7 +41,8 @@ void logParseError(xmlParserCtxtPtr ctxt)
 
 } // namespace
 
-xmlNodePtr XML::loadDocMemory(const char* buffer, std::size_t length, const std::string& rootName, xmlDocPtr& docOut)
+xmlNodePtr XML::loadDocMemory(const char* buffer, std::size_t length, const std::string& rootName, xmlDocPtr& docOut,
+                              const std::string& documentName)
 {
     // Initialising is idempotent; the matching global clean-up is deliberately
     // never called, as other threads may be using the library.
@@ -53,7 +54,8 @@ xmlNodePtr XML::loadDocMemory(const char* buffer, std::size_t length, const std:
     {
         // NOERROR/NOWARNING only silence libxml2's own printing; the tree is the
         // same as without options (whitespace text nodes stay).
-        docOut = xmlCtxtReadMemory(ctxt, buffer, static_cast<int>(length), nullptr, nullptr,
+        docOut = xmlCtxtReadMemory(ctxt, buffer, static_cast<int>(length),
+                                   documentName.empty() ? nullptr : documentName.c_str(), nullptr,
                                    XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (!docOut)
             logParseError(ctxt);

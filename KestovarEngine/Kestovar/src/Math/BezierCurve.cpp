@@ -14,13 +14,15 @@ namespace Kestovar
 bool BezierCurve::loadFromXmlNode(xmlNodePtr node)
 {
     readLoopTypes(node, true);
-    CurveXml::forEachElement(node, "Keys", [this](xmlNodePtr keys) {
-        CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) {
+    ContentReader(node).forEachChild("Keys", [this](ContentReader& keys) {
+        keys.forEachChild("Key", [this](ContentReader& k) {
             CurveKey key = CurveXml::loggedKey(k);
-            float lx, ly, rx, ry;
-            CurveXml::floatPairAttribute(k, "handle_left", lx, ly);
-            CurveXml::floatPairAttribute(k, "handle_right", rx, ry);
-            key.setHandles(lx, ly, rx, ry);
+            // "x y"; a missing or refused handle, or a missing y, is 0.
+            float left[2] = {0.0f, 0.0f};
+            float right[2] = {0.0f, 0.0f};
+            k.readFloats("handle_left", left, 1, 2);
+            k.readFloats("handle_right", right, 1, 2);
+            key.setHandles(left[0], left[1], right[0], right[1]);
             addCurveKey(key);
         });
     });

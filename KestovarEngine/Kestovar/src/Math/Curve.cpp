@@ -8,7 +8,7 @@
 #include "Utilities/StringHelper.h"
 
 #include "CurveBytes.h"
-#include "CurveXml.h"
+#include "IO/ContentReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,15 +115,13 @@ Curve* Curve::loadFromXml(xmlNodePtr root)
         return nullptr;
     }
     Curve* curve = nullptr;
-    if (CurveXml::isElement(root, "XnaContent"))
+    if (ContentReader::isElement(root, "XnaContent"))
     {
         curve = new HermiteCurve();
     }
-    else if (CurveXml::isElement(root, "Curve"))
+    else if (ContentReader::isElement(root, "Curve"))
     {
-        std::string type;
-        CurveXml::attribute(root, "type", type);
-        type = StringHelper::toLower(type);
+        const std::string type = StringHelper::toLower(ContentReader(root).text("type"));
         if (type == "linear")
         {
             curve = new LinearCurve();
@@ -157,15 +155,13 @@ Curve* Curve::loadFromXml(xmlNodePtr root)
 
 void Curve::readLoopTypes(xmlNodePtr node, bool log)
 {
-    for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
-    {
-        const bool pre = CurveXml::isElement(child, "PreLoop");
-        if (!pre && !CurveXml::isElement(child, "PostLoop"))
+    ContentReader(node).forEachChild(nullptr, [&](ContentReader& child) {
+        const bool pre = ContentReader::isElement(child.element(), "PreLoop");
+        if (!pre && !ContentReader::isElement(child.element(), "PostLoop"))
         {
-            continue;
+            return;
         }
-        std::string text;
-        CurveXml::attribute(child, "value", text);
+        const std::string text = child.text("value");
         const int type = curveLoopTypeFromString(text);
         if (pre)
         {
@@ -185,7 +181,7 @@ void Curve::readLoopTypes(xmlNodePtr node, bool log)
                                text.c_str(), type);
             }
         }
-    }
+    });
 }
 
 bool Curve::addCurveKey(const CurveKey& key)

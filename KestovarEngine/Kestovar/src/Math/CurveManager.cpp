@@ -32,7 +32,8 @@ Curve* parseCurveFile(const char* buffer, unsigned long length, const std::strin
         Logger::printf("Kestovar", Logger::Error, "CurveManager - curve file [%s] is too large\n", path.c_str());
         return nullptr;
     }
-    xmlDocPtr doc = xmlReadMemory(buffer, static_cast<int>(length), nullptr, nullptr, 0);
+    // The path names the document, so that its readers name it in their log lines.
+    xmlDocPtr doc = xmlReadMemory(buffer, static_cast<int>(length), path.c_str(), nullptr, 0);
     xmlNodePtr root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
     Curve* curve = nullptr;
     if (root == nullptr)

@@ -1,45 +1,32 @@
 #include "Math/HermiteCurve.h"
 
+#include "IO/ContentReader.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
-#include "CurveXml.h"
-
-#include <cstdio>
 #include <vector>
 
 namespace Kestovar
 {
 
-namespace
-{
-
-float scanFloat(const std::string& text)
-{
-    float v = 0.0f;
-    std::sscanf(text.c_str(), "%f", &v);
-    return v;
-}
-
-} // namespace
-
 bool HermiteCurve::loadFromXmlNode(xmlNodePtr node)
 {
-    xmlNodePtr asset = nullptr;
+    xmlNodePtr assetNode = nullptr;
     for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
     {
-        if (CurveXml::isElement(child, "Asset"))
+        if (ContentReader::isElement(child, "Asset"))
         {
-            asset = child;
+            assetNode = child;
             break;
         }
     }
-    if (asset == nullptr)
+    if (assetNode == nullptr)
     {
         return true;
     }
+    ContentReader asset(assetNode);
     std::string type;
-    if (!CurveXml::attribute(asset, "Type", type))
+    if (!asset.read("Type", type))
     {
         Logger::printf("Kestovar", Logger::Error, "ERROR!  XML parsing error, node does not have 'Type' attribute!\n");
         return false;
@@ -49,43 +36,56 @@ bool HermiteCurve::loadFromXmlNode(xmlNodePtr node)
         Logger::printf("Kestovar", Logger::Error, "ERROR!  XML is not Curve asset type!  It is %s.\n", type.c_str());
         return false;
     }
-    for (xmlNodePtr child = asset->children; child != nullptr; child = child->next)
-    {
-        if (CurveXml::isElement(child, "PreLoop"))
+    asset.forEachChild(nullptr, [this](ContentReader& child) {
+        if (ContentReader::isElement(child.element(), "PreLoop"))
         {
-            const std::string text = CurveXml::text(child);
+            const std::string text = child.content();
             mPreLoop = curveLoopTypeFromString(text);
             Logger::printf("Kestovar", Logger::Debug, "PreLoop -> got content! [%s] = preLoop[%d]\n", text.c_str(),
                            mPreLoop);
         }
-        else if (CurveXml::isElement(child, "PostLoop"))
+        else if (ContentReader::isElement(child.element(), "PostLoop"))
         {
-            const std::string text = CurveXml::text(child);
+            const std::string text = child.content();
             mPostLoop = curveLoopTypeFromString(text);
             Logger::printf("Kestovar", Logger::Debug, "PostLoop -> got content! [%s] = postLoop[%d]\n", text.c_str(),
                            mPostLoop);
         }
-        else if (CurveXml::isElement(child, "Keys"))
+        else if (ContentReader::isElement(child.element(), "Keys"))
         {
-            const std::string text = CurveXml::text(child);
-            Logger::printf("Kestovar", Logger::Debug, "Keys -> got content! [%s]\n", text.c_str());
-            const std::vector<std::string> pieces = StringHelper::split(text, ' ');
-            const size_t whole = pieces.size() / 5 * 5;
-            if (whole != pieces.size())
-            {
-                Logger::printf("Kestovar", Logger::Error,
-                               "HermiteCurve - Keys on line %ld hold %zu numbers, not a multiple of 5; the last "
-                               "%zu are ignored\n",
-                               static_cast<long>(xmlGetLineNo(child)), pieces.size(), pieces.size() - whole);
-            }
-            for (size_t i = 0; i < whole; i += 5)
-            {
-                addCurveKey(CurveKey(scanFloat(pieces[i]), scanFloat(pieces[i + 1]), scanFloat(pieces[i + 2]),
-                                     scanFloat(pieces[i + 3]), CurveKey::curveContinuityFromString(pieces[i + 4])));
-            }
+            readKeys(child);
         }
-    }
+    });
     return true;
+}
+
+// "position value tangentIn tangentOut continuity" five at a time, separated
+// by single blanks. A number that cannot be read is logged and counts as 0.
+void HermiteCurve::readKeys(ContentReader& keys)
+{
+    const std::string text = keys.content();
+    Logger::printf("Kestovar", Logger::Debug, "Keys -> got content! [%s]\n", text.c_str());
+    const std::vector<std::string> pieces = StringHelper::split(text, ' ');
+    const size_t whole = pieces.size() / 5 * 5;
+    if (whole != pieces.size())
+    {
+        keys.refuseContent("holds " + std::to_string(pieces.size()) + " words, not a multiple of 5; the last " +
+                           std::to_string(pieces.size() - whole) + " are ignored");
+    }
+    auto number = [&](size_t i) {
+        float v = 0.0f;
+        const ContentText::Refusal why = ContentText::toFloat(pieces[i], v);
+        if (!why.empty())
+        {
+            keys.refuseContent("word " + std::to_string(i + 1) + " " + why + ": \"" + pieces[i] + "\"");
+        }
+        return v;
+    };
+    for (size_t i = 0; i < whole; i += 5)
+    {
+        addCurveKey(CurveKey(number(i), number(i + 1), number(i + 2), number(i + 3),
+                             CurveKey::curveContinuityFromString(pieces[i + 4])));
+    }
 }
 
 float HermiteCurve::Hermite(const CurveKey& l, const CurveKey& r, float t)

@@ -8,8 +8,8 @@ namespace Kestovar
 bool LinearCurve::loadFromXmlNode(xmlNodePtr node)
 {
     readLoopTypes(node, true);
-    CurveXml::forEachElement(node, "Keys", [this](xmlNodePtr keys) {
-        CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) { addCurveKey(CurveXml::loggedKey(k)); });
+    ContentReader(node).forEachChild("Keys", [this](ContentReader& keys) {
+        keys.forEachChild("Key", [this](ContentReader& key) { addCurveKey(CurveXml::loggedKey(key)); });
         computeTangents();
     });
     return true;

@@ -3,7 +3,7 @@
 #include "Utilities/Logger.h"
 
 #include "CurveBytes.h"
-#include "CurveXml.h"
+#include "IO/ContentReader.h"
 
 #include <cmath>
 
@@ -13,14 +13,14 @@ namespace Kestovar
 bool TweenedLinearCurve::loadFromXmlNode(xmlNodePtr node)
 {
     readLoopTypes(node, false);
-    CurveXml::forEachElement(node, "Keys", [this](xmlNodePtr keys) {
-        CurveXml::forEachElement(keys, "Key", [this](xmlNodePtr k) {
-            const CurveKey key(CurveXml::floatAttribute(k, "position"), CurveXml::floatAttribute(k, "value"));
+    ContentReader(node).forEachChild("Keys", [this](ContentReader& keys) {
+        keys.forEachChild("Key", [this](ContentReader& k) {
+            const CurveKey key(k.number("position", 0.0f), k.number("value", 0.0f));
             Tweens::EasingFunction easing = &Tweens::linearTween;
             std::string tween;
-            if (CurveXml::attribute(k, "tween", tween))
+            if (k.read("tween", tween))
             {
-                const float direction = CurveXml::floatAttribute(k, "tweenValue");
+                const float direction = k.number("tweenValue", 0.0f);
                 // Truncated toward zero; out-of-range numbers only keep their sign.
                 const int d = std::fabs(direction) < 2.0e9f ? static_cast<int>(direction) : (direction < 0 ? -1 : 1);
                 easing = Tweens::getEasingFunctionForString(tween.c_str(), d);

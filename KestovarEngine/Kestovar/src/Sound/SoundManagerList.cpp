@@ -3,40 +3,15 @@
 #include "Sound/SoundManager.h"
 
 #include "Containers/MemberCallback.h"
+#include "IO/ContentReader.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
-#include <cmath>
-#include <cstdio>
-
 namespace Kestovar
 {
-
-namespace
-{
-
-// An integer attribute written "%d"; false when missing or not a number.
-bool readIntAttribute(xmlNodePtr node, const char* name, int& out)
-{
-    std::string text;
-    return XML::getAttributeText(node, name, text) && std::sscanf(text.c_str(), "%d", &out) == 1;
-}
-
-bool hasAttribute(xmlNodePtr node, const char* name)
-{
-    std::string ignored;
-    return XML::getAttributeText(node, name, ignored);
-}
-
-long lineOf(xmlNodePtr node)
-{
-    return static_cast<long>(xmlGetLineNo(node));
-}
-
-} // namespace
 
 void SoundManager::_soundListRead(void* data)
 {
@@ -56,92 +31,73 @@ void SoundManager::_soundListRead(void* data)
         return;
     }
     Logger::printf("Kestovar", Logger::Debug, "SoundManager::init - filename:%s\n", params->path.c_str());
-    for (XMLDocument::Iterator it = document.getRootIterator().getChildIterator(); !it.isAtEnd(); ++it)
-    {
-        const std::string name = it.getNodeName();
+    const ContentReader list(params->actualPath, document.getRootNode());
+    list.forEachChild(nullptr, [this](ContentReader& section) {
+        const std::string name = section.elementName();
         if (name == "Group")
         {
-            _readSoundGroup(it.getNode());
+            _readSoundGroup(section);
         }
         else if (name == "Music")
         {
-            _readMusicSection(it.getNode());
+            _readMusicSection(section);
         }
         else if (name == "FolderMappings")
         {
-            _readFolderMappings(it.getNode());
+            _readFolderMappings(section);
         }
-    }
+    });
     mSoundEnabled = true;
 }
 
-void SoundManager::_readSoundGroup(void* groupNode)
+void SoundManager::_readSoundGroup(ContentReader& group)
 {
-    auto node = static_cast<xmlNodePtr>(groupNode);
     int id = 0;
-    if (!readIntAttribute(node, "id", id) || id < 0)
+    if (!group.require("id", id, IntRange::atLeast(0)))
     {
-        Logger::printf("Kestovar", Logger::Error,
-                       "SoundManager::init - Group at line %ld has no usable \"id\", skipped\n", lineOf(node));
-        return;
+        return; // logged; the group is skipped
     }
-    const bool loop = XML::parseBool(node, "loop");
-    const bool alwaysInMemory = hasAttribute(node, "alwaysInMemory");
-    const bool isMusic = hasAttribute(node, "isMusic");
-    const bool isVoice = hasAttribute(node, "isVO");
+    // The other three count by being there, whatever their text.
+    const bool loop = group.flag("loop", false);
+    const bool alwaysInMemory = group.has("alwaysInMemory");
+    const bool isMusic = group.has("isMusic");
+    const bool isVoice = group.has("isVO");
     if (alwaysInMemory)
     {
         mAlwaysInMemoryGroups.insert(static_cast<unsigned>(id));
     }
-    for (XMLDocument::NamedIterator sound = XMLDocument::Iterator(node).getChildNamedIterator("Sound");
-         !sound.isAtEnd(); ++sound)
-    {
+    group.forEachChild("Sound", [&](ContentReader& sound) {
         std::string fileName;
-        if (!XML::getAttributeText(sound.getNode(), "filename", fileName) || fileName.empty())
+        if (!sound.require("filename", fileName) || fileName.empty())
         {
-            Logger::printf("Kestovar", Logger::Error,
-                           "SoundManager::init - Sound at line %ld has no \"filename\", skipped\n",
-                           lineOf(sound.getNode()));
-            continue;
+            if (sound.ok())
+            {
+                sound.refuse("filename", "is empty");
+            }
+            return;
         }
-        float volume = 1.0f;
-        std::string volumeText;
-        if (XML::getAttributeText(sound.getNode(), "volume", volumeText) &&
-            (std::sscanf(volumeText.c_str(), "%f", &volume) != 1 || !std::isfinite(volume) || volume < 0.0f))
-        {
-            Logger::printf("Kestovar", Logger::Error,
-                           "SoundManager::init - Sound %s has the volume \"%s\", playing it at 1 instead\n",
-                           fileName.c_str(), volumeText.c_str());
-            volume = 1.0f;
-        }
+        const float volume = sound.number("volume", 1.0f, FloatRange::atLeast(0.0f));
         addSound(id, fileName, loop, volume, alwaysInMemory, isMusic, isVoice);
-    }
+    });
 }
 
-void SoundManager::_readMusicSection(void* musicNode)
+void SoundManager::_readMusicSection(ContentReader& music)
 {
-    auto node = static_cast<xmlNodePtr>(musicNode);
-    for (XMLDocument::NamedIterator group = XMLDocument::Iterator(node).getChildNamedIterator("Group");
-         !group.isAtEnd(); ++group)
-    {
+    music.forEachChild("Group", [this](ContentReader& group) {
         int id = 0;
-        if (!readIntAttribute(group.getNode(), "id", id) || id < 0)
+        if (!group.require("id", id, IntRange::atLeast(0)))
         {
-            Logger::printf("Kestovar", Logger::Error,
-                           "SoundManager::init - music Group at line %ld has no usable \"id\", skipped\n",
-                           lineOf(group.getNode()));
-            continue;
+            return;
         }
-        for (XMLDocument::NamedIterator track = XMLDocument::Iterator(group.getNode()).getChildNamedIterator("Track");
-             !track.isAtEnd(); ++track)
-        {
+        group.forEachChild("Track", [&](ContentReader& track) {
             std::string fileName;
-            if (!XML::getAttributeText(track.getNode(), "filename", fileName) || fileName.empty())
+            if (!track.require("filename", fileName) || fileName.empty())
             {
-                Logger::printf("Kestovar", Logger::Error,
-                               "SoundManager::init - Track at line %ld has no \"filename\", skipped\n",
-                               lineOf(track.getNode()));
-                continue;
+                if (track.ok())
+                {
+                    track.refuse("filename", "is empty");
+                }
+                return;
             }
             PropertyList request;
             request.setValueForKey("group", Property(id));
@@ -150,30 +106,25 @@ void SoundManager::_readMusicSection(void* musicNode)
                 fileName,
                 SharedPtr<Callback>(new MemberCallback<SoundManager>(this, &SoundManager::_fileExistsAnswered)),
                 request, FileManager::PLATFORM_TAGGED);
-        }
-    }
+        });
+    });
 }
 
-void SoundManager::_readFolderMappings(void* mappingsNode)
+void SoundManager::_readFolderMappings(ContentReader& mappings)
 {
-    auto node = static_cast<xmlNodePtr>(mappingsNode);
-    for (XMLDocument::NamedIterator mapping = XMLDocument::Iterator(node).getChildNamedIterator("Mapping");
-         !mapping.isAtEnd(); ++mapping)
-    {
+    mappings.forEachChild("Mapping", [this](ContentReader& mapping) {
         std::string languageName;
-        std::string folder;
         Language language = UNKNOWN_LANGUAGE;
-        if (!XML::getAttributeText(mapping.getNode(), "language", languageName) ||
-            !TextManager::stringToLanguage(languageName, language))
+        if (!mapping.read("language", languageName) || !TextManager::stringToLanguage(languageName, language))
         {
-            continue;
+            return;
         }
-        XML::getAttributeText(mapping.getNode(), "folder", folder);
+        const std::string folder = mapping.text("folder");
         setLocalizedFolderMapping(language, folder);
         Logger::printf("Kestovar", Logger::Debug,
                        "SoundManager::init - found mapping for language '%s' is folder '%s'\n",
                        TextManager::languageToString(language).c_str(), folder.c_str());
-    }
+    });
 }
 
 void SoundManager::addSound(int group, std::string fileName, bool loop, float volume, bool loadNow, bool isMusic,

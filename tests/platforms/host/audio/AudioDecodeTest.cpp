@@ -382,6 +382,36 @@ TEST_F(StreamFiles, ChainedOggWhoseFormatChangesPlaysItsFirstLinkAsSampleAndStre
     }
 }
 
+// A chained Ogg file whose links keep one format plays every link in order,
+// loaded as a sample as well as streamed.
+TEST_F(StreamFiles, ChainedOggOfOneFormatPlaysEveryLinkInOrder)
+{
+    const Pcm first = KestovarTest::makeTone(kRate, 1, 8000, 440.0f, 0.5f);
+    const Pcm second = KestovarTest::makeTone(kRate, 1, 4000, 0.0f, 0.25f);
+    auto bytes = KestovarTest::oggBytes(first);
+    const auto tail = withSerial(KestovarTest::oggBytes(second), 4321);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    const std::string path = write("chained.ogg", bytes);
+
+    auto system = makeSilentSystem();
+    std::unique_ptr<Host::AudioSound> sample, stream;
+    ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sample), AudioResult::Ok);
+    ASSERT_EQ(system->createStream(path, AudioLoopMode::Off, stream), AudioResult::Ok);
+    for (Host::AudioSound* sound : {sample.get(), stream.get()})
+    {
+        SCOPED_TRACE(sound->isStream() ? "stream" : "sample");
+        unsigned ms = 0;
+        ASSERT_EQ(sound->getLength(ms), AudioResult::Ok);
+        EXPECT_EQ(ms, 750u);
+        auto channel = start(*sound);
+        EXPECT_GT(correlation(leftOf(pull(*system, 8000)), first.samples), 0.98) << "the first link first";
+        const std::vector<float> rest = leftOf(pull(*system, 4000));
+        EXPECT_NEAR(rest[2000], 0.25f, 0.02f) << "then the second";
+        pull(*system, 2);
+        EXPECT_FALSE(playing(channel));
+    }
+}
+
 TEST_F(StreamFiles, WavStreamPlaysLikeTheSampleAndLoops)
 {
     auto system = makeSilentSystem();

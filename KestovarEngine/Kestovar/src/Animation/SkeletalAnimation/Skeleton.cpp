@@ -4,13 +4,13 @@
 #include "Animation/SkeletalAnimation/Bone.h"
 #include "Containers/MemberCallback.h"
 #include "Graphics/Sprite.h"
+#include "IO/ContentReader.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Math/CurveManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PropertyList.h"
 
-#include <cstdio>
 #include <string>
 
 namespace Kestovar
@@ -21,48 +21,30 @@ std::multimap<std::string, SharedPtr<Callback>> Skeleton::mCallbackMap;
 namespace
 {
 
-bool isElement(xmlNodePtr node, const char* name)
-{
-    return node != nullptr && node->type == XML_ELEMENT_NODE &&
-           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
-}
-
-// Two numbers read with "%f %f"; those that cannot be read are 0.
-Vector2 pairAttribute(const std::string& text)
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    std::sscanf(text.c_str(), "%f %f", &x, &y);
-    return Vector2(x, y);
-}
-
-float floatText(const std::string& text)
-{
-    float v = 0.0f;
-    std::sscanf(text.c_str(), "%f", &v);
-    return v;
-}
-
 // localPos, localScale and localAngleDeg (which wins) or localAngleRad,
-// through the node's own setters.
-void applyPlacement(Node* node, xmlNodePtr element)
+// through the node's own setters. A refused value is logged and not applied.
+void applyPlacement(Node* node, ContentReader& element)
 {
-    std::string text;
-    if (XML::getAttributeText(element, "localPos", text))
+    Vector2 pair;
+    if (element.read("localPos", pair))
     {
-        node->setLocalPosition(pairAttribute(text));
+        node->setLocalPosition(pair);
     }
-    if (XML::getAttributeText(element, "localScale", text))
+    if (element.read("localScale", pair))
     {
-        node->setLocalScale(pairAttribute(text));
+        node->setLocalScale(pair);
     }
-    if (XML::getAttributeText(element, "localAngleDeg", text))
+    float angle = 0.0f;
+    if (element.has("localAngleDeg"))
     {
-        node->setLocalAngle(floatText(text) * 0.017453292f);
+        if (element.read("localAngleDeg", angle))
+        {
+            node->setLocalAngle(angle * 0.017453292f);
+        }
     }
-    else if (XML::getAttributeText(element, "localAngleRad", text))
+    else if (element.read("localAngleRad", angle))
     {
-        node->setLocalAngle(floatText(text));
+        node->setLocalAngle(angle);
     }
 }
 
@@ -185,7 +167,7 @@ void Skeleton::_skeletonFileLoaded(void* parameters)
         return;
     }
     xmlDocPtr doc = nullptr;
-    xmlNodePtr root = XML::loadDocMemory(params->buffer, params->length, "Skeleton", doc);
+    xmlNodePtr root = XML::loadDocMemory(params->buffer, params->length, "Skeleton", doc, params->path);
     delete[] params->buffer;
     params->buffer = nullptr;
     Skeleton* skeleton = nullptr;
@@ -219,16 +201,15 @@ Skeleton* Skeleton::createFromXmlNode(xmlNodePtr root)
     {
         return nullptr;
     }
+    ContentReader in(root);
     std::string name;
-    if (!XML::getAttributeText(root, "name", name))
+    if (!in.require("name", name))
     {
-        Logger::printf("Kestovar", Logger::Error, "Skeleton - line %ld: the skeleton has no name\n",
-                       static_cast<long>(xmlGetLineNo(root)));
         return nullptr;
     }
     auto* skeleton = new Skeleton(name, NODE_TAG);
     std::string path;
-    if (XML::getAttributeText(root, "curveCollection", path))
+    if (in.read("curveCollection", path))
     {
         skeleton->mCurveCollectionPath = path;
         CurveManager::getManager()->loadCurveCollection(path, SharedPtr<Callback>());
@@ -238,7 +219,7 @@ Skeleton* Skeleton::createFromXmlNode(xmlNodePtr root)
         delete skeleton;
         return nullptr;
     }
-    if (XML::getAttributeText(root, "animations", path))
+    if (in.read("animations", path))
     {
         skeleton->loadAnimationsFromXml(path);
     }
@@ -247,19 +228,18 @@ Skeleton* Skeleton::createFromXmlNode(xmlNodePtr root)
 
 bool Skeleton::buildChildren(xmlNodePtr element, Bone* parent)
 {
-    for (xmlNodePtr child = element->children; child != nullptr; child = child->next)
+    for (xmlNodePtr node = element->children; node != nullptr; node = node->next)
     {
-        const bool bone = isElement(child, "Bone");
-        if (!bone && !isElement(child, "Sprite"))
+        const bool bone = ContentReader::isElement(node, "Bone");
+        if (!bone && !ContentReader::isElement(node, "Sprite"))
         {
             continue;
         }
-        const long line = static_cast<long>(xmlGetLineNo(child));
+        ContentReader child(node);
+        const long line = child.line();
         std::string name;
-        if (!XML::getAttributeText(child, "name", name))
+        if (!child.require("name", name))
         {
-            Logger::printf("Kestovar", Logger::Error, "Skeleton [%s] line %ld: a %s has no name\n", getName(), line,
-                           bone ? "Bone" : "Sprite");
             return false;
         }
         if (bone)
@@ -272,7 +252,7 @@ bool Skeleton::buildChildren(xmlNodePtr element, Bone* parent)
                                getName(), line, name.c_str());
                 return false;
             }
-            if (!buildChildren(child, b))
+            if (!buildChildren(node, b))
             {
                 return false;
             }
@@ -285,12 +265,7 @@ bool Skeleton::buildChildren(xmlNodePtr element, Bone* parent)
                            getName(), line, name.c_str());
             return false;
         }
-        std::string layerText;
-        int layer = 0;
-        if (XML::getAttributeText(child, "localLayer", layerText))
-        {
-            std::sscanf(layerText.c_str(), "%d", &layer);
-        }
+        const int layer = child.integer("localLayer", 0);
         auto* sprite = new Sprite(name, Vector2(0.0f, 0.0f), 0.0f, Vector2(1.0f, 1.0f), 0);
         if (!addSpriteAsChildToBone(parent, sprite, layer))
         {
@@ -301,7 +276,7 @@ bool Skeleton::buildChildren(xmlNodePtr element, Bone* parent)
             return false;
         }
         std::string spriteFile;
-        if (XML::getAttributeText(child, "relativePath", spriteFile))
+        if (child.read("relativePath", spriteFile))
         {
             sprite->loadFromXML(spriteFile, SharedPtr<Callback>());
         }
@@ -326,7 +301,7 @@ void Skeleton::_animationFileLoaded(void* parameters)
         return;
     }
     xmlDocPtr doc = nullptr;
-    xmlNodePtr root = XML::loadDocMemory(params->buffer, params->length, "Animations", doc);
+    xmlNodePtr root = XML::loadDocMemory(params->buffer, params->length, "Animations", doc, params->path);
     delete[] params->buffer;
     params->buffer = nullptr;
     if (root == nullptr)
@@ -337,7 +312,7 @@ void Skeleton::_animationFileLoaded(void* parameters)
     }
     for (xmlNodePtr child = root->children; child != nullptr; child = child->next)
     {
-        if (!isElement(child, "Animation"))
+        if (!ContentReader::isElement(child, "Animation"))
         {
             continue;
         }

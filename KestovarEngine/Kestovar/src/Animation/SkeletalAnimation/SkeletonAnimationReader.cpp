@@ -12,10 +12,9 @@
 #include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Animation/SpriteAnimationTrack.h"
 #include "Graphics/Sprite.h"
-#include "IO/XML.h"
+#include "IO/ContentReader.h"
 #include "Utilities/Logger.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace Kestovar
@@ -23,24 +22,6 @@ namespace Kestovar
 
 namespace
 {
-
-bool isElement(xmlNodePtr node, const char* name)
-{
-    return node != nullptr && node->type == XML_ELEMENT_NODE &&
-           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
-}
-
-bool floatAttribute(xmlNodePtr node, const char* name, float& out)
-{
-    std::string text;
-    out = 0.0f;
-    if (!XML::getAttributeText(node, name, text))
-    {
-        return false;
-    }
-    std::sscanf(text.c_str(), "%f", &out);
-    return true;
-}
 
 bool refuse(xmlNodePtr node, const std::string& animation, const char* what)
 {
@@ -50,16 +31,16 @@ bool refuse(xmlNodePtr node, const std::string& animation, const char* what)
 }
 
 // A curve pair: x without y is a content error; neither is fine.
-bool curvePair(xmlNodePtr node, const char* xName, const char* yName, std::string& x, std::string& y, bool& present)
+bool curvePair(ContentReader& in, const char* xName, const char* yName, std::string& x, std::string& y, bool& present)
 {
-    present = XML::getAttributeText(node, xName, x);
-    return !present || XML::getAttributeText(node, yName, y);
+    present = in.read(xName, x);
+    return !present || in.read(yName, y);
 }
 
 bool readNodeTrack(xmlNodePtr element, Skeleton* skeleton, Animation* animation)
 {
-    std::string nodeName;
-    XML::getAttributeText(element, "node", nodeName);
+    ContentReader in(element);
+    const std::string nodeName = in.text("node");
     Node* node = skeleton->getNode(nodeName);
     if (node == nullptr)
     {
@@ -69,15 +50,15 @@ bool readNodeTrack(xmlNodePtr element, Skeleton* skeleton, Animation* animation)
     std::string angle, posX, posY, scaleX, scaleY;
     bool hasPos = false;
     bool hasScale = false;
-    if (!curvePair(element, "posXRelCurvePath", "posYRelCurvePath", posX, posY, hasPos) ||
-        !curvePair(element, "scaleXRelCurvePath", "scaleYRelCurvePath", scaleX, scaleY, hasScale))
+    if (!curvePair(in, "posXRelCurvePath", "posYRelCurvePath", posX, posY, hasPos) ||
+        !curvePair(in, "scaleXRelCurvePath", "scaleYRelCurvePath", scaleX, scaleY, hasScale))
     {
         return refuse(element, animation->getName(), "NodeAnimationTrack has an x curve without its y curve");
     }
     auto* track = new NodeAnimationTrack(node);
     // Owned by the animation before its curves can arrive.
     animation->addNodeTrack(track);
-    if (XML::getAttributeText(element, "angleRelCurvePath", angle))
+    if (in.read("angleRelCurvePath", angle))
     {
         track->loadCurve(NodeTrackLocalAngle(), angle);
     }
@@ -94,30 +75,31 @@ bool readNodeTrack(xmlNodePtr element, Skeleton* skeleton, Animation* animation)
 
 bool readSpriteTrack(xmlNodePtr element, Skeleton* skeleton, Animation* animation)
 {
-    std::string spriteName;
-    XML::getAttributeText(element, "sprite", spriteName);
-    Sprite* sprite = skeleton->getSprite(spriteName);
+    Sprite* sprite = skeleton->getSprite(ContentReader(element).text("sprite"));
     if (sprite == nullptr)
     {
         return true; // a sprite the skeleton lacks drops the track
     }
     auto track = std::make_unique<SpriteAnimationTrack>(sprite);
-    for (xmlNodePtr event = element->children; event != nullptr; event = event->next)
+    for (xmlNodePtr node = element->children; node != nullptr; node = node->next)
     {
-        if (!isElement(event, "SpriteAnimationEvent"))
+        if (!ContentReader::isElement(node, "SpriteAnimationEvent"))
         {
             continue;
         }
+        ContentReader event(node);
         float time = 0.0f;
-        float playOffset = 0.0f;
         std::string name;
-        if (!floatAttribute(event, "time", time) || !XML::getAttributeText(event, "animationName", name))
+        event.require("time", time);
+        event.require("animationName", name);
+        const float playOffset = event.number("playOffset", 0.0f);
+        const bool loops = event.flag("loops", false);
+        const bool singleFrame = event.flag("singleFrame", false);
+        if (!event.ok())
         {
-            return refuse(event, animation->getName(), "SpriteAnimationEvent needs a time and an animationName");
+            return refuse(node, animation->getName(), "SpriteAnimationEvent needs a time and an animationName");
         }
-        floatAttribute(event, "playOffset", playOffset);
-        track->addSpriteAnimationEvent(time, name, XML::parseBool(event, "loops"), playOffset,
-                                       XML::parseBool(event, "singleFrame"));
+        track->addSpriteAnimationEvent(time, name, loops, playOffset, singleFrame);
     }
     animation->addSpriteTrack(track.release());
     return true;
@@ -131,24 +113,23 @@ Animation* Animation::createAnimationFromXmlNode(xmlNodePtr element, Skeleton* s
     {
         return nullptr;
     }
+    ContentReader in(element);
     std::string name;
-    if (!XML::getAttributeText(element, "name", name))
+    if (!in.require("name", name))
     {
-        refuse(element, "", "an Animation has no name");
         return nullptr;
     }
     auto animation = std::make_unique<Animation>(name, nullptr);
-    float fps = 0.0f;
-    floatAttribute(element, "fps", fps);
-    animation->setFrameRate(fps);
-    animation->setSnapToFrameRate(XML::parseBool(element, "forceFPS"));
+    animation->setFrameRate(in.number("fps", 0.0f, FloatRange::atLeast(0.0f)));
+    animation->setSnapToFrameRate(in.flag("forceFPS", false));
     for (xmlNodePtr child = element->children; child != nullptr; child = child->next)
     {
-        if (isElement(child, "NodeAnimationTrack") && !readNodeTrack(child, skeleton, animation.get()))
+        if (ContentReader::isElement(child, "NodeAnimationTrack") && !readNodeTrack(child, skeleton, animation.get()))
         {
             return nullptr;
         }
-        if (isElement(child, "SpriteAnimationTrack") && !readSpriteTrack(child, skeleton, animation.get()))
+        if (ContentReader::isElement(child, "SpriteAnimationTrack") &&
+            !readSpriteTrack(child, skeleton, animation.get()))
         {
             return nullptr;
         }

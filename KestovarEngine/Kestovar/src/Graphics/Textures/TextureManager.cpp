@@ -4,6 +4,7 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/Subtexture.h"
 #include "Graphics/Textures/Texture2D.h"
+#include "IO/ContentReader.h"
 #include "IO/XML.h"
 #include "TextureSettingsFile.h"
 #include "Utilities/Logger.h"
@@ -263,54 +264,43 @@ void TextureManager::_loadedTextureAtlas(void* data)
     }
 }
 
-bool TextureManager::_loadImageList(const XMLDocument&, xmlNodePtr root, const std::string& imageList)
+bool TextureManager::_loadImageList(const XMLDocument& document, xmlNodePtr root, const std::string& imageList)
 {
-    std::string imgSize, file, basePath, drawScaleText;
-    if (!XML::getAttributeText(root, "imgSize", imgSize) || !XML::getAttributeText(root, "file", file) ||
-        !XML::getAttributeText(root, "textureBasePath", basePath))
+    (void)document;
+    ContentReader list(imageList, root);
+    std::string file, basePath;
+    float atlasSize[2] = {0.0f, 0.0f};
+    float drawScale = 1.0f;
+    list.require("imgSize", atlasSize, FloatRange::above(0.0f));
+    list.require("file", file);
+    list.require("textureBasePath", basePath);
+    list.read("drawScale", drawScale, FloatRange::atLeast(0.0f));
+    if (!list.ok())
     {
-        Logger::printf(kChannel, Logger::Error,
-                       "image list '%s': \"ImageList\" needs imgSize, file and textureBasePath\n", imageList.c_str());
         return false;
     }
-    float atlasW = 0.0f, atlasH = 0.0f, drawScale = 1.0f;
-    if (std::sscanf(imgSize.c_str(), "%f %f", &atlasW, &atlasH) != 2 || !(atlasW > 0.0f) || !(atlasH > 0.0f) ||
-        !std::isfinite(atlasW) || !std::isfinite(atlasH))
-    {
-        Logger::printf(kChannel, Logger::Error, "image list '%s': bad imgSize '%s'\n", imageList.c_str(),
-                       imgSize.c_str());
-        return false;
-    }
-    if (XML::getAttributeText(root, "drawScale", drawScaleText) &&
-        (std::sscanf(drawScaleText.c_str(), "%f", &drawScale) != 1 || !(drawScale >= 0.0f) ||
-         !std::isfinite(drawScale)))
-    {
-        Logger::printf(kChannel, Logger::Error, "image list '%s': bad drawScale '%s'\n", imageList.c_str(),
-                       drawScaleText.c_str());
-        return false;
-    }
+    const float atlasW = atlasSize[0];
+    const float atlasH = atlasSize[1];
     const std::string atlasName = adjustName(file);
     atlasImageLists_[atlasName] = imageList;
 
     std::vector<SubTexInfo> infos;
-    for (xmlNodePtr node = root->children; node; node = node->next)
-    {
-        if (node->type != XML_ELEMENT_NODE || std::string(reinterpret_cast<const char*>(node->name)) != "Image")
+    list.forEachChild("Image", [&](ContentReader& image) {
+        std::string name;
+        float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float offset[2] = {0.0f, 0.0f};
+        image.require("name", name);
+        image.require("rect", rect);
+        image.require("offset", offset);
+        if (!image.ok())
         {
-            continue;
+            return; // logged; the image is skipped
         }
-        std::string name, rect, offset;
-        float x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0;
-        if (!XML::getAttributeText(node, "name", name) || !XML::getAttributeText(node, "rect", rect) ||
-            !XML::getAttributeText(node, "offset", offset) ||
-            std::sscanf(rect.c_str(), "%f %f %f %f", &x, &y, &w, &h) != 4 ||
-            std::sscanf(offset.c_str(), "%f %f", &ox, &oy) != 2 || !(w >= 0.0f) || !(h >= 0.0f) || !std::isfinite(x) ||
-            !std::isfinite(y) || !std::isfinite(w * drawScale) || !std::isfinite(h * drawScale))
+        const float x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+        if (!(w >= 0.0f) || !(h >= 0.0f) || !std::isfinite(w * drawScale) || !std::isfinite(h * drawScale))
         {
-            Logger::printf(kChannel, Logger::Error,
-                           "image list '%s' line %d: image skipped, it needs name, rect and offset\n",
-                           imageList.c_str(), int(xmlGetLineNo(node)));
-            continue;
+            image.refuse("rect", "needs a width and height of at least 0 that the draw scale keeps finite");
+            return;
         }
         SubTexInfo info;
         info.texName = basePath + name;
@@ -320,10 +310,10 @@ bool TextureManager::_loadImageList(const XMLDocument&, xmlNodePtr root, const s
         info.data.minV = y / atlasH;
         info.data.maxU = (x + w) / atlasW;
         info.data.maxV = (y + h) / atlasH;
-        info.data.offset = Vector2(ox, oy);
+        info.data.offset = Vector2(offset[0], offset[1]);
         info.data.flags = TextureFlagHasOffset;
         infos.push_back(info);
-    }
+    });
     pendingSubtextures_[atlasName] = infos;
     SharedPtr<Callback> gotTexture(new MemberCallback<TextureManager>(this, &TextureManager::_loadAtlasGotTexture));
     getTexture(atlasName, gotTexture, FileManager::PLATFORM_TAGGED, true);
@@ -411,19 +401,13 @@ void TextureManager::_loadedTextureSettings(void* data)
         Logger::printf(kChannel, Logger::Error, "texture settings '%s' could not be read\n", params->path.c_str());
         return;
     }
-    for (xmlNodePtr node = document.getRootNode()->children; node; node = node->next)
-    {
-        if (node->type != XML_ELEMENT_NODE || std::string(reinterpret_cast<const char*>(node->name)) != "Texture")
-        {
-            continue;
-        }
+    const ContentReader list(params->actualPath, document.getRootNode());
+    list.forEachChild("Texture", [this](ContentReader& texture) {
         std::string name;
         TextureSettings settings;
-        if (!readTextureSettingsElement(node, name, settings))
+        if (!readTextureSettingsElement(texture, name, settings))
         {
-            Logger::printf(kChannel, Logger::Error, "texture settings '%s' line %d: \"Texture\" without a name\n",
-                           params->path.c_str(), int(xmlGetLineNo(node)));
-            continue;
+            return;
         }
         if (textures_.find(name) == textures_.end())
         {
@@ -431,7 +415,7 @@ void TextureManager::_loadedTextureSettings(void* data)
             settings.applyNeeded = false;
         }
         setTextureSettings(name, settings);
-    }
+    });
 }
 
 void TextureManager::setTextureSettings(const std::string& fileName, TextureSettings settings)

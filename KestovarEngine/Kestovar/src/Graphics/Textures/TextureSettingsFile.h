@@ -3,16 +3,17 @@
 
 #include "Graphics/Textures/TextureSettings.h"
 
-#include <libxml/tree.h>
-
 #include <string>
 
 namespace Kestovar
 {
 
+class ContentReader;
+
 // Fills `name` and `settings` (starting from the defaults) from the element's
-// attributes, raising the dirty flags the attributes call for. False when the
-// element has no "name".
-bool readTextureSettingsElement(xmlNodePtr element, std::string& name, TextureSettings& settings);
+// attributes, raising the dirty flags the attributes call for. Refused values
+// are logged and leave the default. False (logged) when the element has no
+// "name".
+bool readTextureSettingsElement(ContentReader& in, std::string& name, TextureSettings& settings);
 
 } // namespace Kestovar

@@ -1,0 +1,163 @@
+#include "Screens/OndrelScreen.h"
+
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/Widget_PushButton.h"
+#include "Graphics/GraphicsGL.h"
+#include "Messages/BroadcastManager.h"
+#include "PlatformMessages.h"
+#include "Screens/ScreenManager.h"
+#include "Screens/Screen_Dialogue.h"
+#include "Sound/SoundManager.h"
+
+#include <utility>
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+
+OndrelScreen::OndrelScreen(unsigned int screenId)
+    : GameScreen(screenId), mWidgetMgr(new WidgetManager(this, ScreenCoord::sScreenSize)), mAlive(new bool(true))
+{
+    mWidgetManager = mWidgetMgr;
+}
+
+OndrelScreen::~OndrelScreen()
+{
+    *mAlive = false;
+    for (SharedPtr<Curve>* target : mCurveTargets)
+    {
+        CurveManager::getManager()->cancelCurveRequests(target);
+    }
+    cancelLayoutLoads(mWidgetMgr);
+    mWidgetManager = nullptr;
+    mWidgetMgr->clearAndDestroyAllWidgets();
+    delete mWidgetMgr;
+    mWidgetMgr = nullptr;
+}
+
+void OndrelScreen::beingStacked()
+{
+    mWidgetMgr->_clearFingers();
+}
+
+void OndrelScreen::touchDown(int touchId, Vector2 position)
+{
+    mWidgetMgr->touchDown(touchId, position);
+}
+
+void OndrelScreen::touchMoved(int touchId, Vector2 position, Vector2 lastPosition)
+{
+    mWidgetMgr->touchMoved(touchId, position, lastPosition);
+}
+
+void OndrelScreen::touchUp(int touchId, Vector2 position)
+{
+    mWidgetMgr->touchUp(touchId, position);
+}
+
+void OndrelScreen::handleFocus(Widget* widget, FocusEvent event)
+{
+    if (widget == nullptr || widget->mWidgetType != WT_PUSH_BUTTON || !widget->mEnabled)
+    {
+        return;
+    }
+    const auto* button = dynamic_cast<const Widget_PushButton*>(widget);
+    if (button != nullptr && button->mReactOnDown)
+    {
+        return;
+    }
+    int group = -1;
+    if (event == FE_FINGER_DOWN)
+    {
+        group = SOUND_BUTTON_PRESSED;
+    }
+    else if (event == FE_FINGER_LEFT || event == FE_FINGER_UP)
+    {
+        group = SOUND_BUTTON_RELEASED;
+    }
+    if (group >= 0)
+    {
+        SoundManager::getInstancePtr()->playSoundFromGroup(group, 1.0f, 1.0f);
+    }
+}
+
+void OndrelScreen::sendMessage(int id, const PropertyList& properties)
+{
+    Message message(PLATFORM_MESSAGE_CATEGORY, id);
+    message.mProperties = properties;
+    BroadcastManager::getInstancePtr()->messageTx(message);
+}
+
+void OndrelScreen::drawWidgets(int layer)
+{
+    if (layer == 1)
+    {
+        renderWidgets();
+    }
+}
+
+void OndrelScreen::renderWidgets()
+{
+    mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0.0f, ScreenCoord::sScreenSize.x, ScreenCoord::sScreenSize.y, 0.0f, 0.1f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -0.11f);
+    // Textures are premultiplied: a widget fades by scaling all four channels.
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    mWidgetMgr->drawAll(mSpriteBatch);
+    mSpriteBatch.flush();
+}
+
+void OndrelScreen::closeScreen()
+{
+    ScreenManager::popScreen(false);
+    ScreenManager::commitScreenChanges();
+}
+
+int OndrelScreen::pushDialogue(PropertyList properties)
+{
+    return Screen_Dialogue::push(mRequests, std::move(properties));
+}
+
+void cancelLayoutLoads(const WidgetManager* manager)
+{
+    for (auto it = WidgetHelper::mCallbackMap.begin(); it != WidgetHelper::mCallbackMap.end();)
+    {
+        if (it->second.manager == manager)
+        {
+            it = WidgetHelper::mCallbackMap.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+float evaluateOr(const SharedPtr<Curve>& curve, float time)
+{
+    if (curve.isNull() || curve->getKeyCount() == 0)
+    {
+        return time;
+    }
+    return curve->evaluate(time);
+}
+
+int fadeLevel(float p)
+{
+    if (p <= 0.0f)
+    {
+        return 0;
+    }
+    if (p >= 1.0f)
+    {
+        return 255;
+    }
+    return static_cast<int>(p * 255.0f);
+}
+
+} // namespace Ondrel

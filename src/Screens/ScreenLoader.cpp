@@ -1,0 +1,102 @@
+#include "Screens/ScreenLoader.h"
+
+#include "Screens/ScreenManager.h"
+#include "Screens/ScreenTypes.h"
+#include "Screens/Screen_Dialogue.h"
+#include "Screens/Screen_FullScreenAlert.h"
+#include "Screens/Screen_GameTransition.h"
+#include "Utilities/Logger.h"
+
+namespace Ondrel
+{
+
+using Kestovar::GameScreen;
+
+namespace
+{
+
+template <class S>
+GameScreen* make()
+{
+    return new S();
+}
+
+// One line per screen. A screen joins the table by naming its class's maker
+// in place of the null.
+const ScreenLoader::Entry kScreens[] = {
+    {ST_WaterTest, "Screen_WaterTest", nullptr},
+    {ST_LevelSelect, "Screen_LevelSelect", nullptr},
+    {ST_TitleMenu, "Screen_TitleMenu", nullptr},
+    {ST_MainMenu, "Screen_MainMenu", nullptr},
+    {ST_WorldSelect, "Screen_WorldSelect", nullptr},
+    {ST_MenuOverlay, "Screen_MenuOverlay", nullptr},
+    {ST_Settings, "Screen_Settings", nullptr},
+    {ST_Popup, "Screen_Popup", nullptr},
+    {ST_Editor, "Screen_Editor", nullptr},
+    {ST_EditorObjectSelect, "Screen_EditorObjectSelect", nullptr},
+    {ST_EditorObjectEditor, "Screen_EditorObjectEditor", nullptr},
+    {ST_ComicStrip, "Screen_ComicStrip", nullptr},
+    {ST_Dialogue, "Screen_Dialogue", make<Screen_Dialogue>},
+    {ST_Collectibles, "Screen_Collectibles", nullptr},
+    {ST_PuppetShow, "Screen_PuppetShow", nullptr},
+    {ST_Credits, "Screen_Credits", nullptr},
+    {ST_AnimationTest, "Screen_AnimationTest", nullptr},
+    {ST_Achievements, "Screen_Achievements", nullptr},
+    {ST_AchievementsTest, "Screen_AchievementsTest", nullptr},
+    {ST_PerformanceTest, "Screen_PerformanceTest", nullptr},
+    {ST_FullScreenAlert, "Screen_FullScreenAlert", make<Screen_FullScreenAlert>},
+    {ST_Challenges, "Screen_Challenges", nullptr},
+    {ST_SettingsProfile, "Screen_SettingsProfile", nullptr},
+    {ST_SettingsReset, "Screen_SettingsReset", nullptr},
+    {ST_FoodPyramid, "Screen_FoodPyramid", nullptr},
+    {ST_Hub, "Screen_Hub", nullptr},
+    {ST_MysteryShow, "Screen_MysteryShow", nullptr},
+    {ST_ZorritDemo, "Screen_ZorritDemo", nullptr},
+    {ST_GameTransition, "Screen_GameTransition", make<Screen_GameTransition>},
+    {ST_NumberSpinnerTest, "Screen_NumberSpinnerTest", nullptr},
+    {ST_AgeSelectPopup, "Screen_AgeSelectPopup", nullptr},
+};
+
+} // namespace
+
+void ScreenLoader::screenFromName(void* data)
+{
+    auto* request = static_cast<Kestovar::ScreenLoadRequest*>(data);
+    if (request == nullptr)
+    {
+        return;
+    }
+    request->screen = nullptr;
+    const Entry* entry = find(request->name);
+    if (entry == nullptr)
+    {
+        return;
+    }
+    if (entry->create == nullptr)
+    {
+        Kestovar::Logger::printf("QJX", Kestovar::Logger::Error, "Screen %u (%s) is not built yet.\n", entry->id,
+                                 entry->className);
+        return;
+    }
+    request->screen = entry->create();
+}
+
+const ScreenLoader::Entry* ScreenLoader::entries(std::size_t& count)
+{
+    count = sizeof(kScreens) / sizeof(kScreens[0]);
+    return kScreens;
+}
+
+const ScreenLoader::Entry* ScreenLoader::find(unsigned int id)
+{
+    for (const Entry& entry : kScreens)
+    {
+        if (entry.id == id)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace Ondrel

@@ -1,0 +1,367 @@
+#include "Screens/Screen_Dialogue.h"
+
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/Textures/TextureManager.h"
+#include "Messages/BroadcastManager.h"
+#include "PlatformMessages.h"
+#include "Screens/PlayStateStandIn.h"
+#include "Screens/ScreenManager.h"
+#include "Screens/ScreenTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+const char* const kEaseInOut = "/Curves/ease_in_out.xml";
+
+// Widgets of the layout.
+constexpr int W_PANEL = 0;
+constexpr int W_HEADER = 2;
+constexpr int W_BUTTON_FIRST = 10;
+constexpr int W_BUTTON_SECOND = 11;
+constexpr int W_BUTTON_THIRD = 12;
+constexpr int W_BUTTON_MICROBLOG = 13;
+constexpr int W_BUTTON_FURTHER = 14;
+
+// Picture keywords: the template widget that holds the picture and, for the
+// centre picture, the badge shown with it.
+struct Keyword
+{
+    const char* name;
+    int templateId;
+    int badgeId;
+};
+const Keyword kKeywords[] = {
+    {"MEGA", 22, 9},
+    {"DUCKLING", 20, 8},
+    {"MYSTERY", 21, 7},
+};
+
+const char* const kPictureKeys[] = {"Image", "ImageLeft", "ImageRight"};
+
+} // namespace
+
+Screen_Dialogue::Screen_Dialogue() : OndrelScreen(ST_Dialogue) {}
+
+Screen_Dialogue::~Screen_Dialogue() = default;
+
+int Screen_Dialogue::push(RequestTokens& asker, PropertyList properties)
+{
+    const int token = asker.stamp(properties);
+    ScreenManager::pushScreen(ST_Dialogue, properties);
+    ScreenManager::commitScreenChanges();
+    return token;
+}
+
+float Screen_Dialogue::sizeFactor(float screenWidth)
+{
+    if (screenWidth <= 320.0f)
+    {
+        return 1.0f;
+    }
+    return 1.0f + std::min(1.0f, (screenWidth - 320.0f) * 0.0022321429f);
+}
+
+void Screen_Dialogue::loadPropertyList(const PropertyList& properties)
+{
+    auto has = [&](const char* key) { return properties.keyExists(key); };
+    if (has("DialogueType"))
+    {
+        mDialogueType = properties["DialogueType"].asInt();
+    }
+    if (has("Header"))
+    {
+        mTexts.resize(std::max<std::size_t>(mTexts.size(), 1));
+        mTexts[0] = properties["Header"].asString();
+    }
+    if (has("Body"))
+    {
+        mTexts.resize(std::max<std::size_t>(mTexts.size(), 2));
+        mTexts[1] = properties["Body"].asString();
+    }
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        if (!has(kPictureKeys[slot]))
+        {
+            continue;
+        }
+        mHasPicture = true;
+        const std::string value = properties[kPictureKeys[slot]].asString();
+        const Keyword* keyword = nullptr;
+        for (const Keyword& k : kKeywords)
+        {
+            if (value == k.name)
+            {
+                keyword = &k;
+            }
+        }
+        if (keyword != nullptr)
+        {
+            mTemplateIds[slot] = keyword->templateId;
+            if (slot == SLOT_CENTRE)
+            {
+                mBadgeId = keyword->badgeId;
+            }
+        }
+        else
+        {
+            mPictures[slot] = TextureManager::getManager()->getTexture(value, SharedPtr<Callback>(),
+                                                                       FileManager::PLATFORM_TAGGED, false);
+        }
+    }
+    if (has("ID"))
+    {
+        mDialogueId = properties["ID"].asInt();
+    }
+    mToken = RequestTokens::tokenOf(properties);
+    if (has("NoTwitter"))
+    {
+        mMicroBlogAllowed = false;
+    }
+    if (has("YesText"))
+    {
+        mYesText = properties["YesText"].asString();
+    }
+    if (has("NoText"))
+    {
+        mNoText = properties["NoText"].asString();
+    }
+    if (has("LaterText"))
+    {
+        mLaterText = properties["LaterText"].asString();
+    }
+    mVexleyUI = mVexleyUI || has("VexleyUI");
+    mMysteryUI = mMysteryUI || has("MysteryUI");
+    if (has("TextScale"))
+    {
+        mTextScale = properties["TextScale"].asFloat();
+    }
+    if (has("InZorritMode"))
+    {
+        mSiblingSizing = properties["InZorritMode"].asInt() != 0;
+    }
+    if (has("NumberOfLevels"))
+    {
+        mNumberOfLevels = properties["NumberOfLevels"].asInt();
+    }
+}
+
+void Screen_Dialogue::enter()
+{
+    requestCurve(&mCurve, kEaseInOut, &Screen_Dialogue::_curveLoadCallback);
+}
+
+void Screen_Dialogue::_curveLoadCallback(void* data)
+{
+    const auto* params = static_cast<const CurveManager::CurveLoadedCallbackParameters*>(data);
+    // A curve that failed to load still opens the dialogue: the animation
+    // then runs on a straight line.
+    if (params != nullptr && params->name == kEaseInOut)
+    {
+        _buildUI();
+    }
+}
+
+void Screen_Dialogue::_buildUI()
+{
+    const int storyline = PlayStateStandIn::currentStoryline;
+    if (storyline == 1 || mVexleyUI)
+    {
+        mLayoutPath = "/Data/SN_Dialogue_Vexley.xml";
+    }
+    else if (storyline == 3 || mMysteryUI)
+    {
+        mLayoutPath = "/Data/SN_Dialogue_Mystery.xml";
+    }
+    else
+    {
+        mLayoutPath = "/Data/SN_Dialogue.xml";
+    }
+    loadLayout(mLayoutPath, &Screen_Dialogue::_finishedLoadingWidgets);
+}
+
+void Screen_Dialogue::_finishedLoadingWidgets(void* data)
+{
+    if (data == nullptr || !*static_cast<bool*>(data))
+    {
+        return;
+    }
+    _setUpButtonsAndPictures();
+    if (!mTexts.empty())
+    {
+        if (auto* header = widgetAs<Widget_Label>(W_HEADER))
+        {
+            header->mVisible = true;
+            header->setText(mTexts[0]);
+        }
+    }
+    if (mTexts.size() == 2)
+    {
+        _setUpBody();
+    }
+    _rememberRestingPose();
+}
+
+void Screen_Dialogue::handleEvent(int widgetId, const Widget::WidgetActionRet& result, Widget* widget)
+{
+    (void)result;
+    (void)widget;
+    switch (widgetId)
+    {
+        case W_BUTTON_FIRST: _startClosing(MID_DialogueButtonA); break;
+        case W_BUTTON_SECOND: _startClosing(MID_DialogueButtonB); break;
+        case W_BUTTON_THIRD: _startClosing(MID_DialogueButtonC); break;
+        case W_BUTTON_MICROBLOG: _startClosing(MID_MicroBlogPost); break;
+        // The further button of the sharing dialogue only closes it.
+        case W_BUTTON_FURTHER: _startClosing(NO_ANSWER); break;
+        default: break;
+    }
+}
+
+void Screen_Dialogue::backKeyPressed()
+{
+    if (mBackPressed)
+    {
+        return;
+    }
+    switch (mDialogueType)
+    {
+        case DT_MESSAGE: _startClosing(MID_DialogueButtonA); break;
+        case DT_QUESTION: _startClosing(MID_DialogueButtonB); break;
+        case DT_THREE_CHOICES: _startClosing(MID_DialogueButtonC); break;
+        case DT_SHARE:
+        case DT_SETTINGS: return;
+        // A type without a layout shows no button: the back key is its only
+        // way out, and answers like the message dialogue's "OK".
+        default: _startClosing(MID_DialogueButtonA); break;
+    }
+    mBackPressed = true;
+}
+
+void Screen_Dialogue::_startClosing(int answer)
+{
+    mAnswer = answer;
+    mClosing = true;
+    mTimer = ANIMATION_LENGTH;
+}
+
+void Screen_Dialogue::update(float elapsedSeconds, bool isTopScreen)
+{
+    if (!isTopScreen)
+    {
+        return;
+    }
+    mWidgetMgr->update(elapsedSeconds);
+    if (PlayStateStandIn::currentLevelIsMyst && mBadgeShown)
+    {
+        if (Widget* badge = widget(mBadgeId))
+        {
+            badge->setRotation(badge->getWorldAngle() * 180.0f / static_cast<float>(M_PI) + 1.0f);
+        }
+    }
+    if (mTimer <= 0.0f)
+    {
+        return;
+    }
+    mTimer -= elapsedSeconds;
+    bool finished = false;
+    if (mTimer < 0.0f)
+    {
+        mTimer = 0.0f;
+        finished = mClosing;
+    }
+    if (finished)
+    {
+        closeScreen();
+        _broadcastAnswer();
+    }
+    const float t = mClosing ? mTimer : ANIMATION_LENGTH - mTimer;
+    _animate(evaluateOr(mCurve, 2.0f * t));
+}
+
+void Screen_Dialogue::_broadcastAnswer()
+{
+    if (mAnswer == NO_ANSWER)
+    {
+        return;
+    }
+    Message message(PLATFORM_MESSAGE_CATEGORY, mAnswer);
+    message.mProperties.setValueForKey("ID", Property(mDialogueId));
+    if (mToken != 0)
+    {
+        message.mProperties.setValueForKey(RequestTokens::KEY, Property(mToken));
+    }
+    if (mAnswer == MID_MicroBlogPost)
+    {
+        const std::string header = mTexts.empty() ? std::string() : mTexts[0];
+        const std::string body = mTexts.size() < 2 ? std::string() : mTexts[1];
+        message.mProperties.setValueForKey("message", Property(header + "-" + body + " #ZQJ"));
+    }
+    BroadcastManager::getInstancePtr()->messageTx(message);
+}
+
+void Screen_Dialogue::_animate(float p)
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    const int m = fadeLevel(p);
+    const Color faded(m, m, m, m);
+    for (int id = 0; id <= 9; ++id)
+    {
+        auto* label = widgetAs<Widget_Label>(id);
+        if (label == nullptr)
+        {
+            continue;
+        }
+        label->mTextColor = faded;
+        if (id != 2 && id != 3)
+        {
+            label->mBGColor = faded;
+        }
+    }
+    if (auto* header = widgetAs<Widget_Label>(W_HEADER))
+    {
+        const float f = p <= 0.0f ? 0.0f : std::min(1.0f, p);
+        header->mTextColor = Color(static_cast<int>(mHeaderColor.r * f), static_cast<int>(mHeaderColor.g * f),
+                                   static_cast<int>(mHeaderColor.b * f), static_cast<int>(mHeaderColor.a * f));
+    }
+    auto slide = [p](Widget* w, Vector2 start, Vector2 rest) {
+        if (w != nullptr)
+        {
+            w->setLocalPosition(start + (rest - start) * p);
+        }
+    };
+    slide(widget(W_BUTTON_THIRD), Vector2(mRestThird.x, 1.5f * screen.y), mRestThird);
+    slide(widget(_leftButtonId()), Vector2(-0.5f * screen.x, mRestLeft.y), mRestLeft);
+    slide(widget(_rightButtonId()), Vector2(1.5f * screen.x, mRestRight.y), mRestRight);
+    if (Widget* panel = widget(W_PANEL))
+    {
+        const float q = evaluateOr(mCurve, p);
+        const Vector2 half = mPanelSize * 0.5f;
+        panel->setBaseSize(half + (mPanelSize - half) * q);
+    }
+}
+
+int Screen_Dialogue::_leftButtonId() const
+{
+    return mDialogueType == DT_SHARE ? W_BUTTON_MICROBLOG : W_BUTTON_FIRST;
+}
+
+int Screen_Dialogue::_rightButtonId() const
+{
+    return mDialogueType == DT_SHARE ? W_BUTTON_FURTHER : W_BUTTON_SECOND;
+}
+
+void Screen_Dialogue::draw(int layer)
+{
+    drawWidgets(layer);
+}
+
+} // namespace Ondrel

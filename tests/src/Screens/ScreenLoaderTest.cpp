@@ -1,0 +1,104 @@
+// The main game's screen loader: the id table, ids it leaves to others, and
+// sharing the order key with the sibling game's loader.
+
+#include "ScreenTestSupport.h"
+
+#include "Containers/MemberCallback.h"
+#include "Screens/OndrelScreen.h"
+#include "Screens/ScreenLoader.h"
+#include "Screens/ScreenManager.h"
+#include "Screens/ScreenTypes.h"
+#include "Screens/Screen_Dialogue.h"
+#include "Screens/Screen_FullScreenAlert.h"
+#include "Screens/Screen_GameTransition.h"
+#include "support/QuietLogs.h"
+#include "support/ScreenFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <typeindex>
+
+using namespace Kestovar;
+using namespace Ondrel;
+
+namespace
+{
+
+std::unique_ptr<GameScreen> build(ScreenLoader& loader, unsigned int id)
+{
+    ScreenLoadRequest request;
+    request.name = id;
+    request.screen = reinterpret_cast<GameScreen*>(&loader); // must be reset
+    loader.screenFromName(&request);
+    return std::unique_ptr<GameScreen>(request.screen);
+}
+
+using ScreenLoaderTest = KestovarTest::QuietLogs;
+
+TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
+{
+    const std::map<unsigned int, std::type_index> built = {
+        {ST_Dialogue, typeid(Screen_Dialogue)},
+        {ST_FullScreenAlert, typeid(Screen_FullScreenAlert)},
+        {ST_GameTransition, typeid(Screen_GameTransition)},
+    };
+    ScreenLoader loader;
+    std::size_t count = 0;
+    const ScreenLoader::Entry* entries = ScreenLoader::entries(count);
+    ASSERT_EQ(count, 31u);
+    std::set<unsigned int> ids;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const ScreenLoader::Entry& entry = entries[i];
+        ids.insert(entry.id);
+        std::unique_ptr<GameScreen> screen = build(loader, entry.id);
+        auto expected = built.find(entry.id);
+        if (expected == built.end())
+        {
+            EXPECT_EQ(screen, nullptr) << entry.className << " is not built yet";
+            continue;
+        }
+        ASSERT_NE(screen, nullptr) << entry.className;
+        EXPECT_EQ(std::type_index(typeid(*screen)), expected->second) << entry.className;
+        EXPECT_EQ(screen->mName, entry.id);
+        EXPECT_NE(dynamic_cast<OndrelScreen*>(screen.get()), nullptr);
+    }
+    EXPECT_EQ(ids.size(), count) << "no id twice";
+    EXPECT_EQ(*ids.begin(), 1u);
+    EXPECT_EQ(*ids.rbegin(), 35u);
+}
+
+TEST_F(ScreenLoaderTest, IdsOutsideTheTableAreLeftToOtherLoaders)
+{
+    ScreenLoader loader;
+    for (unsigned int id : {0u, 20u, 21u, 25u, 33u, 36u, 499u, 500u, 533u})
+    {
+        EXPECT_EQ(build(loader, id), nullptr) << id;
+        EXPECT_EQ(ScreenLoader::find(id), nullptr) << id;
+    }
+}
+
+TEST_F(ScreenLoaderTest, SharesItsOrderKeyWithTheSiblingGamesLoader)
+{
+    Testing::resetScreenManager();
+    Testing::Journal journal;
+    ScreenLoader loader;
+    ScreenManager::addScreenLoader(SharedPtr<Callback>(new Testing::RecordingScreenLoader(journal, {500})),
+                                   ScreenLoader::ORDER_KEY);
+    ScreenManager::addScreenLoader(
+        SharedPtr<Callback>(new MemberCallback<ScreenLoader>(&loader, &ScreenLoader::screenFromName)),
+        ScreenLoader::ORDER_KEY);
+
+    ScreenManager::pushScreen(500);
+    ScreenManager::pushScreen(ST_GameTransition);
+    ScreenManager::commitScreenChanges();
+    ScreenManager::update(0.0f);
+    ASSERT_EQ(ScreenManager::mScreenStack.size(), 2u);
+    EXPECT_NE(dynamic_cast<Testing::RecordingScreen*>(ScreenManager::getScreenAt(0)), nullptr);
+    EXPECT_NE(dynamic_cast<Screen_GameTransition*>(ScreenManager::getScreenAt(1)), nullptr);
+    Testing::resetScreenManager();
+}
+
+} // namespace

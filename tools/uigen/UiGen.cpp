@@ -1,0 +1,309 @@
+// Makes the interface textures of the main game's dialogues, alert and
+// notifications: panels, buttons, pictures, badges and the busy indicator,
+// drawn from plain shapes (rounded boxes, discs, rings, stars) with 4 x 4
+// supersampling. The same files come out on every run.
+//
+//   uigen --out content/Textures
+//
+// Every file is listed in kImages below with what it shows.
+
+#include "PngWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Rgba
+{
+    float r, g, b, a;
+};
+
+// Coverage of a shape at a point, 0 or 1; points are in pixels, (0, 0) top left.
+using Shape = std::function<bool(float x, float y)>;
+
+struct Layer
+{
+    Shape shape;
+    Rgba colour;
+};
+
+constexpr float PI = 3.14159265f;
+
+Shape roundedBox(float x0, float y0, float x1, float y1, float radius)
+{
+    return [=](float x, float y) {
+        if (x < x0 || x > x1 || y < y0 || y > y1)
+        {
+            return false;
+        }
+        const float cx = std::clamp(x, x0 + radius, x1 - radius);
+        const float cy = std::clamp(y, y0 + radius, y1 - radius);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+    };
+}
+
+Shape disc(float cx, float cy, float radius)
+{
+    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius; };
+}
+
+// A ring from `from` to `to` radians (clockwise from the top).
+Shape arc(float cx, float cy, float inner, float outer, float from, float to)
+{
+    return [=](float x, float y) {
+        const float d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        if (d2 < inner * inner || d2 > outer * outer)
+        {
+            return false;
+        }
+        float angle = std::atan2(x - cx, cy - y);
+        if (angle < 0.0f)
+        {
+            angle += 2.0f * PI;
+        }
+        return angle >= from && angle <= to;
+    };
+}
+
+// A five-pointed star, point up.
+Shape star(float cx, float cy, float outer, float inner)
+{
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i < 10; ++i)
+    {
+        const float r = (i % 2 == 0) ? outer : inner;
+        const float a = i * PI / 5.0f;
+        points.push_back({cx + r * std::sin(a), cy - r * std::cos(a)});
+    }
+    return [points](float x, float y) {
+        bool inside = false;
+        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+        {
+            const auto [xi, yi] = points[i];
+            const auto [xj, yj] = points[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            {
+                inside = !inside;
+            }
+        }
+        return inside;
+    };
+}
+
+Shape triangle(float ax, float ay, float bx, float by, float cx, float cy)
+{
+    return [=](float x, float y) {
+        auto side = [&](float px, float py, float qx, float qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
+        const float d1 = side(ax, ay, bx, by);
+        const float d2 = side(bx, by, cx, cy);
+        const float d3 = side(cx, cy, ax, ay);
+        const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+        const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+        return !(negative && positive);
+    };
+}
+
+// A bar of width w from one point to another.
+Shape bar(float ax, float ay, float bx, float by, float w)
+{
+    return [=](float x, float y) {
+        const float dx = bx - ax;
+        const float dy = by - ay;
+        const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        const float px = ax + t * dx - x;
+        const float py = ay + t * dy - y;
+        return px * px + py * py <= w * w / 4.0f;
+    };
+}
+
+Rgba rgb(int r, int g, int b, int a = 255)
+{
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}
+
+// Layers painted in order, each over the ones before.
+bool paint(const std::string& path, int width, int height, const std::vector<Layer>& layers)
+{
+    constexpr int SS = 4;
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int py = 0; py < height; ++py)
+    {
+        for (int px = 0; px < width; ++px)
+        {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < SS; ++sy)
+            {
+                for (int sx = 0; sx < SS; ++sx)
+                {
+                    const float x = px + (sx + 0.5f) / SS;
+                    const float y = py + (sy + 0.5f) / SS;
+                    // Premultiplied "over" within the sample.
+                    float sr = 0, sg = 0, sb = 0, sa = 0;
+                    for (const Layer& layer : layers)
+                    {
+                        if (!layer.shape(x, y))
+                        {
+                            continue;
+                        }
+                        const Rgba& c = layer.colour;
+                        sr = c.r * c.a + sr * (1 - c.a);
+                        sg = c.g * c.a + sg * (1 - c.a);
+                        sb = c.b * c.a + sb * (1 - c.a);
+                        sa = c.a + sa * (1 - c.a);
+                    }
+                    r += sr;
+                    g += sg;
+                    b += sb;
+                    a += sa;
+                }
+            }
+            const float n = SS * SS;
+            r /= n;
+            g /= n;
+            b /= n;
+            a /= n;
+            // Stored straight (not premultiplied), as image files are.
+            const std::size_t i = (static_cast<std::size_t>(py) * width + px) * 4;
+            auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+            rgba[i + 0] = byte(a > 0 ? r / a : 0);
+            rgba[i + 1] = byte(a > 0 ? g / a : 0);
+            rgba[i + 2] = byte(a > 0 ? b / a : 0);
+            rgba[i + 3] = byte(a);
+        }
+    }
+    return KestovarTools::writePngRgba(path, width, height, rgba);
+}
+
+// A panel: border colour, then the fill inset by the border.
+std::vector<Layer> panel(int w, int h, float radius, float border, Rgba edge, Rgba fill)
+{
+    return {{roundedBox(0, 0, w, h, radius), edge},
+            {roundedBox(border, border, w - border, h - border, std::max(1.0f, radius - border)), fill}};
+}
+
+struct Image
+{
+    const char* name;
+    int width;
+    int height;
+    std::function<std::vector<Layer>()> layers;
+};
+
+const std::vector<Image> kImages = {
+    // Dialogue panels, dark under the dialogue's light texts: the standard one
+    // and the two storyline themes.
+    {"dialogue_panel.png", 256, 256, [] { return panel(256, 256, 30, 7, rgb(236, 196, 110), rgb(70, 48, 40)); }},
+    {"dialogue_panel_vexley.png", 256, 256, [] { return panel(256, 256, 30, 7, rgb(140, 200, 255), rgb(26, 54, 90)); }},
+    {"dialogue_panel_mystery.png", 256, 256,
+     [] { return panel(256, 256, 30, 7, rgb(200, 160, 255), rgb(50, 26, 76)); }},
+    // Half-transparent black: the dimmed screen behind a dialogue.
+    {"transparent_black.png", 16, 16,
+     [] {
+         return std::vector<Layer>{{roundedBox(0, 0, 16, 16, 0), rgb(0, 0, 0, 140)}};
+     }},
+    // Buttons: normal and pressed; the sharing and further buttons.
+    {"button.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(40, 90, 30), rgb(96, 176, 64)); }},
+    {"button_down.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(30, 70, 24), rgb(64, 132, 44)); }},
+    {"button_share.png", 64, 64,
+     [] {
+         auto l = panel(64, 64, 16, 3, rgb(20, 70, 130), rgb(60, 140, 220));
+         l.push_back({triangle(18, 20, 48, 32, 18, 44), rgb(255, 255, 255)});
+         return l;
+     }},
+    {"button_more.png", 64, 64,
+     [] {
+         auto l = panel(64, 64, 16, 3, rgb(140, 80, 20), rgb(240, 150, 50));
+         for (float x : {18.0f, 32.0f, 46.0f})
+         {
+             l.push_back({disc(x, 32, 5), rgb(255, 255, 255)});
+         }
+         return l;
+     }},
+    // Pictures the dialogue's keywords stand for, and their badges.
+    {"picture_duckling.png", 128, 128,
+     [] {
+         return std::vector<Layer>{{disc(64, 70, 46), rgb(250, 214, 60)},
+                                   {disc(64, 40, 28), rgb(250, 214, 60)},
+                                   {triangle(88, 36, 112, 44, 88, 52), rgb(240, 120, 30)},
+                                   {disc(72, 34, 5), rgb(30, 30, 30)}};
+     }},
+    {"picture_mystery.png", 128, 128,
+     [] {
+         return std::vector<Layer>{{disc(64, 64, 58), rgb(110, 60, 170)},
+                                   {arc(64, 52, 16, 26, 4.7f, 6.283f), rgb(255, 255, 255)},
+                                   {arc(64, 52, 16, 26, 0.0f, 2.4f), rgb(255, 255, 255)},
+                                   {bar(64, 76, 64, 86, 10), rgb(255, 255, 255)},
+                                   {disc(64, 102, 6), rgb(255, 255, 255)}};
+     }},
+    {"picture_mega.png", 128, 128,
+     [] {
+         return std::vector<Layer>{{disc(64, 64, 58), rgb(230, 170, 40)}, {star(64, 66, 44, 18), rgb(255, 250, 220)}};
+     }},
+    {"badge_duckling.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(250, 214, 60)}, {disc(32, 33, 8), rgb(240, 120, 30)}};
+     }},
+    {"badge_mystery.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(150, 90, 210)}, {disc(32, 33, 8), rgb(255, 255, 255)}};
+     }},
+    {"badge_mega.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(230, 170, 40)}, {disc(32, 33, 8), rgb(255, 250, 220)}};
+     }},
+    // The full-screen alert: its paper and its close button.
+    {"alert_panel.png", 256, 256, [] { return panel(256, 256, 20, 8, rgb(120, 84, 50), rgb(246, 236, 212)); }},
+    {"alert_close.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{disc(32, 32, 30), rgb(120, 24, 24)},
+                                   {disc(32, 32, 26), rgb(210, 50, 50)},
+                                   {bar(21, 21, 43, 43, 7), rgb(255, 255, 255)},
+                                   {bar(43, 21, 21, 43, 7), rgb(255, 255, 255)}};
+     }},
+    // Notifications: the toast's panel, and the download offer's bar.
+    {"notification_panel.png", 256, 64,
+     [] { return panel(256, 64, 18, 3, rgb(200, 200, 220, 230), rgb(40, 40, 60, 220)); }},
+    {"progress_back.png", 128, 32, [] { return panel(128, 32, 14, 3, rgb(20, 20, 30), rgb(70, 70, 90)); }},
+    {"progress_fill.png", 128, 32, [] { return panel(128, 32, 14, 3, rgb(30, 100, 30), rgb(110, 210, 80)); }},
+    // The busy indicator: an open ring that the overlay turns.
+    {"BUSY_INDICATOR.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{arc(32, 32, 20, 30, 0.0f, 5.2f), rgb(255, 255, 255, 230)},
+                                   {disc(32, 6, 5), rgb(255, 255, 255, 230)}};
+     }},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string out;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        if (std::string(argv[i]) == "--out")
+        {
+            out = argv[i + 1];
+        }
+    }
+    if (out.empty())
+    {
+        std::fprintf(stderr, "usage: uigen --out <folder>\n");
+        return 2;
+    }
+    for (const Image& image : kImages)
+    {
+        const std::string path = out + "/" + image.name;
+        if (!paint(path, image.width, image.height, image.layers()))
+        {
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return 0;
+}
