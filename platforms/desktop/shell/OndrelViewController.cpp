@@ -5,8 +5,11 @@
 #include "GameSettings.h"
 #include "OndrelAppDelegate.h"
 #include "OndrelMessageForwarder.h"
+#include "Screens/NotificationSingleton.h"
+#include "Screens/ScreenLoader.h"
 #include "host/GLContext.h"
 
+#include "Containers/MemberCallback.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
@@ -47,12 +50,14 @@ OndrelViewController::OndrelViewController(ShellContext context, EAGLView* view)
     if (mView)
         mView->setFramebuffer();
     soundUpdate = [](float seconds) { SoundManager::getInstancePtr()->update(seconds); };
-    notificationOverlayIdle = [] { return true; };
+    notificationOverlayIdle = [] { return !NotificationSingleton::getInstancePtr()->hasActiveNotification(); };
 }
 
 OndrelViewController::~OndrelViewController()
 {
     stopAnimation();
+    if (mScreenLoaderCallback)
+        ScreenManager::removeScreenLoader(mScreenLoaderCallback);
     mMessageForwarder.reset();
     mGameCenterManager.reset();
     mScreenShot.reset();
@@ -151,6 +156,11 @@ void OndrelViewController::initializeGame()
     if (!mContentBasePath.empty())
         ValueTweaker::loadFromFile(mContentBasePath + "/Data/tweakables.csv");
     ScreenManager::mLayerCount = 2;
+
+    mScreenLoader = std::make_unique<ScreenLoader>();
+    mScreenLoaderCallback =
+        SharedPtr<Callback>(new MemberCallback<ScreenLoader>(mScreenLoader.get(), &ScreenLoader::screenFromName));
+    ScreenManager::addScreenLoader(mScreenLoaderCallback, ScreenLoader::ORDER_KEY);
 
     GameSettings::goTitleMenu(true, nullptr);
     ScreenManager::commitScreenChanges();

@@ -20,6 +20,8 @@
 #include "host/DisplayLink.h"
 #include "host/Services.h"
 
+#include "Containers/Callback.h"
+#include "Containers/SharedPtr.h"
 #include "Utilities/PropertyList.h"
 
 #include <cstdint>
@@ -38,6 +40,7 @@ namespace Ondrel
 
 class EAGLView;
 class GameCenterManager;
+class ScreenLoader;
 class OndrelAppDelegate;
 class OndrelMessageForwarder;
 
@@ -243,6 +246,8 @@ private:
     std::string mContentBasePath;
     std::string mUserStoreBasePath;
     std::unique_ptr<PlayerDatabases> mDatabases;
+    std::unique_ptr<ScreenLoader> mScreenLoader;
+    Kestovar::SharedPtr<Kestovar::Callback> mScreenLoaderCallback;
     uint64_t mFramesDrawn = 0;
     float mLastFrameSeconds = 0.0f;
 };

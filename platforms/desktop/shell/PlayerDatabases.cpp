@@ -54,6 +54,22 @@ void removeWithSideFiles(const std::string& path)
     removeSideFiles(path);
 }
 
+// Temporary files of copies a killed run never renamed into place.
+void removeUnfinishedCopies(const std::string& path)
+{
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+    {
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+        {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
 // The errors an update script may meet when it runs a second time: the
 // column or table it adds is already there.
 bool alreadyThere(const std::string& message)
@@ -182,6 +198,7 @@ bool PlayerDatabases::copyShipped(const std::string& shippedPath, const std::str
 {
     std::string error;
     removeSideFiles(userPath);
+    removeUnfinishedCopies(userPath);
     if (!Kestovar::Host::copyFileAtomically(shippedPath, userPath, error))
     {
         std::fprintf(stderr, "ERROR!  could not copy bundle database to user folder! {%s}\n", error.c_str());
@@ -213,6 +230,7 @@ void PlayerDatabases::runStep(const std::string& userPath, int key, int fromVers
 {
     const std::string work = upgradeCopyPath(userPath);
     removeWithSideFiles(work);
+    removeUnfinishedCopies(work);
     std::string error;
     if (!Kestovar::Host::copyFileAtomically(userPath, work, error))
     {

@@ -309,6 +309,7 @@ TEST_F(PlayerDatabasesTest, KillingTheGameDuringAnUpgradeLeavesAReadableDatabase
         slow += "INSERT INTO LevelInfo (Level, Stars) VALUES (" + std::to_string(100 + i) + ", 1);\n";
     slow += "UPDATE Settings SET Value='4' WHERE Name='DatabaseVersion';\n";
     writeScript(3, slow);
+    runSql(mShipped, versionRow(4)); // one step to go, whenever the kill lands
 
     auto freshPlayer = [this] {
         fs::remove_all(mLibrary);
@@ -350,10 +351,11 @@ TEST_F(PlayerDatabasesTest, KillingTheGameDuringAnUpgradeLeavesAReadableDatabase
                 << "an interrupted step leaves none of its rows behind";
         }
 
-        // The next start finishes the job.
+        // The next start finishes the job, and nothing of the killed run stays.
         mDatabases.updateDatabaseAt(mUser, mShipped, 0);
         EXPECT_EQ(storedVersion(mUser), "4");
         EXPECT_EQ(queryRows(mUser, "SELECT count(*) FROM LevelInfo"), std::vector<std::string>{"3001"});
+        EXPECT_EQ(files(mLibrary), std::vector<std::string>{"ondrel-Lite.db"});
     }
     EXPECT_GT(killedMidway, 0) << "at least one kill must land during the upgrade";
 }

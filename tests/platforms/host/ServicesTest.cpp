@@ -145,8 +145,10 @@ TEST_F(ServicesTest, LinksAreLoggedAndOpenedOnlyWhenAskedWithADesktop)
         EXPECT_TRUE(links.open("https://example.org/a b;rm -rf"));
         EXPECT_EQ(launches.size(), c.launched ? 1u : 0u);
         if (c.launched)
+        {
             EXPECT_EQ(launches[0], (std::vector<std::string>{"xdg-open", "https://example.org/a b;rm -rf"}))
                 << "one argument, no shell";
+        }
     }
 
     LinkOpener links;
