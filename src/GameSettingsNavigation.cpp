@@ -125,10 +125,11 @@ void GameSettings::goPlayPack(const std::string& packName, int packIndex, bool& 
         {
             PlayerDatabase::execute("UPDATE LevelPackInfo SET HasPlayed=1 WHERE PackName=?", {packName});
             std::string firstLevel;
+            // A first level that cannot be started leaves the level select.
             if (PlayerDatabase::firstText("SELECT Filename FROM LevelInfo WHERE PackName=? ORDER BY ID", {packName},
-                                          firstLevel))
+                                          firstLevel) &&
+                goPlayLevel(firstLevel, -1, {static_cast<int>(currentStoryline)}))
             {
-                goPlayLevel(firstLevel, -1, {static_cast<int>(currentStoryline)});
                 showsLevelSelect = false;
                 return;
             }

@@ -6,7 +6,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-cmake --build "$BUILD" --target fontgen spritegen curvepack uigen >/dev/null
+cmake --build "$BUILD" --target fontgen spritegen curvepack uigen levelgen >/dev/null
 
 DEJAVU=/usr/share/fonts/truetype/dejavu
 FONTGEN="$BUILD/tools/fontgen/fontgen"
@@ -47,3 +47,10 @@ ALL=(ramp="$CURVES/ramp_linear.xml" wave="$CURVES/wave_hermite.xml" ease="$CURVE
 "$CURVEPACK" --flags 0 --out "$CURVES/puppet.bin" puppet_hip_x="$CURVES/puppet_hip_x.xml" \
   puppet_zero="$CURVES/puppet_zero.xml" puppet_arm_angle="$CURVES/puppet_arm_angle.xml" \
   puppet_grow="$CURVES/puppet_grow.xml" >/dev/null
+
+# Level images from their text maps (content/Levels/<name>.txt -> <name>.png).
+shopt -s nullglob
+LEVEL_MAPS=("$ROOT"/content/Levels/*.txt)
+if [ ${#LEVEL_MAPS[@]} -gt 0 ]; then
+  "$BUILD/tools/levelgen/levelgen" "${LEVEL_MAPS[@]}"
+fi

@@ -24,8 +24,11 @@
 //   host/AnalyticsLog.h, host/GameCentre.h, host/LinkOpener.h, host/AdNetwork.h,
 //   host/OutsideClients.h, host/IdleTimer.h, host/PushNotifications.h,
 //   host/Reachability.h, host/ServiceSettings.h, host/MainThreadQueue.h
+// Online services
+//   host/CloudKeyValueStore.h the cloud key-value store, shared through a folder
 
 #include "host/AtomicFile.h"
+#include "host/CloudKeyValueStore.h"
 #include "host/CommandLine.h"
 #include "host/DeviceTable.h"
 #include "host/Environment.h"

@@ -2,8 +2,7 @@
 // player database's PlayerData table, and the achievement of the tenth day.
 
 #include "Achievements/AchievementManager.h"
-#include "Database/DatabaseIterator.h"
-#include "Database/DatabaseManager.h"
+#include "PlayerDatabase.h"
 #include "Screens/NotificationSingleton.h"
 
 namespace Ondrel
@@ -14,7 +13,7 @@ using namespace Kestovar;
 namespace
 {
 
-const char* const kTable = "PlayerData";
+const char* const kTable = PlayerDatabase::PLAYER_DATA;
 const char* const kValue = "EventValue";
 const char* const kWhereName = "EventName=?";
 const char* const kDateLastPlayed = "DateLastPlayed";
@@ -36,22 +35,32 @@ void NotificationSingleton::_handle10DaysAchievement()
     // start of the next day, not at every frame of this one.
     sLastConsecutiveDayCheck = today * SECONDS_PER_DAY;
 
-    const int key = DatabaseManager::MAIN_GAME_DATABASE_KEY;
-    DatabaseIterator lastPlayed(key, kValue, kTable, kWhereName, SQLParams{kDateLastPlayed});
-    if (!lastPlayed.next())
+    const int key = PlayerDatabase::KEY;
+    long lastDay = 0;
     {
-        return;
+        DatabaseIterator lastPlayed(key, kValue, kTable, kWhereName, SQLParams{kDateLastPlayed});
+        if (!lastPlayed.next())
+        {
+            return;
+        }
+        lastDay = lastPlayed.getLongAtIndex(0);
     }
-    const int gap = static_cast<int>(today - lastPlayed.getLongAtIndex(0));
+    const int gap = static_cast<int>(today - lastDay);
     if (gap < 1)
     {
         return;
     }
+    // Both rows change together or not at all.
+    PlayerDatabase::Transaction transaction;
     if (gap == 1)
     {
         DatabaseManager::incrementValue(key, kTable, kValue, kWhereName, SQLParams{kConsecutiveDays});
-        DatabaseIterator days(key, kValue, kTable, kWhereName, SQLParams{kConsecutiveDays});
-        if (days.next() && days.getIntAtIndex(0) >= DAY_CHANGES_FOR_ACHIEVEMENT)
+        int days = 0;
+        {
+            DatabaseIterator row(key, kValue, kTable, kWhereName, SQLParams{kConsecutiveDays});
+            days = row.next() ? row.getIntAtIndex(0) : 0;
+        }
+        if (days >= DAY_CHANGES_FOR_ACHIEVEMENT)
         {
             AchievementManager::getInstancePtr()->reportAchievement("ACH_10_DAYS", 100.0f, true);
         }

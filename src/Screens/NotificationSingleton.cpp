@@ -4,6 +4,7 @@
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Containers/MemberCallback.h"
+#include "GameSettings.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureManager.h"
@@ -12,7 +13,6 @@
 #include "Screens/GameScreen.h"
 #include "Screens/HDAssetsNotification.h"
 #include "Screens/Notification.h"
-#include "Screens/PlayStateStandIn.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 #include "Text/TextManager.h"
@@ -264,7 +264,7 @@ void NotificationSingleton::_updateBusyIndicator(float elapsed)
 void NotificationSingleton::draw(void* unused)
 {
     (void)unused;
-    if (!PlayStateStandIn::allowNotifications)
+    if (!GameSettings::mAllowNotifications)
     {
         return;
     }

@@ -1,11 +1,11 @@
 #include "Screens/Screen_Dialogue.h"
 
+#include "GameSettings.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Messages/BroadcastManager.h"
 #include "PlatformMessages.h"
-#include "Screens/PlayStateStandIn.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 
@@ -172,7 +172,7 @@ void Screen_Dialogue::_curveLoadCallback(void* data)
 
 void Screen_Dialogue::_buildUI()
 {
-    const int storyline = PlayStateStandIn::currentStoryline;
+    const int storyline = GameSettings::currentStoryline;
     if (storyline == 1 || mVexleyUI)
     {
         mLayoutPath = "/Data/SN_Dialogue_Vexley.xml";
@@ -260,7 +260,7 @@ void Screen_Dialogue::update(float elapsedSeconds, bool isTopScreen)
         return;
     }
     mWidgetMgr->update(elapsedSeconds);
-    if (PlayStateStandIn::currentLevelIsMyst && mBadgeShown)
+    if (GameSettings::currentLevelIsMyst && mBadgeShown)
     {
         if (Widget* badge = widget(mBadgeId))
         {

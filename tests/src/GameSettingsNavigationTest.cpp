@@ -225,6 +225,18 @@ TEST_F(Navigation, GoPlayPackWithoutIndexOrLevelsOpensTheLevelSelect)
     EXPECT_EQ(mDb->scalar("SELECT HasPlayed FROM LevelPackInfo WHERE PackName='LP_EMPTY'"), "1");
 }
 
+// A first level that cannot be started (here: not in the current
+// storyline) leaves the player on the level select rather than nowhere.
+TEST_F(Navigation, GoPlayPackFallsBackToTheLevelSelect)
+{
+    ASSERT_TRUE(mDb->exec("UPDATE LevelPackInfo SET HasPlayed=0 WHERE PackName='LP_VEXLEY_ONE'"));
+    GameSettings::currentStoryline = OndrelConstants::ST_TOBBEL;
+    bool showsLevelSelect = false;
+    GameSettings::goPlayPack("LP_VEXLEY_ONE", 0, showsLevelSelect);
+    EXPECT_TRUE(showsLevelSelect);
+    EXPECT_EQ(queueSummary(), (std::vector<std::string>{"popAll", "push 2"}));
+}
+
 TEST_F(Navigation, GoNextLevelFollowsTheLevelTypesAndStopsAfterTheLast)
 {
     struct Case

@@ -59,6 +59,16 @@ void MemoryFileHandler::answerPending()
     }
 }
 
+void MemoryFileHandler::answerNext()
+{
+    if (!mPending.empty())
+    {
+        Request request = mPending.front();
+        mPending.pop_front();
+        _answer(request);
+    }
+}
+
 void MemoryFileHandler::_answer(const Request& request)
 {
     FileManager* manager = FileManager::getInstancePtr();

@@ -24,6 +24,8 @@ public:
     void setDeferred(bool deferred) { mDeferred = deferred; }
     // Answers every request held so far, oldest first.
     void answerPending();
+    // Answers the oldest request held, if any; requests it leads to stay held.
+    void answerNext();
     size_t pendingCount() const { return mPending.size(); }
     // Number of read requests seen, per tried name.
     int readCount(const std::string& name) const;

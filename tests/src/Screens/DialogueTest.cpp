@@ -5,11 +5,11 @@
 #include "ScreenTestSupport.h"
 
 #include "GameConstants.h"
+#include "GameSettings.h"
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "PlatformMessages.h"
-#include "Screens/PlayStateStandIn.h"
 #include "Screens/RequestTokens.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Dialogue.h"
@@ -288,7 +288,7 @@ TEST_F(DialogueTest, PicturesByKeywordShowTheirTemplatesAndTheCentreBadge)
     EXPECT_FALSE(shown(9));
 
     // On a mystery level the badge turns by a degree each update.
-    PlayStateStandIn::currentLevelIsMyst = true;
+    GameSettings::currentLevelIsMyst = true;
     const float before = widgetOf(7)->getWorldAngle();
     frame();
     frame();
@@ -352,7 +352,7 @@ TEST_F(DialogueTest, LayoutsByStoryline)
     for (const Case& c : cases)
     {
         clearScreens();
-        PlayStateStandIn::currentStoryline = c.storyline;
+        GameSettings::currentStoryline = static_cast<GameSettings::StorylineType>(c.storyline);
         PropertyList properties = dialogue(0, "H", "B");
         if (c.flag != nullptr)
         {

@@ -7,11 +7,11 @@
 #include "Achievements/AchievementManager.h"
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Database/DatabaseManager.h"
+#include "GameSettings.h"
 #include "PlatformMessages.h"
 #include "Screens/HDAssetsNotification.h"
 #include "Screens/Notification.h"
 #include "Screens/NotificationSingleton.h"
-#include "Screens/PlayStateStandIn.h"
 #include "support/ScreenFixtures.h"
 #include "support/TempDatabase.h"
 
@@ -357,11 +357,11 @@ TEST_F(OverlayTest, NothingIsDrawnWhileNotificationsAreNotAllowed)
     overlayOf()->mShowBusy = true;
     overlayOf()->mBusyTimer = 0.0f;
     overlayOf()->mBusyPos = overlayOf()->mBusyShownPos;
-    PlayStateStandIn::allowNotifications = false;
+    GameSettings::mAllowNotifications = false;
     drawFrame();
     const Vector2 at = overlayOf()->mBusyShownPos;
     EXPECT_EQ(readSurface().atFromTop(static_cast<int>(at.x), static_cast<int>(at.y)), (Testing::Rgba{0, 0, 0, 255}));
-    PlayStateStandIn::allowNotifications = true;
+    GameSettings::mAllowNotifications = true;
     drawFrame();
     const Testing::Rgba ring =
         readSurface().atFromTop(static_cast<int>(at.x), static_cast<int>(at.y + 0.4f * overlayOf()->mBusySize.y));

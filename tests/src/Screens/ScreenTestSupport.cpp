@@ -1,6 +1,7 @@
 #include "ScreenTestSupport.h"
 
 #include "Containers/MemberCallback.h"
+#include "GameSettings.h"
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget.h"
@@ -9,7 +10,6 @@
 #include "Graphics/Textures/TextureManager.h"
 #include "Messages/BroadcastManager.h"
 #include "PlatformMessages.h"
-#include "Screens/PlayStateStandIn.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
@@ -106,9 +106,9 @@ void GameScreenTest::SetUp()
     fonts->addFont("normal", "/Fonts/Bleeker-42.fnt");
     fonts->addFont("outlined", "/Fonts/Bleeker-42-outline.fnt");
     TextManager::mCurrentLanguage = ENGLISH_NTSC;
-    Ondrel::PlayStateStandIn::currentStoryline = 0;
-    Ondrel::PlayStateStandIn::currentLevelIsMyst = false;
-    Ondrel::PlayStateStandIn::allowNotifications = true;
+    Ondrel::GameSettings::currentStoryline = Ondrel::OndrelConstants::ST_TOBBEL;
+    Ondrel::GameSettings::currentLevelIsMyst = false;
+    Ondrel::GameSettings::mAllowNotifications = true;
 
     Testing::resetScreenManager();
     ScreenManager::mLayerCount = 2;

@@ -1,0 +1,556 @@
+#pragma once
+
+#include "DetachableCallback.h"
+#include "Fluids.h"
+#include "GameConstants.h"
+#include "Grid.h"
+#include "TerrainTypes.h"
+
+#include "Containers/Callback.h"
+#include "Containers/RingBuffer.h"
+#include "Containers/SharedPtr.h"
+#include "Graphics/Particles/ParticleSet.h"
+#include "Graphics/Particles/RibbonParticleSet.h"
+#include "Graphics/Textures/Texture.h"
+#include "Math/Curve.h"
+#include "Sound/SoundEffectInstance.h"
+#include "Utilities/AABB.h"
+#include "Utilities/Color.h"
+#include "Utilities/PropertyList.h"
+#include "Utilities/Vector2.h"
+
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Kestovar
+{
+class SkeletonActor;
+class SpriteBatch;
+} // namespace Kestovar
+
+namespace Ondrel
+{
+
+class AlgaeHider;
+class Bomb;
+class GameState;
+class IcyHot;
+class InteractiveObject;
+class Spout;
+class StarSeed;
+class Switch;
+
+// One level in play: the material grid built from the level image, the
+// fluids, the terrain's collision data and meshes per visibility block of
+// 32 x 32 cells, the level's objects and the rules object.
+//
+// The behaviour is spread over files by concern:
+//   World.cpp               construction, lookup tables, sound preloads, destruction
+//   WorldLoading.cpp        the load chain from the level image to the done callback
+//   WorldObjectsFile.cpp    the level objects file reader
+//   WorldCells.cpp          cell edits every other part uses (clear, redraw flags, decorations)
+//   WorldCollision.cpp      the collision clean-up, edge masks and segments
+//   WorldQueries.cpp        terrain searches and the ray cast
+//   WorldMeshing.cpp        per-block meshing: greedy quads, buffers
+//   WorldStrips.cpp         the strip walker: slopes, outlines and collision segments
+//   WorldTerrainDrawing.cpp the terrain buffers and decorations on screen
+//
+// Every member is public: the objects, the rules object and the screens read
+// and write the world's state directly.
+class World
+{
+public:
+    // --- Records -----------------------------------------------------------
+
+    // One per grid cell.
+    struct MaterialInfo
+    {
+        Kestovar::Vector2 mSegmentStart;
+        Kestovar::Vector2 mSegmentEnd;
+        // For a solid interior cell, y * columns + x of the nearest edge
+        // cell; -1 when none is within reach.
+        int mClosestEdgeIndex = 0;
+        uint8_t mMaterial = 0;
+        uint8_t mContactCount = 0;
+        uint8_t mCollisionStatus = 0; // CollisionStatus
+        uint8_t mCollisionLayers = 3; // mask of CollisionLayer
+        // Edge masks: 1 up (row - 1), 2 right, 4 down, 8 left.
+        uint8_t mSmoothEdges = 0;
+        uint8_t mOutlineEdges = 0;
+        uint8_t mCollisionEdges = 0;
+    };
+
+    struct TouchEvent
+    {
+        int mKind = 0; // 0 down, 1 moved, 2 up
+        int mTouchId = 0;
+        Kestovar::Vector2 mPosition;
+        Kestovar::Vector2 mPreviousPosition;
+    };
+
+    struct TouchOwner
+    {
+        int mOwnerKind = 0; // 0 the touch digs, 1 an object owns it
+        InteractiveObject* mObject = nullptr;
+        float mValueA = 0.0f;
+        float mValueB = 0.0f;
+    };
+
+    enum Direction
+    {
+        DIR_UP = 1,
+        DIR_RIGHT = 2,
+        DIR_DOWN = 4,
+        DIR_LEFT = 8
+    };
+
+    enum EdgeTypeFlag
+    {
+        ETF_SMOOTHING = 0,
+        ETF_OUTLINE = 1,
+        ETF_COLLISION = 2
+    };
+
+    enum CollisionStatus
+    {
+        CS_OPEN = 0,
+        CS_EDGE = 1,  // edge cell holding a segment
+        CS_SOLID = 2, // solid cell without a segment
+    };
+
+    struct AlgaeDot
+    {
+        Kestovar::Vector2 mPosition;
+        int mTextureIndex = 0;
+        float mBaseAngle = 0.0f;
+        float mAngle = 0.0f;
+        Kestovar::Vector2 mBaseSize;
+        Kestovar::Vector2 mSize;
+        float mAnimTime = 0.0f;
+        float mAnimSpeed = 0.0f;
+    };
+
+    struct CoalDot
+    {
+        Kestovar::Vector2 mPosition;
+        int mTextureIndex = 0;
+        float mAngle = 0.0f;
+        Kestovar::Vector2 mSize;
+        Kestovar::Color mColor;
+        float mGlowPhase = 0.0f;
+        uint8_t mGlowRising = 1;
+        uint8_t mGlows = 0;
+    };
+
+    struct RaycastResults
+    {
+        InteractiveObject* mObject = nullptr;
+        int mHitMaterial = 0;
+        Kestovar::Vector2 mPoint;
+        float mDistance = 0.0f;
+    };
+
+    // What the ray cast's object filter receives; setting mSkip leaves the
+    // object out.
+    struct RaycastFilterParameters
+    {
+        InteractiveObject* mObject = nullptr;
+        bool mSkip = false;
+    };
+
+    struct RegionInfo
+    {
+        GridCell mTopLeftCell;
+        GridCell mBottomRightCell;
+        Kestovar::PropertyList mRegionProperties;
+    };
+
+    struct WorldSpoutConnection
+    {
+        std::string mConnectedName;
+        float mProbability = 1.0f;
+        int mPort = 0; // YSwitchPort
+    };
+
+    struct SwitchAnimInfo
+    {
+        float mTime = 0.0f;
+        int mPulses = 0;
+    };
+
+    // What the load-done callback receives. mSuccess is false when the level
+    // image could not be used (nothing was built); mError also names what
+    // went wrong in a level that did load (a missing objects file).
+    struct LevelLoadedParameters
+    {
+        World* mWorld = nullptr;
+        bool mSuccess = false;
+        std::string mError;
+    };
+
+    // The decoded level image handed to createGridFromFileDataCallback: 8-bit
+    // RGBA pixels, pixel (x, y) at x + y * mRowLength, row 0 at the top.
+    struct LevelImagePixels
+    {
+        int mWidth = 0;
+        int mHeight = 0;
+        int mRowLength = 0;
+        const Kestovar::Color* mPixels = nullptr;
+    };
+
+    // --- Construction and loading (WorldLoading.cpp, World.cpp) -------------
+
+    World(float cellSize, int maxWidthCells);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Loads the level image and the objects file of the same name with the
+    // extension ".xml".
+    void loadLevel(const std::string& imagePath, Kestovar::SharedPtr<Kestovar::Callback> done);
+    // Loads a level; `done` is invoked exactly once with a
+    // LevelLoadedParameters record when the level has loaded or failed
+    // (possibly before loadLevel returns). Paths are content paths: an image
+    // outside "/Levels/", or a path with "..", a backslash or no leading '/',
+    // is refused.
+    void loadLevel(const std::string& imagePath, const std::string& objectsPath,
+                   Kestovar::SharedPtr<Kestovar::Callback> done);
+    void createGridFromFile(const std::string& path);
+    // Builds the grid, blocks, fluids and seeds from a LevelImagePixels
+    // record, then goes on to the objects file.
+    void createGridFromFileDataCallback(void* params);
+    void loadLevelMetaFile();
+    // The objects file's read callback (FileManager::ReadFileCallbackParameters).
+    void loadLevelMetaFileCallback(void* params);
+    void loadLevelPart2();
+    void _levelDoneLoadingCheck();
+    void loadLevelDone();
+    void _initLookupTables();
+
+    // The level image file's read callback.
+    void _levelImageFileRead(void* params);
+    // Ends a load that cannot go on: logs, reports failure once.
+    void _failLevelLoad(const std::string& reason);
+
+    // The objects file reader (objects, room, regions, level properties); a
+    // null root reads as a file without elements.
+    void _readLevelObjects(xmlNodePtr root);
+    void _setupObjectParents();
+    // Deletes every object, last first.
+    void _deleteObjects();
+
+    // Sound preload callbacks (SoundManager::SoundInstanceLoadedParameters).
+    void _gotOtherSE(void* params);
+    void _gotAlgaeSE(void* params);
+    void _gotMixSE(void* params);
+    void _gotSpoutSE(void* params);
+    void _gotFanSE(void* params);
+
+    // True once a level image has been turned into a grid.
+    bool isLevelLoaded() const { return mGrid != nullptr; }
+    int getColumns() const { return mGrid ? mGrid->mCellsX : 0; }
+    int getRows() const { return mGrid ? mGrid->mCellsY : 0; }
+    MaterialInfo& cellInfo(int x, int y) { return mMaterialInfo->at(x, y); }
+    const MaterialInfo& cellInfo(int x, int y) const { return mMaterialInfo->at(x, y); }
+    bool isInsideGrid(int x, int y) const
+    {
+        return mGrid && x >= 0 && y >= 0 && x < mGrid->mCellsX && y < mGrid->mCellsY;
+    }
+    // The signed half step of the strip walker: half a cell to the right and
+    // half a cell up.
+    Kestovar::Vector2 _halfStep() const;
+
+    // --- Cell edits (WorldCells.cpp) ----------------------------------------
+
+    // Empties a cell: drops its algae or coal decoration, zeroes its material,
+    // collision status and edge masks and flags its block for re-meshing.
+    void _clearCell(const GridCell& cell);
+    // Marks the cell's block, and the neighbouring blocks when the cell lies
+    // near their edge, for re-meshing.
+    void _flagCellForRedraw(const GridCell& cell);
+    AlgaeDot& _addAlgaeDot(const GridCell& cell);
+    CoalDot& _addCoalDot(const GridCell& cell);
+
+    // --- Collision outlines (WorldCollision.cpp) ----------------------------
+
+    void calculateCollisionForGrid(std::vector<PositionTextureVert>& fill, std::vector<PositionColorVert>& edge,
+                                   const GridCell& block);
+    void _calculateCollisionGrid(GridCell from, GridCell to);
+    void createCollisionForGrid(std::vector<PositionTextureVert>& fill, std::vector<PositionColorVert>& edge,
+                                const GridCell& block);
+    void _considerOutlineForCollision(const GridCell& cell, const Kestovar::Vector2& start,
+                                      const Kestovar::Vector2& end, const Kestovar::Vector2& unused, int layer);
+    void _calculateClosestEdgeCellsForVisBlock(const GridCell& block);
+    // The mask of the cell's four neighbours (inside the grid) that E counts
+    // as edges.
+    template <class E>
+    int _getGridEdgeValue(int x, int y) const;
+    bool _expandTunnel(GridCell& cell, Direction& direction, int columns, int rows);
+
+    // --- Terrain queries (WorldQueries.cpp) ---------------------------------
+
+    GridCell _getClosestGridCellFromColStatus(const GridCell& cell, int radius, int status) const;
+    GridCell _getClosestGridCell(const GridCell& cell, int radius, int material) const;
+    GridCell _getClosestGridCellAlongPath(const GridCell& from, const GridCell& to, int material) const;
+    int getMaterialForPosition(const Kestovar::Vector2& position) const;
+    bool _isMaterialInCircle(const Kestovar::Vector2& position, float radius, int material) const;
+    bool raycast(const Kestovar::Vector2& from, const Kestovar::Vector2& to, float minimumTerrainDistance,
+                 Kestovar::SharedPtr<Kestovar::Callback> objectFilter,
+                 std::vector<OndrelConstants::MaterialType>& passThrough, RaycastResults& results);
+
+    // --- Meshing (WorldMeshing.cpp, WorldStrips.cpp) ------------------------
+
+    void rebuildPolygonsForGrid();
+    // Every block, for the listed materials.
+    void createPolygonsForGrid(const std::vector<OndrelConstants::MaterialType>& materials);
+    // The dirty blocks, for materials 1-4.
+    void createPolygonsForGrid();
+    // One block and one material.
+    void createPolygonsForGrid(std::vector<PositionTextureVert>& fill, std::vector<PositionColorVert>& edge,
+                               const GridCell& block, OndrelConstants::MaterialType material);
+    void _initializeMaterialVBOs();
+    void _findLargestQuadFromStartingGridCell(IndexGrid<int>& cover, const GridCell& start, int startIndex,
+                                              int material, int& width, int& height, int endX, int endY);
+    int _searchRightWithHeight(IndexGrid<int>& cover, const GridCell& start, int startIndex, int material, int height,
+                               int& width, int endX);
+    int _searchDownWithWidth(IndexGrid<int>& cover, const GridCell& start, int startIndex, int material, int width,
+                             int& height, int endY);
+    void _createPolyWithGridCells(const Kestovar::SharedPtr<Kestovar::Texture>& texture,
+                                  std::vector<PositionTextureVert>& fill, const GridCell& topLeft,
+                                  const GridCell& bottomRight);
+    template <class P>
+    void _processSmoothingStrips(GridCell from, GridCell to, int material, P predicate, EdgeTypeFlag edgeType,
+                                 std::vector<PositionTextureVert>& fill, std::vector<PositionColorVert>& edge,
+                                 int outputs, int layer, int runLimit);
+    template <class P>
+    void _walkStrip(const GridCell& start, const GridCell& from, const GridCell& to, int material, P predicate,
+                    EdgeTypeFlag edgeType, std::vector<PositionTextureVert>& fill, std::vector<PositionColorVert>& edge,
+                    int outputs, int layer, int runLimit);
+    void _addSmoothingTriangle(const Kestovar::SharedPtr<Kestovar::Texture>& texture,
+                               std::vector<PositionTextureVert>& fill, const Kestovar::Vector2& textureOrigin,
+                               const Kestovar::Vector2& p1, const Kestovar::Vector2& p2, const Kestovar::Vector2& p3,
+                               unsigned int unused);
+    // The texture of material m (index m - 1), or null.
+    Kestovar::SharedPtr<Kestovar::Texture> _materialTexture(int material) const;
+    // The edge mask of a cell for an edge type.
+    int _edgeMask(int x, int y, EdgeTypeFlag edgeType) const;
+
+    // --- Terrain drawing (WorldTerrainDrawing.cpp) --------------------------
+
+    void _drawGrid(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& cameraCentre,
+                   const Kestovar::Vector2& cameraSize);
+    void _drawGridSprites(Kestovar::SpriteBatch* batch);
+    // Makes the GL objects of a block's mesh and fills them when the mesh
+    // changed since the last upload.
+    void _uploadTerrainBuffer(VBOData& data, bool fill);
+    // Deletes every terrain GL object (the context that made them is current).
+    void _deleteTerrainBuffers();
+    // Forgets the terrain GL objects of a lost context without deleting them;
+    // the next draw makes them again.
+    void _forgetTerrainBuffers();
+
+    // --- Data ---------------------------------------------------------------
+
+    // Terrain grid and meshing.
+    std::unique_ptr<Grid> mGrid;
+    float mCellSize;
+    int mMaxWidthCells;
+    std::unique_ptr<IndexGrid<MaterialInfo>> mMaterialInfo;
+    std::unique_ptr<Grid> mVisBlockGrid;
+    std::unique_ptr<IndexGrid<int>> mVisBlockDirty;
+    bool mRockBuffersDynamic = false;
+    std::vector<StripCell> mBlockCellScratch;
+    std::vector<Kestovar::Vector2> mBlockCellBits;
+    int mCellsPerBlock = 0;
+    std::set<int> mSmoothingMasks;
+    std::vector<int> mNeighbourBits;
+    EdgeWalkInfo mEdgeWalkTable[16];
+    std::vector<PositionTextureVert> mFillVerts;
+    std::vector<PositionColorVert> mEdgeVerts;
+    std::unique_ptr<IndexGrid<std::map<int, VBOData>>> mFillVBOs;
+    std::unique_ptr<IndexGrid<std::map<int, VBOData>>> mEdgeVBOs;
+    std::map<GridCell, AlgaeDot> mAlgaeDots;
+    std::map<GridCell, CoalDot> mCoalDots;
+    Kestovar::SharedPtr<Kestovar::Curve> mPopCurve;
+    Kestovar::SharedPtr<Kestovar::Curve> mRockingCurve;
+    std::vector<Bomb*> mBombs;
+    std::unique_ptr<IndexGrid<int>> mQuadCoverGrid;
+
+    // Fluids and bounds.
+    std::unique_ptr<Fluids> mFluids;
+    Kestovar::AABB mLevelBounds{Kestovar::Vector2::Zero, Kestovar::Vector2::Zero};
+
+    // Textures handed in by the owner screen before loading.
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mMaterialTextures;
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mAlgaeTextures;
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mCoalTextures;
+    Kestovar::SharedPtr<Kestovar::Texture> mStorylineTileTexture;
+
+    // Objects (owned) and touches.
+    std::vector<InteractiveObject*> mObjects;
+    std::map<int, TouchOwner> mTouchOwners;
+    std::vector<TouchEvent> mTouchQueue;
+
+    // Per fluid type: what a converter, an endless touch spout and an endless
+    // open spout can produce.
+    bool mConverterFluids[OndrelConstants::NUM_FLUID_TYPES] = {};
+    bool mTouchSpoutFluids[OndrelConstants::NUM_FLUID_TYPES] = {};
+    bool mOpenSpoutFluids[OndrelConstants::NUM_FLUID_TYPES] = {};
+
+    bool mWaterLost = false;
+
+    // Digging.
+    int mDigTouchId = -1;
+    bool mConfidenceReported = false;
+    int mDigStrokes = 0;
+    bool mStrokeDug = false;
+    bool mAlgaeOozed = false;
+
+    // Terrain look.
+    float mTexScaleU = 0.0f;
+    float mTexScaleV = 0.0f;
+    int mSmoothingRunLimits[8] = {};
+    // Outline thickness by material: entry 0 is 0, then soil and the three
+    // rock shades (mOutlineThicknessDirt ... mOutlineThicknessRockShadow).
+    float mOutlineThickness[5] = {};
+    float& mOutlineThicknessDirt = mOutlineThickness[1];
+    float& mOutlineThicknessRock = mOutlineThickness[2];
+    float& mOutlineThicknessRockHilight = mOutlineThickness[3];
+    float& mOutlineThicknessRockShadow = mOutlineThickness[4];
+    Kestovar::Color mOutlineColors[5];
+    int mCellsPerFrozenParticle = OndrelConstants::CELLS_PER_FROZEN_PARTICLE;
+
+    // Effects.
+    std::unique_ptr<Kestovar::ParticleSet> mEffectParticles;
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mEffectTextures;
+    std::unique_ptr<Kestovar::ParticleSet> mSplashParticles;
+    std::unique_ptr<Kestovar::ParticleSet> mForegroundParticles;
+    std::unique_ptr<Kestovar::ParticleSet> mRefractionParticles;
+    std::unique_ptr<Kestovar::RibbonParticleSet<10>> mWindRibbonsUp;
+    std::unique_ptr<Kestovar::RibbonParticleSet<10>> mWindRibbonsDown;
+    Kestovar::SharedPtr<Kestovar::Texture> mWindRibbonTexture;
+    float mLastFrameTime = 0.0f;
+    std::vector<int> mDiggableMaterials;
+    Kestovar::SharedPtr<Kestovar::Texture> mBackgroundTile;
+    Kestovar::SharedPtr<Kestovar::Texture> mBackgroundTileBright;
+    float mBackgroundTileScale = 0.0f;
+    std::vector<Kestovar::Color> mEmberColors;
+    std::vector<IcyHot*> mIcyHots;
+
+    // Room and character.
+    Kestovar::Vector2 mRoomPosition{-1.0f, -1.0f};
+    Kestovar::SharedPtr<Kestovar::Texture> mRoomTexture;
+    Kestovar::SharedPtr<Kestovar::Texture> mRoomOverlayTexture;
+    Kestovar::Vector2 mRoomSize{27.5f, -27.5f};
+    Kestovar::SkeletonActor* mCharacter = nullptr;
+
+    // Water leaving the level.
+    float mWaterExitTimer = 0.0f;
+    int mWaterExitsLeft = 0;
+    int mWaterExitsRight = 0;
+
+    // Loading.
+    std::string mImagePath;
+    std::string mMetaPath;
+    int mPendingObjectLoads = 0;
+    Kestovar::SharedPtr<Kestovar::Callback> mLoadDoneCallback;
+    bool mDigStarted = false;
+    std::vector<StarSeed*> mContaminatedDucks;
+    // Seed of the random source, set again by every loadLevel so that a
+    // level run is the same for the same seed and input.
+    uint64_t mRandomSeed = 1;
+    // The load has reported to mLoadDoneCallback.
+    bool mLoadReported = true;
+    // What went wrong in the last load, empty when nothing did.
+    std::string mLoadError;
+
+    // Sounds, each list indexed by its fixed slot (an empty pointer where
+    // the group delivered no sound).
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mDigLoopSound;    // group 1
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mRockScrapeSound; // group 285
+    float mRockScrapeTimer = 0.0f;
+    std::vector<float> mLoopSoundTimers; // 3: algae growing, removed, burning
+    std::vector<float> mLoopSoundPitches;
+    std::vector<Kestovar::SharedPtr<Kestovar::SoundEffectInstance>> mLoopSounds;     // groups 30-32
+    std::vector<float> mReactionSoundTimers;                                         // 5, by fluid type
+    std::vector<Kestovar::SharedPtr<Kestovar::SoundEffectInstance>> mReactionSounds; // groups 42-44 at 2-4
+    std::vector<float> mSpoutSoundTimers;                                            // 5, by fluid type
+    std::vector<Kestovar::SharedPtr<Kestovar::SoundEffectInstance>> mSpoutSounds;    // groups 70-74
+    Kestovar::RingBuffer<int> mPlopHistory;
+    int mDriedParticleCount = 0;
+    float mPlopBurstHold = 0.0f;
+    float mPlopLoopTimer = 0.0f;
+    float mPlopPitch = 1.0f;
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mPlopBurstSound; // group 300
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mPlopLoopSound;  // group 301
+    float mSteamHissTimer = 0.0f;
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mSteamHissSound; // group 180
+    std::vector<int> mFanSoundStates;                                   // 2: fan, drain
+    std::vector<float> mFanSoundTimers;
+    std::vector<Kestovar::SharedPtr<Kestovar::SoundEffectInstance>> mFanSounds; // groups 250, 260
+    float mSpoutLoopTimer = 0.0f;
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mSpoutLoopSound; // group 261
+    float mBalloonLoopTimer = 0.0f;
+    bool mBalloonSoundFlag = true;
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mBalloonLoopSound;
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mBalloonLiquidSound; // group 201
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mBalloonSteamSound;  // group 202
+    float mYSwitchLoopTimer = 0.0f;
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mYSwitchLoopSound; // group 271
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mSwitchSound;      // group 113
+
+    // Switches.
+    std::vector<Switch*> mSwitches;
+    std::map<Switch*, SwitchAnimInfo> mSwitchAnims;
+
+    // Ceiling (set by the play screen from its camera).
+    bool mCeilingOpen = false;
+    float mCeilingHeight = 0.0f;
+
+    // Owner callbacks and the pending collectible burst.
+    Kestovar::SharedPtr<Kestovar::Callback> mBombCallback;
+    Kestovar::SharedPtr<Kestovar::Callback> mCollectibleCallback;
+    Kestovar::Vector2 mCollectibleBurstPos;
+    int mCollectibleBurstDelay = -1;
+
+    // Level description.
+    Kestovar::PropertyList mLevelProperties;
+    bool mBonusLevel = false;
+    bool mMysteryLevel = false;
+    float mMusicTimer = 0.0f;
+    float mElapsedTime = 0.0f;
+    std::vector<RegionInfo> mRegions;
+    std::unique_ptr<GameState> mGameState;
+    std::vector<Spout*> mSpouts;
+    std::vector<StarSeed*> mDucks;
+    std::string mGoalPreset;
+    std::string mRequirementsText;
+    bool mVexleyDucks = false;
+    bool mTobbelDucks = false;
+    bool mHalloweenDucks = false;
+    bool mChallengeLevel = false;
+    std::vector<StarSeed*> mSpecialDucks;
+    AlgaeHider* mVexleyFood = nullptr;
+    bool mEditorMode = false;
+    bool mDucksLocked = false;
+    bool mWaterTurnsIntoMud = true;
+    bool mCementEnabled = true;
+    bool mLegacyBalloonAlgaeCollisions = false;
+    std::vector<FluidCollisionCallbackParameters> mPendingConversions;
+    float mEffectTimeScale = 1.0f;
+    float mFluidStepAccumulator = 0.0f;
+
+    // Requests that may be answered after the world is gone; detached by the
+    // destructor (and the load ones by the next load).
+    Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
+    std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
+};
+
+} // namespace Ondrel

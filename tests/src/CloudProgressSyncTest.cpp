@@ -1,0 +1,184 @@
+// When progress is read from, merged with and written to the cloud store,
+// and the one-time question whether to sync.
+
+#include "ProgressFixture.h"
+
+#include "CloudProgressSync.h"
+#include "GameSettings.h"
+#include "PlayerDataSerializer.h"
+
+#include "host/CloudKeyValueStore.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Kestovar;
+using namespace Ondrel;
+using namespace OndrelTest;
+using Kestovar::Host::CloudKeyValueStore;
+
+namespace
+{
+
+class CloudSync : public ProgressTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgressTest::SetUp();
+        mStore = std::make_unique<CloudKeyValueStore>(mFolder.file("cloud"));
+        mOther = std::make_unique<CloudKeyValueStore>(mFolder.file("cloud"));
+        mOther->mChangeCallback = [this](const std::vector<std::string>&) { ++mWrites; };
+        mSync = std::make_unique<CloudProgressSync>(mStore.get());
+        mSync->mGameHasLoaded = true;
+    }
+
+    void TearDown() override
+    {
+        mSync.reset();
+        ProgressTest::TearDown();
+    }
+
+    // Another device writes a key.
+    void remoteWrites(const std::string& key, const std::string& value)
+    {
+        mOther->setString(key, value);
+        ASSERT_TRUE(mOther->synchronize());
+    }
+
+    // How many times the file was written since the last call.
+    int writes()
+    {
+        mOther->poll();
+        const int count = mWrites;
+        mWrites = 0;
+        return count;
+    }
+
+    std::string stored(const char* key)
+    {
+        std::string value = "<none>";
+        mOther->poll();
+        mOther->getString(key, value);
+        return value;
+    }
+
+    KestovarTest::TempFolder mFolder;
+    std::unique_ptr<CloudKeyValueStore> mStore;
+    std::unique_ptr<CloudKeyValueStore> mOther;
+    std::unique_ptr<CloudProgressSync> mSync;
+    int mWrites = 0;
+};
+
+TEST_F(CloudSync, WithSyncOffThePlayerIsAskedOnceWhenTheCloudHasProgress)
+{
+    loadTexts("CLOUD_SYNC_PROMPT_HEADER\tSync?\nCLOUD_SYNC_PROMPT_BODY\tKeep progress on all devices\n");
+    // Nothing in the cloud: nobody is asked.
+    mSync->getRemotePlayerData();
+    EXPECT_TRUE(queued().empty());
+
+    remoteWrites("LevelInfo", "");
+    // While a transition runs the question waits for the next read.
+    ScreenManager::commitScreenChanges(7, 1.0f);
+    mSync->poll();
+    EXPECT_TRUE(queued().empty());
+    EXPECT_FALSE(GameSettings::hasPromptedForCloudSync());
+    ScreenManager::reset();
+    ScreenManager::mFlushMethod = SCM_Deferred;
+
+    mSync->getRemotePlayerData();
+    ASSERT_EQ(queueSummary(), (std::vector<std::string>{"push 13"}));
+    const PropertyList& dialogue = queued()[0].properties;
+    EXPECT_EQ(dialogue["DialogueType"].asInt(), 1);
+    EXPECT_EQ(dialogue["Header"].asString(), "Sync?");
+    EXPECT_EQ(dialogue["Body"].asString(), "Keep progress on all devices");
+    EXPECT_EQ(dialogue["ID"].asInt(), CloudProgressSync::PROMPT_DIALOGUE_ID);
+    EXPECT_EQ(ScreenManager::mFlushMethod, SCM_Immediate);
+    EXPECT_TRUE(GameSettings::hasPromptedForCloudSync());
+
+    clearScreenQueue();
+    mSync->getRemotePlayerData();
+    EXPECT_TRUE(queued().empty());
+    // Nothing was merged or written with sync off.
+    EXPECT_EQ(writes(), 0);
+    EXPECT_TRUE(PlayerDataSerializer::mLevelInfo.empty());
+}
+
+TEST_F(CloudSync, WithSyncOnOnlyImprovementsOrMissingProgressCauseAWrite)
+{
+    GameSettings::setCloudSyncSetting(true);
+    mSync->initLocalPlayerData();
+    mSync->updateLocalPlayerDataAndSendToCloud();
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(stored("LevelInfo"), PlayerDataSerializer::serializeLevelInfo());
+
+    // The cloud holds just what we hold: nothing is written.
+    mSync->getRemotePlayerData();
+    EXPECT_EQ(writes(), 0);
+
+    // An improvement from another device is merged and the merged progress
+    // written back once.
+    remoteWrites("LevelInfo", stored("LevelInfo") + "LN_MUD_RUN:3,U,1,777,-1;");
+    writes();
+    mSync->poll();
+    EXPECT_EQ(mDb->scalar("SELECT Stars || BestScore FROM LevelInfo WHERE Name='LN_MUD_RUN'"), "3777");
+    EXPECT_EQ(writes(), 1);
+    mSync->poll();
+    EXPECT_EQ(writes(), 0);
+
+    // Another device wrote over our progress with less: ours goes back.
+    remoteWrites("CollectibleInfo", "");
+    writes();
+    mSync->poll();
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(stored("CollectibleInfo"), "0:uv;1:UV;2:uv;3:Uv;7:uv;");
+}
+
+TEST_F(CloudSync, NotificationsWaitForTheGameToLoad)
+{
+    GameSettings::setCloudSyncSetting(true);
+    mSync->mGameHasLoaded = false;
+    remoteWrites("LevelInfo", "LN_MUD_RUN:2,U,1,10,-1;");
+    mSync->poll();
+    EXPECT_EQ(mDb->scalar("SELECT Stars FROM LevelInfo WHERE Name='LN_MUD_RUN'"), "0");
+    mSync->mGameHasLoaded = true;
+    mSync->getRemotePlayerData();
+    EXPECT_EQ(mDb->scalar("SELECT Stars FROM LevelInfo WHERE Name='LN_MUD_RUN'"), "2");
+}
+
+TEST_F(CloudSync, NothingMovesWhileTheSiblingGameRunsButClearingStillClears)
+{
+    GameSettings::setCloudSyncSetting(true);
+    remoteWrites("LevelInfo", "LN_MUD_RUN:2,U,1,10,-1;");
+    writes();
+    mSync->mSiblingGameActive = true;
+    mSync->poll();
+    mSync->initLocalPlayerData();
+    mSync->updateLocalPlayerDataAndSendToCloud();
+    EXPECT_EQ(mDb->scalar("SELECT Stars FROM LevelInfo WHERE Name='LN_MUD_RUN'"), "0");
+    EXPECT_TRUE(PlayerDataSerializer::mLevelInfo.empty());
+    EXPECT_EQ(writes(), 0);
+
+    mSync->clearCloudData();
+    EXPECT_EQ(writes(), 1);
+    for (const char* key : CloudProgressSync::KEYS)
+    {
+        EXPECT_EQ(stored(key), "") << key;
+    }
+}
+
+TEST_F(CloudSync, WithoutAStoreOnlyTheLocalStepsRun)
+{
+    CloudProgressSync offline(nullptr);
+    GameSettings::setCloudSyncSetting(true);
+    EXPECT_FALSE(offline.isAvailable());
+    offline.updateLocalPlayerDataAndSendToCloud();
+    EXPECT_FALSE(PlayerDataSerializer::mLevelInfo.empty());
+    offline.getRemotePlayerData();
+    offline.clearCloudData();
+    offline.poll();
+    EXPECT_FALSE(PlayerDataSerializer::mLevelInfo.empty());
+    EXPECT_EQ(writes(), 0);
+}
+
+} // namespace

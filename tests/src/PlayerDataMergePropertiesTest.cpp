@@ -1,0 +1,324 @@
+// Properties of the cloud merge that make two installations converge: a
+// second identical merge changes nothing and says so, two records merge to
+// the same result in either order, and no merge ever lowers a value, in the
+// maps or in the database. Checked on a table of cases and on generated ones.
+
+#include "ProgressFixture.h"
+
+#include "PlayerDataSerializer.h"
+
+#include "Achievements/AchievementManager.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace Kestovar;
+using namespace Ondrel;
+using namespace OndrelTest;
+
+namespace
+{
+
+using S = PlayerDataSerializer;
+
+struct Texts
+{
+    std::string packs, levels, achievements, collectibles, challenges, food;
+
+    static Texts current()
+    {
+        return {S::serializeLevelPackInfo(),   S::serializeLevelInfo(),           S::serializeAchievementInfo(),
+                S::serializeCollectibleInfo(), S::serializeVexleyChallengeInfo(), S::serializeVexleyFoodInfo()};
+    }
+    bool merge() const { return S::mergeRemoteInfo(packs, levels, achievements, collectibles, challenges, food); }
+    bool operator==(const Texts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Texts& t)
+{
+    return out << "[" << t.packs << "|" << t.levels << "|" << t.achievements << "|" << t.collectibles << "|"
+               << t.challenges << "|" << t.food << "]";
+}
+
+// The progress columns of every table, to compare databases.
+std::string progressOf(const FixtureDatabase& db)
+{
+    std::string all;
+    for (const char* sql : {"SELECT PackName, Unlocked, HasPlayed FROM LevelPackInfo ORDER BY ID",
+                            "SELECT Name, PackName, Stars, Unlocked, TimesFinished, BestScore, CollectibleFound"
+                            " FROM LevelInfo ORDER BY ID",
+                            "SELECT ID, PercentComplete FROM Achievements ORDER BY ID",
+                            "SELECT ID, Unlocked, HasViewed FROM CollectibleInfo ORDER BY ID",
+                            "SELECT ID, Completed FROM VexleyChallengeInfo ORDER BY ID",
+                            "SELECT ID, Unlocked, HasViewed FROM FoodInfo ORDER BY ID"})
+    {
+        for (const auto& row : db.rows(sql))
+        {
+            for (const std::string& cell : row)
+            {
+                all += cell + ",";
+            }
+            all += "\n";
+        }
+    }
+    return all;
+}
+
+struct Snapshot
+{
+    std::map<std::string, S::LevelPackInfo> packs = S::mLevelPackInfo;
+    std::map<std::string, S::LevelInfo> levels = S::mLevelInfo;
+    std::map<std::string, S::AchievementInfo> achievements = S::mAchievementInfo;
+    std::map<unsigned int, S::CollectibleInfo> collectibles = S::mCollectibleInfo;
+    std::map<unsigned int, S::VexleyChallengeInfo> challenges = S::mVexleyChallengeInfo;
+    std::map<unsigned int, S::CollectibleInfo> food = S::mVexleyFoodInfo;
+};
+
+// Every record of `before` is still there and no field went down.
+void expectNothingLowered(const Snapshot& before, const std::string& context)
+{
+    for (const auto& [key, old] : before.packs)
+    {
+        const S::LevelPackInfo& now = S::mLevelPackInfo.at(key);
+        EXPECT_GE(now.unlocked, old.unlocked) << context << key;
+        EXPECT_GE(now.played, old.played) << context << key;
+    }
+    for (const auto& [key, old] : before.levels)
+    {
+        const S::LevelInfo& now = S::mLevelInfo.at(key);
+        EXPECT_GE(now.stars, old.stars) << context << key;
+        EXPECT_GE(now.unlocked, old.unlocked) << context << key;
+        EXPECT_GE(now.timesFinished, old.timesFinished) << context << key;
+        EXPECT_GE(now.bestScore, old.bestScore) << context << key;
+        if (old.collectibleFound != -1)
+        {
+            EXPECT_EQ(now.collectibleFound, old.collectibleFound) << context << key;
+        }
+    }
+    for (const auto& [key, old] : before.achievements)
+    {
+        EXPECT_GE(S::mAchievementInfo.at(key).percent, old.percent) << context << key;
+    }
+    for (const auto& [key, old] : before.collectibles)
+    {
+        EXPECT_GE(S::mCollectibleInfo.at(key).unlocked, old.unlocked) << context << key;
+        EXPECT_GE(S::mCollectibleInfo.at(key).viewed, old.viewed) << context << key;
+    }
+    for (const auto& [key, old] : before.challenges)
+    {
+        EXPECT_GE(S::mVexleyChallengeInfo.at(key).completed, old.completed) << context << key;
+    }
+    for (const auto& [key, old] : before.food)
+    {
+        EXPECT_GE(S::mVexleyFoodInfo.at(key).unlocked, old.unlocked) << context << key;
+        EXPECT_GE(S::mVexleyFoodInfo.at(key).viewed, old.viewed) << context << key;
+    }
+}
+
+// The progress rows of the database, as numbers that may only grow.
+struct RowProgress
+{
+    std::vector<long long> values;
+    std::vector<long long> collectibles;
+};
+
+RowProgress rowProgress(const FixtureDatabase& db)
+{
+    RowProgress p;
+    for (const char* sql : {"SELECT Unlocked, HasPlayed FROM LevelPackInfo ORDER BY ID",
+                            "SELECT Stars, Unlocked, TimesFinished, BestScore FROM LevelInfo ORDER BY ID",
+                            "SELECT CAST(PercentComplete * 1000 AS INTEGER) FROM Achievements ORDER BY ID",
+                            "SELECT Unlocked, HasViewed FROM CollectibleInfo ORDER BY ID",
+                            "SELECT Completed FROM VexleyChallengeInfo ORDER BY ID",
+                            "SELECT Unlocked, HasViewed FROM FoodInfo ORDER BY ID"})
+    {
+        for (const auto& row : db.rows(sql))
+        {
+            for (const std::string& cell : row)
+            {
+                p.values.push_back(std::stoll(cell));
+            }
+        }
+    }
+    for (const auto& row : db.rows("SELECT CollectibleFound FROM LevelInfo ORDER BY ID"))
+    {
+        p.collectibles.push_back(std::stoll(row[0]));
+    }
+    return p;
+}
+
+void expectRowsNotLowered(const RowProgress& before, const RowProgress& after, const std::string& context)
+{
+    ASSERT_EQ(before.values.size(), after.values.size());
+    for (size_t i = 0; i < before.values.size(); ++i)
+    {
+        EXPECT_GE(after.values[i], before.values[i]) << context << " value " << i;
+    }
+    for (size_t i = 0; i < before.collectibles.size(); ++i)
+    {
+        if (before.collectibles[i] != -1)
+        {
+            EXPECT_EQ(after.collectibles[i], before.collectibles[i]) << context << " collectible " << i;
+        }
+    }
+}
+
+class MergeProperties : public ProgressTest
+{
+protected:
+    // A fresh copy of the fixture with its progress loaded into the maps.
+    std::unique_ptr<FixtureDatabase> freshInstallation()
+    {
+        mDb.reset();
+        S::resetAll();
+        auto db = std::make_unique<FixtureDatabase>();
+        AchievementManager::getInstancePtr()->loadAchievements("Achievements");
+        S::initAndMergeLocalInfo();
+        return db;
+    }
+
+    // Merges `first` then `second` into a fresh installation and checks the
+    // properties on the way; the resulting texts and rows.
+    std::pair<Texts, std::string> mergeBoth(const Texts& first, const Texts& second, const std::string& context)
+    {
+        auto db = freshInstallation();
+        const RowProgress rowsBefore = rowProgress(*db);
+        const Snapshot before;
+        first.merge();
+        expectNothingLowered(before, context + " first: ");
+        const Snapshot afterFirst;
+        second.merge();
+        expectNothingLowered(afterFirst, context + " second: ");
+        expectRowsNotLowered(rowsBefore, rowProgress(*db), context);
+
+        // The same texts again: nothing new, and it says so.
+        const Texts texts = Texts::current();
+        const std::string rows = progressOf(*db);
+        EXPECT_FALSE(first.merge()) << context;
+        EXPECT_FALSE(second.merge()) << context;
+        EXPECT_EQ(Texts::current(), texts) << context;
+        EXPECT_EQ(progressOf(*db), rows) << context;
+        return {texts, rows};
+    }
+
+    void checkPair(const Texts& a, const Texts& b, const std::string& context)
+    {
+        const auto ab = mergeBoth(a, b, context + " A then B");
+        const auto ba = mergeBoth(b, a, context + " B then A");
+        EXPECT_EQ(ab.first, ba.first) << context;
+        EXPECT_EQ(ab.second, ba.second) << context;
+    }
+};
+
+TEST_F(MergeProperties, TableOfRecordPairs)
+{
+    struct Case
+    {
+        const char* name;
+        Texts a;
+        Texts b;
+    } cases[] = {
+        {"flags from both sides",
+         {"LP_TWO:Up;LP_THREE:uP;", "", "", "0:Uv;", "1:C;", "0:uV;"},
+         {"LP_TWO:uP;LP_THREE:Up;", "", "", "0:uV;", "5:C;", "0:Uv;"}},
+        {"each side better in one field",
+         {"", "LN_MUD_RUN:3,u,1,900,-1;", "ACH_OCD:10;", "", "", ""},
+         {"", "LN_MUD_RUN:1,U,7,100,-1;", "ACH_OCD:200;", "", "", ""}},
+        {"the same collectible found on both",
+         {"", "LN_VOLCANO:1,U,1,10,4;", "", "", "", ""},
+         {"", "LN_VOLCANO:2,U,1,5,4;_m_LN_VOLCANO:1,U,1,1,-1;", "", "", "", ""}},
+        {"lower than the database",
+         {"", "LN_FIRST_DIG:0,u,0,0,-1;", "", "1:uv;", "2:c;", "2:uv;"},
+         {"LP_ONE:up;", "LN_TWO_WAYS:1,u,0,0,-1;", "", "", "", ""}},
+        {"keys only one side knows",
+         {"LP_NEWER:UP;", "LN_NEWER:3,U,1,1,2;", "ACH_NEWER:9;", "40:UV;", "41:C;", ""},
+         {"", "_m_LN_NEWER:1,u,0,0,-1;", "", "", "", "42:Uv;"}},
+        {"empty against everything",
+         {},
+         {"LP_TWO:UP;", "LN_STEAM_UP:3,U,9,9999,0;", "ACH_10_DAYS:255;", "2:UV;", "5:C;", "1:UV;"}},
+    };
+    for (const Case& c : cases)
+    {
+        checkPair(c.a, c.b, c.name);
+    }
+}
+
+// Random records over keys that exist (in every storyline), keys that do
+// not, and every value range, with a fixed seed.
+class RecordGenerator
+{
+public:
+    explicit RecordGenerator(unsigned seed) : mRandom(seed) {}
+
+    Texts texts()
+    {
+        Texts t;
+        t.packs = some({"LP_ONE", "LP_TWO", "LP_THREE", "LP_BONUS", "LP_MYSTERY", "LP_NEWER"},
+                       [this] { return flag('U', 'u') + flag('P', 'p'); });
+        t.levels = some({"LN_FIRST_DIG", "LN_TWO_WAYS", "LN_VOLCANO", "LN_MUD_RUN", "LN_STEAM_UP", "LN_LAVA_LAKE",
+                         "_m_LN_FIRST_DIG", "_m_LN_VOLCANO", "LN_VEX_SNACK", "LN_NEWER"},
+                        [this](const std::string& key) { return level(key); });
+        t.achievements =
+            some({"ACH_10_DAYS", "ACH_OCD", "ACH_WHO", "ACH_NEWER"}, [this] { return std::to_string(pick(0, 255)); });
+        t.collectibles = some({"0", "1", "2", "3", "7", "9"}, [this] { return flag('U', 'u') + flag('V', 'v'); });
+        t.challenges = some({"1", "2", "5", "8"}, [this] { return flag('C', 'c'); });
+        t.food = some({"0", "1", "2", "4"}, [this] { return flag('U', 'u') + flag('V', 'v'); });
+        return t;
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(mRandom); }
+    std::string flag(char set, char clear) { return std::string(1, pick(0, 1) ? set : clear); }
+
+    // A level holds one collectible: a record names that one or none.
+    std::string level(const std::string& key)
+    {
+        const int collectible = pick(0, 2) == 0 ? static_cast<int>(std::hash<std::string>()(key) % 8) : -1;
+        const int finished = pick(0, 3) == 0 ? pick(0, 2000000000) : pick(0, 12);
+        return std::to_string(pick(0, 3)) + "," + flag('U', 'u') + "," + std::to_string(finished) + "," +
+               std::to_string(pick(0, 20000)) + "," + std::to_string(collectible);
+    }
+
+    template <typename Value>
+    std::string some(std::initializer_list<const char*> keys, Value value)
+    {
+        std::string text;
+        for (const char* key : keys)
+        {
+            if (pick(0, 2) == 0)
+            {
+                continue;
+            }
+            if constexpr (std::is_invocable_v<Value, const std::string&>)
+            {
+                text += std::string(key) + ":" + value(key) + ";";
+            }
+            else
+            {
+                text += std::string(key) + ":" + value() + ";";
+            }
+        }
+        return text;
+    }
+
+    std::mt19937 mRandom;
+};
+
+TEST_F(MergeProperties, GeneratedRecordPairs)
+{
+    RecordGenerator generate(20240611);
+    for (int i = 0; i < 40; ++i)
+    {
+        const Texts a = generate.texts();
+        const Texts b = generate.texts();
+        checkPair(a, b, "pair " + std::to_string(i));
+        if (HasFailure())
+        {
+            ADD_FAILURE() << "A " << a << "\nB " << b;
+            return;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,441 @@
+// Loading a level: the image's pixels become the grid, the fluid seeds, the
+// goal room and the blocks; the load chain answers exactly once, also when
+// something is missing or refused.
+
+#include "WorldTestSupport.h"
+
+#include "GameSettings.h"
+#include "GameState.h"
+#include "support/MemoryFileHandler.h"
+#include "support/PngWriter.h"
+
+#include "Utilities/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+using namespace WorldTest;
+using Kestovar::Color;
+
+namespace
+{
+
+// PNG bytes of a text map.
+std::string pngOf(const std::string& map)
+{
+    LevelTextMap::Image image;
+    std::string error;
+    EXPECT_TRUE(LevelTextMap::parse(map, image, error)) << error;
+    return Kestovar::Testing::encodePNG(image.rgba, image.width, image.height);
+}
+
+// Level files served from memory, answered only when the test says so: the
+// world can be looked at between the image and the objects file.
+class HeldLevelTest : public KestovarTest::QuietLogs
+{
+protected:
+    HeldLevelTest() { mFiles.setDeferred(true); }
+
+    KestovarTest::MemoryFileHandler mFiles{5};
+};
+
+using WorldLoadTest = WorldFixture;
+
+int particleCount(const World& world, int type)
+{
+    return int(world.mFluids->getParticlesForFluid(type)->mLiveCount);
+}
+
+std::vector<Vector2> particlePositions(const World& world, int type)
+{
+    std::vector<Vector2> out;
+    const auto* pool = world.mFluids->getParticlesForFluid(type);
+    for (const auto& p : pool->mParticles)
+    {
+        if (p.alive)
+        {
+            out.push_back(p.position);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(HeldLevelTest, TheImageGivesGridSeedsRoomAndBlocks)
+{
+    // 10 x 6 before the clean-up (the objects file is held back).
+    mFiles.setFile("/Levels/a.png", pngOf(rows({
+                                        "www.......",
+                                        "www.......",
+                                        "www.......",
+                                        "....G.....",
+                                        ".......G..",
+                                        "##RHSACm.p",
+                                    })));
+    mFiles.setFile("/Levels/a.xml", "<Objects/>");
+    auto world = KestovarTest::makeWorld(90);
+    world->loadLevel("/Levels/a.png", Kestovar::SharedPtr<Kestovar::Callback>());
+    mFiles.answerNext();
+    ASSERT_TRUE(world->isLevelLoaded());
+    EXPECT_EQ(mFiles.pendingCount(), 1u); // the objects file
+
+    EXPECT_EQ(materialMap(*world), rows({
+                                       "..........",
+                                       "..........",
+                                       "..........",
+                                       "....G.....",
+                                       ".......G..",
+                                       "##RHSAC...",
+                                   }));
+    // Bounds centred on the origin, cell (0, 0) at the top left.
+    EXPECT_FLOAT_EQ(world->mLevelBounds.mMin.x, -4.0f);
+    EXPECT_FLOAT_EQ(world->mLevelBounds.mMin.y, -2.4f);
+    EXPECT_FLOAT_EQ(world->mLevelBounds.mMax.x, 4.0f);
+    EXPECT_FLOAT_EQ(world->mLevelBounds.mMax.y, 2.4f);
+    const Vector2 centre00 = world->mGrid->getCellPos(GridCell{0, 0});
+    EXPECT_FLOAT_EQ(centre00.x, -3.6f);
+    EXPECT_FLOAT_EQ(centre00.y, 2.0f);
+
+    // Seeds only where column and row agree modulo 3: the 3 x 3 block of
+    // water gives (0,0), (1,1) and (2,2); the mud and contaminated seeds of
+    // the last row give nothing.
+    const std::vector<Vector2> water = particlePositions(*world, FT_WATER);
+    ASSERT_EQ(water.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Vector2 expected = world->mGrid->getCellPos(GridCell{i, i});
+        EXPECT_NEAR(water[size_t(i)].x, expected.x, 1e-5f);
+        EXPECT_NEAR(water[size_t(i)].y, expected.y, 1e-5f);
+    }
+    EXPECT_EQ(particleCount(*world, FT_MUD), 0);
+    EXPECT_EQ(particleCount(*world, FT_CONTAMINATED), 0);
+    const Kestovar::FluidParticle& first = world->mFluids->getParticlesForFluid(FT_WATER)->mParticles[0];
+    EXPECT_FLOAT_EQ(first.temperature, FluidDescriptions[FT_WATER].mStartTemperature);
+    EXPECT_FLOAT_EQ(first.mass, FluidDescriptions[FT_WATER].mMass);
+
+    // The room is the midpoint of the first and the last room cell.
+    const Vector2 room = (world->mGrid->getCellPos(GridCell{4, 3}) + world->mGrid->getCellPos(GridCell{7, 4})) * 0.5f;
+    EXPECT_FLOAT_EQ(world->mRoomPosition.x, room.x);
+    EXPECT_FLOAT_EQ(world->mRoomPosition.y, room.y);
+
+    // Every cell's record starts from the cell itself.
+    const World::MaterialInfo& rock = world->cellInfo(2, 5);
+    EXPECT_EQ(rock.mCollisionStatus, World::CS_SOLID);
+    EXPECT_EQ(rock.mClosestEdgeIndex, 2 + 5 * 10);
+    EXPECT_EQ(rock.mCollisionLayers, 3);
+    EXPECT_EQ(world->cellInfo(7, 5).mCollisionStatus, World::CS_OPEN);
+    EXPECT_EQ(world->mAlgaeDots.size(), 1u);
+    EXPECT_EQ(world->mCoalDots.size(), 1u);
+
+    EXPECT_EQ(world->mVisBlockGrid->mCellsX, 1);
+    EXPECT_EQ(world->mVisBlockGrid->mCellsY, 1);
+    mFiles.answerPending();
+}
+
+TEST_F(WorldLoadTest, BlocksCropAndRoomFollowTheImageSize)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        int maxWidth;
+        int columns;
+        int blocksX;
+        int blocksY;
+    };
+    const Case cases[] = {
+        {64, 40, 90, 64, 3, 2}, // a multiple of 32 has an empty block column
+        {90, 120, 90, 90, 3, 4},
+        {100, 10, 90, 90, 3, 1},
+        {31, 32, 90, 31, 1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        std::string map;
+        for (int y = 0; y < c.height; ++y)
+        {
+            map += std::string(size_t(c.width), '.') + "\n";
+        }
+        auto world = load(map, c.maxWidth);
+        EXPECT_EQ(world->getColumns(), c.columns) << c.width;
+        EXPECT_EQ(world->getRows(), c.height);
+        EXPECT_EQ(world->mVisBlockGrid->mCellsX, c.blocksX) << c.width;
+        EXPECT_EQ(world->mVisBlockGrid->mCellsY, c.blocksY) << c.height;
+        // No room cells: the room stays unset.
+        EXPECT_FLOAT_EQ(world->mRoomPosition.x, -1.0f);
+        EXPECT_FLOAT_EQ(world->mRoomPosition.y, -1.0f);
+    }
+}
+
+TEST_F(WorldLoadTest, AWideImageKeepsItsMiddle)
+{
+    // 100 columns into 90: the 5 leftmost and 5 rightmost are skipped. Rock
+    // marks the first and last kept column, coal the skipped ones.
+    std::string row = std::string(4, '.') + "C" + "R" + std::string(88, '.') + "R" + "C" + std::string(4, '.');
+    ASSERT_EQ(row.size(), 100u);
+    std::string map;
+    for (int y = 0; y < 3; ++y)
+    {
+        map += (y == 1 ? row : std::string(100, '.')) + "\n";
+    }
+    auto world = load(map, 90);
+    ASSERT_EQ(world->getColumns(), 90);
+    EXPECT_EQ(world->cellInfo(0, 1).mMaterial, MT_ROCK);
+    EXPECT_EQ(world->cellInfo(89, 1).mMaterial, MT_ROCK);
+    EXPECT_TRUE(world->mCoalDots.empty());
+}
+
+TEST_F(WorldLoadTest, ASingleRoomCellIsTheRoom)
+{
+    auto world = load(rows({".....", "...G.", "....."}));
+    const Vector2 centre = world->mGrid->getCellPos(GridCell{3, 1});
+    EXPECT_FLOAT_EQ(world->mRoomPosition.x, centre.x);
+    EXPECT_FLOAT_EQ(world->mRoomPosition.y, centre.y);
+}
+
+TEST_F(WorldLoadTest, PixelsTakeTheNearestPaletteColour)
+{
+    // A spread of colours; each cell must hold what the nearest palette
+    // entry (lower index on a tie) gives, computed here independently.
+    const auto nearest = [](int r, int g, int b) {
+        int best = INT_MAX;
+        int index = 0;
+        for (int i = 0; i < NumColorsInLevelEditorPalette; ++i)
+        {
+            const Color& p = LevelEditorPalette[i];
+            const int d = (r - p.r) * (r - p.r) + (g - p.g) * (g - p.g) + (b - p.b) * (b - p.b);
+            if (d < best)
+            {
+                best = d;
+                index = i;
+            }
+        }
+        return index;
+    };
+    const int side = 40;
+    std::vector<uint8_t> rgba;
+    std::vector<int> expected;
+    Kestovar::Random colours(3);
+    for (int i = 0; i < side * side; ++i)
+    {
+        int r = colours.below(256);
+        int g = colours.below(256);
+        int b = colours.below(256);
+        if (i % 7 == 0)
+        {
+            // Exactly halfway between two palette colours.
+            const Color& p = LevelEditorPalette[colours.below(NumColorsInLevelEditorPalette)];
+            const Color& q = LevelEditorPalette[colours.below(NumColorsInLevelEditorPalette)];
+            if ((p.r + q.r) % 2 == 0 && (p.g + q.g) % 2 == 0 && (p.b + q.b) % 2 == 0)
+            {
+                r = (p.r + q.r) / 2;
+                g = (p.g + q.g) / 2;
+                b = (p.b + q.b) / 2;
+            }
+        }
+        rgba.insert(rgba.end(), {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(i % 3 == 0 ? 0 : 255)});
+        expected.push_back(nearest(r, g, b));
+    }
+    // Held back before the clean-up, as in the first test.
+    KestovarTest::MemoryFileHandler files(5);
+    files.setDeferred(true);
+    files.setFile("/Levels/colours.png", Kestovar::Testing::encodePNG(rgba, side, side));
+    auto world = KestovarTest::makeWorld(90);
+    world->loadLevel("/Levels/colours.png", Kestovar::SharedPtr<Kestovar::Callback>());
+    files.answerNext();
+    ASSERT_TRUE(world->isLevelLoaded());
+    for (int i = 0; i < side * side; ++i)
+    {
+        const int index = expected[size_t(i)];
+        const int material = index <= MT_ROOM ? index : MT_EMPTY;
+        ASSERT_EQ(world->cellInfo(i % side, i / side).mMaterial, material) << "cell " << i;
+    }
+    files.answerPending();
+}
+
+TEST_F(WorldLoadTest, TheDoneCallbackComesOnceAndNamesWhatWentWrong)
+{
+    const std::string map = rows({"....", "####", "####"});
+    struct Case
+    {
+        const char* what;
+        std::string image;
+        bool writeLevel;
+        bool writeObjects;
+        std::string objects;
+        bool success;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"complete", "/Levels/ok.png", true, true, "<Objects/>", true, ""},
+        {"objects file missing", "/Levels/noobjects.png", true, false, "", true, "not found"},
+        {"objects file not XML", "/Levels/badobjects.png", true, true, "not xml", true, "Objects"},
+        {"image missing", "/Levels/missing.png", false, false, "", false, "not found"},
+        {"parent folder", "/Levels/../secret.png", false, false, "", false, "refused"},
+        {"host path", "/home/someone/level.png", false, false, "", false, "refused"},
+        {"backslash", "/Levels\\x.png", false, false, "", false, "refused"},
+        {"relative", "Levels/x.png", false, false, "", false, "refused"},
+        {"outside the levels", "/Textures/dirt.png", false, false, "", false, "refused"},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.writeLevel)
+        {
+            const std::string name = std::string(c.image).substr(8, std::string(c.image).size() - 12);
+            mLevels.addLevel(name, map, c.writeObjects ? std::optional<std::string>(c.objects) : std::nullopt);
+        }
+        auto world = KestovarTest::makeWorld(90);
+        const KestovarTest::LevelLoad result = KestovarTest::loadLevel(*world, c.image);
+        EXPECT_EQ(result.mCalls, 1) << c.what;
+        EXPECT_EQ(result.mSuccess, c.success) << c.what;
+        EXPECT_NE(result.mError.find(c.errorPart), std::string::npos) << c.what << ": " << result.mError;
+        EXPECT_EQ(world->isLevelLoaded(), c.success) << c.what;
+    }
+}
+
+TEST_F(WorldLoadTest, AnImageThatIsNotAnImageFails)
+{
+    mLevels.addFile("/Levels/text.png", "this is not a picture");
+    auto world = KestovarTest::makeWorld(90);
+    const KestovarTest::LevelLoad result = KestovarTest::loadLevel(*world, "/Levels/text.png");
+    EXPECT_EQ(result.mCalls, 1);
+    EXPECT_FALSE(result.mSuccess);
+    EXPECT_FALSE(world->isLevelLoaded());
+}
+
+TEST_F(HeldLevelTest, TheObjectsFileIsTheImagePathWithXml)
+{
+    mFiles.setFile("/Levels/pair.png", pngOf(rows({"...", "###"})));
+    mFiles.setFile("/Levels/pair.xml", "<Objects/>");
+    mFiles.setFile("/Levels/other.xml", "<Objects/>");
+    auto world = KestovarTest::makeWorld(90);
+    world->loadLevel("/Levels/pair.png", Kestovar::SharedPtr<Kestovar::Callback>());
+    mFiles.answerPending();
+    mFiles.answerPending();
+    EXPECT_EQ(mFiles.readCount("/Levels/pair.xml"), 1);
+
+    world->loadLevel("/Levels/pair.png", "/Levels/other.xml", Kestovar::SharedPtr<Kestovar::Callback>());
+    mFiles.answerPending();
+    mFiles.answerPending();
+    EXPECT_EQ(mFiles.readCount("/Levels/other.xml"), 1);
+    EXPECT_EQ(mFiles.readCount("/Levels/pair.xml"), 1);
+}
+
+TEST_F(HeldLevelTest, AnswersAfterTheWorldIsGoneCallNothing)
+{
+    mFiles.setFile("/Levels/late.png", pngOf(rows({"...", "###"})));
+    mFiles.setFile("/Levels/late.xml", "<Objects/>");
+    int calls = 0;
+    struct Count : Kestovar::Callback
+    {
+        explicit Count(int& n) : mN(n) {}
+        void invoke(void*) override { ++mN; }
+        int& mN;
+    };
+    {
+        auto world = KestovarTest::makeWorld(90);
+        world->loadLevel("/Levels/late.png", Kestovar::SharedPtr<Kestovar::Callback>(new Count(calls)));
+        mFiles.answerNext(); // the image; the objects file is asked for
+    }
+    mFiles.answerPending();
+    EXPECT_EQ(calls, 0);
+
+    // A second load abandons the first one's pending read.
+    auto world = KestovarTest::makeWorld(90);
+    world->loadLevel("/Levels/late.png", Kestovar::SharedPtr<Kestovar::Callback>(new Count(calls)));
+    world->loadLevel("/Levels/late.png", Kestovar::SharedPtr<Kestovar::Callback>(new Count(calls)));
+    mFiles.answerPending();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WorldLoadTest, ReloadingReplacesTheLevel)
+{
+    auto world = load(rows({"......", "......", "######"}));
+    const std::string second = mLevels.addLevel("second", rows({"wwwww", "RRRRR"}), std::string("<Objects/>"));
+    const KestovarTest::LevelLoad result = KestovarTest::loadLevel(*world, second);
+    EXPECT_EQ(result.mCalls, 1);
+    EXPECT_TRUE(result.mSuccess);
+    EXPECT_EQ(world->getColumns(), 5);
+    EXPECT_EQ(world->getRows(), 2);
+    EXPECT_EQ(world->cellInfo(0, 1).mMaterial, MT_ROCK);
+    EXPECT_EQ(particleCount(*world, FT_WATER), 2); // (0,0) and (3,0)
+
+    // A failed reload leaves no level behind.
+    EXPECT_FALSE(KestovarTest::loadLevel(*world, "/Levels/absent.png").mSuccess);
+    EXPECT_FALSE(world->isLevelLoaded());
+    EXPECT_EQ(world->mFluids, nullptr);
+}
+
+TEST_F(WorldLoadTest, TheSameSeedGivesTheSameDecorations)
+{
+    const std::string map = rows({
+        "..........",
+        ".AAAA.CCC.",
+        ".AAAA.CCC.",
+        "..........",
+    });
+    auto first = load(map);
+    Kestovar::Random::global().next(); // whatever ran in between
+    auto second = load(map);
+    ASSERT_EQ(first->mAlgaeDots.size(), 8u);
+    ASSERT_EQ(first->mCoalDots.size(), 6u);
+    bool anglesDiffer = false;
+    for (const auto& [cell, dot] : first->mAlgaeDots)
+    {
+        const World::AlgaeDot& other = second->mAlgaeDots.at(cell);
+        EXPECT_EQ(dot.mTextureIndex, other.mTextureIndex);
+        EXPECT_EQ(dot.mAngle, other.mAngle);
+        EXPECT_EQ(dot.mAnimTime, other.mAnimTime);
+        anglesDiffer = anglesDiffer || dot.mAngle != first->mAlgaeDots.begin()->second.mAngle;
+        // Sizes 1.8 to 3.087, texture picks below 5 without textures.
+        EXPECT_GE(dot.mSize.x, 1.8f);
+        EXPECT_LE(dot.mSize.x, 3.0871f);
+        EXPECT_LT(dot.mTextureIndex, 5);
+        EXPECT_GE(dot.mAnimTime, 0.5f);
+    }
+    EXPECT_TRUE(anglesDiffer);
+    // Every third coal dot glows, in reading order.
+    int index = 0;
+    for (const auto& [cell, dot] : first->mCoalDots)
+    {
+        EXPECT_EQ(dot.mGlows, index % 3 == 0 ? 1 : 0) << index;
+        EXPECT_EQ(dot.mGlowPhase, second->mCoalDots.at(cell).mGlowPhase);
+        ++index;
+    }
+
+    second->mRandomSeed = 77;
+    const std::string path = mLevels.addLevel("reseeded", map, std::string("<Objects/>"));
+    KestovarTest::loadLevel(*second, path);
+    bool differs = false;
+    for (const auto& [cell, dot] : first->mAlgaeDots)
+    {
+        differs = differs || dot.mAngle != second->mAlgaeDots.at(cell).mAngle;
+    }
+    EXPECT_TRUE(differs);
+}
+
+TEST_F(WorldLoadTest, TheLastStageSetsUpEffectsAndColours)
+{
+    GameSettings::currentLevelPackName = "LP_BOLTWICK";
+    auto boltwick = load(rows({"....", "####"}));
+    GameSettings::currentLevelPackName = "LP_TUTORIAL";
+    auto plain = load(rows({"....", "####"}));
+    GameSettings::currentLevelPackName.clear();
+    EXPECT_EQ(boltwick->mEmberColors.size(), 4u);
+    EXPECT_EQ(plain->mEmberColors.size(), 3u);
+
+    EXPECT_EQ(plain->mEffectTextures.size(), 60u);
+    EXPECT_EQ(plain->mEffectTextures[49]->getFileName(), "/Textures/frost_glow.png");
+    EXPECT_EQ(plain->mEffectTextures[59]->getFileName(), "/Textures/bubble_mud.png");
+    EXPECT_EQ(plain->mCoalTextures.size(), 5u);
+    EXPECT_EQ(plain->mDiggableMaterials, std::vector<int>{MT_DIRT});
+    ASSERT_NE(plain->mEffectParticles, nullptr);
+    EXPECT_EQ(plain->mEffectParticles->mParticles.size(), 500u);
+    EXPECT_FLOAT_EQ(plain->mWindRibbonsDown->mIntegrator.mDamping, -0.02f);
+    EXPECT_EQ(plain->mGameState->mPreset, 0);
+    EXPECT_EQ(plain->mRoomTexture->getFileName(), "/Textures/room.png");
+}
