@@ -7,11 +7,11 @@
 #   game      src/                                    + ondrel_game, ondrel_levelmap
 #   services  services/                               + ondrel_services
 #   zorrit    zorrit/src/                             engine + zorrit_game
-#   shell     the programs, run from outside          host support only
+#   shell     platforms/desktop (the main game's shell)  game + ondrel_shell
 set(KESTOVAR_TEST_LAYERS host engine game services zorrit shell)
 
 function(kestovar_layer_libs layer out)
-  if(layer STREQUAL "host" OR layer STREQUAL "shell")
+  if(layer STREQUAL "host")
     set(libs kestovar_testsupport_host)
   elseif(layer STREQUAL "engine")
     set(libs kestovar_testsupport_engine)
@@ -19,6 +19,8 @@ function(kestovar_layer_libs layer out)
     set(libs kestovar_testsupport_game)
   elseif(layer STREQUAL "services")
     set(libs kestovar_testsupport_game ondrel_services)
+  elseif(layer STREQUAL "shell")
+    set(libs kestovar_testsupport_game ondrel_shell)
   elseif(layer STREQUAL "zorrit")
     set(libs kestovar_testsupport_engine zorrit_game)
   else()

@@ -15,9 +15,19 @@
 //   CommandLine.h        the shells' shared options and --help
 //   Environment.h        environment lookups that tests can replace
 //   UserFolders.h        Library, Documents and content folders
+//   PreferredLanguages.h the user's preferred languages, from the locale
+// Files
+//   AtomicFile.h         saves that a crash cannot tear (temporary + rename)
+//   PngFile.h            PNG screenshots
+//   HostLog.h            where the host layer's own lines go
+// Platform services (bundled in host/Services.h)
+//   AnalyticsLog.h, host/GameCentre.h, host/LinkOpener.h, host/AdNetwork.h,
+//   OutsideClients.h, host/IdleTimer.h, host/PushNotifications.h,
+//   Reachability.h, host/ServiceSettings.h, host/MainThreadQueue.h
 // Online services
 //   CloudKeyValueStore.h the cloud key-value store, shared through a folder
 
+#include "AtomicFile.h"
 #include "CloudKeyValueStore.h"
 #include "CommandLine.h"
 #include "DeviceTable.h"
@@ -25,5 +35,9 @@
 #include "GLContext.h"
 #include "GLExtensions.h"
 #include "HeadlessGLContext.h"
+#include "HostLog.h"
+#include "PngFile.h"
+#include "PreferredLanguages.h"
+#include "Services.h"
 #include "UserFolders.h"
 #include "WindowGLContext.h"
