@@ -6,6 +6,7 @@
 #include "OndrelAppDelegate.h"
 #include "OndrelViewController.h"
 
+#include "host/Environment.h"
 #include "host/GLContext.h"
 #include "host/GLExtensions.h"
 #include "host/HeadlessGLContext.h"
@@ -98,9 +99,14 @@ std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, 
     window.title = "Ondrel";
     window.width = device.pixelWidth();
     window.height = device.pixelHeight();
+    window.fitToDisplay = true;
     auto context = Host::WindowGLContext::create(window, error);
     if (context)
+    {
         driver = std::string("sdl2/") + context->videoDriver();
+        // The main loop keeps the pace; presenting does not wait as well.
+        SDL_GL_SetSwapInterval(0);
+    }
     return context;
 }
 
@@ -203,7 +209,15 @@ int OndrelApp::run()
     std::deque<std::string> screenshotsDue;
     uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
     bool finalFrame = false;
+    // Measuring tools (tools/bench_shell.py) learn when the first frame is
+    // drawn from this line.
+    const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
     controller->beforePresent = [&](uint64_t frame) {
+        if (reportFirstFrame && frame == 0)
+        {
+            std::printf("first frame drawn\n");
+            std::fflush(stdout);
+        }
         if (!mOptions.screenshot.empty() && (frame == lastFrame || finalFrame))
             screenshotsDue.push_back(mOptions.screenshot.string());
         while (!screenshotsDue.empty())
