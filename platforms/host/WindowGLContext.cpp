@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace Kestovar::Host
 {
@@ -50,7 +51,10 @@ std::unique_ptr<WindowGLContext> WindowGLContext::create(const WindowGLOptions& 
     int width = options.width;
     int height = options.height;
     SDL_Rect usable{};
-    if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool realDisplay = driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
+    if (options.fitToDisplay && realDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0)
     {
         // Room for the window's frame and title bar.
         const double scale = std::min({1.0, 0.9 * usable.w / width, 0.9 * usable.h / height});

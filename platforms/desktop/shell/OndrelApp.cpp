@@ -207,8 +207,9 @@ int OndrelApp::run()
 
     // Screenshots are read back after the frame is drawn, before it is shown.
     std::deque<std::string> screenshotsDue;
-    uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
+    const uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
     bool finalFrame = false;
+    bool screenshotTaken = false;
     // Measuring tools (tools/bench_shell.py) learn when the first frame is
     // drawn from this line.
     const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
@@ -219,7 +220,10 @@ int OndrelApp::run()
             std::fflush(stdout);
         }
         if (!mOptions.screenshot.empty() && (frame == lastFrame || finalFrame))
+        {
             screenshotsDue.push_back(mOptions.screenshot.string());
+            screenshotTaken = true;
+        }
         while (!screenshotsDue.empty())
         {
             const ScreenImage image = controller->getUIImageFromScreen();
@@ -372,7 +376,7 @@ int OndrelApp::run()
     }
 
     // A screenshot of the last frame when the run ended another way.
-    if (!mOptions.screenshot.empty() && controller->framesDrawn() != lastFrame + 1)
+    if (!mOptions.screenshot.empty() && !screenshotTaken)
     {
         finalFrame = true;
         controller->drawFrame();
