@@ -439,3 +439,33 @@ TEST_F(WorldLoadTest, TheLastStageSetsUpEffectsAndColours)
     EXPECT_EQ(plain->mGameState->mPreset, 0);
     EXPECT_EQ(plain->mRoomTexture->getFileName(), "/Textures/room.png");
 }
+
+TEST_F(WorldLoadTest, TheBenchmarkLevelLoadsWhole)
+{
+    const std::string path = mLevels.addLevelFromFile(
+        "every_material", std::string(KESTOVAR_FIXTURES_DIR) + "/Levels/every_material_90x120.txt",
+        std::string("<Objects/>"));
+    auto world = KestovarTest::makeWorld(90);
+    const KestovarTest::LevelLoad result = KestovarTest::loadLevel(*world, path);
+    ASSERT_TRUE(result.mSuccess) << result.mError;
+    EXPECT_EQ(world->getColumns(), 90);
+    EXPECT_EQ(world->getRows(), 120);
+    EXPECT_EQ(world->mVisBlockGrid->mCellsX, 3);
+    EXPECT_EQ(world->mVisBlockGrid->mCellsY, 4);
+    for (int type = 0; type < NUM_FLUID_TYPES; ++type)
+    {
+        EXPECT_GT(particleCount(*world, type), 10) << type;
+    }
+    EXPECT_GT(world->mRoomPosition.x, -1.0f);
+    EXPECT_FALSE(world->mAlgaeDots.empty());
+    EXPECT_FALSE(world->mCoalDots.empty());
+    for (int m = MT_DIRT; m <= MT_ROCK_SHADOW; ++m)
+    {
+        int vertices = 0;
+        for (const auto& block : world->mFillVBOs->mData)
+        {
+            vertices += block.at(m).mVertexCount;
+        }
+        EXPECT_GT(vertices, 0) << m;
+    }
+}
