@@ -14,7 +14,7 @@
 // median). Goals on one core: a load under 20 ms, a four-block re-mesh under
 // 0.5 ms.
 
-#include "support/LevelFolder.h"
+#include "support/game/LevelFolder.h"
 
 #include "Utilities/Logger.h"
 
