@@ -5,41 +5,7 @@
 namespace Ondrel::OndrelConstants
 {
 
-namespace
-{
-
-FluidDescription steam()
-{
-    FluidDescription d;
-    d.mFluidType = FT_STEAM;
-    d.mColorLow = Color(180, 180, 180, 255);
-    d.mColorHigh = Color(200, 200, 200, 255);
-    d.mMurkColorLow = Color(80, 80, 80, 80);
-    d.mMurkColorHigh = Color(100, 100, 100, 100);
-    d.mDryColor = Color(100, 100, 100, 255);
-    d.mAuxPercent = 100;
-    d.mColorDensityMin = 0.2f;
-    d.mColorDensityMax = 0.8f;
-    d.mSizeMin = 5.0f;
-    d.mSizeMax = 6.5f;
-    d.mMurkSizeMin = 2.0f;
-    d.mMurkSizeMax = 3.0f;
-    d.mGravityScale = -0.8f;
-    d.mMass = 0.25f;
-    d.mStiffness = 1.0f;
-    d.mNearStiffness = 100.0f;
-    d.mRestDensity = 1.0f;
-    d.mViscosityWet = 0.4f;
-    d.mViscosityDry = 0.4f;
-    d.mHeatTransfer = 0.1f;
-    d.mDryingRate = 0.0f;
-    d.mDrynessShare = 1.0f;
-    d.mAuxCount = 9;
-    d.mRenderMode = 1;
-    return d;
-}
-
-FluidDescription water()
+FluidDescription fluidDescriptionDefaults()
 {
     FluidDescription d;
     d.mFluidType = FT_WATER;
@@ -48,6 +14,7 @@ FluidDescription water()
     d.mMurkColorLow = Color(255, 255, 255, 255);
     d.mMurkColorHigh = Color(255, 255, 255, 255);
     d.mDryColor = Color(100, 100, 100, 255);
+    // The cement colours stay opaque black: only mud sets in cement.
     d.mAuxPercent = 100;
     d.mColorDensityMin = 0.2f;
     d.mColorDensityMax = 0.8f;
@@ -55,6 +22,8 @@ FluidDescription water()
     d.mSizeMax = 6.0f;
     d.mMurkSizeMin = 1.6f;
     d.mMurkSizeMax = 1.6f;
+    d.mInteractionRadius = 2.5f;
+    d.mInteractionRadiusSqr = 6.25f;
     d.mGravityScale = 1.0f;
     d.mMass = 1.0f;
     d.mStiffness = 3.0f;
@@ -65,156 +34,128 @@ FluidDescription water()
     d.mHeatTransfer = 0.3f;
     d.mDryingRate = 0.0f;
     d.mDrynessShare = 1.0f;
-    d.mRenderMode = 0;
-    return d;
-}
-
-FluidDescription mud()
-{
-    FluidDescription d;
-    d.mFluidType = FT_MUD;
-    d.mColorLow = Color(184, 33, 12, 255);
-    d.mColorHigh = Color(184, 33, 12, 255);
-    d.mMurkColorLow = Color(13, 82, 70, 200);
-    d.mMurkColorHigh = Color(13, 82, 70, 200);
-    d.mDryColor = Color(240, 177, 121, 255);
-    d.mCementColorLow = Color(99, 85, 148, 255);
-    d.mCementColorHigh = Color(99, 85, 148, 255);
-    d.mCementMurkColorLow = Color(165, 154, 198, 255);
-    d.mCementMurkColorHigh = Color(38, 39, 124, 255);
-    d.mCementDryColor = Color(165, 153, 198, 255);
-    d.mAuxPercent = 0;
-    d.mColorDensityMin = 0.9f;
-    d.mColorDensityMax = 1.3f;
-    d.mSizeMin = 1.6f;
-    d.mSizeMax = 6.0f;
-    d.mMurkSizeMin = 0.5f;
-    d.mMurkSizeMax = 1.0f;
-    d.mGravityScale = 1.0f;
-    d.mMass = 1.0f;
-    d.mStiffness = 3.0f;
-    d.mNearStiffness = 1000.0f;
-    d.mRestDensity = 16.0f;
-    d.mViscosityWet = 0.6f;
-    d.mViscosityDry = 0.4f;
-    d.mHeatTransfer = 0.1f;
-    d.mDryingRate = 0.1f;
-    d.mDrynessShare = 0.05f;
-    d.mSettleMaterial = MT_DIRT;
-    d.mCementSettleMaterial = MT_ROCK;
-    d.mRenderMode = 2;
-    d.mSelfReacts = true;
-    d.mReactsAtRange = true;
-    d.mCollisionLayers = CL_TERRAIN | CL_ALGAE;
-    return d;
-}
-
-FluidDescription contaminated()
-{
-    FluidDescription d;
-    d.mFluidType = FT_CONTAMINATED;
-    d.mColorLow = Color(210, 150, 254, 255);
-    d.mColorHigh = Color(160, 67, 241, 255);
-    d.mMurkColorLow = Color(115, 54, 125, 200);
-    d.mMurkColorHigh = Color(115, 54, 125, 200);
-    d.mDryColor = Color(240, 177, 121, 255);
-    d.mAuxPercent = 80;
-    d.mColorDensityMin = 0.9f;
-    d.mColorDensityMax = 1.3f;
-    d.mSizeMin = 1.6f;
-    d.mSizeMax = 6.0f;
-    d.mMurkSizeMin = 1.6f;
-    d.mMurkSizeMax = 2.5f;
-    d.mGravityScale = 1.0f;
-    d.mMass = 1.0f;
-    d.mStiffness = 3.0f;
-    d.mNearStiffness = 1000.0f;
-    d.mRestDensity = 16.0f;
-    d.mViscosityWet = 0.2f;
-    d.mViscosityDry = 0.2f;
-    d.mHeatTransfer = 0.1f;
-    d.mDryingRate = 0.0f;
-    d.mDrynessShare = 1.0f;
-    d.mBoilTemperature = 9999.9f;
-    d.mRenderMode = 1;
-    d.mOrphanDensity = 0.25f;
-    d.mOrphanSpeedSqr = 0.75f;
-    d.mOrphanLifetime = 3.0f;
-    return d;
-}
-
-FluidDescription lava()
-{
-    FluidDescription d;
-    d.mFluidType = FT_LAVA;
-    d.mColorLow = Color(199, 243, 49, 255);
-    d.mColorHigh = Color(156, 201, 0, 255);
-    d.mMurkColorLow = Color(255, 255, 255, 255);
-    d.mMurkColorHigh = Color(255, 255, 255, 255);
-    d.mDryColor = Color(100, 100, 100, 255);
-    d.mAuxPercent = 0;
-    d.mColorDensityMin = 0.9f;
-    d.mColorDensityMax = 1.3f;
-    d.mSizeMin = 1.6f;
-    d.mSizeMax = 6.0f;
-    d.mMurkSizeMin = 1.6f;
-    d.mMurkSizeMax = 1.6f;
-    d.mGravityScale = 1.0f;
-    d.mMass = 1.0f;
-    d.mStiffness = 9.0f;
-    d.mNearStiffness = 1500.0f;
-    d.mRestDensity = 36.0f;
-    d.mViscosityWet = 0.6f;
-    d.mViscosityDry = 0.6f;
-    d.mHeatTransfer = 0.003f;
-    d.mDryingRate = 0.0f;
-    d.mDrynessShare = 1.0f;
-    d.mFreezeTemperature = 3500.0f;
-    d.mBoilTemperature = 10000.0f;
-    d.mStartTemperature = 4000.0f;
-    d.mRenderMode = 2;
-    d.mOrphanDensity = 0.5f;
-    d.mOrphanSpeedSqr = 0.8f;
-    d.mOrphanLifetime = 3.0f;
-    return d;
-}
-
-// Values every fluid shares unless its own builder set them.
-FluidDescription withCommon(FluidDescription d)
-{
-    const Color black(0, 0, 0, 255);
-    if (d.mFluidType != FT_MUD)
-    {
-        d.mCementColorLow = black;
-        d.mCementColorHigh = black;
-        d.mCementMurkColorLow = black;
-        d.mCementMurkColorHigh = black;
-        d.mCementDryColor = black;
-        d.mSettleMaterial = MT_EMPTY;
-        d.mCementSettleMaterial = MT_EMPTY;
-    }
-    d.mInteractionRadius = 2.5f;
-    d.mInteractionRadiusSqr = 6.25f;
-    if (d.mFluidType != FT_LAVA)
-    {
-        d.mFreezeTemperature = 30.0f;
-        d.mStartTemperature = 60.0f;
-    }
-    if (d.mFluidType == FT_STEAM || d.mFluidType == FT_WATER || d.mFluidType == FT_MUD)
-    {
-        d.mBoilTemperature = 300.0f;
-        d.mOrphanDensity = 9999999.0f;
-        d.mOrphanSpeedSqr = 9999999.0f;
-        d.mOrphanLifetime = 9999999.0f;
-    }
+    d.mSettleMaterial = MT_EMPTY;
+    d.mCementSettleMaterial = MT_EMPTY;
+    d.mFreezeTemperature = 30.0f;
+    d.mAuxCount = 0;
+    d.mBoilTemperature = 300.0f;
     d.mBoilInto = -1;
+    d.mStartTemperature = 60.0f;
+    d.mRenderMode = 0;
+    // Above 999: orphans never age.
+    d.mOrphanDensity = 9999999.0f;
+    d.mOrphanSpeedSqr = 9999999.0f;
+    d.mOrphanLifetime = 9999999.0f;
+    d.mSelfReacts = false;
+    d.mReactsAtRange = false;
+    d.mCollisionLayers = CL_TERRAIN;
+    return d;
+}
+
+namespace
+{
+
+// Each fluid as its differences from the defaults (which are water's).
+FluidDescription describe(FluidType type)
+{
+    FluidDescription d = fluidDescriptionDefaults();
+    d.mFluidType = type;
+    switch (type)
+    {
+        case FT_STEAM:
+            d.mColorLow = Color(180, 180, 180, 255);
+            d.mColorHigh = Color(200, 200, 200, 255);
+            d.mMurkColorLow = Color(80, 80, 80, 80);
+            d.mMurkColorHigh = Color(100, 100, 100, 100);
+            d.mSizeMin = 5.0f;
+            d.mSizeMax = 6.5f;
+            d.mMurkSizeMin = 2.0f;
+            d.mMurkSizeMax = 3.0f;
+            d.mGravityScale = -0.8f;
+            d.mMass = 0.25f;
+            d.mStiffness = 1.0f;
+            d.mNearStiffness = 100.0f;
+            d.mRestDensity = 1.0f;
+            d.mViscosityWet = 0.4f;
+            d.mViscosityDry = 0.4f;
+            d.mHeatTransfer = 0.1f;
+            d.mAuxCount = 9;
+            d.mRenderMode = 1;
+            break;
+        case FT_WATER: break;
+        case FT_MUD:
+            d.mColorLow = Color(184, 33, 12, 255);
+            d.mColorHigh = Color(184, 33, 12, 255);
+            d.mMurkColorLow = Color(13, 82, 70, 200);
+            d.mMurkColorHigh = Color(13, 82, 70, 200);
+            d.mDryColor = Color(240, 177, 121, 255);
+            d.mCementColorLow = Color(99, 85, 148, 255);
+            d.mCementColorHigh = Color(99, 85, 148, 255);
+            d.mCementMurkColorLow = Color(165, 154, 198, 255);
+            d.mCementMurkColorHigh = Color(38, 39, 124, 255);
+            d.mCementDryColor = Color(165, 153, 198, 255);
+            d.mAuxPercent = 0;
+            d.mColorDensityMin = 0.9f;
+            d.mColorDensityMax = 1.3f;
+            d.mMurkSizeMin = 0.5f;
+            d.mMurkSizeMax = 1.0f;
+            d.mViscosityWet = 0.6f;
+            d.mViscosityDry = 0.4f;
+            d.mHeatTransfer = 0.1f;
+            d.mDryingRate = 0.1f;
+            d.mDrynessShare = 0.05f;
+            d.mSettleMaterial = MT_DIRT;
+            d.mCementSettleMaterial = MT_ROCK;
+            d.mRenderMode = 2;
+            d.mSelfReacts = true;
+            d.mReactsAtRange = true;
+            d.mCollisionLayers = CL_TERRAIN | CL_ALGAE;
+            break;
+        case FT_CONTAMINATED:
+            d.mColorLow = Color(210, 150, 254, 255);
+            d.mColorHigh = Color(160, 67, 241, 255);
+            d.mMurkColorLow = Color(115, 54, 125, 200);
+            d.mMurkColorHigh = Color(115, 54, 125, 200);
+            d.mDryColor = Color(240, 177, 121, 255);
+            d.mAuxPercent = 80;
+            d.mColorDensityMin = 0.9f;
+            d.mColorDensityMax = 1.3f;
+            d.mMurkSizeMax = 2.5f;
+            d.mHeatTransfer = 0.1f;
+            d.mBoilTemperature = 9999.9f;
+            d.mRenderMode = 1;
+            d.mOrphanDensity = 0.25f;
+            d.mOrphanSpeedSqr = 0.75f;
+            d.mOrphanLifetime = 3.0f;
+            break;
+        case FT_LAVA:
+            d.mColorLow = Color(199, 243, 49, 255);
+            d.mColorHigh = Color(156, 201, 0, 255);
+            d.mAuxPercent = 0;
+            d.mColorDensityMin = 0.9f;
+            d.mColorDensityMax = 1.3f;
+            d.mStiffness = 9.0f;
+            d.mNearStiffness = 1500.0f;
+            d.mRestDensity = 36.0f;
+            d.mViscosityWet = 0.6f;
+            d.mViscosityDry = 0.6f;
+            d.mHeatTransfer = 0.003f;
+            d.mFreezeTemperature = 3500.0f;
+            d.mBoilTemperature = 10000.0f;
+            d.mStartTemperature = 4000.0f;
+            d.mRenderMode = 2;
+            d.mOrphanDensity = 0.5f;
+            d.mOrphanSpeedSqr = 0.8f;
+            d.mOrphanLifetime = 3.0f;
+            break;
+    }
     return d;
 }
 
 } // namespace
 
 FluidDescription FluidDescriptions[NUM_FLUID_TYPES] = {
-    withCommon(steam()), withCommon(water()), withCommon(mud()), withCommon(contaminated()), withCommon(lava()),
+    describe(FT_STEAM), describe(FT_WATER), describe(FT_MUD), describe(FT_CONTAMINATED), describe(FT_LAVA),
 };
 
 const Color LevelEditorPalette[NumColorsInLevelEditorPalette] = {

@@ -106,6 +106,10 @@ struct FluidDescription
     uint8_t mCollisionLayers = CL_TERRAIN;
 };
 
+// The values every fluid starts from (water's); each entry of the table below
+// is written as its differences from these.
+FluidDescription fluidDescriptionDefaults();
+
 // Indexed by fluid type. Copied into each Fluids at its construction.
 extern FluidDescription FluidDescriptions[NUM_FLUID_TYPES];
 

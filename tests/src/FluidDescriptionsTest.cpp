@@ -105,6 +105,8 @@ void expectRows(const Row<T> (&rows)[R])
 {
     for (const Row<T>& row : rows)
     {
+        // The defaults every fluid starts from are water's.
+        EXPECT_EQ(fluidDescriptionDefaults().*row.member, row.values[FT_WATER]) << row.field << " of the defaults";
         for (int t = 0; t < N; ++t)
         {
             EXPECT_EQ(FluidDescriptions[t].*row.member, row.values[t]) << row.field << " of fluid " << t;
