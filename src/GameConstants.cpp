@@ -41,7 +41,7 @@ FluidDescription fluidDescriptionDefaults()
     d.mBoilTemperature = 300.0f;
     d.mBoilInto = -1;
     d.mStartTemperature = 60.0f;
-    d.mRenderMode = 0;
+    d.mRenderMode = RENDER_COLOR;
     // Above 999: orphans never age.
     d.mOrphanDensity = 9999999.0f;
     d.mOrphanSpeedSqr = 9999999.0f;
@@ -80,7 +80,7 @@ FluidDescription describe(FluidType type)
             d.mViscosityDry = 0.4f;
             d.mHeatTransfer = 0.1f;
             d.mAuxCount = 9;
-            d.mRenderMode = 1;
+            d.mRenderMode = RENDER_COLOR_AND_MURK;
             break;
         case FT_WATER: break;
         case FT_MUD:
@@ -106,7 +106,7 @@ FluidDescription describe(FluidType type)
             d.mDrynessShare = 0.05f;
             d.mSettleMaterial = MT_DIRT;
             d.mCementSettleMaterial = MT_ROCK;
-            d.mRenderMode = 2;
+            d.mRenderMode = RENDER_MURK;
             d.mSelfReacts = true;
             d.mReactsAtRange = true;
             d.mCollisionLayers = CL_TERRAIN | CL_ALGAE;
@@ -123,7 +123,7 @@ FluidDescription describe(FluidType type)
             d.mMurkSizeMax = 2.5f;
             d.mHeatTransfer = 0.1f;
             d.mBoilTemperature = 9999.9f;
-            d.mRenderMode = 1;
+            d.mRenderMode = RENDER_COLOR_AND_MURK;
             d.mOrphanDensity = 0.25f;
             d.mOrphanSpeedSqr = 0.75f;
             d.mOrphanLifetime = 3.0f;
@@ -143,7 +143,7 @@ FluidDescription describe(FluidType type)
             d.mFreezeTemperature = 3500.0f;
             d.mBoilTemperature = 10000.0f;
             d.mStartTemperature = 4000.0f;
-            d.mRenderMode = 2;
+            d.mRenderMode = RENDER_MURK;
             d.mOrphanDensity = 0.5f;
             d.mOrphanSpeedSqr = 0.8f;
             d.mOrphanLifetime = 3.0f;

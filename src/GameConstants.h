@@ -57,6 +57,14 @@ enum CollisionLayer
     CL_ALGAE = 2
 };
 
+// The passes that draw a fluid.
+enum FluidRenderMode
+{
+    RENDER_COLOR = 0,          // colour pass only
+    RENDER_COLOR_AND_MURK = 1, // colour and murk pass
+    RENDER_MURK = 2,           // murk pass only
+};
+
 // Parameters of one fluid type. The three textures are empty until the
 // progress module loads them at start-up (before the first level).
 struct FluidDescription
@@ -95,8 +103,8 @@ struct FluidDescription
     // Fluid type a too-hot particle becomes; -1 removes it.
     int mBoilInto = -1;
     float mStartTemperature = 0.0f;
-    // 0 colour pass only, 1 colour and murk pass, 2 murk pass only.
-    int mRenderMode = 0;
+    // A FluidRenderMode.
+    int mRenderMode = RENDER_COLOR;
     // Orphan ageing is off when mOrphanDensity is above 999.
     float mOrphanDensity = 0.0f;
     float mOrphanSpeedSqr = 0.0f;
