@@ -253,8 +253,7 @@ public:
     // the level when nothing is pending. _discardObject deletes an object
     // that is not kept in the level, giving back its count when its load is
     // still pending (no answer reaches the deleted object).
-    void _loadObject(InteractiveObject* object, const std::string& fileName,
-                     const Kestovar::PropertyList& properties);
+    void _loadObject(InteractiveObject* object, const std::string& fileName, const Kestovar::PropertyList& properties);
     void interactiveObjectLoaded(void* params);
     void _discardObject(InteractiveObject* object);
 

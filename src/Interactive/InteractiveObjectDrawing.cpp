@@ -34,11 +34,17 @@ void drawBar(SpriteBatch* batch, const Vector2& from, const Vector2& to, const C
     batch->drawQuadColored((from + to) * 0.5f, std::atan2(d.y, d.x), Vector2(d.length(), width), colour);
 }
 
-uint8_t channel(int value) { return uint8_t(std::clamp(value, 0, 255)); }
+uint8_t channel(int value)
+{
+    return uint8_t(std::clamp(value, 0, 255));
+}
 
 } // namespace
 
-void InteractiveObject::draw(SpriteBatch* batch) { draw(batch, false, DEFAULT_DEBUG_WIDTH); }
+void InteractiveObject::draw(SpriteBatch* batch)
+{
+    draw(batch, false, DEFAULT_DEBUG_WIDTH);
+}
 
 void InteractiveObject::drawBackground(SpriteBatch* batch, bool debug, float width)
 {
@@ -176,14 +182,10 @@ void InteractiveObject::debugDrawAABB(SpriteBatch* batch, const Color& colour, f
 {
     const Vector2 size = mBounds.mMax - mBounds.mMin;
     const Vector2 middle = mBounds.getCenter();
-    batch->drawQuadColored(Vector2(middle.x, middle.y + 0.625f * size.y), 0.0f, Vector2(1.25f * size.x, width),
-                           colour);
-    batch->drawQuadColored(Vector2(middle.x, middle.y - 0.625f * size.y), 0.0f, Vector2(1.25f * size.x, width),
-                           colour);
-    batch->drawQuadColored(Vector2(middle.x - 0.625f * size.x, middle.y), 0.0f, Vector2(width, 1.25f * size.y),
-                           colour);
-    batch->drawQuadColored(Vector2(middle.x + 0.625f * size.x, middle.y), 0.0f, Vector2(width, 1.25f * size.y),
-                           colour);
+    batch->drawQuadColored(Vector2(middle.x, middle.y + 0.625f * size.y), 0.0f, Vector2(1.25f * size.x, width), colour);
+    batch->drawQuadColored(Vector2(middle.x, middle.y - 0.625f * size.y), 0.0f, Vector2(1.25f * size.x, width), colour);
+    batch->drawQuadColored(Vector2(middle.x - 0.625f * size.x, middle.y), 0.0f, Vector2(width, 1.25f * size.y), colour);
+    batch->drawQuadColored(Vector2(middle.x + 0.625f * size.x, middle.y), 0.0f, Vector2(width, 1.25f * size.y), colour);
 }
 
 Vector2 InteractiveObject::getSpriteWorldSizeAt(int index) const

@@ -76,7 +76,8 @@ void InteractiveObject::init(const std::string& fileName, const Kestovar::Proper
     }
     mFileReadCallback = SharedPtr<DetachableCallback<InteractiveObject>>(
         new DetachableCallback<InteractiveObject>(this, &InteractiveObject::_initFileLoaded, &freeReadBuffer));
-    FileManager::getInstancePtr()->readFile(fileName, Kestovar::static_pointer_cast<Kestovar::Callback>(mFileReadCallback),
+    FileManager::getInstancePtr()->readFile(fileName,
+                                            Kestovar::static_pointer_cast<Kestovar::Callback>(mFileReadCallback),
                                             levelProperties, FileManager::PLATFORM_TAGGED);
 }
 
@@ -282,8 +283,9 @@ void InteractiveObject::getDefaultProperties(const std::string& fileName, Shared
         answerDefaultProperties(fileName, Kestovar::PropertyList(), false);
         return;
     }
-    FileManager::getInstancePtr()->readFile(fileName, SharedPtr<Kestovar::Callback>(new Kestovar::Callback(&gotDefaultProperties)),
-                                            Kestovar::PropertyList(), FileManager::PLATFORM_TAGGED);
+    FileManager::getInstancePtr()->readFile(
+        fileName, SharedPtr<Kestovar::Callback>(new Kestovar::Callback(&gotDefaultProperties)),
+        Kestovar::PropertyList(), FileManager::PLATFORM_TAGGED);
 }
 
 } // namespace Ondrel

@@ -258,9 +258,9 @@ void InteractiveObject::_updateMotor(float dt)
     mMotorProgress = std::clamp(mMotorProgress + step, 0.0f, 1.0f);
 
     const int lastSegment = _pathSegmentCount() - 1;
-    const bool tripEnded = mMotorProgress == 1.0f && !mMotorWaiting &&
-                           ((mMotorDirection == 1 && mMotorCommand == lastSegment) ||
-                            (mMotorDirection == -1 && mMotorCommand == 0));
+    const bool tripEnded =
+        mMotorProgress == 1.0f && !mMotorWaiting &&
+        ((mMotorDirection == 1 && mMotorCommand == lastSegment) || (mMotorDirection == -1 && mMotorCommand == 0));
     if (tripEnded)
     {
         if (mMotorPingPong)
@@ -280,8 +280,8 @@ void InteractiveObject::_updateMotor(float dt)
         }
         else
         {
-            const bool travelled = (mMotorTo - mMotorFrom).length() >= 1.0f ||
-                                   std::fabs(mMotorAngleTo - mMotorAngleFrom) >= FIVE_DEGREES;
+            const bool travelled =
+                (mMotorTo - mMotorFrom).length() >= 1.0f || std::fabs(mMotorAngleTo - mMotorAngleFrom) >= FIVE_DEGREES;
             const bool away = (getWorldPosition() - mMotorTo).length() > 0.01f ||
                               std::fabs(getLocalAngle() - mMotorAngleTo) > HALF_DEGREE;
             if (travelled && away)
@@ -384,8 +384,8 @@ void InteractiveObject::_applyCommand(int index, bool waiting)
     mMotorTo = mMotorDirection > 0 ? b : a;
     mMotorEase = entry(mMotorEases, index, int(MOVE_EASE_NONE));
     const Vector2& scale = getLocalScale();
-    float duration = Vector2((b.x - a.x) / scale.x, (b.y - a.y) / scale.y).length() /
-                     entry(mMotorMoveSpeeds, index, 1.0f);
+    float duration =
+        Vector2((b.x - a.x) / scale.x, (b.y - a.y) / scale.y).length() / entry(mMotorMoveSpeeds, index, 1.0f);
     if (mMotorEase == MOVE_EASE_IN || mMotorEase == MOVE_EASE_OUT)
     {
         duration *= PI * 0.5f;

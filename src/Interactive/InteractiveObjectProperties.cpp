@@ -27,9 +27,9 @@ constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr FloatRange VACUUM_ANGLE_RANGE = FloatRange::between(-720.0f, 720.0f);
 constexpr IntRange VACUUM_RAYCAST_RANGE = IntRange::between(0, 1000);
 
-const char* const VACUUM_TRIGGER_KEYS[] = {"VacuumMaxD",         "VacuumForce",         "VacuumMaxForce",
-                                           "VacuumOn",           "VacuumFriction",      "VacuumMinAngle",
-                                           "VacuumMaxAngle",     "VacuumRaycastOffset", "VacuumNumRaycasts"};
+const char* const VACUUM_TRIGGER_KEYS[] = {"VacuumMaxD",     "VacuumForce",         "VacuumMaxForce",
+                                           "VacuumOn",       "VacuumFriction",      "VacuumMinAngle",
+                                           "VacuumMaxAngle", "VacuumRaycastOffset", "VacuumNumRaycasts"};
 
 // Reads "<key>" into every entry and "<key>0", "<key>1", ... into single
 // entries while those keys exist (and stay within the list).

@@ -115,8 +115,7 @@ void InteractiveObject::_updateVacuum()
         const Vector2 end = centre + u * reach;
         const Vector2 start = centre + u * (reach * mVacuumRaycastOffset / mVacuumMaxDistance);
         World::RaycastResults results;
-        if (mWorld->raycast(start, end, RAY_MIN_TERRAIN_DISTANCE, mVacuumFilterCallback, mVacuumPassThrough,
-                            results))
+        if (mWorld->raycast(start, end, RAY_MIN_TERRAIN_DISTANCE, mVacuumFilterCallback, mVacuumPassThrough, results))
         {
             polygon[size_t(k + i)] = start + u * std::min(reach, results.mDistance);
         }

@@ -26,7 +26,10 @@ std::string floatText(float value)
     return std::string(buffer, result.ptr);
 }
 
-std::string vectorText(const Vector2& v) { return floatText(v.x) + " " + floatText(v.y); }
+std::string vectorText(const Vector2& v)
+{
+    return floatText(v.x) + " " + floatText(v.y);
+}
 
 void readShapes(ContentReader& shapes, ObjectDefinition& out)
 {

@@ -25,8 +25,7 @@ public:
 
     bool has(const std::string& key) const { return mList.keyExists(key); }
 
-    bool read(const std::string& key, float& out,
-              const Kestovar::FloatRange& range = Kestovar::FloatRange::any());
+    bool read(const std::string& key, float& out, const Kestovar::FloatRange& range = Kestovar::FloatRange::any());
     bool read(const std::string& key, int& out, const Kestovar::IntRange& range = Kestovar::IntRange::any());
     bool read(const std::string& key, Kestovar::Vector2& out,
               const Kestovar::FloatRange& range = Kestovar::FloatRange::any());
