@@ -169,7 +169,8 @@ int main(int argc, char** argv)
             const Vector2 c = n.size() == 4 ? Vector2(n[2], n[3]) : Vector2::Zero;
             const float hw = n[0] * 0.5f;
             const float hh = n[1] * 0.5f;
-            addShape(definition, {c + Vector2(-hw, -hh), c + Vector2(-hw, hh), c + Vector2(hw, hh), c + Vector2(hw, -hh)});
+            addShape(definition,
+                     {c + Vector2(-hw, -hh), c + Vector2(-hw, hh), c + Vector2(hw, hh), c + Vector2(hw, -hh)});
         }
         else if (key == "--circle" && (n.size() == 2 || n.size() == 4) && n[1] >= 3.0f)
         {

@@ -37,10 +37,7 @@ class ObjectLoadingTest : public ObjectGLTest
 {
 protected:
     // Copies a fixture into the memory handler under its content path.
-    void inMemory(const std::string& contentPath)
-    {
-        memory().setFile(contentPath, readFixture(contentPath.substr(1)));
-    }
+    void inMemory(const std::string& contentPath) { memory().setFile(contentPath, readFixture(contentPath.substr(1))); }
 
     // Answers held requests one by one (the requests they lead to are held
     // in turn) until none is left.

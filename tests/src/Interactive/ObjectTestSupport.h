@@ -104,8 +104,8 @@ public:
     ~ContentFiles()
     {
         Kestovar::TextureManager* textures = Kestovar::TextureManager::getManager();
-        for (const char* atlas : {"/Sprites/object_main.imagelist", "/Sprites/object_back.imagelist",
-                                  "/Sprites/platform.imagelist"})
+        for (const char* atlas :
+             {"/Sprites/object_main.imagelist", "/Sprites/object_back.imagelist", "/Sprites/platform.imagelist"})
         {
             textures->unloadTextureAtlas(atlas);
         }
