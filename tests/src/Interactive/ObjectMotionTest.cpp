@@ -93,8 +93,7 @@ std::vector<float> turningPoints(InteractiveObject& object, float seconds)
 TEST_F(ObjectMotionTest, PingPongTravelsBackAndForthWithoutImpact)
 {
     InteractiveObject object;
-    object.setProperties(
-        props({{"PathPos0", "0 0"}, {"PathPos1", "2 0"}, {"MotorOn", "1"}, {"MotorPingPong", "1"}}));
+    object.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "2 0"}, {"MotorOn", "1"}, {"MotorPingPong", "1"}}));
     object.mImpactPosition = Vector2(-99, -99);
     // Speed 1 over 2 units: 2 s a leg.
     const std::vector<float> xs = turningPoints(object, 7.0f);
@@ -130,8 +129,12 @@ TEST_F(ObjectMotionTest, AnOpenPathEndsAtItsLastPointWithOneImpact)
 TEST_F(ObjectMotionTest, AClosedPathLoopsThroughEverySegment)
 {
     InteractiveObject object;
-    object.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "0 1"}, {"PathPos2", "1 1"}, {"PathPos3", "1 0"},
-                                {"PathIsClosed", "1"}, {"MotorOn", "1"}}));
+    object.setProperties(props({{"PathPos0", "0 0"},
+                                {"PathPos1", "0 1"},
+                                {"PathPos2", "1 1"},
+                                {"PathPos3", "1 0"},
+                                {"PathIsClosed", "1"},
+                                {"MotorOn", "1"}}));
     std::vector<int> commands{object.mMotorCommand};
     for (int i = 0; i < 600; ++i)
     {
@@ -150,8 +153,11 @@ TEST_F(ObjectMotionTest, AClosedPathLoopsThroughEverySegment)
 TEST_F(ObjectMotionTest, AWaitAtThePathsStartTurnsBeforeMoving)
 {
     InteractiveObject object;
-    object.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "4 0"}, {"MotorWaitTime0", "2"},
-                                {"MotorWaitTurn0", "90"}, {"MotorOn", "1"}}));
+    object.setProperties(props({{"PathPos0", "0 0"},
+                                {"PathPos1", "4 0"},
+                                {"MotorWaitTime0", "2"},
+                                {"MotorWaitTurn0", "90"},
+                                {"MotorOn", "1"}}));
     EXPECT_TRUE(object.mMotorWaiting);
     run(object, 1.0f);
     EXPECT_EQ(object.getWorldPosition(), Vector2(0, 0));
@@ -167,9 +173,15 @@ TEST_F(ObjectMotionTest, ReverseTravelPassesEveryPointBackToTheStart)
     // Three points, ping-pong: out 0 -> 1 -> 2, back 2 -> 1 -> 0, with a
     // wait at the turning point.
     InteractiveObject object;
-    object.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "2 0"}, {"PathPos2", "4 0"}, {"MotorOn", "1"},
-                                {"MotorPingPong", "1"}, {"MotorMoveSpeed", "4"}, {"MotorWaitTime0", "0"},
-                                {"MotorWaitTime1", "0"}, {"MotorWaitTime2", "0.5"}}));
+    object.setProperties(props({{"PathPos0", "0 0"},
+                                {"PathPos1", "2 0"},
+                                {"PathPos2", "4 0"},
+                                {"MotorOn", "1"},
+                                {"MotorPingPong", "1"},
+                                {"MotorMoveSpeed", "4"},
+                                {"MotorWaitTime0", "0"},
+                                {"MotorWaitTime1", "0"},
+                                {"MotorWaitTime2", "0.5"}}));
     std::vector<std::pair<int, bool>> commands{{object.mMotorCommand, object.mMotorWaiting}};
     float lowest = 10.0f;
     float highest = -10.0f;
@@ -200,7 +212,10 @@ TEST_F(ObjectMotionTest, ReverseTravelPassesEveryPointBackToTheStart)
 TEST_F(ObjectMotionTest, AMotorWithoutSpeedStaysPut)
 {
     InteractiveObject object;
-    object.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "4 0"}, {"MotorOn", "1"}, {"MotorMoveSpeed", "0"},
+    object.setProperties(props({{"PathPos0", "0 0"},
+                                {"PathPos1", "4 0"},
+                                {"MotorOn", "1"},
+                                {"MotorMoveSpeed", "0"},
                                 {"MotorTurnSpeed", "30"}}));
     run(object, 1.0f);
     EXPECT_EQ(object.getWorldPosition(), Vector2(0, 0));

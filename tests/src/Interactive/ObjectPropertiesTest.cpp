@@ -42,10 +42,18 @@ TEST_F(ObjectPropertiesTest, MotorListsAreBuiltAfreshByEveryList)
 {
     // Indexed keys are read from 0 on while they exist, up to one past the
     // last point.
-    object.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "4 0"}, {"MotorMoveSpeed", "2"},
-                                {"MotorMoveSpeed0", "3"}, {"MotorMoveSpeed1", "5"}, {"MotorMoveSpeed3", "9"},
-                                {"MotorTurnSpeed0", "90"}, {"MotorWaitTurn", "45"}, {"MotorWaitTime2", "1.5"},
-                                {"MotorWaitTime0", "0.5"}, {"MotorWaitTime1", "1"}, {"MotorEase", "both"},
+    object.setProperties(props({{"PathPos0", "0 0"},
+                                {"PathPos1", "4 0"},
+                                {"MotorMoveSpeed", "2"},
+                                {"MotorMoveSpeed0", "3"},
+                                {"MotorMoveSpeed1", "5"},
+                                {"MotorMoveSpeed3", "9"},
+                                {"MotorTurnSpeed0", "90"},
+                                {"MotorWaitTurn", "45"},
+                                {"MotorWaitTime2", "1.5"},
+                                {"MotorWaitTime0", "0.5"},
+                                {"MotorWaitTime1", "1"},
+                                {"MotorEase", "both"},
                                 {"MotorEase0", "in"}}));
     EXPECT_EQ(object.mMotorMoveSpeeds, (std::vector<float>{3, 5, 2}));
     EXPECT_EQ(object.mMotorEases, (std::vector<int>{1, 3, 3}));
@@ -78,7 +86,8 @@ TEST_F(ObjectPropertiesTest, SwitchBehaviours)
     EXPECT_TRUE(reverse.mMotorOn);
 
     InteractiveObject gravity;
-    gravity.setProperties(props({{"DegreesPerSecond", "-90"}, {"SwitchBehavior", "Gravity"}, {"MaxRelativeAngle", "45"}}));
+    gravity.setProperties(
+        props({{"DegreesPerSecond", "-90"}, {"SwitchBehavior", "Gravity"}, {"MaxRelativeAngle", "45"}}));
     EXPECT_EQ(gravity.mSwitchBehavior, InteractiveObject::SWITCH_GRAVITY);
     EXPECT_FLOAT_EQ(gravity.mRotationDirection, -1.0f);
     EXPECT_FLOAT_EQ(gravity.mMaxRelativeAngle, -45 * DEG);
@@ -123,8 +132,8 @@ TEST_F(ObjectPropertiesTest, FlagsConversionsAndRefusedValues)
                                 {"VacuumNumRaycasts", "100000"},
                                 {"VacuumCenterOffsetA", "1 2"},
                                 {"Parent", "lever"}}));
-    EXPECT_TRUE(object.mDraggable);  // non-zero
-    EXPECT_FALSE(object.mVacuumOn);  // only 1
+    EXPECT_TRUE(object.mDraggable); // non-zero
+    EXPECT_FALSE(object.mVacuumOn); // only 1
     EXPECT_FALSE(object.mIgnoreInEditorSelect);
     EXPECT_FALSE(object.mPulse);
     EXPECT_EQ(object.mParentName, "lever");
@@ -149,8 +158,8 @@ TEST_F(ObjectPropertiesTest, ConversionsByName)
         const char* text;
         int type;
     };
-    for (const Platinum& c : {Platinum{"PLATINUM", 2}, Platinum{"Normal", 1}, Platinum{"", 3}, Platinum{"both", 3},
-                              Platinum{"gold", 3}})
+    for (const Platinum& c :
+         {Platinum{"PLATINUM", 2}, Platinum{"Normal", 1}, Platinum{"", 3}, Platinum{"both", 3}, Platinum{"gold", 3}})
     {
         EXPECT_EQ(InteractiveObject::strToPlatinumType(c.text), c.type) << c.text;
     }
