@@ -178,8 +178,7 @@ protected:
 
     std::unique_ptr<Fluids> mFluids;
     // A 4 x 2 block whose top edge is y = 6.
-    std::unique_ptr<InteractiveObject> mBlock =
-        shaped({{Vector2(2, 4), Vector2(2, 6), Vector2(6, 6), Vector2(6, 4)}});
+    std::unique_ptr<InteractiveObject> mBlock = shaped({{Vector2(2, 4), Vector2(2, 6), Vector2(6, 6), Vector2(6, 4)}});
 };
 
 TEST_F(ObjectContactTest, AParticleThatEntersLeavesWithItsSidewaysSpeedAndAWeakBounce)

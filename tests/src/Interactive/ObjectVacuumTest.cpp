@@ -40,8 +40,11 @@ protected:
 
 TEST_F(ObjectVacuumTest, TheConeIsAnArcOfTwentyPointsAroundItsCentre)
 {
-    auto object = vacuum(props({{"VacuumMinAngle", "-45"}, {"VacuumMaxAngle", "45"}, {"VacuumNumRaycasts", "10"},
-                                {"VacuumBaseAngle", "90"}, {"VacuumMaxD", "8"}}),
+    auto object = vacuum(props({{"VacuumMinAngle", "-45"},
+                                {"VacuumMaxAngle", "45"},
+                                {"VacuumNumRaycasts", "10"},
+                                {"VacuumBaseAngle", "90"},
+                                {"VacuumMaxD", "8"}}),
                          Vector2(3, 2));
     ASSERT_EQ(object->mVacuumShape, 1);
     const std::vector<Vector2>& cone = object->mWorldShapes[1];
@@ -64,8 +67,11 @@ TEST_F(ObjectVacuumTest, TheConeIsAnArcOfTwentyPointsAroundItsCentre)
 
 TEST_F(ObjectVacuumTest, TwoCentresMakeACentreSegment)
 {
-    auto object = vacuum(props({{"VacuumCenterOffsetA", "-1 0"}, {"VacuumCenterOffsetB", "1 0"},
-                                {"VacuumMinAngle", "0"}, {"VacuumMaxAngle", "180"}, {"VacuumMaxD", "4"}}));
+    auto object = vacuum(props({{"VacuumCenterOffsetA", "-1 0"},
+                                {"VacuumCenterOffsetB", "1 0"},
+                                {"VacuumMinAngle", "0"},
+                                {"VacuumMaxAngle", "180"},
+                                {"VacuumMaxD", "4"}}));
     const std::vector<Vector2>& cone = object->mWorldShapes[1];
     EXPECT_EQ(object->mVacuumCenterCount, 2);
     EXPECT_EQ(cone[0], Vector2(-1, 0));
@@ -75,7 +81,8 @@ TEST_F(ObjectVacuumTest, TwoCentresMakeACentreSegment)
     EXPECT_NEAR((cone.back() - Vector2(-5, 0)).length(), 0.0f, 1e-4f);
     // Offsets closer than 0.01 count as one centre; offsets alone ask for
     // no vacuum.
-    auto single = vacuum(props({{"VacuumCenterOffsetA", "0 0"}, {"VacuumCenterOffsetB", "0.005 0"}, {"VacuumOn", "1"}}));
+    auto single =
+        vacuum(props({{"VacuumCenterOffsetA", "0 0"}, {"VacuumCenterOffsetB", "0.005 0"}, {"VacuumOn", "1"}}));
     EXPECT_EQ(single->mVacuumCenterCount, 1);
     EXPECT_EQ(single->mWorldShapes[1].size(), 21u);
     auto none = vacuum(props({{"VacuumCenterOffsetA", "0 0"}, {"VacuumCenterOffsetB", "2 0"}}));
@@ -103,16 +110,18 @@ TEST_F(ObjectVacuumTest, ForceByDistanceFromTheCentreLine)
     };
     // Reach 8, force 20: (1 / r^2 - 1) x 20 with r the distance over the reach.
     const Case cases[] = {
-        {8.0f, 5000.0f, false, 0.0f},   {9.0f, 5000.0f, false, 0.0f},   {0.8f, 5000.0f, false, 1980.0f},
-        {0.8f, 50.0f, false, 50.0f},    {0.8f, 5000.0f, true, -1980.0f}, {4.0f, 100.0f, false, 60.0f},
-        {4.0f, 30.0f, false, 30.0f},    {0.0f, 50.0f, false, 0.0f},
+        {8.0f, 5000.0f, false, 0.0f}, {9.0f, 5000.0f, false, 0.0f},    {0.8f, 5000.0f, false, 1980.0f},
+        {0.8f, 50.0f, false, 50.0f},  {0.8f, 5000.0f, true, -1980.0f}, {4.0f, 100.0f, false, 60.0f},
+        {4.0f, 30.0f, false, 30.0f},  {0.0f, 50.0f, false, 0.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.distance);
-        auto object = vacuum(props({{"VacuumMaxD", "8"}, {"VacuumForce", "20"},
+        auto object = vacuum(props({{"VacuumMaxD", "8"},
+                                    {"VacuumForce", "20"},
                                     {"VacuumMaxForce", std::to_string(c.maxForce).c_str()},
-                                    {"VacuumBlows", c.blows ? "1" : "0"}, {"VacuumFriction", "0"}}));
+                                    {"VacuumBlows", c.blows ? "1" : "0"},
+                                    {"VacuumFriction", "0"}}));
         Kestovar::BaseParticle p;
         p.position = Vector2(0, c.distance);
         p.previousPosition = p.position;
@@ -194,8 +203,11 @@ protected:
     // A fan at cell (3, 6) blowing right, its reach 8 (10 cells).
     std::unique_ptr<InteractiveObject> fan()
     {
-        auto object = vacuum(props({{"VacuumOn", "1"}, {"VacuumMaxD", "8"}, {"VacuumMinAngle", "-10"},
-                                    {"VacuumMaxAngle", "10"}, {"VacuumNumRaycasts", "4"}}),
+        auto object = vacuum(props({{"VacuumOn", "1"},
+                                    {"VacuumMaxD", "8"},
+                                    {"VacuumMinAngle", "-10"},
+                                    {"VacuumMaxAngle", "10"},
+                                    {"VacuumNumRaycasts", "4"}}),
                              cell(3, 6));
         object->mWorld = mWorld.get();
         mWorld->mObjects.push_back(object.get());
