@@ -49,10 +49,7 @@ protected:
         return image.at(int(std::floor((world.x + 16.0f) * 2.0f)), int(std::floor((world.y + 16.0f) * 2.0f)));
     }
 
-    static int litPixels(const PixelImage& image)
-    {
-        return image.width() * image.height() - image.count(kBlack);
-    }
+    static int litPixels(const PixelImage& image) { return image.width() * image.height() - image.count(kBlack); }
 
     Kestovar::SpriteBatch mBatch;
 };
@@ -147,12 +144,13 @@ TEST_F(ObjectDrawingTest, WindScrollsWithTheForceAndTheDirection)
         const char* blows;
         float perSecond; // scroll of the pattern's v per second of life
     };
-    const Case cases[] = {{"5", "0", -0.8f}, {"10", "0", -0.8f}, {"55", "0", -1.4f},
+    const Case cases[] = {{"5", "0", -0.8f},   {"10", "0", -0.8f},  {"55", "0", -1.4f},
                           {"100", "0", -2.0f}, {"400", "0", -2.0f}, {"10", "1", 0.8f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.force) + (*c.blows == '1' ? " blowing" : " pulling"));
-        InteractiveObject* object = loaded("/Objects/fan.hs", props({{"VacuumForce", c.force}, {"VacuumBlows", c.blows}}));
+        InteractiveObject* object =
+            loaded("/Objects/fan.hs", props({{"VacuumForce", c.force}, {"VacuumBlows", c.blows}}));
         object->mVacuumTime = 2.0f;
         object->mLifeTime = 0.0f;
         frame([&](Kestovar::SpriteBatch* b) { object->drawBackground(b, false, 0.2f); });
@@ -184,8 +182,9 @@ TEST_F(ObjectDrawingTest, WindColoursByRay)
 
     // With a centre segment of 2 or more the first and last rays are clear
     // and the others even.
-    InteractiveObject* wide = loaded(
-        "/Objects/fan.hs", props({{"VacuumCenterOffsetA", "-1.5 0"}, {"VacuumCenterOffsetB", "1.5 0"}, {"VacuumOn", "1"}}));
+    InteractiveObject* wide =
+        loaded("/Objects/fan.hs",
+               props({{"VacuumCenterOffsetA", "-1.5 0"}, {"VacuumCenterOffsetB", "1.5 0"}, {"VacuumOn", "1"}}));
     wide->mVacuumTime = 2.0f;
     frame([&](Kestovar::SpriteBatch* b) { wide->drawBackground(b, false, 0.2f); });
     const int n = wide->mVacuumRayCount;
@@ -230,7 +229,8 @@ TEST_F(ObjectDrawingTest, ConstraintAndBoundsBars)
     EXPECT_EQ(at(pin, Vector2(-0.25f, 2.0f)), (Rgba{0, 255, 0, 255}));
 
     object->mBounds = Kestovar::AABB(Vector2(-4, -2), Vector2(4, 2));
-    const PixelImage box = frame([&](Kestovar::SpriteBatch* b) { object->debugDrawAABB(b, Kestovar::Color::Red, 1.0f); });
+    const PixelImage box =
+        frame([&](Kestovar::SpriteBatch* b) { object->debugDrawAABB(b, Kestovar::Color::Red, 1.0f); });
     // Bars at 0.625 of the size from the middle, 1.25 of it long.
     EXPECT_EQ(at(box, Vector2(0.25f, 2.5f - 0.25f)), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(at(box, Vector2(-5.0f - 0.25f, 0.25f)), (Rgba{255, 0, 0, 255}));
