@@ -208,6 +208,8 @@ public:
     // --- Construction and loading (WorldLoading.cpp, World.cpp) -------------
 
     World(float cellSize, int maxWidthCells);
+    // Deletes the terrain's GL objects when it has drawn: the graphics
+    // context it drew in must still be current.
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
