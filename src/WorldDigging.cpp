@@ -60,8 +60,8 @@ const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a
 }
 
 const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a, const Vector2& b, float radius,
-                                                               const std::vector<int>& materials, bool, bool effects,
-                                                               bool sounds, bool snap)
+                                                                const std::vector<int>& materials, bool, bool effects,
+                                                                bool sounds, bool snap)
 {
     if (!snap || !mGrid)
     {
@@ -75,8 +75,8 @@ const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a
 }
 
 const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a, const Vector2& b, float radius,
-                                                               const std::vector<int>& materials, bool, bool effects,
-                                                               bool sounds)
+                                                                const std::vector<int>& materials, bool, bool effects,
+                                                                bool sounds)
 {
     mClearedMaterials.clear();
     if (!mGrid)

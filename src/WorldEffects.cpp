@@ -177,9 +177,8 @@ void World::_spawnConverterParticle(InteractiveObject* converter)
     const float angle = std::atan2(offset.y, offset.x) / WorldEffects::kDegreesToRadians + 90.0f;
     const Vector2 at = converter->getWorldPosition();
     const float lifetime = between(1.0f, 1.5f);
-    if (Kestovar::Particle* p =
-            addEffect(*mEffectParticles, at, at + offset, angle, Vector2(size, size), lifetime, 0.0f,
-                      texture + (coin() ? 1 : 0)))
+    if (Kestovar::Particle* p = addEffect(*mEffectParticles, at, at + offset, angle, Vector2(size, size), lifetime,
+                                          0.0f, texture + (coin() ? 1 : 0)))
     {
         p->useGravity = false;
     }

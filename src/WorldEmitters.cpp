@@ -83,9 +83,8 @@ void World::_runEmitters(float step)
         {
             const Vector2 position = at + Vector2(size.x * (r() * 9e-5f - 0.45f), size.y * (r() * 6e-5f - 0.35f));
             const float s = 0.5f + r() * 2.5e-5f;
-            if (Kestovar::Particle* p =
-                    emit(*mEffectParticles, position, Vector2(0.0f, 0.01f), 0.0f, Vector2(s, s), 6.0f + r() * 0.0002f,
-                         0.0f, 50))
+            if (Kestovar::Particle* p = emit(*mEffectParticles, position, Vector2(0.0f, 0.01f), 0.0f, Vector2(s, s),
+                                             6.0f + r() * 0.0002f, 0.0f, 50))
             {
                 p->useGravity = false;
             }

@@ -145,8 +145,7 @@ void World::preUpdate(float)
         const int id = event.mTouchId;
         switch (event.mKind)
         {
-            case 0:
-            {
+            case 0: {
                 auto previous = mTouchOwners.find(id);
                 if (previous != mTouchOwners.end() && previous->second.mOwnerKind == 1 &&
                     previous->second.mObject != nullptr)
@@ -171,8 +170,7 @@ void World::preUpdate(float)
                 mTouchOwners[id] = owner;
                 break;
             }
-            case 1:
-            {
+            case 1: {
                 auto found = mTouchOwners.find(id);
                 if (found == mTouchOwners.end())
                 {
@@ -213,8 +211,7 @@ void World::preUpdate(float)
                 }
                 break;
             }
-            case 2:
-            {
+            case 2: {
                 if (id == mDigTouchId)
                 {
                     mDigTouchId = -1;
@@ -333,9 +330,9 @@ void World::_forgetObject(InteractiveObject* object)
         }
     }
     const auto drop = [object](auto& list) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [object](InteractiveObject* listed) { return listed == object; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [object](InteractiveObject* listed) { return listed == object; }),
+            list.end());
     };
     drop(mBombs);
     drop(mIcyHots);
@@ -484,8 +481,8 @@ void World::_updateDecorations(float step)
         const Kestovar::Color& from = mEmberColors[size_t(k)];
         const Kestovar::Color& to = mEmberColors[size_t(k + 1)];
         const auto channel = [t](int a, int b) { return a + int(t * float(b - a)); };
-        dot.mColor = Kestovar::Color(channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b),
-                                     channel(from.a, to.a));
+        dot.mColor =
+            Kestovar::Color(channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a));
     }
 }
 
@@ -564,8 +561,7 @@ void World::_updateRibbons(float dt)
         mWindRibbonsDown->updateParticles(dt);
         if (anyLive(*mWindRibbonsDown))
         {
-            for (uint32_t i = 0; i <= mWindRibbonsDown->mHighestIndex && i < mWindRibbonsDown->mParticles.size();
-                 ++i)
+            for (uint32_t i = 0; i <= mWindRibbonsDown->mHighestIndex && i < mWindRibbonsDown->mParticles.size(); ++i)
             {
                 Kestovar::RibbonParticle<10>& p = mWindRibbonsDown->mParticles[i];
                 trailAndTurn(p, std::sin(15.0f * p.lifetime) * 0.035f);

@@ -39,9 +39,8 @@ void World::_emitExitSplash(const Vector2& position, const Vector2& offset)
         return;
     }
     const Vector2 at = position + offset + Vector2(between(-3.0f, 3.0f), between(-3.0f, 3.0f));
-    if (Kestovar::Particle* p =
-            addEffect(*mEffectParticles, at, at, between(150.0f, 190.0f), Vector2(5.0f, 5.0f), between(0.4f, 0.6f),
-                      0.0f, 31))
+    if (Kestovar::Particle* p = addEffect(*mEffectParticles, at, at, between(150.0f, 190.0f), Vector2(5.0f, 5.0f),
+                                          between(0.4f, 0.6f), 0.0f, 31))
     {
         p->useGravity = false;
     }
@@ -71,8 +70,7 @@ void World::_emitTerrainEffect(TerrainEffect effect, const Vector2& at)
             still(textureBetween(17, 22), 2.0f, 4.0f, 30, 30);
             rising(textureBetween(25, 27), 2.0f, 4.0f, 30, 30);
             break;
-        case TerrainEffect::SteamHiss:
-        {
+        case TerrainEffect::SteamHiss: {
             const float s = between(3.0f, 6.0f);
             const Vector2 previous(at.x + between(-0.15f, 0.15f), at.y - 0.2f);
             addEffect(set, at, previous, randomDegree(), Vector2(s, s), between(0.75f, 1.0f), randomSpin(210, 45),
@@ -88,8 +86,7 @@ void World::_emitTerrainEffect(TerrainEffect effect, const Vector2& at)
             still(23, 2.0f, 4.0f, 30, 30);
             rising(textureBetween(25, 27), 2.0f, 4.0f, 30, 30);
             break;
-        case TerrainEffect::AlgaeFeeds:
-        {
+        case TerrainEffect::AlgaeFeeds: {
             const float s = between(0.5f, 1.0f);
             const Vector2 previous(at.x + between(-0.1f, 0.1f), at.y + between(-0.1f, 0.1f));
             addEffect(set, at, previous, randomDegree(), Vector2(s, s), between(0.9f, 1.1f), randomSpin(30, 30), 30);
@@ -410,9 +407,9 @@ void World::_resolveObjectCollisions()
                     {
                         continue;
                     }
-                    const Vector2 at =
-                        mFluids->getParticlesForFluid(listed.mFluidType)->mParticles[size_t(listed.mParticleIndex)]
-                            .position;
+                    const Vector2 at = mFluids->getParticlesForFluid(listed.mFluidType)
+                                           ->mParticles[size_t(listed.mParticleIndex)]
+                                           .position;
                     int shape = -1;
                     if (!object->mBounds.contains(at) || !object->contains(at, shape))
                     {

@@ -255,8 +255,9 @@ void World::_emitSteamBurst(const Vector2& at)
     const Vector2 from = at + Vector2(between(-0.5f, 0.5f), 0.0f);
     const float s3 = between(2.0f, 4.0f);
     const int texture = 25 + int(random.next() % 3);
-    addEffect(set, from, from + Vector2(0.0f, between(-0.25f, -0.15f)), randomDegree() * WorldEffects::kDegreesToRadians,
-              Vector2(s3, s3), between(0.65f, 0.75f), randomSpin(90, 90), texture);
+    addEffect(set, from, from + Vector2(0.0f, between(-0.25f, -0.15f)),
+              randomDegree() * WorldEffects::kDegreesToRadians, Vector2(s3, s3), between(0.65f, 0.75f),
+              randomSpin(90, 90), texture);
 }
 
 void World::_emitExplosionBurst(const Vector2& at)
