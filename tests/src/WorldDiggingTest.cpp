@@ -71,8 +71,7 @@ TEST_F(WorldDiggingTest, ADragClearsTheSoilWithinTheFingerOfItsPath)
                 const float distance = distanceToSegment(cellCentre(*world, x, y), a, b);
                 const bool inside = distance * distance < TOUCH_RADIUS * TOUCH_RADIUS;
                 const int material = world->cellInfo(x, y).mMaterial;
-                EXPECT_EQ(material, wasSoil && !inside ? MT_DIRT : MT_EMPTY)
-                    << c.what << ": cell " << x << "," << y;
+                EXPECT_EQ(material, wasSoil && !inside ? MT_DIRT : MT_EMPTY) << c.what << ": cell " << x << "," << y;
             }
         }
         EXPECT_EQ(world->mDigTouchId, 1) << c.what;
@@ -178,8 +177,7 @@ TEST_F(WorldDiggingTest, ADragReMeshesTheBlocksItTouchedOnly)
         {
             for (int bx = 0; bx < 4; ++bx)
             {
-                const bool expected =
-                    std::find(c.blocks.begin(), c.blocks.end(), GridCell{bx, by}) != c.blocks.end();
+                const bool expected = std::find(c.blocks.begin(), c.blocks.end(), GridCell{bx, by}) != c.blocks.end();
                 EXPECT_EQ(remeshed(bx, by), expected) << c.what << ": block " << bx << "," << by;
             }
         }

@@ -54,8 +54,7 @@ TEST_F(WorldParticleCollisionsTest, ParticlesLeavingTheLevel)
         {"steam above the ceiling goes", FT_STEAM, {0, 8.2f}, false, false, false, 8.1f, true, 0, 0, false},
         {"steam above an open ceiling goes", FT_STEAM, {0, 8.2f}, false, false, true, 100, true, 0, 0, false},
         {"water above stays", FT_WATER, {0, 8.2f}, false, false, true, 0, false, 0, 0, false},
-        {"water above a bonus level's open ceiling goes", FT_WATER, {0, 8.2f}, true, false, true, 0, true, 0, 0,
-         false},
+        {"water above a bonus level's open ceiling goes", FT_WATER, {0, 8.2f}, true, false, true, 0, true, 0, 0, false},
     };
     for (const Case& c : cases)
     {
@@ -255,7 +254,7 @@ TEST_F(WorldParticleCollisionsTest, LavaHeatsTheSoilAroundItsCellUntilItBurns)
         int passes;
         bool centre, side, diagonal; // still soil
     };
-    const Check checks[] = {{11, true, true, true}, {12, false, true, true},   {17, false, true, true},
+    const Check checks[] = {{11, true, true, true},   {12, false, true, true},  {17, false, true, true},
                             {18, false, false, true}, {35, false, false, true}, {36, false, false, false}};
     int done = 0;
     for (const Check& c : checks)
@@ -378,8 +377,11 @@ TEST_F(WorldParticleCollisionsTest, ParticlesBelowTheirFreezingPointGo)
         float temperature;
         bool stays;
     };
-    const Case cases[] = {{FT_LAVA, 3499.0f, false}, {FT_LAVA, 3501.0f, true}, {FT_WATER, 29.0f, false},
-                          {FT_WATER, 31.0f, true}, {FT_STEAM, 20.0f, false}};
+    const Case cases[] = {{FT_LAVA, 3499.0f, false},
+                          {FT_LAVA, 3501.0f, true},
+                          {FT_WATER, 29.0f, false},
+                          {FT_WATER, 31.0f, true},
+                          {FT_STEAM, 20.0f, false}};
     std::vector<int> slots;
     for (const Case& c : cases)
     {
