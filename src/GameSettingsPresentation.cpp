@@ -2,8 +2,11 @@
 // with their icon glyphs, the fluids' textures, and themed names.
 
 #include "GameSettings.h"
+#include "Screens/Notification.h"
+#include "Screens/NotificationSingleton.h"
 
 #include "Graphics/FontManager.h"
+#include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/PlatformManager.h"
@@ -185,19 +188,10 @@ void addGlyph(BitmapFont* font, uint32_t code, const GlyphImage& glyph, const Ve
     }
 }
 
-} // namespace
-
-void GameSettings::reloadGameFonts()
+// Registers the two fonts of the choice, with their icon glyphs.
+void loadFonts(const FontChoice& choice)
 {
     FontManager* fonts = FontManager::getInstancePtr();
-    fonts->mTextureFolder = "/Fonts/";
-    const FontChoice choice = fontsFor(Kestovar::TextManager::mCurrentLanguage);
-
-    BitmapFont* current = fonts->getFont("normal");
-    if (current && current->getFaceName() == choice.face)
-    {
-        return;
-    }
 
     fonts->removeAllFonts();
     fonts->addFont("normal", choice.normal);
@@ -231,6 +225,33 @@ void GameSettings::reloadGameFonts()
             offset = Vector2(-10, -2);
         }
         addGlyph(icon.font == NORMAL ? normal : outlined, icon.code, image, offset);
+    }
+}
+
+} // namespace
+
+void GameSettings::reloadGameFonts()
+{
+    FontManager* fonts = FontManager::getInstancePtr();
+    fonts->mTextureFolder = "/Fonts/";
+    const FontChoice choice = fontsFor(Kestovar::TextManager::mCurrentLanguage);
+
+    BitmapFont* current = fonts->getFont("normal");
+    if (!current || current->getFaceName() != choice.face)
+    {
+        loadFonts(choice);
+        NotificationSingleton::getInstancePtr()->reloadFont();
+    }
+
+    // The download offer's layout is built again in the new fonts, with its
+    // text in the current language.
+    if (Notification* offer = NotificationSingleton::getInstancePtr()->getNotification("hd_assets"))
+    {
+        offer->reloadWidgets();
+        if (auto* label = dynamic_cast<Kestovar::Widget_Label*>(offer->mWidgetManager.getWidget(1)))
+        {
+            label->setText(Kestovar::TextManager::getString("HD_ASSETS"));
+        }
     }
 }
 

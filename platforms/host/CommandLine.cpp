@@ -26,7 +26,32 @@ constexpr OptionSpec kOptions[] = {
     {"--headless", nullptr, "draw off-screen, without a window"},
     {"--content", "DIR", "read the game's content from DIR (also KESTOVAR_CONTENT_DIR)"},
     {"--data-dir", "DIR", "keep saves and downloads in DIR (also KESTOVAR_DATA_DIR)"},
+    {"--frames", "N", "stop after N frames"},
+    {"--fixed-step", nullptr, "advance every frame by one fixed step (reproducible runs)"},
+    {"--screenshot", "FILE", "save the last frame as a PNG image"},
+    {"--script", "FILE", "play the timed input events in FILE"},
+    {"--record", "FILE", "write this run's input events to FILE (as --script reads them)"},
+    {"--open-links", nullptr, "open outside links in the browser"},
 };
+
+// A whole number from 1 to a billion, or 0 when the text is anything else.
+int positiveCount(std::string_view text)
+{
+    if (text.empty() || text.size() > 10)
+    {
+        return 0;
+    }
+    long long value = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+        {
+            return 0;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 1000000000 ? static_cast<int>(value) : 0;
+}
 
 size_t editDistance(std::string_view a, std::string_view b)
 {
@@ -192,6 +217,36 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
         else if (name == "--data-dir")
         {
             options.dataDir = std::string(value);
+        }
+        else if (name == "--frames")
+        {
+            options.frames = positiveCount(value);
+            if (options.frames == 0)
+            {
+                result.error = "option '--frames' needs a whole number of frames from 1 up, not '" +
+                               std::string(value) + "'; " + helpHint(program);
+                return result;
+            }
+        }
+        else if (name == "--fixed-step")
+        {
+            options.fixedStep = true;
+        }
+        else if (name == "--screenshot")
+        {
+            options.screenshot = std::string(value);
+        }
+        else if (name == "--script")
+        {
+            options.script = std::string(value);
+        }
+        else if (name == "--record")
+        {
+            options.record = std::string(value);
+        }
+        else if (name == "--open-links")
+        {
+            options.openLinks = true;
         }
     }
 

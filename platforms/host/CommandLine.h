@@ -9,6 +9,14 @@
 //   --headless          draw into an off-screen surface, no window
 //   --content DIR       content folder (or KESTOVAR_CONTENT_DIR)
 //   --data-dir DIR      data folder (or KESTOVAR_DATA_DIR)
+//   --frames N          stop after N frames
+//   --fixed-step        every frame advances the game by one refresh (1/60 s)
+//                       times the frame interval, whatever the clock says
+//   --screenshot FILE   save the last frame as a PNG
+//   --script FILE       play the timed input events of FILE
+//   --record FILE       write the input events of this run to FILE, in the
+//                       form --script reads
+//   --open-links        open outside links in the desktop's browser
 //
 // Options with a value take it as the next argument or after '='. Options
 // win over the environment.
@@ -33,6 +41,12 @@ struct HostOptions
     const DeviceProfile* device = nullptr; // never null after a successful parse
     std::filesystem::path contentDir;      // empty: the default
     std::filesystem::path dataDir;         // empty: the default
+    int frames = 0;                        // 0: run until the window closes
+    bool fixedStep = false;
+    std::filesystem::path screenshot; // empty: none
+    std::filesystem::path script;     // empty: none
+    std::filesystem::path record;     // empty: none
+    bool openLinks = false;
 };
 
 struct CommandLineResult

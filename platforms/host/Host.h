@@ -15,9 +15,19 @@
 //   host/CommandLine.h        the shells' shared options and --help
 //   host/Environment.h        environment lookups that tests can replace
 //   host/UserFolders.h        Library, Documents and content folders
+//   host/PreferredLanguages.h the user's preferred languages, from the locale
+// Files
+//   host/AtomicFile.h         saves that a crash cannot tear (temporary + rename)
+//   host/PngFile.h            PNG screenshots
+//   host/HostLog.h            where the host layer's own lines go
+// Platform services (bundled in host/Services.h)
+//   host/AnalyticsLog.h, host/GameCentre.h, host/LinkOpener.h, host/AdNetwork.h,
+//   host/OutsideClients.h, host/IdleTimer.h, host/PushNotifications.h,
+//   host/Reachability.h, host/ServiceSettings.h, host/MainThreadQueue.h
 // Online services
 //   host/CloudKeyValueStore.h the cloud key-value store, shared through a folder
 
+#include "host/AtomicFile.h"
 #include "host/CloudKeyValueStore.h"
 #include "host/CommandLine.h"
 #include "host/DeviceTable.h"
@@ -25,5 +35,9 @@
 #include "host/GLContext.h"
 #include "host/GLExtensions.h"
 #include "host/HeadlessGLContext.h"
+#include "host/HostLog.h"
+#include "host/PngFile.h"
+#include "host/PreferredLanguages.h"
+#include "host/Services.h"
 #include "host/UserFolders.h"
 #include "host/WindowGLContext.h"

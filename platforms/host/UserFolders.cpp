@@ -133,6 +133,26 @@ FolderResult findContentFolder(const FolderOptions& options, const EnvironmentLo
                    "' exists; use --content DIR");
 }
 
+FolderResult findBuildContentFolder(const FolderOptions& options, const EnvironmentLookup& environment)
+{
+    if (!options.contentOverride.empty() || !environment("KESTOVAR_CONTENT_DIR").empty() ||
+        options.executableDir.empty())
+    {
+        return failure("no build content folder");
+    }
+    std::error_code ec;
+    if (fs::is_directory(options.executableDir / ".." / "share" / options.gameName / "content", ec))
+    {
+        return failure("an installed program has all its content in one folder");
+    }
+    const fs::path built = options.executableDir / "content";
+    if (!fs::is_directory(built, ec) || fs::equivalent(built, KESTOVAR_SOURCE_CONTENT_DIR, ec))
+    {
+        return failure("no build content folder");
+    }
+    return existingFolder(built, "build content folder");
+}
+
 fs::path currentExecutableDir()
 {
     std::error_code ec;

@@ -51,6 +51,14 @@ FolderResult findUserFolder(UserFolder which, const FolderOptions& options,
 // The content folder; never made, it must exist.
 FolderResult findContentFolder(const FolderOptions& options, const EnvironmentLookup& environment = systemEnvironment);
 
+// Content made at build time (the shipped player databases, for example),
+// when the program runs from its build tree: content/ beside the program.
+// None when the content folder was chosen (--content or KESTOVAR_CONTENT_DIR),
+// for an installed program (its content folder holds everything), or when
+// there is no such folder.
+FolderResult findBuildContentFolder(const FolderOptions& options,
+                                    const EnvironmentLookup& environment = systemEnvironment);
+
 // The folder of the running program, or empty when it cannot be read.
 std::filesystem::path currentExecutableDir();
 

@@ -3,6 +3,10 @@
 // headless GL context and the shipped content folder.
 
 #include "GameSettings.h"
+#include "Screens/Notification.h"
+#include "Screens/NotificationSingleton.h"
+
+#include "Graphics/GUI/Widget_Label.h"
 
 #include "Graphics/FontManager.h"
 #include "Graphics/GraphicsGL.h"
@@ -20,6 +24,25 @@ using namespace Ondrel;
 
 namespace
 {
+
+// A notification that counts what the font reload asks of it; rebuilt, its
+// layout is one label with id 1.
+class CountingNotification : public Notification
+{
+public:
+    explicit CountingNotification(int& fontReloads, int& rebuilds) : mFontReloads(fontReloads), mRebuilds(rebuilds) {}
+    void reloadFonts() override { ++mFontReloads; }
+    void reloadWidgets() override
+    {
+        ++mRebuilds;
+        mWidgetManager.clearAndDestroyAllWidgets();
+        mWidgetManager.addWidget(new Widget_Label(1, Vector2(0, 0), Vector2(100, 20)), 0);
+    }
+
+private:
+    int& mFontReloads;
+    int& mRebuilds;
+};
 
 class Presentation : public Testing::HeadlessGLTest
 {
@@ -41,6 +64,7 @@ protected:
 
     void TearDown() override
     {
+        NotificationSingleton::getInstancePtr()->clearNotifications();
         FontManager::getInstancePtr()->removeAllFonts();
         for (OndrelConstants::FluidDescription& fluid : OndrelConstants::FluidDescriptions)
         {
@@ -89,6 +113,41 @@ TEST_F(Presentation, FontsOfTheLanguageAreLoadedOnceWithTheirIcons)
     GameSettings::reloadGameFonts();
     EXPECT_EQ(font("normal"), normal);
     EXPECT_EQ(font("outlined"), outlined);
+}
+
+// The overlay reloads its fonts when they changed; the download offer is
+// rebuilt with its text in the current language on every call.
+TEST_F(Presentation, TheNotificationOverlayFollowsTheFonts)
+{
+    const std::string table = "TEXT_ID\tENGLISH\nHD_ASSETS\tSharper pictures are waiting\n";
+    TextManager::mLanguagesToLoad.clear();
+    TextManager::parseScriptTable(table.data(), table.size());
+    int fontReloads = 0;
+    int rebuilds = 0;
+    int offerFontReloads = 0;
+    NotificationSingleton* overlay = NotificationSingleton::getInstancePtr();
+    overlay->clearNotifications();
+    auto* offer = new CountingNotification(offerFontReloads, rebuilds);
+    ASSERT_TRUE(overlay->addNotification("standard", new CountingNotification(fontReloads, rebuilds)));
+    ASSERT_TRUE(overlay->addNotification("hd_assets", offer));
+
+    GameSettings::reloadGameFonts();
+    EXPECT_EQ(fontReloads, 1);
+    EXPECT_EQ(rebuilds, 1);
+    auto* label = dynamic_cast<Widget_Label*>(offer->mWidgetManager.getWidget(1));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getText(), "Sharper pictures are waiting");
+
+    GameSettings::reloadGameFonts();
+    EXPECT_EQ(fontReloads, 1);
+    EXPECT_EQ(rebuilds, 2);
+
+    // Without a download offer the rest still happens.
+    overlay->clearNotifications();
+    TextManager::mCurrentLanguage = RUSSIAN;
+    GameSettings::reloadGameFonts();
+    EXPECT_NE(font("normal"), nullptr);
+    TextManager::mDictionary.clear();
 }
 
 TEST_F(Presentation, AnotherLanguageReplacesTheFonts)

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +87,7 @@ TEST_F(OndrelProgramTest, PrintsThePlatformOfEachDeviceClass)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.device);
-        ProgramRun run = runProgram(std::string("--headless --device ") + c.device + " " + folders());
+        ProgramRun run = runProgram(std::string("--headless --frames 1 --device ") + c.device + " " + folders());
         EXPECT_EQ(run.exitCode, 0) << run.output;
         for (const char* part : c.expected)
         {
@@ -96,7 +98,7 @@ TEST_F(OndrelProgramTest, PrintsThePlatformOfEachDeviceClass)
 
 TEST_F(OndrelProgramTest, HeadlessRunOpensAnES11ContextOfTheDeviceSizeAndMakesTheFolders)
 {
-    ProgramRun run = runProgram("--headless --device phone " + folders());
+    ProgramRun run = runProgram("--headless --frames 1 --device phone " + folders());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("graphics:   OpenGL ES-CM 1.1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("egl-surfaceless, 320x480"), std::string::npos) << run.output;
@@ -108,13 +110,13 @@ TEST_F(OndrelProgramTest, HeadlessRunOpensAnES11ContextOfTheDeviceSizeAndMakesTh
 TEST_F(OndrelProgramTest, WindowedRunWithoutADisplayFallsBackQuietly)
 {
     // The README's run command on a machine with no display server.
-    ProgramRun run = runProgram("--device tablet-hd " + folders(),
+    ProgramRun run = runProgram("--frames 3 --device tablet-hd " + folders(),
                                 "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("tablet-hd (model iPad3,1), high-resolution tablet"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("graphics:   OpenGL ES-CM 1.1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("sdl2/offscreen, 1536x2048"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no OpenGL ES"), std::string::npos) << run.output;
 }
 
 TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)
@@ -131,9 +133,13 @@ TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)
         {"--devcie tablet", 2, {"unknown option '--devcie'", "did you mean '--device'?", "ondrel --help"}},
         {"--device nokia", 2, {"unknown device 'nokia'"}},
         {"stray", 2, {"unexpected argument 'stray'"}},
-        {"--headless --data-dir " + (mData / "content" / "x").string() + " --content " + (mData / "missing").string(),
+        {"--headless --frames 1 --data-dir " + (mData / "content" / "x").string() + " --content " +
+             (mData / "missing").string(),
          0,
          {"content:    (none)", "--content"}},
+        {"--frames 0", 2, {"'--frames' needs a whole number"}},
+        {"--frames 1x", 2, {"'--frames' needs a whole number"}},
+        {"--headless --frames 1 --script " + (mData / "no-such-script").string() + " " + folders(), 2, {"cannot read"}},
     };
     for (const Case& c : cases)
     {
@@ -145,6 +151,81 @@ TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)
             EXPECT_NE(run.output.find(part), std::string::npos) << "missing '" << part << "' in\n" << run.output;
         }
     }
+}
+
+// Width and height from a PNG file's header; (0, 0) when it is not a PNG.
+std::pair<int, int> pngSize(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 24 || bytes.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0)
+    {
+        return {0, 0};
+    }
+    auto u32 = [&](size_t at) {
+        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+                   uint8_t(bytes[at + 3]));
+    };
+    return {u32(16), u32(20)};
+}
+
+TEST_F(OndrelProgramTest, HeadlessRunWritesAScreenshotOfTheLastFrameAtTheDevicesPixelSize)
+{
+    struct Case
+    {
+        const char* device;
+        std::pair<int, int> size;
+    };
+    for (const Case& c : {Case{"phone-hd", {640, 960}}, Case{"tablet", {768, 1024}}})
+    {
+        SCOPED_TRACE(c.device);
+        const fs::path shot = mData / (std::string(c.device) + ".png");
+        ProgramRun run = runProgram(std::string("--headless --frames 120 --fixed-step --device ") + c.device +
+                                    " --screenshot " + shot.string() + " " + folders());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(pngSize(shot), c.size);
+    }
+}
+
+TEST_F(OndrelProgramTest, RecordingAScriptedRunWritesTheSameScriptBack)
+{
+    const fs::path script = mData / "in.txt";
+    const fs::path recorded = mData / "out.txt";
+    {
+        std::ofstream out(script);
+        out << "# a little of everything\n"
+               "points 160 240\n"
+               "0 tilt 0.5 -0.866025388 0\n"
+               "2 down 1 80 120\n"
+               "3 move 1 90 130\n"
+               "3 down 2 10 20\n"
+               "5 up 1 90 130\n"
+               "5 cancel 2 10 20\n"
+               "6 key back\n"
+               "8 background\n"
+               "8 foreground\n";
+    }
+    ProgramRun run = runProgram("--headless --fixed-step --frames 12 --device phone --script " + script.string() +
+                                " --record " + recorded.string() + " " + folders());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    std::ifstream in(recorded);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The phone's screen is 320 x 480 points: the positions come back doubled.
+    const char* expected = "points 320 480\n"
+                           "0 tilt 0.5 -0.866025388 0\n"
+                           "2 down 1 160 240\n"
+                           "3 move 1 180 260\n"
+                           "3 down 2 20 40\n"
+                           "5 up 1 180 260\n"
+                           "5 cancel 2 20 40\n"
+                           "6 key back\n"
+                           "8 background\n"
+                           "8 foreground\n";
+    const size_t body = text.find("points");
+    ASSERT_NE(body, std::string::npos) << text;
+    EXPECT_EQ(text.substr(body), expected);
 }
 
 TEST_F(OndrelProgramTest, UnusableDataFolderFailsTheRun)

@@ -122,6 +122,12 @@ public:
                            const Rect& clip, float angle, float scale, const Color& colour,
                            Justification justification);
 
+    // The depths the engine's orthographic projections show: 0, where every
+    // drawing is made unless it says otherwise, and the small negative depths
+    // some screens move their drawings to.
+    static constexpr float kProjectionNear = -1.0f;
+    static constexpr float kProjectionFar = 1.0f;
+
     // Screen projection: origin upper-left, y down, screen points.
     static void setDefaultProjectionMatrix();
     // Camera projection: centred on a world point, y up.

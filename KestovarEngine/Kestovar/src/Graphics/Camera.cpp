@@ -1,6 +1,7 @@
 #include "Graphics/Camera.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/SpriteBatch.h"
 
 #include <GLES/gl.h>
 
@@ -225,7 +226,8 @@ void Camera::restoreViewport()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrthof(0.0f, ScreenCoord::sScreenSize.x, ScreenCoord::sScreenSize.y, 0.0f, -1.0f, 1.0f);
+    glOrthof(0.0f, ScreenCoord::sScreenSize.x, ScreenCoord::sScreenSize.y, 0.0f, SpriteBatch::kProjectionNear,
+             SpriteBatch::kProjectionFar);
     glMatrixMode(GL_MODELVIEW);
 }
 

@@ -498,7 +498,7 @@ void SpriteBatch::setDefaultProjectionMatrix()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrthof(0.0f, ScreenCoord::sScreenSize.x, ScreenCoord::sScreenSize.y, 0.0f, 0.1f, 1.0f);
+    glOrthof(0.0f, ScreenCoord::sScreenSize.x, ScreenCoord::sScreenSize.y, 0.0f, kProjectionNear, kProjectionFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -508,7 +508,7 @@ void SpriteBatch::setCameraProjectionMatrix(const Vector2& centre, const Vector2
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrthof(centre.x - size.x / 2.0f, centre.x + size.x / 2.0f, centre.y - size.y / 2.0f, centre.y + size.y / 2.0f,
-             0.1f, 1.0f);
+             kProjectionNear, kProjectionFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -174,7 +174,7 @@ void Transition::_setScreenProjection()
     const float height = static_cast<float>(static_cast<int>(ScreenCoord::sScreenSize.y));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrthof(0.0f, width, height, 0.0f, 0.1f, 1.0f);
+    glOrthof(0.0f, width, height, 0.0f, SpriteBatch::kProjectionNear, SpriteBatch::kProjectionFar);
 }
 
 BitmapFont* Transition::_lookUpFont(const std::string& name)

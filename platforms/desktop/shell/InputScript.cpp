@@ -1,0 +1,250 @@
+#include "InputScript.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace Ondrel
+{
+
+namespace
+{
+
+struct KindName
+{
+    InputEvent::Kind kind;
+    const char* name;
+};
+
+constexpr KindName kKinds[] = {
+    {InputEvent::Down, "down"},
+    {InputEvent::Move, "move"},
+    {InputEvent::Up, "up"},
+    {InputEvent::Cancel, "cancel"},
+    {InputEvent::Tilt, "tilt"},
+    {InputEvent::BackKey, "key"},
+    {InputEvent::Background, "background"},
+    {InputEvent::Foreground, "foreground"},
+    {InputEvent::Screenshot, "screenshot"},
+    {InputEvent::Quit, "quit"},
+};
+
+const char* nameOf(InputEvent::Kind kind)
+{
+    for (const KindName& entry : kKinds)
+    {
+        if (entry.kind == kind)
+            return entry.name;
+    }
+    return "?";
+}
+
+bool readNumber(std::istringstream& in, float& value)
+{
+    std::string word;
+    if (!(in >> word))
+        return false;
+    char* end = nullptr;
+    const double number = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(number) || std::fabs(number) > 1e7)
+        return false;
+    value = static_cast<float>(number);
+    return true;
+}
+
+bool readCount(const std::string& word, uint64_t& value, uint64_t limit)
+{
+    if (word.empty() || word.size() > 12)
+        return false;
+    value = 0;
+    for (char c : word)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value <= limit;
+}
+
+std::string number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+} // namespace
+
+std::vector<InputEvent> InputScript::scaledTo(float width, float height) const
+{
+    std::vector<InputEvent> scaled = events;
+    if (pointWidth <= 0.0f || pointHeight <= 0.0f || (pointWidth == width && pointHeight == height))
+        return scaled;
+    const float sx = width / pointWidth;
+    const float sy = height / pointHeight;
+    for (InputEvent& event : scaled)
+    {
+        if (event.kind == InputEvent::Down || event.kind == InputEvent::Move || event.kind == InputEvent::Up ||
+            event.kind == InputEvent::Cancel)
+        {
+            event.x *= sx;
+            event.y *= sy;
+        }
+    }
+    return scaled;
+}
+
+bool parseInputScript(const std::string& text, InputScript& script, std::string& error)
+{
+    script = InputScript();
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    uint64_t lastFrame = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(lineNumber) + ": " + what;
+        return false;
+    };
+    while (std::getline(lines, line))
+    {
+        ++lineNumber;
+        if (const size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream in(line);
+        std::string first;
+        if (!(in >> first))
+            continue;
+        if (first == "points")
+        {
+            if (!readNumber(in, script.pointWidth) || !readNumber(in, script.pointHeight) ||
+                script.pointWidth <= 0.0f || script.pointHeight <= 0.0f)
+                return fail("'points' needs a width and a height above 0");
+            continue;
+        }
+        InputEvent event;
+        if (!readCount(first, event.frame, 1000000000ull))
+            return fail("expected a frame number, found '" + first + "'");
+        if (event.frame < lastFrame)
+            return fail("frame " + first + " comes after frame " + std::to_string(lastFrame));
+        lastFrame = event.frame;
+        std::string kind;
+        if (!(in >> kind))
+            return fail("an event must follow the frame number");
+        bool known = false;
+        for (const KindName& entry : kKinds)
+        {
+            if (kind == entry.name)
+            {
+                event.kind = entry.kind;
+                known = true;
+            }
+        }
+        if (!known)
+            return fail("unknown event '" + kind + "'");
+        switch (event.kind)
+        {
+            case InputEvent::Down:
+            case InputEvent::Move:
+            case InputEvent::Up:
+            case InputEvent::Cancel: {
+                std::string id;
+                uint64_t finger = 0;
+                if (!(in >> id) || !readCount(id, finger, 1000) || finger == 0)
+                    return fail("'" + kind + "' needs a finger id from 1 to 1000");
+                event.finger = static_cast<int>(finger);
+                if (!readNumber(in, event.x) || !readNumber(in, event.y))
+                    return fail("'" + kind + "' needs a position x y in points");
+                break;
+            }
+            case InputEvent::Tilt:
+                if (!readNumber(in, event.x) || !readNumber(in, event.y) || !readNumber(in, event.z))
+                    return fail("'tilt' needs x y z");
+                break;
+            case InputEvent::BackKey: {
+                std::string key;
+                if (!(in >> key) || key != "back")
+                    return fail("the only key is 'back'");
+                break;
+            }
+            case InputEvent::Screenshot:
+                if (!(in >> event.file))
+                    return fail("'screenshot' needs a file name");
+                break;
+            default: break;
+        }
+        std::string extra;
+        if (in >> extra)
+            return fail("unexpected '" + extra + "' at the end of the line");
+        script.events.push_back(event);
+    }
+    return true;
+}
+
+bool loadInputScript(const std::string& path, InputScript& script, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!parseInputScript(text.str(), script, error))
+    {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::string formatInputEvent(const InputEvent& event)
+{
+    std::string line = std::to_string(event.frame) + " " + nameOf(event.kind);
+    switch (event.kind)
+    {
+        case InputEvent::Down:
+        case InputEvent::Move:
+        case InputEvent::Up:
+        case InputEvent::Cancel:
+            line += " " + std::to_string(event.finger) + " " + number(event.x) + " " + number(event.y);
+            break;
+        case InputEvent::Tilt: line += " " + number(event.x) + " " + number(event.y) + " " + number(event.z); break;
+        case InputEvent::BackKey: line += " back"; break;
+        case InputEvent::Screenshot: line += " " + event.file; break;
+        default: break;
+    }
+    return line;
+}
+
+bool InputRecorder::open(const std::string& path, float pointWidth, float pointHeight, std::string& error)
+{
+    close();
+    auto out = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+    if (!*out)
+    {
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+    *out << "# Ondrel input script, recorded. Each line: frame, event, values.\n";
+    *out << "points " << number(pointWidth) << " " << number(pointHeight) << "\n";
+    out->flush();
+    mOut = std::move(out);
+    return true;
+}
+
+void InputRecorder::record(const InputEvent& event)
+{
+    if (!mOut)
+        return;
+    *mOut << formatInputEvent(event) << "\n";
+    mOut->flush();
+}
+
+void InputRecorder::close()
+{
+    mOut.reset();
+}
+
+} // namespace Ondrel

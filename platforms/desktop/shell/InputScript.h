@@ -1,0 +1,94 @@
+#pragma once
+
+// Timed input: what `--script FILE` plays and `--record FILE` writes. A
+// script is plain text, one event per line, each line starting with the
+// number of the frame it happens before (the first frame drawn is 0):
+//
+//   # anything after '#' is a comment; blank lines are skipped
+//   points 320 480          the point space of the positions that follow
+//   0 tilt 0 -1 0           the accelerometer reads (x, y, z) in g
+//   12 down 1 160 240       finger 1 touches the screen at (160, 240) points
+//   13 move 1 162 250       ... moves (the previous position is implied)
+//   20 up 1 162 250         ... lifts
+//   20 cancel 2 10 10       finger 2 is taken by the system (reported as lifted)
+//   30 key back             the back key
+//   40 background           the application leaves the foreground ...
+//   40 foreground           ... and comes back (no frame is drawn in between)
+//   60 screenshot shot.png  save frame 60 as a PNG
+//   90 quit                 stop after frame 89
+//
+// Positions are in points with the origin at the screen's top left. A
+// `points W H` line says which screen size they were written for; when the
+// running screen differs they are scaled to it. Frame numbers never go down.
+// Finger ids are small whole numbers, stable from a finger's down to its up.
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ondrel
+{
+
+struct InputEvent
+{
+    enum Kind
+    {
+        Down,
+        Move,
+        Up,
+        Cancel,
+        Tilt,
+        BackKey,
+        Background,
+        Foreground,
+        Screenshot,
+        Quit,
+    };
+
+    uint64_t frame = 0;
+    Kind kind = Down;
+    int finger = 0;
+    float x = 0.0f; // points, or tilt x
+    float y = 0.0f;
+    float z = 0.0f;   // tilt only
+    std::string file; // screenshot only
+
+    bool operator==(const InputEvent&) const = default;
+};
+
+struct InputScript
+{
+    float pointWidth = 0.0f; // 0: positions are taken as they are
+    float pointHeight = 0.0f;
+    std::vector<InputEvent> events;
+
+    // The events with their positions scaled from the script's point space
+    // to `width` x `height` points.
+    std::vector<InputEvent> scaledTo(float width, float height) const;
+};
+
+// Reads a script. False, with "line N: what is wrong" in `error`, for the
+// first line that cannot be read.
+bool parseInputScript(const std::string& text, InputScript& script, std::string& error);
+bool loadInputScript(const std::string& path, InputScript& script, std::string& error);
+
+// One event as a script line (without the newline).
+std::string formatInputEvent(const InputEvent& event);
+
+// Writes events as they happen, in the script form.
+class InputRecorder
+{
+public:
+    // Opens (truncates) the file and writes the header; false when it cannot.
+    bool open(const std::string& path, float pointWidth, float pointHeight, std::string& error);
+    void record(const InputEvent& event);
+    void close();
+    bool isOpen() const { return mOut != nullptr; }
+
+private:
+    std::unique_ptr<std::ofstream> mOut;
+};
+
+} // namespace Ondrel

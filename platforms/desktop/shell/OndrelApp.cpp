@@ -1,0 +1,377 @@
+#include "OndrelApp.h"
+
+#include "EAGLView.h"
+#include "InputMapper.h"
+#include "InputScript.h"
+#include "OndrelAppDelegate.h"
+#include "OndrelViewController.h"
+
+#include "host/GLContext.h"
+#include "host/GLExtensions.h"
+#include "host/HeadlessGLContext.h"
+#include "host/HostLog.h"
+#include "host/PngFile.h"
+#include "host/PreferredLanguages.h"
+#include "host/UserFolders.h"
+#include "host/WindowGLContext.h"
+
+#include "Database/DatabaseManager.h"
+#include "Screens/ScreenManager.h"
+#include "Utilities/Logger.h"
+#include "Utilities/PlatformManager.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <thread>
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+constexpr const char* kGame = "ondrel";
+constexpr uint64_t kRefreshNanoseconds = 1000000000ull / Host::kDisplayRefreshesPerSecond;
+
+void printFolder(const char* label, const Host::FolderResult& folder)
+{
+    if (folder)
+        std::printf("%-11s %s\n", label, folder.path.c_str());
+    else
+        std::printf("%-11s (none)\n", label);
+}
+
+std::string joinTags(const std::vector<std::string>& tags)
+{
+    std::string text;
+    for (const std::string& tag : tags)
+        text += (text.empty() ? "\"" : ", \"") + tag + "\"";
+    return text;
+}
+
+void printDevice(const Host::DeviceProfile& device, int frameInterval)
+{
+    std::printf("device:     %s (model %s), %s\n", device.name, device.modelIdentifier,
+                Host::deviceClassName(device.deviceClass));
+    std::printf("screen:     %dx%d points, scale %g, %dx%d pixels, %gx%g mm\n", device.pointWidth, device.pointHeight,
+                device.screenScale, device.pixelWidth(), device.pixelHeight(), device.millimetreWidth,
+                device.millimetreHeight);
+    std::printf("frame rate: %d fps (frame interval %d)\n", 60 / frameInterval, frameInterval);
+    const PlatformManager* platform = PlatformManager::getInstancePtr();
+    std::printf("platform:   flags %d = resolution %d | device %d | performance %d | memory %d\n",
+                platform->getPlatformFlags(), platform->getResolutionClass(), platform->getDeviceClass(),
+                platform->getPerformanceTier(), platform->getMemoryTier());
+    std::printf("            scale %g, simulator %d\n", platform->getScreenScale(), platform->getIsSimulator());
+    std::printf("file tags:  %s\n", joinTags(platform->getPrioritizedPlatformTags()).c_str());
+}
+
+int loggerSeverity(Host::LogLevel level)
+{
+    switch (level)
+    {
+        case Host::LogLevel::Debug: return Logger::Debug;
+        case Host::LogLevel::Info: return Logger::Info;
+        case Host::LogLevel::Warn: return Logger::Warn;
+        case Host::LogLevel::Error: return Logger::Error;
+    }
+    return Logger::Info;
+}
+
+std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, std::string& error, std::string& driver)
+{
+    const Host::DeviceProfile& device = *options.device;
+    if (options.headless)
+    {
+        driver = "egl-surfaceless";
+        Host::HeadlessGLOptions headless;
+        headless.width = device.pixelWidth();
+        headless.height = device.pixelHeight();
+        return Host::createHeadlessGLContext(headless, error);
+    }
+    Host::WindowGLOptions window;
+    window.title = "Ondrel";
+    window.width = device.pixelWidth();
+    window.height = device.pixelHeight();
+    auto context = Host::WindowGLContext::create(window, error);
+    if (context)
+        driver = std::string("sdl2/") + context->videoDriver();
+    return context;
+}
+
+} // namespace
+
+int OndrelApp::run()
+{
+    const Host::DeviceProfile& device = *mOptions.device;
+    Logger::mMinimalSeverityToLog = mOptions.verbose ? Logger::Verbose : Logger::Error;
+    Host::setLogSink([](Host::LogLevel level, const std::string& line) {
+        Logger::printf("Host", loggerSeverity(level), "%s\n", line.c_str());
+    });
+
+    // Folders.
+    Host::FolderOptions folders;
+    folders.gameName = kGame;
+    folders.contentOverride = mOptions.contentDir;
+    folders.dataOverride = mOptions.dataDir;
+    folders.executableDir = Host::currentExecutableDir();
+    const Host::FolderResult content = Host::findContentFolder(folders);
+    const Host::FolderResult builtContent = Host::findBuildContentFolder(folders);
+    const Host::FolderResult library = Host::findUserFolder(Host::UserFolder::Library, folders);
+    const Host::FolderResult documents = Host::findUserFolder(Host::UserFolder::Documents, folders);
+    std::printf("%s %s\n", kGame, KESTOVAR_VERSION);
+    printFolder("content:", content);
+    printFolder("library:", library);
+    printFolder("documents:", documents);
+    if (!content)
+        std::fprintf(stderr, "%s: %s\n", kGame, content.error.c_str());
+    if (!library || !documents)
+    {
+        std::fprintf(stderr, "%s: %s\n", kGame, (library ? documents : library).error.c_str());
+        return 1;
+    }
+
+    // The script, before anything starts, so a mistake in it costs nothing.
+    InputScript script;
+    if (!mOptions.script.empty())
+    {
+        std::string error;
+        if (!loadInputScript(mOptions.script.string(), script, error))
+        {
+            std::fprintf(stderr, "%s: %s\n", kGame, error.c_str());
+            return 2;
+        }
+    }
+
+    // Graphics.
+    std::string error;
+    std::string driver;
+    std::unique_ptr<Host::GLContext> graphics = openGraphics(mOptions, error, driver);
+    if (!graphics)
+    {
+        std::fprintf(stderr, "%s: no OpenGL ES 1.1 context: %s\n", kGame, error.c_str());
+        return 1;
+    }
+    const Host::GLInfo gl = Host::currentGLInfo();
+    std::printf("graphics:   %s, %s, %s, %dx%d\n", gl.version.c_str(), gl.renderer.c_str(), driver.c_str(),
+                graphics->pixelWidth(), graphics->pixelHeight());
+    const bool window = !mOptions.headless;
+    if (window)
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    // Services and clients.
+    Host::ServicesOptions serviceOptions;
+    serviceOptions.libraryFolder = library.path;
+    serviceOptions.settings = Host::ServiceSettings::load(library.path / Host::kServiceSettingsFileName);
+    serviceOptions.openLinks = mOptions.openLinks;
+    Host::Services services(serviceOptions);
+    LocalAnalyticsClient analytics(services.analytics);
+    LocalBackendClient backend(services.queue);
+
+    Host::RunLoop runLoop;
+    Host::SystemFrameClock realClock;
+    Host::FixedStepFrameClock fixedClock(kRefreshNanoseconds * static_cast<uint64_t>(device.frameInterval()));
+    DeviceHelpers::setDevice(&device);
+
+    ShellContext context;
+    context.device = &device;
+    context.contentFolder = content ? content.path.string() : std::string();
+    context.builtContentFolder = builtContent ? builtContent.path.string() : std::string();
+    context.libraryFolder = library.path.string();
+    context.documentsFolder = documents.path.string();
+    context.services = &services;
+    context.analytics = &analytics;
+    context.backend = &backend;
+    context.runLoop = &runLoop;
+    context.clock = mOptions.fixedStep ? static_cast<Host::FrameClock*>(&fixedClock) : &realClock;
+    context.appInfo = AppInfo::current();
+    context.preferredLanguages = Host::preferredLanguages();
+    context.verboseLogging = mOptions.verbose;
+
+    EAGLView view(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight), device.screenScale);
+    view.setContext(graphics.get());
+    auto controller = std::make_unique<OndrelViewController>(context, &view);
+    OndrelAppDelegate delegate(controller.get());
+    controller->viewDidLoad(&delegate);
+
+    // Screenshots are read back after the frame is drawn, before it is shown.
+    std::deque<std::string> screenshotsDue;
+    uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
+    bool finalFrame = false;
+    controller->beforePresent = [&](uint64_t frame) {
+        if (!mOptions.screenshot.empty() && (frame == lastFrame || finalFrame))
+            screenshotsDue.push_back(mOptions.screenshot.string());
+        while (!screenshotsDue.empty())
+        {
+            const ScreenImage image = controller->getUIImageFromScreen();
+            std::string writeError;
+            if (!Host::writePng(screenshotsDue.front(), image.rgba, image.width, image.height, writeError))
+                std::fprintf(stderr, "%s: screenshot: %s\n", kGame, writeError.c_str());
+            screenshotsDue.pop_front();
+        }
+    };
+
+    // The phone's start: launch, the view appears, the application is active.
+    delegate.didFinishLaunching();
+    controller->viewWillAppear();
+    controller->viewDidAppear();
+    delegate.applicationDidBecomeActive();
+    printDevice(device, controller->animationFrameInterval());
+
+    InputRecorder recorder;
+    if (!mOptions.record.empty() &&
+        !recorder.open(mOptions.record.string(), view.boundsWidth(), view.boundsHeight(), error))
+        std::fprintf(stderr, "%s: --record: %s\n", kGame, error.c_str());
+
+    InputMapper mapper(view.boundsWidth(), view.boundsHeight());
+    mapper.setWindowSize(graphics->pixelWidth(), graphics->pixelHeight());
+    Tilt tilt;
+    std::map<int, std::pair<float, float>> fingers; // last position of each finger down
+    bool background = false;
+    bool quit = false;
+
+    auto dispatch = [&](InputEvent event) {
+        event.frame = controller->framesDrawn();
+        if (event.kind != InputEvent::Screenshot && event.kind != InputEvent::Quit)
+            recorder.record(event);
+        EAGLView::Touch touch;
+        touch.id = event.finger;
+        touch.x = event.x;
+        touch.y = event.y;
+        switch (event.kind)
+        {
+            case InputEvent::Down:
+                fingers[event.finger] = {event.x, event.y};
+                view.touchesBegan({touch});
+                break;
+            case InputEvent::Move: {
+                auto found = fingers.find(event.finger);
+                if (found == fingers.end())
+                    break;
+                touch.previousX = found->second.first;
+                touch.previousY = found->second.second;
+                found->second = {event.x, event.y};
+                view.touchesMoved({touch});
+                break;
+            }
+            case InputEvent::Up:
+            case InputEvent::Cancel:
+                if (fingers.erase(event.finger) == 0)
+                    break;
+                if (event.kind == InputEvent::Up)
+                    view.touchesEnded({touch});
+                else
+                    view.touchesCancelled({touch});
+                break;
+            case InputEvent::Tilt: tilt = Tilt{event.x, event.y, event.z}; break;
+            case InputEvent::BackKey: ScreenManager::mBackKeyPressed = true; break;
+            case InputEvent::Background:
+                if (!background)
+                {
+                    background = true;
+                    delegate.applicationWillResignActive();
+                    delegate.applicationDidEnterBackground();
+                }
+                break;
+            case InputEvent::Foreground:
+                if (background)
+                {
+                    background = false;
+                    delegate.applicationWillEnterForeground();
+                    delegate.applicationDidBecomeActive();
+                }
+                break;
+            case InputEvent::Screenshot: screenshotsDue.push_back(event.file); break;
+            case InputEvent::Quit: quit = true; break;
+        }
+    };
+    // The tilt reaches the game at the start of every frame, as a device's
+    // accelerometer reports all the time.
+    controller->beforeFrame = [&](uint64_t) { controller->accelerometerDidAccelerate(tilt.x, tilt.y, tilt.z); };
+
+    const std::vector<InputEvent> scripted = script.scaledTo(view.boundsWidth(), view.boundsHeight());
+    size_t nextScripted = 0;
+    const bool paced = window || !mOptions.fixedStep;
+    uint64_t nextTick = realClock.now();
+
+    while (!quit)
+    {
+        if (window)
+        {
+            SDL_Event event;
+            while (SDL_PollEvent(&event))
+            {
+                if (event.type == SDL_QUIT)
+                {
+                    quit = true;
+                    continue;
+                }
+                if (event.type == SDL_WINDOWEVENT)
+                {
+                    InputEvent life;
+                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !background)
+                        life.kind = InputEvent::Background;
+                    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background)
+                        life.kind = InputEvent::Foreground;
+                    else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                        life.kind = InputEvent::Quit;
+                    else
+                        continue;
+                    dispatch(life);
+                    continue;
+                }
+                if (event.type == SDL_CONTROLLERDEVICEADDED)
+                {
+                    SDL_GameControllerOpen(event.cdevice.which);
+                    continue;
+                }
+                for (const InputEvent& mapped : mapper.map(event))
+                    dispatch(mapped);
+            }
+        }
+        // Scripted events of the frame about to be drawn. While the game is
+        // in the background no frame is drawn, so the script moves on at once.
+        while (nextScripted < scripted.size() && !quit &&
+               (scripted[nextScripted].frame <= controller->framesDrawn() || !controller->isAnimating()))
+            dispatch(scripted[nextScripted++]);
+        services.queue.drain();
+        if (quit || (mOptions.frames > 0 && controller->framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
+            break;
+        if (!controller->isAnimating() && nextScripted >= scripted.size() && !window)
+            break; // headless, in the background, with nothing left to bring it back
+
+        runLoop.tick();
+        if (paced)
+        {
+            nextTick += kRefreshNanoseconds;
+            const uint64_t now = realClock.now();
+            if (now + 250000000ull < nextTick || now > nextTick + 250000000ull)
+                nextTick = now; // far off: start pacing afresh
+            else if (nextTick > now)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(nextTick - now));
+        }
+    }
+
+    // A screenshot of the last frame when the run ended another way.
+    if (!mOptions.screenshot.empty() && controller->framesDrawn() != lastFrame + 1)
+    {
+        finalFrame = true;
+        controller->drawFrame();
+    }
+
+    delegate.applicationWillTerminate();
+    recorder.close();
+    ScreenManager::reset();
+    controller.reset();
+    DatabaseManager::closeDatabase(PlayerDatabases::kMainKey);
+    DatabaseManager::closeDatabase(PlayerDatabases::kSiblingKey);
+    Host::setLogSink({});
+    return 0;
+}
+
+} // namespace Ondrel

@@ -1,0 +1,203 @@
+#include "OndrelAppDelegate.h"
+
+#include "OndrelViewController.h"
+
+#include "Text/TextManager.h"
+#include "Utilities/Logger.h"
+
+#include <cstdio>
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+constexpr const char* kChannel = "Shell";
+
+} // namespace
+
+OndrelAppDelegate::OndrelAppDelegate(OndrelViewController* viewController) : mViewController(viewController) {}
+
+std::string OndrelAppDelegate::backendUrl(const char* path) const
+{
+    const ShellContext& context = mViewController->context();
+    const std::string host = context.services ? context.services->settings.text("backend_host") : std::string();
+    return host + path;
+}
+
+bool OndrelAppDelegate::didFinishLaunching()
+{
+    const ShellContext& context = mViewController->context();
+    Host::Services* services = context.services;
+    if (services)
+        services->outsideClients.startInstallAttribution(services->settings.text("attribution_app_id"));
+    mRoot = mViewController;
+    if (context.analytics)
+    {
+        context.analytics->setCanUseNetwork(false);
+        context.analytics->setRestrictedTracking(true);
+    }
+    initAnalyticsLoggingLevel();
+    if (services)
+        services->outsideClients.startCrashReporter(services->settings.text("crash_reporter_app_id"));
+    return true;
+}
+
+void OndrelAppDelegate::applicationWillResignActive()
+{
+    mActive = false;
+    mViewController->suspended();
+    mViewController->setHeadingToBG(true);
+}
+
+void OndrelAppDelegate::applicationDidBecomeActive()
+{
+    mActive = true;
+    mViewController->startAnimationIfOnTop();
+    mViewController->regainedForeground();
+    mViewController->setHeadingToBG(false);
+    initComscore();
+}
+
+void OndrelAppDelegate::initComscore()
+{
+    const ShellContext& context = mViewController->context();
+    if (!context.services)
+        return;
+    const Host::ServiceSettings& settings = context.services->settings;
+    context.services->outsideClients.configureAudienceMeasurement(settings.text("audience_customer_id"),
+                                                                  settings.text("audience_publisher_secret"), "Ondrel");
+}
+
+void OndrelAppDelegate::applicationDidEnterBackground()
+{
+    // Downloads and cloud progress belong to services that are not part of
+    // this build; their steps here have nothing to act on.
+    Logger::printf(kChannel, Logger::Debug, "entering the background\n");
+}
+
+void OndrelAppDelegate::applicationWillEnterForeground()
+{
+    mViewController->backFromSuspension();
+    initAnalyticsLoggingLevel();
+}
+
+void OndrelAppDelegate::applicationWillTerminate()
+{
+    mViewController->stopAnimation();
+}
+
+bool OndrelAppDelegate::handleOpenURL(const std::string& url)
+{
+    return mViewController->handleURL(url);
+}
+
+std::string OndrelAppDelegate::tokenText(const std::string& tokenBytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(tokenBytes.size() * 2);
+    for (unsigned char byte : tokenBytes)
+    {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0x0F]);
+    }
+    return text;
+}
+
+void OndrelAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes)
+{
+    const std::string token = tokenText(tokenBytes);
+    // The token identifies the device to the push service: it is not logged.
+    Logger::printf(kChannel, Logger::Debug, "Push Notification Compiled Device Token: (%zu characters)\n",
+                   token.size());
+    const ShellContext& context = mViewController->context();
+    if (context.services && context.services->push.enabledTypes() != 0)
+        submitDeviceTokenInformation(token);
+}
+
+void OndrelAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const std::string& error)
+{
+    Logger::printf(kChannel, Logger::Warn, "Error in registration. Error: %s\n", error.c_str());
+    mViewController->setHasRegisteredForPush(false);
+}
+
+void OndrelAppDelegate::didReceiveRemoteNotification(const std::string& description, bool applicationActive)
+{
+    Logger::printf(kChannel, Logger::Info, "%s\n", description.c_str());
+    if (applicationActive)
+        mViewController->didReceiveRemoteNotificationInGame();
+}
+
+void OndrelAppDelegate::submitDeviceTokenInformation(const std::string& token)
+{
+    TextDictionary parameters;
+    parameters["device_token"] = token;
+    parameters["locale.language"] = TextManager::getISOCodeForCurrentLanguage();
+    mViewController->setDeviceToken(token);
+    BackendClient* backend = mViewController->context().backend;
+    if (backend)
+        backend->callRemoteMethod(backendUrl(kPushRegistrationPath), "save_notification", parameters,
+                                  [this](const BackendResponse& response) { submitPushCompleted(response); });
+}
+
+void OndrelAppDelegate::submitPushCompleted(const BackendResponse& response)
+{
+    if (response.ok)
+        mViewController->setHasRegisteredForPush(true);
+    else
+        Logger::printf(kChannel, Logger::Warn, "Error: %s (Error Code: %ld)\n", response.statusText.c_str(),
+                       static_cast<long>(response.statusCode));
+}
+
+void OndrelAppDelegate::initAnalyticsLoggingLevel()
+{
+    BackendClient* backend = mViewController->context().backend;
+    if (backend)
+        backend->callRemoteMethod(backendUrl(kLogLevelPath), "get_log_level", {},
+                                  [this](const BackendResponse& response) { analyticsGetLogLevelResponse(response); });
+}
+
+void OndrelAppDelegate::analyticsGetLogLevelResponse(const BackendResponse& response)
+{
+    AnalyticsClient* analytics = mViewController->context().analytics;
+    if (!analytics)
+        return;
+    if (response.ok)
+    {
+        const nlohmann::json& answer = response.response;
+        if (answer.is_object() && answer.contains("content") && answer["content"].is_object() &&
+            answer["content"].contains("log_level") && answer["content"]["log_level"].is_string())
+        {
+            const std::string level = answer["content"]["log_level"].get<std::string>();
+            if (level == "NONE")
+            {
+                analytics->setCanUseNetwork(false);
+                analytics->setRestrictedTracking(false);
+            }
+            else if (level == "CORE")
+            {
+                analytics->setCanUseNetwork(true);
+                analytics->setRestrictedTracking(true);
+            }
+            else
+            {
+                analytics->setCanUseNetwork(true);
+                analytics->setRestrictedTracking(false);
+            }
+        }
+    }
+    else
+    {
+        Logger::printf(kChannel, Logger::Warn, "Error: %s (Error Code: %ld)\n", response.statusText.c_str(),
+                       static_cast<long>(response.statusCode));
+        analytics->setCanUseNetwork(true);
+        analytics->setRestrictedTracking(true);
+    }
+    analytics->flushAnalyticsQueue();
+}
+
+} // namespace Ondrel

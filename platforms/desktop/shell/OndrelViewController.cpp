@@ -1,0 +1,346 @@
+#include "OndrelViewController.h"
+
+#include "EAGLView.h"
+#include "GameCenterManager.h"
+#include "GameSettings.h"
+#include "OndrelAppDelegate.h"
+#include "OndrelMessageForwarder.h"
+#include "Screens/NotificationSingleton.h"
+#include "Screens/ScreenLoader.h"
+#include "host/GLContext.h"
+
+#include "Containers/MemberCallback.h"
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/Textures/TextureManager.h"
+#include "IO/FileManager.h"
+#include "Screens/ScreenManager.h"
+#include "Sound/SoundManager.h"
+#include "Text/TextManager.h"
+#include "Utilities/Logger.h"
+#include "Utilities/PlatformManager.h"
+#include "Utilities/ValueTweaker.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kChannel = "Shell";
+
+} // namespace
+
+OndrelViewController::OndrelViewController(ShellContext context, EAGLView* view)
+    : mContext(std::move(context)), mView(view)
+{
+    if (!mView || !mView->context())
+        Logger::printf(kChannel, Logger::Error, "Failed to create ES context\n");
+    else if (!mView->context()->makeCurrent())
+        Logger::printf(kChannel, Logger::Error, "Failed to set ES context current\n");
+    if (mView)
+        mView->setFramebuffer();
+    soundUpdate = [](float seconds) { SoundManager::getInstancePtr()->update(seconds); };
+    notificationOverlayIdle = [] { return !NotificationSingleton::getInstancePtr()->hasActiveNotification(); };
+}
+
+OndrelViewController::~OndrelViewController()
+{
+    stopAnimation();
+    if (mScreenLoaderCallback)
+        ScreenManager::removeScreenLoader(mScreenLoaderCallback);
+    mMessageForwarder.reset();
+    mGameCenterManager.reset();
+    mScreenShot.reset();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void OndrelViewController::viewDidLoad(OndrelAppDelegate* delegate)
+{
+    if (mView)
+        mView->setFramebuffer();
+    mAppDelegate = delegate;
+}
+
+void OndrelViewController::viewWillAppear()
+{
+    if (mMusicWasPlaying)
+    {
+        mMusicWasPlaying = false;
+        SoundManager::getInstancePtr()->resumeMusic();
+    }
+    if (mInitialized && mHasAd)
+        showAds(mCurrentScreenName);
+    if (mBootingUp)
+    {
+        mBootingUp = false;
+        initializeGame();
+        if (mView)
+            mView->presentFramebuffer();
+    }
+}
+
+void OndrelViewController::viewDidAppear()
+{
+    mDropboxInitComplete = true;
+    if (!mHeadingToBG)
+        startAnimation();
+}
+
+void OndrelViewController::viewWillDisappear()
+{
+    stopAnimation();
+    SoundManager* sound = SoundManager::getInstancePtr();
+    mMusicWasPlaying = sound->isMusicPlaying();
+    if (mMusicWasPlaying)
+        sound->pauseMusic();
+}
+
+bool OndrelViewController::isRootViewController() const
+{
+    return mAppDelegate && mAppDelegate->rootViewController() == this;
+}
+
+// ---------------------------------------------------------------- start-up
+
+void OndrelViewController::initializeGame()
+{
+    const int width = mView ? static_cast<int>(mView->boundsWidth()) : 0;
+    const int height = mView ? static_cast<int>(mView->boundsHeight()) : 0;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Logger::mMinimalSeverityToLog = mContext.verboseLogging ? Logger::Verbose : Logger::Error;
+
+    const Size2 millimetres = DeviceHelpers::screenDimensionsInMMPortrait();
+    ScreenCoord::sScreenSize = Vector2(static_cast<float>(width), static_cast<float>(height));
+    ScreenCoord::sDesignRes = Vector2(320.0f, 480.0f);
+    ScreenCoord::sResConvert = Vector2(width * (1.0f / 320.0f), height * (1.0f / 480.0f));
+    ScreenCoord::sRealScreenSize = Vector2(millimetres.width, millimetres.height);
+    ScreenCoord::sRealScreenConvert = Vector2(width / millimetres.width, height / millimetres.height);
+
+    setPlatformConstants();
+    FileManager::getInstancePtr()->updatePlatformTags();
+
+    GameSettings::CurrentDeviceOrientation = mInterfaceOrientation == UIInterfaceOrientationPortrait ? 0 : 1;
+    mContentBasePath = mContext.contentFolder;
+    GameSettings::ContentBasePath = mContentBasePath;
+    if (!mContentBasePath.empty())
+        FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mContentBasePath, 1);
+    if (!mContext.builtContentFolder.empty())
+        FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mContext.builtContentFolder, 2);
+
+    mGameCenterManager =
+        std::make_unique<GameCenterManager>(mContext.services ? &mContext.services->gameCentre : nullptr);
+
+    createUserFolders();
+    initLocalization();
+
+    mUserStoreBasePath = mContext.libraryFolder;
+    GameSettings::UserStoreBasePath = mUserStoreBasePath;
+    GameSettings::loadSettings();
+    mDatabases = std::make_unique<PlayerDatabases>(mContentBasePath, mUserStoreBasePath, mContext.builtContentFolder);
+
+    mMessageForwarder = std::make_unique<OndrelMessageForwarder>(this);
+
+    openUserDatabases();
+    TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
+    if (!mContentBasePath.empty())
+        ValueTweaker::loadFromFile(mContentBasePath + "/Data/tweakables.csv");
+    ScreenManager::mLayerCount = 2;
+
+    mScreenLoader = std::make_unique<ScreenLoader>();
+    mScreenLoaderCallback =
+        SharedPtr<Callback>(new MemberCallback<ScreenLoader>(mScreenLoader.get(), &ScreenLoader::screenFromName));
+    ScreenManager::addScreenLoader(mScreenLoaderCallback, ScreenLoader::ORDER_KEY);
+
+    GameSettings::goTitleMenu(true, nullptr);
+    ScreenManager::commitScreenChanges();
+    ScreenManager::update(0.0f);
+    ScreenManager::draw(DM_All);
+
+    mInitialReachabilityChecked = false;
+    if (mContext.services)
+    {
+        Host::Reachability& reachability = mContext.services->reachability;
+        reachability.addObserver([this](int status) {
+            mReachabilityStatus = status;
+            mInitialReachabilityChecked = true;
+            if (status == Host::Reachability::NotReachable)
+                hideAds();
+        });
+        reachability.requestRemoteHostStatus();
+    }
+}
+
+void OndrelViewController::setPlatformConstants()
+{
+    const PlatformConstants constants =
+        DeviceHelpers::classify(DeviceHelpers::platformString(), DeviceHelpers::screenScale(), DeviceHelpers::isIpad());
+    PlatformManager* platform = PlatformManager::getInstancePtr();
+    platform->setResolutionClass(constants.resolutionClass);
+    platform->setDeviceClass(constants.deviceClass);
+    platform->setPerformanceTier(constants.performanceTier);
+    platform->setMemoryTier(constants.memoryTier);
+    platform->setIsSimulator(constants.simulator != 0);
+    platform->setScreenScale(constants.displayScale);
+    platform->setPlatformFlags(constants.flags);
+    if (constants.lowMemory())
+    {
+        setAnimationFrameInterval(2);
+        GameSettings::TargetFramerate = 0;
+    }
+}
+
+void OndrelViewController::initLocalization()
+{
+    const std::string preferred = mContext.preferredLanguages.empty() ? "en" : mContext.preferredLanguages.front();
+    Language language = TextManager::CountryInfoToLanguage(preferred);
+    if (!GameSettings::languageIsSupported(language))
+        language = ENGLISH_NTSC;
+    TextManager::mCurrentLanguage = language;
+    loadLocalizationScript();
+}
+
+void OndrelViewController::loadLocalizationScript()
+{
+    std::vector<Language> languages{TextManager::mCurrentLanguage};
+    TextManager::mDictionary.clear();
+    TextManager::loadScriptFromTSV("/Script/Ondrel.txt", languages);
+
+    if (mContext.libraryFolder.empty())
+        return;
+    const fs::path folder = fs::path(mContext.libraryFolder) / "Orvex" / "Content" / "Script";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return;
+    // Listed in name order, so every machine loads them alike.
+    std::vector<std::string> entries;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        if (it->is_regular_file(ec) && it->path().extension() == ".txt")
+            entries.push_back(fs::relative(it->path(), folder, ec).generic_string());
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& entry : entries)
+    {
+        const std::string path = "/Script/" + entry;
+        Logger::printf(kChannel, Logger::Info, "loading additional script: %s\n", path.c_str());
+        TextManager::loadScriptFromTSV(path, languages);
+    }
+}
+
+void OndrelViewController::createUserFolders()
+{
+    for (const char* name : {"Levels", "Objects", "Music"})
+        createDirectoryHere(mContext.libraryFolder, name);
+}
+
+void OndrelViewController::createDirectoryHere(const std::string& folder, const std::string& name)
+{
+    const fs::path full = fs::path(folder) / name;
+    std::error_code ec;
+    if (fs::is_directory(full, ec))
+        return;
+    if (!fs::create_directory(full, ec) || ec)
+    {
+        std::printf("ERROR!  could not create directory [%s] -- full path is [%s]\n", name.c_str(),
+                    full.string().c_str());
+    }
+}
+
+// ---------------------------------------------------------------- orientation
+
+bool OndrelViewController::shouldAutorotate() const
+{
+    return GameSettings::AllowDeviceRotation != 0;
+}
+
+bool OndrelViewController::shouldAutorotateToInterfaceOrientation(int orientation)
+{
+    if (!GameSettings::AllowDeviceRotation)
+        return false;
+    const bool accepted = orientation == UIInterfaceOrientationPortrait ||
+                          (orientation == UIInterfaceOrientationPortraitUpsideDown && DeviceHelpers::isIpad());
+    if (accepted)
+        GameSettings::CurrentDeviceOrientation = orientation == UIInterfaceOrientationPortrait ? 0 : 1;
+    return accepted;
+}
+
+int OndrelViewController::supportedInterfaceOrientations()
+{
+    // Asking which orientations would be accepted turns nothing.
+    const int current = GameSettings::CurrentDeviceOrientation;
+    int mask = 0;
+    for (int orientation : {UIInterfaceOrientationLandscapeRight, UIInterfaceOrientationLandscapeLeft,
+                            UIInterfaceOrientationPortrait, UIInterfaceOrientationPortraitUpsideDown})
+    {
+        if (shouldAutorotateToInterfaceOrientation(orientation))
+            mask |= 1 << orientation;
+    }
+    GameSettings::CurrentDeviceOrientation = current;
+    return mask;
+}
+
+void OndrelViewController::setInterfaceOrientation(int orientation)
+{
+    if (orientation == mInterfaceOrientation || !shouldAutorotateToInterfaceOrientation(orientation))
+        return;
+    mInterfaceOrientation = orientation;
+}
+
+// ---------------------------------------------------------------- databases
+
+std::string OndrelViewController::mainUserDatabasePath() const
+{
+    return mUserStoreBasePath + "/ondrel-Lite.db";
+}
+
+std::string OndrelViewController::mainShippedDatabasePath() const
+{
+    return mDatabases ? mDatabases->shippedFile("/Data/ondrel-Lite.db") : mContentBasePath + "/Data/ondrel-Lite.db";
+}
+
+std::string OndrelViewController::siblingUserDatabasePath() const
+{
+    return mUserStoreBasePath + "/zorrit-Lite.db";
+}
+
+std::string OndrelViewController::siblingShippedDatabasePath() const
+{
+    return mDatabases ? mDatabases->shippedFile("/Zorrit/Data/zorrit-Lite.db")
+                      : mContentBasePath + "/Zorrit/Data/zorrit-Lite.db";
+}
+
+void OndrelViewController::openUserDatabases()
+{
+    if (mDatabases)
+        mDatabases->openUserDatabases(mainUserDatabasePath(), siblingUserDatabasePath());
+}
+
+int OndrelViewController::getDatabaseUpdateSteps(const std::string& userPath, const std::string& shippedPath, int key)
+{
+    return mDatabases ? mDatabases->getDatabaseUpdateSteps(userPath, shippedPath, key) : 0;
+}
+
+void OndrelViewController::updateDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key)
+{
+    if (mDatabases)
+        mDatabases->updateDatabaseAt(userPath, shippedPath, key);
+}
+
+void OndrelViewController::resetDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key)
+{
+    if (mDatabases)
+        mDatabases->resetDatabaseAt(userPath, shippedPath, key);
+}
+
+} // namespace Ondrel

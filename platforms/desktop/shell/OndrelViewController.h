@@ -1,0 +1,255 @@
+#pragma once
+
+// The main game's only view controller: it starts the game, owns the frame
+// loop and the input path, opens and upgrades the player databases, and is
+// the one receiver that turns the game's platform messages (category 16)
+// into platform services.
+//
+// Its work is split over several files by subject:
+//   OndrelViewController.cpp          construction, view life cycle, start-up
+//   OndrelViewControllerFrame.cpp     frame loop, tilt, suspend and resume, links in, capture
+//   OndrelViewControllerMessages.cpp  the platform message dispatcher
+//   OndrelViewControllerServices.cpp  the ids served by the online services
+
+#include "AppInfo.h"
+#include "DeviceHelpers.h"
+#include "OnlineClients.h"
+#include "PlayerDatabases.h"
+
+#include "host/DeviceTable.h"
+#include "host/DisplayLink.h"
+#include "host/Services.h"
+
+#include "Containers/Callback.h"
+#include "Containers/SharedPtr.h"
+#include "Utilities/PropertyList.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kestovar
+{
+class Message;
+}
+
+namespace Ondrel
+{
+
+class EAGLView;
+class GameCenterManager;
+class ScreenLoader;
+class OndrelAppDelegate;
+class OndrelMessageForwarder;
+
+enum InterfaceOrientation
+{
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+
+// The game centre's identifier of an achievement: the bundle identifier
+// without its first four characters ("com."), its first letter upper-cased,
+// then "." and the game's own id. A bundle identifier of four characters or
+// fewer gives the game's id alone.
+std::string platformAchievementIdentifier(const std::string& bundleIdentifier, const std::string& gameCentreId);
+
+// A screen capture: RGBA pixels, top row first.
+struct ScreenImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Everything the controller is given instead of finding it on the phone.
+struct ShellContext
+{
+    const Kestovar::Host::DeviceProfile* device = nullptr;
+    std::string contentFolder;      // the bundle's "Content" folder
+    std::string builtContentFolder; // content made at build time, looked in after it (may be empty)
+    std::string libraryFolder;      // the user's Library folder
+    std::string documentsFolder;    // the user's Documents folder
+    Kestovar::Host::Services* services = nullptr;
+    AnalyticsClient* analytics = nullptr;
+    BackendClient* backend = nullptr;
+    Kestovar::Host::RunLoop* runLoop = nullptr;
+    Kestovar::Host::FrameClock* clock = nullptr;
+    AppInfo appInfo;
+    std::vector<std::string> preferredLanguages; // most wanted first
+    bool verboseLogging = false;                 // keep every log line (--verbose)
+};
+
+class OndrelViewController
+{
+public:
+    static constexpr float kMaxFrameSeconds = 0.06666667f; // 1/15 s
+
+    // Construction: the state a freshly loaded controller has, with the view
+    // (not owned) already bound to its GL context.
+    OndrelViewController(ShellContext context, EAGLView* view);
+    ~OndrelViewController();
+
+    OndrelViewController(const OndrelViewController&) = delete;
+    OndrelViewController& operator=(const OndrelViewController&) = delete;
+
+    // View life cycle.
+    void viewDidLoad(OndrelAppDelegate* delegate);
+    void viewWillAppear();
+    void viewDidAppear();
+    void viewWillDisappear();
+
+    // Start-up.
+    void initializeGame();
+    void setPlatformConstants();
+    void initLocalization();
+    void loadLocalizationScript();
+    void createUserFolders();
+    void createDirectoryHere(const std::string& folder, const std::string& name);
+
+    // Orientation.
+    bool shouldAutorotate() const;
+    bool shouldAutorotateToInterfaceOrientation(int orientation);
+    int supportedInterfaceOrientations();
+    int interfaceOrientation() const { return mInterfaceOrientation; }
+    // The device turned and the interface followed (only when accepted).
+    void setInterfaceOrientation(int orientation);
+
+    // Frame loop.
+    void startAnimation();
+    void stopAnimation();
+    void startAnimationIfOnTop();
+    int animationFrameInterval() const { return mAnimationFrameInterval; }
+    void setAnimationFrameInterval(int interval);
+    bool isAnimating() const { return mAnimating; }
+    void drawFrame();
+    void firstFrame();
+    // The capped seconds between two frames; `previous` 0 means no frame yet.
+    static float frameSeconds(uint64_t now, uint64_t previous);
+
+    // Input and system events.
+    void accelerometerDidAccelerate(double x, double y, double z);
+    void didReceiveMemoryWarning();
+    void suspended();
+    void backFromSuspension();
+    void regainedForeground();
+    bool handleURL(const std::string& url);
+    void didReceiveRemoteNotificationInGame() {}
+
+    // Screen capture.
+    void captureScreenShot();
+    ScreenImage getUIImageFromScreen();
+    const ScreenImage* getCurScreenShot() const { return mScreenShot.get(); }
+
+    // Ad wishes.
+    void handleShowAdMsg(int screenName);
+    void handleHideAdMsg();
+
+    // Player databases.
+    void openUserDatabases();
+    int getDatabaseUpdateSteps(const std::string& userPath, const std::string& shippedPath, int key);
+    void updateDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key);
+    void resetDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key);
+    std::string mainUserDatabasePath() const;
+    std::string mainShippedDatabasePath() const;
+    std::string siblingUserDatabasePath() const;
+    std::string siblingShippedDatabasePath() const;
+
+    // The platform message dispatcher: true when the message was handled.
+    bool messageRx(const Kestovar::Message& message);
+
+    GameCenterManager* getGameCenterManager() const { return mGameCenterManager.get(); }
+    EAGLView* view() const { return mView; }
+    const ShellContext& context() const { return mContext; }
+    bool hasRegisteredForPush() const { return mHasRegisteredForPush; }
+    void setHasRegisteredForPush(bool registered) { mHasRegisteredForPush = registered; }
+    bool headingToBG() const { return mHeadingToBG; }
+    void setHeadingToBG(bool heading) { mHeadingToBG = heading; }
+    const std::string& deviceToken() const { return mDeviceToken; }
+    void setDeviceToken(const std::string& token) { mDeviceToken = token; }
+    bool isBootingUp() const { return mBootingUp; }
+    uint64_t framesDrawn() const { return mFramesDrawn; }
+    float lastFrameSeconds() const { return mLastFrameSeconds; }
+    bool wantsToShowAd() const { return mWantsToShowAd; }
+    bool showInterstitialArmed() const { return mShowInterstitial; }
+    const std::string& contentBasePath() const { return mContentBasePath; }
+    const std::string& userStoreBasePath() const { return mUserStoreBasePath; }
+
+    // Hooks of the shell around each frame: `beforeFrame` runs at the start of
+    // a frame, before its update (scripted input enters here), `beforePresent`
+    // after the frame is drawn, while its pixels can still be read.
+    std::function<void(uint64_t frame)> beforeFrame;
+    std::function<void(uint64_t frame)> beforePresent;
+    // The sound manager's per-frame update (replaceable by tests).
+    std::function<void(float seconds)> soundUpdate;
+    // Whether the notification overlay shows nothing and has nothing waiting.
+    std::function<bool()> notificationOverlayIdle;
+
+private:
+    bool isRootViewController() const;
+    void showAds(int screenOrPlacement);
+    void hideAds();
+    std::string zoneFor(int screenOrPlacement) const;
+    void broadcastReply(int id, const Kestovar::PropertyList& properties) const;
+    bool dispatchLocal(const Kestovar::Message& message, bool& handled);
+    bool dispatchOnline(const Kestovar::Message& message, bool& handled);
+    void logAnalytics(const Kestovar::Message& message);
+    void listBundleFiles(const std::string& folder, const std::string& extension);
+    void openLink(int urlName);
+    void setUpDownloads();
+    void sizeCheck(const std::string& path);
+    std::string webLink(const std::string& path) const;
+
+    ShellContext mContext;
+    EAGLView* mView;
+    OndrelAppDelegate* mAppDelegate = nullptr;
+
+    bool mAnimating = false;
+    int mAnimationFrameInterval = 1;
+    int mDisplayLink = 0;
+    bool mBootingUp = true;
+    bool mInitialized = false;
+    bool mDropboxInitComplete = false;
+    bool mShouldAddDropboxHandler = false;
+    bool mHasRegisteredForPush = false;
+    bool mMusicWasPlaying = true;
+    bool mInitialReachabilityChecked = false;
+    bool mShouldRequestOrvexCatalog = false;
+    bool mHeadingToBG = false;
+    uint64_t mPrevTime = 0;
+    std::unique_ptr<ScreenImage> mScreenShot;
+    std::unique_ptr<GameCenterManager> mGameCenterManager;
+    std::unique_ptr<OndrelMessageForwarder> mMessageForwarder;
+    bool mTwitterAvailable = false;
+    bool mStoreProductViewAvailable = false;
+    bool mOrvexQueryActive = false;
+    bool mBuildAssetCatalog = false;
+    bool mHasAssetsToDownload = false;
+    std::string mLocalCatalogSavePath;
+    int mReachabilityStatus = 0;
+    bool mHasAd = false;
+    bool mWantsAd = false;
+    bool mWantsToShowAd = false;
+    bool mShowInterstitial = false;
+    int mCurrentScreenName = 0;
+    bool mICloudAvailable = false;
+    bool mGameHasLoaded = false;
+    std::string mDeviceToken;
+    bool mZorritGameActive = false;
+    bool mDownloadsSetUp = false;
+
+    int mInterfaceOrientation = UIInterfaceOrientationPortrait;
+    std::string mContentBasePath;
+    std::string mUserStoreBasePath;
+    std::unique_ptr<PlayerDatabases> mDatabases;
+    std::unique_ptr<ScreenLoader> mScreenLoader;
+    Kestovar::SharedPtr<Kestovar::Callback> mScreenLoaderCallback;
+    uint64_t mFramesDrawn = 0;
+    float mLastFrameSeconds = 0.0f;
+};
+
+} // namespace Ondrel

@@ -1,0 +1,432 @@
+#include "OndrelViewController.h"
+
+#include "GameCenterManager.h"
+#include "OndrelAppDelegate.h"
+#include "PlatformMessages.h"
+
+#include "Graphics/Textures/TextureManager.h"
+#include "Messages/BroadcastManager.h"
+#include "Messages/Message.h"
+#include "Text/TextManager.h"
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kChannel = "Shell";
+
+// Remote notifications of the kinds alert and sound.
+constexpr int kPushTypes = 6;
+
+bool validUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        unsigned minimum = 0;
+        unsigned code = 0;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if ((lead & 0xE0) == 0xC0)
+        {
+            extra = 1;
+            code = lead & 0x1F;
+            minimum = 0x80;
+        }
+        else if ((lead & 0xF0) == 0xE0)
+        {
+            extra = 2;
+            code = lead & 0x0F;
+            minimum = 0x800;
+        }
+        else if ((lead & 0xF8) == 0xF0)
+        {
+            extra = 3;
+            code = lead & 0x07;
+            minimum = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+        if (i + static_cast<size_t>(extra) >= text.size())
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string platformAchievementIdentifier(const std::string& bundleIdentifier, const std::string& gameCentreId)
+{
+    if (bundleIdentifier.size() <= 4)
+        return gameCentreId;
+    std::string prefix = bundleIdentifier.substr(4);
+    if (prefix[0] >= 'a' && prefix[0] <= 'z')
+        prefix[0] = static_cast<char>(prefix[0] - 'a' + 'A');
+    return prefix + "." + gameCentreId;
+}
+
+void OndrelViewController::broadcastReply(int id, const PropertyList& properties) const
+{
+    Message reply(PLATFORM_MESSAGE_CATEGORY, id);
+    reply.mProperties = properties;
+    BroadcastManager::getInstancePtr()->messageTx(reply);
+}
+
+bool OndrelViewController::messageRx(const Message& message)
+{
+    const int id = message.getId();
+    if (id < 0 || id > MID_LastMainGameId)
+        return false;
+    bool handled = false;
+    if (dispatchLocal(message, handled) || dispatchOnline(message, handled))
+        return handled;
+    return false;
+}
+
+void OndrelViewController::logAnalytics(const Message& message)
+{
+    const PropertyList& properties = message.mProperties;
+    const Property* event = properties.getValueForKey("Event");
+    if (!event)
+    {
+        std::printf("Analytics error, no key 'Event' in message property list!\n");
+        return;
+    }
+    TextDictionary context;
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "Event")
+        {
+            context["device_id"] = "NULL";
+            context["player_id"] = "NULL";
+            continue;
+        }
+        if (validUtf8(key) && validUtf8(value.asString()))
+            context[key] = value.asString();
+    }
+    if (mContext.analytics)
+        mContext.analytics->logAnalyticsEvent(event->asString(), context);
+}
+
+std::string OndrelViewController::webLink(const std::string& path) const
+{
+    const std::string host = mContext.services
+                                 ? mContext.services->settings.text("web_host", "https://ondrel.kestovar.invalid")
+                                 : std::string("https://ondrel.kestovar.invalid");
+    return host + path;
+}
+
+void OndrelViewController::openLink(int urlName)
+{
+    if (!mContext.services)
+        return;
+    Host::LinkOpener& links = mContext.services->links;
+    const Host::ServiceSettings& settings = mContext.services->settings;
+    auto appOrWeb = [&](const std::string& appLink, const std::string& webPath) {
+        if (!appLink.empty() && links.canOpen(appLink))
+            links.open(appLink);
+        else
+            links.open(webLink(webPath));
+    };
+    switch (urlName)
+    {
+        case 0: appOrWeb(settings.text("social_page_app_link"), "/zqj/fb"); break;
+        case 1: appOrWeb(settings.text("micro_blog_app_link"), "/zqj/tw"); break;
+        case 2: links.open(webLink("/video/zqjshow")); break;
+        case 3: links.open(webLink("/zqj/gift")); break;
+        case 4: links.open(settings.text("store_review_link", webLink("/review"))); break;
+        case 5: links.open(webLink("/corporate/terms-appapp.html")); break;
+        case 6: links.open(webLink("/corporate/pp.html")); break;
+        case 7: links.open(settings.text("support_link", webLink("/support"))); break;
+        default: break;
+    }
+}
+
+void OndrelViewController::listBundleFiles(const std::string& folder, const std::string& extension)
+{
+    // The bundle's own files of one folder with one extension; the folder
+    // stays inside the content folder.
+    std::vector<std::string> names;
+    const fs::path relative = fs::path(folder).relative_path().lexically_normal();
+    const bool confined = !mContentBasePath.empty() && !relative.empty() && *relative.begin() != "..";
+    std::string wanted = extension;
+    if (!wanted.empty() && wanted[0] == '.')
+        wanted.erase(0, 1);
+    std::error_code ec;
+    if (confined)
+    {
+        for (fs::directory_iterator it(fs::path(mContentBasePath) / relative, ec), end; !ec && it != end;
+             it.increment(ec))
+        {
+            const std::string ext = it->path().extension().string();
+            if (it->is_regular_file(ec) && !ext.empty() && ext.substr(1) == wanted)
+                names.push_back(it->path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    PropertyList listing;
+    listing.setValueForKey("count", Property(static_cast<int>(names.size())));
+    for (size_t i = 0; i < names.size(); ++i)
+        listing.setValueForKey(std::to_string(i), Property(names[i]));
+    broadcastReply(MID_DevFileList, listing);
+}
+
+bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
+{
+    const PropertyList& properties = message.mProperties;
+    PropertyList reply;
+    switch (message.getId())
+    {
+        case MID_AchievementUnlocked: {
+            const std::string gameCentreId = properties["ach_gamecenterid"].asString();
+            const std::string identifier =
+                platformAchievementIdentifier(mContext.appInfo.bundleIdentifier, gameCentreId);
+            if (mGameCenterManager)
+                mGameCenterManager->reportAchievement(mGameCenterManager->getAchievementForIdentifier(identifier),
+                                                      properties["ach_percent"].asFloat());
+            reply.setValueForKey("Event", Property("AchievementEvent"));
+            reply.setValueForKey("Achievement", Property(gameCentreId));
+            broadcastReply(MID_AnalyticsEvent, reply);
+            handled = true;
+            return true;
+        }
+        case MID_ShowAchievements:
+            if (mGameCenterManager && mGameCenterManager->IsPlayerAuthenticated())
+                Logger::printf(kChannel, Logger::Info, "the achievement sheet cannot be shown on this machine\n");
+            else
+                broadcastReply(MID_AchievementsUnavailable, reply);
+            handled = true;
+            return true;
+        case MID_DevListFiles: {
+            const std::string extension = properties["extension"].asString();
+            std::printf("requested extension: %s\n", extension.c_str());
+            // No development cloud folder is linked, so no extension is allowed
+            // there and the listing holds the bundle's own files.
+            std::printf("extension NOT ALLOWED by dropbox, skipping request...\n");
+            listBundleFiles(properties["dir"].asString(), extension);
+            handled = true;
+            return true;
+        }
+        case MID_DevUploadFile:
+            std::printf("upload request, source:%s dest:%s\n", properties["src"].asString().c_str(),
+                        properties["dest"].asString().c_str());
+            handled = true;
+            return true;
+        case MID_DevInvalidateCache:
+            TextureManager::getManager()->memoryWarning(false);
+            handled = false;
+            return true;
+        case MID_DevLoginStatusQuery:
+            reply.setValueForKey("loggedIn", Property(0));
+            broadcastReply(MID_DevLoginStatus, reply);
+            handled = true;
+            return true;
+        case MID_DevLogout: handled = true; return true;
+        case MID_ShowMoreGames:
+            // The referral store: its page opens as an outside link, and the
+            // game keeps running.
+            if (mContext.services)
+                mContext.services->links.open(webLink("/more-games"));
+            handled = true;
+            return true;
+        case MID_AnalyticsEvent:
+            logAnalytics(message);
+            handled = true;
+            return true;
+        case MID_OtherAppInstalledQuery: {
+            bool installed = false;
+            if (mContext.services)
+            {
+                const Host::ServiceSettings& settings = mContext.services->settings;
+                Host::LinkOpener& links = mContext.services->links;
+                const std::string full = settings.text("other_app_full_scheme", "kestovar-other-full");
+                const std::string lite = settings.text("other_app_lite_scheme", "kestovar-other-lite");
+                installed = links.canOpen(full + "://areyouthere") || links.canOpen(lite + "://areyouthere");
+            }
+            reply.setValueForKey("installed", Property(installed ? 1 : 0));
+            broadcastReply(MID_OtherAppInstalled, reply);
+            handled = true;
+            return true;
+        }
+        case MID_VersionQuery:
+        case MID_BuildInfoQuery: {
+            const AppInfo& info = mContext.appInfo;
+            const Property* verboseKey = properties.getValueForKey("verbose");
+            const bool verbose = verboseKey && verboseKey->asInt() == 1;
+            char text[512];
+            if (message.getId() == MID_VersionQuery)
+            {
+                std::printf("Application Version: %s Build No: %s Build Date: %s\n", info.bundleVersion.c_str(),
+                            info.buildNumber.c_str(), info.buildDate.c_str());
+                std::snprintf(text, sizeof text, "v%s BUILD %s (%s)", info.bundleVersion.c_str(),
+                              info.buildNumber.c_str(), info.buildDate.c_str());
+                reply.setValueForKey("version", Property(verbose ? std::string(text) : info.bundleVersion));
+                broadcastReply(MID_Version, reply);
+            }
+            else
+            {
+                std::printf("Application Version: %s Build No: %s Build Date: %s Build Info: %s\n",
+                            info.bundleVersion.c_str(), info.buildNumber.c_str(), info.buildDate.c_str(),
+                            info.buildInfo.c_str());
+                std::snprintf(text, sizeof text, "Version: %s - PCL: %s\n%s", info.bundleVersion.c_str(),
+                              info.buildNumber.c_str(), info.buildDate.c_str());
+                reply.setValueForKey("buildInfo", Property(info.buildInfo));
+                reply.setValueForKey("version", Property(verbose ? std::string(text) : info.bundleVersion));
+                broadcastReply(MID_BuildInfo, reply);
+            }
+            handled = true;
+            return true;
+        }
+        case MID_AuthenticatePlayer:
+            if (mGameCenterManager)
+                mGameCenterManager->authenticateLocalPlayer();
+            broadcastReply(MID_AuthenticationRequested, reply);
+            handled = true;
+            return true;
+        case MID_RegisterForPush:
+            if (!mHasRegisteredForPush && mContext.services)
+            {
+                OndrelAppDelegate* delegate = mAppDelegate;
+                mContext.services->push.registerForRemoteNotifications(
+                    kPushTypes,
+                    [delegate](const std::string& token) {
+                        if (delegate)
+                            delegate->didRegisterForRemoteNotificationsWithDeviceToken(token);
+                    },
+                    [this, delegate](const std::string& error) {
+                        if (delegate)
+                            delegate->didFailToRegisterForRemoteNotificationsWithError(error);
+                        else
+                            setHasRegisteredForPush(false);
+                    });
+            }
+            broadcastReply(MID_PushRegistrationRequested, reply);
+            handled = true;
+            return true;
+        case MID_UnregisterForPush:
+            if (mContext.services)
+                mContext.services->push.unregisterForRemoteNotifications();
+            handled = true;
+            return true;
+        case MID_DatabaseStepsQuery: {
+            // Each update step runs on both databases, so the count is that of
+            // the one further behind; a database already current skips its
+            // share of the steps.
+            const int mainSteps =
+                getDatabaseUpdateSteps(mainUserDatabasePath(), mainShippedDatabasePath(), PlayerDatabases::kMainKey);
+            int steps = mainSteps;
+            std::error_code ec;
+            if (fs::exists(siblingShippedDatabasePath(), ec))
+                steps = std::max(steps, getDatabaseUpdateSteps(siblingUserDatabasePath(), siblingShippedDatabasePath(),
+                                                               PlayerDatabases::kSiblingKey));
+            reply.setValueForKey("numSteps", Property(steps));
+            broadcastReply(MID_DatabaseSteps, reply);
+            handled = false;
+            return true;
+        }
+        case MID_UpdateDatabases:
+            updateDatabaseAt(mainUserDatabasePath(), mainShippedDatabasePath(), PlayerDatabases::kMainKey);
+            updateDatabaseAt(siblingUserDatabasePath(), siblingShippedDatabasePath(), PlayerDatabases::kSiblingKey);
+            handled = false;
+            return true;
+        case MID_OpenDatabases:
+            openUserDatabases();
+            handled = false;
+            return true;
+        case MID_ResetDatabases:
+            resetDatabaseAt(mainUserDatabasePath(), mainShippedDatabasePath(), PlayerDatabases::kMainKey);
+            resetDatabaseAt(siblingUserDatabasePath(), siblingShippedDatabasePath(), PlayerDatabases::kSiblingKey);
+            handled = false;
+            return true;
+        case MID_OpenLink:
+            openLink(properties["URLName"].asInt());
+            handled = true;
+            return true;
+        case 35:
+        case MID_LevelReady:
+        case 66:
+        case 67: handled = true; return true;
+        case MID_ShowInterstitial1:
+        case MID_ShowInterstitial2:
+        case MID_ShowInterstitial3:
+            mWantsAd = true;
+            mShowInterstitial = true;
+            showAds(3601 + (message.getId() - MID_ShowInterstitial1));
+            handled = true;
+            return true;
+        case MID_ShowAd:
+            handleShowAdMsg(properties["ScreenName"].asInt());
+            handled = true;
+            return true;
+        case MID_HideAd:
+            handleHideAdMsg();
+            handled = true;
+            return true;
+        case MID_ReloadLocalisation:
+            loadLocalizationScript();
+            handled = true;
+            return true;
+        case MID_OpenInAppLink: {
+            const int which = properties["URLName"].asInt();
+            const char* key = which == 0 ? "URL_MERCH" : which == 1 ? "URL_CALENDAR_GIFT_IOS" : nullptr;
+            if (key && mContext.services)
+                mContext.services->links.open(TextManager::getString(key));
+            handled = true;
+            return true;
+        }
+        case MID_SetIdleTimer:
+            if (mContext.services)
+                mContext.services->idleTimer.setDisabled(properties["isDisabled"].asInt() == 1);
+            handled = true;
+            return true;
+        case MID_OpenVideoLink:
+            if (mContext.services)
+                mContext.services->links.open(webLink("/video/boltwick"));
+            handled = true;
+            return true;
+        case MID_ArmInterstitial:
+            mShowInterstitial = true;
+            handled = true;
+            return true;
+        case MID_RequestZorritGame:
+            std::printf("[OndrelViewController] MID_RequestZorritGame..\n");
+            Logger::printf(kChannel, Logger::Warn, "the sibling game is not part of this build yet\n");
+            handled = true;
+            return true;
+        case MID_TerminateZorritGame:
+            std::printf("[OndrelViewController] MID_TerminateZorritGame..\n");
+            handled = true;
+            return true;
+        default: return false;
+    }
+}
+
+} // namespace Ondrel

@@ -1,0 +1,94 @@
+#pragma once
+
+// What the shell asks of the online clients (analytics library, the maker's
+// backend), in the calls those clients offer, with local stand-ins until the
+// real clients exist:
+// - analytics: events go to the host's JSON-lines file in the user folder;
+//   the network permission and restricted tracking are kept, but nothing is
+//   ever posted;
+// - backend: no backend is reached; every remote call answers, on a later
+//   frame, with a failure.
+
+#include "host/AnalyticsLog.h"
+#include "host/MainThreadQueue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace Ondrel
+{
+
+using TextDictionary = std::map<std::string, std::string>;
+
+class AnalyticsClient
+{
+public:
+    virtual ~AnalyticsClient() = default;
+
+    virtual void logAnalyticsEvent(const std::string& event, const TextDictionary& context) = 0;
+    virtual void setCanUseNetwork(bool canUseNetwork) = 0;
+    virtual void setRestrictedTracking(bool restricted) = 0;
+    virtual void flushAnalyticsQueue() = 0;
+};
+
+// A backend answer: "status"."code" 1 is success.
+struct BackendResponse
+{
+    bool ok = false;
+    int statusCode = 0;
+    std::string statusText;
+    nlohmann::json response; // the decoded answer; null when it is not an object
+};
+
+class BackendClient
+{
+public:
+    virtual ~BackendClient() = default;
+
+    // Calls a remote method of the endpoint with the parameters; `answer`
+    // runs later on the main thread, exactly once.
+    virtual void callRemoteMethod(const std::string& endpoint, const std::string& method,
+                                  const TextDictionary& parameters,
+                                  std::function<void(const BackendResponse&)> answer) = 0;
+};
+
+class LocalAnalyticsClient : public AnalyticsClient
+{
+public:
+    explicit LocalAnalyticsClient(Kestovar::Host::AnalyticsLog& log) : mLog(log) {}
+
+    void logAnalyticsEvent(const std::string& event, const TextDictionary& context) override;
+    void setCanUseNetwork(bool canUseNetwork) override { mCanUseNetwork = canUseNetwork; }
+    void setRestrictedTracking(bool restricted) override { mRestrictedTracking = restricted; }
+    void flushAnalyticsQueue() override { ++mFlushes; }
+
+    bool canUseNetwork() const { return mCanUseNetwork; }
+    bool restrictedTracking() const { return mRestrictedTracking; }
+    int flushes() const { return mFlushes; }
+
+private:
+    Kestovar::Host::AnalyticsLog& mLog;
+    bool mCanUseNetwork = false;
+    bool mRestrictedTracking = true;
+    int mFlushes = 0;
+};
+
+class LocalBackendClient : public BackendClient
+{
+public:
+    explicit LocalBackendClient(Kestovar::Host::MainThreadQueue& queue) : mQueue(queue) {}
+
+    void callRemoteMethod(const std::string& endpoint, const std::string& method, const TextDictionary& parameters,
+                          std::function<void(const BackendResponse&)> answer) override;
+
+    int calls() const { return mCalls; }
+
+private:
+    Kestovar::Host::MainThreadQueue& mQueue;
+    int mCalls = 0;
+};
+
+} // namespace Ondrel

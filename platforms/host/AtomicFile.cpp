@@ -1,0 +1,116 @@
+#include "host/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kestovar::Host
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string reason(const char* what, const fs::path& path)
+{
+    return std::string(what) + " '" + path.string() + "': " + std::strerror(errno);
+}
+
+// A name beside the target that no other writer of this process uses.
+fs::path temporaryBeside(const fs::path& target)
+{
+    static unsigned counter = 0;
+    return fs::path(target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+void syncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool replaceFile(const fs::path& from, const fs::path& to, std::string& error)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+    {
+        error = reason("cannot rename into", to);
+        return false;
+    }
+    syncFolder(to.parent_path());
+    return true;
+}
+
+bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::string& error)
+{
+    const fs::path temporary = temporaryBeside(target);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        error = reason("cannot create", temporary);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    if (!ok)
+        error = reason("cannot write", temporary);
+    if (ok && ::fsync(fd) != 0)
+    {
+        error = reason("cannot flush", temporary);
+        ok = false;
+    }
+    ::close(fd);
+    if (ok)
+        ok = replaceFile(temporary, target, error);
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool readWholeFile(const fs::path& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
+{
+    std::string bytes;
+    if (!readWholeFile(source, bytes))
+    {
+        error = reason("cannot read", source);
+        return false;
+    }
+    return writeFileAtomically(target, bytes, error);
+}
+
+} // namespace Kestovar::Host

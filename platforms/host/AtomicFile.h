@@ -1,0 +1,29 @@
+#pragma once
+
+// Saving a file so that a crash or a kill at any moment leaves either the old
+// file or the new one, never a torn mix: the bytes go to a temporary file
+// beside the target, are flushed to the disk, and the temporary file is then
+// renamed over the target.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Kestovar::Host
+{
+
+// False, with the reason in `error`, when any step fails; the target is then
+// unchanged and the temporary file removed.
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+
+// Copies `source` to `target` the same way (a copy, then a rename).
+bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::string& error);
+
+// Renames `from` over `to` and flushes the folder, so the rename itself
+// survives a crash. False, with the reason in `error`, when it fails.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+
+// Reads a whole file; false when it cannot be read.
+bool readWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+} // namespace Kestovar::Host

@@ -1,0 +1,87 @@
+#include "host/LinkOpener.h"
+
+#include "host/HostLog.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace Kestovar::Host
+{
+
+namespace
+{
+
+bool startsWithNoCase(const std::string& text, const char* prefix)
+{
+    size_t i = 0;
+    for (; prefix[i]; ++i)
+    {
+        if (i >= text.size())
+            return false;
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool launchDetached(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    // Reap it whenever it ends; the game does not wait for the browser.
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
+    return true;
+}
+
+} // namespace
+
+LinkOpener::LinkOpener(LinkOpenerOptions options) : mOptions(std::move(options))
+{
+    if (!mOptions.environment)
+        mOptions.environment = systemEnvironment;
+    if (!mOptions.launch)
+        mOptions.launch = launchDetached;
+}
+
+bool LinkOpener::canOpen(const std::string& url) const
+{
+    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+}
+
+bool LinkOpener::desktopSession() const
+{
+    return !mOptions.environment("DISPLAY").empty() || !mOptions.environment("WAYLAND_DISPLAY").empty();
+}
+
+bool LinkOpener::open(const std::string& url)
+{
+    if (!canOpen(url) || url.find_first_of("\r\n") != std::string::npos)
+    {
+        hostLog(LogLevel::Warn, "link refused (only http and https links open): " + url);
+        return false;
+    }
+    mOpened.push_back(url);
+    hostLog(LogLevel::Info, "link: " + url);
+    if (mOptions.openInBrowser && desktopSession())
+    {
+        if (!mOptions.launch({"xdg-open", url}))
+            hostLog(LogLevel::Warn, "link: could not start xdg-open");
+    }
+    return true;
+}
+
+} // namespace Kestovar::Host

@@ -1,0 +1,374 @@
+#include "ShellTestSupport.h"
+
+#include "GameCenterManager.h"
+#include "PlatformMessages.h"
+
+#include "host/AtomicFile.h"
+
+#include "Database/DatabaseManager.h"
+#include "Messages/BroadcastManager.h"
+#include "Messages/Message.h"
+#include "Utilities/Logger.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace Ondrel::Testing
+{
+namespace
+{
+
+using namespace Kestovar;
+namespace fs = std::filesystem;
+
+PropertyList props(std::initializer_list<std::pair<const char*, Property>> entries)
+{
+    PropertyList list;
+    for (const auto& [key, value] : entries)
+        list.setValueForKey(key, value);
+    return list;
+}
+
+// Keeps the log quiet from the fixture's construction to its very end.
+struct QuietLog
+{
+    QuietLog() : saved(Logger::mMinimalSeverityToLog) { Logger::mMinimalSeverityToLog = Logger::Fatal + 1; }
+    ~QuietLog() { Logger::mMinimalSeverityToLog = saved; }
+    int saved;
+};
+
+class DispatcherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mShell.root.write("Content/Levels/b.png", "b");
+        mShell.root.write("Content/Levels/a.png", "a");
+        mShell.root.write("Content/Levels/notes.txt", "c");
+        // The recorder comes before the forwarder, so it sees every reply,
+        // also those the dispatcher handles itself.
+        mRecorder = std::make_unique<MessageRecorder>();
+        mShell.start();
+        Logger::mMinimalSeverityToLog = Logger::Fatal + 1;
+        mShell.services->queue.drain();
+    }
+
+    // The dispatcher's answer to one message; its replies land in the recorder.
+    bool send(int id, const PropertyList& properties = PropertyList())
+    {
+        mRecorder->messages.clear();
+        Message message(16, id);
+        message.mProperties = properties;
+        return mShell.controller->messageRx(message);
+    }
+
+    // Lets every later answer arrive, as the frames that follow would.
+    void settle()
+    {
+        while (mShell.services->queue.drain() > 0)
+        {
+        }
+    }
+
+    std::vector<nlohmann::json> analyticsLines() const
+    {
+        std::vector<nlohmann::json> lines;
+        std::ifstream in(mShell.libraryFile("analytics.jsonl"));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::json::parse(line));
+        return lines;
+    }
+
+    QuietLog mQuiet;
+    ShellHarness mShell;
+    std::unique_ptr<MessageRecorder> mRecorder;
+};
+
+// Every id's answer (true: handled, no screen sees it) and the reply it
+// broadcasts, for a message without keys. Ids not listed answer false and
+// reply nothing.
+TEST_F(DispatcherTest, EveryIdAnswersAsTheMessageTableSays)
+{
+    struct Expected
+    {
+        bool handled;
+        int reply; // -1: none
+    };
+    const std::map<int, Expected> table = {
+        {0, {true, 11}},   {1, {true, 2}},     {3, {true, 4}},    {5, {true, -1}},   {6, {false, -1}},
+        {7, {true, 8}},    {9, {true, -1}},    {10, {true, -1}},  {11, {true, -1}},  {12, {false, -1}},
+        {13, {false, -1}}, {15, {true, 16}},   {17, {true, 18}},  {19, {true, 20}},  {21, {true, 22}},
+        {23, {true, 25}},  {24, {true, -1}},   {26, {false, 27}}, {28, {false, -1}}, {29, {false, -1}},
+        {30, {false, -1}}, {31, {true, -1}},   {32, {true, 33}},  {35, {true, -1}},  {36, {true, -1}},
+        {37, {true, -1}},  {38, {true, -1}},   {39, {true, -1}},  {40, {true, -1}},  {41, {true, -1}},
+        {44, {true, -1}},  {45, {false, -1}},  {46, {true, -1}},  {47, {true, 48}},  {49, {true, -1}},
+        {53, {true, 54}},  {55, {true, -1}},   {56, {true, 54}},  {57, {true, -1}},  {59, {false, -1}},
+        {62, {false, 63}}, {64, {true, 65}},   {66, {true, -1}},  {67, {true, -1}},  {68, {false, -1}},
+        {69, {false, 70}}, {71, {true, 72}},   {74, {true, -1}},  {75, {true, -1}},  {76, {false, -1}},
+        {78, {true, -1}},  {79, {true, -1}},   {92, {false, -1}}, {93, {true, 94}},  {97, {true, -1}},
+        {99, {true, -1}},  {100, {true, -1}},  {101, {true, -1}}, {103, {true, -1}}, {105, {true, -1}},
+        {106, {true, -1}}, {114, {true, 115}}, {123, {true, -1}}, {124, {true, -1}}, {125, {true, -1}},
+        {126, {true, -1}},
+    };
+    for (int id = -1; id <= 131; ++id)
+    {
+        SCOPED_TRACE(id);
+        auto found = table.find(id);
+        const Expected expected = found == table.end() ? Expected{false, -1} : found->second;
+        EXPECT_EQ(send(id), expected.handled);
+        if (expected.reply < 0)
+            EXPECT_TRUE(mRecorder->messages.empty()) << "first reply " << mRecorder->ids().front();
+        else
+            EXPECT_EQ(mRecorder->ids(), std::vector<int>{expected.reply});
+    }
+    EXPECT_FALSE(send(500));
+}
+
+TEST_F(DispatcherTest, RepliesCarryTheirValues)
+{
+    struct Case
+    {
+        int id;
+        PropertyList request;
+        bool handled;
+        int reply;
+        PropertyList values;
+    };
+    const Case cases[] = {
+        {7, {}, true, 8, props({{"loggedIn", Property(0)}})},
+        {15, {}, true, 16, props({{"installed", Property(0)}})},
+        {17, {}, true, 18, props({{"version", Property("1.2")}})},
+        {17, props({{"verbose", Property(1)}}), true, 18,
+         props({{"version", Property("v1.2 BUILD 345 (May 4 2012)")}})},
+        {17, props({{"verbose", Property(2)}}), true, 18, props({{"version", Property("1.2")}})},
+        {19, props({{"verbose", Property(1)}}), true, 20,
+         props({{"buildInfo", Property("test build")}, {"version", Property("Version: 1.2 - PCL: 345\nMay 4 2012")}})},
+        {19, {}, true, 20, props({{"buildInfo", Property("test build")}, {"version", Property("1.2")}})},
+        {32, {}, true, 33, props({{"IsConnected", Property(0)}})},
+        {47, {}, true, 48, props({{"isDownloadAvailable", Property(0)}})},
+        {53, {}, true, 54, props({{"exists", Property(0)}})},
+        {56, props({{"isLatestVersion", Property(1)}}), true, 54, props({{"exists", Property(1)}})},
+        {56, props({{"isLatestVersion", Property(0)}}), true, 54, props({{"exists", Property(0)}})},
+        {62, {}, false, 63, props({{"isAvailable", Property(0)}})},
+        {64, {}, true, 65, props({{"isLoggedInTwitter", Property(0)}})},
+        {69, {}, false, 70, props({{"isAvailable", Property(1)}})},
+        {71, {}, true, 72, props({{"isLoggedIn", Property(0)}})},
+        {93, {}, true, 94, props({{"iCloudAvailable", Property(0)}})},
+        {12, props({{"ID", Property(16)}}), true, -1, {}},
+        {13, props({{"ID", Property(16)}}), true, -1, {}},
+        {12, props({{"ID", Property(3)}}), false, -1, {}},
+        {101, props({{"LevelPackID", Property("pack1")}, {"LevelID", Property(3)}}), true, -1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(send(c.id, c.request), c.handled);
+        if (c.reply < 0)
+        {
+            EXPECT_TRUE(mRecorder->messages.empty());
+            continue;
+        }
+        const RecordedMessage* reply = mRecorder->find(c.reply);
+        ASSERT_NE(reply, nullptr);
+        for (const auto& [key, value] : c.values)
+            EXPECT_EQ(reply->properties[key].asString(), value.asString()) << key;
+        EXPECT_EQ(reply->properties.size(), c.values.size());
+    }
+}
+
+TEST_F(DispatcherTest, AchievementReachesTheGameCentreAndOneAnalyticsEvent)
+{
+    EXPECT_TRUE(send(MID_AchievementUnlocked, props({{"ach_gamecenterid", Property("ach_first_drop")},
+                                                     {"ach_percent", Property(40.0f)},
+                                                     {"ach_identifier", Property("FIRST_DROP")}})));
+    ASSERT_EQ(mRecorder->ids(), std::vector<int>{MID_AnalyticsEvent});
+    EXPECT_EQ(mRecorder->messages[0].properties["Achievement"].asString(), "ach_first_drop");
+
+    std::vector<nlohmann::json> lines = analyticsLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["event"], "AchievementEvent");
+    EXPECT_EQ(lines[0]["context"],
+              nlohmann::json({{"Achievement", "ach_first_drop"}, {"device_id", "NULL"}, {"player_id", "NULL"}}));
+
+    // Reported before the player was authenticated: kept, and sent once the
+    // authentication has come back.
+    const std::string identifier = "Kestovar.ondrel.ach_first_drop";
+    EXPECT_EQ(mShell.services->gameCentre.storedAchievements().count(identifier), 0u);
+    EXPECT_TRUE(send(MID_AuthenticatePlayer));
+    settle();
+    EXPECT_TRUE(mShell.controller->getGameCenterManager()->IsPlayerAuthenticated());
+    EXPECT_DOUBLE_EQ(mShell.services->gameCentre.storedAchievements().at(identifier), 40.0);
+
+    send(MID_AchievementUnlocked,
+         props({{"ach_gamecenterid", Property("ach_first_drop")}, {"ach_percent", Property(100.0f)}}));
+    settle();
+    EXPECT_DOUBLE_EQ(mShell.services->gameCentre.storedAchievements().at(identifier), 100.0);
+    EXPECT_EQ(mShell.controller->getGameCenterManager()->achievements().size(), 1u) << "one cached object";
+
+    // With the player known, the achievement sheet is asked for, not refused.
+    EXPECT_TRUE(send(MID_ShowAchievements));
+    EXPECT_TRUE(mRecorder->messages.empty());
+}
+
+TEST_F(DispatcherTest, AnalyticsEventContextFollowsKeyOrder)
+{
+    EXPECT_TRUE(send(MID_AnalyticsEvent, props({{"Event", Property("level_end")},
+                                                {"A", Property(1)},
+                                                {"player_id", Property("p")},
+                                                {"bad", Property(std::string("\xff\xfe"))}})));
+    EXPECT_TRUE(send(MID_AnalyticsEvent, props({{"Level", Property(3)}})));
+    const std::vector<nlohmann::json> lines = analyticsLines();
+    ASSERT_EQ(lines.size(), 1u) << "an event without \"Event\" is dropped";
+    EXPECT_EQ(lines[0]["event"], "level_end");
+    EXPECT_EQ(lines[0]["context"], nlohmann::json({{"A", "1"}, {"device_id", "NULL"}, {"player_id", "p"}}));
+}
+
+TEST_F(DispatcherTest, LinksAdsIdleTimerAndPush)
+{
+    Host::Services& services = *mShell.services;
+    send(MID_OpenLink, props({{"URLName", Property(8)}}));
+    EXPECT_TRUE(services.links.opened().empty());
+    send(MID_OpenLink);
+    send(MID_OpenLink, props({{"URLName", Property(6)}}));
+    send(MID_OpenVideoLink);
+    send(MID_OpenInAppLink, props({{"URLName", Property(2)}}));
+    EXPECT_EQ(services.links.opened(), (std::vector<std::string>{"https://ondrel.kestovar.invalid/zqj/fb",
+                                                                 "https://ondrel.kestovar.invalid/corporate/pp.html",
+                                                                 "https://ondrel.kestovar.invalid/video/boltwick"}));
+
+    send(MID_SetIdleTimer, props({{"isDisabled", Property(1)}}));
+    EXPECT_TRUE(services.idleTimer.disabled());
+    send(MID_SetIdleTimer);
+    EXPECT_FALSE(services.idleTimer.disabled()) << "a missing key reads 0: the timer runs again";
+
+    // Ads need the network; a banner wish waits for a frame.
+    services.reachability.setStatus(Host::Reachability::ReachableViaLocalNetwork);
+    const size_t before = services.ads.requests().size();
+    send(MID_ArmInterstitial);
+    send(MID_ShowAd, props({{"ScreenName", Property(5)}}));
+    EXPECT_EQ(services.ads.requests().size(), before);
+    EXPECT_TRUE(mShell.controller->wantsToShowAd());
+    send(MID_ShowInterstitial2);
+    send(MID_HideAd);
+    ASSERT_EQ(services.ads.requests().size(), before + 2);
+    EXPECT_EQ(services.ads.requests()[before].kind, Host::AdNetwork::Request::Interstitial);
+    EXPECT_EQ(services.ads.requests()[before].zone, "screen-3602");
+    EXPECT_EQ(services.ads.requests()[before + 1].kind, Host::AdNetwork::Request::Hide);
+    EXPECT_FALSE(mShell.controller->wantsToShowAd());
+
+    mShell.controller->setHasRegisteredForPush(true);
+    send(MID_RegisterForPush);
+    EXPECT_EQ(services.push.registrationRequests(), 0) << "already registered";
+    mShell.controller->setHasRegisteredForPush(false);
+    send(MID_RegisterForPush);
+    EXPECT_EQ(services.push.registrationRequests(), 1);
+    mShell.controller->setHasRegisteredForPush(true);
+    services.queue.drain();
+    EXPECT_FALSE(mShell.controller->hasRegisteredForPush()) << "the platform's refusal clears the flag";
+}
+
+TEST_F(DispatcherTest, DevelopmentListingHoldsTheBundlesOwnFilesOnly)
+{
+    struct Case
+    {
+        const char* dir;
+        const char* extension;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"Levels", "png", {"a.png", "b.png"}},
+        {"/Levels", ".png", {"a.png", "b.png"}},
+        {"Levels", "txt", {"notes.txt"}},
+        {"../Library", "db", {}},
+        {"Nowhere", "png", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dir);
+        EXPECT_TRUE(send(MID_DevListFiles, props({{"dir", Property(c.dir)}, {"extension", Property(c.extension)}})));
+        const RecordedMessage* listing = mRecorder->find(MID_DevFileList);
+        ASSERT_NE(listing, nullptr);
+        ASSERT_EQ(listing->properties["count"].asInt(), static_cast<int>(c.names.size()));
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(listing->properties[std::to_string(i)].asString(), c.names[i]);
+    }
+}
+
+TEST_F(DispatcherTest, DownloadSetUpAndSizeCheckStayInTheDownloadFolder)
+{
+    // A file where the download folder should be becomes a folder.
+    std::ofstream(mShell.libraryFile("Orvex")) << "in the way";
+    EXPECT_FALSE(send(MID_SetUpDownloads));
+    EXPECT_TRUE(fs::is_directory(mShell.libraryFile("Orvex")));
+
+    const std::string partial = mShell.libraryFile("Orvex/Content/part.zip");
+    const std::string outside = mShell.libraryFile("keep.txt");
+    fs::create_directories(fs::path(partial).parent_path());
+    std::ofstream(partial) << "half";
+    std::ofstream(outside) << "player data";
+    for (const std::string& path : {partial, outside, mShell.libraryFile("Orvex/../keep.txt")})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(send(MID_DownloadSizeCheck, props({{"FileName", Property(path)}})));
+        const RecordedMessage* result = mRecorder->find(MID_DownloadSizeResult);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->properties["sizeCheckPassed"].asInt(), 0);
+    }
+    EXPECT_FALSE(fs::exists(partial)) << "a download that fails the check is deleted";
+    EXPECT_TRUE(fs::exists(outside)) << "nothing outside the download folder is";
+}
+
+TEST_F(DispatcherTest, DatabaseMessagesDriveTheUpgradeAndStillReachTheScreens)
+{
+    runSql(mShell.contentFile("Data/ondrel-Lite.db"),
+           "CREATE TABLE Settings (Name TEXT PRIMARY KEY, Value INTEGER); INSERT INTO Settings VALUES "
+           "('DatabaseVersion', 2);");
+    runSql(mShell.libraryFile("ondrel-Lite.db"),
+           "CREATE TABLE Settings (Name TEXT PRIMARY KEY, Value INTEGER); INSERT INTO Settings VALUES "
+           "('DatabaseVersion', 1);");
+    mShell.root.write("Content/Data/UpdateScripts/db_update_1_2_lite.sql",
+                      "UPDATE Settings SET Value = 2 WHERE Name = 'DatabaseVersion';");
+    // The sibling database is one step further behind than the main one.
+    runSql(mShell.contentFile("Zorrit/Data/zorrit-Lite.db"),
+           "CREATE TABLE Settings (Name TEXT PRIMARY KEY, Value INTEGER); INSERT INTO Settings VALUES "
+           "('DatabaseVersion', 3);");
+    runSql(mShell.libraryFile("zorrit-Lite.db"),
+           "CREATE TABLE Settings (Name TEXT PRIMARY KEY, Value INTEGER); INSERT INTO Settings VALUES "
+           "('DatabaseVersion', 1);");
+    for (int from : {1, 2})
+        mShell.root.write("Content/Zorrit/Data/UpdateScripts/db_update_" + std::to_string(from) + "_" +
+                              std::to_string(from + 1) + "_lite.sql",
+                          "UPDATE Settings SET Value = " + std::to_string(from + 1) +
+                              " WHERE Name = 'DatabaseVersion';");
+
+    // A screen behind the forwarder sees the requests the dispatcher lets pass.
+    MessageRecorder screen;
+    auto broadcast = [](int id) { BroadcastManager::getInstancePtr()->messageTx(Message(16, id)); };
+    broadcast(MID_DatabaseStepsQuery);
+    const RecordedMessage* steps = screen.find(MID_DatabaseSteps);
+    ASSERT_NE(steps, nullptr);
+    const int numSteps = steps->properties["numSteps"].asInt();
+    EXPECT_EQ(numSteps, 2) << "enough steps for the database furthest behind";
+    for (int i = 0; i < numSteps; ++i)
+        broadcast(MID_UpdateDatabases);
+    broadcast(MID_OpenDatabases);
+    EXPECT_EQ(screen.count(MID_DatabaseStepsQuery), 1);
+    EXPECT_EQ(screen.count(MID_UpdateDatabases), 2);
+    EXPECT_EQ(screen.count(MID_OpenDatabases), 1);
+    EXPECT_EQ(storedVersion(mShell.libraryFile("ondrel-Lite.db")), "2");
+    EXPECT_EQ(storedVersion(mShell.libraryFile("zorrit-Lite.db")), "3");
+    EXPECT_NE(DatabaseManager::getConnection(0), nullptr);
+    EXPECT_NE(DatabaseManager::getConnection(1000), nullptr);
+
+    broadcast(MID_ResetDatabases);
+    EXPECT_EQ(screen.count(MID_ResetDatabases), 1);
+    EXPECT_NE(DatabaseManager::getConnection(0), nullptr);
+}
+
+} // namespace
+} // namespace Ondrel::Testing
