@@ -56,24 +56,49 @@ Fluids::Fluids(int maxParticles, const Kestovar::AABB& bounds)
     }
 
     const size_t slots = static_cast<size_t>(mMaxParticles) * NUM_FLUID_TYPES;
-    mPairs.resize(slots * PAIRS_PER_PARTICLE);
-    // The search reads four packed entries at a time, so the packing has
-    // room for three more past its end.
-    mPackedX.resize(slots + kPackedPadding);
-    mPackedY.resize(slots + kPackedPadding);
-    mPackedKey.resize(slots + kPackedPadding);
-    mPackedDensity.resize(slots);
-    mPackedNearDensity.resize(slots);
-    mCandidates.resize(slots + kPackedPadding);
-    mPackedSerial.resize(slots);
-    mPackedType.resize(slots);
-    mPackedIndex.resize(slots);
-    mPackedCurrent.resize(slots);
-    mWorkForce.resize(slots);
-    mWorkVelocity.resize(slots);
-    mWorkMass.resize(slots);
-    mWorkViscosity.resize(slots);
+    mPairCapacity = static_cast<unsigned>(slots * PAIRS_PER_PARTICLE);
+    // A run of pairs ends in a part-filled block, so there are at most as
+    // many blocks as a full list fills plus one per particle; the search
+    // writes up to four blocks and eight lanes past the last one.
+    const size_t blocks = mPairCapacity / PairBlocks::kLanes + slots + 8;
+    const size_t lanes = blocks * PairBlocks::kLanes;
+    mPairs.mA.resize(blocks);
+    mPairs.mFirstPair.resize(blocks);
+    mPairs.mContactLanes.resize(blocks);
+    mPairs.mB.resize(lanes);
+    mPairs.mDistance.resize(lanes);
+    mPairs.mQ.resize(lanes);
+    mPairs.mNormalX.resize(lanes);
+    mPairs.mNormalY.resize(lanes);
+    mPairs.mListA.resize(mPairCapacity + PairBlocks::kLanes);
+    mPairs.mListB.resize(mPairCapacity + PairBlocks::kLanes);
+    // The passes read four packed entries at a time, so the packing has
+    // room past its end.
+    const size_t packed = slots + kPackedPadding;
+    mPackedX.resize(packed);
+    mPackedY.resize(packed);
+    mPackedKey.resize(packed);
+    mPackedType.resize(packed);
+    mPackedIndex.resize(packed);
+    mPackedSerial.resize(packed);
+    mPackedCellX.resize(packed);
+    mPackedCellY.resize(packed);
+    mPackedContacts.resize(packed);
+    mPackedPosition.resize(packed);
+    mPackedMass.resize(packed);
+    mPackedTemperature.resize(packed);
+    mPackedDensity.resize(packed * 2);
+    mPackedCurrent.resize(packed);
+    mWorkState.resize(packed * 4);
+    mWorkViscosity.resize(packed * 2);
+    mWorkForce.resize(packed);
+    mWorkPosition.resize(packed);
     mPackedOf.assign(slots, -1);
+    mTurns.resize(slots);
+    mTurnBlock.resize(slots + 1);
+    mTurnContactOnly.resize(slots + 1);
+    mContactOnly.resize(2 * slots + kPackedPadding);
+    mLateGravity.reserve(slots);
     mCellListChanges.reserve(slots * 2);
 
     mGridH = mH;
@@ -212,7 +237,7 @@ void Fluids::update(float dt)
         _buildNeighborGrid();
     }
     _updateGrid();
-    _densityPass(dt);
+    _densityPass();
     _applyPairForces(dt);
     _ageOrphans(dt);
     _dry(dt);

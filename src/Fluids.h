@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FluidTypes.h"
+#include "FluidsSimd.h"
 #include "Grid.h"
 #include "Utilities/AABB.h"
 
@@ -118,18 +119,32 @@ public:
     std::vector<Fluid> mFluids;
     Kestovar::Vector2 mGravityDirection{0.0f, -1.0f};
     int mMaxParticles = 0;
-    // One pair of the last step as the step keeps it: the two particles by
-    // their place in the step's packing, with the quantities the pressure,
-    // viscosity and constraint passes reuse. getPair gives the full record.
-    struct StoredPair
+    // The pairs of the last step, in the order they were found, four to a
+    // block: each block holds pairs of one particle A (a run of A's pairs
+    // takes as many blocks as it needs; lanes past the run's last pair name
+    // no particle). Particles are named by their place in the step's packing.
+    // getPair gives the full record of the n-th pair.
+    struct PairBlocks
     {
-        int mA;
-        int mB;
-        float mDistance;
-        float mQ;
-        Kestovar::Vector2 mNormal;
+        static constexpr int kLanes = 4;
+        // Per block: A, and the number of the block's first pair.
+        std::vector<int> mA;
+        std::vector<unsigned> mFirstPair;
+        // Which lanes may make a contact (bit per lane).
+        std::vector<uint8_t> mContactLanes;
+        // Per lane: B and the pair's quantities.
+        std::vector<int> mB;
+        std::vector<float> mDistance;
+        std::vector<float> mQ;
+        std::vector<float> mNormalX;
+        std::vector<float> mNormalY;
+        unsigned mBlockCount = 0;
+        // The same pairs without gaps, A and B of pair n (the constraint
+        // pass walks them one by one).
+        std::vector<int> mListA;
+        std::vector<int> mListB;
     };
-    std::vector<StoredPair> mPairs; // fixed capacity, see PAIRS_PER_PARTICLE
+    PairBlocks mPairs; // fixed capacity, see PAIRS_PER_PARTICLE
     unsigned mPairCount = 0;
     // Pair n of the last step (n < mPairCount), handles and A's fluid values
     // filled in.
@@ -169,13 +184,52 @@ public:
 private:
     void _buildNeighborGrid();
     void _updateGrid();
-    void _densityPass(float dt);
+
+    // The density pass (FluidsDensityPass.cpp): the particles are packed,
+    // then the turns (live particles by fluid type, then slot) are taken in
+    // batches: the search finds each turn's partners (FluidsSearch.cpp), the
+    // pair quantities and densities are worked out block by block, and the
+    // contacts of the batch are walked in the order they were found.
+    void _densityPass();
+    void _packParticles();
+    void _prepareTypeRules();
+    // Searches turns [firstTurn, endTurn) into the pair blocks and the
+    // contact-only list; returns the turn after the last one searched, which
+    // is the turn where the pair list filled when it did.
+    int _searchTurns(int firstTurn, int endTurn);
+    struct TurnRanges
+    {
+        int mStart[3];
+        int mEnd[3];
+        int mCount;
+    };
+    TurnRanges _turnRanges(int packedA) const;
+    template <bool SteamA>
+    int _searchPartners(int packedA, const TurnRanges& ranges, int* out);
+    void _otherFluidsMetBySteam(int typeA, int lanes, int k, FluidsSimd::Floats d2, FluidsSimd::Ints typeB);
+    bool _searchTurnUpToCapacity(int packedA);
+    void _closeRun(int packedA, int count);
+    void _pairQuantities(unsigned firstBlock, unsigned endBlock);
+    void _sumDensities();
+    // Walks the contacts of turns [firstTurn, endTurn) in the order they were
+    // found; returns the first turn in which a particle was removed, or -1.
+    int _walkContacts(int firstTurn, int endTurn);
+    // A during its turn's contacts.
+    struct ContactState
+    {
+        ParticleDescription mHandle;
+        float mTemperature = 0.0f;
+        bool mProducedContact = false;
+        bool mGone = false;
+    };
+    void _contact(ContactState& state, int packedA, int packedB, float distance, const Kestovar::Vector2& normal);
+    // A's densities over the pairs found so far (the pass's own sums are
+    // complete only at its end).
+    void _partialDensity(int packed, float& density, float& nearDensity) const;
+
     void _applyPairForces(float dt);
     template <bool Checked>
-    void _applyPressure();
-    template <bool Checked>
-    void _applyViscosity(float dt);
-    template <bool Checked>
+    void _pressureAndViscosity(float dt);
     void _applyConstraints();
     // Which packed particles are still the ones the pairs name (needed only
     // once a particle was removed since the pairs were found).
@@ -230,40 +284,88 @@ private:
     {
         return mPoolData[particle.mFluidType][particle.mParticleIndex];
     }
+    Kestovar::Vector2 _gravityForce(int type, float mass) const
+    {
+        return mGravityDirection * mGravity * mass * mFluids[size_t(type)].mDescription.mGravityScale;
+    }
 
     // The pools of mFluids, by fluid type.
     Kestovar::FluidParticleSet* mPools[OndrelConstants::NUM_FLUID_TYPES] = {};
     // Their particle arrays (sized once at construction, never moved).
     Kestovar::FluidParticle* mPoolData[OndrelConstants::NUM_FLUID_TYPES] = {};
 
-    // Entries past the end of the packing that the search may read.
-    static constexpr size_t kPackedPadding = 4;
+    // Entries past the end of the packing that the passes may read; the
+    // first of them stands for "no particle" in the pair blocks.
+    static constexpr size_t kPackedPadding = 8;
     // Per-step scratch of the density pass: the listed particles packed in
-    // column order of their cells (positions, sort keys
-    // type * mMaxParticles + slot, density sums), and the candidates of one
-    // particle.
-    std::vector<float> mPackedX;
+    // column order of their cells. Keys are type * mMaxParticles + slot.
+    int mPackedCount = 0;
+    std::vector<float> mPackedX; // NaN past the end
     std::vector<float> mPackedY;
-    std::vector<int> mPackedKey; // INT_MIN once the particle is gone
+    std::vector<int> mPackedKey;  // INT_MIN once the particle is gone
+    std::vector<int> mPackedType; // one bit per fluid type, 1 << type
+    std::vector<int> mPackedIndex;
+    std::vector<uint32_t> mPackedSerial;
+    std::vector<int> mPackedCellX;
+    std::vector<int> mPackedCellY;
+    // Whether any of the particle's pairs as A may make a contact.
+    std::vector<uint8_t> mPackedContacts;
+    std::vector<Kestovar::Vector2> mPackedPosition;
+    std::vector<float> mPackedMass;
+    // Temperatures while the pass exchanges heat (handed back at its end).
+    std::vector<float> mPackedTemperature;
+    // Density and near density sums, two floats per particle.
     std::vector<float> mPackedDensity;
-    std::vector<float> mPackedNearDensity;
     // [type * mMaxParticles + slot] -> packed index of the last packing, or -1
     std::vector<int> mPackedOf;
     std::vector<int> mCellStart;
-    std::vector<int> mCandidates;
+    // The turns: packed indices of the listed particles by type, then slot;
+    // the first pair block of each turn (one past the last turn included).
+    std::vector<int> mTurns;
+    int mTurnCount = 0;
+    std::vector<unsigned> mTurnBlock;
+    // Candidates that form no pair but may make a contact (steam meeting
+    // the other fluids): partner B, and the first entry of each turn of the
+    // batch being walked.
+    std::vector<int> mContactOnly;
+    std::vector<int> mTurnContactOnly;
+    int mContactOnlyCount = 0;
+    unsigned mPairCapacity = 0;
+    // What each ordered pair of fluid types does, taken from the
+    // descriptions and behaviours at the start of each pass.
+    struct TypeRules
+    {
+        // Per A type, one bit per B type: contacts that can have an effect
+        // (a behaviour or heat exchange), and those at any distance.
+        int mContactTypes[OndrelConstants::NUM_FLUID_TYPES] = {};
+        int mRangeTypes[OndrelConstants::NUM_FLUID_TYPES] = {};
+        bool mSelfReacting[OndrelConstants::NUM_FLUID_TYPES][OndrelConstants::NUM_FLUID_TYPES] = {};
+        bool mExchangesHeat[OndrelConstants::NUM_FLUID_TYPES][OndrelConstants::NUM_FLUID_TYPES] = {};
+        float mHeatRate[OndrelConstants::NUM_FLUID_TYPES][OndrelConstants::NUM_FLUID_TYPES] = {};
+        float mBoilTemperature[OndrelConstants::NUM_FLUID_TYPES] = {};
+    };
+    TypeRules mRules;
+    // Where the walk of the contacts stands, for conversions made by
+    // boiling: the turn, its key and the partner being met; and the
+    // removals made during the pass.
+    int mWalkTurn = 0;
+    int mTurnKey = 0;
+    int mWalkB = 0;
+    uint32_t mRemovalsInPass = 0;
+    // Particles made by boiling during the pass that still get their gravity
+    // (their turn would come later).
+    std::vector<ParticleDescription> mLateGravity;
+    bool mPairListFull = false;
 
     // The pair loops work on copies of the particles' fields in packed order
-    // (small and close together) and write the results back. Same pairs,
-    // same order, same arithmetic as working on the particles themselves.
-    int mPackedCount = 0;
-    std::vector<uint32_t> mPackedSerial;
-    std::vector<uint8_t> mPackedType;
-    std::vector<int> mPackedIndex;
+    // (small and close together) and write the results back.
     std::vector<uint8_t> mPackedCurrent;
-    std::vector<Kestovar::Vector2> mWorkForce;
-    std::vector<Kestovar::Vector2> mWorkVelocity;
-    std::vector<float> mWorkMass;
+    // Density, near density and velocity (four floats per particle), then
+    // viscosity and mass (two floats).
+    std::vector<float> mWorkState;
     std::vector<float> mWorkViscosity;
+    std::vector<Kestovar::Vector2> mWorkForce;
+    std::vector<Kestovar::Vector2> mWorkPosition;
     std::vector<CellListChange> mCellListChanges;
     uint32_t mPairStamp = 0;
     bool mInDensityPass = false;

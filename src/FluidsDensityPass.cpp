@@ -1,12 +1,9 @@
 #include "Fluids.h"
-#include "FluidsSimd.h"
-
-#include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
-#include <cstring>
+#include <cmath>
+#include <limits>
 
 namespace Ondrel
 {
@@ -14,39 +11,15 @@ namespace Ondrel
 using namespace OndrelConstants;
 using Kestovar::FluidParticle;
 using Kestovar::FluidParticleSet;
-using Kestovar::Logger;
 using Kestovar::Vector2;
-
-using namespace FluidsSimd;
 
 namespace
 {
 
-// For each four-bit lane mask: the numbers of the set lanes, lowest first
-// (the rest 0), and how many there are.
-struct SetLanes
-{
-    alignas(16) int mLanes[4];
-    int mCount;
-};
-constexpr SetLanes makeSetLanes(int mask)
-{
-    SetLanes result{{0, 0, 0, 0}, 0};
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        if (mask & (1 << lane))
-        {
-            result.mLanes[result.mCount] = lane;
-            ++result.mCount;
-        }
-    }
-    return result;
-}
-constexpr SetLanes kSetLanes[16] = {
-    makeSetLanes(0),  makeSetLanes(1),  makeSetLanes(2),  makeSetLanes(3),  makeSetLanes(4),  makeSetLanes(5),
-    makeSetLanes(6),  makeSetLanes(7),  makeSetLanes(8),  makeSetLanes(9),  makeSetLanes(10), makeSetLanes(11),
-    makeSetLanes(12), makeSetLanes(13), makeSetLanes(14), makeSetLanes(15),
-};
+// Turns searched before their contacts are walked. A particle removed by
+// boiling sends the search back to the turn after the one that boiled it,
+// so a batch is also the most search work one removal can cost.
+constexpr int kTurnsPerBatch = 64;
 
 } // namespace
 
@@ -57,72 +30,46 @@ FluidPair Fluids::getPair(unsigned n) const
     {
         return pair;
     }
-    const StoredPair& stored = mPairs[n];
+    const PairBlocks& pairs = mPairs;
+    const auto blockEnd = pairs.mFirstPair.begin() + std::ptrdiff_t(pairs.mBlockCount);
+    const size_t block = size_t(std::upper_bound(pairs.mFirstPair.begin(), blockEnd, n) - pairs.mFirstPair.begin()) - 1;
+    const size_t lane = block * PairBlocks::kLanes + (n - pairs.mFirstPair[block]);
     const auto handle = [this](int k) {
         ParticleDescription h;
-        h.mFluidType = mPackedType[size_t(k)];
+        h.mFluidType = __builtin_ctz(unsigned(mPackedType[size_t(k)]));
         h.mParticleIndex = mPackedIndex[size_t(k)];
         h.mAlive = 1;
         h.mSerial = mPackedSerial[size_t(k)];
         return h;
     };
-    pair.mA = handle(stored.mA);
-    pair.mB = handle(stored.mB);
+    pair.mA = handle(pairs.mA[block]);
+    pair.mB = handle(pairs.mB[lane]);
     const FluidDescription& descA = mFluids[size_t(pair.mA.mFluidType)].mDescription;
     pair.mStiffness = descA.mStiffness;
     pair.mNearStiffness = descA.mNearStiffness;
     pair.mRestDensity = descA.mRestDensity;
-    pair.mDistance = stored.mDistance;
-    pair.mQ = stored.mQ;
-    pair.mNormal = stored.mNormal;
+    pair.mDistance = pairs.mDistance[lane];
+    pair.mQ = pairs.mQ[lane];
+    pair.mNormal = Vector2(pairs.mNormalX[lane], pairs.mNormalY[lane]);
     return pair;
 }
 
-// Densities, gravity, pairs and contacts of one step.
-//
-// Every particle A (fluid types in order, slots in order) gets its gravity and
-// then meets each particle B listed in the cells around its own cell, B
-// taken in neighbour-list order and list order; each unordered pair is met
-// once. Close pairs are stored with their quantities and add to both
-// densities; contacts go to the behaviour of the two fluid types and
-// exchange heat, which may boil a particle away.
-//
-// The cell lists are packed into one array first, column by column, so that
-// the three cells of a neighbour column lie next to each other and the search
-// reads positions from a small contiguous array, four at a time. The
-// neighbour cells are still visited in neighbour-list order (column by
-// column, each column top to bottom) and each cell in list order, so the
-// order in which pairs are met, and so every sum, is the same as walking the
-// lists themselves. Distances, normals and q are worked out for four
-// partners at once with the same operations as one at a time.
-// Removal and conversion during the pass queue their list changes until the
-// pass has finished reading the lists.
-void Fluids::_densityPass(float dt)
+// The listed particles packed cell by cell, column by column (see
+// FluidsSearch.cpp), and the turns: the listed particles by fluid type, then
+// slot. Handles left behind by a removal that bypassed the simulation are
+// dropped from the lists.
+void Fluids::_packParticles()
 {
-    (void)dt;
-    const int cellCount = mCellParticles.size();
     const int columns = mGrid.mCellsX;
     const int rows = mGrid.mCellsY;
     const int slotsPerType = mMaxParticles;
 
-    // Zero the densities and pack the lists.
-    for (int t = 0; t < NUM_FLUID_TYPES; ++t)
-    {
-        FluidParticleSet& pool = *mPools[t];
-        for (uint32_t i = 0; i <= pool.mHighestIndex && i < pool.mParticles.size(); ++i)
-        {
-            pool.mParticles[i].density = 0.0f;
-            pool.mParticles[i].nearDensity = 0.0f;
-        }
-    }
     // Forget the last packing.
     for (int k = 0; k < mPackedCount; ++k)
     {
-        mPackedOf[size_t(mPackedType[size_t(k)]) * size_t(slotsPerType) + size_t(mPackedIndex[size_t(k)])] = -1;
+        const int type = __builtin_ctz(unsigned(mPackedType[size_t(k)]));
+        mPackedOf[size_t(type) * size_t(slotsPerType) + size_t(mPackedIndex[size_t(k)])] = -1;
     }
-    mPairCount = 0;
-    mPairStamp = _removalStamp();
-    // mCellStart[y + x * rows] is where cell (x, y) begins in the packing.
     int packedCount = 0;
     for (int x = 0; x < columns; ++x)
     {
@@ -135,255 +82,329 @@ void Fluids::_densityPass(float dt)
                 const ParticleDescription& h = list[n];
                 if (!isParticleCurrent(h))
                 {
-                    // Left behind by a removal that bypassed the simulation.
                     list.erase(list.begin() + std::ptrdiff_t(n));
                     continue;
                 }
                 const FluidParticle& p = _particle(h);
                 const size_t k = size_t(packedCount);
+                const int key = h.mFluidType * slotsPerType + h.mParticleIndex;
                 mPackedX[k] = p.position.x;
                 mPackedY[k] = p.position.y;
-                mPackedKey[k] = h.mFluidType * slotsPerType + h.mParticleIndex;
-                mPackedSerial[k] = mPools[h.mFluidType]->getSerial(h.mParticleIndex);
-                mPackedType[k] = uint8_t(h.mFluidType);
+                mPackedKey[k] = key;
+                mPackedType[k] = 1 << h.mFluidType;
                 mPackedIndex[k] = h.mParticleIndex;
-                mPackedDensity[k] = 0.0f;
-                mPackedNearDensity[k] = 0.0f;
-                mPackedOf[size_t(mPackedKey[k])] = packedCount;
+                mPackedSerial[k] = mPools[h.mFluidType]->getSerial(h.mParticleIndex);
+                mPackedCellX[k] = x;
+                mPackedCellY[k] = y;
+                mPackedPosition[k] = p.position;
+                mPackedMass[k] = p.mass;
+                mPackedTemperature[k] = p.temperature;
+                mPackedContacts[k] = 0;
+                mPackedOf[size_t(key)] = packedCount;
                 ++packedCount;
                 ++n;
             }
         }
     }
-    mCellStart[size_t(cellCount)] = packedCount;
+    mCellStart[size_t(columns) * size_t(rows)] = packedCount;
     mPackedCount = packedCount;
-    // The entries the search may read past the end: far away and never a
-    // partner.
+    // Past the end: far from everything, never a partner; the first entry
+    // also stands for "no particle" in the pair blocks.
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
     for (size_t k = size_t(packedCount); k < size_t(packedCount) + kPackedPadding; ++k)
     {
-        mPackedX[k] = 0.0f;
-        mPackedY[k] = 0.0f;
+        mPackedX[k] = notANumber;
+        mPackedY[k] = notANumber;
         mPackedKey[k] = INT_MIN;
+        mPackedType[k] = 0;
+        mPackedIndex[k] = 0;
+        mPackedPosition[k] = Vector2(notANumber, notANumber);
+        mPackedMass[k] = 0.0f;
+        mPackedContacts[k] = 0;
     }
+    std::fill(mPackedDensity.begin(), mPackedDensity.begin() + 2 * (std::ptrdiff_t(packedCount) + kPackedPadding),
+              0.0f);
 
-    // What each ordered pair of fluid types does, taken from the descriptions
-    // once per pass.
-    bool pushes[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
-    bool mayContact[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
-    bool atAnyRange[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
-    bool selfReacting[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
-    bool exchangesHeat[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
-    float heatRate[NUM_FLUID_TYPES][NUM_FLUID_TYPES];
+    mTurnCount = 0;
+    for (int t = 0; t < NUM_FLUID_TYPES; ++t)
+    {
+        const FluidParticleSet& pool = *mPools[t];
+        const int* packedOf = mPackedOf.data() + size_t(t) * size_t(slotsPerType);
+        for (uint32_t i = 0; i <= pool.mHighestIndex && i < pool.mParticles.size(); ++i)
+        {
+            if (pool.mParticles[i].alive && packedOf[i] >= 0)
+            {
+                mTurns[size_t(mTurnCount++)] = packedOf[i];
+            }
+        }
+    }
+}
+
+void Fluids::_prepareTypeRules()
+{
+    mRules = TypeRules();
     for (int ta = 0; ta < NUM_FLUID_TYPES; ++ta)
     {
         const FluidDescription& da = mFluids[size_t(ta)].mDescription;
         for (int tb = 0; tb < NUM_FLUID_TYPES; ++tb)
         {
             const FluidDescription& db = mFluids[size_t(tb)].mDescription;
-            // Steam pushes only steam; the other four push each other.
-            pushes[ta][tb] = ta != FT_STEAM || tb == FT_STEAM;
-            mayContact[ta][tb] = ta != tb || db.mSelfReacts;
-            atAnyRange[ta][tb] = da.mReactsAtRange || db.mReactsAtRange;
-            selfReacting[ta][tb] = ta == tb && db.mSelfReacts;
+            const bool mayContact = ta != tb || db.mSelfReacts;
             // Steam only warms against mud.
-            exchangesHeat[ta][tb] = ta != FT_STEAM || tb == FT_MUD;
-            heatRate[ta][tb] = (da.mHeatTransfer + db.mHeatTransfer) * 0.5f;
+            const bool exchangesHeat = ta != FT_STEAM || tb == FT_MUD;
+            if (mayContact && (mBehaviorTable[ta][tb] != nullptr || exchangesHeat))
+            {
+                mRules.mContactTypes[ta] |= 1 << tb;
+            }
+            if (da.mReactsAtRange || db.mReactsAtRange)
+            {
+                mRules.mRangeTypes[ta] |= 1 << tb;
+            }
+            mRules.mSelfReacting[ta][tb] = ta == tb && db.mSelfReacts;
+            mRules.mExchangesHeat[ta][tb] = exchangesHeat;
+            mRules.mHeatRate[ta][tb] = (da.mHeatTransfer + db.mHeatTransfer) * 0.5f;
         }
+        mRules.mBoilTemperature[ta] = da.mBoilTemperature;
     }
+}
 
-    const unsigned pairCapacity = static_cast<unsigned>(mPairs.size());
-    const float h = mH;
-    const float collisionDistance = mCollisionDistance;
-    const Vector2 gravity = mGravityDirection * mGravity;
-    const float* px = mPackedX.data();
-    const float* py = mPackedY.data();
-    const int* keys = mPackedKey.data();
-    const uint8_t* packedType = mPackedType.data();
-    const int* packedIndex = mPackedIndex.data();
-    const uint32_t* packedSerial = mPackedSerial.data();
-    float* packedDensity = mPackedDensity.data();
-    float* packedNearDensity = mPackedNearDensity.data();
-    StoredPair* pairs = mPairs.data();
-    int* candidates = mCandidates.data();
-    bool pairsFull = false;
+// Densities, pairs and contacts of one step.
+//
+// Every particle A (fluid types in order, slots in order) takes its turn:
+// it meets each particle B listed in the cells around its own cell, B taken
+// in neighbour-list order and list order, each unordered pair once. Close
+// pairs are stored and add to both densities; contacts go to the behaviour
+// of the two fluid types and exchange heat, which may boil a particle away.
+// A particle that boils during its own turn still meets the rest of its
+// partners; one that boils earlier gets no turn and is met by nobody after.
+//
+// The turns are taken in batches: search, pair quantities, then the
+// contacts in the order they were found. When a contact removes a particle,
+// the later turns of the batch are searched again without it. Removal and
+// conversion during the pass queue their list changes until the pass has
+// finished reading the lists. Gravity is added with the pair forces.
+void Fluids::_densityPass()
+{
+    _packParticles();
+    _prepareTypeRules();
+    mPairCount = 0;
+    mPairs.mBlockCount = 0;
+    mPairListFull = false;
+    mLateGravity.clear();
+    mPairStamp = _removalStamp();
     mInDensityPass = true;
 
-    for (int typeA = 0; typeA < NUM_FLUID_TYPES; ++typeA)
+    bool searchedAgain = false;
+    int turn = 0;
+    mTurnBlock[0] = 0;
+    while (turn < mTurnCount && !mPairListFull)
     {
-        const FluidDescription& descA = mFluids[size_t(typeA)].mDescription;
-        FluidParticleSet& poolA = *mPools[typeA];
-        const float radiusSqr = descA.mInteractionRadiusSqr;
-
-        for (uint32_t ia = 0; ia <= poolA.mHighestIndex && ia < poolA.mParticles.size(); ++ia)
+        const int batchEnd = std::min(turn + kTurnsPerBatch, mTurnCount);
+        const unsigned firstBlock = mPairs.mBlockCount;
+        const int searched = _searchTurns(turn, batchEnd);
+        _pairQuantities(firstBlock, mPairs.mBlockCount);
+        const int removedIn = _walkContacts(turn, searched);
+        if (removedIn >= 0 && removedIn + 1 < searched)
         {
-            FluidParticle& a = poolA.mParticles[ia];
-            if (!a.alive)
+            // The turns after it met a particle that is gone now.
+            const unsigned keep = mTurnBlock[size_t(removedIn) + 1];
+            if (keep < mPairs.mBlockCount)
             {
-                continue;
+                mPairCount = mPairs.mFirstPair[keep];
             }
-            a.force -= gravity * a.mass * descA.mGravityScale;
-
-            const int keyA = typeA * slotsPerType + int(ia);
-            const int packedA = mPackedOf[size_t(keyA)];
-            if (pairsFull || packedA < 0 || a.cellIndex < 0 || a.cellIndex >= cellCount)
+            mPairs.mBlockCount = keep;
+            if (mPairListFull)
             {
-                continue;
+                mPairListFull = false;
+                --mPairListFullCount;
             }
-            const float ax = px[packedA];
-            const float ay = py[packedA];
-
-            // Candidates in neighbour order: listed after A in type and slot
-            // order, alive, and inside A's interaction radius.
-            int candidateCount = 0;
-            const int cellX = a.cellIndex % columns;
-            const int cellY = a.cellIndex / columns;
-            const int top = cellY > 0 ? cellY - 1 : 0;
-            const int bottom = cellY + 1 < rows ? cellY + 1 : rows - 1;
-            for (int cx = std::max(cellX - 1, 0); cx <= std::min(cellX + 1, columns - 1); ++cx)
-            {
-                const int end = mCellStart[size_t(bottom + 1 + cx * rows)];
-                for (int k = mCellStart[size_t(top + cx * rows)]; k < end; k += 4)
-                {
-                    const Ints lane = Ints{0, 1, 2, 3} + k;
-                    const Floats dx = loadFloats(px + k) - ax;
-                    const Floats dy = loadFloats(py + k) - ay;
-                    const Floats d2 = dx * dx + dy * dy;
-                    const Ints pass = (loadInts(keys + k) > keyA) & (d2 < radiusSqr) & (lane < end);
-                    const SetLanes set = kSetLanes[laneMask(pass)];
-                    const Ints found = loadInts(set.mLanes) + k;
-                    std::memcpy(candidates + candidateCount, &found, sizeof found);
-                    candidateCount += set.mCount;
-                }
-            }
-
-            const ParticleDescription handleA = makeHandle(typeA, int(ia));
-            bool producedContact = false;
-            bool stopA = false;
-            // A's sums stay in registers while A meets its partners (the
-            // additions happen in the same order either way).
-            float densityA = packedDensity[packedA];
-            float nearDensityA = packedNearDensity[packedA];
-            for (int first = 0; first < candidateCount && !stopA; first += 4)
-            {
-                // Four partners' distances, normals and q at once; lanes past
-                // the last candidate are worked out and ignored.
-                const int* chunk = candidates + first;
-                const int lastLane = std::min(4, candidateCount - first);
-                const int k1 = lastLane > 1 ? chunk[1] : chunk[0];
-                const int k2 = lastLane > 2 ? chunk[2] : chunk[0];
-                const int k3 = lastLane > 3 ? chunk[3] : chunk[0];
-                const Floats dx = Floats{px[chunk[0]], px[k1], px[k2], px[k3]} - ax;
-                const Floats dy = Floats{py[chunk[0]], py[k1], py[k2], py[k3]} - ay;
-                const Floats d = FluidsSimd::fastSqrt(dx * dx + dy * dy);
-                const Ints normalise = d > 1e-8f;
-                const Floats nx = select(normalise, dx / d, dx);
-                const Floats ny = select(normalise, dy / d, dy);
-                const Floats q = 1.0f - d / h;
-
-                for (int lane = 0; lane < lastLane; ++lane)
-                {
-                    const int k = chunk[lane];
-                    const float distance = d[lane];
-                    const Vector2 normal(nx[lane], ny[lane]);
-                    if (distance <= 1e-6f)
-                    {
-                        std::puts("zero dist!");
-                    }
-                    if (mPairCount >= pairCapacity)
-                    {
-                        pairsFull = true;
-                        ++mPairListFullCount;
-                        if (!mLoggedPairListFull)
-                        {
-                            mLoggedPairListFull = true;
-                            Logger::printf("ZQJ", Logger::Warn,
-                                           "Fluids: pair list full at %u pairs; further pairs of the step skipped\n",
-                                           pairCapacity);
-                        }
-                        stopA = true;
-                        break;
-                    }
-                    const int typeB = packedType[k];
-                    if (pushes[typeA][typeB])
-                    {
-                        const float qk = q[lane];
-                        pairs[mPairCount++] = {packedA, k, distance, qk, normal};
-                        const float q2 = qk * qk;
-                        const float q3 = q2 * qk;
-                        densityA += q2;
-                        packedDensity[k] += q2;
-                        nearDensityA += q3;
-                        packedNearDensity[k] += q3;
-                    }
-
-                    // Contacts.
-                    if (!mayContact[typeA][typeB])
-                    {
-                        continue;
-                    }
-                    if (distance >= collisionDistance && !atAnyRange[typeA][typeB])
-                    {
-                        continue;
-                    }
-                    const bool selfReacts = selfReacting[typeA][typeB];
-                    if (producedContact && !selfReacts)
-                    {
-                        continue;
-                    }
-                    const int indexB = packedIndex[k];
-                    if (CollisionBehavior* behavior = mBehaviorTable[typeA][typeB])
-                    {
-                        FluidCollisionRecord& record = behavior->mRecords.emplace_back();
-                        record.mA = handleA;
-                        record.mB.mFluidType = typeB;
-                        record.mB.mParticleIndex = indexB;
-                        record.mB.mAlive = 1;
-                        record.mB.mSerial = packedSerial[k];
-                        record.mContact = a.position + normal * distance * 0.5f;
-                        if (!selfReacts)
-                        {
-                            producedContact = true;
-                        }
-                    }
-
-                    // Heat exchange.
-                    if (!exchangesHeat[typeA][typeB])
-                    {
-                        continue;
-                    }
-                    FluidParticle& b = mPoolData[typeB][indexB];
-                    const float delta = (b.temperature - a.temperature) * heatRate[typeA][typeB];
-                    a.temperature += delta;
-                    b.temperature -= delta;
-                    if (a.temperature >= descA.mBoilTemperature)
-                    {
-                        _boil(handleA);
-                    }
-                    if (b.temperature >= mFluids[size_t(typeB)].mDescription.mBoilTemperature)
-                    {
-                        _boil(makeHandle(typeB, indexB));
-                    }
-                    if (!a.alive)
-                    {
-                        // A boiled away: it meets nobody else this step.
-                        stopA = true;
-                        break;
-                    }
-                }
-            }
-            packedDensity[packedA] = densityA;
-            packedNearDensity[packedA] = nearDensityA;
+            searchedAgain = true;
+            turn = removedIn + 1;
+            continue;
         }
+        turn = searched;
     }
     mInDensityPass = false;
+    if (searchedAgain)
+    {
+        _sumDensities();
+    }
 
-    // Hand the sums to the particles still alive, then carry out the list
-    // changes the pass queued.
-    _forEachPacked([&](int k, int, FluidParticle& p) {
-        p.density = packedDensity[k];
-        p.nearDensity = packedNearDensity[k];
-    });
+    // Hand the sums to the particles still listed; the densities of other
+    // slots are zero, except for particles made by boiling during the pass,
+    // which carry the densities of the particle they came from.
+    for (int t = 0; t < NUM_FLUID_TYPES; ++t)
+    {
+        FluidParticleSet& pool = *mPools[t];
+        const int* packedOf = mPackedOf.data() + size_t(t) * size_t(mMaxParticles);
+        for (uint32_t i = 0; i <= pool.mHighestIndex && i < pool.mParticles.size(); ++i)
+        {
+            FluidParticle& p = pool.mParticles[i];
+            const int k = packedOf[i];
+            if (k >= 0 && p.alive)
+            {
+                p.density = mPackedDensity[size_t(k) * 2];
+                p.nearDensity = mPackedDensity[size_t(k) * 2 + 1];
+                p.temperature = mPackedTemperature[size_t(k)];
+            }
+            else if (!p.alive)
+            {
+                p.density = 0.0f;
+                p.nearDensity = 0.0f;
+            }
+        }
+    }
+    for (const ParticleDescription& h : mLateGravity)
+    {
+        if (isParticleCurrent(h))
+        {
+            FluidParticle& p = _particle(h);
+            p.force -= _gravityForce(h.mFluidType, p.mass);
+        }
+    }
     _applyCellListChanges();
+}
+
+// One contact of A's turn, as found: the behaviour's record, then heat
+// exchange and boiling. The temperatures are the packed copies (a particle
+// that boils gets its own back first); A keeps its temperature in `state`,
+// so that it goes on meeting its partners after it boiled away.
+inline void Fluids::_contact(ContactState& state, int packedA, int packedB, float distance, const Vector2& normal)
+{
+    const int typeA = state.mHandle.mFluidType;
+    const int typeB = __builtin_ctz(unsigned(mPackedType[size_t(packedB)]));
+    const bool selfReacts = mRules.mSelfReacting[typeA][typeB];
+    if (state.mProducedContact && !selfReacts)
+    {
+        return;
+    }
+    if (CollisionBehavior* behavior = mBehaviorTable[typeA][typeB])
+    {
+        FluidCollisionRecord& record = behavior->mRecords.emplace_back();
+        record.mA = state.mHandle;
+        record.mB = ParticleDescription{typeB, mPackedIndex[size_t(packedB)], 1, mPackedSerial[size_t(packedB)]};
+        record.mContact = mPackedPosition[size_t(packedA)] + normal * distance * 0.5f;
+        if (!selfReacts)
+        {
+            state.mProducedContact = true;
+        }
+    }
+    if (!mRules.mExchangesHeat[typeA][typeB])
+    {
+        return;
+    }
+    float& temperatureB = mPackedTemperature[size_t(packedB)];
+    const float delta = (temperatureB - state.mTemperature) * mRules.mHeatRate[typeA][typeB];
+    state.mTemperature += delta;
+    temperatureB -= delta;
+    if (!state.mGone && state.mTemperature >= mRules.mBoilTemperature[typeA])
+    {
+        mPoolData[typeA][state.mHandle.mParticleIndex].temperature = state.mTemperature;
+        _boil(state.mHandle);
+        state.mGone = !isParticleCurrent(state.mHandle);
+    }
+    if (temperatureB >= mRules.mBoilTemperature[typeB])
+    {
+        const ParticleDescription handleB{typeB, mPackedIndex[size_t(packedB)], 1, mPackedSerial[size_t(packedB)]};
+        mPoolData[typeB][handleB.mParticleIndex].temperature = temperatureB;
+        _boil(handleB);
+    }
+}
+
+// The contacts of turns [firstTurn, endTurn): pairs whose lanes were marked
+// and contact-only partners, merged in the order the search met them.
+int Fluids::_walkContacts(int firstTurn, int endTurn)
+{
+    const PairBlocks& pairs = mPairs;
+    for (int turn = firstTurn; turn < endTurn; ++turn)
+    {
+        const int packedA = mTurns[size_t(turn)];
+        int contactOnly = mTurnContactOnly[size_t(turn)];
+        const int contactOnlyEnd = mTurnContactOnly[size_t(turn) + 1];
+        if (!mPackedContacts[size_t(packedA)] && contactOnly == contactOnlyEnd)
+        {
+            continue;
+        }
+        const unsigned firstBlock = mTurnBlock[size_t(turn)];
+        const unsigned endBlock = mTurnBlock[size_t(turn) + 1];
+        ContactState state;
+        state.mHandle.mFluidType = __builtin_ctz(unsigned(mPackedType[size_t(packedA)]));
+        state.mHandle.mParticleIndex = mPackedIndex[size_t(packedA)];
+        state.mHandle.mAlive = 1;
+        state.mHandle.mSerial = mPackedSerial[size_t(packedA)];
+        state.mTemperature = mPackedTemperature[size_t(packedA)];
+        mWalkTurn = turn;
+        mTurnKey = state.mHandle.mFluidType * mMaxParticles + state.mHandle.mParticleIndex;
+        const uint32_t removalsBefore = mRemovalsInPass;
+        const auto contactOnlyUpTo = [&](int b) {
+            for (; contactOnly < contactOnlyEnd && mContactOnly[size_t(contactOnly)] < b; ++contactOnly)
+            {
+                const int k = mContactOnly[size_t(contactOnly)];
+                const Vector2 difference = mPackedPosition[size_t(k)] - mPackedPosition[size_t(packedA)];
+                const float d = fastSqrt(difference.lengthSquared());
+                const Vector2 normal = d > 1e-8f ? difference / d : difference;
+                const int typeB = __builtin_ctz(unsigned(mPackedType[size_t(k)]));
+                if (d < mCollisionDistance || (mRules.mRangeTypes[state.mHandle.mFluidType] & (1 << typeB)))
+                {
+                    mWalkB = k;
+                    _contact(state, packedA, k, d, normal);
+                }
+            }
+        };
+        for (unsigned block = firstBlock; block < endBlock; ++block)
+        {
+            for (unsigned lanes = pairs.mContactLanes[block]; lanes != 0; lanes &= lanes - 1)
+            {
+                const size_t lane = size_t(block) * PairBlocks::kLanes + size_t(__builtin_ctz(lanes));
+                const int b = pairs.mB[lane];
+                if (contactOnly != contactOnlyEnd)
+                {
+                    contactOnlyUpTo(b);
+                }
+                mWalkB = b;
+                _contact(state, packedA, b, pairs.mDistance[lane], Vector2(pairs.mNormalX[lane], pairs.mNormalY[lane]));
+            }
+        }
+        contactOnlyUpTo(INT_MAX);
+        if (!state.mGone)
+        {
+            mPackedTemperature[size_t(packedA)] = state.mTemperature;
+        }
+        if (mRemovalsInPass != removalsBefore)
+        {
+            return turn;
+        }
+    }
+    return -1;
+}
+
+// A's density sums as they stand at this point of the pass, taken pair by
+// pair in the order the pairs were found: every pair of the turns walked
+// before, and the pairs of this turn met so far. A particle made by boiling
+// starts with these (the pass's own sums are complete only at its end).
+void Fluids::_partialDensity(int packed, float& density, float& nearDensity) const
+{
+    density = 0.0f;
+    nearDensity = 0.0f;
+    const PairBlocks& pairs = mPairs;
+    const unsigned turnBlock = mTurnBlock[size_t(mWalkTurn)];
+    const unsigned endBlock = mTurnBlock[size_t(mWalkTurn) + 1];
+    const int none = mPackedCount;
+    for (unsigned block = 0; block < endBlock; ++block)
+    {
+        for (size_t lane = size_t(block) * PairBlocks::kLanes; lane < size_t(block + 1) * PairBlocks::kLanes; ++lane)
+        {
+            const int b = pairs.mB[lane];
+            if (b == none || (block >= turnBlock && b > mWalkB) || (pairs.mA[block] != packed && b != packed))
+            {
+                continue;
+            }
+            const float q = pairs.mQ[lane];
+            const float q2 = q * q;
+            density += q2;
+            nearDensity += q2 * q;
+        }
+    }
 }
 
 } // namespace Ondrel

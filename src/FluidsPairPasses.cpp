@@ -2,6 +2,7 @@
 #include "FluidsSimd.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Ondrel
 {
@@ -11,29 +12,27 @@ using namespace FluidsSimd;
 using Kestovar::FluidParticle;
 using Kestovar::Vector2;
 
-// The passes over the pair list of the last step: pressure and viscosity
-// inside the step, and the constraints the world applies after it. Each works
-// on copies of the particles' fields in packed order (small and close
-// together) and writes the results back: same pairs, same order, same
-// arithmetic as working on the particles themselves. The pairs of one
-// particle A follow each other, so A's values stay in registers for the run.
+// The passes over the pair blocks of the last step: pressure and viscosity
+// inside the step, and the constraints the world applies after it. Each
+// works on copies of the particles' fields in packed order (small and close
+// together) and writes the results back.
 //
-// While no particle was removed since the pair list was built, every packed
+// While no particle was removed since the pairs were found, every packed
 // particle is still the one its pairs name and the passes run unchecked;
 // otherwise pairs naming a particle that is gone, or whose slot holds another
 // one, are skipped.
 
 void Fluids::_markCurrentPacked()
 {
-    std::fill(mPackedCurrent.begin(), mPackedCurrent.begin() + mPackedCount, uint8_t(0));
+    std::fill(mPackedCurrent.begin(), mPackedCurrent.end(), uint8_t(0));
     _forEachPacked([&](int k, int type, FluidParticle&) {
         mPackedCurrent[size_t(k)] = mPools[type]->getSerial(mPackedIndex[size_t(k)]) == mPackedSerial[size_t(k)];
     });
 }
 
-// Pressure, then viscosity. The particles' forces (already holding their
-// gravity), velocities, masses and viscosities are copied out, worked on,
-// and the forces written back.
+// Gravity, pressure and viscosity. The particles' forces with their
+// gravity, densities, velocities, viscosities and masses are copied out,
+// worked on, and the forces written back.
 void Fluids::_applyPairForces(float dt)
 {
     const bool checked = _pairsMayBeStale();
@@ -48,21 +47,28 @@ void Fluids::_applyPairForces(float dt)
         viscosityWet[t] = mFluids[size_t(t)].mDescription.mViscosityWet;
         viscositySpan[t] = mFluids[size_t(t)].mDescription.mViscosityDry - viscosityWet[t];
     }
+    // Entries that name no particle (or one that is gone) add nothing.
+    const size_t used = size_t(mPackedCount) + kPackedPadding;
+    std::fill(mWorkState.begin(), mWorkState.begin() + std::ptrdiff_t(used * 4), 0.0f);
+    std::fill(mWorkViscosity.begin(), mWorkViscosity.begin() + std::ptrdiff_t(used * 2), 0.0f);
+    std::fill(mWorkForce.begin(), mWorkForce.begin() + std::ptrdiff_t(used), Vector2::Zero);
     _forEachPacked([&](int k, int t, FluidParticle& p) {
-        mWorkForce[size_t(k)] = p.force;
-        mWorkVelocity[size_t(k)] = p.velocity;
-        mWorkMass[size_t(k)] = p.mass;
-        mWorkViscosity[size_t(k)] = viscosityWet[t] + viscositySpan[t] * p.mixAmount;
+        mWorkForce[size_t(k)] = p.force - _gravityForce(t, p.mass);
+        float* state = mWorkState.data() + size_t(k) * 4;
+        state[0] = mPackedDensity[size_t(k) * 2];
+        state[1] = mPackedDensity[size_t(k) * 2 + 1];
+        state[2] = p.velocity.x;
+        state[3] = p.velocity.y;
+        mWorkViscosity[size_t(k) * 2] = viscosityWet[t] + viscositySpan[t] * p.mixAmount;
+        mWorkViscosity[size_t(k) * 2 + 1] = p.mass;
     });
     if (checked)
     {
-        _applyPressure<true>();
-        _applyViscosity<true>(dt);
+        _pressureAndViscosity<true>(dt);
     }
     else
     {
-        _applyPressure<false>();
-        _applyViscosity<false>(dt);
+        _pressureAndViscosity<false>(dt);
     }
     _forEachPacked([&](int k, int, FluidParticle& p) {
         if (!checked || mPackedCurrent[size_t(k)])
@@ -72,8 +78,15 @@ void Fluids::_applyPairForces(float dt)
     });
 }
 
+// Pressure: D = q k (density A + density B - 2 rest density) + q^2 k_near
+// (near density A + near density B), half of D along the normal pushing
+// each particle away from the other. Viscosity, between particles whose
+// velocities have a positive dot product: each is pulled toward their
+// average velocity by q x viscosity x mass x 0.5 / dt. Every term is worked
+// out as one pair at a time would; the sums are taken four pairs at a time
+// (A's across the lanes, each B's in place).
 template <bool Checked>
-void Fluids::_applyPressure()
+void Fluids::_pressureAndViscosity(float dt)
 {
     float stiffness[NUM_FLUID_TYPES];
     float nearStiffness[NUM_FLUID_TYPES];
@@ -84,82 +97,81 @@ void Fluids::_applyPressure()
         nearStiffness[t] = mFluids[size_t(t)].mDescription.mNearStiffness;
         restDensity[t] = mFluids[size_t(t)].mDescription.mRestDensity;
     }
-    const float* density = mPackedDensity.data();
-    const float* nearDensity = mPackedNearDensity.data();
-    const uint8_t* type = mPackedType.data();
-    const uint8_t* current = mPackedCurrent.data();
-    Vector2* force = mWorkForce.data();
-    const StoredPair* pairs = mPairs.data();
-    for (unsigned n = 0; n < mPairCount;)
-    {
-        const int a = pairs[n].mA;
-        const int t = type[a];
-        Vector2 forceA = force[a];
-        for (; n < mPairCount && pairs[n].mA == a; ++n)
-        {
-            const StoredPair& pair = pairs[n];
-            const int b = pair.mB;
-            if (Checked && !(current[a] & current[b]))
-            {
-                continue;
-            }
-            const float q = pair.mQ;
-            const float d = q * stiffness[t] * (density[a] + density[b] - 2.0f * restDensity[t]) +
-                            q * q * nearStiffness[t] * (nearDensity[a] + nearDensity[b]);
-            const Vector2 push = pair.mNormal * d * 0.5f;
-            forceA -= push;
-            force[b] += push;
-        }
-        force[a] = forceA;
-    }
-}
-
-// Pairs moving apart (velocities with a dot product not above 0) are left
-// alone. The forces are computed for every pair and kept only where they
-// apply, which saves a badly predicted branch per pair and gives the same
-// values.
-template <bool Checked>
-void Fluids::_applyViscosity(float dt)
-{
     const float scale = 0.5f / dt;
+    const unsigned blockCount = mPairs.mBlockCount;
+    const int* blockA = mPairs.mA.data();
+    const int* laneBs = mPairs.mB.data();
+    const float* qs = mPairs.mQ.data();
+    const float* normalsX = mPairs.mNormalX.data();
+    const float* normalsY = mPairs.mNormalY.data();
     const uint8_t* current = mPackedCurrent.data();
-    const Vector2* velocity = mWorkVelocity.data();
-    const float* mass = mWorkMass.data();
+    const int* types = mPackedType.data();
+    const float* state = mWorkState.data();
     const float* viscosity = mWorkViscosity.data();
-    Vector2* force = mWorkForce.data();
-    const StoredPair* pairs = mPairs.data();
-    for (unsigned n = 0; n < mPairCount;)
+    float* force = &mWorkForce.data()->x;
+    for (unsigned block = 0; block < blockCount; ++block)
     {
-        const int a = pairs[n].mA;
-        const Vector2 va = velocity[a];
-        const float viscosityA = viscosity[a];
-        const float massA = mass[a];
-        Vector2 forceA = force[a];
-        for (; n < mPairCount && pairs[n].mA == a; ++n)
+        const int a = blockA[block];
+        if (Checked && !current[a])
         {
-            const StoredPair& pair = pairs[n];
-            const int b = pair.mB;
-            if (Checked && !(current[a] & current[b]))
-            {
-                continue;
-            }
-            const Vector2 vb = velocity[b];
-            const bool approaching = va.dot(vb) > 0.0f;
-            const Vector2 average = (va + vb) / 2.0f;
-            const Vector2 withA = forceA + (average - va) * pair.mQ * viscosityA * massA * scale;
-            const Vector2 withB = force[b] + (average - vb) * pair.mQ * viscosity[b] * mass[b] * scale;
-            forceA.x = pick(approaching, withA.x, forceA.x);
-            forceA.y = pick(approaching, withA.y, forceA.y);
-            force[b].x = pick(approaching, withB.x, force[b].x);
-            force[b].y = pick(approaching, withB.y, force[b].y);
+            continue;
         }
-        force[a] = forceA;
+        const size_t lane0 = size_t(block) * PairBlocks::kLanes;
+        const int* laneB = laneBs + lane0;
+        // Lanes that name no particle have q and normal 0 and add nothing.
+        const Floats q = loadFloats(qs + lane0);
+        const Floats nx = loadFloats(normalsX + lane0);
+        const Floats ny = loadFloats(normalsY + lane0);
+        const int t = __builtin_ctz(unsigned(types[a]));
+        const float* stateA = state + size_t(a) * 4;
+        Floats densityB;
+        Floats nearDensityB;
+        Floats vxB;
+        Floats vyB;
+        gatherFour(state, laneB, densityB, nearDensityB, vxB, vyB);
+        Floats viscosityB;
+        Floats massB;
+        gatherTwo(viscosity, laneB, viscosityB, massB);
+
+        const Floats d = q * stiffness[t] * ((stateA[0] + densityB) - 2.0f * restDensity[t]) +
+                         q * q * nearStiffness[t] * (stateA[1] + nearDensityB);
+        const Floats pushX = nx * d * 0.5f;
+        const Floats pushY = ny * d * 0.5f;
+
+        const float vxA = stateA[2];
+        const float vyA = stateA[3];
+        const Ints approaching = vxA * vxB + vyA * vyB > 0.0f;
+        const Floats averageX = (vxA + vxB) / 2.0f;
+        const Floats averageY = (vyA + vyB) / 2.0f;
+        const float viscosityA = viscosity[size_t(a) * 2];
+        const float massA = viscosity[size_t(a) * 2 + 1];
+        const Floats viscousAX = select(approaching, (averageX - vxA) * q * viscosityA * massA * scale, Floats{});
+        const Floats viscousAY = select(approaching, (averageY - vyA) * q * viscosityA * massA * scale, Floats{});
+        const Floats viscousBX = select(approaching, (averageX - vxB) * q * viscosityB * massB * scale, Floats{});
+        const Floats viscousBY = select(approaching, (averageY - vyB) * q * viscosityB * massB * scale, Floats{});
+
+        Floats towardAX = viscousAX - pushX;
+        Floats towardAY = viscousAY - pushY;
+        Floats towardBX = pushX + viscousBX;
+        Floats towardBY = pushY + viscousBY;
+        if (Checked)
+        {
+            const Ints live = Ints{current[laneB[0]], current[laneB[1]], current[laneB[2]], current[laneB[3]]} != 0;
+            towardAX = select(live, towardAX, Floats{});
+            towardAY = select(live, towardAY, Floats{});
+            towardBX = select(live, towardBX, Floats{});
+            towardBY = select(live, towardBY, Floats{});
+        }
+        force[a * 2] += sumLanes(towardAX);
+        force[a * 2 + 1] += sumLanes(towardAY);
+        scatterAddTwo(force, laneB, towardBX, towardBY);
     }
 }
 
 // Pushes pairs of the last step that overlap apart, in list order, each push
-// seeing the earlier ones. Positions and masses are copied out in packed
-// order and written back.
+// seeing the earlier ones. Positions are copied out in packed order and
+// written back; a particle that is gone stands nowhere (NaN), so no pair
+// with it pushes.
 void Fluids::applyParticleConstraints()
 {
     const bool checked = _pairsMayBeStale();
@@ -167,67 +179,66 @@ void Fluids::applyParticleConstraints()
     {
         _markCurrentPacked();
     }
-    _forEachPacked([&](int k, int, FluidParticle& p) {
-        mPackedX[size_t(k)] = p.position.x;
-        mPackedY[size_t(k)] = p.position.y;
-        mWorkMass[size_t(k)] = p.mass;
-    });
-    if (checked)
-    {
-        _applyConstraints<true>();
-    }
-    else
-    {
-        _applyConstraints<false>();
-    }
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const size_t used = size_t(mPackedCount) + kPackedPadding;
+    std::fill(mWorkPosition.begin() + std::ptrdiff_t(checked ? 0 : mPackedCount),
+              mWorkPosition.begin() + std::ptrdiff_t(used), Vector2(notANumber, notANumber));
     _forEachPacked([&](int k, int, FluidParticle& p) {
         if (!checked || mPackedCurrent[size_t(k)])
         {
-            p.position.x = mPackedX[size_t(k)];
-            p.position.y = mPackedY[size_t(k)];
+            mWorkPosition[size_t(k)] = p.position;
+        }
+    });
+    _applyConstraints();
+    _forEachPacked([&](int k, int, FluidParticle& p) {
+        if (!checked || mPackedCurrent[size_t(k)])
+        {
+            p.position = mWorkPosition[size_t(k)];
         }
     });
 }
 
-template <bool Checked>
+// The pairs one by one in list order, A's position in a register through
+// its run of pairs. A branch per pair decides whether it pushes: choosing the
+// result by a bit mask instead would make every pair wait for the one before
+// it (a push needs the position the last one left), which costs far more
+// than the mispredicted branches.
 void Fluids::_applyConstraints()
 {
     const float limitSqr = mConstraintDistanceSqr;
     const float limit = mConstraintDistance;
-    const uint8_t* current = mPackedCurrent.data();
-    const float* mass = mWorkMass.data();
-    float* px = mPackedX.data();
-    float* py = mPackedY.data();
-    const StoredPair* pairs = mPairs.data();
-    for (unsigned n = 0; n < mPairCount;)
+    const int* listA = mPairs.mListA.data();
+    const int* listB = mPairs.mListB.data();
+    const float* mass = mPackedMass.data();
+    Vector2* position = mWorkPosition.data();
+    const unsigned count = mPairCount;
+    for (unsigned n = 0; n < count;)
     {
-        const int a = pairs[n].mA;
-        Vector2 pa(px[a], py[a]);
-        for (; n < mPairCount && pairs[n].mA == a; ++n)
+        const int a = listA[n];
+        Vector2 pa = position[a];
+        for (; n < count && listA[n] == a; ++n)
         {
-            const int b = pairs[n].mB;
-            if (Checked && !(current[a] & current[b]))
+            const int b = listB[n];
+            const Vector2 pb = position[b];
+            const Vector2 diff = pb - pa;
+            const float d2 = diff.lengthSquared();
+            if (!(d2 < limitSqr))
             {
                 continue;
             }
-            const Vector2 pb(px[b], py[b]);
-            const Vector2 diff = pb - pa;
-            const float d2 = diff.lengthSquared();
-            const float totalMass = mass[a] + mass[b];
-            if (!(d2 < limitSqr) || !(totalMass > 0.0f))
+            const float bothMasses = mass[a] + mass[b];
+            if (!(bothMasses > 0.0f))
             {
                 continue;
             }
             const float d = fastSqrt(d2);
             const Vector2 normal = d > 1e-8f ? diff / d : diff;
             const float push = (limit - d) * CONSTRAINT_RESOLUTION_FACTOR;
-            const float r = mass[b] / totalMass;
+            const float r = mass[b] / bothMasses;
             pa -= normal * push * r;
-            px[b] = pb.x + (normal * push * (1.0f - r)).x;
-            py[b] = pb.y + (normal * push * (1.0f - r)).y;
+            position[b] = pb + normal * push * (1.0f - r);
         }
-        px[a] = pa.x;
-        py[a] = pa.y;
+        position[a] = pa;
     }
 }
 

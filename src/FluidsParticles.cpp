@@ -71,6 +71,7 @@ void Fluids::removeParticle(const ParticleDescription& particle)
     pool.removeParticle(particle.mParticleIndex);
     if (mInDensityPass)
     {
+        ++mRemovalsInPass;
         if (p.cellIndex >= 0)
         {
             mCellListChanges.push_back({particle, p.cellIndex, false});
@@ -106,18 +107,37 @@ int Fluids::_convert(int newType, const ParticleDescription& particle, bool defe
     target.mUsed = true;
     FluidParticle& old = _particle(particle);
 
+    // During the density pass the particle's force does not hold its
+    // gravity yet (the pass adds it with the pair forces); one whose turn has
+    // come had it added at its turn.
+    Vector2 force = old.force;
+    const int oldKey = particle.mFluidType * mMaxParticles + particle.mParticleIndex;
+    if (mInDensityPass && oldKey <= mTurnKey)
+    {
+        force -= _gravityForce(particle.mFluidType, old.mass);
+    }
     int slot = -1;
     if (target.mParticles->addParticle(target.mDescription.mMass, old.position, old.previousPosition, old.size,
-                                       old.velocity, old.force, slot))
+                                       old.velocity, force, slot))
     {
         FluidParticle& p = target.mParticles->mParticles[size_t(slot)];
         p.temperature = old.temperature;
         p.density = old.density;
         p.nearDensity = old.nearDensity;
+        const int packed = mPackedOf[size_t(oldKey)];
+        if (mInDensityPass && packed >= 0)
+        {
+            // The sums so far.
+            _partialDensity(packed, p.density, p.nearDensity);
+        }
+        if (mInDensityPass && newType * mMaxParticles + slot > mTurnKey)
+        {
+            // Its turn would still come: it gets its gravity then.
+            mLateGravity.push_back(makeHandle(newType, slot));
+        }
         p.cellIndex = old.cellIndex;
         p.mixAmount = target.mDescription.mDryingRate > 0.0f ? old.mixAmount : 0.0f;
         p.subType = 0;
-
         const ParticleDescription moved = makeHandle(newType, slot);
         if (old.cellIndex >= 0)
         {

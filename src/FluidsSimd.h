@@ -2,7 +2,7 @@
 
 // Branch-free choices and four-lane helpers of the fluid step. Every
 // operation is the IEEE one on each lane, so four lanes give the same bits as
-// four single operations.
+// four single operations; sums across lanes are taken in one fixed order.
 
 #include <cstdint>
 #include <cstring>
@@ -71,6 +71,92 @@ inline Floats select(Ints condition, Floats yes, Floats no)
     Floats result;
     std::memcpy(&result, &bits, sizeof result);
     return result;
+}
+
+inline void storeFloats(float* p, Floats v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+inline void storeInts(int* p, Ints v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Lane n of the result is p[index[n]].
+inline Floats gatherFloats(const float* p, const int* index)
+{
+    return Floats{p[index[0]], p[index[1]], p[index[2]], p[index[3]]};
+}
+
+// The four lanes added as (0 + 2) + (1 + 3).
+inline float sumLanes(Floats v)
+{
+    const Floats folded = v + __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    return folded[0] + folded[1];
+}
+
+// Two floats from each of four places, p + index[n] * 2, returned as the
+// first floats of the four and the second floats.
+inline void gatherTwo(const float* p, const int* index, Floats& first, Floats& second)
+{
+#if defined(__SSE2__)
+    __m128 low = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p + index[0] * 2)));
+    low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(p + index[1] * 2));
+    __m128 high = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p + index[2] * 2)));
+    high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(p + index[3] * 2));
+    const __m128 x = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 y = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    std::memcpy(&first, &x, sizeof first);
+    std::memcpy(&second, &y, sizeof second);
+#else
+    first = Floats{p[index[0] * 2], p[index[1] * 2], p[index[2] * 2], p[index[3] * 2]};
+    second = Floats{p[index[0] * 2 + 1], p[index[1] * 2 + 1], p[index[2] * 2 + 1], p[index[3] * 2 + 1]};
+#endif
+}
+
+// Four floats from each of four places, p + index[n] * 4, returned field by
+// field.
+inline void gatherFour(const float* p, const int* index, Floats& f0, Floats& f1, Floats& f2, Floats& f3)
+{
+    const Floats r0 = loadFloats(p + index[0] * 4);
+    const Floats r1 = loadFloats(p + index[1] * 4);
+    const Floats r2 = loadFloats(p + index[2] * 4);
+    const Floats r3 = loadFloats(p + index[3] * 4);
+    const Floats t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+    const Floats t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const Floats t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+    const Floats t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    f0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    f1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    f2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+    f3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+// Adds (x[n], y[n]) to the two floats at p + index[n] * 2, lane by lane in
+// lane order (indices may repeat).
+inline void scatterAddTwo(float* p, const int* index, Floats x, Floats y)
+{
+#if defined(__SSE2__)
+    __m128 vx;
+    __m128 vy;
+    std::memcpy(&vx, &x, sizeof vx);
+    std::memcpy(&vy, &y, sizeof vy);
+    const __m128 low = _mm_unpacklo_ps(vx, vy);
+    const __m128 high = _mm_unpackhi_ps(vx, vy);
+    const __m128 lanes[4] = {low, _mm_movehl_ps(low, low), high, _mm_movehl_ps(high, high)};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        __m64* q = reinterpret_cast<__m64*>(p + index[lane] * 2);
+        const __m128 sum = _mm_add_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(q))), lanes[lane]);
+        _mm_storel_pi(q, sum);
+    }
+#else
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        p[index[lane] * 2] += x[lane];
+        p[index[lane] * 2 + 1] += y[lane];
+    }
+#endif
 }
 
 // Fluids::fastSqrt on four lanes (the shift of a signed lane is arithmetic).

@@ -161,6 +161,41 @@ TEST(FluidsStep, WaterAgainstLavaBoilsAway)
     EXPECT_TRUE(fluids->mFluids[FT_WATER].mUsed);
 }
 
+TEST(FluidsStep, WaterThatBoilsOnLavaGoesOnCoolingTheLavaAroundIt)
+{
+    // Water meets the first lava, boils away, and still meets the second
+    // one (all three share a cell, the lava listed in this order).
+    auto fluids = makeFluids();
+    const int water = add(*fluids, FT_WATER, {10.2f, 10.2f}, 60.0f);
+    const int first = add(*fluids, FT_LAVA, {11.0f, 10.2f}, 4000.0f);
+    const int second = add(*fluids, FT_LAVA, {10.2f, 11.0f}, 4000.0f);
+    fluids->update(kStep);
+    EXPECT_FALSE(particle(*fluids, FT_WATER, water).alive);
+    // 60 + 3940 x 0.1515 = 656.9 boils the water; the first lava keeps
+    // 3403.1, and the second gives the water (4000 - 656.9) x 0.1515.
+    EXPECT_NEAR(particle(*fluids, FT_LAVA, first).temperature, 3403.09f, 0.01f);
+    EXPECT_NEAR(particle(*fluids, FT_LAVA, second).temperature, 3493.52f, 0.01f);
+    // Its pairs were found all the same: water with both lava, and the two
+    // lava with each other.
+    EXPECT_EQ(fluids->mPairCount, 3u);
+}
+
+TEST(FluidsStep, AParticleBoiledAwayIsMetByNoLaterTurn)
+{
+    // Hot steam's turn comes first and boils the mud away; the water's turn
+    // comes after and does not meet the mud.
+    auto fluids = makeFluids();
+    const int steam = add(*fluids, FT_STEAM, {10.2f, 10.2f}, 3000.0f);
+    const int mud = add(*fluids, FT_MUD, {10.8f, 10.2f}, 60.0f);
+    const int water = add(*fluids, FT_WATER, {10.8f, 10.9f}, 60.0f);
+    fluids->update(kStep);
+    EXPECT_FALSE(particle(*fluids, FT_STEAM, steam).alive);
+    EXPECT_FALSE(particle(*fluids, FT_MUD, mud).alive) << "3000 against 60 at rate 0.1: the mud reaches 354";
+    EXPECT_TRUE(particle(*fluids, FT_WATER, water).alive);
+    EXPECT_EQ(fluids->mPairCount, 0u) << "steam pairs only with steam; the water's partner was gone";
+    EXPECT_EQ(particle(*fluids, FT_WATER, water).density, 0.0f);
+}
+
 TEST(FluidsStep, LoneContaminatedParticleAgesAwayAfterThreeSeconds)
 {
     auto fluids = makeFluids();

@@ -1,5 +1,7 @@
 #include "support/FluidScenes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace KestovarTest
@@ -116,16 +118,18 @@ int FluidBox::liveCount() const
     return count;
 }
 
-std::unique_ptr<FluidBox> makeFullFluidBox()
+std::unique_ptr<FluidBox> makeFullFluidBox(int perFluid)
 {
-    auto box = std::make_unique<FluidBox>(Kestovar::AABB(Vector2(0.0f, 0.0f), Vector2(64.0f, 96.0f)));
+    const float widen = float(perFluid) / float(NUM_PARTICLES);
+    const int perRow = std::max(1, int(std::lround(50.0f * widen)));
+    auto box = std::make_unique<FluidBox>(Kestovar::AABB(Vector2(0.0f, 0.0f), Vector2(64.0f * widen, 96.0f)), perFluid);
     // Liquids in bands from the floor up, steam near the lid.
     const int order[] = {FT_LAVA, FT_CONTAMINATED, FT_MUD, FT_WATER};
     for (int band = 0; band < 4; ++band)
     {
-        box->fillBlock(order[band], NUM_PARTICLES, Vector2(2.0f, 1.0f + 10.0f * float(band)), 1.2f, 50, 60.0f);
+        box->fillBlock(order[band], perFluid, Vector2(2.0f, 1.0f + 10.0f * float(band)), 1.2f, perRow, 60.0f);
     }
-    box->fillBlock(FT_STEAM, NUM_PARTICLES, Vector2(2.0f, 80.0f), 1.2f, 50, 60.0f);
+    box->fillBlock(FT_STEAM, perFluid, Vector2(2.0f, 80.0f), 1.2f, perRow, 60.0f);
     return box;
 }
 

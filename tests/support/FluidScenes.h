@@ -40,7 +40,8 @@ private:
 
 // The benchmark scene: a 64 x 96 box with all five pools full (400 each),
 // every particle at 60 degrees so that nothing boils away. Steam starts at the
-// top, the four liquids in bands below it.
-std::unique_ptr<FluidBox> makeFullFluidBox();
+// top, the four liquids in bands below it. With another pool size the box is
+// as much wider (the bands as much longer), so the fluids settle alike.
+std::unique_ptr<FluidBox> makeFullFluidBox(int perFluid = Ondrel::OndrelConstants::NUM_PARTICLES);
 
 } // namespace KestovarTest
