@@ -43,7 +43,10 @@ FluidCollisionRecord contact(World& world, int typeA, int slotA, int typeB, int 
 
 struct BombNotices
 {
-    void notice(void* params) { fromObject.push_back(static_cast<World::BombNotificationParameters*>(params)->mFromObject); }
+    void notice(void* params)
+    {
+        fromObject.push_back(static_cast<World::BombNotificationParameters*>(params)->mFromObject);
+    }
     std::vector<bool> fromObject;
 };
 
@@ -56,8 +59,8 @@ TEST_F(WorldReactionsTest, EightReactionsAreRegisteredInTableOrder)
         int a, b, kind;
     };
     const Row table[] = {{FT_WATER, FT_CONTAMINATED, 1}, {FT_WATER, FT_LAVA, 0}, {FT_CONTAMINATED, FT_LAVA, 4},
-                         {FT_MUD, FT_CONTAMINATED, 2},  {FT_MUD, FT_LAVA, 0},   {FT_MUD, FT_MUD, 0},
-                         {FT_WATER, FT_MUD, 1},         {FT_STEAM, FT_MUD, 0}};
+                         {FT_MUD, FT_CONTAMINATED, 2},   {FT_MUD, FT_LAVA, 0},   {FT_MUD, FT_MUD, 0},
+                         {FT_WATER, FT_MUD, 1},          {FT_STEAM, FT_MUD, 0}};
     auto world = load(emptyMap(10, 10));
     const Fluids& fluids = *world->mFluids;
     ASSERT_EQ(fluids.mBehaviors.size(), 8u);
