@@ -78,7 +78,7 @@ void World::_runEmitters(float step)
     for (IcyHot* device : mIcyHots)
     {
         const Vector2 at = device->getWorldPosition();
-        const Vector2 size = device->getSpriteWorldSize(0);
+        const Vector2 size = device->getSpriteWorldSizeAt(0);
         if (mEffectParticles && random.next() % 50 == 0)
         {
             const Vector2 position = at + Vector2(size.x * (r() * 9e-5f - 0.45f), size.y * (r() * 6e-5f - 0.35f));

@@ -32,17 +32,17 @@ using Kestovar::Vector2;
 
 void World::handleTouchDown(int touchId, const Vector2& position)
 {
-    mTouchQueue.push_back(TouchEvent{0, touchId, position, position});
+    mTouchQueue.push_back(TouchEvent{Kestovar::TOUCH_DOWN, touchId, position, position});
 }
 
 void World::handleTouchMoved(int touchId, const Vector2& position, const Vector2& previousPosition)
 {
-    mTouchQueue.push_back(TouchEvent{1, touchId, position, previousPosition});
+    mTouchQueue.push_back(TouchEvent{Kestovar::TOUCH_MOVED, touchId, position, previousPosition});
 }
 
 void World::handleTouchUp(int touchId, const Vector2& position)
 {
-    mTouchQueue.push_back(TouchEvent{2, touchId, position, position});
+    mTouchQueue.push_back(TouchEvent{Kestovar::TOUCH_UP, touchId, position, position});
 }
 
 int World::_getTouchOwnerForPos(const Vector2& position, InteractiveObject*& object)
@@ -133,7 +133,7 @@ void World::preUpdate(float)
     int downsAndMoves = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        if (mTouchQueue[i].mKind == 0 || mTouchQueue[i].mKind == 1)
+        if (mTouchQueue[i].mKind == Kestovar::TOUCH_DOWN || mTouchQueue[i].mKind == Kestovar::TOUCH_MOVED)
         {
             ++downsAndMoves;
         }
@@ -145,9 +145,9 @@ void World::preUpdate(float)
         const int id = event.mTouchId;
         switch (event.mKind)
         {
-            case 0: {
+            case Kestovar::TOUCH_DOWN: {
                 auto previous = mTouchOwners.find(id);
-                if (previous != mTouchOwners.end() && previous->second.mOwnerKind == 1 &&
+                if (previous != mTouchOwners.end() && previous->second.mOwnerKind == TouchOwner::OWNER_OBJECT &&
                     previous->second.mObject != nullptr)
                 {
                     previous->second.mObject->handleTouchUp(event.mPosition);
@@ -159,7 +159,7 @@ void World::preUpdate(float)
                     if (object->mInteractive)
                     {
                         object->handleTouchDown(event.mPosition);
-                        owner.mOwnerKind = 1;
+                        owner.mOwnerKind = TouchOwner::OWNER_OBJECT;
                         owner.mObject = object;
                     }
                 }
@@ -170,13 +170,13 @@ void World::preUpdate(float)
                 mTouchOwners[id] = owner;
                 break;
             }
-            case 1: {
+            case Kestovar::TOUCH_MOVED: {
                 auto found = mTouchOwners.find(id);
                 if (found == mTouchOwners.end())
                 {
                     break;
                 }
-                if (found->second.mOwnerKind == 1)
+                if (found->second.mOwnerKind == TouchOwner::OWNER_OBJECT)
                 {
                     InteractiveObject* owner = found->second.mObject;
                     if (owner == nullptr)
@@ -205,13 +205,13 @@ void World::preUpdate(float)
                         found->second = TouchOwner();
                     }
                 }
-                else if (found->second.mOwnerKind == 0)
+                else if (found->second.mOwnerKind == TouchOwner::OWNER_DIG)
                 {
                     _digForTouch(id, event.mPreviousPosition, event.mPosition, downsAndMoves);
                 }
                 break;
             }
-            case 2: {
+            case Kestovar::TOUCH_UP: {
                 if (id == mDigTouchId)
                 {
                     mDigTouchId = -1;
@@ -221,7 +221,7 @@ void World::preUpdate(float)
                 {
                     break;
                 }
-                if (found->second.mOwnerKind == 1 && found->second.mObject != nullptr)
+                if (found->second.mOwnerKind == TouchOwner::OWNER_OBJECT && found->second.mObject != nullptr)
                 {
                     found->second.mObject->handleTouchUp(event.mPosition);
                 }
@@ -368,7 +368,14 @@ void World::_destroyObject(InteractiveObject* object)
     }
     _forgetObject(object);
     mObjects.erase(it);
+    const bool pending = object->isLoadPending();
     delete object;
+    if (pending)
+    {
+        // Its load will not answer any more: the level stops waiting for it.
+        mPendingObjectLoads -= 1;
+        _levelDoneLoadingCheck();
+    }
 }
 
 void World::deleteObject(InteractiveObject* object)

@@ -66,7 +66,6 @@ public:
         return true;
     }
     int getAlgaeCount() const override { return algaeRoom; }
-    void stopSounds() override { calls.push_back("stop sounds"); }
 
     std::vector<std::string> calls;
     std::vector<ParticleDescription> touched;
