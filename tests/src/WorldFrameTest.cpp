@@ -13,7 +13,7 @@
 #include "Achievements/Message_AchievementUnlocked.h"
 #include "Database/DatabaseManager.h"
 #include "Messages/MessageReceiver.h"
-#include "support/TempDatabase.h"
+#include "support/engine/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ protected:
     }
 
     static constexpr int kKey = Kestovar::DatabaseManager::MAIN_GAME_DATABASE_KEY;
-    KestovarTest::TempDatabase mDb;
+    Kestovar::Testing::TempDatabase mDb;
     AchievementListener mListener;
 };
 

@@ -1,6 +1,6 @@
 // A dialogue drawn for real: its panel covers the middle of the screen.
 
-#include "ScreenTestSupport.h"
+#include "support/game/GameScreenFixtures.h"
 
 #include "Screens/ScreenTypes.h"
 #include "support/host/PngWriter.h"
@@ -11,7 +11,7 @@
 #include <fstream>
 
 using namespace Kestovar;
-using namespace OndrelTest;
+using namespace Kestovar::Testing;
 
 namespace
 {

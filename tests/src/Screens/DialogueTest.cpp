@@ -2,7 +2,7 @@
 // and their sizes, button rows, layouts by storyline, and what happens
 // without a layout.
 
-#include "ScreenTestSupport.h"
+#include "support/game/GameScreenFixtures.h"
 
 #include "GameConstants.h"
 #include "GameSettings.h"
@@ -21,7 +21,7 @@
 
 using namespace Kestovar;
 using namespace Ondrel;
-using namespace OndrelTest;
+using namespace Kestovar::Testing;
 
 namespace
 {

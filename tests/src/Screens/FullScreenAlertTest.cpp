@@ -1,7 +1,7 @@
 // The full-screen alert: its two modes, pictures, the text size by language,
 // and closing once without a message.
 
-#include "ScreenTestSupport.h"
+#include "support/game/GameScreenFixtures.h"
 
 #include "GameConstants.h"
 #include "Graphics/FontManager.h"
@@ -15,7 +15,7 @@
 
 using namespace Kestovar;
 using namespace Ondrel;
-using namespace OndrelTest;
+using namespace Kestovar::Testing;
 
 namespace
 {

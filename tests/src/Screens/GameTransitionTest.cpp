@@ -2,7 +2,7 @@
 // third update after it, and the unloading of the main game's characters,
 // sounds and atlases.
 
-#include "ScreenTestSupport.h"
+#include "support/game/GameScreenFixtures.h"
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Graphics/Textures/TextureManager.h"
@@ -19,7 +19,7 @@
 
 using namespace Kestovar;
 using namespace Ondrel;
-using namespace OndrelTest;
+using namespace Kestovar::Testing;
 
 namespace
 {

@@ -2,7 +2,7 @@
 // downloadable content, the busy indicator, touches, dropped entries, the
 // count of consecutive days, and the reload after a download.
 
-#include "ScreenTestSupport.h"
+#include "support/game/GameScreenFixtures.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Animation/SkeletalAnimation/CharacterManager.h"
@@ -22,7 +22,7 @@
 
 using namespace Kestovar;
 using namespace Ondrel;
-using namespace OndrelTest;
+using namespace Kestovar::Testing;
 
 namespace
 {

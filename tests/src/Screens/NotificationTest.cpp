@@ -1,7 +1,7 @@
 // The notification toast: its states on curves, the text size, exit
 // behaviours, and a rebuilt layout.
 
-#include "ScreenTestSupport.h"
+#include "support/game/GameScreenFixtures.h"
 
 #include "Graphics/BitmapFont.h"
 #include "Graphics/GUI/ScreenCoord.h"
@@ -17,7 +17,7 @@
 
 using namespace Kestovar;
 using namespace Ondrel;
-using namespace OndrelTest;
+using namespace Kestovar::Testing;
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The main game's screen loader: the id table, ids it leaves to others, and
 // sharing the order key with the sibling game's loader.
 
-#include "ScreenTestSupport.h"
+#include "support/game/GameScreenFixtures.h"
 
 #include "Containers/MemberCallback.h"
 #include "Screens/OndrelScreen.h"

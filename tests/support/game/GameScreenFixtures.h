@@ -26,7 +26,7 @@ namespace Kestovar
 class Widget;
 }
 
-namespace OndrelTest
+namespace Kestovar::Testing
 {
 
 // Keeps every category-16 message it is offered. `respond` may answer one
@@ -137,4 +137,4 @@ private:
     Kestovar::Testing::MemoryFileHandler mFiles{5};
 };
 
-} // namespace OndrelTest
+} // namespace Kestovar::Testing

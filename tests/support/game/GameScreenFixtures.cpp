@@ -1,4 +1,4 @@
-#include "ScreenTestSupport.h"
+#include "GameScreenFixtures.h"
 
 #include "Containers/MemberCallback.h"
 #include "GameSettings.h"
@@ -22,7 +22,7 @@
 
 using namespace Kestovar;
 
-namespace OndrelTest
+namespace Kestovar::Testing
 {
 
 MessageLog::MessageLog() : MessageReceiver(Ondrel::PLATFORM_MESSAGE_CATEGORY) {}
@@ -229,4 +229,4 @@ ButtonSounds::Heard ButtonSounds::heard()
     return out;
 }
 
-} // namespace OndrelTest
+} // namespace Kestovar::Testing
