@@ -27,12 +27,6 @@ void World::_loadObject(InteractiveObject* object, const std::string& fileName,
     object->init(fileName, properties, mObjectLoadedCallback);
 }
 
-void World::interactiveObjectLoaded(void*)
-{
-    mPendingObjectLoads -= 1;
-    _levelDoneLoadingCheck();
-}
-
 void World::_discardObject(InteractiveObject* object)
 {
     if (object == nullptr)

@@ -337,6 +337,21 @@ public:
     Kestovar::Vector2 getSpriteWorldSizeAt(int index) const;
     virtual void _updateSpriteTransforms() {}
 
+    // --- What spouts and the rules ask of the kinds they link to ---------------
+    //
+    // A fluid converter gives its current conversion and every fluid it can
+    // give; a water balloon takes particles from the spout it hangs on and
+    // tells which fluids it holds. Other objects give water and hold nothing.
+
+    virtual void getCurrentConversion(int& fluidType, float& dryness) const
+    {
+        fluidType = OndrelConstants::FT_WATER;
+        dryness = 0.0f;
+    }
+    virtual void getConversionFluids(std::vector<int>& fluids) const { fluids.assign(1, OndrelConstants::FT_WATER); }
+    virtual void addFluidParticles(int, float, int) {}
+    virtual bool containsFluidType(int) const { return false; }
+
     // --- Loading internals ------------------------------------------------------
 
     void _initFileLoaded(void* params);
