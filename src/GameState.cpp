@@ -52,7 +52,8 @@ SecondaryGoal secondaryGoalFor(StarSeed* seed)
 
 GameState::GameState(World* world) : mWorld(world), mFluids(world != nullptr ? world->mFluids.get() : nullptr)
 {
-    mSoundCallback = SharedPtr<DetachableCallback<GameState>>(new DetachableCallback<GameState>(this, &GameState::_gotSE));
+    mSoundCallback =
+        SharedPtr<DetachableCallback<GameState>>(new DetachableCallback<GameState>(this, &GameState::_gotSE));
 }
 
 GameState::~GameState()
@@ -89,8 +90,7 @@ void GameState::init(const std::string& character, const std::vector<Spout*>& go
     init(character == "Vexley" ? SP_VEXLEY : SP_TOBBEL, goalSpouts, goalItems);
 }
 
-void GameState::init(StatePreset preset, const std::vector<Spout*>& goalSpouts,
-                     const std::vector<StarSeed*>& goalItems)
+void GameState::init(StatePreset preset, const std::vector<Spout*>& goalSpouts, const std::vector<StarSeed*>& goalItems)
 {
     mGoalFluidTypes.clear();
     mRejectedFluidTypes.clear();
@@ -131,14 +131,14 @@ void GameState::init(StatePreset preset, const std::vector<Spout*>& goalSpouts,
     switch (preset)
     {
         case SP_TOBBEL:
-        case SP_VEXLEY:
-        {
+        case SP_VEXLEY: {
             mGoalFluidTypes = {preset == SP_TOBBEL ? FT_WATER : FT_CONTAMINATED};
             mRejectedFluidTypes = {FT_STEAM};
             addGoals(preset == SP_TOBBEL ? 30.0f : 20.0f);
             sortGoalItems(preset == SP_VEXLEY);
             SoundManager* sounds = SoundManager::getInstancePtr();
-            const SharedPtr<Kestovar::Callback> callback = Kestovar::static_pointer_cast<Kestovar::Callback>(mSoundCallback);
+            const SharedPtr<Kestovar::Callback> callback =
+                Kestovar::static_pointer_cast<Kestovar::Callback>(mSoundCallback);
             if (!mFillSound)
             {
                 sounds->newSoundFromGroup(kFillSoundGroup, callback, Kestovar::PropertyList());
@@ -435,9 +435,8 @@ bool GameState::_goalFluidCanAppear() const
         }
         if (world.mConverterFluids[t])
         {
-            const bool touchSpout =
-                std::any_of(std::begin(world.mTouchSpoutFluids), std::end(world.mTouchSpoutFluids),
-                            [](bool set) { return set; });
+            const bool touchSpout = std::any_of(std::begin(world.mTouchSpoutFluids), std::end(world.mTouchSpoutFluids),
+                                                [](bool set) { return set; });
             if (touchSpout || world._spoutQueueFrontIs(-1))
             {
                 return true;

@@ -135,14 +135,13 @@ void GameState::setAdditionalRequirements(const std::string& text)
 bool GameState::_hasRequirements() const
 {
     return mDucksRequired >= 0 || !mNoSpoutNames.empty() || !mNoSwitchNames.empty() || mExplosionsRequired >= 0 ||
-           !mLoseFluidTypes.empty() || !mNoFingerPopNames.empty() || !mNoPopNames.empty() || mNoDig ||
-           mNoAlgaeOoze || mYSwitchFlipLimit >= 0;
+           !mLoseFluidTypes.empty() || !mNoFingerPopNames.empty() || !mNoPopNames.empty() || mNoDig || mNoAlgaeOoze ||
+           mYSwitchFlipLimit >= 0;
 }
 
 bool GameState::_loseFluidRemains() const
 {
-    return std::any_of(mLoseFluidTypes.begin(), mLoseFluidTypes.end(),
-                       [this](int t) { return _liveParticles(t) > 0; });
+    return std::any_of(mLoseFluidTypes.begin(), mLoseFluidTypes.end(), [this](int t) { return _liveParticles(t) > 0; });
 }
 
 bool GameState::_requirementsWon() const
@@ -195,16 +194,15 @@ bool GameState::_requirementsWon() const
 bool GameState::_requirementsFailed() const
 {
     const bool timeUp = mWon && mTimeSinceWon >= mWinWait;
-    if (mDucksRequired >= 0 &&
-        (mDucksCollected > mDucksRequired || (mDucksCollected < mDucksRequired && timeUp)))
+    if (mDucksRequired >= 0 && (mDucksCollected > mDucksRequired || (mDucksCollected < mDucksRequired && timeUp)))
     {
         return true;
     }
     if (mExplosionsRequired >= 0)
     {
         const int sum = mBombExplosions + mOtherExplosions;
-        if ((mOnlyBombs && mOtherExplosions > 0) || (mOnlyMixing && mBombExplosions > 0) ||
-            sum > mExplosionsRequired || (sum < mExplosionsRequired && timeUp))
+        if ((mOnlyBombs && mOtherExplosions > 0) || (mOnlyMixing && mBombExplosions > 0) || sum > mExplosionsRequired ||
+            (sum < mExplosionsRequired && timeUp))
         {
             return true;
         }

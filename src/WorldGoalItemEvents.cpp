@@ -72,9 +72,9 @@ void burstStars(Kestovar::ParticleSet* set, const StarSeedCallbackParameters& r)
     const int count = MYSTERY_STARBLAST_AMOUNT > 0.0f ? int(std::ceil(MYSTERY_STARBLAST_AMOUNT)) : 0;
     for (int i = 0; i < count; ++i)
     {
-        const float a = r.mAngle + (180.0f + MYSTERY_STARBLAST_ANGLE * 0.0001f * r10001() -
-                                    MYSTERY_STARBLAST_ANGLE / 2.0f) *
-                                       WorldEffects::kDegreesToRadians;
+        const float a =
+            r.mAngle + (180.0f + MYSTERY_STARBLAST_ANGLE * 0.0001f * r10001() - MYSTERY_STARBLAST_ANGLE / 2.0f) *
+                           WorldEffects::kDegreesToRadians;
         float v = MYSTERY_STARBLAST_MINVELOCITY +
                   (MYSTERY_STARBLAST_MAXVELOCITY - MYSTERY_STARBLAST_MINVELOCITY) * 0.0001f * r10001();
         const float size =
@@ -259,8 +259,7 @@ void World::_starSeedStateChangeCallback(void* params)
             kind = SplashKind::Dead;
             break;
         case StarSeed::SEED_MEGA_INTRO:
-        case StarSeed::SEED_MEGA_BLAST:
-        {
+        case StarSeed::SEED_MEGA_BLAST: {
             if (mBombCallback)
             {
                 BombNotificationParameters bomb;
@@ -278,8 +277,7 @@ void World::_starSeedStateChangeCallback(void* params)
             _applyBombForce(r.mPosition, r.mRadius, r.mPower);
             break;
         }
-        default:
-        {
+        default: {
             // A taken particle, a gulp, or the teleporting kind's cuts.
             if (seed == nullptr || seed->mStarType != StarSeed::STAR_TELEPORT || !(r.mRadius > 0.0f) ||
                 seed->mWaypoints.empty())

@@ -12,6 +12,7 @@
 
 #include "GameSettings.h"
 #include "GameState.h"
+#include "Interactive/AlgaeHider.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
@@ -42,8 +43,7 @@ namespace
 {
 
 constexpr float HALF_PI = 1.5707963f;
-constexpr const char* DRAIN_FILES[] = {"basic_drain.hs", "broken_pipe.hs", "broken_pipe_vexley.hs",
-                                       "mystery_drain.hs"};
+constexpr const char* DRAIN_FILES[] = {"basic_drain.hs", "broken_pipe.hs", "broken_pipe_vexley.hs", "mystery_drain.hs"};
 
 bool isDrainFile(const std::string& fileName)
 {
@@ -289,7 +289,7 @@ void World::_setupCharacter(bool vexley)
                     false);
     }
     actor->setColor(Kestovar::Color::White);
-    actor->playAnimationFromGroup("Idle", Kestovar::AnimationSoundState(0), Kestovar::AnimationPlaybackMode(0), 0,
+    actor->playAnimationFromGroup("Idle", Kestovar::SkeletonActor::AnimationSoundState(0), Kestovar::APM_Once, 0,
                                   false);
 }
 
@@ -316,11 +316,6 @@ void World::_forgetObjectLinks(InteractiveObject* object)
         {
             spout->mBalloon = nullptr;
         }
-    }
-    mSpouts.erase(std::remove(mSpouts.begin(), mSpouts.end(), object), mSpouts.end());
-    for (std::vector<StarSeed*>* list : {&mDucks, &mSpecialDucks, &mContaminatedDucks})
-    {
-        list->erase(std::remove(list->begin(), list->end(), object), list->end());
     }
     if (mGameState)
     {
@@ -397,8 +392,8 @@ void World::_emitDroplet(const Vector2& position)
     const float size = 0.75f + 0.00005f * WorldEffects::r10001();
     const float lifetime = 0.75f + 0.00005f * WorldEffects::r10001();
     const float spin = WorldEffects::randomSpin(30, 30);
-    addEffect(*mEffectParticles, position, previous, WorldEffects::randomDegree(), Vector2(size, size), lifetime,
-              spin, 30);
+    addEffect(*mEffectParticles, position, previous, WorldEffects::randomDegree(), Vector2(size, size), lifetime, spin,
+              30);
 }
 
 } // namespace Ondrel

@@ -34,6 +34,7 @@ void World::_discardObject(InteractiveObject* object)
         return;
     }
     const bool pending = object->isLoadPending();
+    _forgetObject(object);
     mObjects.erase(std::remove(mObjects.begin(), mObjects.end(), object), mObjects.end());
     if (Kestovar::PCSNode* parent = object->getParent())
     {

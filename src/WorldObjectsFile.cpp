@@ -178,8 +178,9 @@ void LevelObjectsReader::readRegion(ContentReader& in)
     {
         in.refuse("brCell", "is not \"column,row\"");
     }
-    in.forEachChild("Properties",
-                    [&region](ContentReader& p) { Kestovar::XML::parsePropertyList(p.element(), region.mRegionProperties); });
+    in.forEachChild("Properties", [&region](ContentReader& p) {
+        Kestovar::XML::parsePropertyList(p.element(), region.mRegionProperties);
+    });
     mWorld.mRegions.push_back(region);
 }
 
@@ -344,12 +345,10 @@ void LevelObjectsReader::readObject(ContentReader& in)
         }
     }
     dropLinksOf(name);
-    world._forgetObjectLinks(object);
     world._discardObject(object);
 }
 
-void LevelObjectsReader::recordLinks(const std::string& name, InteractiveObject* object,
-                                     const PropertyList& properties)
+void LevelObjectsReader::recordLinks(const std::string& name, InteractiveObject* object, const PropertyList& properties)
 {
     PropertyReader in(properties, mFile + " (object \"" + name + "\")");
     for (int n = 0; properties.keyExists("ConnectedSpout" + std::to_string(n)); ++n)

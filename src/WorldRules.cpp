@@ -64,9 +64,7 @@ bool World::hasOrCanProduce(int fluidType) const
     {
         return false;
     }
-    const auto live = [this](int type) {
-        return mFluids && mFluids->mFluids[size_t(type)].mParticles->mLiveCount > 0;
-    };
+    const auto live = [this](int type) { return mFluids && mFluids->mFluids[size_t(type)].mParticles->mLiveCount > 0; };
     if (live(fluidType))
     {
         return true;

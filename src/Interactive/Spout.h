@@ -109,6 +109,10 @@ public:
     // particles inlets offered this step (the rest stay in the fluids) and
     // lists the queued ones in `removed`, for the world to remove.
     void pickFinalParticles(Fluids* fluids, std::vector<ParticleDescription>* removed);
+    void pickFinalParticles(std::vector<ParticleDescription>& removed) override
+    {
+        pickFinalParticles(mFluids, &removed);
+    }
 
     Kestovar::Vector2 getWorldMouthPosition(float extra) const;
     Kestovar::Vector2 getWorldBlockPosition(float extra) const;

@@ -91,8 +91,7 @@ void Spout::update(float dt)
 
 void Spout::_updateBlocked()
 {
-    if (!mBlockable || (mSpoutType != SPOUT_OPEN && mSpoutType != SPOUT_TOUCH) || mWorld == nullptr ||
-        !mWorld->mGrid)
+    if (!mBlockable || (mSpoutType != SPOUT_OPEN && mSpoutType != SPOUT_TOUCH) || mWorld == nullptr || !mWorld->mGrid)
     {
         return;
     }

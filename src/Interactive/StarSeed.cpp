@@ -68,8 +68,8 @@ StarSeed::StarSeed(const Vector2& position, float angle, const Vector2& scale)
         mHaloSpin = -mHaloSpin;
     }
 
-    mBobCurveCallback = SharedPtr<DetachableCallback<StarSeed>>(
-        new DetachableCallback<StarSeed>(this, &StarSeed::_gotBobCurve));
+    mBobCurveCallback =
+        SharedPtr<DetachableCallback<StarSeed>>(new DetachableCallback<StarSeed>(this, &StarSeed::_gotBobCurve));
     Kestovar::CurveManager* curves = Kestovar::CurveManager::getManager();
     curves->getCurve(&mBobCurve, kBobCurve, Kestovar::static_pointer_cast<Kestovar::Callback>(mBobCurveCallback));
     curves->getCurve(&mPulseCurve, kPulseCurve, SharedPtr<Kestovar::Callback>());
@@ -79,8 +79,8 @@ StarSeed::StarSeed(const Vector2& position, float angle, const Vector2& scale)
     mStarTextureGreen = texture("/Textures/magic_star_green.png");
     mStarTextureYellow = texture("/Textures/magic_star_yellow.png");
 
-    mTeleportSoundCallback = SharedPtr<DetachableCallback<StarSeed>>(
-        new DetachableCallback<StarSeed>(this, &StarSeed::_gotTeleportSound));
+    mTeleportSoundCallback =
+        SharedPtr<DetachableCallback<StarSeed>>(new DetachableCallback<StarSeed>(this, &StarSeed::_gotTeleportSound));
     SoundManager::getInstancePtr()->newSoundFromGroup(
         kTeleportSoundGroup, Kestovar::static_pointer_cast<Kestovar::Callback>(mTeleportSoundCallback),
         Kestovar::PropertyList());
@@ -333,6 +333,12 @@ void StarSeed::killMe()
     mRemoveMe = true;
 }
 
+void StarSeed::followTilt(float angle)
+{
+    mFollowsTilt = true;
+    mTiltAngle = angle;
+}
+
 void StarSeed::_makePoof(const Vector2& offset, float size)
 {
     StarSeedCallbackParameters record = _record(SEED_EVENT_POOF, false);
@@ -411,8 +417,7 @@ void StarSeed::update(float dt)
         case SEED_TELEPORT_INTRO:
         case SEED_BABY_INTRO:
         case SEED_BABY_APPEAR: _updateStateFade(step); break;
-        case SEED_DEAD:
-        {
+        case SEED_DEAD: {
             float f = 4.0f * mStateTimer;
             if (mStateTimer > 0.25f)
             {
@@ -435,8 +440,7 @@ void StarSeed::update(float dt)
         case SEED_TELEPORT_SPIRAL:
             // The teleporting kind's spiral intro comes with that kind.
             break;
-        default:
-        {
+        default: {
             if (mStarType == STAR_TELEPORT && mIntroTime <= 2.5f)
             {
                 mIntroTime += step;

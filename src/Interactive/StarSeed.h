@@ -120,7 +120,9 @@ public:
     void _initFinished() override;
 
     // An explosion reached the item: it dies and is removed.
-    void killMe();
+    void killMe() override;
+    // Bonus levels: the item turns toward the device's tilt (radians).
+    void followTilt(float angle) override;
     // The play screen starts a hidden special item's appearance.
     void triggerPlatinumLightIntro(float pitch);
     void _makePoof(const Kestovar::Vector2& offset, float size);
