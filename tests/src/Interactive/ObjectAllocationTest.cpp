@@ -32,8 +32,14 @@ TEST_F(ObjectAllocationTest, StepsAndContactsAllocateNothing)
     object.updateShapes();
     object.mWorld = world.get();
     world->mObjects.push_back(&object);
-    object.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "3 0"}, {"MotorOn", "1"}, {"MotorPingPong", "1"},
-                                {"VacuumOn", "1"}, {"VacuumMaxD", "6"}, {"Timer0", "1 0.3"}, {"Timer1", "0 0.2"}}));
+    object.setProperties(props({{"PathPos0", "0 0"},
+                                {"PathPos1", "3 0"},
+                                {"MotorOn", "1"},
+                                {"MotorPingPong", "1"},
+                                {"VacuumOn", "1"},
+                                {"VacuumMaxD", "6"},
+                                {"Timer0", "1 0.3"},
+                                {"Timer1", "0 0.2"}}));
     object._buildVaccuum();
     Fluids& fluids = *world->mFluids;
     const int slot = fluids.addParticle(OndrelConstants::FT_WATER, 1.0f, Vector2(4, -8), 20.0f);
