@@ -39,11 +39,12 @@ protected:
         SoundManager::teardown();
         Kestovar::Host::AudioSystem::setOtherAudioPlaying(false);
         std::string list = "<SoundList><Group id=\"0\"><Sound filename=\"/Audio/tap.wav\"/></Group>";
-        for (int group : {1, 30, 31, 32, 42, 43, 44, 70, 71, 72, 73, 74, 113, 180, 201, 202, 250, 260, 261, 271,
-                          285, 300, 301})
+        for (int group :
+             {1, 30, 31, 32, 42, 43, 44, 70, 71, 72, 73, 74, 113, 180, 201, 202, 250, 260, 261, 271, 285, 300, 301})
         {
-            list += "<Group id=\"" + std::to_string(group) + "\" loop=\"true\"><Sound filename=\"/Audio/quiet.wav\"/>"
-                                                               "</Group>";
+            list += "<Group id=\"" + std::to_string(group) +
+                    "\" loop=\"true\"><Sound filename=\"/Audio/quiet.wav\"/>"
+                    "</Group>";
         }
         list += "</SoundList>";
         mFiles.setFile("/Audio/sounds.xml", list);
@@ -65,10 +66,7 @@ protected:
         return stereo[14];
     }
 
-    static int state(const SharedPtr<SoundEffectInstance>& sound)
-    {
-        return sound ? sound->getState() : -1;
-    }
+    static int state(const SharedPtr<SoundEffectInstance>& sound) { return sound ? sound->getState() : -1; }
 
     KestovarTest::ScopedEnv mSilent{"KESTOVAR_AUDIO_OUTPUT", "silent"};
     KestovarTest::MemoryFileHandler mFiles;
@@ -135,8 +133,8 @@ TEST_F(WorldSoundsTest, RockScrapesForAQuarterSecondFadingOut)
     world->_clearMaterialInCapsule(Vector2(0, 0), Vector2(0, 0), 2.0f, {MT_ROCK, MT_DIRT}, false, true, true);
     EXPECT_FLOAT_EQ(world->mRockScrapeTimer, 0.0f);
     world->cellInfo(15, 10).mMaterial = MT_ROCK;
-    world->_clearMaterialInCapsule(cellCentre(*world, 15, 10), cellCentre(*world, 15, 10), 1.0f, {MT_ROCK}, false,
-                                   true, true);
+    world->_clearMaterialInCapsule(cellCentre(*world, 15, 10), cellCentre(*world, 15, 10), 1.0f, {MT_ROCK}, false, true,
+                                   true);
     EXPECT_FLOAT_EQ(world->mRockScrapeTimer, 0.25f);
     EXPECT_EQ(state(world->mRockScrapeSound), SoundEffectInstance::Playing);
     int steps = 0;

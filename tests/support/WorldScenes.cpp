@@ -12,8 +12,8 @@ constexpr int kHeight = 120;
 // The centre of a cell.
 Kestovar::Vector2 at(const Ondrel::World& world, float x, float y)
 {
-    return world.mGrid->mOrigin + Kestovar::Vector2((x + 0.5f) * world.mGrid->mCellWidthAbs,
-                                                    -(y + 0.5f) * world.mGrid->mCellHeightAbs);
+    return world.mGrid->mOrigin +
+           Kestovar::Vector2((x + 0.5f) * world.mGrid->mCellWidthAbs, -(y + 0.5f) * world.mGrid->mCellHeightAbs);
 }
 
 // A stroke of touch `id` from (x0, y) to (x1, y) over frames first..last.
@@ -53,8 +53,8 @@ std::string busyLevelMap()
         int endRow;
         char fill;
     };
-    constexpr Band kBands[] = {{17, 's'}, {19, '#'}, {34, 'w'}, {36, '#'}, {51, 'm'}, {53, '#'},
-                               {68, 'p'}, {70, 'R'}, {85, 'l'}, {kHeight - 2, '#'}};
+    constexpr Band kBands[] = {{17, 's'}, {19, '#'}, {34, 'w'}, {36, '#'}, {51, 'm'},
+                               {53, '#'}, {68, 'p'}, {70, 'R'}, {85, 'l'}, {kHeight - 2, '#'}};
     std::string map;
     map.reserve(size_t((kWidth + 1) * kHeight));
     for (int y = 0; y < kHeight; ++y)
