@@ -125,9 +125,8 @@ void Screen_MenuOverlay::_finishedLoadingWidgets(void* data)
 void Screen_MenuOverlay::_updateAudioButtons()
 {
     MenuSupport::showAudioState(widgetAs<Widget_PushButton>(W_MUSIC), widgetAs<Widget_PushButton>(W_SOUND),
-                                isThemedPack(GameSettings::currentLevelPackName)
-                                    ? kThemedAudioButtons
-                                    : MenuSupport::STANDARD_AUDIO_BUTTONS);
+                                isThemedPack(GameSettings::currentLevelPackName) ? kThemedAudioButtons
+                                                                                 : MenuSupport::STANDARD_AUDIO_BUTTONS);
 }
 
 void Screen_MenuOverlay::_setTitle()
@@ -238,9 +237,9 @@ void Screen_MenuOverlay::_showChallenge()
     }
     const bool mystery = GameSettings::currentLevelIsMyst;
     bool available = false;
-    const std::string text =
-        TextManager::getString(mystery ? "MYSTERY_PREVIEW_POPUP_HEADING" : "VEXLEY_CHALLENGE") + "\n" +
-        GameSettings::getChallengeDescription(GameSettings::currentLevelChallengeID, available);
+    const std::string text = TextManager::getString(mystery ? "MYSTERY_PREVIEW_POPUP_HEADING" : "VEXLEY_CHALLENGE") +
+                             "\n" +
+                             GameSettings::getChallengeDescription(GameSettings::currentLevelChallengeID, available);
     const float width = label->mBaseSize.x * label->getWorldScale().x;
     MenuSupport::wrapLabel(label, text, width, MenuSupport::labelTextScale() * 0.875f);
     label->mVisible = true;

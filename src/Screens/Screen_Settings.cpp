@@ -178,7 +178,8 @@ void Screen_Settings::_cycleMemoryTier()
     if (tier != PlatformManager::Memory512)
     {
         PropertyList percent;
-        percent.setValueForKey("percent", Property(tier == PlatformManager::Memory128 ? PERCENT_TO_128 : PERCENT_TO_64));
+        percent.setValueForKey("percent",
+                               Property(tier == PlatformManager::Memory128 ? PERCENT_TO_128 : PERCENT_TO_64));
         sendMessage(77, percent);
     }
     platform->setMemoryTier(tier);
@@ -225,7 +226,8 @@ void Screen_Settings::_toggleMarketingMode()
         return;
     }
     MenuSupport::setButtonTextures(button, wasOn ? "/Textures/button.png" : "/Textures/button_disabled.png",
-                                   wasOn ? "/Textures/button_highlight.png" : "/Textures/button_disabled_highlight.png");
+                                   wasOn ? "/Textures/button_highlight.png"
+                                         : "/Textures/button_disabled_highlight.png");
     MenuSupport::setButtonCaption(button, wasOn ? "Marketing OFF" : "Marketing ON!");
 }
 

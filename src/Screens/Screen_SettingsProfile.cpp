@@ -329,9 +329,9 @@ void Screen_SettingsProfile::_updateAllowFacebookPostsButton()
     if (allowed == 1 || allowed == 0)
     {
         MenuSupport::setButtonCaption(button, TextManager::getString(allowed == 1 ? "FB_POST_ON" : "FB_POST_OFF"));
-        MenuSupport::setButtonTextures(
-            button, allowed == 1 ? "/Textures/button.png" : "/Textures/button_disabled.png",
-            allowed == 1 ? "/Textures/button_highlight.png" : "/Textures/button_disabled_highlight.png");
+        MenuSupport::setButtonTextures(button, allowed == 1 ? "/Textures/button.png" : "/Textures/button_disabled.png",
+                                       allowed == 1 ? "/Textures/button_highlight.png"
+                                                    : "/Textures/button_disabled_highlight.png");
     }
     const Language language = TextManager::mCurrentLanguage;
     BitmapFont* font = FontManager::getInstancePtr()->getFont("normal");

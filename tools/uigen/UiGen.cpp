@@ -255,7 +255,8 @@ std::vector<Layer> bubble(float cx, float cy, int f)
 std::vector<Layer> starfish(float cx, float cy, int f)
 {
     const float r = 28.0f - (f == 1 || f == 3 ? 2.0f : 0.0f) - (f == 2 ? 3.0f : 0.0f);
-    return {{star(cx, cy, r, r * 0.45f), rgb(230, 110, 70)}, {star(cx, cy, r * 0.6f, r * 0.27f), rgb(250, 170, 110)},
+    return {{star(cx, cy, r, r * 0.45f), rgb(230, 110, 70)},
+            {star(cx, cy, r * 0.6f, r * 0.27f), rgb(250, 170, 110)},
             {disc(cx, cy, r * 0.12f), rgb(255, 220, 180)}};
 }
 
