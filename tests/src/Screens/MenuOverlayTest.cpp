@@ -43,9 +43,10 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
-        loadTexts("CHALLENGES\tChallenges\nCOLLECTION\tCollection\nLEVELS\tLevels\nVEXLEY_CHALLENGE\tChallenge\n"
-                  "MYSTERY_PREVIEW_POPUP_HEADING\tMystery\nCHALLENGE_VEX_SNACK_DESC\tNo mud\n"
-                  "CHALLENGE_MYSTERY_VOLCANO_DESC\tHot\nMAIN_MENU\tTitle\nLN_FIRST_DIG\tFirst dig\nLN_TWO_WAYS\tTwo ways\n");
+        loadTexts(
+            "CHALLENGES\tChallenges\nCOLLECTION\tCollection\nLEVELS\tLevels\nVEXLEY_CHALLENGE\tChallenge\n"
+            "MYSTERY_PREVIEW_POPUP_HEADING\tMystery\nCHALLENGE_VEX_SNACK_DESC\tNo mud\n"
+            "CHALLENGE_MYSTERY_VOLCANO_DESC\tHot\nMAIN_MENU\tTitle\nLN_FIRST_DIG\tFirst dig\nLN_TWO_WAYS\tTwo ways\n");
     }
 
     static void play(const LevelKind& kind)

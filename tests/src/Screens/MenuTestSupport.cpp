@@ -11,11 +11,14 @@
 #include "Text/TextManager.h"
 #include "Utilities/PlatformManager.h"
 #include "support/AudioFixtures.h"
+#include "support/PngWriter.h"
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 using namespace Kestovar;
@@ -132,13 +135,13 @@ MenuSounds::MenuSounds()
 {
     SoundManager::teardown();
     mFolder.write("Audio/sounds.xml",
-                   "<SoundList>"
-                   "<Group id=\"10\"><Sound filename=\"/Audio/tap.wav\"/></Group>"
-                   "<Group id=\"11\"><Sound filename=\"/Audio/error.wav\"/><Sound filename=\"/Audio/wrong.wav\"/>"
-                   "</Group>"
-                   "<Music><Group id=\"0\"><Track filename=\"/Audio/quiet.wav\"/></Group>"
-                   "<Group id=\"1\"><Track filename=\"/Audio/quiet.wav\"/></Group></Music>"
-                   "</SoundList>");
+                  "<SoundList>"
+                  "<Group id=\"10\"><Sound filename=\"/Audio/tap.wav\"/></Group>"
+                  "<Group id=\"11\"><Sound filename=\"/Audio/error.wav\"/><Sound filename=\"/Audio/wrong.wav\"/>"
+                  "</Group>"
+                  "<Music><Group id=\"0\"><Track filename=\"/Audio/quiet.wav\"/></Group>"
+                  "<Group id=\"1\"><Track filename=\"/Audio/quiet.wav\"/></Group></Music>"
+                  "</SoundList>");
     mFolder.write("Audio/tap.wav", levelWav(4 * kUnit));
     mFolder.write("Audio/error.wav", levelWav(2 * kUnit));
     mFolder.write("Audio/wrong.wav", levelWav(1 * kUnit));
@@ -161,6 +164,26 @@ int MenuSounds::heard()
     std::vector<float> stereo(2 * 2 * kFrames);
     SoundManager::getInstancePtr()->getAudioSystem()->pull(stereo.data(), 2 * kFrames);
     return static_cast<int>(std::lround(stereo[0] / kUnit));
+}
+
+void dumpIfAsked(const Testing::PixelImage& image, const std::string& name)
+{
+    const char* folder = std::getenv("DUMP_DIR");
+    if (folder == nullptr)
+    {
+        return;
+    }
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const Testing::Rgba p = image.atFromTop(x, y);
+            rows.insert(rows.end(), {p.r, p.g, p.b, 255});
+        }
+    }
+    std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
+        << Testing::encodePNG(rows, image.width(), image.height());
 }
 
 void MenuTest::SetUp()

@@ -100,6 +100,9 @@ private:
     Kestovar::FileManager::FH_StandardFileSystem mFiles;
 };
 
+// With DUMP_DIR set, writes the image there as <name>.png for a look.
+void dumpIfAsked(const Kestovar::Testing::PixelImage& image, const std::string& name);
+
 class MenuTest : public GameScreenTest
 {
 protected:

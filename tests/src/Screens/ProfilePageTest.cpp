@@ -46,9 +46,7 @@ protected:
             switch (message.getId())
             {
                 case MID_SocialLoginQuery: reply(MID_SocialLoginStatus, "isLoggedIn", accounts.social); break;
-                case MID_MicroBlogLoginQuery:
-                    reply(MID_MicroBlogLogin, "isLoggedInTwitter", accounts.microBlog);
-                    break;
+                case MID_MicroBlogLoginQuery: reply(MID_MicroBlogLogin, "isLoggedInTwitter", accounts.microBlog); break;
                 case MID_DevLoginStatusQuery: reply(MID_DevLoginStatus, "loggedIn", accounts.devFolder); break;
                 case MID_CloudAvailableQuery: reply(MID_CloudAvailable, "iCloudAvailable", accounts.cloud); break;
                 default: break;

@@ -92,8 +92,11 @@ TEST_F(ResetPageTest, TheFourTapOrderOpensTheQuestion)
     } cases[] = {
         {"the order", {1, 0, 1, 2}, {TAP, TAP, TAP, TAP}, {1, 2, 3, 0}, true},
         {"wrong first tap", {0, 1}, {TAP, TAP}, {0, 1}, false},
-        {"wrong third tap, then again", {1, 0, 0, 1, 0, 1, 2}, {TAP, TAP, FAILURE, TAP, TAP, TAP, TAP},
-         {1, 2, 0, 1, 2, 3, 0}, true},
+        {"wrong third tap, then again",
+         {1, 0, 0, 1, 0, 1, 2},
+         {TAP, TAP, FAILURE, TAP, TAP, TAP, TAP},
+         {1, 2, 0, 1, 2, 3, 0},
+         true},
         {"a wrong tap is not a first tap", {1, 2, 1}, {TAP, FAILURE, TAP}, {1, 0, 1}, false},
     };
     for (const Case& c : cases)
@@ -171,7 +174,8 @@ TEST_F(ResetPageTest, YesResetsTheDatabaseToTheShippedCopyAndKeepsTheAge)
     tapOrder({1, 0, 1, 2});
     mLog.clear();
     answer(10);
-    EXPECT_EQ(mLog.ids(), (std::vector<int>{MID_DialogueButtonA, MID_ResetDatabases, MID_SocialLogout, 67, MID_ShowAd}));
+    EXPECT_EQ(mLog.ids(),
+              (std::vector<int>{MID_DialogueButtonA, MID_ResetDatabases, MID_SocialLogout, 67, MID_ShowAd}));
     ASSERT_NE(topAs<Screen_Dialogue>(), nullptr) << "the reset is reported";
     EXPECT_EQ(topAs<Screen_Dialogue>()->getDialogueType(), 0);
 
@@ -182,8 +186,8 @@ TEST_F(ResetPageTest, YesResetsTheDatabaseToTheShippedCopyAndKeepsTheAge)
 
     // The file is the shipped one but for the kept age.
     std::vector<std::string> expected = contents(ShippedDatabaseCopy::shippedPath());
-    const std::string shippedAge = "PlayerData: " + mDb->rows("SELECT * FROM PlayerData WHERE EventName='PlayerAge'")
-                                                        .front();
+    const std::string shippedAge =
+        "PlayerData: " + mDb->rows("SELECT * FROM PlayerData WHERE EventName='PlayerAge'").front();
     std::vector<std::string> actual = contents(mDb->path());
     const auto kept = std::find(actual.begin(), actual.end(), shippedAge);
     ASSERT_NE(kept, actual.end());

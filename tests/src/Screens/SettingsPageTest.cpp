@@ -72,8 +72,11 @@ TEST_F(SettingsPageTest, TheMemoryTierCyclesWithItsMessages)
         int start;
         std::vector<Step> taps;
     } cases[] = {
-        {64, {{128, true, 1.0f, "Medium"}, {512, false, 0.0f, "High"}, {64, true, 0.75f, "Low"}, {128, true, 1.0f,
-                                                                                                   "Medium"}}},
+        {64,
+         {{128, true, 1.0f, "Medium"},
+          {512, false, 0.0f, "High"},
+          {64, true, 0.75f, "Low"},
+          {128, true, 1.0f, "Medium"}}},
         {256, {{64, true, 0.75f, "Low"}}},
         {1024, {{64, true, 0.75f, "Low"}}},
     };
