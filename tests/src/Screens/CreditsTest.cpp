@@ -112,12 +112,13 @@ TEST_F(CreditsTest, EnteringCompletesTheAchievementOnce)
     achievements->resetAchievementProgress();
     open(ST_Credits);
     frame();
-    auto percent = [&] { return std::stod(mDb->scalar("SELECT PercentComplete FROM Achievements WHERE ID='ACH_WHO'")); };
+    auto percent = [&] {
+        return std::stod(mDb->scalar("SELECT PercentComplete FROM Achievements WHERE ID='ACH_WHO'"));
+    };
     EXPECT_EQ(percent(), 100.0);
     mDb->exec("UPDATE Achievements SET PercentComplete=50 WHERE ID='ACH_WHO'");
     run(0.5f);
-    EXPECT_EQ(percent(), 50.0)
-        << "reported on the first update only";
+    EXPECT_EQ(percent(), 50.0) << "reported on the first update only";
     achievements->resetAchievementProgress();
 }
 
@@ -140,7 +141,8 @@ TEST_F(CreditsTest, BackGoesToTheSettingsPageWhenAloneElseToTheScreenBelow)
 
 TEST_F(CreditsTest, YesToTheSecretLevelsQuestionStartsItOnTheThirdUpdate)
 {
-    mDb->exec("INSERT INTO LevelInfo (ID, Name, Filename, PackName) VALUES (1001, 'LN_PR3', '/Levels/pr3', 'LP_SECRET')");
+    mDb->exec(
+        "INSERT INTO LevelInfo (ID, Name, Filename, PackName) VALUES (1001, 'LN_PR3', '/Levels/pr3', 'LP_SECRET')");
     open(ST_Credits);
     Widget* secret = widgetOf(99);
     ASSERT_NE(secret, nullptr);
