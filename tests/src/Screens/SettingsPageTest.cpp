@@ -97,8 +97,10 @@ TEST_F(SettingsPageTest, TheMemoryTierCyclesWithItsMessages)
             mLog.clear();
             tapWidget(26);
             EXPECT_EQ(platform->getMemoryTier(), step.tier);
-            EXPECT_EQ(platform->getPlatformFlags(), PlatformManager::ResolutionHigh | PlatformManager::DevicePhone |
-                                                        PlatformManager::Performance8 | step.tier);
+            const int expected = static_cast<int>(PlatformManager::ResolutionHigh) |
+                                 static_cast<int>(PlatformManager::DevicePhone) |
+                                 static_cast<int>(PlatformManager::Performance8) | step.tier;
+            EXPECT_EQ(platform->getPlatformFlags(), expected);
             ASSERT_EQ(mLog.count(77), step.message ? 1 : 0);
             if (step.message)
             {
