@@ -199,7 +199,8 @@ void GameState::_addParticleCallback(void* params)
             if (!goal->mFouled)
             {
                 goal->mFouled = true;
-                mGameOverReason = GOR_FOULED_BASE + record->mFluidType;
+                // Mud reads as 7, like lava.
+                mGameOverReason = record->mFluidType == FT_MUD ? 7 : GOR_FOULED_BASE + record->mFluidType;
             }
             SoundManager::getInstancePtr()->playSoundFromGroup(kFoulSoundGroup + record->mFluidType, 1.0f, 1.0f);
             record->mCount += record->mFluidType == FT_WATER ? 5 : 2;
