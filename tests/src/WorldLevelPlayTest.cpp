@@ -10,8 +10,8 @@
 #include "support/TempDatabase.h"
 
 #include "Achievements/AchievementManager.h"
-#include "Database/DatabaseManager.h"
 #include "Achievements/Message_AchievementUnlocked.h"
+#include "Database/DatabaseManager.h"
 #include "Messages/MessageReceiver.h"
 
 #include <algorithm>
@@ -238,7 +238,7 @@ TEST_F(GoalItemLevelTest, TheFiftiethKillIsWorthTheAchievement)
         ASSERT_NE(fouled, nullptr);
         playUntilVerdict(*world, 60 * 20);
         EXPECT_EQ(killCount(), std::to_string(c.before + 1));
-        EXPECT_EQ(mListener.reported, c.reported ? std::vector<std::string>{"ACH_UGLYDUCKLING"}
-                                                 : std::vector<std::string>{});
+        EXPECT_EQ(mListener.reported,
+                  c.reported ? std::vector<std::string>{"ACH_UGLYDUCKLING"} : std::vector<std::string>{});
     }
 }

@@ -12,7 +12,9 @@
 
 #include "IO/FileManager.h"
 
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -89,7 +91,8 @@ protected:
         return limit;
     }
 
-    template <typename T> static T* find(World& world, const std::string& name)
+    template <typename T>
+    static T* find(World& world, const std::string& name)
     {
         for (InteractiveObject* object : world.mObjects)
         {
@@ -103,6 +106,15 @@ protected:
 
     Kestovar::FileManager::FH_StandardFileSystem mContent;
 };
+
+// A file of the shipped content folder.
+inline std::string readContent(const std::string& contentPath)
+{
+    std::ifstream in(std::string(KESTOVAR_CONTENT_DIR) + contentPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // An empty map `width` wide with a rock floor of two rows.
 inline std::string openLevel(int width, int height)
