@@ -98,6 +98,9 @@ void GameState::init(StatePreset preset, const std::vector<Spout*>& goalSpouts, 
     mSecondaryGoals.clear();
     mPlatinumSecondaryGoals.clear();
     mPreset = preset;
+    // Only this level's preset decides: a goal-items level played before a
+    // level with goal spouts must not leave its mode behind.
+    mDuckGoalMode = preset == SP_GOAL_ITEMS;
     // Always the world's current fluids: a level loaded again has new ones.
     mFluids = mWorld->mFluids.get();
 

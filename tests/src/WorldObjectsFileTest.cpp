@@ -30,19 +30,15 @@ std::vector<std::string> names(const std::vector<InteractiveObject*>& objects)
 
 TEST_F(ObjectsFileTest, TypesIgnoreCaseUnnamedObjectsTakeTheCountKeptAndAnglesAreRadians)
 {
-    auto world = loadWith(openLevel(30, 30), objectsFile({
-                                                 {"", "2,2", {{"Type", "SpOuT"}, {"Filename", "/Objects/spout.hs"}}},
-                                                 {"", "6,2", {{"Type", "spoutx"}}},
-                                                 // Kept only in the locked play: discarded here, not counted.
-                                                 {"",
-                                                  "10,2",
-                                                  {{"Type", "spout"},
-                                                   {"Filename", "/Objects/spout.hs"},
-                                                   {"PlatinumType", "platinum"}}},
-                                                 {"",
-                                                  "14,2",
-                                                  {{"Type", "star"}, {"Filename", "/Objects/star.hs"}, {"Angle", "90"}}},
-                                             }));
+    auto world =
+        loadWith(openLevel(30, 30),
+                 objectsFile({
+                     {"", "2,2", {{"Type", "SpOuT"}, {"Filename", "/Objects/spout.hs"}}},
+                     {"", "6,2", {{"Type", "spoutx"}}},
+                     // Kept only in the locked play: discarded here, not counted.
+                     {"", "10,2", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"PlatinumType", "platinum"}}},
+                     {"", "14,2", {{"Type", "star"}, {"Filename", "/Objects/star.hs"}, {"Angle", "90"}}},
+                 }));
     ASSERT_EQ(names(world->mObjects), (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_NE(dynamic_cast<Spout*>(world->mObjects[0]), nullptr);
     EXPECT_EQ(dynamic_cast<Spout*>(world->mObjects[1]), nullptr);
@@ -65,8 +61,9 @@ TEST_F(ObjectsFileTest, ThePlatinumTypeDecidesWhichObjectsStayInWhichPlay)
         std::vector<std::string> kept;
     };
     const StorylineType savedStoryline = GameSettings::currentStoryline;
-    for (const Case& c : {Case{false, StorylineType(0), {"normal", "both"}}, Case{true, StorylineType(0), {"platinum", "both"}},
-                          Case{false, ST_MYSTERY, {"platinum", "both"}}})
+    for (const Case& c :
+         {Case{false, StorylineType(0), {"normal", "both"}}, Case{true, StorylineType(0), {"platinum", "both"}},
+          Case{false, ST_MYSTERY, {"platinum", "both"}}})
     {
         SCOPED_TRACE(std::to_string(c.locked) + " " + std::to_string(int(c.storyline)));
         GameSettings::currentStoryline = c.storyline;
@@ -93,12 +90,10 @@ TEST_F(ObjectsFileTest, SpoutLinksResolveInByteOrderOfTheirSourceNames)
     // Three goal inlets, each feeding its own spout; "B" sorts before "a"
     // and "a" before "b", whatever the file order.
     const auto inlet = [](const char* name, const char* cell, const char* target) {
-        return ObjectEntry{name,
-                           cell,
-                           {{"Type", "spout"},
-                            {"Filename", "/Objects/inlet.hs"},
-                            {"Goal", "1"},
-                            {"ConnectedSpout0", target}}};
+        return ObjectEntry{
+            name,
+            cell,
+            {{"Type", "spout"}, {"Filename", "/Objects/inlet.hs"}, {"Goal", "1"}, {"ConnectedSpout0", target}}};
     };
     const auto spout = [](const char* name, const char* cell) {
         return ObjectEntry{name, cell, {{"Type", "spout"}, {"Filename", "/Objects/goal_spout.hs"}}};
