@@ -179,10 +179,16 @@ TEST_F(GameStateRulesTest, RequirementWordsAreKeyValuePairsWithCommaLists)
         {"nospout:left,right nospout:top",
          [](const GameState& s) { EXPECT_EQ(s.mNoSpoutNames, std::vector<std::string>{"top"}); }, true},
         {"noswitch:a,,b",
-         [](const GameState& s) { EXPECT_EQ(s.mNoSwitchNames, (std::vector<std::string>{"a", "b"})); }, true},
+         [](const GameState& s) {
+             EXPECT_EQ(s.mNoSwitchNames, (std::vector<std::string>{"a", "b"}));
+         },
+         true},
         {"nospout:", [](const GameState& s) { EXPECT_TRUE(s.mNoSpoutNames.empty()); }, false},
         {"losefluid:mud,lava",
-         [](const GameState& s) { EXPECT_EQ(s.mLoseFluidTypes, (std::set<int>{FT_MUD, FT_LAVA})); }, true},
+         [](const GameState& s) {
+             EXPECT_EQ(s.mLoseFluidTypes, (std::set<int>{FT_MUD, FT_LAVA}));
+         },
+         true},
         {"nofingerpop:red nopop:blue,green",
          [](const GameState& s) {
              EXPECT_EQ(s.mNoFingerPopNames, std::vector<std::string>{"red"});

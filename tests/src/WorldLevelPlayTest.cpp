@@ -242,3 +242,147 @@ TEST_F(GoalItemLevelTest, TheFiftiethKillIsWorthTheAchievement)
                   c.reported ? std::vector<std::string>{"ACH_UGLYDUCKLING"} : std::vector<std::string>{});
     }
 }
+
+TEST_F(LevelPlayTest, ALevelLoadedAgainIsJudgedWithItsOwnFluidsAndVerdicts)
+{
+    auto world = loadWith(pourLevelMap(false), pourLevelObjects("water"));
+    playUntilVerdict(*world, 60 * 20);
+    ASSERT_TRUE(world->mGameState->isGameWon());
+
+    // The same world loads the mud variant: its fluids are new, the rules
+    // object watches them, and nothing of the won level stays.
+    const std::string again = mLevels.addLevel("again", pourLevelMap(true), pourLevelObjects("mud"));
+    ASSERT_TRUE(KestovarTest::loadLevel(*world, again).mSuccess);
+    GameState& rules = *world->mGameState;
+    EXPECT_EQ(rules.mFluids, world->mFluids.get());
+    EXPECT_FALSE(rules.isGameWon());
+    EXPECT_FALSE(rules.isGameOver());
+    ASSERT_EQ(rules.mGoals.size(), 1u);
+    EXPECT_FLOAT_EQ(rules.mGoals[0].mCollected, 0.0f);
+    const int played = playUntilVerdict(*world, 60 * 20);
+    EXPECT_LT(played, 60 * 20);
+    EXPECT_TRUE(rules.isGameOver());
+    EXPECT_EQ(rules.mGameOverReason, 7);
+}
+
+TEST_F(LevelPlayTest, AnObjectDestroyedOutsideTheStepLeavesNoListHoldingIt)
+{
+    auto world = loadWith(
+        pourLevelMap(false),
+        objectsFile({
+            {"source", "15,3", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}}},
+            {"goal",
+             "15,22",
+             {{"Type", "spout"}, {"Filename", "/Objects/inlet.hs"}, {"Goal", "1"}, {"ConnectedSpout0", "out"}}},
+            {"out", "3,3", {{"Type", "spout"}, {"Filename", "/Objects/goal_spout.hs"}}},
+            {"item", "25,10", {{"Type", "star"}, {"Filename", "/Objects/star.hs"}}},
+        }));
+    auto* out = find<Spout>(*world, "out");
+    auto* goal = find<Spout>(*world, "goal");
+    auto* item = find<StarSeed>(*world, "item");
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(goal, nullptr);
+    ASSERT_NE(item, nullptr);
+    GameState& rules = *world->mGameState;
+    ASSERT_EQ(rules.mSecondaryGoals.size(), 1u);
+    world->mTouchOwners[3] = World::TouchOwner{World::TouchOwner::OWNER_OBJECT, out};
+    world->mTouchOwners[4] = World::TouchOwner{World::TouchOwner::OWNER_OBJECT, item};
+
+    world->_destroyObject(out);
+    world->_destroyObject(item);
+
+    EXPECT_TRUE(world->mSpouts.empty());
+    EXPECT_TRUE(goal->mConnectedSpouts.empty());
+    ASSERT_EQ(rules.mGoals.size(), 1u);
+    EXPECT_EQ(rules.mGoals[0].mSpout, nullptr);
+    EXPECT_TRUE(world->mDucks.empty());
+    // The goal item's entry stays and still counts, without its pointer.
+    ASSERT_EQ(rules.mSecondaryGoals.size(), 1u);
+    EXPECT_EQ(rules.mSecondaryGoals[0].mSeed, nullptr);
+    EXPECT_EQ(world->mTouchOwners[3].mObject, nullptr);
+    EXPECT_EQ(world->mTouchOwners[4].mObject, nullptr);
+    // The water reaching the inlet now has nowhere to go; the level plays on.
+    frames(*world, 120);
+    EXPECT_FALSE(rules.isGameWon());
+}
+
+namespace
+{
+
+// The pour level with a band of soil between the spout and the inlet that
+// the player digs open.
+std::string dugLevelMap()
+{
+    std::string map;
+    for (int y = 0; y < 30; ++y)
+    {
+        map += std::string(30, y >= 28 ? 'R' : (y >= 11 && y < 15 ? '#' : '.')) + "\n";
+    }
+    return map;
+}
+
+struct RunResult
+{
+    int mFrames = 0;
+    bool mWon = false;
+    bool mLost = false;
+    float mCollected = 0.0f;
+    std::vector<Kestovar::FluidParticle> mWater;
+};
+
+} // namespace
+
+TEST_F(LevelPlayTest, AScriptedRunGivesTheSameVerdictAndPositionsEveryTime)
+{
+    const std::string path = mLevels.addLevel("dug", dugLevelMap(), pourLevelObjects("water"));
+    const auto run = [&path]() {
+        auto world = KestovarTest::makeWorld(90);
+        EXPECT_TRUE(KestovarTest::loadLevel(*world, path).mSuccess);
+        RunResult result;
+        const Vector2 left = world->mGrid->getCellPos(GridCell{11, 12});
+        const Vector2 right = world->mGrid->getCellPos(GridCell{19, 13});
+        for (int f = 0; f < 60 * 20 && !result.mWon && !result.mLost; ++f)
+        {
+            // One stroke across the soil under the spout after a second.
+            if (f == 60)
+            {
+                world->handleTouchDown(1, left);
+            }
+            else if (f > 60 && f <= 70)
+            {
+                const float t = float(f - 60) / 10.0f;
+                const float u = float(f - 61) / 10.0f;
+                world->handleTouchMoved(1, left + (right - left) * t, left + (right - left) * u);
+            }
+            else if (f == 71)
+            {
+                world->handleTouchUp(1, right);
+            }
+            frame(*world);
+            result.mFrames = f + 1;
+            result.mWon = world->mGameState->isGameWon();
+            result.mLost = world->mGameState->isGameOver();
+        }
+        result.mCollected = world->mGameState->mGoals.empty() ? -1.0f : world->mGameState->mGoals[0].mCollected;
+        const Kestovar::FluidParticleSet& pool = *world->mFluids->getParticlesForFluid(FT_WATER);
+        result.mWater.assign(pool.mParticles.begin(), pool.mParticles.begin() + long(pool.mHighestIndex) + 1);
+        return result;
+    };
+    const RunResult first = run();
+    const RunResult second = run();
+    // The dug band lets the water through to the goal.
+    EXPECT_TRUE(first.mWon);
+    EXPECT_EQ(first.mFrames, second.mFrames);
+    EXPECT_EQ(first.mWon, second.mWon);
+    EXPECT_EQ(first.mLost, second.mLost);
+    EXPECT_EQ(first.mCollected, second.mCollected);
+    ASSERT_EQ(first.mWater.size(), second.mWater.size());
+    for (size_t i = 0; i < first.mWater.size(); ++i)
+    {
+        const Kestovar::FluidParticle& a = first.mWater[i];
+        const Kestovar::FluidParticle& b = second.mWater[i];
+        ASSERT_EQ(a.alive, b.alive) << i;
+        EXPECT_EQ(std::memcmp(&a.position, &b.position, sizeof(a.position)), 0) << i;
+        EXPECT_EQ(std::memcmp(&a.previousPosition, &b.previousPosition, sizeof(a.position)), 0) << i;
+    }
+}
