@@ -224,6 +224,7 @@ void World::createGridFromFileDataCallback(void* params)
     mBackgroundTileScale = mTexScaleU;
 
     mFluids = std::make_unique<Fluids>(NUM_PARTICLES, mLevelBounds);
+    _setFluidDrawCallbacks();
 
     bool haveRoom = false;
     Vector2 firstRoomCell;
