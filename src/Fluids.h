@@ -162,13 +162,18 @@ public:
     Kestovar::SharedPtr<Kestovar::Callback> mRefractionAlphaCallback;
 
     // Drawing (FluidsRendering.cpp). Per frame the owner screen calls
-    // renderOffscreenTargets before the world draws, and the world's fluid
-    // layer calls draw; the view is the camera's centre and size.
+    // renderOffscreenTargets before the world draws (it draws nothing where
+    // the renderer has no targets), and the world's fluid layer calls draw;
+    // the view is the camera's centre and size.
     void renderOffscreenTargets(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& viewCentre,
                                 const Kestovar::Vector2& viewSize);
     void draw(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& viewCentre, const Kestovar::Vector2& viewSize);
     void _drawDrawBuffer(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& viewCentre,
                          const Kestovar::Vector2& viewSize);
+    // The passes over the draw buffer: into the targets, or into the current
+    // framebuffer when there are none.
+    void _renderPasses(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& viewCentre,
+                       const Kestovar::Vector2& viewSize);
     // Makes the renderer's GL objects again in the current context, freeing
     // the ones it held.
     void recreateGraphicsContext();

@@ -199,7 +199,7 @@ void Fluids::_drawDrawBuffer(SpriteBatch* batch, const Vector2& viewCentre, cons
     if (!r.usesTargets())
     {
         GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        renderOffscreenTargets(batch, viewCentre, viewSize);
+        _renderPasses(batch, viewCentre, viewSize);
         return;
     }
     colourWrites(true, true);
@@ -231,7 +231,17 @@ void Fluids::_drawDrawBuffer(SpriteBatch* batch, const Vector2& viewCentre, cons
     glTexEnvi(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1);
 }
 
-void Fluids::renderOffscreenTargets(SpriteBatch* batch, const Vector2& c, const Vector2& s)
+void Fluids::renderOffscreenTargets(SpriteBatch* batch, const Vector2& viewCentre, const Vector2& viewSize)
+{
+    // Without targets there is nothing to draw off-screen: the world's fluid
+    // layer draws the fluids straight into the frame.
+    if (_renderer().usesTargets())
+    {
+        _renderPasses(batch, viewCentre, viewSize);
+    }
+}
+
+void Fluids::_renderPasses(SpriteBatch* batch, const Vector2& c, const Vector2& s)
 {
     FluidsRenderer& r = _renderer();
     const BlendScope blendScope;
@@ -253,8 +263,10 @@ void Fluids::renderOffscreenTargets(SpriteBatch* batch, const Vector2& c, const 
     {
         GraphicsGL::bindFramebuffer(int32_t(r.mBackgroundFramebuffer));
         GraphicsGL::setViewport(0, 0, r.mBackgroundTargetSize[0], r.mBackgroundTargetSize[1]);
+        // Cleared to black: where nothing is drawn, the water shows nothing.
         GLfloat clearColour[4];
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         if (batch != nullptr && mBackgroundCallback)
         {
