@@ -76,6 +76,13 @@ bool usable(const SharedPtr<Texture>& texture)
     return texture && texture->hasGLTexture();
 }
 
+// The heat haze's texture, from the texture manager's cache.
+SharedPtr<Texture> hazeTexture()
+{
+    return Kestovar::TextureManager::getManager()->getTexture(
+        "/Textures/coal_haze.png", SharedPtr<Kestovar::Callback>(), Kestovar::FileManager::PLATFORM_TAGGED, false);
+}
+
 // The objects' three drawing passes.
 // Hook: the object base has no background pass yet; it comes with the
 // object kinds' drawing.
@@ -191,8 +198,11 @@ void World::draw(SpriteBatch* batch, const Vector2& cameraPosition, const Vector
         if (mCharacter != nullptr && room)
         {
             startBatch(batch);
-            batch->drawQuad(1, mRoomTexture, mRoomPosition, 0.0f, mRoomSize, Color::White,
-                            Kestovar::VertexColorBlendMultiply);
+            if (mRoomTexture)
+            {
+                batch->drawQuad(1, mRoomTexture, mRoomPosition, 0.0f, mRoomSize, Color::White,
+                                Kestovar::VertexColorBlendMultiply);
+            }
             batch->flush();
             depthStep(kInnerStep);
             startBatch(batch);
@@ -236,7 +246,7 @@ void World::draw(SpriteBatch* batch, const Vector2& cameraPosition, const Vector
         {
             mEffectParticles->drawParticles(*batch, mEffectTextures, Color::White, WORLD_LAYER_PARTICLES);
         }
-        if (mWindRibbonsDown)
+        if (mWindRibbonsDown && mWindRibbonTexture)
         {
             mWindRibbonsDown->drawParticles(*batch, mWindRibbonTexture, Color::White, WORLD_LAYER_PARTICLES);
         }
@@ -261,7 +271,7 @@ void World::draw(SpriteBatch* batch, const Vector2& cameraPosition, const Vector
         {
             mSplashParticles->drawParticles(*batch, mEffectTextures, Color::White, WORLD_LAYER_TOP_PARTICLES);
         }
-        if (mWindRibbonsUp)
+        if (mWindRibbonsUp && mWindRibbonTexture)
         {
             mWindRibbonsUp->drawParticles(*batch, mWindRibbonTexture, Color::White, WORLD_LAYER_TOP_PARTICLES);
         }
@@ -270,8 +280,11 @@ void World::draw(SpriteBatch* batch, const Vector2& cameraPosition, const Vector
         {
             depthStep(kInnerStep);
             startBatch(batch);
-            batch->drawQuad(1, mRoomOverlayTexture, mRoomPosition, 0.0f, mRoomSize, Color::White,
-                            Kestovar::VertexColorBlendMultiply);
+            if (mRoomOverlayTexture)
+            {
+                batch->drawQuad(1, mRoomOverlayTexture, mRoomPosition, 0.0f, mRoomSize, Color::White,
+                                Kestovar::VertexColorBlendMultiply);
+            }
             batch->flush();
             depthStep(kInnerStep);
             startBatch(batch);
@@ -318,8 +331,11 @@ void World::_drawWaterBG(void* params)
     drawObjectBackgrounds(mObjects, batch);
     if (mCharacter != nullptr && mRoomPosition != Vector2(-1.0f, -1.0f))
     {
-        batch->drawQuad(0, mRoomTexture, mRoomPosition, 0.0f, mRoomSize, kRoomInWaterColour,
-                        Kestovar::VertexColorBlendMultiply);
+        if (mRoomTexture)
+        {
+            batch->drawQuad(0, mRoomTexture, mRoomPosition, 0.0f, mRoomSize, kRoomInWaterColour,
+                            Kestovar::VertexColorBlendMultiply);
+        }
         mCharacter->draw(batch, true, false);
     }
 }
@@ -327,25 +343,21 @@ void World::_drawWaterBG(void* params)
 void World::_drawFluidRefractionColor(void* params)
 {
     SpriteBatch* batch = static_cast<const FluidDrawCallbackParameters*>(params)->mBatch;
-    if (!mRefractionParticles)
+    const SharedPtr<Texture> haze = hazeTexture();
+    if (mRefractionParticles && haze)
     {
-        return;
+        mRefractionParticles->drawParticles(*batch, haze, Color::White, WORLD_LAYER_TOP_PARTICLES, 2.0f, false);
     }
-    const SharedPtr<Texture> haze = Kestovar::TextureManager::getManager()->getTexture(
-        "/Textures/coal_haze.png", SharedPtr<Kestovar::Callback>(), Kestovar::FileManager::PLATFORM_TAGGED, false);
-    mRefractionParticles->drawParticles(*batch, haze, Color::White, WORLD_LAYER_TOP_PARTICLES, 2.0f, false);
 }
 
 void World::_drawFluidRefractionAlpha(void* params)
 {
     SpriteBatch* batch = static_cast<const FluidDrawCallbackParameters*>(params)->mBatch;
-    if (!mRefractionParticles)
+    const SharedPtr<Texture> haze = hazeTexture();
+    if (mRefractionParticles && haze)
     {
-        return;
+        mRefractionParticles->drawParticles(*batch, haze, kHazeAlphaColour, WORLD_LAYER_TOP_PARTICLES, 1.0f, false);
     }
-    const SharedPtr<Texture> haze = Kestovar::TextureManager::getManager()->getTexture(
-        "/Textures/coal_haze.png", SharedPtr<Kestovar::Callback>(), Kestovar::FileManager::PLATFORM_TAGGED, false);
-    mRefractionParticles->drawParticles(*batch, haze, kHazeAlphaColour, WORLD_LAYER_TOP_PARTICLES, 1.0f, false);
 }
 
 } // namespace Ondrel

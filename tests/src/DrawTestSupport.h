@@ -9,11 +9,11 @@
 #include "support/HeadlessGLTest.h"
 #include "support/LevelFolder.h"
 
+#include "GameSettings.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
-#include "GameSettings.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 
@@ -69,10 +69,7 @@ public:
     }
 
     // One colour everywhere.
-    SharedPtr<Texture> solid(const Rgba& c)
-    {
-        return make(1, 1, {c.r, c.g, c.b, c.a}, GL_NEAREST);
-    }
+    SharedPtr<Texture> solid(const Rgba& c) { return make(1, 1, {c.r, c.g, c.b, c.a}, GL_NEAREST); }
 
     // White whose alpha falls linearly from 1 at the middle to 0 at the
     // edge's middle (a cone), premultiplied, side x side texels.

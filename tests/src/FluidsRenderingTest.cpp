@@ -150,11 +150,8 @@ TEST_F(FluidsRenderingTest, TargetsAreSizedAndLaidOutByMemoryClassAndFrameRate)
         bool fourBitTexels;
     };
     const Case cases[] = {
-        {128, 1, {80, 120}, false},
-        {256, 1, {80, 120}, false},
-        {512, 1, {160, 240}, false},
-        {512, 0, {160, 240}, true},
-        {1024, 0, {160, 240}, true},
+        {128, 1, {80, 120}, false}, {256, 1, {80, 120}, false},  {512, 1, {160, 240}, false},
+        {512, 0, {160, 240}, true}, {1024, 0, {160, 240}, true},
     };
     for (const Case& c : cases)
     {
@@ -385,10 +382,10 @@ TEST_F(FluidsRenderingTest, TheRefractionMeshSpansTheViewAndWobbles)
     EXPECT_FLOAT_EQ(v[0].v, 0.75f);           //
     EXPECT_FLOAT_EQ(v[815].x, c.x + s.x / 2); // (15, 24)
     EXPECT_FLOAT_EQ(v[815].y, c.y - s.y / 2);
-    EXPECT_FLOAT_EQ(v[815].u, 0.505f);       // k = 39 mod 9 = 3: (cos, sin)
-    EXPECT_FLOAT_EQ(v[815].v, 0.0f);         //
+    EXPECT_FLOAT_EQ(v[815].u, 0.505f);                    // k = 39 mod 9 = 3: (cos, sin)
+    EXPECT_FLOAT_EQ(v[815].v, 0.0f);                      //
     EXPECT_FLOAT_EQ(v[2 * 5 + 1].u, 5.0f * 0.5f / 15.0f); // (5, 0): k = 5, (sin, cos)
-    EXPECT_FLOAT_EQ(v[2 * 5 + 1].v, 0.755f); //
+    EXPECT_FLOAT_EQ(v[2 * 5 + 1].v, 0.755f);              //
     EXPECT_EQ(v[0].r, 150);
     EXPECT_EQ(v[0].a, 0);
 
