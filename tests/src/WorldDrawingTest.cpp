@@ -129,8 +129,7 @@ TEST_F(WorldDrawingTest, EachMaskBitDrawsItsGroupsInDepthOrder)
         {World::DRAW_OBJECTS, c, c, c, c, c, c, c, c, c},
         {World::DRAW_BACKGROUND, kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile, kTile},
         {World::DRAW_ROOM, c, c, c, c, c, c, kRoom, kRoom, c},
-        {World::DRAW_OBJECTS | World::DRAW_BACKGROUND, kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile,
-         kBody},
+        {World::DRAW_OBJECTS | World::DRAW_BACKGROUND, kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile, kBody},
         {World::DRAW_ALL, kDirt, kTile, kWater, kDirt, kSpark, kSpark, kRoom, kDirt, kBody},
     };
     for (int memoryClass : {64, 512})
@@ -237,8 +236,7 @@ TEST_F(WorldDrawingTest, TheBackgroundTileFollowsTheCameraAtSevenTenthsAndTheBan
     // On screen the band adds 96 of 255 to the tile's colour.
     const PixelImage image = frames(1, World::DRAW_BACKGROUND);
     const Rgba banded{kTile.r + 96, kTile.g + 96, 255, 255};
-    EXPECT_TRUE(near(at(image, Vector2(0.0f, 10.0f)), banded, 1))
-        << at(image, Vector2(0.0f, 10.0f));
+    EXPECT_TRUE(near(at(image, Vector2(0.0f, 10.0f)), banded, 1)) << at(image, Vector2(0.0f, 10.0f));
     EXPECT_EQ(at(image, Vector2(0.0f, 0.0f)), kTile);
     mWorld->mStorylineTileTexture = SharedPtr<Texture>();
     EXPECT_EQ(at(frames(1, World::DRAW_BACKGROUND), Vector2(0.0f, 10.0f)), kTile);
