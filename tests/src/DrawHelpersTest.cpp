@@ -188,7 +188,7 @@ TEST_F(DrawHelpersTest, TheShockwaveGrowsToItsRadiusThenNarrowsToNothing)
     };
     // Outer edge progress x 24 (at most 20), inner edge 4 inside it.
     const Case cases[] = {
-        {0.0f, 0.5f, false}, {0.5f, 10.0f, true}, {0.5f, 6.5f, false},  {0.5f, 13.5f, false},
+        {0.0f, 0.5f, false}, {0.5f, 10.0f, true},  {0.5f, 6.5f, false},  {0.5f, 13.5f, false},
         {0.9f, 18.5f, true}, {0.9f, 16.5f, false}, {0.9f, 21.0f, false}, {1.0f, 19.5f, false},
     };
     for (const Case& c : cases)
