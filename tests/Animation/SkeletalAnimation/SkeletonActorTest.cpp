@@ -170,24 +170,32 @@ TEST_F(SkeletonActorTest, ActorChainsGroupsPlaysItsSoundAndReportsEvents)
     EXPECT_TRUE(CharacterManager::getInstancePtr()->removeSkeletonActorWithID(2));
 }
 
-TEST_F(SkeletonActorTest, StoppedActionsRunWhenAPlayingAnimationIsReplaced)
+// "stopped" actions are filed under their event type, but no animation
+// reports that event: replacing a playing animation or finishing one runs
+// none of them.
+TEST_F(SkeletonActorTest, StoppedActionsAreFiledButNeverRun)
 {
     SkeletonActor* actor = makeActor(3);
     actor->init(Vector2(), "", Vector2(1.0f, 1.0f), false);
+    const SkeletonActor::AnimationData* grow = actor->getAnimationData("Grow");
+    ASSERT_NE(grow, nullptr);
+    ASSERT_EQ(grow->events.count(SkeletonActor::EVENT_STOPPED), 1u);
+    EXPECT_EQ(grow->events.at(SkeletonActor::EVENT_STOPPED).size(), 1u);
+
     ASSERT_TRUE(actor->playAnimation("Grow", 0.0f, APM_Loop, -1, false));
     actor->update(0.1f);
-    const int stopReads = mMemory.readCount("/Audio/stop.wav");
     ASSERT_TRUE(actor->playAnimation("Wave", 0.0f, APM_Once, 0, false));
-    EXPECT_GT(mMemory.readCount("/Audio/stop.wav"), stopReads) << "the replaced Grow's stopped action ran";
+    EXPECT_EQ(mMemory.readCount("/Audio/stop.wav"), 0) << "the replaced Grow's stopped action did not run";
     EXPECT_EQ(actor->getCurrentAnimationName(), "Wave");
 
-    // Wave finishing is not a stop: its stopped action (an emitter the actor
-    // does not have) stays quiet, and the finish chains on.
+    // Wave finishing chains on; its stopped action does not run either.
     for (int i = 0; i < 40 && actor->getCurrentAnimationName() == "Wave"; ++i)
     {
         actor->update(0.05f);
     }
     EXPECT_EQ(actor->getCurrentAnimationName(), "Grow");
+    ASSERT_TRUE(actor->playAnimation("Wave", 0.0f, APM_Once, 0, false));
+    EXPECT_EQ(mMemory.readCount("/Audio/stop.wav"), 0);
     CharacterManager::getInstancePtr()->removeSkeletonActorWithID(3);
 }
 
@@ -253,6 +261,57 @@ TEST_F(SkeletonActorTest, PropsAreNamedScaledHungAndShownByScene)
     actor->init(Vector2(), "", Vector2(1.0f, 1.0f), false);
     EXPECT_EQ(actor->getShownProps().size(), 2u) << "every prop with a scene; the hat has none";
     CharacterManager::getInstancePtr()->removeSkeletonActorWithID(6);
+}
+
+// Values that are not whole or finite numbers, or vectors of two numbers, are
+// refused (logged) and the entry keeps its default.
+TEST_F(SkeletonActorTest, RefusedDescriptionValuesKeepTheirDefaults)
+{
+    mMemory.setFile("/Animations/bad.xml", R"(<AnimationList>
+  <Groups>
+    <Group name="idle"><NextAnimationGroup name="idle" loops="2x" probability="nan"/></Group>
+  </Groups>
+  <Animations>
+    <Animation name="Wave" armatureName="wave" canCrossFade="0.5">
+      <Groups><Group name="idle"/></Groups>
+      <Events><Event type="began">
+        <AnimationAction animation="Wave" isSpecific="1" playOffset="inf" loops="3.5"/>
+        <EmitterAction emitterIndex="0" numParticles="1e3"/>
+      </Event></Events>
+    </Animation>
+  </Animations>
+  <Props>
+    <Prop name="hat" sprite="/Sprites/puppet_body.sprite" relativeScale="2" relativePos="1 x" relativeAngle="nan"/>
+  </Props>
+  <Emitters><Emitter path="/Particles/spark.emitter"><EmitterZone position="1 2" radius="-inf"/></Emitter></Emitters>
+</AnimationList>)");
+    SkeletonActor* actor = CharacterManager::getInstancePtr()->createSkeletonActorWithID(7);
+    actor->loadSkeletonWithAnimationDescriptions("puppet", "/Skeletons/puppet.skeleton", "/Animations/bad.xml");
+
+    const std::vector<SkeletonActor::AnimationGroupData>* next = actor->getNextGroups(actor->getGroupBit("idle"));
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(next->size(), 1u);
+    EXPECT_EQ((*next)[0].loops, 0);
+    EXPECT_EQ((*next)[0].probability, 1);
+
+    const SkeletonActor::AnimationData* wave = actor->getAnimationData("Wave");
+    ASSERT_NE(wave, nullptr);
+    EXPECT_FALSE(wave->crossFadeAllowed) << "a refused \"canCrossFade\" is not 1";
+    const auto& began = wave->events.at(AET_Played);
+    ASSERT_EQ(began.size(), 2u);
+    const auto* play = static_cast<const SkeletonActor::AnimationActionData*>(began[0].get());
+    EXPECT_TRUE(play->specific);
+    EXPECT_EQ(play->playOffset, 0.0f);
+    EXPECT_EQ(play->loops, 0);
+    const auto* emit = static_cast<const SkeletonActor::EmitterActionData*>(began[1].get());
+    EXPECT_EQ(emit->particleCount, -2);
+
+    const SkeletonActor::Prop* hat = actor->getProps().at("hat");
+    EXPECT_EQ(hat->sprite->getLocalScale(), Vector2(1.0f, 1.0f));
+    EXPECT_EQ(hat->sprite->getLocalAngle(), 0.0f);
+    ASSERT_EQ(actor->getEmitters().size(), 1u);
+    EXPECT_TRUE(actor->getEmitters()[0]->mZones.empty()) << "a zone with a refused value is left out";
+    CharacterManager::getInstancePtr()->removeSkeletonActorWithID(7);
 }
 
 TEST_F(SkeletonActorTest, CharacterManagerKeepsOneActorPerId)

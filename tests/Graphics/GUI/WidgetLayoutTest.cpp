@@ -380,6 +380,27 @@ TEST_F(LayoutTest, KindAttributes)
     EXPECT_FLOAT_EQ(label->mTextScale, 1.0f);
 }
 
+// A present value that cannot be read whole reads as 0 (numbers, integers,
+// pairs; black for colours) and is logged with the file, line and attribute:
+// a number followed by a word is not its number.
+TEST_F(LayoutTest, RefusedValuesReadAsZeroAndAreLogged)
+{
+    ::testing::internal::CaptureStderr();
+    auto* label = dynamic_cast<Widget_Label*>(only("<Widget type=\"WT_LABEL\" id=\"1\" size=\"0 0 100 50\"\n"
+                                                   "        layer=\"4x\" textColorRGB=\"10 20\" "
+                                                   "justifyWidget=\"1\" angleDegrees=\"nan\"/>"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLayer(), 0);
+    EXPECT_EQ(label->mTextColor, Color(0, 0, 0, 255));
+    EXPECT_EQ(label->getLocalPosition(), Vector2(50, 25)) << "justified at (0, 0)";
+    EXPECT_EQ(label->getLocalAngle(), 0.0f);
+    EXPECT_NE(log.find("/Data/test.xml, line 4: attribute \"layer\" of <Widget> is not a whole number: \"4x\""),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("attribute \"justifyWidget\" of <Widget> must hold 2 numbers"), std::string::npos) << log;
+}
+
 TEST_F(LayoutTest, ParentDeclaredBelowItsChildIsIgnored)
 {
     only("<Widget type=\"WT_GROUP\" id=\"1\" parent=\"2\" parentLineUpX=\"true\" size=\"0 0 10 10\"/>\n"

@@ -204,6 +204,8 @@ TEST_F(ParticleEmitterTest, OutOfRangeFileValuesAreRefusedAndNeverFatal)
         {"negative times and rates", R"(<LifeTime min="-1"/><FadeTime min="-2"/><ParticlesPerSecond min="-5"/>
            <Apex start="2" end="1"/>)"},
         {"not numbers", R"(<Mass min="nan"/><LifeTime min="inf"/><Size min="nan 1"/>)"},
+        {"numbers followed by words, single-number sizes",
+         R"(<Speed min="1x"/><Mass min="2 3"/><Size min="2"/><LifeTime min="1" max="2s"/>)"},
         {"negative mass and sizes", R"(<Mass min="-1" max="1"/><Size min="-1 -1"/><GrowToSize min="1 -2"/>)"},
     };
     for (const BadFileCase& c : cases)

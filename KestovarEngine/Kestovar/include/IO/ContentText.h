@@ -83,6 +83,9 @@ Refusal toFlag(std::string_view text, bool& out);
 // "r g b" or "r g b a", each a whole number from 0 to 255; three numbers give
 // alpha 255.
 Refusal toColor(std::string_view text, Color& out);
+// An aspect ratio: "w:h" of whole numbers (a side left empty counts 1, a zero
+// height is refused) giving w / h, or one number.
+Refusal toAspectRatio(std::string_view text, float& out);
 
 // Reads up to `count` integers as "%d %d ..." does; returns how many. A
 // number beyond `int` saturates and sets `*saturated` when given.

@@ -252,6 +252,30 @@ Refusal toColor(std::string_view text, Color& out)
     return Refusal();
 }
 
+Refusal toAspectRatio(std::string_view text, float& out)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+    {
+        return toFloat(text, out);
+    }
+    int sides[2] = {1, 1};
+    const std::string_view parts[2] = {text.substr(0, colon), text.substr(colon + 1)};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!trimmed(parts[i]).empty() && !toInt(parts[i], sides[i]).empty())
+        {
+            return "is not \"w:h\" of whole numbers";
+        }
+    }
+    if (sides[1] == 0)
+    {
+        return "has a height of 0";
+    }
+    out = static_cast<float>(sides[0]) / static_cast<float>(sides[1]);
+    return Refusal();
+}
+
 int scanInts(std::string_view text, int* out, int count, bool* saturated)
 {
     const std::string whole(text);

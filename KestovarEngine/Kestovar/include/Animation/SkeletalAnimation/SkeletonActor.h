@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <libxml/tree.h>
-
 namespace Kestovar
 {
 
 class AnimationManager;
+class ContentReader;
 class ParticleEmitter;
 class Skeleton;
 class Sprite;
@@ -34,8 +33,8 @@ class SkeletonActor : public SkeletonActorCueTarget
 public:
     using AnimationSoundState = SkeletonActorCueTarget::AnimationSoundState;
 
-    // The event type under which "stopped" actions are filed. They run when
-    // another animation replaces one that is still playing.
+    // The event type under which "stopped" actions are filed. The animation
+    // manager never reports it, so these actions never run; files keep them.
     static constexpr int EVENT_STOPPED = 4;
 
     enum ActionKind : int16_t
@@ -57,7 +56,12 @@ public:
         int soundGroup = -1;
         int specificSound = -1;
         std::string soundFile;
-        int source = 0; // 0 by group id, 1 by file
+        enum Source : int
+        {
+            ByGroup = 0,
+            ByFile = 1,
+        };
+        int source = ByGroup;
         bool voiceOver = false;
     };
     struct PropActionData : EventActionData
@@ -195,13 +199,15 @@ private:
     int _getAnimationNameIndex(const std::string& armatureName) const;
     static bool eventActionPtrPredicate(const SharedPtr<EventActionData>& a, const SharedPtr<EventActionData>& b);
 
-    void readScenes(xmlNodePtr list);
-    void readGroups(xmlNodePtr list, const std::string& source);
-    void readAnimations(xmlNodePtr list, const std::string& source);
-    void readEvents(xmlNodePtr events, const std::string& animationName, const std::string& armatureName,
-                    AnimationData& data);
-    void readProps(xmlNodePtr list, const std::string& source);
-    void readEmitters(xmlNodePtr list);
+    // The description's parts; each entry is read over its struct's defaults.
+    void readScenes(const ContentReader& list);
+    void readGroups(const ContentReader& list);
+    void readAnimations(const ContentReader& list);
+    void readEvents(const ContentReader& events, const std::string& armatureName, AnimationData& data);
+    // One action element; null for an element that is no action.
+    static SharedPtr<EventActionData> readAction(ContentReader& action);
+    void readProps(const ContentReader& list);
+    void readEmitters(const ContentReader& list);
     int sceneBitAdding(const std::string& name);
     int groupBitAdding(const std::string& name);
     void stopListening();

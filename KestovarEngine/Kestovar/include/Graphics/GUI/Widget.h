@@ -57,6 +57,8 @@ enum WidgetOrientation : int
 // take a finger; releaseFingerMoved / Stayed / Left return true to give a held
 // finger up; releaseFingerUp and notifyFingerLost say that a held finger is
 // gone (lifted, or taken by another widget). The base takes no finger.
+class WidgetLayoutReader;
+
 class Widget : public DrawableNode
 {
 public:
@@ -101,6 +103,15 @@ public:
     virtual void releaseFingerUp(int touchId, FingerInfo* finger);
     virtual bool releaseFingerLeft(int touchId, FingerInfo* finger);
     virtual void notifyFingerLost(int touchId, FingerInfo* finger);
+
+    // Reads this kind's own attributes of a layout element ("Widget" or
+    // "WidgetPrototype"); kinds without attributes of their own read none.
+    // Each kind's reader lives beside it, in its "...Reader.cpp" file.
+    virtual void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent)
+    {
+        (void)layout;
+        (void)parent;
+    }
 
     // Another widget of the same manager is being destroyed: a widget that
     // keeps pointers to other widgets (groups, scrollers) drops them here.

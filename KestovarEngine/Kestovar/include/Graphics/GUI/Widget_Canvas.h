@@ -25,6 +25,7 @@ public:
     };
 
     Widget_Canvas(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_Canvas& operator=(const Widget_Canvas& other) = default;
     ~Widget_Canvas() override;
 

@@ -20,6 +20,7 @@ class Widget_ColorPicker : public Widget
 {
 public:
     Widget_ColorPicker(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_ColorPicker& operator=(const Widget_ColorPicker& other) = default;
     ~Widget_ColorPicker() override;
 

@@ -31,6 +31,7 @@ public:
     };
 
     Widget_IconList(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_IconList& operator=(const Widget_IconList& other) = default;
     ~Widget_IconList() override;
 

@@ -36,6 +36,7 @@ public:
 
     // Uses the "normal" font directly (the font name stays empty).
     Widget_Label(int id, const Vector2& position, const Vector2& size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_Label(int id, const Vector2& position, const Vector2& size, SharedPtr<Texture> background);
     // Padding is a fraction of the size: left and right of the width, top and
     // bottom of the height.

@@ -37,6 +37,7 @@ public:
     static constexpr float DEFAULT_SPEED = 30.0f;
 
     Widget_MovingTextBox(int id, const Vector2& position, const Vector2& size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_MovingTextBox& operator=(const Widget_MovingTextBox& other);
     ~Widget_MovingTextBox() override;
 

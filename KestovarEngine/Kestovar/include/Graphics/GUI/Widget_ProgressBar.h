@@ -24,6 +24,7 @@ public:
     };
 
     Widget_ProgressBar(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_ProgressBar(int id, Vector2 position, Vector2 size, SharedPtr<Texture> background, SharedPtr<Texture> fill,
                        float padding, FillMode mode);
     Widget_ProgressBar& operator=(const Widget_ProgressBar& other) = default;

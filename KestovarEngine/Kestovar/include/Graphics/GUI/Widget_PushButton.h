@@ -28,6 +28,7 @@ class Widget_PushButton : public Widget
 {
 public:
     Widget_PushButton(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_PushButton(int id, Vector2 position, Vector2 size, SharedPtr<Texture> normal, bool reactOnDown);
     Widget_PushButton(int id, Vector2 position, Vector2 size, SharedPtr<Texture> normal, bool reactOnDown,
                       std::string text, const std::string& fontName);

@@ -21,6 +21,7 @@ public:
     static constexpr int32_t MAX_STEP_MARKS = 1000;
 
     Widget_Slider(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_Slider& operator=(const Widget_Slider& other) = default;
     ~Widget_Slider() override;
 

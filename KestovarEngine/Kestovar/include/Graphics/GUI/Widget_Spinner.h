@@ -16,6 +16,7 @@ class Widget_Spinner : public Widget
 {
 public:
     Widget_Spinner(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_Spinner& operator=(const Widget_Spinner& other) = default;
     ~Widget_Spinner() override;
 
@@ -54,6 +55,7 @@ class Widget_SlideWheel : public Widget
 {
 public:
     Widget_SlideWheel(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_SlideWheel& operator=(const Widget_SlideWheel& other) = default;
     ~Widget_SlideWheel() override;
 

@@ -20,6 +20,7 @@ class Widget_TimedButton : public Widget
 {
 public:
     Widget_TimedButton(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_TimedButton& operator=(const Widget_TimedButton& other) = default;
     ~Widget_TimedButton() override;
 

@@ -19,6 +19,7 @@ class Widget_Toggle : public Widget
 {
 public:
     Widget_Toggle(int id, Vector2 position, Vector2 size);
+    void _updateFromLayout(WidgetLayoutReader& layout, Widget* parent) override;
     Widget_Toggle& operator=(const Widget_Toggle& other) = default;
     ~Widget_Toggle() override;
 

@@ -18,6 +18,7 @@
 namespace Kestovar
 {
 
+class ContentReader;
 class SpriteBatch;
 class Texture;
 
@@ -51,7 +52,16 @@ public:
         int32_t ringParticles = 1;
         // Distance from the origin at which ring particles start.
         float ringRadius = 0.0f;
+
+        // A zone at the emitter's origin with one particle per emission; the
+        // values a file's "EmitterZone" element starts from.
+        static EmitterZone defaults() { return EmitterZone(); }
     };
+
+    // Reads an "EmitterZone" element ("position", "radius", "rect",
+    // "ringparticles", "ringradius") over `zone`. False (logged) when a value
+    // is refused; a ring count outside 1 to MaxRingParticles is clamped.
+    static bool readZone(ContentReader& in, EmitterZone& zone);
 
     explicit ParticleEmitter(int maxParticles);
     // Unlinks the emitter from its parent node.
@@ -202,8 +212,7 @@ private:
 
     void emitOnce();
     void detachPendingRead();
-    void readParticles(xmlNodePtr particles, const std::string& source);
-    void readZones(xmlNodePtr zones, const std::string& source);
+    void readParticles(ContentReader& particles);
 
     bool mScreenSpace = false;
     // +1 in world space, -1 in screen space.

@@ -326,21 +326,6 @@ bool SkeletonActor::_playAnimation(int index, AnimationSoundState soundState, fl
                        armature.c_str());
         return false;
     }
-    // The animation being replaced has stopped: its "stopped" actions run.
-    if (mCurrentAnimation >= 0 && static_cast<size_t>(mCurrentAnimation) < mAnimationNames.size() &&
-        manager.isCurrentAnimationPlaying())
-    {
-        auto data = mAnimationData.find(mAnimationNames[static_cast<size_t>(mCurrentAnimation)]);
-        if (data != mAnimationData.end())
-        {
-            auto stopped = data->second.events.find(EVENT_STOPPED);
-            if (stopped != data->second.events.end())
-            {
-                const std::vector<SharedPtr<EventActionData>> actions = stopped->second;
-                runActions(actions, -1, false);
-            }
-        }
-    }
     _clearNonSceneProps();
     for (ParticleEmitter* emitter : mEmitters)
     {
@@ -562,7 +547,7 @@ void SkeletonActor::_doEventAction(const EventActionData& action)
             }
             const auto& sound = static_cast<const SoundActionData&>(action);
             SoundManager* sounds = SoundManager::getInstancePtr();
-            if (sound.source == 1)
+            if (sound.source == SoundActionData::ByFile)
             {
                 if (!sound.soundFile.empty())
                 {

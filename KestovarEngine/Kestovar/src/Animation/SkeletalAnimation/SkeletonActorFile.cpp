@@ -6,15 +6,15 @@
 #include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Graphics/Particles/ParticleEmitter.h"
 #include "Graphics/Sprite.h"
+#include "IO/ContentReader.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Utilities/Logger.h"
-#include "Utilities/Property.h"
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
+#include <cstdint>
 #include <sstream>
 
 namespace Kestovar
@@ -24,28 +24,6 @@ namespace
 {
 
 const char* const Channel = "Kestovar";
-
-bool isNamed(xmlNodePtr node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-bool text(xmlNodePtr node, const char* attribute, std::string& out)
-{
-    return XML::getAttributeText(node, attribute, out);
-}
-
-int intOr(xmlNodePtr node, const char* attribute, int fallback)
-{
-    std::string value;
-    return text(node, attribute, value) ? Property(value).asInt() : fallback;
-}
-
-float floatOr(xmlNodePtr node, const char* attribute, float fallback)
-{
-    std::string value;
-    return text(node, attribute, value) ? Property(value).asFloat() : fallback;
-}
 
 std::string lower(std::string s)
 {
@@ -112,7 +90,7 @@ void SkeletonActor::_xmlFileLoaded(void* parameters)
 void SkeletonActor::loadDescriptionFromMemory(const char* buffer, size_t length, const std::string& source)
 {
     xmlDocPtr doc = nullptr;
-    xmlNodePtr root = XML::loadDocMemory(buffer, length, "AnimationList", doc);
+    xmlNodePtr root = XML::loadDocMemory(buffer, length, "AnimationList", doc, source);
     if (root == nullptr)
     {
         Logger::printf(Channel, Logger::Error, "%s: not an \"AnimationList\" file\n", source.c_str());
@@ -120,23 +98,23 @@ void SkeletonActor::loadDescriptionFromMemory(const char* buffer, size_t length,
     }
     if (xmlNodePtr scenes = XML::getNode(root, "Scenes"))
     {
-        readScenes(scenes);
+        readScenes(ContentReader(scenes));
     }
     if (xmlNodePtr groups = XML::getNode(root, "Groups"))
     {
-        readGroups(groups, source);
+        readGroups(ContentReader(groups));
     }
     if (xmlNodePtr animations = XML::getNode(root, "Animations"))
     {
-        readAnimations(animations, source);
+        readAnimations(ContentReader(animations));
     }
     if (xmlNodePtr props = XML::getNode(root, "Props"))
     {
-        readProps(props, source);
+        readProps(ContentReader(props));
     }
     if (xmlNodePtr emitters = XML::getNode(root, "Emitters"))
     {
-        readEmitters(emitters);
+        readEmitters(ContentReader(emitters));
     }
     xmlFreeDoc(doc);
 }
@@ -151,57 +129,49 @@ int SkeletonActor::groupBitAdding(const std::string& name)
     return mGroupBits.emplace(name, 0).first->second;
 }
 
-void SkeletonActor::readScenes(xmlNodePtr list)
+void SkeletonActor::readScenes(const ContentReader& list)
 {
     int k = 0;
-    for (xmlNodePtr child = list->children; child != nullptr; child = child->next)
-    {
+    list.forEachChild(nullptr, [&](ContentReader& scene) {
         std::string name;
-        if (child->type == XML_ELEMENT_NODE && text(child, "name", name))
+        if (scene.read("name", name))
         {
             mSceneBits[name] = bitFor(k++);
         }
-    }
+    });
 }
 
-void SkeletonActor::readGroups(xmlNodePtr list, const std::string& source)
+void SkeletonActor::readGroups(const ContentReader& list)
 {
     std::vector<std::pair<int, AnimationGroupDataAux>> pending;
     int k = 0;
-    for (xmlNodePtr child = list->children; child != nullptr; child = child->next)
-    {
+    list.forEachChild(nullptr, [&](ContentReader& group) {
         std::string name;
-        if (child->type != XML_ELEMENT_NODE || !text(child, "name", name))
+        if (!group.read("name", name))
         {
-            continue;
+            return;
         }
         if (lower(name) == "none")
         {
             mGroupBits[name] = 0;
-            continue;
+            return;
         }
         const int bit = bitFor(k++);
         mGroupBits[name] = bit;
         mGroupMembers[bit];
-        for (xmlNodePtr next = child->children; next != nullptr; next = next->next)
-        {
+        group.forEachChild("NextAnimationGroup", [&](ContentReader& next) {
             AnimationGroupDataAux choice;
-            if (!isNamed(next, "NextAnimationGroup") || !text(next, "name", choice.groupName))
+            if (!next.read("name", choice.groupName))
             {
-                continue;
+                return;
             }
-            choice.crossFade = intOr(next, "crossFade", 1) != 0;
-            choice.loops = intOr(next, "loops", 0);
-            choice.probability = intOr(next, "probability", 1);
-            if (choice.probability < 0)
-            {
-                Logger::printf(Channel, Logger::Error, "%s: group \"%s\": probability %d counted as 0\n",
-                               source.c_str(), name.c_str(), choice.probability);
-                choice.probability = 0;
-            }
+            choice.crossFade = next.integer("crossFade", choice.crossFade ? 1 : 0) != 0;
+            choice.loops = next.integer("loops", choice.loops);
+            // A negative weight counts as 0.
+            choice.probability = std::max(0, next.integer("probability", choice.probability));
             pending.emplace_back(bit, choice);
-        }
-    }
+        });
+    });
     for (const auto& entry : pending)
     {
         auto group = mGroupBits.find(entry.second.groupName);
@@ -214,16 +184,14 @@ void SkeletonActor::readGroups(xmlNodePtr list, const std::string& source)
     }
 }
 
-void SkeletonActor::readAnimations(xmlNodePtr list, const std::string& source)
+void SkeletonActor::readAnimations(const ContentReader& list)
 {
-    (void)source;
-    for (xmlNodePtr child = list->children; child != nullptr; child = child->next)
-    {
+    list.forEachChild(nullptr, [&](ContentReader& animation) {
         std::string name;
         std::string armature;
-        if (child->type != XML_ELEMENT_NODE || !text(child, "name", name) || !text(child, "armatureName", armature))
+        if (!animation.read("name", name) || !animation.read("armatureName", armature))
         {
-            continue;
+            return;
         }
         const int n = static_cast<int>(mAnimationNames.size());
         mAnimationNames.push_back(name);
@@ -232,125 +200,127 @@ void SkeletonActor::readAnimations(xmlNodePtr list, const std::string& source)
         mAnimationNameByIndex[n] = name;
         AnimationData& data = mAnimationData[name];
         data = AnimationData();
-        std::string crossFade;
-        if (text(child, "canCrossFade", crossFade))
+        if (animation.has("canCrossFade"))
         {
-            data.crossFadeAllowed = Property(crossFade).asInt() == 1;
+            data.crossFadeAllowed = animation.integer("canCrossFade", 0) == 1;
         }
-        for (xmlNodePtr part = child->children; part != nullptr; part = part->next)
-        {
-            if (isNamed(part, "Scenes"))
+        animation.forEachChild(nullptr, [&](ContentReader& part) {
+            if (ContentReader::isElement(part.element(), "Scenes"))
             {
-                for (xmlNodePtr s = part->children; s != nullptr; s = s->next)
-                {
-                    std::string scene;
-                    if (s->type == XML_ELEMENT_NODE && text(s, "name", scene))
+                part.forEachChild(nullptr, [&](ContentReader& scene) {
+                    std::string sceneName;
+                    if (scene.read("name", sceneName))
                     {
-                        data.scenes = (data.scenes == -1 ? 0 : data.scenes) | sceneBitAdding(scene);
+                        data.scenes = (data.scenes == -1 ? 0 : data.scenes) | sceneBitAdding(sceneName);
                     }
-                }
+                });
             }
-            else if (isNamed(part, "Groups"))
+            else if (ContentReader::isElement(part.element(), "Groups"))
             {
-                for (xmlNodePtr g = part->children; g != nullptr; g = g->next)
-                {
-                    std::string group;
-                    if (g->type == XML_ELEMENT_NODE && text(g, "name", group))
+                part.forEachChild(nullptr, [&](ContentReader& group) {
+                    std::string groupName;
+                    if (group.read("name", groupName))
                     {
-                        const int bit = groupBitAdding(group);
+                        const int bit = groupBitAdding(groupName);
                         data.groups |= bit;
                         mGroupMembers[bit].push_back(name);
                     }
-                }
+                });
             }
-            else if (isNamed(part, "Events"))
+            else if (ContentReader::isElement(part.element(), "Events"))
             {
-                readEvents(part, name, armature, data);
+                readEvents(part, armature, data);
             }
-        }
-    }
+        });
+    });
 }
 
-void SkeletonActor::readEvents(xmlNodePtr events, const std::string& animationName, const std::string& armatureName,
-                               AnimationData& data)
+SharedPtr<SkeletonActor::EventActionData> SkeletonActor::readAction(ContentReader& a)
 {
-    (void)animationName;
-    int nextMarker = 0;
-    for (xmlNodePtr event = events->children; event != nullptr; event = event->next)
+    const IntRange int16 = IntRange::between(INT16_MIN, INT16_MAX);
+    std::string value;
+    if (ContentReader::isElement(a.element(), "SoundAction"))
     {
-        std::string type;
-        if (event->type != XML_ELEMENT_NODE || !text(event, "type", type))
+        auto* sound = new SoundActionData();
+        sound->kind = ACTION_SOUND;
+        if (a.has("sound"))
         {
-            continue;
+            sound->soundGroup = a.integer("sound", 0);
+            sound->specificSound = a.integer("soundSpecific", sound->specificSound);
+            sound->source = SoundActionData::ByGroup;
+        }
+        else if (a.read("soundFile", sound->soundFile))
+        {
+            sound->voiceOver = a.integer("isVO", 0) == 1;
+            sound->source = SoundActionData::ByFile;
+        }
+        return SharedPtr<EventActionData>(sound);
+    }
+    if (ContentReader::isElement(a.element(), "PropAction") && a.read("propName", value))
+    {
+        auto* prop = new PropActionData();
+        prop->kind = ACTION_PROP;
+        prop->propName = value;
+        if (a.read("animationName", prop->animationName))
+        {
+            prop->given |= PropActionData::GivenAnimation;
+        }
+        if (a.read("playbackMode", value))
+        {
+            prop->playbackMode = SpriteAnimation::playbackModeFromText(value);
+            prop->loops = static_cast<int16_t>(a.integer("numLoops", prop->loops, int16));
+        }
+        if (a.has("visible"))
+        {
+            prop->visible = a.integer("visible", 0) != 0;
+            prop->given |= PropActionData::GivenVisibility;
+        }
+        if (a.has("relativeLayer"))
+        {
+            prop->relativeLayer = static_cast<int16_t>(a.integer("relativeLayer", 0, int16));
+            prop->given |= PropActionData::GivenLayer;
+        }
+        return SharedPtr<EventActionData>(prop);
+    }
+    if (ContentReader::isElement(a.element(), "AnimationAction") && a.read("animation", value))
+    {
+        auto* play = new AnimationActionData();
+        play->kind = ACTION_ANIMATION;
+        play->animation = value;
+        play->specific = a.integer("isSpecific", play->specific ? 1 : 0) != 0;
+        play->crossFade = a.integer("crossFade", play->crossFade ? 1 : 0) != 0;
+        play->loops = a.integer("loops", play->loops);
+        play->playOffset = a.number("playOffset", play->playOffset);
+        return SharedPtr<EventActionData>(play);
+    }
+    if (ContentReader::isElement(a.element(), "EmitterAction") && a.has("emitterIndex"))
+    {
+        auto* emitter = new EmitterActionData();
+        emitter->kind = ACTION_EMITTER;
+        emitter->emitterIndex = a.integer("emitterIndex", 0);
+        emitter->active = a.integer("active", emitter->active ? 1 : 0) != 0;
+        emitter->particleCount = a.integer("numParticles", emitter->particleCount);
+        return SharedPtr<EventActionData>(emitter);
+    }
+    return SharedPtr<EventActionData>();
+}
+
+void SkeletonActor::readEvents(const ContentReader& events, const std::string& armatureName, AnimationData& data)
+{
+    int nextMarker = 0;
+    events.forEachChild(nullptr, [&](ContentReader& event) {
+        std::string type;
+        if (!event.read("type", type))
+        {
+            return;
         }
         std::vector<SharedPtr<EventActionData>> actions;
-        for (xmlNodePtr a = event->children; a != nullptr; a = a->next)
-        {
-            std::string value;
-            if (isNamed(a, "SoundAction"))
+        event.forEachChild(nullptr, [&](ContentReader& a) {
+            if (SharedPtr<EventActionData> action = readAction(a))
             {
-                auto* sound = new SoundActionData();
-                sound->kind = ACTION_SOUND;
-                if (text(a, "sound", value))
-                {
-                    sound->soundGroup = Property(value).asInt();
-                    sound->specificSound = intOr(a, "soundSpecific", -1);
-                    sound->source = 0;
-                }
-                else if (text(a, "soundFile", sound->soundFile))
-                {
-                    sound->voiceOver = intOr(a, "isVO", 0) == 1;
-                    sound->source = 1;
-                }
-                actions.push_back(SharedPtr<EventActionData>(sound));
+                actions.push_back(action);
             }
-            else if (isNamed(a, "PropAction") && text(a, "propName", value))
-            {
-                auto* prop = new PropActionData();
-                prop->kind = ACTION_PROP;
-                prop->propName = value;
-                if (text(a, "animationName", prop->animationName))
-                {
-                    prop->given |= PropActionData::GivenAnimation;
-                }
-                if (text(a, "playbackMode", value))
-                {
-                    prop->playbackMode = SpriteAnimation::playbackModeFromText(value);
-                    prop->loops = static_cast<int16_t>(intOr(a, "numLoops", -1));
-                }
-                if (text(a, "visible", value))
-                {
-                    prop->visible = Property(value).asInt() != 0;
-                    prop->given |= PropActionData::GivenVisibility;
-                }
-                if (text(a, "relativeLayer", value))
-                {
-                    prop->relativeLayer = static_cast<int16_t>(Property(value).asInt());
-                    prop->given |= PropActionData::GivenLayer;
-                }
-                actions.push_back(SharedPtr<EventActionData>(prop));
-            }
-            else if (isNamed(a, "AnimationAction") && text(a, "animation", value))
-            {
-                auto* play = new AnimationActionData();
-                play->kind = ACTION_ANIMATION;
-                play->animation = value;
-                play->specific = intOr(a, "isSpecific", 0) != 0;
-                play->crossFade = intOr(a, "crossFade", 1) != 0;
-                play->loops = intOr(a, "loops", 0);
-                play->playOffset = floatOr(a, "playOffset", 0.0f);
-                actions.push_back(SharedPtr<EventActionData>(play));
-            }
-            else if (isNamed(a, "EmitterAction") && text(a, "emitterIndex", value))
-            {
-                auto* emitter = new EmitterActionData();
-                emitter->kind = ACTION_EMITTER;
-                emitter->emitterIndex = Property(value).asInt();
-                emitter->active = intOr(a, "active", 0) != 0;
-                emitter->particleCount = intOr(a, "numParticles", -2);
-                actions.push_back(SharedPtr<EventActionData>(emitter));
-            }
-        }
+        });
 
         for (const std::string& word : splitBar(type))
         {
@@ -366,7 +336,7 @@ void SkeletonActor::readEvents(xmlNodePtr events, const std::string& animationNa
                 continue;
             }
             const int marker = nextMarker++;
-            const float time = floatOr(event, "time", -1.0f);
+            const float time = event.number("time", -1.0f);
             if (time != -1.0f && mSkeleton != nullptr)
             {
                 if (Animation* animation = mSkeleton->getAnimationManager().getAnimation(armatureName))
@@ -381,66 +351,52 @@ void SkeletonActor::readEvents(xmlNodePtr events, const std::string& animationNa
             }
             std::stable_sort(filed.begin(), filed.end(), eventActionPtrPredicate);
         }
-    }
+    });
 }
 
-void SkeletonActor::readProps(xmlNodePtr list, const std::string& source)
+void SkeletonActor::readProps(const ContentReader& list)
 {
     int position = 0;
-    for (xmlNodePtr child = list->children; child != nullptr; child = child->next)
-    {
-        if (!isNamed(child, "Prop"))
-        {
-            continue;
-        }
+    list.forEachChild("Prop", [&](ContentReader& in) {
         const int number = position++;
         std::string spriteFile;
-        if (!text(child, "sprite", spriteFile))
+        if (!in.read("sprite", spriteFile))
         {
-            continue;
+            return;
         }
-        std::string name;
-        if (!text(child, "name", name))
-        {
-            name = "prop" + std::to_string(number);
-        }
+        const std::string name = in.text("name", "prop" + std::to_string(number));
         auto* prop = new Prop();
-        std::string type;
         std::string bone;
         std::string scenes;
         bool hasBone = false;
         bool hasScenes = false;
-        if (text(child, "type", type))
+        for (const std::string& word : splitBar(in.text("type")))
         {
-            for (const std::string& word : splitBar(type))
+            if (word == "skeleton")
             {
-                if (word == "skeleton")
-                {
-                    prop->type |= Prop::OnSkeleton;
-                    hasBone = text(child, "bone", bone);
-                }
-                else if (word == "scene")
-                {
-                    prop->type |= Prop::InScenes;
-                    hasScenes = text(child, "scenes", scenes);
-                }
+                prop->type |= Prop::OnSkeleton;
+                hasBone = in.read("bone", bone);
+            }
+            else if (word == "scene")
+            {
+                prop->type |= Prop::InScenes;
+                hasScenes = in.read("scenes", scenes);
             }
         }
-        text(child, "startAnimation", prop->startAnimation);
-        prop->relativeLayer = intOr(child, "relativeLayer", 0);
-        std::string value;
-        Vector2 relativePos = text(child, "relativePos", value) ? Property(value).asVector2() : Vector2();
+        in.read("startAnimation", prop->startAnimation);
+        prop->relativeLayer = in.integer("relativeLayer", prop->relativeLayer);
+        Vector2 relativePos = in.vector2("relativePos", Vector2());
+        // Turned over vertically: a file's (1, 1) is drawn as (1, -1).
         Vector2 scale(1.0f, 1.0f);
-        if (text(child, "relativeScale", value))
+        if (in.read("relativeScale", scale))
         {
-            const Vector2 given = Property(value).asVector2();
-            scale = Vector2(given.x, -given.y);
+            scale.y = -scale.y;
         }
-        const float angle = floatOr(child, "relativeAngle", 0.0f);
+        const float angle = in.number("relativeAngle", 0.0f);
         prop->sprite = new Sprite(name, Vector2(), angle, scale, 0);
-        if (text(child, "visible", value))
+        if (in.has("visible"))
         {
-            prop->sprite->setVisible(Property(value).asInt() != 0);
+            prop->sprite->setVisible(in.integer("visible", 1) != 0);
         }
         prop->sprite->loadFromXML(spriteFile, SharedPtr<Callback>());
 
@@ -452,8 +408,7 @@ void SkeletonActor::readProps(xmlNodePtr list, const std::string& source)
                 parent = mSkeleton->getBone(bone);
                 if (parent == nullptr)
                 {
-                    Logger::printf(Channel, Logger::Error, "%s: prop \"%s\": no bone \"%s\"; hung on the skeleton\n",
-                                   source.c_str(), name.c_str(), bone.c_str());
+                    in.refuse("bone", "names no bone of the skeleton; the prop is hung on the skeleton");
                     parent = mSkeleton;
                 }
             }
@@ -491,22 +446,21 @@ void SkeletonActor::readProps(xmlNodePtr list, const std::string& source)
             delete old;
         }
         mProps[name] = prop;
-    }
+    });
 }
 
-void SkeletonActor::readEmitters(xmlNodePtr list)
+void SkeletonActor::readEmitters(const ContentReader& list)
 {
-    for (xmlNodePtr child = list->children; child != nullptr; child = child->next)
-    {
+    list.forEachChild("Emitter", [&](ContentReader& in) {
         std::string path;
-        if (!isNamed(child, "Emitter") || !text(child, "path", path))
+        if (!in.read("path", path))
         {
-            continue;
+            return;
         }
         auto* emitter = new ParticleEmitter(0);
         emitter->loadFromXML(path, SharedPtr<Callback>());
         std::string baseNode;
-        if (text(child, "baseNode", baseNode) && mSkeleton != nullptr)
+        if (in.read("baseNode", baseNode) && mSkeleton != nullptr)
         {
             if (Node* node = mSkeleton->getNode(baseNode))
             {
@@ -516,26 +470,15 @@ void SkeletonActor::readEmitters(xmlNodePtr list)
                 emitter->setWorldAngleDirty(true);
             }
         }
-        for (xmlNodePtr z = child->children; z != nullptr; z = z->next)
-        {
-            std::string value;
-            if (!isNamed(z, "EmitterZone") || !text(z, "position", value))
+        in.forEachChild("EmitterZone", [&](ContentReader& z) {
+            ParticleEmitter::EmitterZone zone = ParticleEmitter::EmitterZone::defaults();
+            if (z.has("position") && ParticleEmitter::readZone(z, zone))
             {
-                continue;
+                emitter->mZones.push_back(zone);
             }
-            ParticleEmitter::EmitterZone zone;
-            zone.position = Property(value).asVector2();
-            zone.radius = floatOr(z, "radius", 0.0f);
-            if (text(z, "rect", value))
-            {
-                zone.rect = Property(value).asVector2();
-            }
-            zone.ringParticles = std::clamp(intOr(z, "ringparticles", 1), 1, ParticleEmitter::MaxRingParticles);
-            zone.ringRadius = floatOr(z, "ringradius", 0.0f);
-            emitter->mZones.push_back(zone);
-        }
+        });
         mEmitters.push_back(emitter);
-    }
+    });
 }
 
 } // namespace Kestovar

@@ -1,6 +1,7 @@
 #include "Graphics/GUI/WidgetHelper.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/WidgetLayoutReader.h"
 #include "Graphics/GUI/WidgetManager.h"
 #include "Graphics/GUI/Widget_Canvas.h"
 #include "Graphics/GUI/Widget_ColorPicker.h"
@@ -17,15 +18,14 @@
 #include "Graphics/GUI/Widget_Spinner.h"
 #include "Graphics/GUI/Widget_TimedButton.h"
 #include "Graphics/GUI/Widget_Toggle.h"
+#include "IO/ContentReader.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PropertyList.h"
 #include "Utilities/StringHelper.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace Kestovar
 {
@@ -45,12 +45,6 @@ void invokeWithFlag(const SharedPtr<Callback>& callback, bool success)
         bool flag = success;
         callback->invoke(&flag);
     }
-}
-
-bool isElement(xmlNodePtr node, const char* name)
-{
-    return node != nullptr && node->type == XML_ELEMENT_NODE &&
-           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
 // Copies every setting of the prototype into the widget (same kind).
@@ -142,7 +136,7 @@ void WidgetHelper::_recurseFileReadCallback(void* parameters)
     }
 
     xmlDocPtr document = nullptr;
-    xmlNodePtr root = XML::loadDocMemory(data.data(), data.size(), "Widgets", document);
+    xmlNodePtr root = XML::loadDocMemory(data.data(), data.size(), "Widgets", document, read->path);
     if (root == nullptr)
     {
         Logger::printf("Kestovar", Logger::Error, "WidgetHelper - '%s' is not a widget layout\n", read->path.c_str());
@@ -162,8 +156,9 @@ void WidgetHelper::_recurseFileReadCallback(void* parameters)
         load.success = true;
     }
     load.chainData.push_back(data);
-    std::string base;
-    const bool hasBase = XML::getAttributeText(root, "baseLayoutFile", base) && !base.empty();
+    load.chainPaths.push_back(read->path);
+    const std::string base = ContentReader(root).text("baseLayoutFile");
+    const bool hasBase = !base.empty();
     xmlFreeDoc(document);
 
     if (!hasBase)
@@ -203,10 +198,11 @@ void WidgetHelper::_finishLoad(const std::string& path)
     }
     LoadPassThroughParams load = found->second;
     // Deepest base first, the requested file last.
-    for (auto file = load.chainData.rbegin(); file != load.chainData.rend(); ++file)
+    for (std::size_t i = load.chainData.size(); i-- > 0;)
     {
+        const std::string& file = load.chainData[i];
         xmlDocPtr document = nullptr;
-        xmlNodePtr root = XML::loadDocMemory(file->data(), file->size(), "Widgets", document);
+        xmlNodePtr root = XML::loadDocMemory(file.data(), file.size(), "Widgets", document, load.chainPaths[i]);
         if (root != nullptr)
         {
             _applyLayout(root, load.manager);
@@ -220,74 +216,70 @@ void WidgetHelper::_finishLoad(const std::string& path)
 
 void WidgetHelper::_applyLayout(xmlNodePtr root, WidgetManager* manager)
 {
-    texturePath.clear();
-    XML::getAttributeText(root, "texturePath", texturePath);
+    texturePath = ContentReader(root).text("texturePath");
     _createAndUpdateWidgetPrototypes(root);
-    for (xmlNodePtr child = root->children; child != nullptr; child = child->next)
-    {
-        if (child->type != XML_ELEMENT_NODE)
+    ContentReader(root).forEachChild(nullptr, [manager](ContentReader& child) {
+        Logger::printf("Kestovar", Logger::Debug, "node name: %s\n", child.elementName());
+        if (!ContentReader::isElement(child.element(), "Widget"))
         {
-            continue;
-        }
-        Logger::printf("Kestovar", Logger::Debug, "node name: %s\n", reinterpret_cast<const char*>(child->name));
-        if (!isElement(child, "Widget"))
-        {
-            continue;
+            return;
         }
         Logger::printf("Kestovar", Logger::Debug, "WidgetHelper loadWidgetsXML - found widget\n");
-        const std::string typeName = _parseString(child, "type");
+        WidgetLayoutReader element(child, texturePath);
         WidgetType kind;
-        if (!Widget::getWidgetTypeFromString(typeName, kind))
+        if (!readKind(element, kind))
         {
-            Logger::printf("Kestovar", Logger::Error, "WidgetHelper - unknown widget type '%s' skipped (line %d)\n",
-                           typeName.c_str(), static_cast<int>(xmlGetLineNo(child)));
-            continue;
+            return;
         }
-        _createBaseWidget(child, _extractParent(child, manager), kind, manager);
+        _createBaseWidget(element, _extractParent(element, manager), kind, manager);
+    });
+}
+
+bool WidgetHelper::readKind(WidgetLayoutReader& element, WidgetType& kind)
+{
+    if (!Widget::getWidgetTypeFromString(element._parseString("type"), kind))
+    {
+        element.content().refuse("type", "is not a widget kind; the element is skipped");
+        return false;
     }
+    return true;
 }
 
 void WidgetHelper::_createAndUpdateWidgetPrototypes(xmlNodePtr root)
 {
-    for (xmlNodePtr child = root->children; child != nullptr; child = child->next)
-    {
-        if (!isElement(child, "WidgetPrototype"))
-        {
-            continue;
-        }
-        const std::string name = _parseString(child, "name");
+    ContentReader(root).forEachChild("WidgetPrototype", [](ContentReader& child) {
+        WidgetLayoutReader element(child, texturePath);
+        const std::string name = element._parseString("name");
         Logger::printf("Kestovar", Logger::Debug, "Loading widget prototype: %s\n", name.c_str());
         WidgetType kind;
-        if (!Widget::getWidgetTypeFromString(_parseString(child, "type"), kind))
+        if (!readKind(element, kind))
         {
-            Logger::printf("Kestovar", Logger::Error, "WidgetHelper - prototype '%s' has an unknown type, skipped\n",
-                           name.c_str());
-            continue;
+            return;
         }
         auto existing = mPrototypes.find(name);
         if (existing != mPrototypes.end())
         {
-            _updateKind(child, existing->second, nullptr);
-            _updateBaseWidget(child, existing->second);
-            continue;
+            existing->second->_updateFromLayout(element, nullptr);
+            _updateBaseWidget(element, existing->second);
+            return;
         }
-        const Vector2 size = _parseSizeToScreen(child, nullptr);
-        const Vector2 position = _parsePositionToScreen(child, nullptr, size);
-        Widget* prototype = _createAndUpdateWidget(child, nullptr, kind, -1, position, size, nullptr);
+        const Vector2 size = element._parseSizeToScreen(nullptr);
+        const Vector2 position = element._parsePositionToScreen(nullptr, size);
+        Widget* prototype = _createAndUpdateWidget(element, nullptr, kind, -1, position, size, nullptr);
         if (prototype != nullptr)
         {
             mPrototypes[name] = prototype;
         }
-    }
+    });
 }
 
-Widget* WidgetHelper::_extractParent(xmlNodePtr element, WidgetManager* manager)
+Widget* WidgetHelper::_extractParent(WidgetLayoutReader& element, WidgetManager* manager)
 {
-    if (!hasAttribute(element, "parent"))
+    if (!element.hasAttribute("parent"))
     {
         return nullptr;
     }
-    const int parentId = _parseInt(element, "parent");
+    const int parentId = element._parseInt("parent");
     if (parentId < 0)
     {
         return nullptr;
@@ -300,23 +292,24 @@ Widget* WidgetHelper::_extractParent(xmlNodePtr element, WidgetManager* manager)
     return parent;
 }
 
-void WidgetHelper::_createBaseWidget(xmlNodePtr element, Widget* parent, WidgetType kind, WidgetManager* manager)
+void WidgetHelper::_createBaseWidget(WidgetLayoutReader& element, Widget* parent, WidgetType kind,
+                                     WidgetManager* manager)
 {
-    const int id = _parseInt(element, "id", -1);
+    const int id = element._parseInt("id", -1);
     Widget* existing = id >= 0 ? manager->getWidget(id) : nullptr;
     if (existing != nullptr && existing->mWidgetType != kind)
     {
         std::printf("Error: trying to override a widget using a different widget type!!\n");
         return;
     }
-    const Vector2 size = _parseSizeToScreen(element, existing);
-    const Vector2 position = _parsePositionToScreen(element, parent, size);
+    const Vector2 size = element._parseSizeToScreen(existing);
+    const Vector2 position = element._parsePositionToScreen(parent, size);
     Widget* widget = _createAndUpdateWidget(element, parent, kind, id, position, size, existing);
     if (widget == nullptr || existing != nullptr)
     {
         return;
     }
-    int priority = _parseInt(element, "priority", 0);
+    int priority = element._parseInt("priority", 0);
     if (priority < 0)
     {
         priority = 0;
@@ -351,20 +344,20 @@ Widget* WidgetHelper::_newWidget(WidgetType kind, int id, const Vector2& positio
     }
 }
 
-Widget* WidgetHelper::_createAndUpdateWidget(xmlNodePtr element, Widget* parent, WidgetType kind, int id,
+Widget* WidgetHelper::_createAndUpdateWidget(WidgetLayoutReader& element, Widget* parent, WidgetType kind, int id,
                                              const Vector2& position, const Vector2& size, Widget* existing)
 {
     if (existing != nullptr)
     {
-        if (hasAttribute(element, "pos"))
+        if (element.hasAttribute("pos"))
         {
             existing->setLocalPosition(position);
         }
-        if (hasAttribute(element, "size"))
+        if (element.hasAttribute("size"))
         {
             existing->setBaseSize(size);
         }
-        _updateKind(element, existing, parent);
+        existing->_updateFromLayout(element, parent);
         _updateBaseWidget(element, existing);
         return existing;
     }
@@ -375,7 +368,7 @@ Widget* WidgetHelper::_createAndUpdateWidget(xmlNodePtr element, Widget* parent,
                        static_cast<int>(kind));
         return nullptr;
     }
-    const std::string prototypeName = _parseString(element, "prototype");
+    const std::string prototypeName = element._parseString("prototype");
     if (!prototypeName.empty() && prototypeName != "NONE")
     {
         auto prototype = mPrototypes.find(prototypeName);
@@ -384,12 +377,12 @@ Widget* WidgetHelper::_createAndUpdateWidget(xmlNodePtr element, Widget* parent,
             _copyFromPrototype(element, widget, prototype->second, parent, kind);
         }
     }
-    _updateKind(element, widget, parent);
+    widget->_updateFromLayout(element, parent);
     _updateBaseWidget(element, widget);
     return widget;
 }
 
-void WidgetHelper::_copyFromPrototype(xmlNodePtr element, Widget* widget, Widget* prototype, Widget* parent,
+void WidgetHelper::_copyFromPrototype(WidgetLayoutReader& element, Widget* widget, Widget* prototype, Widget* parent,
                                       WidgetType kind)
 {
     if (prototype->mWidgetType != kind)
@@ -403,31 +396,31 @@ void WidgetHelper::_copyFromPrototype(xmlNodePtr element, Widget* widget, Widget
     assignFromPrototype(widget, prototype);
     widget->setName(name);
     widget->mManager = nullptr;
-    const Vector2 size = _parseSizeToScreen(element, widget);
-    const Vector2 position = _parsePositionToScreen(element, parent, size);
-    if (hasAttribute(element, "pos"))
+    const Vector2 size = element._parseSizeToScreen(widget);
+    const Vector2 position = element._parsePositionToScreen(parent, size);
+    if (element.hasAttribute("pos"))
     {
         widget->setLocalPosition(position);
     }
-    if (hasAttribute(element, "size"))
+    if (element.hasAttribute("size"))
     {
         widget->setBaseSize(size);
     }
 }
 
-void WidgetHelper::_updateBaseWidget(xmlNodePtr element, Widget* widget)
+void WidgetHelper::_updateBaseWidget(WidgetLayoutReader& element, Widget* widget)
 {
-    if (hasAttribute(element, "visible"))
+    if (element.hasAttribute("visible"))
     {
-        widget->mVisible = _parseBool(element, "visible");
+        widget->mVisible = element._parseBool("visible");
     }
-    if (hasAttribute(element, "enabled"))
+    if (element.hasAttribute("enabled"))
     {
-        widget->setEnabled(_parseBool(element, "enabled"));
+        widget->setEnabled(element._parseBool("enabled"));
     }
-    if (hasAttribute(element, "orientation"))
+    if (element.hasAttribute("orientation"))
     {
-        const std::string value = StringHelper::toLower(_parseString(element, "orientation"));
+        const std::string value = StringHelper::toLower(element._parseString("orientation"));
         if (value == "portrait_down")
         {
             widget->mOrientation = WO_PortraitUpsideDown;
@@ -446,30 +439,10 @@ void WidgetHelper::_updateBaseWidget(xmlNodePtr element, Widget* widget)
         }
         widget->_updateAABB();
     }
-    if (hasAttribute(element, "layer"))
+    if (element.hasAttribute("layer"))
     {
-        const int layer = _parseInt(element, "layer", 1);
+        const int layer = element._parseInt("layer", 1);
         widget->setLayer(layer < 0 ? 1 : layer);
-    }
-}
-
-void WidgetHelper::_updateKind(xmlNodePtr element, Widget* widget, Widget* parent)
-{
-    switch (widget->mWidgetType)
-    {
-        case WT_PUSH_BUTTON: _updateWidgetPushButton(element, widget, parent); break;
-        case WT_TIMED_BUTTON: _updateWidgetTimedButton(element, widget, parent); break;
-        case WT_SPINNER: _updateWidgetSpinner(element, widget, parent); break;
-        case WT_COLOR_PICKER: _updateWidgetColorPicker(element, widget, parent); break;
-        case WT_ICON_LIST: _updateWidgetIconList(element, widget, parent); break;
-        case WT_CANVAS: _updateWidgetCanvas(element, widget, parent); break;
-        case WT_TOGGLE: _updateWidgetToggle(element, widget, parent); break;
-        case WT_SLIDER: _updateWidgetSlider(element, widget, parent); break;
-        case WT_LABEL: _updateWidgetLabel(element, widget, parent); break;
-        case WT_SLIDEWHEEL: _updateWidgetSlideWheel(element, widget, parent); break;
-        case WT_PROGRESS_BAR: _updateWidgetProgressBar(element, widget, parent); break;
-        case WT_MOVING_TEXT_BOX: _updateWidgetMovingTextBox(element, widget, parent); break;
-        default: break;
     }
 }
 

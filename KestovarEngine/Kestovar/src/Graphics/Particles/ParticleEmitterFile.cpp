@@ -1,13 +1,11 @@
 #include "Graphics/Particles/ParticleEmitter.h"
 
 #include "Graphics/Textures/TextureManager.h"
+#include "IO/ContentReader.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Utilities/Logger.h"
-#include "Utilities/Property.h"
 
-#include <cmath>
-#include <cstring>
 #include <functional>
 
 namespace Kestovar
@@ -38,125 +36,77 @@ namespace
 
 const char* const Channel = "Kestovar";
 
-bool isNamed(xmlNodePtr node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-std::string nodeName(xmlNodePtr node)
-{
-    return reinterpret_cast<const char*>(node->name);
-}
-
-bool readFloat(xmlNodePtr node, const char* attribute, float& out)
-{
-    std::string text;
-    if (!XML::getAttributeText(node, attribute, text))
-    {
-        return false;
-    }
-    out = Property(text).asFloat();
-    return true;
-}
-
-bool readInt(xmlNodePtr node, const char* attribute, int& out)
-{
-    std::string text;
-    if (!XML::getAttributeText(node, attribute, text))
-    {
-        return false;
-    }
-    out = Property(text).asInt();
-    return true;
-}
-
-bool readVector(xmlNodePtr node, const char* attribute, Vector2& out)
-{
-    std::string text;
-    if (!XML::getAttributeText(node, attribute, text))
-    {
-        return false;
-    }
-    out = Property(text).asVector2();
-    return true;
-}
-
-bool finite(const Vector2& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
-// What a pair of values must satisfy to be taken from a file.
-enum class Range
-{
-    Any,         // any finite numbers, first at most second
-    NonNegative, // and not below 0
-    Degrees,     // and within [0, 360)
-};
-
-bool acceptPair(float first, float second, Range range, const std::string& source, xmlNodePtr node)
-{
-    const char* problem = nullptr;
-    if (!std::isfinite(first) || !std::isfinite(second))
-    {
-        problem = "a value is not a number";
-    }
-    else if (first > second)
-    {
-        problem = "the first value is above the second";
-    }
-    else if (range != Range::Any && first < 0.0f)
-    {
-        problem = "a value is negative";
-    }
-    else if (range == Range::Degrees && second >= 360.0f)
-    {
-        problem = "an angle is not below 360";
-    }
-    if (problem != nullptr)
-    {
-        Logger::printf(Channel, Logger::Error, "%s: \"%s\" (%g, %g) refused: %s\n", source.c_str(),
-                       nodeName(node).c_str(), static_cast<double>(first), static_cast<double>(second), problem);
-        return false;
-    }
-    return true;
-}
-
 // "min" (required) and "max" (defaults to "min") of an element, or "start"
-// and "end".
-bool readPair(xmlNodePtr node, const char* firstName, const char* secondName, float& first, float& second)
+// and "end", each within `range` and the first not above the second. False
+// when the first is missing (quietly) or a value is refused (logged).
+bool readPair(ContentReader& in, const char* firstName, const char* secondName, const FloatRange& range, float& first,
+              float& second)
 {
-    if (!readFloat(node, firstName, first))
+    float a = 0.0f;
+    if (!in.read(firstName, a, range))
     {
         return false;
     }
-    if (!readFloat(node, secondName, second))
+    float b = a;
+    if (in.has(secondName) && !in.read(secondName, b, range))
     {
-        second = first;
+        return false;
     }
+    if (a > b)
+    {
+        in.refuse(secondName, std::string("is below \"") + firstName + "\"");
+        return false;
+    }
+    first = a;
+    second = b;
     return true;
 }
 
-bool readVectorPair(xmlNodePtr node, Vector2& first, Vector2& second, const std::string& source)
+// Sizes: "min" (required) and "max" (defaults to "min"), "x y" not below 0.
+bool readSizePair(ContentReader& in, Vector2& first, Vector2& second)
 {
-    if (!readVector(node, "min", first))
+    const FloatRange notNegative = FloatRange::atLeast(0.0f);
+    Vector2 a;
+    if (!in.read("min", a, notNegative))
     {
         return false;
     }
-    if (!readVector(node, "max", second))
+    Vector2 b = a;
+    if (in.has("max") && !in.read("max", b, notNegative))
     {
-        second = first;
-    }
-    if (!finite(first) || !finite(second) || first.x < 0.0f || first.y < 0.0f || second.x < 0.0f || second.y < 0.0f)
-    {
-        Logger::printf(Channel, Logger::Error, "%s: \"%s\" refused: sizes must be numbers not below 0\n",
-                       source.c_str(), nodeName(node).c_str());
         return false;
     }
+    first = a;
+    second = b;
     return true;
 }
 
 } // namespace
+
+bool ParticleEmitter::readZone(ContentReader& in, EmitterZone& zone)
+{
+    EmitterZone read = zone;
+    int ring = read.ringParticles;
+    in.read("position", read.position);
+    in.read("radius", read.radius);
+    in.read("rect", read.rect);
+    in.read("ringparticles", ring);
+    in.read("ringradius", read.ringRadius);
+    if (!in.ok())
+    {
+        return false;
+    }
+    if (ring < 1 || ring > MaxRingParticles)
+    {
+        const int clamped = ring < 1 ? 1 : MaxRingParticles;
+        Logger::printf(Channel, Logger::Error, "%s, line %ld: ringparticles %d is outside 1-%d; using %d\n",
+                       in.file().c_str(), in.line(), ring, MaxRingParticles, clamped);
+        ring = clamped;
+    }
+    read.ringParticles = ring;
+    zone = read;
+    return true;
+}
 
 void ParticleEmitter::detachPendingRead()
 {
@@ -204,20 +154,20 @@ void ParticleEmitter::_xmlFileLoaded(void* parameters)
 bool ParticleEmitter::loadFromMemory(const char* buffer, std::size_t length, const std::string& source)
 {
     xmlDocPtr doc = nullptr;
-    xmlNodePtr root = XML::loadDocMemory(buffer, length, "Emitter", doc);
+    xmlNodePtr root = XML::loadDocMemory(buffer, length, "Emitter", doc, source);
     if (root == nullptr)
     {
         Logger::printf(Channel, Logger::Error, "%s: not an \"Emitter\" file\n", source.c_str());
         return false;
     }
-
+    ContentReader in(source, root);
     std::string name;
-    if (XML::getAttributeText(root, "name", name))
+    if (in.read("name", name))
     {
         setName(name);
     }
     int maxParticles = 0;
-    if (readInt(root, "maxParticles", maxParticles))
+    if (in.read("maxParticles", maxParticles))
     {
         if (maxParticles < 0 || maxParticles > MaxFileParticles)
         {
@@ -229,51 +179,45 @@ bool ParticleEmitter::loadFromMemory(const char* buffer, std::size_t length, con
         mParticles.initParticles(static_cast<unsigned>(maxParticles));
     }
     int active = 0;
-    if (readInt(root, "active", active))
+    if (in.read("active", active))
     {
         mActive = active != 0;
     }
 
-    for (xmlNodePtr child = root->children; child != nullptr; child = child->next)
-    {
-        if (isNamed(child, "EmitterZones"))
+    in.forEachChild(nullptr, [this](ContentReader& child) {
+        if (ContentReader::isElement(child.element(), "EmitterZones"))
         {
-            readZones(child, source);
+            child.forEachChild("EmitterZone", [this](ContentReader& z) {
+                EmitterZone zone = EmitterZone::defaults();
+                if (readZone(z, zone))
+                {
+                    mZones.push_back(zone);
+                }
+            });
         }
-        else if (isNamed(child, "Textures"))
+        else if (ContentReader::isElement(child.element(), "Textures"))
         {
-            for (xmlNodePtr t = child->children; t != nullptr; t = t->next)
-            {
+            child.forEachChild("Texture", [this](ContentReader& t) {
                 std::string path;
-                if (isNamed(t, "Texture") && XML::getAttributeText(t, "path", path))
+                if (t.read("path", path))
                 {
                     mTextures.push_back(TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(),
                                                                                  FileManager::PLATFORM_TAGGED, false));
                 }
-            }
+            });
         }
-        else if (isNamed(child, "Gravity"))
+        else if (ContentReader::isElement(child.element(), "Gravity"))
         {
-            Vector2 force;
-            if (readVector(child, "force", force))
+            if (child.read("force", mGravity))
             {
-                if (finite(force))
-                {
-                    mGravity = force;
-                    mUseGravity = true;
-                }
-                else
-                {
-                    Logger::printf(Channel, Logger::Error, "%s: \"Gravity\" refused: force is not a number\n",
-                                   source.c_str());
-                }
+                mUseGravity = true;
             }
         }
-        else if (isNamed(child, "Particles"))
+        else if (ContentReader::isElement(child.element(), "Particles"))
         {
-            readParticles(child, source);
+            readParticles(child);
         }
-    }
+    });
     xmlFreeDoc(doc);
 
     if (mActive && mEmitInterval != 0.0f)
@@ -292,124 +236,83 @@ bool ParticleEmitter::loadFromMemory(const char* buffer, std::size_t length, con
     return true;
 }
 
-void ParticleEmitter::readZones(xmlNodePtr zones, const std::string& source)
+void ParticleEmitter::readParticles(ContentReader& particles)
 {
-    for (xmlNodePtr z = zones->children; z != nullptr; z = z->next)
-    {
-        if (!isNamed(z, "EmitterZone"))
-        {
-            continue;
-        }
-        EmitterZone zone;
-        readVector(z, "position", zone.position);
-        readFloat(z, "radius", zone.radius);
-        readVector(z, "rect", zone.rect);
-        readInt(z, "ringparticles", zone.ringParticles);
-        readFloat(z, "ringradius", zone.ringRadius);
-        if (!finite(zone.position) || !finite(zone.rect) || !std::isfinite(zone.radius) ||
-            !std::isfinite(zone.ringRadius))
-        {
-            Logger::printf(Channel, Logger::Error, "%s: \"EmitterZone\" refused: a value is not a number\n",
-                           source.c_str());
-            continue;
-        }
-        if (zone.ringParticles < 1 || zone.ringParticles > MaxRingParticles)
-        {
-            const int clamped = zone.ringParticles < 1 ? 1 : MaxRingParticles;
-            Logger::printf(Channel, Logger::Error, "%s: ringparticles %d is outside 1-%d; using %d\n", source.c_str(),
-                           zone.ringParticles, MaxRingParticles, clamped);
-            zone.ringParticles = clamped;
-        }
-        mZones.push_back(zone);
-    }
-}
+    particles.read("number", mEmissionsLeft);
 
-void ParticleEmitter::readParticles(xmlNodePtr particles, const std::string& source)
-{
-    int number = 0;
-    if (readInt(particles, "number", number))
-    {
-        mEmissionsLeft = number;
-    }
-
+    const FloatRange any = FloatRange::any();
+    const FloatRange notNegative = FloatRange::atLeast(0.0f);
+    const FloatRange degrees = FloatRange::fromUpTo(0.0f, 360.0f);
     struct FloatPair
     {
         const char* element;
-        Range range;
+        FloatRange range;
         std::function<void(ParticleEmitter&, float, float)> apply;
     };
     const FloatPair pairs[] = {
-        {"Speed", Range::Any, [](ParticleEmitter& e, float a, float b) { e.setSpeedRange(a, b); }},
-        {"ScreenSpeed", Range::Any, [](ParticleEmitter& e, float a, float b) { e.setScreenSpeedRange(a, b); }},
-        {"Mass", Range::NonNegative, [](ParticleEmitter& e, float a, float b) { e.setMassRange(a, b); }},
-        {"Angle", Range::Degrees, [](ParticleEmitter& e, float a, float b) { e.setAngleRange(a, b); }},
-        {"Omega", Range::Any, [](ParticleEmitter& e, float a, float b) { e.setOmegaRange(a, b); }},
-        {"LifeTime", Range::NonNegative, [](ParticleEmitter& e, float a, float b) { e.setLifeTimeRange(a, b); }},
-        {"FadeTime", Range::NonNegative, [](ParticleEmitter& e, float a, float b) { e.setFadeTimeRange(a, b); }},
-        {"ParticlesPerSecond", Range::NonNegative,
+        {"Speed", any, [](ParticleEmitter& e, float a, float b) { e.setSpeedRange(a, b); }},
+        {"ScreenSpeed", any, [](ParticleEmitter& e, float a, float b) { e.setScreenSpeedRange(a, b); }},
+        {"Mass", notNegative, [](ParticleEmitter& e, float a, float b) { e.setMassRange(a, b); }},
+        {"Angle", degrees, [](ParticleEmitter& e, float a, float b) { e.setAngleRange(a, b); }},
+        {"Omega", any, [](ParticleEmitter& e, float a, float b) { e.setOmegaRange(a, b); }},
+        {"LifeTime", notNegative, [](ParticleEmitter& e, float a, float b) { e.setLifeTimeRange(a, b); }},
+        {"FadeTime", notNegative, [](ParticleEmitter& e, float a, float b) { e.setFadeTimeRange(a, b); }},
+        {"ParticlesPerSecond", notNegative,
          [](ParticleEmitter& e, float a, float b) { e.setParticlesPerSecond(a, b); }},
     };
 
-    for (xmlNodePtr child = particles->children; child != nullptr; child = child->next)
-    {
-        if (child->type != XML_ELEMENT_NODE)
-        {
-            continue;
-        }
+    particles.forEachChild(nullptr, [&](ContentReader& child) {
+        const xmlNodePtr node = child.element();
         Vector2 vMin;
         Vector2 vMax;
         float first = 0.0f;
         float second = 0.0f;
-        if (isNamed(child, "Size"))
+        if (ContentReader::isElement(node, "Size"))
         {
-            if (readVectorPair(child, vMin, vMax, source))
+            if (readSizePair(child, vMin, vMax))
             {
                 mSizeMin = mEndSizeMin = vMin;
                 mSizeMax = mEndSizeMax = vMax;
             }
         }
-        else if (isNamed(child, "StartSize"))
+        else if (ContentReader::isElement(node, "StartSize"))
         {
-            if (readVectorPair(child, vMin, vMax, source))
+            if (readSizePair(child, vMin, vMax))
             {
                 mStartSizeMin = vMin;
                 mStartSizeMax = vMax;
             }
         }
-        else if (isNamed(child, "GrowToSize"))
+        else if (ContentReader::isElement(node, "GrowToSize"))
         {
-            if (readVectorPair(child, vMin, vMax, source))
+            if (readSizePair(child, vMin, vMax))
             {
                 mEndSizeMin = vMin;
                 mEndSizeMax = vMax;
             }
         }
-        else if (isNamed(child, "Directions"))
+        else if (ContentReader::isElement(node, "Directions"))
         {
-            for (xmlNodePtr d = child->children; d != nullptr; d = d->next)
-            {
-                if (isNamed(d, "Direction") && readPair(d, "min", "max", first, second) &&
-                    acceptPair(first, second, Range::Degrees, source, d))
+            child.forEachChild("Direction", [&](ContentReader& d) {
+                if (readPair(d, "min", "max", degrees, first, second))
                 {
                     addDirectionRangeDegrees(first, second);
                 }
-            }
+            });
         }
-        else if (isNamed(child, "Apex"))
+        else if (ContentReader::isElement(node, "Apex"))
         {
-            if (readPair(child, "start", "end", first, second) &&
-                acceptPair(first, second, Range::NonNegative, source, child))
+            if (readPair(child, "start", "end", notNegative, first, second))
             {
                 setApexTimeSpan(first, second);
             }
         }
-        else if (isNamed(child, "SizeSlerp"))
+        else if (ContentReader::isElement(node, "SizeSlerp"))
         {
             int start = 0;
-            if (readInt(child, "start", start))
+            if (child.read("start", start))
             {
-                int end = start;
-                readInt(child, "end", end);
+                const int end = child.integer("end", start);
                 mEaseGrowth = start != 0;
                 mEaseShrink = end != 0;
             }
@@ -418,10 +321,9 @@ void ParticleEmitter::readParticles(xmlNodePtr particles, const std::string& sou
         {
             for (const FloatPair& pair : pairs)
             {
-                if (isNamed(child, pair.element))
+                if (ContentReader::isElement(node, pair.element))
                 {
-                    if (readPair(child, "min", "max", first, second) &&
-                        acceptPair(first, second, pair.range, source, child))
+                    if (readPair(child, "min", "max", pair.range, first, second))
                     {
                         pair.apply(*this, first, second);
                     }
@@ -429,7 +331,7 @@ void ParticleEmitter::readParticles(xmlNodePtr particles, const std::string& sou
                 }
             }
         }
-    }
+    });
 }
 
 } // namespace Kestovar

@@ -1,0 +1,23 @@
+// Reads the layout attributes of Widget_Canvas (the layout loader calls it).
+
+#include "Graphics/GUI/Widget_Canvas.h"
+
+#include "Graphics/GUI/WidgetLayoutReader.h"
+
+namespace Kestovar
+{
+
+void Widget_Canvas::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent)
+{
+    (void)parent;
+    if (layout.hasAttribute("tapDuration"))
+    {
+        mTapDuration = layout._parseFloat("tapDuration");
+    }
+    if (layout.hasAttribute("tapDistance"))
+    {
+        mTapDistance = layout._parseFloat("tapDistance");
+    }
+}
+
+} // namespace Kestovar

@@ -1,0 +1,65 @@
+// Reads the layout attributes of Widget_Slider (the layout loader calls it).
+
+#include "Graphics/GUI/Widget_Slider.h"
+
+#include "Graphics/GUI/WidgetLayoutReader.h"
+#include "Graphics/Textures/Texture.h"
+
+namespace Kestovar
+{
+
+void Widget_Slider::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent)
+{
+    (void)parent;
+    if (layout.hasAttribute("texBGName"))
+    {
+        mBGTexture = layout._getTextureAttribute("texBGName");
+    }
+    if (layout.hasAttribute("texHandleName"))
+    {
+        mHandleTexture = layout._getTextureAttribute("texHandleName");
+    }
+    if (layout.hasAttribute("texStepName"))
+    {
+        mStepTexture = layout._getTextureAttribute("texStepName");
+        mShowSteps = true;
+    }
+    if (layout.hasAttribute("texLineName"))
+    {
+        mLineTexture = layout._getTextureAttribute("texLineName");
+    }
+    const bool rangeGiven =
+        layout.hasAttribute("minSlideVal") || layout.hasAttribute("maxSlideVal") || layout.hasAttribute("slideStep");
+    if (layout.hasAttribute("minSlideVal"))
+    {
+        mMinValue = layout._parseFloat("minSlideVal");
+    }
+    if (layout.hasAttribute("maxSlideVal"))
+    {
+        mMaxValue = layout._parseFloat("maxSlideVal");
+    }
+    if (layout.hasAttribute("slideStep"))
+    {
+        mSlideStep = layout._parseFloat("slideStep");
+    }
+    if (rangeGiven)
+    {
+        // The step marks follow the range and step the layout gives.
+        _updateStepCount();
+    }
+    Vector2 size;
+    if (layout._parseSubSize("handleSizeMM", "handleSize", "forceHandleAspect", size))
+    {
+        setHandleSize(size);
+    }
+    if (layout._parseSubSize("stepSizeMM", "stepSize", "forceStepAspect", size))
+    {
+        setStepSize(size);
+    }
+    if (layout.hasAttribute("handleAngle"))
+    {
+        mHandleAngle = layout._parseFloat("handleAngle") * 0.017453292f;
+    }
+}
+
+} // namespace Kestovar
