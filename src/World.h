@@ -54,6 +54,7 @@ class Switch;
 //   World.cpp               construction, lookup tables, sound preloads, destruction
 //   WorldLoading.cpp        the load chain from the level image to the done callback
 //   WorldObjectsFile.cpp    the level objects file reader
+//   WorldObjects.cpp        starting, finishing and discarding object loads
 //   WorldCells.cpp          cell edits every other part uses (clear, redraw flags, decorations)
 //   WorldCollision.cpp      the collision clean-up, edge masks and segments
 //   WorldQueries.cpp        terrain searches and the ray cast
@@ -208,6 +209,8 @@ public:
     // --- Construction and loading (WorldLoading.cpp, World.cpp) -------------
 
     World(float cellSize, int maxWidthCells);
+    // Deletes the terrain's GL objects when it has drawn: the graphics
+    // context it drew in must still be current.
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -245,6 +248,17 @@ public:
     void _setupObjectParents();
     // Deletes every object, last first.
     void _deleteObjects();
+
+    // Object loading (WorldObjects.cpp). _loadObject gives the object this
+    // world and starts its definition load, counted in mPendingObjectLoads;
+    // interactiveObjectLoaded (the load-finished callback,
+    // InteractiveObject::InitFinishedParameters) counts it down and finishes
+    // the level when nothing is pending. _discardObject deletes an object
+    // that is not kept in the level, giving back its count when its load is
+    // still pending (no answer reaches the deleted object).
+    void _loadObject(InteractiveObject* object, const std::string& fileName, const Kestovar::PropertyList& properties);
+    void interactiveObjectLoaded(void* params);
+    void _discardObject(InteractiveObject* object);
 
     // Sound preload callbacks (SoundManager::SoundInstanceLoadedParameters).
     void _gotOtherSE(void* params);
@@ -494,6 +508,7 @@ public:
     std::string mImagePath;
     std::string mMetaPath;
     int mPendingObjectLoads = 0;
+    Kestovar::SharedPtr<Kestovar::Callback> mObjectLoadedCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mLoadDoneCallback;
     bool mDigStarted = false;
     std::vector<StarSeed*> mContaminatedDucks;

@@ -42,6 +42,8 @@ constexpr float kDecorationStep = 0.1f;
 constexpr float kTopEffectStep = 0.25f;
 constexpr float kForegroundStep = 0.05f;
 
+// Width of the objects' debug lines (their passes draw no debug here).
+constexpr float kObjectDebugWidth = 0.2f;
 // The storyline band drifts by this share of its width per second.
 constexpr float kBandDrift = 0.0035f;
 // The background tile's window follows the camera at this share of its motion.
@@ -84,9 +86,13 @@ SharedPtr<Texture> hazeTexture()
 }
 
 // The objects' three drawing passes.
-// Hook: the object base has no background pass yet; it comes with the
-// object kinds' drawing.
-void drawObjectBackgrounds(const std::vector<InteractiveObject*>&, SpriteBatch*) {}
+void drawObjectBackgrounds(const std::vector<InteractiveObject*>& objects, SpriteBatch* batch)
+{
+    for (InteractiveObject* object : objects)
+    {
+        object->drawBackground(batch, false, kObjectDebugWidth);
+    }
+}
 
 void drawObjectBodies(const std::vector<InteractiveObject*>& objects, SpriteBatch* batch)
 {
@@ -96,8 +102,13 @@ void drawObjectBodies(const std::vector<InteractiveObject*>& objects, SpriteBatc
     }
 }
 
-// Hook: the object base has no foreground pass yet (see above).
-void drawObjectForegrounds(const std::vector<InteractiveObject*>&, SpriteBatch*) {}
+void drawObjectForegrounds(const std::vector<InteractiveObject*>& objects, SpriteBatch* batch)
+{
+    for (InteractiveObject* object : objects)
+    {
+        object->drawForeground(batch, false, kObjectDebugWidth);
+    }
+}
 
 } // namespace
 

@@ -224,6 +224,7 @@ void World::createGridFromFileDataCallback(void* params)
     mBackgroundTileScale = mTexScaleU;
 
     mFluids = std::make_unique<Fluids>(NUM_PARTICLES, mLevelBounds);
+    // The fluid-pair reactions are set up here with the world's reactions.
     _setFluidDrawCallbacks();
 
     bool haveRoom = false;

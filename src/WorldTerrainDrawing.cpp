@@ -25,6 +25,9 @@ namespace GraphicsGL = Kestovar::GraphicsGL;
 namespace
 {
 
+// Block buffers get vertex array objects where the driver offers working
+// ones (the host checks); otherwise the client arrays are set up for each
+// draw.
 bool useVertexArrayObjects()
 {
     return Kestovar::Host::glExtensionSupport().vertexArrayObject && glGenVertexArraysOES != nullptr;

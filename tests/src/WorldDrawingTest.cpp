@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace DrawTest;
 using Kestovar::Testing::GLDrawRecorder;
 
@@ -27,6 +29,8 @@ constexpr Rgba kTile{30, 40, 200, 255};
 const Rgba kRoom{200, 0, 200, 255};
 const Rgba kSpark{250, 250, 0, 255};
 const Rgba kBody{0, 200, 0, 255};
+const Rgba kBack{100, 0, 0, 255};
+const Rgba kFront{0, 0, 100, 255};
 const Rgba kWater{40, 252, 255, 255};
 
 // Points of the scene: soil fills the rows from 20 down (y below -4).
@@ -39,21 +43,35 @@ const Vector2 kSparkInAir(-5.0f, 8.0f);
 const Vector2 kRoomInAir(5.0f, -2.5f);
 const Vector2 kRoomInSoil(5.0f, -5.5f);
 const Vector2 kBodyOnSoil(0.0f, -9.0f);
+const Vector2 kBackOnSoil(-2.0f, -9.0f);
+const Vector2 kFrontOnSoil(2.0f, -9.0f);
+const Vector2 kBodyInAir(0.0f, 6.0f);
+const Vector2 kBackInAir(-2.0f, 6.0f);
 
-// An object whose scene-node draw is one quad.
+// An object whose three passes each draw one quad: its back part, its body
+// and its front part, side by side.
 class QuadObject : public InteractiveObject
 {
 public:
-    QuadObject(SharedPtr<Texture> texture, const Vector2& position) : mTexture(texture), mPosition(position) {}
-    void draw(Kestovar::SpriteBatch* batch) override
+    using InteractiveObject::draw;
+
+    QuadObject(SharedPtr<Texture> back, SharedPtr<Texture> body, SharedPtr<Texture> front, const Vector2& position)
+        : mBack(back), mBody(body), mFront(front), mAt(position)
     {
-        batch->drawQuad(mTexture, mPosition, 0.0f, Vector2(2.0f, 2.0f), Color::White,
+    }
+    void drawBackground(Kestovar::SpriteBatch* batch, bool, float) override { quad(batch, mBack, -2.0f); }
+    void draw(Kestovar::SpriteBatch* batch, bool, float) override { quad(batch, mBody, 0.0f); }
+    void drawForeground(Kestovar::SpriteBatch* batch, bool, float) override { quad(batch, mFront, 2.0f); }
+
+private:
+    void quad(Kestovar::SpriteBatch* batch, const SharedPtr<Texture>& texture, float dx)
+    {
+        batch->drawQuad(texture, mAt + Vector2(dx, 0.0f), 0.0f, Vector2(2.0f, 2.0f), Color::White,
                         Kestovar::VertexColorBlendMultiply);
     }
 
-private:
-    SharedPtr<Texture> mTexture;
-    Vector2 mPosition;
+    SharedPtr<Texture> mBack, mBody, mFront;
+    Vector2 mAt;
 };
 
 class WorldDrawingTest : public WorldDrawFixture
@@ -111,26 +129,34 @@ protected:
         {
             mWorld->mRoomPosition = Vector2(5.0f, -4.0f);
         }
-        mWorld->mObjects.push_back(new QuadObject(mTextures.solid(kBody), kBodyOnSoil));
+        for (const Vector2& at : {kBodyOnSoil, kBodyInAir})
+        {
+            mWorld->mObjects.push_back(
+                new QuadObject(mTextures.solid(kBack), mTextures.solid(kBody), mTextures.solid(kFront), at));
+        }
     }
 };
 
 TEST_F(WorldDrawingTest, EachMaskBitDrawsItsGroupsInDepthOrder)
 {
+    const Vector2 points[] = {kSoil,       kOpen,       kWaterInAir, kWaterInSoil, kSparkOnSoil, kSparkInAir,
+                              kRoomInAir,  kRoomInSoil, kBodyOnSoil, kBackOnSoil,  kFrontOnSoil, kBackInAir};
     struct Case
     {
         int mask;
-        Rgba soil, open, waterInAir, waterInSoil, sparkOnSoil, sparkInAir, roomInAir, roomInSoil, bodyOnSoil;
+        Rgba expected[12]; // in the order of the points
     };
     const Rgba c = kClear;
+    const Rgba w = kWater;
     const Case cases[] = {
-        {World::DRAW_TERRAIN, kDirt, c, c, kDirt, kDirt, c, c, kDirt, kDirt},
-        {World::DRAW_FLUIDS, c, c, kWater, kWater, c, c, c, c, c},
-        {World::DRAW_OBJECTS, c, c, c, c, c, c, c, c, c},
-        {World::DRAW_BACKGROUND, kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile, kTile},
-        {World::DRAW_ROOM, c, c, c, c, c, c, kRoom, kRoom, c},
-        {World::DRAW_OBJECTS | World::DRAW_BACKGROUND, kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile, kBody},
-        {World::DRAW_ALL, kDirt, kTile, kWater, kDirt, kSpark, kSpark, kRoom, kDirt, kBody},
+        {World::DRAW_TERRAIN, {kDirt, c, c, kDirt, kDirt, c, c, kDirt, kDirt, kDirt, kDirt, c}},
+        {World::DRAW_FLUIDS, {c, c, w, w, c, c, c, c, c, c, c, c}},
+        {World::DRAW_OBJECTS, {c, c, c, c, c, c, c, c, c, kBack, kFront, kBack}},
+        {World::DRAW_BACKGROUND, {kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile, kTile, kTile, kTile, kTile}},
+        {World::DRAW_ROOM, {c, c, c, c, c, c, kRoom, kRoom, c, c, c, c}},
+        {World::DRAW_OBJECTS | World::DRAW_BACKGROUND,
+         {kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile, kBody, kBack, kFront, kBack}},
+        {World::DRAW_ALL, {kDirt, kTile, w, kDirt, kSpark, kSpark, kRoom, kDirt, kBody, kDirt, kFront, kBack}},
     };
     for (int memoryClass : {64, 512})
     {
@@ -141,15 +167,11 @@ TEST_F(WorldDrawingTest, EachMaskBitDrawsItsGroupsInDepthOrder)
         {
             SCOPED_TRACE(::testing::Message() << "class " << memoryClass << " mask " << k.mask);
             const PixelImage image = frames(2, k.mask);
-            EXPECT_EQ(at(image, kSoil), k.soil);
-            EXPECT_EQ(at(image, kOpen), k.open);
-            EXPECT_TRUE(near(at(image, kWaterInAir), k.waterInAir, 2)) << at(image, kWaterInAir);
-            EXPECT_TRUE(near(at(image, kWaterInSoil), k.waterInSoil, 2)) << at(image, kWaterInSoil);
-            EXPECT_EQ(at(image, kSparkOnSoil), k.sparkOnSoil);
-            EXPECT_EQ(at(image, kSparkInAir), k.sparkInAir);
-            EXPECT_EQ(at(image, kRoomInAir), k.roomInAir);
-            EXPECT_EQ(at(image, kRoomInSoil), k.roomInSoil);
-            EXPECT_EQ(at(image, kBodyOnSoil), k.bodyOnSoil);
+            for (size_t i = 0; i < std::size(points); ++i)
+            {
+                const Rgba pixel = at(image, points[i]);
+                EXPECT_TRUE(near(pixel, k.expected[i], 2)) << "point " << i << ": " << pixel;
+            }
         }
         mWorld.reset();
         Kestovar::CharacterManager::getInstancePtr()->removeSkeletonActorWithID(kCharacterId);

@@ -6,9 +6,12 @@
 
 #include "GameSettings.h"
 #include "GameState.h"
+#include "support/AudioFixtures.h"
 #include "support/MemoryFileHandler.h"
 #include "support/PngWriter.h"
+#include "support/ScopedEnv.h"
 
+#include "Sound/SoundManager.h"
 #include "Utilities/Random.h"
 
 #include <gtest/gtest.h>
@@ -438,4 +441,79 @@ TEST_F(WorldLoadTest, TheLastStageSetsUpEffectsAndColours)
     EXPECT_FLOAT_EQ(plain->mWindRibbonsDown->mIntegrator.mDamping, -0.02f);
     EXPECT_EQ(plain->mGameState->mPreset, 0);
     EXPECT_EQ(plain->mRoomTexture->getFileName(), "/Textures/room.png");
+}
+
+TEST_F(WorldLoadTest, TheBenchmarkLevelLoadsWhole)
+{
+    const std::string path = mLevels.addLevelFromFile(
+        "every_material", std::string(KESTOVAR_FIXTURES_DIR) + "/Levels/every_material_90x120.txt",
+        std::string("<Objects/>"));
+    auto world = KestovarTest::makeWorld(90);
+    const KestovarTest::LevelLoad result = KestovarTest::loadLevel(*world, path);
+    ASSERT_TRUE(result.mSuccess) << result.mError;
+    EXPECT_EQ(world->getColumns(), 90);
+    EXPECT_EQ(world->getRows(), 120);
+    EXPECT_EQ(world->mVisBlockGrid->mCellsX, 3);
+    EXPECT_EQ(world->mVisBlockGrid->mCellsY, 4);
+    for (int type = 0; type < NUM_FLUID_TYPES; ++type)
+    {
+        EXPECT_GT(particleCount(*world, type), 10) << type;
+    }
+    EXPECT_GT(world->mRoomPosition.x, -1.0f);
+    EXPECT_FALSE(world->mAlgaeDots.empty());
+    EXPECT_FALSE(world->mCoalDots.empty());
+    for (int m = MT_DIRT; m <= MT_ROCK_SHADOW; ++m)
+    {
+        int vertices = 0;
+        for (const auto& block : world->mFillVBOs->mData)
+        {
+            vertices += block.at(m).mVertexCount;
+        }
+        EXPECT_GT(vertices, 0) << m;
+    }
+}
+
+using WorldSoundTest = KestovarTest::QuietLogs;
+
+TEST_F(WorldSoundTest, EachPreloadedSoundKeepsTheSlotOfItsGroup)
+{
+    // A sound list that lacks groups 30, 42 and 250: the sounds of 31, 43
+    // and 260 still land in the slots of their groups.
+    KestovarTest::ScopedEnv silent("KESTOVAR_AUDIO_OUTPUT", "silent");
+    Kestovar::SoundManager::teardown();
+    KestovarTest::MemoryFileHandler files(5);
+    const auto wav = KestovarTest::wavBytes(KestovarTest::makeTone(16000, 1, 160, 0.0f, 0.5f));
+    files.setFile("/Audio/tone.wav", std::string(wav.begin(), wav.end()));
+    std::string list = "<SoundList>";
+    for (int group : {1, 31, 43, 74, 201, 260})
+    {
+        list += "<Group id=\"" + std::to_string(group) + "\"><Sound filename=\"/Audio/tone.wav\"/></Group>";
+    }
+    files.setFile("/Audio/sounds.xml", list + "</SoundList>");
+    Kestovar::SoundManager::getInstancePtr()->init("/Audio/sounds.xml", 16000);
+    {
+        World world(0.8f, 90);
+        EXPECT_TRUE(world.mDigLoopSound);
+        ASSERT_EQ(world.mLoopSounds.size(), 3u);
+        EXPECT_FALSE(world.mLoopSounds[0]);
+        EXPECT_TRUE(world.mLoopSounds[1]);
+        EXPECT_FALSE(world.mLoopSounds[2]);
+        ASSERT_EQ(world.mReactionSounds.size(), 5u);
+        for (int slot = 0; slot < 5; ++slot)
+        {
+            EXPECT_EQ(bool(world.mReactionSounds[size_t(slot)]), slot == 3) << slot;
+            EXPECT_EQ(bool(world.mSpoutSounds[size_t(slot)]), slot == 4) << slot;
+        }
+        ASSERT_EQ(world.mFanSounds.size(), 2u);
+        EXPECT_FALSE(world.mFanSounds[0]);
+        EXPECT_TRUE(world.mFanSounds[1]);
+        EXPECT_EQ(world.mFanSoundTimers, (std::vector<float>{-1.0f, -1.0f}));
+        EXPECT_EQ(world.mLoopSoundTimers.size(), 3u);
+        EXPECT_EQ(world.mSpoutSoundTimers.size(), 5u);
+        // One instance serves both balloon fill slots.
+        EXPECT_TRUE(world.mBalloonLiquidSound);
+        EXPECT_EQ(world.mBalloonLoopSound.get(), world.mBalloonLiquidSound.get());
+        EXPECT_FALSE(world.mBalloonSteamSound);
+    }
+    Kestovar::SoundManager::teardown();
 }
