@@ -126,8 +126,8 @@ TEST_F(ShowerCurtainTest, LinksShorterThanTheirRestLengthAreLeftAlone)
     {
         for (int c = 0; c < 10; ++c)
         {
-            curtain.pointPosition(c, r) = Vector2(-64.0f + 0.5f * float(c) * curtain.mCellWidth,
-                                                  -50.0f + 0.5f * float(r) * curtain.mCellHeight);
+            curtain.pointPosition(c, r) =
+                Vector2(-64.0f + 0.5f * float(c) * curtain.mCellWidth, -50.0f + 0.5f * float(r) * curtain.mCellHeight);
         }
     }
     std::vector<Vector2> before;
@@ -211,13 +211,13 @@ TEST_F(ShowerCurtainTest, AFingerPushesNearbyPointsBelowTheTopRowByDistance)
         float share;
     };
     const Case cases[] = {
-        {5, 5, 1.0f},   // at the finger
-        {6, 5, 0.5f},   // 10 away: 1 - 0.5
-        {7, 5, 0.3f},   // 20 away: at the edge
-        {5, 3, 0.3f},   // 20 away
-        {6, 6, 0.3f},   // 14.1 away: 1 - 0.707 < 0.3
-        {8, 5, 0.0f},   // 30 away
-        {5, 0, 0.0f},   // the top row
+        {5, 5, 1.0f}, // at the finger
+        {6, 5, 0.5f}, // 10 away: 1 - 0.5
+        {7, 5, 0.3f}, // 20 away: at the edge
+        {5, 3, 0.3f}, // 20 away
+        {6, 6, 0.3f}, // 14.1 away: 1 - 0.707 < 0.3
+        {8, 5, 0.0f}, // 30 away
+        {5, 0, 0.0f}, // the top row
     };
     curtain.pointPosition(5, 0) = Vector2(50.0f, 45.0f); // the top row near the finger
     curtain.mParticles.mParticles[5].previousPosition = Vector2(50.0f, 45.0f);

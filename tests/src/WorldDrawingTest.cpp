@@ -139,8 +139,8 @@ protected:
 
 TEST_F(WorldDrawingTest, EachMaskBitDrawsItsGroupsInDepthOrder)
 {
-    const Vector2 points[] = {kSoil,       kOpen,       kWaterInAir, kWaterInSoil, kSparkOnSoil, kSparkInAir,
-                              kRoomInAir,  kRoomInSoil, kBodyOnSoil, kBackOnSoil,  kFrontOnSoil, kBackInAir};
+    const Vector2 points[] = {kSoil,      kOpen,       kWaterInAir, kWaterInSoil, kSparkOnSoil, kSparkInAir,
+                              kRoomInAir, kRoomInSoil, kBodyOnSoil, kBackOnSoil,  kFrontOnSoil, kBackInAir};
     struct Case
     {
         int mask;
@@ -152,7 +152,8 @@ TEST_F(WorldDrawingTest, EachMaskBitDrawsItsGroupsInDepthOrder)
         {World::DRAW_TERRAIN, {kDirt, c, c, kDirt, kDirt, c, c, kDirt, kDirt, kDirt, kDirt, c}},
         {World::DRAW_FLUIDS, {c, c, w, w, c, c, c, c, c, c, c, c}},
         {World::DRAW_OBJECTS, {c, c, c, c, c, c, c, c, c, kBack, kFront, kBack}},
-        {World::DRAW_BACKGROUND, {kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile, kTile, kTile, kTile, kTile}},
+        {World::DRAW_BACKGROUND,
+         {kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile, kTile, kTile, kTile, kTile}},
         {World::DRAW_ROOM, {c, c, c, c, c, c, kRoom, kRoom, c, c, c, c}},
         {World::DRAW_OBJECTS | World::DRAW_BACKGROUND,
          {kTile, kTile, kTile, kTile, kSpark, kSpark, kTile, kTile, kBody, kBack, kFront, kBack}},
