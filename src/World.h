@@ -13,6 +13,7 @@
 #include "Graphics/Particles/RibbonParticleSet.h"
 #include "Graphics/Textures/Texture.h"
 #include "Math/Curve.h"
+#include "Screens/TouchKind.h"
 #include "Sound/SoundEffectInstance.h"
 #include "Utilities/AABB.h"
 #include "Utilities/Color.h"
@@ -90,7 +91,7 @@ public:
 
     struct TouchEvent
     {
-        int mKind = 0; // 0 down, 1 moved, 2 up
+        Kestovar::TouchKind mKind = Kestovar::TOUCH_DOWN;
         int mTouchId = 0;
         Kestovar::Vector2 mPosition;
         Kestovar::Vector2 mPreviousPosition;
@@ -98,7 +99,12 @@ public:
 
     struct TouchOwner
     {
-        int mOwnerKind = 0; // 0 the touch digs, 1 an object owns it
+        enum OwnerKind : int
+        {
+            OWNER_DIG = 0,    // the touch digs
+            OWNER_OBJECT = 1, // an object owns it
+        };
+        OwnerKind mOwnerKind = OWNER_DIG;
         InteractiveObject* mObject = nullptr;
         float mValueA = 0.0f;
         float mValueB = 0.0f;
