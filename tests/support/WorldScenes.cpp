@@ -79,8 +79,8 @@ std::unique_ptr<Ondrel::World> makeBusyWorld(LevelFolder& levels)
 {
     const std::string path = levels.addLevel("busy", busyLevelMap(), std::string("<Objects/>"));
     std::unique_ptr<Ondrel::World> world = makeWorld(90);
-    for (const char* name : {"/Textures/dirt.jpg", "/Textures/rock.jpg", "/Textures/rock_hilight.jpg",
-                             "/Textures/rock_shadow.jpg"})
+    for (const char* name :
+         {"/Textures/dirt.jpg", "/Textures/rock.jpg", "/Textures/rock_hilight.jpg", "/Textures/rock_shadow.jpg"})
     {
         world->mMaterialTextures.push_back(contentTexture(name));
     }

@@ -23,8 +23,8 @@ Decoded decode(const std::vector<uint8_t>& bytes)
 {
     Decoded out;
     int channels = 0;
-    unsigned char* pixels = SOIL_load_image_from_memory(bytes.data(), int(bytes.size()), &out.width, &out.height,
-                                                        &channels, SOIL_LOAD_RGB);
+    unsigned char* pixels =
+        SOIL_load_image_from_memory(bytes.data(), int(bytes.size()), &out.width, &out.height, &channels, SOIL_LOAD_RGB);
     if (pixels != nullptr)
     {
         out.rgb.assign(pixels, pixels + size_t(out.width) * size_t(out.height) * 3);

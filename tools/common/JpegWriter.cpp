@@ -244,8 +244,7 @@ void putHuffmanTable(std::vector<uint8_t>& out, int tableClass, int id, const Hu
 std::vector<uint8_t> encodeJpegRgb(int width, int height, const std::vector<uint8_t>& rgb, int quality)
 {
     std::vector<uint8_t> out;
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 ||
-        rgb.size() < size_t(width) * size_t(height) * 3)
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || rgb.size() < size_t(width) * size_t(height) * 3)
     {
         return out;
     }
