@@ -396,6 +396,8 @@ public:
     void postUpdate(float dt);
     void setAccelerometer(const Kestovar::Vector2& tilt);
     void stopSounds();
+    // After the graphics context was lost: forgets the terrain's GL names
+    // (they died with the old context) and re-meshes every block.
     void recreateGraphicsContext();
     void checkOneTimeAchievements();
     // 1 and the object when an object takes a touch at the position, else 0.
