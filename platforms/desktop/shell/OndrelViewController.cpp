@@ -8,6 +8,7 @@
 #include "OndrelMessageForwarder.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/ScreenLoader.h"
+#include "Transitions/CustomTransitionLoader.h"
 
 #include "Containers/MemberCallback.h"
 #include "Graphics/GUI/ScreenCoord.h"
@@ -153,6 +154,7 @@ void OndrelViewController::initializeGame()
 
     openUserDatabases();
     TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
+    CustomTransitionLoader::init();
     if (!mContentBasePath.empty())
         ValueTweaker::loadFromFile(mContentBasePath + "/Data/tweakables.csv");
     ScreenManager::mLayerCount = 2;
