@@ -15,6 +15,8 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libfreetype-dev fonts-dejavu-core
   clang-format
+  # CI's second compiler: the sanitizer build and the fuzz targets.
+  clang libclang-rt-dev
 )
 
 missing=()
