@@ -2,9 +2,11 @@
 
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_AgeSelectPopup.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_TitleMenu.h"
 #include "Utilities/Logger.h"
 
 namespace Ondrel
@@ -26,7 +28,7 @@ GameScreen* make()
 const ScreenLoader::Entry kScreens[] = {
     {ST_WaterTest, "Screen_WaterTest", nullptr},
     {ST_LevelSelect, "Screen_LevelSelect", nullptr},
-    {ST_TitleMenu, "Screen_TitleMenu", nullptr},
+    {ST_TitleMenu, "Screen_TitleMenu", make<Screen_TitleMenu>},
     {ST_MainMenu, "Screen_MainMenu", nullptr},
     {ST_WorldSelect, "Screen_WorldSelect", nullptr},
     {ST_MenuOverlay, "Screen_MenuOverlay", nullptr},
@@ -54,7 +56,7 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_ZorritDemo, "Screen_ZorritDemo", nullptr},
     {ST_GameTransition, "Screen_GameTransition", make<Screen_GameTransition>},
     {ST_NumberSpinnerTest, "Screen_NumberSpinnerTest", nullptr},
-    {ST_AgeSelectPopup, "Screen_AgeSelectPopup", nullptr},
+    {ST_AgeSelectPopup, "Screen_AgeSelectPopup", make<Screen_AgeSelectPopup>},
 };
 
 } // namespace
