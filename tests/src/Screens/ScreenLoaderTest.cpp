@@ -8,9 +8,11 @@
 #include "Screens/ScreenLoader.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_AgeSelectPopup.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_TitleMenu.h"
 #include "support/QuietLogs.h"
 #include "support/ScreenFixtures.h"
 
@@ -43,6 +45,8 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_Dialogue, typeid(Screen_Dialogue)},
         {ST_FullScreenAlert, typeid(Screen_FullScreenAlert)},
         {ST_GameTransition, typeid(Screen_GameTransition)},
+        {ST_TitleMenu, typeid(Screen_TitleMenu)},
+        {ST_AgeSelectPopup, typeid(Screen_AgeSelectPopup)},
     };
     ScreenLoader loader;
     std::size_t count = 0;
