@@ -13,6 +13,7 @@ namespace Ondrel::ContentRoots
 inline constexpr const char* LEVELS = "/Levels/";
 inline constexpr const char* TEXTURES = "/Textures/";
 inline constexpr const char* OBJECTS = "/Objects/";
+inline constexpr const char* SPRITES = "/Sprites/";
 
 // A content path: a leading '/', then non-empty components, none of them "."
 // or "..", and no backslash or zero byte.

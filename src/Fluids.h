@@ -204,8 +204,7 @@ private:
         int mCount;
     };
     TurnRanges _turnRanges(int packedA) const;
-    template <bool SteamA>
-    int _searchPartners(int packedA, const TurnRanges& ranges, int* out);
+    int _searchSteamPartners(int packedA, int* out);
     void _otherFluidsMetBySteam(int typeA, int lanes, int k, FluidsSimd::Floats d2, FluidsSimd::Ints typeB);
     bool _searchTurnUpToCapacity(int packedA);
     void _closeRun(int packedA, int count);

@@ -88,16 +88,19 @@ void Fluids::_applyPairForces(float dt)
 template <bool Checked>
 void Fluids::_pressureAndViscosity(float dt)
 {
-    float stiffness[NUM_FLUID_TYPES];
-    float nearStiffness[NUM_FLUID_TYPES];
-    float restDensity[NUM_FLUID_TYPES];
+    // Per fluid type of A, four lanes each: stiffness, near stiffness, twice
+    // the rest density.
+    Floats stiffness[NUM_FLUID_TYPES];
+    Floats nearStiffness[NUM_FLUID_TYPES];
+    Floats twiceRest[NUM_FLUID_TYPES];
     for (int t = 0; t < NUM_FLUID_TYPES; ++t)
     {
-        stiffness[t] = mFluids[size_t(t)].mDescription.mStiffness;
-        nearStiffness[t] = mFluids[size_t(t)].mDescription.mNearStiffness;
-        restDensity[t] = mFluids[size_t(t)].mDescription.mRestDensity;
+        const FluidDescription& desc = mFluids[size_t(t)].mDescription;
+        stiffness[t] = Floats{} + desc.mStiffness;
+        nearStiffness[t] = Floats{} + desc.mNearStiffness;
+        twiceRest[t] = Floats{} + 2.0f * desc.mRestDensity;
     }
-    const float scale = 0.5f / dt;
+    const Floats scale = Floats{} + 0.5f / dt;
     const unsigned blockCount = mPairs.mBlockCount;
     const int* blockA = mPairs.mA.data();
     const int* laneBs = mPairs.mB.data();
@@ -123,7 +126,11 @@ void Fluids::_pressureAndViscosity(float dt)
         const Floats nx = loadFloats(normalsX + lane0);
         const Floats ny = loadFloats(normalsY + lane0);
         const int t = __builtin_ctz(unsigned(types[a]));
-        const float* stateA = state + size_t(a) * 4;
+        const Floats stateA = loadFloats(state + size_t(a) * 4);
+        const Floats densityA = __builtin_shufflevector(stateA, stateA, 0, 0, 0, 0);
+        const Floats nearDensityA = __builtin_shufflevector(stateA, stateA, 1, 1, 1, 1);
+        const Floats vxA = __builtin_shufflevector(stateA, stateA, 2, 2, 2, 2);
+        const Floats vyA = __builtin_shufflevector(stateA, stateA, 3, 3, 3, 3);
         Floats densityB;
         Floats nearDensityB;
         Floats vxB;
@@ -133,18 +140,16 @@ void Fluids::_pressureAndViscosity(float dt)
         Floats massB;
         gatherTwo(viscosity, laneB, viscosityB, massB);
 
-        const Floats d = q * stiffness[t] * ((stateA[0] + densityB) - 2.0f * restDensity[t]) +
-                         q * q * nearStiffness[t] * (stateA[1] + nearDensityB);
+        const Floats d = q * stiffness[t] * ((densityA + densityB) - twiceRest[t]) +
+                         q * q * nearStiffness[t] * (nearDensityA + nearDensityB);
         const Floats pushX = nx * d * 0.5f;
         const Floats pushY = ny * d * 0.5f;
 
-        const float vxA = stateA[2];
-        const float vyA = stateA[3];
         const Ints approaching = vxA * vxB + vyA * vyB > 0.0f;
         const Floats averageX = (vxA + vxB) / 2.0f;
         const Floats averageY = (vyA + vyB) / 2.0f;
-        const float viscosityA = viscosity[size_t(a) * 2];
-        const float massA = viscosity[size_t(a) * 2 + 1];
+        const Floats viscosityA = Floats{} + viscosity[size_t(a) * 2];
+        const Floats massA = Floats{} + viscosity[size_t(a) * 2 + 1];
         const Floats viscousAX = select(approaching, (averageX - vxA) * q * viscosityA * massA * scale, Floats{});
         const Floats viscousAY = select(approaching, (averageY - vyA) * q * viscosityA * massA * scale, Floats{});
         const Floats viscousBX = select(approaching, (averageX - vxB) * q * viscosityB * massB * scale, Floats{});

@@ -25,7 +25,9 @@ using Kestovar::Vector2;
 // around a particle are three runs of the packing, met in neighbour-list
 // order (column by column, each column top to bottom) and each cell in list
 // order: a turn's partners come out of the search in the order the cell
-// lists give them.
+// lists give them. The search tests four entries at a time; the entries read
+// past a range's end are masked off, as they may lie anywhere (the cells
+// after a range may be empty).
 
 namespace
 {
@@ -83,21 +85,19 @@ Fluids::TurnRanges Fluids::_turnRanges(int packedA) const
     return ranges;
 }
 
-// The partners of A: listed after A in turn order, alive, and inside A's
-// interaction radius, in the order the cell lists give them. Those that form
-// a pair go to `out` (four entries written past the last one); with SteamA,
-// the non-steam partners that may make a contact go to mContactOnly. The
-// entries read past a column's range are masked off (they may be anywhere:
-// the cells after it may be empty).
-template <bool SteamA>
-int Fluids::_searchPartners(int packedA, const TurnRanges& ranges, int* out)
+// The partners of a steam particle A: listed after A in turn order, alive,
+// and inside A's interaction radius, in the order the cell lists give them.
+// Steam pushes only steam: the steam partners go to `out` (four entries
+// written past the last one); the others that may make a contact go to
+// mContactOnly.
+int Fluids::_searchSteamPartners(int packedA, int* out)
 {
+    const TurnRanges ranges = _turnRanges(packedA);
     const float* px = mPackedX.data();
     const float* py = mPackedY.data();
     const int* keys = mPackedKey.data();
     const int* types = mPackedType.data();
-    const int typeA = __builtin_ctz(unsigned(types[packedA]));
-    const float radiusSqr = mFluids[size_t(typeA)].mDescription.mInteractionRadiusSqr;
+    const float radiusSqr = mFluids[FT_STEAM].mDescription.mInteractionRadiusSqr;
     const float ax = px[packedA];
     const float ay = py[packedA];
     const int keyA = keys[packedA];
@@ -112,26 +112,15 @@ int Fluids::_searchPartners(int packedA, const TurnRanges& ranges, int* out)
             const Floats dy = loadFloats(py + k) - ay;
             const Floats d2 = dx * dx + dy * dy;
             const Ints pass = (loadInts(keys + k) > keyA) & (d2 < radiusSqr) & ((base + Ints{0, 1, 2, 3}) < end);
-            if constexpr (!SteamA)
+            const Ints typeB = loadInts(types + k);
+            const Ints steam = (typeB & (1 << FT_STEAM)) != 0;
+            const SetLanes& set = kSetLanes[laneMask(pass & steam)];
+            storeInts(out + count, loadInts(set.mLanes) + base);
+            count += set.mCount;
+            const int others = laneMask(pass & ~steam);
+            if (others != 0)
             {
-                const SetLanes& set = kSetLanes[laneMask(pass)];
-                storeInts(out + count, loadInts(set.mLanes) + base);
-                count += set.mCount;
-            }
-            else
-            {
-                // Steam pushes only steam; the other fluids it may still
-                // touch.
-                const Ints typeB = loadInts(types + k);
-                const Ints steam = (typeB & (1 << FT_STEAM)) != 0;
-                const SetLanes& set = kSetLanes[laneMask(pass & steam)];
-                storeInts(out + count, loadInts(set.mLanes) + base);
-                count += set.mCount;
-                const int others = laneMask(pass & ~steam);
-                if (others != 0)
-                {
-                    _otherFluidsMetBySteam(typeA, others, k, d2, typeB);
-                }
+                _otherFluidsMetBySteam(FT_STEAM, others, k, d2, typeB);
             }
         }
     }
@@ -306,7 +295,7 @@ int Fluids::_searchTurns(int firstTurn, int endTurn)
         int count;
         if (typeBitA == 1 << FT_STEAM)
         {
-            count = _searchPartners<true>(packedA, _turnRanges(packedA), out);
+            count = _searchSteamPartners(packedA, out);
         }
         else
         {

@@ -8,213 +8,139 @@ namespace Ondrel::OndrelConstants
 namespace
 {
 
-FluidDescription steam()
-{
-    FluidDescription d;
-    d.mFluidType = FT_STEAM;
-    d.mColorLow = Color(180, 180, 180, 255);
-    d.mColorHigh = Color(200, 200, 200, 255);
-    d.mMurkColorLow = Color(80, 80, 80, 80);
-    d.mMurkColorHigh = Color(100, 100, 100, 100);
-    d.mDryColor = Color(100, 100, 100, 255);
-    d.mAuxPercent = 100;
-    d.mColorDensityMin = 0.2f;
-    d.mColorDensityMax = 0.8f;
-    d.mSizeMin = 5.0f;
-    d.mSizeMax = 6.5f;
-    d.mMurkSizeMin = 2.0f;
-    d.mMurkSizeMax = 3.0f;
-    d.mGravityScale = -0.8f;
-    d.mMass = 0.25f;
-    d.mStiffness = 1.0f;
-    d.mNearStiffness = 100.0f;
-    d.mRestDensity = 1.0f;
-    d.mViscosityWet = 0.4f;
-    d.mViscosityDry = 0.4f;
-    d.mHeatTransfer = 0.1f;
-    d.mDryingRate = 0.0f;
-    d.mDrynessShare = 1.0f;
-    d.mAuxCount = 9;
-    d.mRenderMode = 1;
-    return d;
-}
+using D = FluidDescription;
 
-FluidDescription water()
+// A value a fluid gives one field instead of the default.
+template <class T>
+struct Difference
 {
-    FluidDescription d;
-    d.mFluidType = FT_WATER;
-    d.mColorLow = Color(40, 252, 255, 255);
-    d.mColorHigh = Color(0, 175, 205, 255);
-    d.mMurkColorLow = Color(255, 255, 255, 255);
-    d.mMurkColorHigh = Color(255, 255, 255, 255);
-    d.mDryColor = Color(100, 100, 100, 255);
-    d.mAuxPercent = 100;
-    d.mColorDensityMin = 0.2f;
-    d.mColorDensityMax = 0.8f;
-    d.mSizeMin = 1.6f;
-    d.mSizeMax = 6.0f;
-    d.mMurkSizeMin = 1.6f;
-    d.mMurkSizeMax = 1.6f;
-    d.mGravityScale = 1.0f;
-    d.mMass = 1.0f;
-    d.mStiffness = 3.0f;
-    d.mNearStiffness = 1000.0f;
-    d.mRestDensity = 16.0f;
-    d.mViscosityWet = 0.2f;
-    d.mViscosityDry = 0.2f;
-    d.mHeatTransfer = 0.3f;
-    d.mDryingRate = 0.0f;
-    d.mDrynessShare = 1.0f;
-    d.mRenderMode = 0;
-    return d;
-}
+    FluidType fluid;
+    T D::*field;
+    T value;
+};
 
-FluidDescription mud()
-{
-    FluidDescription d;
-    d.mFluidType = FT_MUD;
-    d.mColorLow = Color(184, 33, 12, 255);
-    d.mColorHigh = Color(184, 33, 12, 255);
-    d.mMurkColorLow = Color(13, 82, 70, 200);
-    d.mMurkColorHigh = Color(13, 82, 70, 200);
-    d.mDryColor = Color(240, 177, 121, 255);
-    d.mCementColorLow = Color(99, 85, 148, 255);
-    d.mCementColorHigh = Color(99, 85, 148, 255);
-    d.mCementMurkColorLow = Color(165, 154, 198, 255);
-    d.mCementMurkColorHigh = Color(38, 39, 124, 255);
-    d.mCementDryColor = Color(165, 153, 198, 255);
-    d.mAuxPercent = 0;
-    d.mColorDensityMin = 0.9f;
-    d.mColorDensityMax = 1.3f;
-    d.mSizeMin = 1.6f;
-    d.mSizeMax = 6.0f;
-    d.mMurkSizeMin = 0.5f;
-    d.mMurkSizeMax = 1.0f;
-    d.mGravityScale = 1.0f;
-    d.mMass = 1.0f;
-    d.mStiffness = 3.0f;
-    d.mNearStiffness = 1000.0f;
-    d.mRestDensity = 16.0f;
-    d.mViscosityWet = 0.6f;
-    d.mViscosityDry = 0.4f;
-    d.mHeatTransfer = 0.1f;
-    d.mDryingRate = 0.1f;
-    d.mDrynessShare = 0.05f;
-    d.mSettleMaterial = MT_DIRT;
-    d.mCementSettleMaterial = MT_ROCK;
-    d.mRenderMode = 2;
-    d.mSelfReacts = true;
-    d.mReactsAtRange = true;
-    d.mCollisionLayers = CL_TERRAIN | CL_ALGAE;
-    return d;
-}
+// What steam, mud, contaminated water and lava change of the defaults
+// (water's values need no row).
+const Difference<Color> kColorDifferences[] = {
+    {FT_STEAM, &D::mColorLow, Color(180, 180, 180, 255)},
+    {FT_STEAM, &D::mColorHigh, Color(200, 200, 200, 255)},
+    {FT_STEAM, &D::mMurkColorLow, Color(80, 80, 80, 80)},
+    {FT_STEAM, &D::mMurkColorHigh, Color(100, 100, 100, 100)},
+    {FT_MUD, &D::mColorLow, Color(184, 33, 12, 255)},
+    {FT_MUD, &D::mColorHigh, Color(184, 33, 12, 255)},
+    {FT_MUD, &D::mMurkColorLow, Color(13, 82, 70, 200)},
+    {FT_MUD, &D::mMurkColorHigh, Color(13, 82, 70, 200)},
+    {FT_MUD, &D::mDryColor, Color(240, 177, 121, 255)},
+    {FT_MUD, &D::mCementColorLow, Color(99, 85, 148, 255)},
+    {FT_MUD, &D::mCementColorHigh, Color(99, 85, 148, 255)},
+    {FT_MUD, &D::mCementMurkColorLow, Color(165, 154, 198, 255)},
+    {FT_MUD, &D::mCementMurkColorHigh, Color(38, 39, 124, 255)},
+    {FT_MUD, &D::mCementDryColor, Color(165, 153, 198, 255)},
+    {FT_CONTAMINATED, &D::mColorLow, Color(210, 150, 254, 255)},
+    {FT_CONTAMINATED, &D::mColorHigh, Color(160, 67, 241, 255)},
+    {FT_CONTAMINATED, &D::mMurkColorLow, Color(115, 54, 125, 200)},
+    {FT_CONTAMINATED, &D::mMurkColorHigh, Color(115, 54, 125, 200)},
+    {FT_CONTAMINATED, &D::mDryColor, Color(240, 177, 121, 255)},
+    {FT_LAVA, &D::mColorLow, Color(199, 243, 49, 255)},
+    {FT_LAVA, &D::mColorHigh, Color(156, 201, 0, 255)},
+};
 
-FluidDescription contaminated()
-{
-    FluidDescription d;
-    d.mFluidType = FT_CONTAMINATED;
-    d.mColorLow = Color(210, 150, 254, 255);
-    d.mColorHigh = Color(160, 67, 241, 255);
-    d.mMurkColorLow = Color(115, 54, 125, 200);
-    d.mMurkColorHigh = Color(115, 54, 125, 200);
-    d.mDryColor = Color(240, 177, 121, 255);
-    d.mAuxPercent = 80;
-    d.mColorDensityMin = 0.9f;
-    d.mColorDensityMax = 1.3f;
-    d.mSizeMin = 1.6f;
-    d.mSizeMax = 6.0f;
-    d.mMurkSizeMin = 1.6f;
-    d.mMurkSizeMax = 2.5f;
-    d.mGravityScale = 1.0f;
-    d.mMass = 1.0f;
-    d.mStiffness = 3.0f;
-    d.mNearStiffness = 1000.0f;
-    d.mRestDensity = 16.0f;
-    d.mViscosityWet = 0.2f;
-    d.mViscosityDry = 0.2f;
-    d.mHeatTransfer = 0.1f;
-    d.mDryingRate = 0.0f;
-    d.mDrynessShare = 1.0f;
-    d.mBoilTemperature = 9999.9f;
-    d.mRenderMode = 1;
-    d.mOrphanDensity = 0.25f;
-    d.mOrphanSpeedSqr = 0.75f;
-    d.mOrphanLifetime = 3.0f;
-    return d;
-}
+const Difference<float> kFloatDifferences[] = {
+    {FT_STEAM, &D::mSizeMin, 5.0f},
+    {FT_STEAM, &D::mSizeMax, 6.5f},
+    {FT_STEAM, &D::mMurkSizeMin, 2.0f},
+    {FT_STEAM, &D::mMurkSizeMax, 3.0f},
+    {FT_STEAM, &D::mGravityScale, -0.8f},
+    {FT_STEAM, &D::mMass, 0.25f},
+    {FT_STEAM, &D::mStiffness, 1.0f},
+    {FT_STEAM, &D::mNearStiffness, 100.0f},
+    {FT_STEAM, &D::mRestDensity, 1.0f},
+    {FT_STEAM, &D::mViscosityWet, 0.4f},
+    {FT_STEAM, &D::mViscosityDry, 0.4f},
+    {FT_STEAM, &D::mHeatTransfer, 0.1f},
+    {FT_MUD, &D::mColorDensityMin, 0.9f},
+    {FT_MUD, &D::mColorDensityMax, 1.3f},
+    {FT_MUD, &D::mMurkSizeMin, 0.5f},
+    {FT_MUD, &D::mMurkSizeMax, 1.0f},
+    {FT_MUD, &D::mViscosityWet, 0.6f},
+    {FT_MUD, &D::mViscosityDry, 0.4f},
+    {FT_MUD, &D::mHeatTransfer, 0.1f},
+    {FT_MUD, &D::mDryingRate, 0.1f},
+    {FT_MUD, &D::mDrynessShare, 0.05f},
+    {FT_CONTAMINATED, &D::mColorDensityMin, 0.9f},
+    {FT_CONTAMINATED, &D::mColorDensityMax, 1.3f},
+    {FT_CONTAMINATED, &D::mMurkSizeMax, 2.5f},
+    {FT_CONTAMINATED, &D::mHeatTransfer, 0.1f},
+    {FT_CONTAMINATED, &D::mBoilTemperature, 9999.9f},
+    {FT_CONTAMINATED, &D::mOrphanDensity, 0.25f},
+    {FT_CONTAMINATED, &D::mOrphanSpeedSqr, 0.75f},
+    {FT_CONTAMINATED, &D::mOrphanLifetime, 3.0f},
+    {FT_LAVA, &D::mColorDensityMin, 0.9f},
+    {FT_LAVA, &D::mColorDensityMax, 1.3f},
+    {FT_LAVA, &D::mStiffness, 9.0f},
+    {FT_LAVA, &D::mNearStiffness, 1500.0f},
+    {FT_LAVA, &D::mRestDensity, 36.0f},
+    {FT_LAVA, &D::mViscosityWet, 0.6f},
+    {FT_LAVA, &D::mViscosityDry, 0.6f},
+    {FT_LAVA, &D::mHeatTransfer, 0.003f},
+    {FT_LAVA, &D::mFreezeTemperature, 3500.0f},
+    {FT_LAVA, &D::mBoilTemperature, 10000.0f},
+    {FT_LAVA, &D::mStartTemperature, 4000.0f},
+    {FT_LAVA, &D::mOrphanDensity, 0.5f},
+    {FT_LAVA, &D::mOrphanSpeedSqr, 0.8f},
+    {FT_LAVA, &D::mOrphanLifetime, 3.0f},
+};
 
-FluidDescription lava()
-{
-    FluidDescription d;
-    d.mFluidType = FT_LAVA;
-    d.mColorLow = Color(199, 243, 49, 255);
-    d.mColorHigh = Color(156, 201, 0, 255);
-    d.mMurkColorLow = Color(255, 255, 255, 255);
-    d.mMurkColorHigh = Color(255, 255, 255, 255);
-    d.mDryColor = Color(100, 100, 100, 255);
-    d.mAuxPercent = 0;
-    d.mColorDensityMin = 0.9f;
-    d.mColorDensityMax = 1.3f;
-    d.mSizeMin = 1.6f;
-    d.mSizeMax = 6.0f;
-    d.mMurkSizeMin = 1.6f;
-    d.mMurkSizeMax = 1.6f;
-    d.mGravityScale = 1.0f;
-    d.mMass = 1.0f;
-    d.mStiffness = 9.0f;
-    d.mNearStiffness = 1500.0f;
-    d.mRestDensity = 36.0f;
-    d.mViscosityWet = 0.6f;
-    d.mViscosityDry = 0.6f;
-    d.mHeatTransfer = 0.003f;
-    d.mDryingRate = 0.0f;
-    d.mDrynessShare = 1.0f;
-    d.mFreezeTemperature = 3500.0f;
-    d.mBoilTemperature = 10000.0f;
-    d.mStartTemperature = 4000.0f;
-    d.mRenderMode = 2;
-    d.mOrphanDensity = 0.5f;
-    d.mOrphanSpeedSqr = 0.8f;
-    d.mOrphanLifetime = 3.0f;
-    return d;
-}
+const Difference<int> kIntDifferences[] = {
+    {FT_STEAM, &D::mAuxCount, 9},
+    {FT_STEAM, &D::mRenderMode, RENDER_COLOR_AND_MURK},
+    {FT_MUD, &D::mSettleMaterial, MT_DIRT},
+    {FT_MUD, &D::mCementSettleMaterial, MT_ROCK},
+    {FT_MUD, &D::mRenderMode, RENDER_MURK},
+    {FT_CONTAMINATED, &D::mRenderMode, RENDER_COLOR_AND_MURK},
+    {FT_LAVA, &D::mRenderMode, RENDER_MURK},
+};
 
-// Values every fluid shares unless its own builder set them.
-FluidDescription withCommon(FluidDescription d)
+const Difference<uint8_t> kByteDifferences[] = {
+    {FT_MUD, &D::mAuxPercent, 0},
+    {FT_MUD, &D::mCollisionLayers, CL_TERRAIN | CL_ALGAE},
+    {FT_CONTAMINATED, &D::mAuxPercent, 80},
+    {FT_LAVA, &D::mAuxPercent, 0},
+};
+
+const Difference<bool> kFlagDifferences[] = {
+    {FT_MUD, &D::mSelfReacts, true},
+    {FT_MUD, &D::mReactsAtRange, true},
+};
+
+template <class T, std::size_t N>
+void applyDifferences(FluidDescription& d, const Difference<T> (&rows)[N])
 {
-    const Color black(0, 0, 0, 255);
-    if (d.mFluidType != FT_MUD)
+    for (const Difference<T>& row : rows)
     {
-        d.mCementColorLow = black;
-        d.mCementColorHigh = black;
-        d.mCementMurkColorLow = black;
-        d.mCementMurkColorHigh = black;
-        d.mCementDryColor = black;
-        d.mSettleMaterial = MT_EMPTY;
-        d.mCementSettleMaterial = MT_EMPTY;
+        if (row.fluid == d.mFluidType)
+        {
+            d.*row.field = row.value;
+        }
     }
-    d.mInteractionRadius = 2.5f;
-    d.mInteractionRadiusSqr = 6.25f;
-    if (d.mFluidType != FT_LAVA)
-    {
-        d.mFreezeTemperature = 30.0f;
-        d.mStartTemperature = 60.0f;
-    }
-    if (d.mFluidType == FT_STEAM || d.mFluidType == FT_WATER || d.mFluidType == FT_MUD)
-    {
-        d.mBoilTemperature = 300.0f;
-        d.mOrphanDensity = 9999999.0f;
-        d.mOrphanSpeedSqr = 9999999.0f;
-        d.mOrphanLifetime = 9999999.0f;
-    }
-    d.mBoilInto = -1;
+}
+
+FluidDescription describe(FluidType type)
+{
+    FluidDescription d = fluidDescriptionDefaults();
+    d.mFluidType = type;
+    applyDifferences(d, kColorDifferences);
+    applyDifferences(d, kFloatDifferences);
+    applyDifferences(d, kIntDifferences);
+    applyDifferences(d, kByteDifferences);
+    applyDifferences(d, kFlagDifferences);
     return d;
 }
 
 } // namespace
 
 FluidDescription FluidDescriptions[NUM_FLUID_TYPES] = {
-    withCommon(steam()), withCommon(water()), withCommon(mud()), withCommon(contaminated()), withCommon(lava()),
+    describe(FT_STEAM), describe(FT_WATER), describe(FT_MUD), describe(FT_CONTAMINATED), describe(FT_LAVA),
 };
 
 const Color LevelEditorPalette[NumColorsInLevelEditorPalette] = {

@@ -57,7 +57,17 @@ enum CollisionLayer
     CL_ALGAE = 2
 };
 
-// Parameters of one fluid type. The three textures are empty until the
+// The passes that draw a fluid.
+enum FluidRenderMode
+{
+    RENDER_COLOR = 0,          // colour pass only
+    RENDER_COLOR_AND_MURK = 1, // colour and murk pass
+    RENDER_MURK = 2,           // murk pass only
+};
+
+// Parameters of one fluid type. The initial values are the defaults every
+// fluid starts from (they are water's); FluidDescriptions lists each fluid
+// as its differences from them. The three textures are empty until the
 // progress module loads them at start-up (before the first level).
 struct FluidDescription
 {
@@ -65,46 +75,53 @@ struct FluidDescription
     Kestovar::SharedPtr<Kestovar::Texture> mColorTexture;
     Kestovar::SharedPtr<Kestovar::Texture> mMurkTexture;
     Kestovar::SharedPtr<Kestovar::Texture> mAlphaTexture;
-    Color mColorLow, mColorHigh;
-    Color mMurkColorLow, mMurkColorHigh;
-    Color mDryColor;
+    Color mColorLow{40, 252, 255, 255}, mColorHigh{0, 175, 205, 255};
+    Color mMurkColorLow{255, 255, 255, 255}, mMurkColorHigh{255, 255, 255, 255};
+    Color mDryColor{100, 100, 100, 255};
+    // Opaque black: only mud sets in cement.
     Color mCementColorLow, mCementColorHigh;
     Color mCementMurkColorLow, mCementMurkColorHigh;
     Color mCementDryColor;
-    uint8_t mAuxPercent = 0;
-    float mColorDensityMin = 0.0f, mColorDensityMax = 0.0f;
-    float mSizeMin = 0.0f, mSizeMax = 0.0f;
-    float mMurkSizeMin = 0.0f, mMurkSizeMax = 0.0f;
-    float mInteractionRadius = 0.0f;
-    float mInteractionRadiusSqr = 0.0f;
-    float mGravityScale = 0.0f;
-    float mMass = 0.0f;
-    float mStiffness = 0.0f;
-    float mNearStiffness = 0.0f;
-    float mRestDensity = 0.0f;
-    float mViscosityWet = 0.0f, mViscosityDry = 0.0f;
-    float mHeatTransfer = 0.0f;
+    uint8_t mAuxPercent = 100;
+    float mColorDensityMin = 0.2f, mColorDensityMax = 0.8f;
+    float mSizeMin = 1.6f, mSizeMax = 6.0f;
+    float mMurkSizeMin = 1.6f, mMurkSizeMax = 1.6f;
+    float mInteractionRadius = 2.5f;
+    float mInteractionRadiusSqr = 6.25f;
+    float mGravityScale = 1.0f;
+    float mMass = 1.0f;
+    float mStiffness = 3.0f;
+    float mNearStiffness = 1000.0f;
+    float mRestDensity = 16.0f;
+    float mViscosityWet = 0.2f, mViscosityDry = 0.2f;
+    float mHeatTransfer = 0.3f;
     // Dryness gained per second; above 0 a particle converted into this fluid
     // also keeps its dryness.
     float mDryingRate = 0.0f;
-    float mDrynessShare = 0.0f;
+    float mDrynessShare = 1.0f;
     int mSettleMaterial = MT_EMPTY, mCementSettleMaterial = MT_EMPTY;
-    float mFreezeTemperature = 0.0f;
+    float mFreezeTemperature = 30.0f;
     int mAuxCount = 0;
-    float mBoilTemperature = 0.0f;
+    float mBoilTemperature = 300.0f;
     // Fluid type a too-hot particle becomes; -1 removes it.
     int mBoilInto = -1;
-    float mStartTemperature = 0.0f;
-    // 0 colour pass only, 1 colour and murk pass, 2 murk pass only.
-    int mRenderMode = 0;
+    float mStartTemperature = 60.0f;
+    // A FluidRenderMode.
+    int mRenderMode = RENDER_COLOR;
     // Orphan ageing is off when mOrphanDensity is above 999.
-    float mOrphanDensity = 0.0f;
-    float mOrphanSpeedSqr = 0.0f;
-    float mOrphanLifetime = 0.0f;
+    float mOrphanDensity = 9999999.0f;
+    float mOrphanSpeedSqr = 9999999.0f;
+    float mOrphanLifetime = 9999999.0f;
     bool mSelfReacts = false;
     bool mReactsAtRange = false;
     uint8_t mCollisionLayers = CL_TERRAIN;
 };
+
+// The values every fluid starts from: a FluidDescription as initialised.
+inline FluidDescription fluidDescriptionDefaults()
+{
+    return FluidDescription();
+}
 
 // Indexed by fluid type. Copied into each Fluids at its construction.
 extern FluidDescription FluidDescriptions[NUM_FLUID_TYPES];

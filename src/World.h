@@ -13,6 +13,7 @@
 #include "Graphics/Particles/RibbonParticleSet.h"
 #include "Graphics/Textures/Texture.h"
 #include "Math/Curve.h"
+#include "Screens/TouchKind.h"
 #include "Sound/SoundEffectInstance.h"
 #include "Utilities/AABB.h"
 #include "Utilities/Color.h"
@@ -54,6 +55,7 @@ class Switch;
 //   World.cpp               construction, lookup tables, sound preloads, destruction
 //   WorldLoading.cpp        the load chain from the level image to the done callback
 //   WorldObjectsFile.cpp    the level objects file reader
+//   WorldObjects.cpp        starting, finishing and discarding object loads
 //   WorldCells.cpp          cell edits every other part uses (clear, redraw flags, decorations)
 //   WorldCollision.cpp      the collision clean-up, edge masks and segments
 //   WorldQueries.cpp        terrain searches and the ray cast
@@ -88,7 +90,7 @@ public:
 
     struct TouchEvent
     {
-        int mKind = 0; // 0 down, 1 moved, 2 up
+        Kestovar::TouchKind mKind = Kestovar::TOUCH_DOWN;
         int mTouchId = 0;
         Kestovar::Vector2 mPosition;
         Kestovar::Vector2 mPreviousPosition;
@@ -96,7 +98,12 @@ public:
 
     struct TouchOwner
     {
-        int mOwnerKind = 0; // 0 the touch digs, 1 an object owns it
+        enum OwnerKind : int
+        {
+            OWNER_DIG = 0,    // the touch digs
+            OWNER_OBJECT = 1, // an object owns it
+        };
+        OwnerKind mOwnerKind = OWNER_DIG;
         InteractiveObject* mObject = nullptr;
         float mValueA = 0.0f;
         float mValueB = 0.0f;
@@ -246,6 +253,17 @@ public:
     void _setupObjectParents();
     // Deletes every object, last first.
     void _deleteObjects();
+
+    // Object loading (WorldObjects.cpp). _loadObject gives the object this
+    // world and starts its definition load, counted in mPendingObjectLoads;
+    // interactiveObjectLoaded (the load-finished callback,
+    // InteractiveObject::InitFinishedParameters) counts it down and finishes
+    // the level when nothing is pending. _discardObject deletes an object
+    // that is not kept in the level, giving back its count when its load is
+    // still pending (no answer reaches the deleted object).
+    void _loadObject(InteractiveObject* object, const std::string& fileName, const Kestovar::PropertyList& properties);
+    void interactiveObjectLoaded(void* params);
+    void _discardObject(InteractiveObject* object);
 
     // Sound preload callbacks (SoundManager::SoundInstanceLoadedParameters).
     void _gotOtherSE(void* params);
@@ -461,6 +479,7 @@ public:
     std::string mImagePath;
     std::string mMetaPath;
     int mPendingObjectLoads = 0;
+    Kestovar::SharedPtr<Kestovar::Callback> mObjectLoadedCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mLoadDoneCallback;
     bool mDigStarted = false;
     std::vector<StarSeed*> mContaminatedDucks;

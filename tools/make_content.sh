@@ -58,3 +58,35 @@ LEVEL_MAPS=("$ROOT"/content/Levels/*.txt)
 if [ ${#LEVEL_MAPS[@]} -gt 0 ]; then
   "$BUILD/tools/levelgen/levelgen" "${LEVEL_MAPS[@]}"
 fi
+
+# Object sprites: single-colour atlases with one looping animation "test".
+"$SPRITEGEN" --out "$ROOT/tests/fixtures/Sprites/object_main" --image-path /Sprites/object_main.png \
+  --frames 1 --frame-size 8 --base-path object_main/ --colour "230 60 40 255" \
+  --sprite "$ROOT/tests/fixtures/Sprites/object_main.sprite" --atlas-path /Sprites/object_main.imagelist >/dev/null
+"$SPRITEGEN" --out "$ROOT/tests/fixtures/Sprites/object_back" --image-path /Sprites/object_back.png \
+  --frames 1 --frame-size 8 --base-path object_back/ --colour "40 80 220 255" \
+  --sprite "$ROOT/tests/fixtures/Sprites/object_back.sprite" --atlas-path /Sprites/object_back.imagelist >/dev/null
+mkdir -p "$ROOT/content/Sprites"
+"$SPRITEGEN" --out "$ROOT/content/Sprites/platform" --image-path /Sprites/platform.png \
+  --frames 1 --frame-size 16 --base-path platform/ --colour "120 96 72 255" \
+  --sprite "$ROOT/content/Sprites/platform.sprite" --atlas-path /Sprites/platform.imagelist >/dev/null
+
+# Object definitions (tools/objectgen): test objects, and the plain platform
+# levels may place and drive with a motor.
+OBJECTGEN="$BUILD/tools/objectgen/objectgen"
+mkdir -p "$ROOT/tests/fixtures/Objects" "$ROOT/content/Objects"
+"$OBJECTGEN" --out "$ROOT/tests/fixtures/Objects/box.hs" --box "4 4" \
+  --sprite "/Sprites/object_back.sprite 0 0 0 6 6 background" --sprite "/Sprites/object_main.sprite 0 0 0 4 4" \
+  --property VelDamping=0.5
+"$OBJECTGEN" --out "$ROOT/tests/fixtures/Objects/fan.hs" --box "2 2" \
+  --sprite "/Sprites/object_main.sprite 0 0 0 2 2" --property VacuumOn=1 --property VacuumMaxD=8 \
+  --property VacuumMinAngle=-45 --property VacuumMaxAngle=45 --property VacuumNumRaycasts=10 \
+  --property VacuumBaseAngle=90
+"$OBJECTGEN" --out "$ROOT/tests/fixtures/Objects/motor.hs" --box "2 1" \
+  --sprite "/Sprites/object_main.sprite 0 0 0 2 1" --property MotorMoveSpeed=3 --property "Timer0=1 2" \
+  --property "Timer1=0 3"
+"$OBJECTGEN" --out "$ROOT/content/Objects/platform.hs" --box "8 1.5" \
+  --sprite "/Sprites/platform.sprite 0 0 0 8 1.5" --property MotorMoveSpeed=4 --property MotorEase=both
+
+# The wind zone drawn over a vacuum's cone.
+"$OBJECTGEN" --wind-pattern "$ROOT/content/Textures/pattern_wind_zone.png" --size 64

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace Kestovar::Host
 {
@@ -46,9 +48,22 @@ std::unique_ptr<WindowGLContext> WindowGLContext::create(const WindowGLOptions& 
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
+    int width = options.width;
+    int height = options.height;
+    SDL_Rect usable{};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool realDisplay = driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
+    if (options.fitToDisplay && realDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0)
+    {
+        // Room for the window's frame and title bar.
+        const double scale = std::min({1.0, 0.9 * usable.w / width, 0.9 * usable.h / height});
+        width = std::max(1, static_cast<int>(width * scale));
+        height = std::max(1, static_cast<int>(height * scale));
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    result->mWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       options.width, options.height, flags);
+    result->mWindow =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!result->mWindow)
     {
         error = std::string("SDL_CreateWindow failed: ") + SDL_GetError();

@@ -19,6 +19,10 @@ struct WindowGLOptions
     int width = 320;  // pixels
     int height = 480; // pixels
     bool hidden = false;
+    // Shrink the window, keeping its shape, when it would not fit on the
+    // display (a tablet's 1536 x 2048 pixels on a laptop screen); the GL
+    // surface then has the window's smaller size.
+    bool fitToDisplay = false;
     int depthBits = 16;
     int stencilBits = 8;
 };

@@ -1,42 +1,136 @@
 #include "Interactive/InteractiveObject.h"
 
-#include "Utilities/VectorTools.h"
+#include "Graphics/Sprite.h"
+#include "Sound/SoundManager.h"
+#include "Utilities/StringHelper.h"
+
+#include <algorithm>
 
 namespace Ondrel
 {
 
+using Kestovar::SharedPtr;
+using Kestovar::SoundManager;
 using Kestovar::Vector2;
-using Kestovar::VectorTools;
 
-bool InteractiveObject::rayIntersect(const Vector2& from, const Vector2& to, float& distance, Vector2& point) const
+std::map<std::string, SharedPtr<Kestovar::Callback>> InteractiveObject::mPropertiesCallbacks;
+int InteractiveObject::sNextVacuumPhase = 0;
+
+InteractiveObject::InteractiveObject(const Vector2& position, float angle, const Vector2& scale, bool active,
+                                     bool interactive)
+    : mActive(active), mInteractive(interactive)
 {
-    const float length = (to - from).length();
-    point = to;
-    distance = length;
-    bool hit = false;
-    for (size_t s = 0; s < mWorldShapes.size(); ++s)
+    setLocalPosition(position);
+    setLocalAngle(angle);
+    setLocalScale(scale);
+    mPrevPosition = getWorldPosition();
+    mImpactPosition = mPrevPosition;
+    mPrevAngle = getLocalAngle();
+    mBaseAngle = getLocalAngle();
+    mVacuumFilterCallback = SharedPtr<Kestovar::Callback>(
+        new Kestovar::MemberCallback<InteractiveObject>(this, &InteractiveObject::vacuumRaycastFilterCallback));
+
+    mSoundCallback = SharedPtr<DetachableCallback<InteractiveObject>>(
+        new DetachableCallback<InteractiveObject>(this, &InteractiveObject::_gotSE));
+    SoundManager::getInstancePtr()->newSoundFromGroup(
+        110, Kestovar::static_pointer_cast<Kestovar::Callback>(mSoundCallback), Kestovar::PropertyList());
+}
+
+InteractiveObject::~InteractiveObject()
+{
+    // Answers still on their way must not reach this object.
+    for (auto* callback : {&mFileReadCallback, &mSpriteLoadedCallback, &mSoundCallback})
     {
-        const std::vector<Vector2>& shape = mWorldShapes[s];
-        if (int(s) == mVacuumShape || shape.empty())
+        if (*callback)
         {
-            continue;
-        }
-        for (size_t i = 0; i < shape.size(); ++i)
-        {
-            const Vector2& a = shape[i];
-            const Vector2& b = shape[(i + 1) % shape.size()];
-            Vector2 crossing;
-            float ta = 0.0f;
-            float tb = 0.0f;
-            if (VectorTools::lineIntersect(from, to, a, b, crossing, ta, tb) && length * ta < distance)
-            {
-                distance = length * ta;
-                point = crossing;
-                hit = true;
-            }
+            (*callback)->detach();
         }
     }
-    return hit;
+    for (std::vector<SpriteInfo>* list : {&mSprites, &mBackgroundSprites})
+    {
+        for (SpriteInfo& info : *list)
+        {
+            removeChild(info.mSprite);
+            delete info.mSprite;
+        }
+        list->clear();
+    }
+}
+
+void InteractiveObject::_gotSE(void* params)
+{
+    auto* delivered = static_cast<SoundManager::SoundInstanceLoadedParameters*>(params);
+    if (delivered->mGroup == 110)
+    {
+        mSound = delivered->mInstance;
+    }
+}
+
+void InteractiveObject::setLocalPosition(const Vector2& position)
+{
+    Node::setLocalPosition(position);
+    mTransformDirty = true;
+}
+
+void InteractiveObject::setLocalScale(const Vector2& scale)
+{
+    Node::setLocalScale(scale);
+    mTransformDirty = true;
+}
+
+void InteractiveObject::setLocalAngle(const float& angle)
+{
+    Node::setLocalAngle(angle);
+    mTransformDirty = true;
+}
+
+void InteractiveObject::stopSounds()
+{
+    if (mSound && !mMute && mSound->getState() == 0)
+    {
+        mSound->pause();
+    }
+}
+
+InteractiveObject::MoveEase InteractiveObject::strToMoveEase(const std::string& text)
+{
+    if (text == "in")
+    {
+        return MOVE_EASE_IN;
+    }
+    if (text == "out")
+    {
+        return MOVE_EASE_OUT;
+    }
+    if (text == "both")
+    {
+        return MOVE_EASE_BOTH;
+    }
+    return MOVE_EASE_NONE;
+}
+
+InteractiveObject::PlatinumType InteractiveObject::strToPlatinumType(const std::string& text)
+{
+    const std::string lower = Kestovar::StringHelper::toLower(text);
+    if (lower == "platinum")
+    {
+        return PLATINUM_PLATINUM;
+    }
+    if (lower == "normal")
+    {
+        return PLATINUM_NORMAL;
+    }
+    return PLATINUM_BOTH;
+}
+
+std::string InteractiveObject::platinumTypeToStr(int type)
+{
+    switch (type)
+    {
+        case PLATINUM_NORMAL: return "normal";
+        case PLATINUM_PLATINUM: return "platinum";
+        default: return "both";
+    }
 }
 
 } // namespace Ondrel

@@ -302,15 +302,17 @@ void NotificationSingleton::touchFirstResponder(void* touchRecord)
     }
     switch (touch->type)
     {
-        case 0:
+        case Kestovar::TOUCH_DOWN:
             if (mCurrentNotification->mWidgetManager.getBoundingArea().contains(touch->position))
             {
                 mCurrentNotification->touchDown(touch->touchId, touch->position);
                 touch->handled = true;
             }
             break;
-        case 1: mCurrentNotification->touchMoved(touch->touchId, touch->position, touch->lastPosition); break;
-        case 2: mCurrentNotification->touchUp(touch->touchId, touch->position); break;
+        case Kestovar::TOUCH_MOVED:
+            mCurrentNotification->touchMoved(touch->touchId, touch->position, touch->lastPosition);
+            break;
+        case Kestovar::TOUCH_UP: mCurrentNotification->touchUp(touch->touchId, touch->position); break;
         default: break;
     }
 }

@@ -61,7 +61,8 @@ protected:
         }
         GraphicsGL::resetState();
         ScreenCoord::setScreen(Vector2(float(surfaceWidth()), float(surfaceHeight())), Vector2(0.0f, 0.0f));
-        // The screen projection sees depths 0.1 to 1, so drawings sit just inside.
+        // Drawings sit at depth -0.11, where screens that push their drawings
+        // back put them; the screen projection shows depths -1 to 1.
         SpriteBatch::setDefaultProjectionMatrix();
         glTranslatef(0.0f, 0.0f, -0.11f);
         GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

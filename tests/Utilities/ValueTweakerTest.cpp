@@ -110,6 +110,53 @@ TEST_F(ValueTweakerTest, UnreadableOrEmptyFilesAreLoggedAndChangeNothing)
     }
 }
 
+// Values no variable of their type can hold, and empty names, are refused
+// with a line naming the file and line; a bound variable keeps its value.
+TEST_F(ValueTweakerTest, RefusesEmptyNamesAndNumbersNoVariableCanHold)
+{
+    ValueTweaker::setTweakableValue("H", "2.5", ValueTweaker::TYPE_FLOAT);
+    int owner = 0;
+    float h = 0.0f;
+    ValueTweaker::mapTweakableValue("H", &h, &owner);
+    ::testing::internal::CaptureStderr();
+    load("name;type;value\n"
+         ";float;1\n"                 // line 2
+         "BIG;int;99999999999\n"      // 3
+         "NEG;int;-99999999999\n"     // 4
+         "NAN;float;nan\n"            // 5
+         "INF;float;-inf\n"           // 6
+         "HUGE;float;1e40\n"          // 7
+         "V;vector2;1 nan\n"          // 8
+         "R;rect;0 0 inf 1\n"         // 9
+         "C;color;1 2 3 4294967296\n" // 10
+         "H;float;NaN\r\n"            // 11
+         "OK;float;2.5\n"             // 12
+         "EDGE;int;-2147483648\n");   // 13
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const char* name : {"", "BIG", "NEG", "NAN", "INF", "HUGE", "V", "R", "C"})
+    {
+        EXPECT_EQ(find(name), nullptr) << name;
+    }
+    EXPECT_FLOAT_EQ(h, 2.5f) << "the bound variable never saw the NaN";
+    EXPECT_EQ(find("H")->mValueString, "2.5");
+    ASSERT_NE(find("OK"), nullptr);
+    ASSERT_NE(find("EDGE"), nullptr);
+    EXPECT_EQ(find("EDGE")->asInt(), -2147483647 - 1);
+    for (int line = 2; line <= 11; ++line)
+    {
+        EXPECT_NE(err.find(mPath + ":" + std::to_string(line) + ": tweakable"), std::string::npos) << line << err;
+    }
+    EXPECT_NE(err.find("tweakable \"BIG\" = \"99999999999\" refused: a number is beyond the range of whole numbers"),
+              std::string::npos)
+        << err;
+
+    // Set from code, the same values are refused as well.
+    ValueTweaker::setTweakableValue("H", "inf", ValueTweaker::TYPE_FLOAT);
+    ValueTweaker::setTweakableValue("", "1", ValueTweaker::TYPE_INT);
+    EXPECT_FLOAT_EQ(h, 2.5f);
+    EXPECT_EQ(find(""), nullptr);
+}
+
 TEST_F(ValueTweakerTest, TypeNamesAnyCase)
 {
     struct Case

@@ -401,6 +401,23 @@ TEST_F(FluidsTweakables, ChangingHRebuildsTheGridAndRelistsEveryParticle)
     EXPECT_EQ(fluids->mGrid.mCellsX, 4);
 }
 
+// A tuning value that is not finite is refused by the tweaker and never
+// reaches the step.
+TEST_F(FluidsTweakables, ValuesThatAreNotFiniteNeverReachTheStep)
+{
+    auto fluids = makeFluids();
+    const int a = add(*fluids, FT_WATER, {10.0f, 10.0f});
+    Kestovar::ValueTweaker::setTweakableValue("GRAVITY", "nan -10", Kestovar::ValueTweaker::TYPE_VECTOR2);
+    Kestovar::ValueTweaker::setTweakableValue("H_DISTANCE", "inf", Kestovar::ValueTweaker::TYPE_FLOAT);
+    Kestovar::ValueTweaker::setTweakableValue("COLLISION_DISTANCE", "1e40", Kestovar::ValueTweaker::TYPE_FLOAT);
+    EXPECT_EQ(fluids->mGravity, Vector2(-10.0f, -10.0f));
+    EXPECT_FLOAT_EQ(fluids->mH, 2.5f);
+    EXPECT_TRUE(std::isfinite(fluids->mCollisionDistance));
+    fluids->update(kStep);
+    const Vector2 p = particle(*fluids, FT_WATER, a).position;
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
 TEST_F(FluidsTweakables, DestroyedFluidsLeaveNoBindings)
 {
     {

@@ -6,12 +6,17 @@
 //
 //   spritegen --out tests/fixtures/Sprites/counter --image-path /Sprites/counter.png
 //             [--frames 10] [--frame-size 16] [--base-path counter/] [--prefix frame]
+//             [--colour "R G B A"]
+//             [--sprite OUT.sprite --atlas-path /Sprites/counter.imagelist [--animation test] [--fps 10]]
 //
 // Frame i is named <prefix><i, two digits>.png and has the colour
-// frameColour(i) below (also printed).
+// frameColour(i) below (also printed), or the one --colour gives every frame.
+// With --sprite it also writes a sprite file (root "Sprite") with one looping
+// animation over every frame of the atlas, which it names by --atlas-path.
 
 #include "PngWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,7 +33,43 @@ struct Options
     std::string prefix = "frame";
     int frames = 10;
     int frameSize = 16;
+    bool hasColour = false;
+    uint8_t colour[4] = {0, 0, 0, 255};
+    std::string sprite;
+    std::string atlasPath;
+    std::string animation = "test";
+    int fps = 10;
 };
+
+bool parseColour(const char* text, uint8_t rgba[4])
+{
+    int v[4] = {0, 0, 0, 255};
+    const int n = std::sscanf(text, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    if (n < 3)
+    {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        if (v[i] < 0 || v[i] > 255)
+        {
+            return false;
+        }
+        rgba[i] = static_cast<uint8_t>(v[i]);
+    }
+    return true;
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
+    {
+        std::perror(path.c_str());
+        return false;
+    }
+    return true;
+}
 
 void frameColour(int i, uint8_t rgba[4])
 {
@@ -69,16 +110,35 @@ int main(int argc, char** argv)
             o.frames = std::atoi(value);
         else if (key == "--frame-size")
             o.frameSize = std::atoi(value);
+        else if (key == "--colour")
+        {
+            if (!parseColour(value, o.colour))
+            {
+                std::fprintf(stderr, "spritegen: --colour wants \"R G B [A]\", each 0-255\n");
+                return 2;
+            }
+            o.hasColour = true;
+        }
+        else if (key == "--sprite")
+            o.sprite = value;
+        else if (key == "--atlas-path")
+            o.atlasPath = value;
+        else if (key == "--animation")
+            o.animation = value;
+        else if (key == "--fps")
+            o.fps = std::atoi(value);
         else
         {
             std::fprintf(stderr, "spritegen: unknown option %s\n", key.c_str());
             return 2;
         }
     }
-    if (argc % 2 == 0 || o.out.empty() || o.imagePath.empty() || o.frames <= 0 || o.frames > 10 || o.frameSize <= 0)
+    if (argc % 2 == 0 || o.out.empty() || o.imagePath.empty() || o.frames <= 0 || o.frames > 10 || o.frameSize <= 0 ||
+        (!o.sprite.empty() && (o.atlasPath.empty() || o.animation.empty() || o.fps <= 0)))
     {
         std::fprintf(stderr, "usage: spritegen --out PREFIX --image-path CONTENT_PATH [--frames 1-10] "
-                             "[--frame-size PX] [--base-path P] [--prefix NAME]\n");
+                             "[--frame-size PX] [--base-path P] [--prefix NAME] [--colour \"R G B A\"] "
+                             "[--sprite FILE --atlas-path CONTENT_PATH [--animation NAME] [--fps N]]\n");
         return 2;
     }
 
@@ -101,6 +161,10 @@ int main(int argc, char** argv)
         const int y0 = (i / columns) * o.frameSize;
         uint8_t c[4];
         frameColour(i, c);
+        if (o.hasColour)
+        {
+            std::copy(o.colour, o.colour + 4, c);
+        }
         for (int y = 0; y < o.frameSize; ++y)
         {
             for (int x = 0; x < o.frameSize; ++x)
@@ -123,12 +187,25 @@ int main(int argc, char** argv)
     {
         return 1;
     }
-    const std::string listPath = o.out + ".imagelist";
-    FILE* f = std::fopen(listPath.c_str(), "w");
-    if (!f || std::fwrite(list.data(), 1, list.size(), f) != list.size() || std::fclose(f) != 0)
+    if (!writeText(o.out + ".imagelist", list))
     {
-        std::perror(listPath.c_str());
         return 1;
     }
-    return 0;
+    if (o.sprite.empty())
+    {
+        return 0;
+    }
+    std::string sprite = "<?xml version=\"1.0\"?>\n<!-- Made by tools/spritegen. -->\n<Sprite>\n";
+    std::snprintf(line, sizeof line,
+                  "  <Animation name=\"%s\" playbackMode=\"loop\" fps=\"%d\" loopCount=\"-1\" "
+                  "textureBasePath=\"%s\" atlas=\"%s\">\n",
+                  o.animation.c_str(), o.fps, o.basePath.c_str(), o.atlasPath.c_str());
+    sprite += line;
+    for (int i = 0; i < o.frames; ++i)
+    {
+        std::snprintf(line, sizeof line, "    <Frame name=\"%s%02d.png\"/>\n", o.prefix.c_str(), i);
+        sprite += line;
+    }
+    sprite += "  </Animation>\n</Sprite>\n";
+    return writeText(o.sprite, sprite) ? 0 : 1;
 }

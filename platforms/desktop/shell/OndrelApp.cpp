@@ -6,6 +6,7 @@
 #include "OndrelAppDelegate.h"
 #include "OndrelViewController.h"
 
+#include "host/Environment.h"
 #include "host/GLContext.h"
 #include "host/GLExtensions.h"
 #include "host/HeadlessGLContext.h"
@@ -98,9 +99,14 @@ std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, 
     window.title = "Ondrel";
     window.width = device.pixelWidth();
     window.height = device.pixelHeight();
+    window.fitToDisplay = true;
     auto context = Host::WindowGLContext::create(window, error);
     if (context)
+    {
         driver = std::string("sdl2/") + context->videoDriver();
+        // The main loop keeps the pace; presenting does not wait as well.
+        SDL_GL_SetSwapInterval(0);
+    }
     return context;
 }
 
@@ -201,11 +207,23 @@ int OndrelApp::run()
 
     // Screenshots are read back after the frame is drawn, before it is shown.
     std::deque<std::string> screenshotsDue;
-    uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
+    const uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
     bool finalFrame = false;
+    bool screenshotTaken = false;
+    // Measuring tools (tools/bench_shell.py) learn when the first frame is
+    // drawn from this line.
+    const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
     controller->beforePresent = [&](uint64_t frame) {
+        if (reportFirstFrame && frame == 0)
+        {
+            std::printf("first frame drawn\n");
+            std::fflush(stdout);
+        }
         if (!mOptions.screenshot.empty() && (frame == lastFrame || finalFrame))
+        {
             screenshotsDue.push_back(mOptions.screenshot.string());
+            screenshotTaken = true;
+        }
         while (!screenshotsDue.empty())
         {
             const ScreenImage image = controller->getUIImageFromScreen();
@@ -358,7 +376,7 @@ int OndrelApp::run()
     }
 
     // A screenshot of the last frame when the run ended another way.
-    if (!mOptions.screenshot.empty() && controller->framesDrawn() != lastFrame + 1)
+    if (!mOptions.screenshot.empty() && !screenshotTaken)
     {
         finalFrame = true;
         controller->drawFrame();

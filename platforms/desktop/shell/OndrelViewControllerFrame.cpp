@@ -215,6 +215,12 @@ ScreenImage OndrelViewController::getUIImageFromScreen()
     ScreenImage image;
     image.width = static_cast<int>(ScreenCoord::sScreenSize.x * scale);
     image.height = static_cast<int>(ScreenCoord::sScreenSize.y * scale);
+    // A window shrunk to fit the display has fewer pixels than the device.
+    if (mView && mView->hasFramebuffer())
+    {
+        image.width = std::min(image.width, mView->framebufferWidth());
+        image.height = std::min(image.height, mView->framebufferHeight());
+    }
     if (image.width <= 0 || image.height <= 0)
     {
         image.width = image.height = 0;

@@ -62,6 +62,24 @@ TEST(CommandLine, ReadsEveryOptionInBothForms)
     }
 }
 
+TEST(CommandLine, ReadsTheRunOptions)
+{
+    CommandLineResult result = parse({"--frames", "120", "--fixed-step", "--screenshot=shot.png", "--script", "in.txt",
+                                      "--record", "out.txt", "--open-links"});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.options.frames, 120);
+    EXPECT_TRUE(result.options.fixedStep);
+    EXPECT_EQ(result.options.screenshot, "shot.png");
+    EXPECT_EQ(result.options.script, "in.txt");
+    EXPECT_EQ(result.options.record, "out.txt");
+    EXPECT_TRUE(result.options.openLinks);
+
+    CommandLineResult plain = parse({});
+    EXPECT_EQ(plain.options.frames, 0) << "no limit";
+    EXPECT_FALSE(plain.options.fixedStep);
+    EXPECT_FALSE(plain.options.openLinks);
+}
+
 TEST(CommandLine, OptionsWinOverTheEnvironment)
 {
     std::map<std::string, std::string> env = {
@@ -103,6 +121,13 @@ TEST(CommandLine, MistakesAreErrorsWithAHint)
         {{"--device="}, {}, {"'--device' needs a NAME"}},
         {{"--content"}, {}, {"'--content' needs a DIR"}},
         {{"--headless=yes"}, {}, {"'--headless' takes no value"}},
+        {{"--frames", "0"}, {}, {"'--frames' needs a whole number of frames from 1 up, not '0'"}},
+        {{"--frames", "-5"}, {}, {"'--frames' needs a whole number"}},
+        {{"--frames", "12abc"}, {}, {"'--frames' needs a whole number"}},
+        {{"--frames", "99999999999"}, {}, {"'--frames' needs a whole number"}},
+        {{"--screenshot"}, {}, {"'--screenshot' needs a FILE"}},
+        {{"--fixed-step=1"}, {}, {"'--fixed-step' takes no value"}},
+        {{"--frame", "3"}, {}, {"did you mean '--frames'?"}},
         {{"--device", "nokia"}, {}, {"unknown device 'nokia'", "tablet-hd", "phone-hd"}},
         {{}, {{"KESTOVAR_DEVICE", "nokia"}}, {"unknown device 'nokia' in KESTOVAR_DEVICE"}},
     };
@@ -135,7 +160,8 @@ TEST(CommandLine, HelpListsEveryOptionAndDevice)
 {
     std::string help = commandLineHelp("ondrel", "A game.");
     for (const char* option : {"--help", "--version", "--verbose", "--device NAME", "--headless", "--content DIR",
-                               "--data-dir DIR", "KESTOVAR_DEVICE"})
+                               "--data-dir DIR", "KESTOVAR_DEVICE", "--frames N", "--fixed-step", "--screenshot FILE",
+                               "--script FILE", "--record FILE", "--open-links"})
     {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

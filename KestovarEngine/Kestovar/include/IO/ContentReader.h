@@ -135,21 +135,17 @@ public:
     template <class E, std::size_t N>
     bool read(const char* name, E& out, const ContentChoice<E> (&choices)[N], Case match = Case::Exact)
     {
-        std::string value;
-        if (!read(name, value))
-        {
-            return false;
-        }
-        for (const ContentChoice<E>& choice : choices)
-        {
-            if (sameName(value, choice.name, match))
+        return readWith(name, [&](const std::string& text) {
+            for (const ContentChoice<E>& choice : choices)
             {
-                out = choice.value;
-                return true;
+                if (sameName(text, choice.name, match))
+                {
+                    out = choice.value;
+                    return ContentText::Refusal();
+                }
             }
-        }
-        refuse(name, "is not one of " + listNames(choices, N));
-        return false;
+            return ContentText::Refusal("is not one of " + listNames(choices, N));
+        });
     }
     // Exactly N (at most 8) numbers separated by blanks, each within `range`.
     template <std::size_t N>
@@ -187,6 +183,24 @@ public:
     int refusals() const { return mRefusals; }
 
 private:
+    // Reads the attribute's text and converts it with `convert` (which gives
+    // a refusal or an empty one): true when there and accepted.
+    template <class Convert>
+    bool readWith(const char* name, Convert convert)
+    {
+        std::string text;
+        if (!read(name, text))
+        {
+            return false;
+        }
+        const ContentText::Refusal why = convert(text);
+        if (!why.empty())
+        {
+            refuse(name, why);
+            return false;
+        }
+        return true;
+    }
     static bool sameName(const std::string& text, const char* name, Case match);
     template <class E>
     static std::string listNames(const ContentChoice<E>* choices, std::size_t count)

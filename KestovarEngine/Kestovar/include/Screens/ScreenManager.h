@@ -2,6 +2,7 @@
 
 #include "Containers/Callback.h"
 #include "Containers/SharedPtr.h"
+#include "Screens/TouchKind.h"
 #include "Utilities/PropertyList.h"
 #include "Utilities/Vector2.h"
 
@@ -51,7 +52,7 @@ struct ScreenLoadRequest
 // keep the event from the screens.
 struct TouchEventDetails
 {
-    int type = 0; // 0 down, 1 moved, 2 up
+    TouchKind type = TOUCH_DOWN;
     Vector2 position;
     Vector2 lastPosition; // moves only
     int touchId = 0;

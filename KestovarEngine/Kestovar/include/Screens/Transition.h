@@ -135,7 +135,8 @@ protected:
     // caller has started and flushes afterwards.
     void _drawFont();
     // Projection: x from 0 to the screen width, y from the screen height
-    // (bottom) to 0 (top), in whole pixels, depths 0.1 to 1.
+    // (bottom) to 0 (top), in whole pixels, the depths of the sprite batch's
+    // projections (SpriteBatch::kProjectionNear to kProjectionFar).
     static void _setScreenProjection();
 
     // The caption font of that name, or null.

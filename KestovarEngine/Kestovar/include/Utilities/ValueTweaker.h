@@ -57,7 +57,10 @@ public:
 
     // Creates the value, or replaces the text of an existing value of the
     // same type and rewrites its bound variables. A value of another type is
-    // left alone.
+    // left alone. An empty name, and a value holding a number that no
+    // variable of its type can hold (an integer beyond int, NaN, an
+    // infinity), are refused with a log line (naming the file and line when
+    // the value comes from a file), so a bound variable never receives them.
     static void setTweakableValue(const std::string& name, const std::string& value, ValueDataType type);
 
     // Binds the owner's variable to an existing value of the matching type
@@ -75,7 +78,12 @@ public:
 
     static std::map<std::string, TweakableValue> mTweakables;
 
+    // Why a name and value text are refused; null when they are accepted.
+    static const char* _refusal(const std::string& name, const std::string& value, ValueDataType type);
+
 private:
+    static void setValue(const std::string& name, const std::string& value, ValueDataType type,
+                         const std::string& where);
     static void mapVariable(const std::string& name, void* variable, void* owner, ValueDataType type,
                             const char* typeName);
 };

@@ -89,50 +89,17 @@ std::string ContentReader::text(const char* name, const std::string& fallback) c
 
 bool ContentReader::read(const char* name, int& out, const IntRange& range)
 {
-    std::string value;
-    if (!read(name, value))
-    {
-        return false;
-    }
-    const ContentText::Refusal why = ContentText::toInt(value, out, range);
-    if (!why.empty())
-    {
-        refuse(name, why);
-        return false;
-    }
-    return true;
+    return readWith(name, [&](const std::string& text) { return ContentText::toInt(text, out, range); });
 }
 
 bool ContentReader::read(const char* name, float& out, const FloatRange& range)
 {
-    std::string value;
-    if (!read(name, value))
-    {
-        return false;
-    }
-    const ContentText::Refusal why = ContentText::toFloat(value, out, range);
-    if (!why.empty())
-    {
-        refuse(name, why);
-        return false;
-    }
-    return true;
+    return readWith(name, [&](const std::string& text) { return ContentText::toFloat(text, out, range); });
 }
 
 bool ContentReader::read(const char* name, bool& out)
 {
-    std::string value;
-    if (!read(name, value))
-    {
-        return false;
-    }
-    const ContentText::Refusal why = ContentText::toFlag(value, out);
-    if (!why.empty())
-    {
-        refuse(name, why);
-        return false;
-    }
-    return true;
+    return readWith(name, [&](const std::string& text) { return ContentText::toFlag(text, out); });
 }
 
 bool ContentReader::read(const char* name, Vector2& out, const FloatRange& range)
@@ -148,35 +115,15 @@ bool ContentReader::read(const char* name, Vector2& out, const FloatRange& range
 
 bool ContentReader::read(const char* name, Color& out)
 {
-    std::string value;
-    if (!read(name, value))
-    {
-        return false;
-    }
-    const ContentText::Refusal why = ContentText::toColor(value, out);
-    if (!why.empty())
-    {
-        refuse(name, why);
-        return false;
-    }
-    return true;
+    return readWith(name, [&](const std::string& text) { return ContentText::toColor(text, out); });
 }
 
 int ContentReader::readFloats(const char* name, float* out, int least, int most, const FloatRange& range)
 {
-    std::string value;
-    if (!read(name, value))
-    {
-        return 0;
-    }
     int count = 0;
-    const ContentText::Refusal why = ContentText::toFloats(value, out, least, most, count, range);
-    if (!why.empty())
-    {
-        refuse(name, why);
-        return 0;
-    }
-    return count;
+    const bool accepted = readWith(
+        name, [&](const std::string& text) { return ContentText::toFloats(text, out, least, most, count, range); });
+    return accepted ? count : 0;
 }
 
 int ContentReader::integer(const char* name, int fallback, const IntRange& range)

@@ -275,7 +275,7 @@ void ScreenManager::draw(int mode)
 void ScreenManager::_routeTouch(TouchEventDetails& details)
 {
     details.position *= ScreenCoord::sScreenSize;
-    if (details.type == 1)
+    if (details.type == TOUCH_MOVED)
     {
         details.lastPosition *= ScreenCoord::sScreenSize;
     }
@@ -302,8 +302,8 @@ void ScreenManager::_routeTouch(TouchEventDetails& details)
         GameScreen* screen = mScreenStack[i];
         switch (details.type)
         {
-            case 0: screen->touchDown(details.touchId, details.position); break;
-            case 1: screen->touchMoved(details.touchId, details.position, details.lastPosition); break;
+            case TOUCH_DOWN: screen->touchDown(details.touchId, details.position); break;
+            case TOUCH_MOVED: screen->touchMoved(details.touchId, details.position, details.lastPosition); break;
             default: screen->touchUp(details.touchId, details.position); break;
         }
         if (screen->consumesInput())
@@ -316,7 +316,7 @@ void ScreenManager::_routeTouch(TouchEventDetails& details)
 void ScreenManager::touchDown(int touchId, Vector2 position)
 {
     TouchEventDetails details;
-    details.type = 0;
+    details.type = TOUCH_DOWN;
     details.position = position;
     details.touchId = touchId;
     _routeTouch(details);
@@ -325,7 +325,7 @@ void ScreenManager::touchDown(int touchId, Vector2 position)
 void ScreenManager::touchMoved(int touchId, Vector2 position, Vector2 lastPosition)
 {
     TouchEventDetails details;
-    details.type = 1;
+    details.type = TOUCH_MOVED;
     details.position = position;
     details.lastPosition = lastPosition;
     details.touchId = touchId;
@@ -335,7 +335,7 @@ void ScreenManager::touchMoved(int touchId, Vector2 position, Vector2 lastPositi
 void ScreenManager::touchUp(int touchId, Vector2 position)
 {
     TouchEventDetails details;
-    details.type = 2;
+    details.type = TOUCH_UP;
     details.position = position;
     details.touchId = touchId;
     _routeTouch(details);

@@ -1,8 +1,10 @@
 #include "Utilities/ValueTweaker.h"
 
+#include "IO/ContentText.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +42,7 @@ int ValueTweaker::TweakableValue::asInt() const
     int value = 0;
     if (mType == TYPE_INT)
     {
-        std::sscanf(mValueString.c_str(), "%d", &value);
+        ContentText::scanInts(mValueString, &value, 1);
     }
     return value;
 }
@@ -50,30 +52,29 @@ float ValueTweaker::TweakableValue::asFloat() const
     float value = 0.0f;
     if (mType == TYPE_FLOAT)
     {
-        std::sscanf(mValueString.c_str(), "%f", &value);
+        ContentText::scanFloats(mValueString, &value, 1);
     }
     return value;
 }
 
 Vector2 ValueTweaker::TweakableValue::asVector2() const
 {
-    Vector2 value;
+    float xy[2] = {0.0f, 0.0f};
     if (mType == TYPE_VECTOR2)
     {
-        std::sscanf(mValueString.c_str(), "%f %f", &value.x, &value.y);
+        ContentText::scanFloats(mValueString, xy, 2);
     }
-    return value;
+    return Vector2(xy[0], xy[1]);
 }
 
 Rect ValueTweaker::TweakableValue::asRect() const
 {
-    Rect value(0.0f, 0.0f, 1.0f, 1.0f);
+    float v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     if (mType == TYPE_RECT)
     {
-        std::sscanf(mValueString.c_str(), "%f %f %f %f", &value.position.x, &value.position.y, &value.size.x,
-                    &value.size.y);
+        ContentText::scanFloats(mValueString, v, 4);
     }
-    return value;
+    return Rect(v[0], v[1], v[2], v[3]);
 }
 
 Color ValueTweaker::TweakableValue::asColor() const
@@ -83,12 +84,45 @@ Color ValueTweaker::TweakableValue::asColor() const
         return Color::White;
     }
     // Channels the text does not hold stay at white's 255.
-    int r = 255;
-    int g = 255;
-    int b = 255;
-    int a = 255;
-    std::sscanf(mValueString.c_str(), "%d %d %d %d", &r, &g, &b, &a);
-    return Color(r, g, b, a);
+    int v[4] = {255, 255, 255, 255};
+    ContentText::scanInts(mValueString, v, 4);
+    return Color(v[0], v[1], v[2], v[3]);
+}
+
+const char* ValueTweaker::_refusal(const std::string& name, const std::string& value, ValueDataType type)
+{
+    if (name.empty())
+    {
+        return "the name is empty";
+    }
+    // The numbers are read as the type's reader reads them; those it reads
+    // must be numbers a variable can hold.
+    int ints[4];
+    float floats[4];
+    bool saturated = false;
+    switch (type)
+    {
+        case TYPE_STRING: return nullptr;
+        case TYPE_INT:
+        case TYPE_COLOR:
+            ContentText::scanInts(value, ints, type == TYPE_INT ? 1 : 4, &saturated);
+            return saturated ? "a number is beyond the range of whole numbers" : nullptr;
+        case TYPE_FLOAT:
+        case TYPE_VECTOR2:
+        case TYPE_RECT: {
+            const int count =
+                ContentText::scanFloats(value, floats, type == TYPE_FLOAT ? 1 : (type == TYPE_RECT ? 4 : 2));
+            for (int i = 0; i < count; ++i)
+            {
+                if (!std::isfinite(floats[i]))
+                {
+                    return "a number is not finite";
+                }
+            }
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 bool ValueTweaker::loadFromFile(const std::string& path)
@@ -122,13 +156,25 @@ bool ValueTweaker::loadFromFile(const std::string& path)
         }
         std::printf("got elements! name[%s]  datatype[%s]  value[%s]\n", fields[0].c_str(), fields[1].c_str(),
                     fields[2].c_str());
-        setTweakableValue(fields[0], fields[2], _StringToValueType(fields[1]));
+        setValue(fields[0], fields[2], _StringToValueType(fields[1]), path + ":" + std::to_string(lineNumber) + ": ");
     }
     return true;
 }
 
 void ValueTweaker::setTweakableValue(const std::string& name, const std::string& value, ValueDataType type)
 {
+    setValue(name, value, type, std::string());
+}
+
+void ValueTweaker::setValue(const std::string& name, const std::string& value, ValueDataType type,
+                            const std::string& where)
+{
+    if (const char* problem = _refusal(name, value, type))
+    {
+        Logger::printf("Kestovar", Logger::Error, "%stweakable \"%s\" = \"%s\" refused: %s\n", where.c_str(),
+                       name.c_str(), value.c_str(), problem);
+        return;
+    }
     auto it = mTweakables.find(name);
     if (it == mTweakables.end())
     {

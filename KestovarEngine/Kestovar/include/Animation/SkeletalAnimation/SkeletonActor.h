@@ -192,6 +192,8 @@ private:
     // Runs the actions; true when the last one that ran was an animation action.
     bool runActions(const std::vector<SharedPtr<EventActionData>>& actions, int marker, bool markersOnly);
     void _doEventAction(const EventActionData& action);
+    // Plays the sound when the sound state lets it.
+    void _doSoundAction(const SoundActionData& sound);
     // The next group chosen for a finished animation of those groups; 0 for none.
     bool chooseNextGroup(int groups, AnimationGroupData& chosen) const;
     void _clearNonSceneProps();

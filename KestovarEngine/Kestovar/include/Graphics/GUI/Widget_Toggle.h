@@ -44,9 +44,13 @@ public:
     std::string mTextOff;
     float mTextScale = 1.0f;
     Color mTextColor{0, 0, 0, 255};
-    // 0: on caption right of the switch, off caption left of it; 1: both to
-    // the right, on at the top edge, off at the bottom edge; else none.
-    int32_t mTextLayout = 1;
+    // Where the captions go; a value that is neither draws none.
+    enum TextLayout : int32_t
+    {
+        TL_EITHER_SIDE = 0, // on caption right of the switch, off caption left of it
+        TL_STACKED = 1,     // both to the right, on at the top edge, off at the bottom edge
+    };
+    int32_t mTextLayout = TL_STACKED;
     bool mOn = false;
     bool mChanged = false;
 };

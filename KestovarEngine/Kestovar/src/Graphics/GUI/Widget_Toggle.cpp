@@ -117,12 +117,12 @@ void Widget_Toggle::draw(SpriteBatch* batch)
     const Vector2 off = mFont->measureString(mTextOff, 1.0f);
     Vector2 onPos;
     Vector2 offPos;
-    if (mTextLayout == 1)
+    if (mTextLayout == TL_STACKED)
     {
         onPos = Vector2(0.51f * box.x, -0.5f * box.y);
         offPos = Vector2(0.51f * box.x, 0.5f * box.y - off.y * s);
     }
-    else if (mTextLayout == 0)
+    else if (mTextLayout == TL_EITHER_SIDE)
     {
         onPos = Vector2(box.x / 2.0f + 16.0f, on.y * s / 2.0f);
         offPos = Vector2(-box.x / 2.0f - off.x * s - 16.0f, off.y * s / 2.0f);

@@ -34,7 +34,7 @@ void Widget_Toggle::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent
     }
     if (layout.hasAttribute("align"))
     {
-        mTextLayout = StringHelper::toLower(layout._parseString("align")) == "leftright" ? 0 : 1;
+        mTextLayout = StringHelper::toLower(layout._parseString("align")) == "leftright" ? TL_EITHER_SIDE : TL_STACKED;
     }
     if (layout.hasAttribute("textColorRGB"))
     {

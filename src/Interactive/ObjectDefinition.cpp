@@ -1,0 +1,164 @@
+#include "Interactive/ObjectDefinition.h"
+
+#include "ContentRoots.h"
+
+#include "IO/ContentReader.h"
+#include "IO/XML.h"
+#include "Utilities/Logger.h"
+
+#include <charconv>
+
+namespace Ondrel
+{
+
+using Kestovar::ContentReader;
+using Kestovar::FloatRange;
+using Kestovar::Vector2;
+
+namespace
+{
+
+// Shortest text that reads back as the same float.
+std::string floatText(float value)
+{
+    char buffer[32];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string vectorText(const Vector2& v)
+{
+    return floatText(v.x) + " " + floatText(v.y);
+}
+
+void readShapes(ContentReader& shapes, ObjectDefinition& out)
+{
+    shapes.forEachChild("Shape", [&](ContentReader& shape) {
+        std::vector<Vector2> polygon;
+        shape.forEachChild("Point", [&](ContentReader& point) {
+            Vector2 position;
+            if (point.require("pos", position))
+            {
+                polygon.push_back(position);
+            }
+        });
+        out.mShapes.push_back(polygon);
+    });
+}
+
+void readSprites(ContentReader& sprites, ObjectDefinition& out)
+{
+    sprites.forEachChild("Sprite", [&](ContentReader& element) {
+        ObjectSpriteDefinition sprite = ObjectSpriteDefinition::defaults();
+        bool usable = element.require("filename", sprite.mFileName);
+        usable = element.require("pos", sprite.mPosition) && usable;
+        usable = element.require("angle", sprite.mAngleDegrees) && usable;
+        usable = element.require("gridSize", sprite.mGridSize) && usable;
+        if (usable && !ContentRoots::isInRoots(sprite.mFileName, {ContentRoots::SPRITES}))
+        {
+            element.refuse("filename", "is not a sprite file inside \"/Sprites/\"");
+            usable = false;
+        }
+        element.read("sizeRefAnim", sprite.mSizeRefAnim);
+        sprite.mIsBackground = element.flag("isBackground", false);
+        sprite.mHasVisible = element.read("visible", sprite.mVisible);
+        if (usable)
+        {
+            out.mSprites.push_back(sprite);
+        }
+    });
+}
+
+} // namespace
+
+bool ObjectDefinition::read(const std::string& path, xmlNodePtr root, ObjectDefinition& out)
+{
+    if (root == nullptr || !ContentReader::isElement(root, "InteractiveObject"))
+    {
+        Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
+                                 "%s: not an object definition (root element \"InteractiveObject\" expected)\n",
+                                 path.c_str());
+        return false;
+    }
+    ContentReader reader(path, root);
+    reader.forEachChild(nullptr, [&](ContentReader& child) {
+        if (ContentReader::isElement(child.element(), "Shapes"))
+        {
+            readShapes(child, out);
+        }
+        else if (ContentReader::isElement(child.element(), "Sprites"))
+        {
+            out.mHasSprites = true;
+            readSprites(child, out);
+        }
+        else if (ContentReader::isElement(child.element(), "DefaultProperties"))
+        {
+            Kestovar::XML::parsePropertyList(child.element(), out.mDefaultProperties);
+        }
+    });
+    if (!out.mHasSprites)
+    {
+        Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
+                                 "%s: object definition without a \"Sprites\" element\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string ObjectDefinition::write() const
+{
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "InteractiveObject");
+    xmlDocSetRootElement(doc, root);
+
+    xmlNodePtr shapes = xmlNewChild(root, nullptr, BAD_CAST "Shapes", nullptr);
+    for (const std::vector<Vector2>& polygon : mShapes)
+    {
+        xmlNodePtr shape = xmlNewChild(shapes, nullptr, BAD_CAST "Shape", nullptr);
+        for (const Vector2& point : polygon)
+        {
+            xmlNodePtr element = xmlNewChild(shape, nullptr, BAD_CAST "Point", nullptr);
+            xmlNewProp(element, BAD_CAST "pos", BAD_CAST vectorText(point).c_str());
+        }
+    }
+
+    xmlNodePtr sprites = xmlNewChild(root, nullptr, BAD_CAST "Sprites", nullptr);
+    for (const ObjectSpriteDefinition& sprite : mSprites)
+    {
+        xmlNodePtr element = xmlNewChild(sprites, nullptr, BAD_CAST "Sprite", nullptr);
+        xmlNewProp(element, BAD_CAST "filename", BAD_CAST sprite.mFileName.c_str());
+        xmlNewProp(element, BAD_CAST "pos", BAD_CAST vectorText(sprite.mPosition).c_str());
+        xmlNewProp(element, BAD_CAST "angle", BAD_CAST floatText(sprite.mAngleDegrees).c_str());
+        xmlNewProp(element, BAD_CAST "gridSize", BAD_CAST vectorText(sprite.mGridSize).c_str());
+        xmlNewProp(element, BAD_CAST "sizeRefAnim", BAD_CAST sprite.mSizeRefAnim.c_str());
+        xmlNewProp(element, BAD_CAST "isBackground", BAD_CAST(sprite.mIsBackground ? "true" : "false"));
+        if (sprite.mHasVisible)
+        {
+            xmlNewProp(element, BAD_CAST "visible", BAD_CAST(sprite.mVisible ? "true" : "false"));
+        }
+    }
+
+    Kestovar::XML::newPropertyList(root, mDefaultProperties, "DefaultProperties");
+
+    xmlChar* bytes = nullptr;
+    int length = 0;
+    xmlDocDumpFormatMemory(doc, &bytes, &length, 1);
+    std::string text(reinterpret_cast<const char*>(bytes), size_t(length));
+    xmlFree(bytes);
+    xmlFreeDoc(doc);
+    return text;
+}
+
+bool isClockwise(const std::vector<Vector2>& polygon)
+{
+    float twiceArea = 0.0f;
+    for (size_t i = 0; i < polygon.size(); ++i)
+    {
+        const Vector2& a = polygon[i];
+        const Vector2& b = polygon[(i + 1) % polygon.size()];
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    return twiceArea < 0.0f;
+}
+
+} // namespace Ondrel
