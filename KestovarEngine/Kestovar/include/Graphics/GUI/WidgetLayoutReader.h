@@ -66,6 +66,14 @@ public:
     void _parseFourPaddings(const char* all, const char* left, const char* right, const char* top, const char* bottom,
                             float out[4]);
 
+    // The "if present" forms: the attribute read as above into `out` when
+    // it is there (a refused value reads as 0, false or black); true then.
+    bool readIfPresent(const char* name, float& out);
+    bool readIfPresent(const char* name, bool& out);
+    bool readIfPresent(const char* name, Vector2& out);
+    bool readIfPresent(const char* name, Color& out, bool withAlpha);
+    bool readIfPresent(const char* name, SharedPtr<Texture>& out) const;
+
     // The value truncated toward zero and kept within int; 0 for NaN.
     static int clampToInt(double value);
 

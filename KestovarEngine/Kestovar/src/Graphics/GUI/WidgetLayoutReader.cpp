@@ -217,6 +217,44 @@ void WidgetLayoutReader::_parseFourPaddings(const char* all, const char* left, c
     out[3] = _parseFloat(bottom);
 }
 
+bool WidgetLayoutReader::readIfPresent(const char* name, float& out)
+{
+    const bool present = hasAttribute(name);
+    out = present ? _parseFloat(name) : out;
+    return present;
+}
+
+bool WidgetLayoutReader::readIfPresent(const char* name, bool& out)
+{
+    const bool present = hasAttribute(name);
+    out = present ? _parseBool(name) : out;
+    return present;
+}
+
+bool WidgetLayoutReader::readIfPresent(const char* name, Vector2& out)
+{
+    const bool present = hasAttribute(name);
+    out = present ? _parsePair(name) : out;
+    return present;
+}
+
+bool WidgetLayoutReader::readIfPresent(const char* name, Color& out, bool withAlpha)
+{
+    const bool present = hasAttribute(name);
+    out = present ? _parseColor(name, withAlpha) : out;
+    return present;
+}
+
+bool WidgetLayoutReader::readIfPresent(const char* name, SharedPtr<Texture>& out) const
+{
+    const bool present = hasAttribute(name);
+    if (present)
+    {
+        out = _getTextureAttribute(name);
+    }
+    return present;
+}
+
 int WidgetLayoutReader::clampToInt(double value)
 {
     if (!(value == value))

@@ -10,14 +10,8 @@ namespace Kestovar
 void Widget_Canvas::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent)
 {
     (void)parent;
-    if (layout.hasAttribute("tapDuration"))
-    {
-        mTapDuration = layout._parseFloat("tapDuration");
-    }
-    if (layout.hasAttribute("tapDistance"))
-    {
-        mTapDistance = layout._parseFloat("tapDistance");
-    }
+    layout.readIfPresent("tapDuration", mTapDuration);
+    layout.readIfPresent("tapDistance", mTapDistance);
 }
 
 } // namespace Kestovar

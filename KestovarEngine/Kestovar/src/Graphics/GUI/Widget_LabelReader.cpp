@@ -76,10 +76,7 @@ void Widget_Label::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent)
     {
         setRotation(layout._parseFloat("angleDegrees"));
     }
-    if (layout.hasAttribute("bgBlendColorRGBA"))
-    {
-        mBGColor = layout._parseColor("bgBlendColorRGBA", true);
-    }
+    layout.readIfPresent("bgBlendColorRGBA", mBGColor, true);
     if (layout.hasAttribute("numTiles"))
     {
         const Vector2 tiles = layout._parsePair("numTiles");
@@ -96,10 +93,7 @@ void Widget_Label::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent)
             setTileOffset(layout._parsePair("tileOffset"));
         }
     }
-    if (layout.hasAttribute("textColorRGB"))
-    {
-        mTextColor = layout._parseColor("textColorRGB", false);
-    }
+    layout.readIfPresent("textColorRGB", mTextColor, false);
     const float scale = layout._parseFloat("textScale");
     if (scale != 0.0f)
     {

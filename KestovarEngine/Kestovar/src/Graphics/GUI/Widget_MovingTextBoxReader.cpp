@@ -44,10 +44,7 @@ void Widget_MovingTextBox::_updateFromLayout(WidgetLayoutReader& layout, Widget*
         mSpeed = speed;
     }
     mTextColor = layout._parseColor("textColorRGB", false);
-    if (layout.hasAttribute("bgBlendColorRGB"))
-    {
-        mBGColor = layout._parseColor("bgBlendColorRGB", false);
-    }
+    layout.readIfPresent("bgBlendColorRGB", mBGColor, false);
     const float scale = layout._parseFloat("textScale");
     if (scale != 0.0f)
     {

@@ -37,10 +37,7 @@ void Widget_PushButton::_updateFromLayout(WidgetLayoutReader& layout, Widget* pa
     {
         mText = literal;
     }
-    if (layout.hasAttribute("reactOnDown"))
-    {
-        mReactOnDown = layout._parseBool("reactOnDown");
-    }
+    layout.readIfPresent("reactOnDown", mReactOnDown);
     if (layout.hasAttribute("angleDegrees"))
     {
         setRotation(layout._parseFloat("angleDegrees"));
@@ -50,22 +47,10 @@ void Widget_PushButton::_updateFromLayout(WidgetLayoutReader& layout, Widget* pa
         mHilightColor = layout._parseColor("hilightColorRGB", false);
         mTextHilightColor = mHilightColor;
     }
-    if (layout.hasAttribute("textColorRGB"))
-    {
-        mTextColor = layout._parseColor("textColorRGB", false);
-    }
-    if (layout.hasAttribute("textHilightColorRGB"))
-    {
-        mTextHilightColor = layout._parseColor("textHilightColorRGB", false);
-    }
-    if (layout.hasAttribute("disabledColorRGB"))
-    {
-        mDisabledColor = layout._parseColor("disabledColorRGB", false);
-    }
-    if (layout.hasAttribute("disabledTextColorRGB"))
-    {
-        mDisabledTextColor = layout._parseColor("disabledTextColorRGB", false);
-    }
+    layout.readIfPresent("textColorRGB", mTextColor, false);
+    layout.readIfPresent("textHilightColorRGB", mTextHilightColor, false);
+    layout.readIfPresent("disabledColorRGB", mDisabledColor, false);
+    layout.readIfPresent("disabledTextColorRGB", mDisabledTextColor, false);
     const Vector2 box = getSize();
     if (layout.hasAttribute("edgePadding"))
     {
@@ -77,35 +62,20 @@ void Widget_PushButton::_updateFromLayout(WidgetLayoutReader& layout, Widget* pa
         mEdgePaddingH = f * box.x;
         mEdgePaddingV = f * box.y;
     }
-    if (layout.hasAttribute("edgePaddingH"))
-    {
-        mEdgePaddingH = layout._parseFloat("edgePaddingH");
-    }
-    else if (layout.hasAttribute("edgePaddingRelativeH"))
+    if (!layout.readIfPresent("edgePaddingH", mEdgePaddingH) && layout.hasAttribute("edgePaddingRelativeH"))
     {
         mEdgePaddingH = layout._parseFloat("edgePaddingRelativeH") * box.x;
     }
-    if (layout.hasAttribute("edgePaddingV"))
-    {
-        mEdgePaddingV = layout._parseFloat("edgePaddingV");
-    }
-    else if (layout.hasAttribute("edgePaddingRelativeV"))
+    if (!layout.readIfPresent("edgePaddingV", mEdgePaddingV) && layout.hasAttribute("edgePaddingRelativeV"))
     {
         mEdgePaddingV = layout._parseFloat("edgePaddingRelativeV") * box.y;
     }
-    if (layout.hasAttribute("textOffset"))
-    {
-        mTextOffset = layout._parsePair("textOffset");
-    }
-    else if (layout.hasAttribute("textOffsetRelative"))
+    if (!layout.readIfPresent("textOffset", mTextOffset) && layout.hasAttribute("textOffsetRelative"))
     {
         mTextOffset = layout._parsePair("textOffsetRelative") * box;
     }
-    if (layout.hasAttribute("textHilightOffset"))
-    {
-        mHilightTextOffset = layout._parsePair("textHilightOffset");
-    }
-    else if (layout.hasAttribute("textHilightOffsetRelative"))
+    if (!layout.readIfPresent("textHilightOffset", mHilightTextOffset) &&
+        layout.hasAttribute("textHilightOffsetRelative"))
     {
         mHilightTextOffset = layout._parsePair("textHilightOffsetRelative") * box;
     }

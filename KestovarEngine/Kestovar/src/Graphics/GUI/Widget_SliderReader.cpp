@@ -11,37 +11,19 @@ namespace Kestovar
 void Widget_Slider::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent)
 {
     (void)parent;
-    if (layout.hasAttribute("texBGName"))
-    {
-        mBGTexture = layout._getTextureAttribute("texBGName");
-    }
-    if (layout.hasAttribute("texHandleName"))
-    {
-        mHandleTexture = layout._getTextureAttribute("texHandleName");
-    }
+    layout.readIfPresent("texBGName", mBGTexture);
+    layout.readIfPresent("texHandleName", mHandleTexture);
     if (layout.hasAttribute("texStepName"))
     {
         mStepTexture = layout._getTextureAttribute("texStepName");
         mShowSteps = true;
     }
-    if (layout.hasAttribute("texLineName"))
-    {
-        mLineTexture = layout._getTextureAttribute("texLineName");
-    }
+    layout.readIfPresent("texLineName", mLineTexture);
     const bool rangeGiven =
         layout.hasAttribute("minSlideVal") || layout.hasAttribute("maxSlideVal") || layout.hasAttribute("slideStep");
-    if (layout.hasAttribute("minSlideVal"))
-    {
-        mMinValue = layout._parseFloat("minSlideVal");
-    }
-    if (layout.hasAttribute("maxSlideVal"))
-    {
-        mMaxValue = layout._parseFloat("maxSlideVal");
-    }
-    if (layout.hasAttribute("slideStep"))
-    {
-        mSlideStep = layout._parseFloat("slideStep");
-    }
+    layout.readIfPresent("minSlideVal", mMinValue);
+    layout.readIfPresent("maxSlideVal", mMaxValue);
+    layout.readIfPresent("slideStep", mSlideStep);
     if (rangeGiven)
     {
         // The step marks follow the range and step the layout gives.

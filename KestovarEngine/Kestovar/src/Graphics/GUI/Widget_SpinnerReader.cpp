@@ -18,14 +18,8 @@ void Widget_SlideWheel::_updateFromLayout(WidgetLayoutReader& layout, Widget* pa
 {
     (void)parent;
     mTexture = layout._getTextureAttribute("texName");
-    if (layout.hasAttribute("uv_scale"))
-    {
-        mUVScale = layout._parsePair("uv_scale");
-    }
-    if (layout.hasAttribute("warp_uv"))
-    {
-        mWarp = layout._parseBool("warp_uv");
-    }
+    layout.readIfPresent("uv_scale", mUVScale);
+    layout.readIfPresent("warp_uv", mWarp);
     setPadding(layout._parseFloat("paddingL"), layout._parseFloat("paddingR"), layout._parseFloat("paddingT"),
                layout._parseFloat("paddingB"));
 }

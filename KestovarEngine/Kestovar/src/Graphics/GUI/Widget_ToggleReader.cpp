@@ -36,19 +36,13 @@ void Widget_Toggle::_updateFromLayout(WidgetLayoutReader& layout, Widget* parent
     {
         mTextLayout = StringHelper::toLower(layout._parseString("align")) == "leftright" ? TL_EITHER_SIDE : TL_STACKED;
     }
-    if (layout.hasAttribute("textColorRGB"))
-    {
-        mTextColor = layout._parseColor("textColorRGB", false);
-    }
+    layout.readIfPresent("textColorRGB", mTextColor, false);
     if (layout.hasAttribute("textScale"))
     {
         const float scale = layout._parseFloat("textScale");
         mTextScale = scale == 0.0f ? 1.0f : scale;
     }
-    if (layout.hasAttribute("startOn"))
-    {
-        mOn = layout._parseBool("startOn");
-    }
+    layout.readIfPresent("startOn", mOn);
 }
 
 } // namespace Kestovar
