@@ -1,5 +1,6 @@
 #include "ShapePaint.h"
 
+#include "JpegWriter.h"
 #include "PngWriter.h"
 
 #include <algorithm>
@@ -166,7 +167,22 @@ std::vector<uint8_t> paintPixels(int width, int height, const std::vector<Layer>
 
 bool paint(const std::string& path, int width, int height, const std::vector<Layer>& layers)
 {
-    return writePngRgba(path, width, height, paintPixels(width, height, layers));
+    const std::vector<uint8_t> rgba = paintPixels(width, height, layers);
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0)
+    {
+        // No alpha in a JPEG: the picture over black.
+        std::vector<uint8_t> rgb;
+        rgb.reserve(rgba.size() / 4 * 3);
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+        {
+            for (int c = 0; c < 3; ++c)
+            {
+                rgb.push_back(static_cast<uint8_t>(rgba[i + c] * rgba[i + 3] / 255));
+            }
+        }
+        return writeJpegRgb(path, width, height, rgb);
+    }
+    return writePngRgba(path, width, height, rgba);
 }
 
 std::vector<Layer> panel(int w, int h, float radius, float border, Rgba edge, Rgba fill)

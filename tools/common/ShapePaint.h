@@ -51,7 +51,8 @@ std::vector<Layer> panel(int w, int h, float radius, float border, Rgba edge, Rg
 // Paints the layers into straight (not premultiplied) RGBA pixels, rows from
 // the top.
 std::vector<uint8_t> paintPixels(int width, int height, const std::vector<Layer>& layers);
-// Paints the layers and writes them as a PNG file.
+// Paints the layers and writes them as a PNG file, or as a JPEG over black
+// when the path ends in ".jpg".
 bool paint(const std::string& path, int width, int height, const std::vector<Layer>& layers);
 
 } // namespace KestovarTools
