@@ -246,7 +246,8 @@ void Screen_MainMenu::bindCharacter()
 void Screen_MainMenu::loadParticleTextures()
 {
     mParticleTextures.clear();
-    for (const char* path : {"/Textures/Music_Note-sized.png", "/Textures/Music_Note_2-sized.png", "/Textures/tear_0.png"})
+    for (const char* path :
+         {"/Textures/Music_Note-sized.png", "/Textures/Music_Note_2-sized.png", "/Textures/tear_0.png"})
     {
         mParticleTextures.push_back(texture(path));
     }

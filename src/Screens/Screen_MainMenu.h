@@ -37,8 +37,7 @@ public:
     // Widget ids less 1000 of the events that, oldest first, show the build
     // information; the last is always the tap on widget 202 that checks them.
     static constexpr int DEBUG_ORDER_LENGTH = 10;
-    static constexpr int DEBUG_ORDER[DEBUG_ORDER_LENGTH] = {-331, -724, -639, -82, -373,
-                                                            -748, -588, -680, -414, -798};
+    static constexpr int DEBUG_ORDER[DEBUG_ORDER_LENGTH] = {-331, -724, -639, -82, -373, -748, -588, -680, -414, -798};
 
     static constexpr int PARTICLE_CAPACITY = 50;
     static constexpr int MUSIC_MAIN_MENU = 1;
@@ -85,10 +84,7 @@ public:
     float getCharacterTouchTime() const { return mCharacterTouchTime; }
     Kestovar::Vector2 getMusicNoteBasePos() const { return mMusicNoteBasePos; }
     Kestovar::Vector2 getMusicNoteSize() const { return mMusicNoteSize; }
-    const std::vector<Kestovar::SharedPtr<Kestovar::Texture>>& getParticleTextures() const
-    {
-        return mParticleTextures;
-    }
+    const std::vector<Kestovar::SharedPtr<Kestovar::Texture>>& getParticleTextures() const { return mParticleTextures; }
 
 private:
     void registerLoadSteps();

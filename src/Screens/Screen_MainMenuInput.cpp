@@ -127,8 +127,8 @@ void Screen_MainMenu::updateMusicNote(float dt)
     if (Widget* note = widget(W_MUSIC_NOTE))
     {
         const double a = 4.0 * static_cast<double>(mMenuTime);
-        note->setLocalPosition(mMusicNoteBasePos +
-                               Vector2(static_cast<float>(5.0 * std::cos(a)), static_cast<float>(-5.0 * std::fabs(std::sin(a)))));
+        note->setLocalPosition(mMusicNoteBasePos + Vector2(static_cast<float>(5.0 * std::cos(a)),
+                                                           static_cast<float>(-5.0 * std::fabs(std::sin(a)))));
         note->setBaseSize(mMusicNoteSize * static_cast<float>(1.0 + 0.025 * std::fabs(std::cos(a))));
         note->setRotation(static_cast<float>(10.0 * std::cos(a)));
     }
@@ -333,8 +333,8 @@ void Screen_MainMenu::checkDebugOrder()
     for (int i = 0; i < DEBUG_ORDER_LENGTH && matches; ++i)
     {
         // The i-th oldest of the ten held: the newest sits at the head.
-        const int slot = (mTapHistory.mHead - (DEBUG_ORDER_LENGTH - 1 - i) + 2 * mTapHistory.mCapacity) %
-                         mTapHistory.mCapacity;
+        const int slot =
+            (mTapHistory.mHead - (DEBUG_ORDER_LENGTH - 1 - i) + 2 * mTapHistory.mCapacity) % mTapHistory.mCapacity;
         matches = mTapHistory.mData[slot] == DEBUG_ORDER[i];
     }
     mTapHistory.mHead = 0;

@@ -11,9 +11,11 @@
 #include "Screens/Screen_MainMenu.h"
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
+#include "Database/DatabaseManager.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_ProgressBar.h"
 #include "Sound/SoundManager.h"
+#include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,47 @@ TEST_F(MainMenuTest, TheWaysOut)
         ASSERT_EQ(ScreenManager::mPrepList.size(), 2u) << id;
         EXPECT_EQ(ScreenManager::mPrepList[1].name, static_cast<unsigned>(target)) << id;
     }
+}
+
+// The main menu's rate prompt counts the finished levels of this game's
+// database alone, and its answer's event names no page.
+TEST_F(MainMenuTest, TheRatePromptCountsThisGameAlone)
+{
+    KestovarTest::TempDatabase sibling("CREATE TABLE LevelInfo (Name TEXT, TimesFinished INTEGER);");
+    ASSERT_TRUE(DatabaseManager::openDatabase(sibling.path(), DatabaseManager::SIBLING_GAME_DATABASE_KEY));
+    sibling.exec("INSERT INTO LevelInfo VALUES ('LN_A', 50)");
+    sql("UPDATE PlayerData SET EventValue=1 WHERE EventName='RateMePromptEligible'");
+    sql("UPDATE Settings SET Value=1 WHERE Name='RateAppAvailable'");
+    sql("DELETE FROM PlayerData WHERE EventName='RateMePromptNumToPrompt'");
+    sql("INSERT INTO PlayerData (EventName, EventValue) VALUES ('RateMePromptNumToPrompt', 10)");
+    sql("UPDATE LevelInfo SET TimesFinished=0");
+    sql("UPDATE LevelInfo SET TimesFinished=9 WHERE ID=100");
+    ASSERT_NE(pushMenu(false), nullptr);
+    run(0.1f);
+    EXPECT_EQ(topAs<Screen_Dialogue>(), nullptr) << "9 finished here; the sibling's 50 do not count";
+
+    sql("UPDATE LevelInfo SET TimesFinished=10 WHERE ID=100");
+    clearScreens();
+    ASSERT_NE(pushMenu(false), nullptr);
+    run(0.1f);
+    Screen_Dialogue* prompt = topAs<Screen_Dialogue>();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(scalar("SELECT EventValue FROM PlayerData WHERE EventName='RateMePromptNumToPrompt'"), "16");
+
+    run(Screen_Dialogue::ANIMATION_LENGTH + 0.05f);
+    mLog.clear();
+    tap(prompt->getWidgetManager()->getWidget(10));
+    for (int i = 0; i < 60 && mLog.count(MID_AnalyticsEvent) == 0; ++i)
+    {
+        frame();
+    }
+    ASSERT_EQ(mLog.count(MID_AnalyticsEvent), 1);
+    const PropertyList& event = mLog.last(MID_AnalyticsEvent)->properties;
+    EXPECT_EQ(event["button_pressed"].asString(), "rate_prompt_yes");
+    EXPECT_EQ(event["from_location"].asString(), "screen_main_menu");
+    EXPECT_FALSE(event.keyExists("target_url"));
+    EXPECT_EQ(mLog.count(MID_OpenLink), 1);
+    EXPECT_EQ(scalar("SELECT EventValue FROM PlayerData WHERE EventName='RateMePromptEligible'"), "0");
 }
 
 // Drawn for real: while booting the curtain hangs closed with the maker's
