@@ -253,7 +253,13 @@ TEST_F(MainMenuTest, TheMusicNoteAndTheWaterDrop)
     event(Screen_MainMenu::W_MUSIC_NOTE);
     EXPECT_EQ(screen->liveParticles(), 11) << "a second tap during the pop is ignored";
 
+    // Two notes of the melody on the badges, then the drop: it breaks the
+    // tune and still squirts.
+    event(MenuScreen::W_BADGE_FIRST + 3);
+    event(MenuScreen::W_BADGE_FIRST + 1);
+    ASSERT_EQ(screen->getSequence().matched(), 2);
     event(Screen_MainMenu::W_WATER);
+    EXPECT_EQ(screen->getSequence().matched(), 0);
     EXPECT_EQ(screen->liveParticles(), 16);
     event(Screen_MainMenu::W_WATER);
     EXPECT_EQ(screen->liveParticles(), 16);
