@@ -127,7 +127,7 @@ const std::vector<Image> kImages = {
     // The main menu: its backdrop (sky over the sea), the play button, the
     // music note with its staff, the water drop, the button back to the
     // title, the notes and drop it sends flying, the maker's emblem and the
-    // progress bar shown while it boots, and its curtain.
+    // progress bar shown while it boots (its curtain comes from worldgen).
     {"main_menu_backdrop.png", 256, 384,
      [] {
          std::vector<Layer> l{{roundedBox(0, 0, 256, 384, 0), rgb(150, 210, 245)}};
@@ -189,18 +189,6 @@ const std::vector<Image> kImages = {
      }},
     {"ui_progress_bar_bg.png", 256, 89, [] { return panel(256, 89, 40, 6, rgb(20, 20, 30), rgb(70, 70, 90)); }},
     {"ui_progress_bar_fg.png", 256, 89, [] { return panel(256, 89, 40, 6, rgb(30, 100, 30), rgb(110, 210, 80)); }},
-    {"shower_curtain_01.png", 128, 256,
-     [] {
-         std::vector<Layer> l;
-         const Rgba colours[] = {rgb(250, 250, 255), rgb(140, 210, 170)};
-         for (int i = 0; i < 4; ++i)
-         {
-             l.push_back({roundedBox(i * 32.0f, 0, i * 32.0f + 32.0f, 256, 0), colours[i % 2]});
-             l.push_back({roundedBox(i * 32.0f + 30.0f, 0, i * 32.0f + 32.0f, 256, 0), rgb(0, 0, 0, 30)});
-             l.push_back({arc(i * 32.0f + 16.0f, 10, 4, 7, 0.0f, 2.0f * PI), rgb(200, 200, 210)});
-         }
-         return l;
-     }},
     // Dialogue panels, dark under the dialogue's light texts: the standard one
     // and the two storyline themes.
     {"dialogue_panel.png", 256, 256, [] { return panel(256, 256, 30, 7, rgb(236, 196, 110), rgb(70, 48, 40)); }},
