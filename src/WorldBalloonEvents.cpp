@@ -49,8 +49,7 @@ void World::_waterBalloonCallback(void* params)
         case WBCR_LAVA:
         case WBCR_KILL_RADIUS:
         case WBCR_TERRAIN:
-        case WBCR_OBJECT:
-        {
+        case WBCR_OBJECT: {
             const int n = int(record->mContents.size());
             const int mud = balloon->numParticlesOfFluidType(FT_MUD);
             const int steam = balloon->numParticlesOfFluidType(FT_STEAM);
@@ -74,8 +73,7 @@ void World::_waterBalloonCallback(void* params)
             balloon->pop(mFluids.get());
             break;
         }
-        case WBCR_FILLED_ON_SPOUT:
-        {
+        case WBCR_FILLED_ON_SPOUT: {
             if (record->mFluidType == FT_STEAM && mBalloonSoundFlag)
             {
                 if (mBalloonLoopSound)
@@ -127,8 +125,8 @@ void World::_emitBalloonBurst(const Vector2& position, float spread)
         const float lifetime = between(0.75f, 1.0f);
         const float spin = randomSpin(30, 30);
         const int texture = fleck ? 30 : 54 + int(Kestovar::Random::global().next() % 2);
-        Kestovar::Particle* p =
-            addEffect(*mEffectParticles, position, second, randomDegree(), Vector2(size, size), lifetime, spin, texture);
+        Kestovar::Particle* p = addEffect(*mEffectParticles, position, second, randomDegree(), Vector2(size, size),
+                                          lifetime, spin, texture);
         if (p != nullptr)
         {
             p->endSize = Vector2(size, size) * 0.5f;

@@ -150,8 +150,8 @@ TEST_F(WorldFloaters, FloatersCollideWithoutPassingThroughEachOther)
 {
     struct Case
     {
-        Vector2 offset;     // of the second body from the first
-        Vector2 motion;     // per step, second body; the first gets the opposite
+        Vector2 offset; // of the second body from the first
+        Vector2 motion; // per step, second body; the first gets the opposite
     };
     const Case cases[] = {
         {Vector2(0.5f, 7.0f), Vector2(0.0f, 0.0f)},
@@ -284,8 +284,8 @@ TEST_F(WorldFloaters, BodiesThatLeaveTheLevelSidewaysAreRemoved)
     mWorld = load(emptyMap(40, 40));
     const float width = mWorld->mLevelBounds.mMax.x - mWorld->mLevelBounds.mMin.x;
     Floater* left = add(makeFloater(Vector2(mWorld->mLevelBounds.mMin.x - 5.0f, 10.0f)));
-    Floater* below = add(makeFloater(Vector2(mWorld->mLevelBounds.mMin.x + width * 0.5f,
-                                             mWorld->mLevelBounds.mMin.y - 8.0f)));
+    Floater* below =
+        add(makeFloater(Vector2(mWorld->mLevelBounds.mMin.x + width * 0.5f, mWorld->mLevelBounds.mMin.y - 8.0f)));
     below->mGravityScale = 0.0f;
     frame(*mWorld);
     EXPECT_FALSE(present(left));
@@ -304,7 +304,8 @@ TEST_F(WorldFloaters, LongRunWithExtremeSettingsStaysFinite)
     bodies.push_back(add(makeFloater(middle, 2.0f, props({{"ShapeMatchingK", "1e20"}, {"EdgeSpringK", "1e20"}}))));
     bodies.push_back(add(makeFloater(middle + Vector2(5, 0), 2.0f, props({{"PointMass", "0"}}))));
     bodies.push_back(add(makeFloater(middle + Vector2(-5, 0), 2.0f,
-                                     props({{"PointMass", "1e20"}, {"BuoyancyScalar", "1e30"},
+                                     props({{"PointMass", "1e20"},
+                                            {"BuoyancyScalar", "1e30"},
                                             {"CollisionElasticityWorld", "1e10"},
                                             {"CollisionElasticityFluid", "1e10"}}))));
     bodies.push_back(add(makeFloater(middle + Vector2(0, 6), 2.0f, props({{"CollisionFrictionWorld", "-1e10"}}))));
