@@ -57,6 +57,10 @@ class Switch;
 //   WorldLoading.cpp        the load chain from the level image to the done callback
 //   WorldObjectsFile.cpp    the level objects file reader
 //   WorldObjects.cpp        starting, finishing and discarding object loads
+//   WorldObjectTypes.cpp    the object kinds by their level file "Type"
+//   WorldObjectEvents.cpp   what loaded objects change, parents, the kinds' records
+//   WorldGoalItemEvents.cpp the goal items' records: splashes, stars, blasts, kill count
+//   WorldRules.cpp          the level's requirement words and what it can still produce
 //   WorldCells.cpp          cell edits every other part uses (clear, redraw flags, decorations)
 //   WorldCollision.cpp      the collision clean-up, edge masks and segments
 //   WorldQueries.cpp        terrain searches and the ray cast
@@ -279,6 +283,51 @@ public:
     void _gotMixSE(void* params);
     void _gotSpoutSE(void* params);
     void _gotFanSE(void* params);
+
+    // --- Objects file, object events and rules --------------------------------
+    // (WorldObjectsFile.cpp, WorldObjectTypes.cpp, WorldObjectEvents.cpp,
+    // WorldGoalItemEvents.cpp, WorldRules.cpp)
+
+    // The object of a level file's "Type" (lower-cased): the kind's class
+    // with the world's callbacks set, or a plain object for a type without
+    // one. Null when the kind is not made at all (see WorldObjectTypes.cpp).
+    InteractiveObject* _createObjectOfType(const std::string& type, const Kestovar::Vector2& position, float angle,
+                                           const Kestovar::Vector2& scale);
+    // A callback on one of the world's handlers, for the objects it owns.
+    Kestovar::SharedPtr<Kestovar::Callback> _handler(void (World::*method)(void*));
+    // Whether an object takes part in this play mode (its PlatinumType
+    // against the locked goal items or the mystery storyline; every object in
+    // the editor).
+    bool _isPresent(const InteractiveObject* object) const;
+    // What a loaded object changes in the level (terrain it clears or fills,
+    // the lists it joins), once its definition has loaded.
+    void _objectLoaded(InteractiveObject* object);
+    // Creates one of the character's shower-head spouts at the room.
+    Spout* _createShowerHead(bool vexley);
+    // The second character's food, chosen among the unlocked ones.
+    void _createVexleyFood();
+    // The character's skeleton at the room.
+    void _setupCharacter(bool vexley);
+    // Cuts the links the objects and the rules object hold to an object that
+    // is going (spout, converter and balloon links, goal entries); called by
+    // _forgetObject, which empties the world's own lists.
+    void _forgetObjectLinks(InteractiveObject* object);
+
+    // Object event handlers (the kinds' mStateChangeCallback).
+    void _spoutStateChangeCallback(void* params);
+    void _starSeedStateChangeCallback(void* params);
+    // One droplet of a spout's emission.
+    void _emitDroplet(const Kestovar::Vector2& position);
+
+    // Rules (WorldRules.cpp). The level's requirement words: the goal-item
+    // set words are the world's, the rest go to the rules object when the
+    // level has loaded.
+    void setLevelRequirements(const std::string& text);
+    // A fluid type (0-4) is in the level or can still appear; -1 asks for
+    // any endless source.
+    bool hasOrCanProduce(int fluidType) const;
+    // Some spout's queue front is this fluid (-1: any of the five).
+    bool _spoutQueueFrontIs(int fluidType) const;
 
     // True once a level image has been turned into a grid.
     bool isLevelLoaded() const { return mGrid != nullptr; }

@@ -5,6 +5,8 @@
 
 #include "World.h"
 
+#include "GameState.h"
+
 #include "Interactive/Spout.h"
 #include "Interactive/WaterBalloon.h"
 #include "WorldEffectParticles.h"
@@ -71,6 +73,10 @@ void World::_waterBalloonCallback(void* params)
             }
             _emitBalloonBurst(balloon->getWorldPosition(), size == 2 ? 2.0f : 1.0f);
             balloon->pop(mFluids.get());
+            if (mGameState)
+            {
+                mGameState->_notifyBalloonPop(balloon, record->mReason);
+            }
             break;
         }
         case WBCR_FILLED_ON_SPOUT: {

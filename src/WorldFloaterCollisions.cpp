@@ -173,9 +173,14 @@ void World::_resolveFloaterVsTerrain(Floater* floater)
             }
         }
 
-        // Back out of the line, keeping half of the mirrored approach.
+        // Back out of the line, keeping half of the mirrored approach. A cell
+        // without a segment (open algae) gives no line to answer to.
         const Vector2 a = segment->mSegmentStart;
         const Vector2 e = segment->mSegmentEnd;
+        if (a == e)
+        {
+            continue;
+        }
         const Vector2 direction = unitOr(e - a);
         const Vector2 normal(-direction.y, direction.x);
         if ((p.position - a).dot(normal) >= PARTICLE_COLLISION_RADIUS)

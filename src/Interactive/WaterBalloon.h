@@ -61,12 +61,12 @@ public:
 
     // Stores up to the free room of particles of one fluid (lava pops the
     // balloon instead, when there is room for it).
-    void addFluidParticles(int fluidType, float dryness, int count);
+    void addFluidParticles(int fluidType, float dryness, int count) override;
     // Hangs the balloon on a spout's mouth; null lets it go.
     void attachToSpout(Spout* spout);
     // Pours the contents into the fluids on a small lattice over the body.
     void pop(Fluids* fluids);
-    bool containsFluidType(int fluidType) const;
+    bool containsFluidType(int fluidType) const override;
     int numParticlesOfFluidType(int fluidType) const;
     // How full the balloon is, 0 at mMinParticles or fewer, 1 at mMaxParticles.
     float getCapacityInterpVal() const;

@@ -105,6 +105,8 @@ TEST_F(WorldFloaters, FloaterBobsInABasinOfWater)
             surface = std::max(surface, p.position.y);
         }
     }
+    ASSERT_GT(liveParticles(*mWorld, FT_WATER), 80);
+    ASSERT_GT(surface, floor + 4.0f);
     Floater* body = add(makeFloater(Vector2(cellCentre(*mWorld, 20, 0).x, surface + 3.0f), 2.0f));
 
     float lowest = 1e9f;
@@ -121,11 +123,11 @@ TEST_F(WorldFloaters, FloaterBobsInABasinOfWater)
     }
     EXPECT_TRUE(present(body));
     // It neither sinks to the floor nor flies off: after the first splash
-    // its centre stays within a band around the water's surface.
-    EXPECT_GT(lowest, floor + 2.0f);
-    EXPECT_LT(highest, surface + 3.0f);
+    // its centre stays within a band of the water's depth.
+    EXPECT_GT(lowest, floor + 2.5f);
+    EXPECT_LT(highest, surface + 2.0f);
     EXPECT_LT(highest, top);
-    EXPECT_LT(highest - lowest, 4.0f);
+    EXPECT_LT(highest - lowest, 3.0f);
 }
 
 // Rock floor and walls, open above.
@@ -214,18 +216,19 @@ TEST_F(WorldFloaters, BalloonFilledOnASpoutDropsOntoCoalPopsAndReleasesItsConten
     mWorld = load(box('C'));
     const Vector2 at = cellCentre(*mWorld, 20, 10);
     WaterBalloon* balloon = addBalloon(at);
-    auto* spout = add(new Spout());
-    spout->mMouthOffset = Vector2(0, -1);
-    spout->setLocalPosition(balloon->point(0).position + Vector2(0.0f, 1.4f));
+    // A spout of 50 water particles whose mouth is 0.4 above the balloon's
+    // attach point: it pours into the balloon instead of the level.
+    auto* spout = add(new Spout(balloon->point(0).position + Vector2(0.0f, 1.4f), 0.0f, Vector2::One,
+                                mWorld->mFluids.get(), SPOUT_OPEN));
+    spout->setProperties(props(
+        {{"FluidType", "water"}, {"NumberParticles", "50"}, {"ParticlesPerSecond", "30"}, {"OffsetToMouth", "0 -1"}}));
     balloon->attachToSpout(spout);
-
-    // The spout hands it one particle per step until it is full.
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 1200 && balloon->mSpout != nullptr; ++i)
     {
-        balloon->addFluidParticles(FT_WATER, 0.0f, 1);
         frame(*mWorld);
     }
     ASSERT_TRUE(present(balloon));
+    EXPECT_EQ(balloon->mStoredParticles.size(), 50u);
     EXPECT_EQ(balloon->mSpout, nullptr);
     EXPECT_NEAR(balloon->getLocalScale().x, 4.0f, 1e-5f);
     EXPECT_NEAR(balloon->getLocalScale().y, 4.0f, 1e-5f);
@@ -293,6 +296,46 @@ TEST_F(WorldFloaters, BodiesThatLeaveTheLevelSidewaysAreRemoved)
     mWorld->mBonusLevel = true;
     frame(*mWorld);
     EXPECT_FALSE(present(below));
+}
+
+// The segment an algae cell offers a body (legacy balloon-algae
+// collisions): half a cell out from the centre along the facing direction
+// M, its left normal M. Open sides: 1 top, 2 right, 4 bottom, 8 left.
+TEST_F(WorldFloaters, AlgaeSegmentsFaceTheOpenSideOrTheBody)
+{
+    mWorld = load(emptyMap(10, 10));
+    const GridCell cell{4, 4};
+    const Vector2 z = cellCentre(*mWorld, 4, 4);
+    constexpr float D = 0.7071f;
+    struct Case
+    {
+        uint8_t open;
+        Vector2 body; // relative to the cell centre
+        Vector2 facing;
+    };
+    const Case cases[] = {
+        {1, Vector2(0, -5), Vector2(0, 1)},      {2, Vector2(0, 0), Vector2(1, 0)},
+        {3, Vector2(0, 0), Vector2(D, D)},       {6, Vector2(0, 0), Vector2(D, -D)},
+        {9, Vector2(0, 0), Vector2(-D, D)},      {12, Vector2(0, 0), Vector2(-D, -D)},
+        {5, Vector2(0, -2), Vector2(0, -1)},     {5, Vector2(0, 2), Vector2(0, 1)},
+        {10, Vector2(3, 0), Vector2(1, 0)},      {10, Vector2(-3, 0), Vector2(-1, 0)},
+        {7, Vector2(-4, 0), Vector2(1, 0)},      // the body behind: the candidate stands
+        {7, Vector2(3, 4), Vector2(0.6f, 0.8f)}, // the body ahead: towards the body
+        {0, Vector2(0, -3), Vector2(0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        World::MaterialInfo info;
+        info.mOutlineEdges = c.open;
+        mWorld->_writeAlgaeSegment(info, cell, z + c.body);
+        const Vector2 d = info.mSegmentEnd - info.mSegmentStart;
+        const Vector2 normal = Vector2(-d.y, d.x) / d.length();
+        EXPECT_NEAR((normal - c.facing).length(), 0.0f, 1e-3f) << int(c.open);
+        const float h = mWorld->mGrid->mCellWidthAbs * 0.5f;
+        EXPECT_NEAR(((info.mSegmentStart + info.mSegmentEnd) * 0.5f - (z + c.facing * h)).length(), 0.0f, 1e-3f)
+            << int(c.open);
+        EXPECT_NEAR(d.length(), h, 1e-4f);
+    }
 }
 
 // Stiff, weightless, heavy and fast bodies in water and terrain.

@@ -179,7 +179,7 @@ TEST(WaterBalloon, TapsDropOrPop)
     {
         Recorded r = recorded();
         // The mouth 0.4 above the attach point (point 0), where it hangs.
-        Spout spout;
+        Spout spout(Vector2::Zero, 0.0f, Vector2::One, nullptr, SPOUT_OPEN);
         spout.mMouthOffset = Vector2(0, -1);
         spout.setLocalPosition(r.balloon->point(0).position + Vector2(0.0f, 1.4f));
         if (c.attached)
@@ -206,7 +206,7 @@ TEST(WaterBalloon, TapsDropOrPop)
 TEST(WaterBalloon, HangingBalloonFillsFromItsSpoutAndDropsWhenFull)
 {
     Recorded r = recorded();
-    Spout spout;
+    Spout spout(Vector2::Zero, 0.0f, Vector2::One, nullptr, SPOUT_OPEN);
     spout.setLocalPosition(Vector2(10, 14));
     spout.mMouthOffset = Vector2(0, -1);
     r.balloon->attachToSpout(&spout);
