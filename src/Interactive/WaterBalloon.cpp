@@ -75,8 +75,9 @@ void WaterBalloon::setProperties(const PropertyList& properties)
     {
         mMaxParticles = unsigned(count);
     }
-    in.read("MinScale", mMinScale);
-    in.read("MaxScale", mMaxScale);
+    // A balloon of no size has no body to fill.
+    in.read("MinScale", mMinScale, FloatRange::above(0.0f));
+    in.read("MaxScale", mMaxScale, FloatRange::above(0.0f));
     in.read("AttachVertIndex", mAttachVertIndex, IntRange::atLeast(0));
     in.read("MouthSpriteIndex", mMouthSpriteIndex);
     in.read("MouthSpriteAttachScaleFactor", mMouthSpriteAttachScaleFactor);
@@ -163,7 +164,9 @@ void WaterBalloon::_initFinished()
     setLocalPosition(getLocalPosition());
     _applyConstraints();
     // The points were laid out at the scale the level placed the balloon
-    // with; they start at rest on the outline of its filled size.
+    // with (often 1): they start at rest on the outline of the size its
+    // contents give it, rather than springing out to it and popping from
+    // the stretch.
     _updateGlobalShape(true);
     _updateGlobalShape(false);
     if (Kestovar::Sprite* mouth = _mouthSprite())

@@ -8,6 +8,7 @@
 #include "WorldFrameSupport.h"
 #include "WorldTestSupport.h"
 
+#include "GameState.h"
 #include "Interactive/Spout.h"
 
 #include "Containers/MemberCallback.h"
@@ -282,6 +283,45 @@ TEST_F(WorldFloaters, ObjectsPushBodiesOutPopBalloonsAndAreSetOff)
     EXPECT_TRUE(bodyFinite(*onBomb));
 }
 
+// A point that entered the top of an object with motion R leaves from the
+// surface with R mirrored and scaled by (e vn + f vt): a slow point nearly
+// stops; the growth with the square of the speed is cut at the speed it
+// came with.
+TEST_F(WorldFloaters, ObjectResponseGrowsWithSpeedButNeverBeyondIt)
+{
+    mWorld = load(emptyMap(40, 40));
+    struct Case
+    {
+        Vector2 motion;
+        Vector2 leaves;
+    };
+    const Case cases[] = {
+        {Vector2(0.0f, -0.1f), Vector2(0.0f, 0.1f * 0.2f * 0.1f)},
+        // 45 degrees: vn 0.0707, vt -0.0707 (t = (-1, 0)), 0.2 vn + 0.5 vt < 0.
+        {Vector2(0.0707107f, -0.0707107f), Vector2(0.0707107f, 0.0707107f) * (0.2f * 0.0707107f - 0.5f * 0.0707107f)},
+        // Fast: |R'| (0.2 x 4 + 0.5 x -3) x 5 = 3.5 stays below 5.
+        {Vector2(3.0f, -4.0f), Vector2(3.0f, 4.0f) * (0.2f * 4.0f - 0.5f * 3.0f)},
+        // Faster: 10 x (0.2 x 10) = 20 per step is cut to the 10 it came with.
+        {Vector2(0.0f, -10.0f), Vector2(0.0f, 10.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        InteractiveObject* slab = add(new InteractiveObject(Vector2(20, 10)));
+        slab->mLocalShapes = {{Vector2(-6, -6), Vector2(-6, 6), Vector2(6, 6), Vector2(6, -6)}};
+        slab->updateShapes();
+        Floater* body = add(makeFloater(Vector2(20.3f, 19.0f), 2.0f));
+        Kestovar::Particle& p = body->point(3);
+        p.position = Vector2(20.3f, 15.9f);
+        p.previousPosition = p.position - c.motion;
+        body->_updateGlobalShape(false);
+        mWorld->_handleFloaterVsObjectCollision(body, slab);
+        EXPECT_NEAR((p.position - Vector2(20.3f, 16.0f)).length(), 0.0f, 1e-5f);
+        EXPECT_NEAR(((p.position - p.previousPosition) - c.leaves).length(), 0.0f, 1e-5f) << c.motion.y;
+        mWorld->deleteObject(slab);
+        mWorld->deleteObject(body);
+    }
+}
+
 TEST_F(WorldFloaters, BodiesThatLeaveTheLevelSidewaysAreRemoved)
 {
     mWorld = load(emptyMap(40, 40));
@@ -336,6 +376,99 @@ TEST_F(WorldFloaters, AlgaeSegmentsFaceTheOpenSideOrTheBody)
             << int(c.open);
         EXPECT_NEAR(d.length(), h, 1e-4f);
     }
+}
+
+// A floating body's definition: a radius-1 octagon and no sprites.
+std::string bodyDefinition(const char* properties)
+{
+    std::string shape;
+    for (const Vector2& p : FloaterTest::octagon(1.0f))
+    {
+        shape += "<Point pos=\"" + std::to_string(p.x) + " " + std::to_string(p.y) + "\"/>";
+    }
+    return std::string("<InteractiveObject><Shapes><Shape>") + shape +
+           "</Shape></Shapes><Sprites/><DefaultProperties>" + properties + "</DefaultProperties></InteractiveObject>";
+}
+
+std::string levelObject(const char* name, const char* cell, const std::string& properties)
+{
+    return std::string("<Object name=\"") + name + "\"><GridLocation value=\"" + cell + "\"/><Properties>" +
+           properties + "</Properties></Object>";
+}
+
+std::string property(const char* name, const char* value)
+{
+    return std::string("<Property name=\"") + name + "\" value=\"" + value + "\"/>";
+}
+
+// The level file names the kinds by type: the balloon hangs on the spout it
+// names, fills from it, and its pop reaches the rules object.
+TEST_F(WorldFloaters, LevelFileMakesFloatingBodiesAndHangsTheBalloon)
+{
+    mLevels.addFile("/Objects/test_body.hs", bodyDefinition(""));
+    mLevels.addFile("/Objects/test_balloon.hs", bodyDefinition("<Property name=\"Interactive\" value=\"1\"/>"));
+    mLevels.addFile("/Objects/test_tap.hs",
+                    "<InteractiveObject><Shapes/><Sprites/><DefaultProperties/></InteractiveObject>");
+    const std::string objects =
+        "<Objects>" +
+        levelObject("tap", "20,4",
+                    property("Type", "spout") + property("Filename", "/Objects/test_tap.hs") +
+                        property("FluidType", "water") + property("NumberParticles", "20") +
+                        property("ParticlesPerSecond", "30") + property("OffsetToMouth", "0 -1")) +
+        levelObject("balloon", "20,8",
+                    property("Type", "WaterBalloon") + property("Filename", "/Objects/test_balloon.hs") +
+                        property("ConnectedSpout", "tap")) +
+        levelObject("raft", "10,20", property("Type", "floater") + property("Filename", "/Objects/test_body.hs")) +
+        "</Objects>";
+    const std::string path = mLevels.addLevel("balloons", box(), objects);
+    mWorld = KestovarTest::makeWorld(90);
+    const KestovarTest::LevelLoad result = KestovarTest::loadLevel(*mWorld, path);
+    ASSERT_EQ(result.mCalls, 1);
+    ASSERT_TRUE(result.mSuccess) << result.mError;
+
+    WaterBalloon* balloon = nullptr;
+    Spout* tap = nullptr;
+    Floater* raft = nullptr;
+    for (InteractiveObject* object : mWorld->mObjects)
+    {
+        const std::string name = object->getName();
+        if (name == "balloon")
+        {
+            balloon = dynamic_cast<WaterBalloon*>(object);
+        }
+        else if (name == "tap")
+        {
+            tap = dynamic_cast<Spout*>(object);
+        }
+        else if (name == "raft")
+        {
+            raft = dynamic_cast<Floater*>(object);
+        }
+    }
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_NE(tap, nullptr);
+    ASSERT_NE(raft, nullptr);
+    EXPECT_EQ(raft->mType, IOT_FLOATER);
+    EXPECT_EQ(raft->pointCount(), 8);
+    EXPECT_EQ(balloon->mSpout, tap);
+    EXPECT_EQ(tap->mBalloon, balloon);
+
+    frames(*mWorld, 120);
+    EXPECT_EQ(balloon->mStoredParticles.size(), 20u);
+    EXPECT_EQ(liveParticles(*mWorld, FT_WATER), 0);
+
+    // A tap lets it go, a second one pops it: the rules object hears of it.
+    for (int tapCount = 0; tapCount < 2; ++tapCount)
+    {
+        balloon->handleTouchDown(balloon->getWorldPosition());
+        frame(*mWorld);
+        balloon->handleTouchUp(balloon->getWorldPosition());
+    }
+    frame(*mWorld);
+    EXPECT_FALSE(present(balloon));
+    EXPECT_EQ(liveParticles(*mWorld, FT_WATER), 20);
+    ASSERT_EQ(mWorld->mGameState->mBalloonPops.count("balloon"), 1u);
+    EXPECT_EQ(mWorld->mGameState->mBalloonPops["balloon"], int(WBCR_TAPPED));
 }
 
 // Stiff, weightless, heavy and fast bodies in water and terrain.

@@ -72,6 +72,24 @@ TEST(WaterBalloon, ScaleMassAndThresholdFollowTheFill)
     }
 }
 
+// Placed at scale 1 (a level file that gives no scale), the balloon starts
+// on the outline of the size its contents give it instead of springing out
+// to it and popping from the stretch.
+TEST(WaterBalloon, StartsAtTheSizeOfItsContents)
+{
+    auto* callback = new RecordingCallback();
+    auto* raw = new WaterBalloon(Vector2(10, 10));
+    raw->mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(callback);
+    std::unique_ptr<WaterBalloon> balloon(ready(raw, octagon(1.0f)));
+    EXPECT_NEAR((balloon->point(2).position - Vector2(10, 10)).length(), 2.35f, 1e-4f);
+    for (int i = 0; i < 30; ++i)
+    {
+        balloon->update(OndrelConstants::PhysicsUpdateRate);
+    }
+    EXPECT_FALSE(balloon->mRemoveMe);
+    EXPECT_TRUE(callback->reasons.empty());
+}
+
 TEST(WaterBalloon, InitialParticlesAndLimitsFromProperties)
 {
     Recorded r = recorded(
@@ -88,6 +106,11 @@ TEST(WaterBalloon, InitialParticlesAndLimitsFromProperties)
     EXPECT_EQ(r.balloon->mStoredParticles.size(), 15u);
     EXPECT_TRUE(r.calls->reasons.empty());
     EXPECT_FLOAT_EQ(r.balloon->getCapacityInterpVal(), 1.0f);
+
+    // Sizes of zero or below are refused.
+    Recorded flat = recorded(props({{"MinScale", "0 1"}, {"MaxScale", "-2 3"}}));
+    EXPECT_EQ(flat.balloon->mMinScale, Vector2(2.35f, 2.35f));
+    EXPECT_EQ(flat.balloon->mMaxScale, Vector2(4.0f, 4.0f));
 
     // Equal limits: any excess is full.
     Recorded equal = recorded(props({{"MinParticles", "10"}, {"MaxParticles", "10"}}));
