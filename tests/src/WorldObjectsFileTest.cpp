@@ -4,6 +4,9 @@
 #include "WorldLevelSupport.h"
 
 #include "GameSettings.h"
+#include "support/TempDatabase.h"
+
+#include "Database/DatabaseManager.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +205,42 @@ TEST_F(ObjectsFileTest, ObjectFilesOutsideTheObjectsFolderAreNotLoaded)
         EXPECT_TRUE(refused->mLocalShapes.empty()) << name;
         EXPECT_TRUE(refused->mSprites.empty()) << name;
     }
+}
+
+TEST_F(ObjectsFileTest, TheSecondCharactersFoodIsChosenFromUnlockedRowsAndOnlyByAPlainName)
+{
+    struct Case
+    {
+        const char* objectName;
+        const char* expectedFile;
+    };
+    const int savedPack = GameSettings::currentLevelPackIndex;
+    const int savedLevel = GameSettings::currentLevelIndex;
+    GameSettings::currentLevelPackIndex = 2;
+    GameSettings::currentLevelIndex = 4;
+    for (const Case& c : {Case{"food_apple2", "/Objects/food_apple2.hs"}, Case{"../Levels/objects0", "/Objects/.hs"},
+                          Case{"food apple", "/Objects/.hs"}})
+    {
+        SCOPED_TRACE(c.objectName);
+        KestovarTest::TempDatabase db("CREATE TABLE FoodInfo (ID INTEGER PRIMARY KEY, Basename TEXT DEFAULT '',"
+                                      " ObjectName TEXT DEFAULT '', GroupName TEXT DEFAULT '',"
+                                      " Unlocked INTEGER NOT NULL DEFAULT 0, HasViewed INTEGER NOT NULL DEFAULT 0);"
+                                      "INSERT INTO FoodInfo (Basename, ObjectName, Unlocked) VALUES ('locked',"
+                                      " 'food_locked', 0);");
+        ASSERT_TRUE(db.exec(std::string("INSERT INTO FoodInfo (Basename, ObjectName, Unlocked) VALUES ('x', '") +
+                            c.objectName + "', 1);"));
+        const int key = Kestovar::DatabaseManager::MAIN_GAME_DATABASE_KEY;
+        ASSERT_TRUE(Kestovar::DatabaseManager::openDatabase(db.path(), key));
+        auto world = loadWith(openLevel(30, 30), objectsFile({}));
+        world->mRoomPosition = cellCentre(*world, 15, 15);
+        world->_createVexleyFood();
+        // The food kind comes with the algae hiders; until then the food is
+        // a plain object, named and loaded the same way.
+        auto* food = find<InteractiveObject>(*world, "VEXLEY_FOOD");
+        ASSERT_NE(food, nullptr);
+        EXPECT_EQ(food->mFileName, c.expectedFile);
+        Kestovar::DatabaseManager::closeDatabase(key);
+    }
+    GameSettings::currentLevelPackIndex = savedPack;
+    GameSettings::currentLevelIndex = savedLevel;
 }
