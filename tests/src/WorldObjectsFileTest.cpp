@@ -244,3 +244,86 @@ TEST_F(ObjectsFileTest, TheSecondCharactersFoodIsChosenFromUnlockedRowsAndOnlyBy
     GameSettings::currentLevelPackIndex = savedPack;
     GameSettings::currentLevelIndex = savedLevel;
 }
+
+TEST_F(ObjectsFileTest, TeleportEntriesJoinTheirItemAsWaypointsOrVanishAfterABabyItem)
+{
+    const auto star = [](const char* name, const char* cell, std::vector<std::pair<std::string, std::string>> extra) {
+        ObjectEntry entry{name, cell, {{"Type", "star"}, {"Filename", "/Objects/star.hs"}}};
+        entry.mProperties.insert(entry.mProperties.end(), extra.begin(), extra.end());
+        return entry;
+    };
+    auto world = loadWith(openLevel(30, 30), objectsFile({
+                                                 star("t1", "4,4", {{"StarType", "teleport"}, {"TeleportID", "1"}}),
+                                                 star("t1b", "8,4",
+                                                      {{"StarType", "Teleport"},
+                                                       {"TeleportID", "1"},
+                                                       {"TeleportWaitTime", "2"},
+                                                       {"TeleportMoveTime", "1.5"},
+                                                       {"Burst", "0"},
+                                                       {"CutsRock", "1"}}),
+                                                 star("t2", "12,4", {{"StarType", "teleport"}, {"TeleportID", "2"}}),
+                                                 star("baby", "16,4", {{"StarType", "baby"}}),
+                                                 // Meets t1 and t2 without a match, then the baby item.
+                                                 star("t3", "20,4", {{"StarType", "teleport"}, {"TeleportID", "3"}}),
+                                                 star("plain", "24,4", {}),
+                                             }));
+    EXPECT_EQ(names(world->mObjects), (std::vector<std::string>{"t1", "t2", "baby", "plain"}));
+    auto* t1 = find<StarSeed>(*world, "t1");
+    ASSERT_NE(t1, nullptr);
+    ASSERT_EQ(t1->mWaypoints.size(), 1u);
+    const TeleportWaypoint& waypoint = t1->mWaypoints[0];
+    const Vector2 at = cellCentre(*world, 8, 4);
+    EXPECT_FLOAT_EQ(waypoint.mPosition.x, at.x);
+    EXPECT_FLOAT_EQ(waypoint.mPosition.y, at.y);
+    EXPECT_FLOAT_EQ(waypoint.mWaitTime, 2.0f);
+    EXPECT_FLOAT_EQ(waypoint.mMoveTime, 1.5f);
+    EXPECT_FALSE(waypoint.mBurst);
+    EXPECT_TRUE(waypoint.mCutsRock);
+    EXPECT_EQ(world->mDucks.size(), 4u);
+    EXPECT_EQ(world->mSpecialDucks.size(), 3u);
+}
+
+TEST_F(ObjectsFileTest, TheLevelsDuckWordsPickTheGoalItemsFile)
+{
+    struct Case
+    {
+        const char* words;
+        const char* file;
+        const char* loaded;
+    };
+    for (const Case& c : {Case{"", "/Objects/star.hs", "/Objects/star.hs"},
+                          Case{"vexleyducks", "/Objects/star.hs", "/Objects/star_poison.hs"},
+                          Case{"vexleyducks tobbelducks", "/Objects/star.hs", "/Objects/star.hs"},
+                          Case{"tobbelducks", "/Objects/star_poison.hs", "/Objects/star.hs"},
+                          Case{"halloweenducks", "/Objects/star.hs", "/Objects/star_halloween.hs"}})
+    {
+        SCOPED_TRACE(c.words);
+        const std::string path =
+            mLevels.addLevel("ducks" + std::to_string(mCount++), openLevel(30, 30),
+                             objectsFile({{"item", "10,10", {{"Type", "star"}, {"Filename", c.file}}}}));
+        auto world = KestovarTest::makeWorld(90);
+        world->setLevelRequirements(c.words);
+        ASSERT_TRUE(KestovarTest::loadLevel(*world, path).mSuccess);
+        auto* item = find<StarSeed>(*world, "item");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->mFileName, c.loaded);
+        const bool poison = std::string(c.loaded) == "/Objects/star_poison.hs";
+        EXPECT_EQ(item->mAllowedFluid, poison ? FT_CONTAMINATED : FT_WATER);
+        EXPECT_EQ(world->mContaminatedDucks.size(), poison ? 1u : 0u);
+    }
+}
+
+TEST_F(ObjectsFileTest, AMysteryLevelCountsAsABonusLevelWithoutCharacterOrShowerHead)
+{
+    std::string map = openLevel(30, 30);
+    // A goal room in the image.
+    map.replace(size_t(20 * 31 + 10), 4, "GGGG");
+    const std::string level = propertiesXml({{"MysteryLevel", "1"}, {"BonusLevel", "0"}});
+    auto world = loadWith(map, objectsFile({}, level));
+    EXPECT_TRUE(world->mMysteryLevel);
+    EXPECT_TRUE(world->mBonusLevel);
+    EXPECT_EQ(world->mCharacter, nullptr);
+    EXPECT_EQ(world->mRoomPosition, Vector2(-1.0f, -1.0f));
+    EXPECT_EQ(find<Spout>(*world, "TOBBEL_SPOUT"), nullptr);
+    EXPECT_TRUE(world->mLevelProperties.keyExists("MysteryLevel"));
+}
