@@ -327,3 +327,32 @@ TEST_F(ObjectsFileTest, AMysteryLevelCountsAsABonusLevelWithoutCharacterOrShower
     EXPECT_EQ(find<Spout>(*world, "TOBBEL_SPOUT"), nullptr);
     EXPECT_TRUE(world->mLevelProperties.keyExists("MysteryLevel"));
 }
+
+TEST_F(ObjectsFileTest, ParentsKeepTheirChildrensPlaceAndALoopOfParentsIsRefused)
+{
+    auto world =
+        loadWith(openLevel(30, 30),
+                 objectsFile({
+                     {"base", "10,10", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"Angle", "30"}}},
+                     {"child", "14,12", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"Parent", "base"}}},
+                     {"ping", "20,4", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"Parent", "pong"}}},
+                     {"pong", "24,4", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"Parent", "ping"}}},
+                 }));
+    auto* base = find<Spout>(*world, "base");
+    auto* child = find<Spout>(*world, "child");
+    auto* ping = find<Spout>(*world, "ping");
+    auto* pong = find<Spout>(*world, "pong");
+    ASSERT_TRUE(base && child && ping && pong);
+    EXPECT_EQ(child->getParent(), base);
+    const Vector2 at = cellCentre(*world, 14, 12);
+    EXPECT_NEAR(child->getWorldPosition().x, at.x, 1e-4f);
+    EXPECT_NEAR(child->getWorldPosition().y, at.y, 1e-4f);
+    EXPECT_NEAR(child->getWorldAngle(), 0.0f, 1e-5f);
+    // The first of the pair hangs below the second; the second would close
+    // the loop and stays where it is.
+    EXPECT_EQ(ping->getParent(), pong);
+    EXPECT_NE(pong->getParent(), ping);
+    const Vector2 pingAt = cellCentre(*world, 20, 4);
+    EXPECT_NEAR(ping->getWorldPosition().x, pingAt.x, 1e-4f);
+    EXPECT_NEAR(ping->getWorldPosition().y, pingAt.y, 1e-4f);
+}
