@@ -1,5 +1,6 @@
-// Effect particles the world's update throws by itself: the burst over a
-// collectible that was picked up, and the embers of glowing coal.
+// Effect particles the world moves by itself: the burst over a collectible
+// that was picked up, the embers of glowing coal, and the wind ribbons that
+// waver and curl after each frame.
 
 #include "WorldFrameSupport.h"
 
@@ -103,4 +104,72 @@ TEST_F(WorldEmittersTest, GlowingCoalThrowsAnEmberAboutOnceInFourHundredSteps)
     EXPECT_LE(halos, embers);
     EXPECT_GT(embers, 150);
     EXPECT_LT(embers, 250);
+}
+
+TEST_F(WorldEmittersTest, WindRibbonsWaverThenCurlTheirOwnWayInTheSecondHalfOfTheirLife)
+{
+    auto world = load(emptyMap(30, 20));
+    Kestovar::RibbonParticleSet<10>& up = *world->mWindRibbonsUp;
+    Kestovar::RibbonParticleSet<10>& down = *world->mWindRibbonsDown;
+    const auto add = [](Kestovar::RibbonParticleSet<10>& set, int curlMode) {
+        int index = -1;
+        EXPECT_TRUE(set.addParticle(1.0f, Vector2(10.0f, 10.0f), Vector2(9.5f, 10.0f), 0.0f, Vector2::One,
+                                    Vector2::Zero, Vector2::Zero, 1.0f, 0.0f, 0, index));
+        set.mParticles[size_t(index)].curlMode = curlMode;
+        return index;
+    };
+    const int clockwise = add(up, 0);
+    const int straight = add(up, 1);
+    const int anticlockwise = add(up, 2);
+    const int falling = add(down, 0);
+    const auto heading = [](const Kestovar::RibbonParticle<10>& p) {
+        const Vector2 motion = p.position - p.previousPosition;
+        return std::atan2(motion.y, motion.x);
+    };
+    // Frames of 1/8 s: the lifetime of 1 s reaches its half on the fourth.
+    constexpr float dt = 0.125f;
+    for (int frame = 1; frame <= 6; ++frame)
+    {
+        float before[3];
+        Vector2 trailBefore[3];
+        const int ups[3] = {clockwise, straight, anticlockwise};
+        for (int k = 0; k < 3; ++k)
+        {
+            before[k] = heading(up.mParticles[size_t(ups[k])]);
+            trailBefore[k] = up.mParticles[size_t(ups[k])].trail[0];
+        }
+        const float fallingBefore = heading(down.mParticles[size_t(falling)]);
+        world->postUpdate(dt);
+        const float life = 1.0f - dt * float(frame);
+        for (int k = 0; k < 3; ++k)
+        {
+            const Kestovar::RibbonParticle<10>& p = up.mParticles[size_t(ups[k])];
+            // The trail moves one point back and starts at the position.
+            EXPECT_EQ(p.trail[0], p.position);
+            EXPECT_EQ(p.trail[1], trailBefore[k]);
+            const float turn = heading(p) - before[k];
+            if (life > 0.5f)
+            {
+                EXPECT_NEAR(turn, std::sin(15.0f * life) * 0.035f, 1e-4f) << frame;
+                continue;
+            }
+            // From the half on, the curl grows by 1.175 each frame from a
+            // rate of 0.15 to 0.225 chosen at the half.
+            const float grown = std::pow(1.175f, float(frame - 3));
+            if (k == 1)
+            {
+                EXPECT_NEAR(turn, 0.0f, 1e-5f) << frame;
+            }
+            else
+            {
+                const float sign = k == 0 ? -1.0f : 1.0f;
+                EXPECT_GE(sign * turn, 0.15f * grown - 1e-4f) << frame;
+                EXPECT_LE(sign * turn, 0.225f * grown + 1e-4f) << frame;
+                EXPECT_NEAR(p.curlAngle, turn, 1e-4f);
+            }
+        }
+        // Falling ribbons waver all their life.
+        EXPECT_NEAR(heading(down.mParticles[size_t(falling)]) - fallingBefore, std::sin(15.0f * life) * 0.035f, 1e-4f)
+            << frame;
+    }
 }
