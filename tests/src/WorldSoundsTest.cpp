@@ -9,6 +9,9 @@
 #include "support/AudioFixtures.h"
 #include "support/MemoryFileHandler.h"
 #include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+#include "IO/FileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,10 @@ protected:
             list += "<Group id=\"" + std::to_string(group) + "\" loop=\"true\"><Sound filename=\"/Audio/" +
                     file(group) + ".wav\"/></Group>";
         }
+        // The music streams from a file on disk.
+        mMusicFolder.write("/Music/mystery.wav", levelWav(0.1f, 1600));
+        Kestovar::FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mMusicFolder.path(), 0);
+        list += "<Music><Group id=\"0\"><Track filename=\"/Music/mystery.wav\"/></Group></Music>";
         list += "</SoundList>";
         mFiles.setFile("/Audio/sounds.xml", list);
         mFiles.setFile("/Audio/tap.wav", levelWav(0.5f, 1600));
@@ -76,6 +83,7 @@ protected:
 
     KestovarTest::ScopedEnv mSilent{"KESTOVAR_AUDIO_OUTPUT", "silent"};
     KestovarTest::MemoryFileHandler mFiles;
+    KestovarTest::TempFolder mMusicFolder;
 };
 
 std::string soilLevel()
@@ -282,4 +290,27 @@ TEST_F(WorldSoundsTest, FansFadeInWhileSpinningUpAndOutWhileRunningDown)
     world->mFanSoundTimers[1] = FAN_ACTIVATE_LENGTH;
     steps(1);
     EXPECT_NEAR(heard(), 0.25f, 0.01f);
+}
+
+TEST_F(WorldSoundsTest, AMysteryLevelStartsItsMusicAfterSevenAndAHalfSeconds)
+{
+    for (bool mystery : {false, true})
+    {
+        auto world = load(soilLevel());
+        world->mMysteryLevel = mystery;
+        SoundManager* sounds = SoundManager::getInstancePtr();
+        ASSERT_EQ(sounds->getCurrentMusicGroup(), -1);
+        // 7.5 s is 450 steps (one more with rounding).
+        for (int i = 0; i < 449; ++i)
+        {
+            world->update(PhysicsUpdateRate);
+        }
+        EXPECT_EQ(sounds->getCurrentMusicGroup(), -1) << mystery;
+        for (int i = 0; i < 2; ++i)
+        {
+            world->update(PhysicsUpdateRate);
+        }
+        EXPECT_EQ(sounds->getCurrentMusicGroup(), mystery ? 0 : -1);
+        EXPECT_EQ(sounds->isMusicPlaying(), mystery);
+    }
 }
