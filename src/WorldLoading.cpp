@@ -224,9 +224,10 @@ void World::createGridFromFileDataCallback(void* params)
     mBackgroundTileScale = mTexScaleU;
 
     mFluids = std::make_unique<Fluids>(NUM_PARTICLES, mLevelBounds);
-    // The fluid-pair reactions; the fluids' draw callbacks (background,
-    // refraction colour and alpha) are set up here with the world's drawing.
+    // The fluid-pair reactions and the fluids' draw callbacks (background,
+    // refraction colour and alpha).
     _setupFluidCollisions();
+    _setFluidDrawCallbacks();
 
     bool haveRoom = false;
     Vector2 firstRoomCell;

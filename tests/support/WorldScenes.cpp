@@ -1,5 +1,10 @@
 #include "support/WorldScenes.h"
 
+#include "GameSettings.h"
+
+#include "Graphics/Textures/TextureManager.h"
+#include "IO/FileManager.h"
+
 namespace KestovarTest
 {
 
@@ -39,6 +44,13 @@ void stroke(Ondrel::World& world, int frame, int id, int first, int last, float 
     {
         world.handleTouchUp(id, here);
     }
+}
+
+// A texture of the content folder, through the texture manager's cache.
+Kestovar::SharedPtr<Kestovar::Texture> contentTexture(const std::string& path)
+{
+    return Kestovar::TextureManager::getManager()->getTexture(path, Kestovar::SharedPtr<Kestovar::Callback>(),
+                                                              Kestovar::FileManager::PLATFORM_TAGGED, false);
 }
 
 } // namespace
@@ -117,6 +129,36 @@ void playFrame(Ondrel::World& world)
     world.preUpdate(Ondrel::OndrelConstants::PhysicsUpdateRate);
     world.update(Ondrel::OndrelConstants::PhysicsUpdateRate);
     world.postUpdate(Ondrel::OndrelConstants::PhysicsUpdateRate);
+}
+
+void useContentTextures()
+{
+    static bool added = false;
+    if (!added)
+    {
+        Kestovar::FileManager::getInstancePtr()->mDefaultHandler->addBasePath(KESTOVAR_SOURCE_CONTENT_DIR, 90);
+        added = true;
+    }
+    Kestovar::TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
+    Ondrel::GameSettings::loadFluidTextures();
+}
+
+std::unique_ptr<Ondrel::World> makeBusyWorld(LevelFolder& levels)
+{
+    const std::string path = levels.addLevel("busy", busyLevelMap(), std::string("<Objects/>"));
+    std::unique_ptr<Ondrel::World> world = makeWorld(90);
+    for (const char* name :
+         {"/Textures/dirt.jpg", "/Textures/rock.jpg", "/Textures/rock_hilight.jpg", "/Textures/rock_shadow.jpg"})
+    {
+        world->mMaterialTextures.push_back(contentTexture(name));
+    }
+    world->mBackgroundTile = contentTexture("/Textures/bg_tile.jpg");
+    world->mBackgroundTileBright = contentTexture("/Textures/bg_tile_bright.jpg");
+    if (!loadLevel(*world, path).mSuccess)
+    {
+        return nullptr;
+    }
+    return world;
 }
 
 } // namespace KestovarTest

@@ -3,7 +3,9 @@
 // Levels that tests and benchmarks of the world share.
 
 #include "World.h"
+#include "support/LevelFolder.h"
 
+#include <memory>
 #include <string>
 
 namespace KestovarTest
@@ -22,5 +24,15 @@ void busyLevelTouches(Ondrel::World& world, int frame);
 // One frame as the play screen runs it at normal speed: preUpdate, one
 // update of 1/60 s, postUpdate.
 void playFrame(Ondrel::World& world);
+
+// Makes the content folder's textures reachable through the file manager
+// (with its texture settings) and hands the fluids their textures, as the
+// game does at start-up. Needs a current GL context.
+void useContentTextures();
+
+// Loads the busy level into a new world from `levels`, with the play
+// screen's terrain and background textures from the content folder
+// (useContentTextures first). Null when the level did not load.
+std::unique_ptr<Ondrel::World> makeBusyWorld(LevelFolder& levels);
 
 } // namespace KestovarTest
