@@ -89,6 +89,8 @@ mkdir -p "$ROOT/tests/fixtures/Objects" "$ROOT/content/Objects"
 "$OBJECTGEN" --out "$ROOT/tests/fixtures/Objects/motor.hs" --box "2 1" \
   --sprite "/Sprites/object_main.sprite 0 0 0 2 1" --property MotorMoveSpeed=3 --property "Timer0=1 2" \
   --property "Timer1=0 3"
+"$OBJECTGEN" --out "$ROOT/tests/fixtures/Objects/floater.hs" --circle "2 8" \
+  --sprite "/Sprites/object_main.sprite 0 0 0 4 4" --soft-body fan --property PointMass=1
 "$OBJECTGEN" --out "$ROOT/content/Objects/platform.hs" --box "8 1.5" \
   --sprite "/Sprites/platform.sprite 0 0 0 8 1.5" --property MotorMoveSpeed=4 --property MotorEase=both
 

@@ -7,6 +7,7 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
@@ -34,7 +35,7 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_WaterTest, "Screen_WaterTest", nullptr},
     {ST_LevelSelect, "Screen_LevelSelect", nullptr},
     {ST_TitleMenu, "Screen_TitleMenu", make<Screen_TitleMenu>},
-    {ST_MainMenu, "Screen_MainMenu", nullptr},
+    {ST_MainMenu, "Screen_MainMenu", make<Screen_MainMenu>},
     {ST_WorldSelect, "Screen_WorldSelect", nullptr},
     {ST_MenuOverlay, "Screen_MenuOverlay", make<Screen_MenuOverlay>},
     {ST_Settings, "Screen_Settings", make<Screen_Settings>},

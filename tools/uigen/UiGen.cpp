@@ -80,6 +80,41 @@ std::vector<Layer> starfish(float cx, float cy, int f)
             {disc(cx, cy, r * 0.12f), rgb(255, 220, 180)}};
 }
 
+// A water drop: a disc with a point on top.
+std::vector<Layer> drop(float cx, float cy, float r, Rgba fill, Rgba shine)
+{
+    return {{disc(cx, cy, r), fill},
+            {triangle(cx - r * 0.87f, cy - r * 0.5f, cx + r * 0.87f, cy - r * 0.5f, cx, cy - r * 2.1f), fill},
+            {disc(cx - r * 0.35f, cy - r * 0.3f, r * 0.22f), shine}};
+}
+
+// A quaver (flag on the right) or two beamed quavers, white, in a box of
+// `size` pixels.
+std::vector<Layer> quaver(float size, bool beamed)
+{
+    const float u = size / 64.0f;
+    const Rgba white = rgb(255, 255, 255);
+    if (!beamed)
+    {
+        return {{disc(24 * u, 46 * u, 9 * u), white},
+                {bar(32 * u, 46 * u, 32 * u, 12 * u, 5 * u), white},
+                {bar(32 * u, 13 * u, 46 * u, 24 * u, 5 * u), white}};
+    }
+    return {{disc(16 * u, 48 * u, 8 * u), white},
+            {disc(44 * u, 44 * u, 8 * u), white},
+            {bar(23 * u, 48 * u, 23 * u, 14 * u, 4 * u), white},
+            {bar(51 * u, 44 * u, 51 * u, 10 * u, 4 * u), white},
+            {bar(23 * u, 15 * u, 51 * u, 11 * u, 7 * u), white}};
+}
+
+// A round button of the main menu with a picture.
+std::vector<Layer> roundButton(Rgba edge, Rgba fill, std::vector<Layer> picture)
+{
+    std::vector<Layer> l{{disc(64, 64, 62), edge}, {disc(64, 64, 54), fill}};
+    l.insert(l.end(), picture.begin(), picture.end());
+    return l;
+}
+
 struct Image
 {
     const char* name;
@@ -89,6 +124,71 @@ struct Image
 };
 
 const std::vector<Image> kImages = {
+    // The main menu: its backdrop (sky over the sea), the play button, the
+    // music note with its staff, the water drop, the button back to the
+    // title, the notes and drop it sends flying, the maker's emblem and the
+    // progress bar shown while it boots (its curtain comes from worldgen).
+    {"main_menu_backdrop.png", 256, 384,
+     [] {
+         std::vector<Layer> l{{roundedBox(0, 0, 256, 384, 0), rgb(150, 210, 245)}};
+         for (int i = 0; i < 6; ++i)
+         {
+             l.push_back({roundedBox(0, 230.0f + 26.0f * i, 256, 384, 0), rgb(40, 120 - 8 * i, 190 - 12 * i)});
+         }
+         for (int i = 0; i < 5; ++i)
+         {
+             l.push_back({disc(20.0f + 56.0f * i, 232, 18), rgb(90, 170, 225)});
+         }
+         l.push_back({roundedBox(0, 352, 256, 384, 0), rgb(220, 196, 140)});
+         return l;
+     }},
+    {"main_menu_play.png", 256, 128,
+     [] {
+         std::vector<Layer> l = panel(256, 128, 48, 8, rgb(30, 90, 24), rgb(90, 190, 60));
+         l.push_back({triangle(104, 34, 104, 94, 160, 64), rgb(255, 255, 255)});
+         return l;
+     }},
+    {"main_menu_note.png", 128, 128,
+     [] {
+         std::vector<Layer> l{{disc(64, 64, 60), rgb(250, 180, 40)}, {disc(64, 64, 52), rgb(255, 210, 90)}};
+         for (const Layer& layer : quaver(128, false))
+         {
+             l.push_back({moved(layer.shape, 4, 0), rgb(120, 60, 10)});
+         }
+         return l;
+     }},
+    {"main_menu_staff.png", 64, 128,
+     [] {
+         std::vector<Layer> l{{roundedBox(4, 4, 60, 124, 10), rgb(255, 250, 235)}};
+         for (int i = 0; i < 5; ++i)
+         {
+             l.push_back({roundedBox(10, 28.0f + 16.0f * i, 54, 30.0f + 16.0f * i, 0), rgb(60, 60, 70)});
+         }
+         return l;
+     }},
+    {"main_menu_water.png", 128, 128,
+     [] {
+         return roundButton(rgb(20, 70, 130), rgb(200, 230, 250),
+                            drop(64, 78, 26, rgb(40, 140, 230), rgb(230, 245, 255)));
+     }},
+    {"main_menu_back.png", 128, 128,
+     [] {
+         return roundButton(rgb(20, 70, 130), rgb(60, 140, 220),
+                            {{triangle(34, 64, 66, 36, 66, 92), rgb(255, 255, 255)},
+                             {roundedBox(62, 54, 96, 74, 4), rgb(255, 255, 255)}});
+     }},
+    {"Music_Note-sized.png", 64, 64, [] { return quaver(64, false); }},
+    {"Music_Note_2-sized.png", 64, 64, [] { return quaver(64, true); }},
+    {"tear_0.png", 32, 32, [] { return drop(16, 20, 9, rgb(80, 170, 240), rgb(230, 245, 255)); }},
+    {"norvane_mobile.png", 256, 136,
+     [] {
+         std::vector<Layer> l{{disc(128, 68, 62), rgb(30, 40, 80)}, {disc(128, 68, 54), rgb(70, 90, 170)}};
+         l.push_back({star(128, 68, 44, 18), rgb(250, 220, 90)});
+         l.push_back({arc(128, 68, 58, 64, 0.0f, 2.0f * PI), rgb(250, 220, 90)});
+         return l;
+     }},
+    {"ui_progress_bar_bg.png", 256, 89, [] { return panel(256, 89, 40, 6, rgb(20, 20, 30), rgb(70, 70, 90)); }},
+    {"ui_progress_bar_fg.png", 256, 89, [] { return panel(256, 89, 40, 6, rgb(30, 100, 30), rgb(110, 210, 80)); }},
     // Dialogue panels, dark under the dialogue's light texts: the standard one
     // and the two storyline themes.
     {"dialogue_panel.png", 256, 256, [] { return panel(256, 256, 30, 7, rgb(236, 196, 110), rgb(70, 48, 40)); }},

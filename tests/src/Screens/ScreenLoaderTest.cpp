@@ -13,6 +13,7 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
@@ -56,6 +57,7 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_SettingsReset, typeid(Screen_SettingsReset)},
         {ST_GameTransition, typeid(Screen_GameTransition)},
         {ST_TitleMenu, typeid(Screen_TitleMenu)},
+        {ST_MainMenu, typeid(Screen_MainMenu)},
         {ST_AgeSelectPopup, typeid(Screen_AgeSelectPopup)},
     };
     ScreenLoader loader;
