@@ -5,6 +5,7 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_WaterTest.h"
 #include "Utilities/Logger.h"
 
 namespace Ondrel
@@ -24,7 +25,7 @@ GameScreen* make()
 // One line per screen. A screen joins the table by naming its class's maker
 // in place of the null.
 const ScreenLoader::Entry kScreens[] = {
-    {ST_WaterTest, "Screen_WaterTest", nullptr},
+    {ST_WaterTest, "Screen_WaterTest", make<Screen_WaterTest>},
     {ST_LevelSelect, "Screen_LevelSelect", nullptr},
     {ST_TitleMenu, "Screen_TitleMenu", nullptr},
     {ST_MainMenu, "Screen_MainMenu", nullptr},
