@@ -62,6 +62,13 @@ class Switch;
 //   WorldMeshing.cpp        per-block meshing: greedy quads, buffers
 //   WorldStrips.cpp         the strip walker: slopes, outlines and collision segments
 //   WorldTerrainDrawing.cpp the terrain buffers and decorations on screen
+//   WorldFrame.cpp          touch routing, the fixed step, the frame's closing work
+//   WorldEmitters.cpp       the effect particles the step emits on its own
+//   WorldSounds.cpp         the timer-driven looping sounds
+//   WorldDigging.cpp        capsule clears, plops, imprints, algae areas, exposure
+//   WorldParticleCollisions.cpp particles against the level's edges, terrain and objects
+//   WorldReactions.cpp      what happens where two fluids meet
+//   WorldEffects.cpp        kill radius, bomb force, poof, splash, converter sparkle
 //
 // Every member is public: the objects, the rules object and the screens read
 // and write the world's state directly.
@@ -375,6 +382,122 @@ public:
     // the next draw makes them again.
     void _forgetTerrainBuffers();
 
+    // --- Frame and touch routing (WorldFrame.cpp, WorldEmitters.cpp, WorldSounds.cpp)
+
+    // Queue touches (world positions) for the next preUpdate.
+    void handleTouchDown(int touchId, const Kestovar::Vector2& position);
+    void handleTouchMoved(int touchId, const Kestovar::Vector2& position, const Kestovar::Vector2& previousPosition);
+    void handleTouchUp(int touchId, const Kestovar::Vector2& position);
+    // Once per frame before the steps: routes the queued touches.
+    void preUpdate(float dt);
+    // One fixed step (PhysicsUpdateRate times the game speed).
+    void update(float step);
+    // Once per frame after the steps: character, ribbons, re-meshing.
+    void postUpdate(float dt);
+    void setAccelerometer(const Kestovar::Vector2& tilt);
+    void stopSounds();
+    void recreateGraphicsContext();
+    void checkOneTimeAchievements();
+    // 1 and the object when an object takes a touch at the position, else 0.
+    int _getTouchOwnerForPos(const Kestovar::Vector2& position, InteractiveObject*& object);
+    // Deletes an object and every reference the world keeps to it (touch
+    // owners, the kind lists). During the object pass of update the object
+    // is only forgotten and marked, and the pass deletes it when it ends.
+    void deleteObject(InteractiveObject* object);
+
+    void _digForTouch(int touchId, const Kestovar::Vector2& a, const Kestovar::Vector2& b, int downsAndMoves);
+    void _updateObjects(float step);
+    void _forgetObject(InteractiveObject* object);
+    void _destroyObject(InteractiveObject* object);
+    void _updateEffectSets(float step);
+    void _updateDecorations(float step);
+    void _emitEmber(const CoalDot& dot);
+    void _runEmitters(float step);
+    void _emitPulse(const Kestovar::Vector2& position);
+    void _updateSounds(float step);
+    void _updateRibbons(float dt);
+
+    // --- Digging and material editing (WorldDigging.cpp) --------------------
+
+    // The finger: radius TOUCH_RADIUS over mDiggableMaterials, with effects
+    // and sounds. Returns each cleared material once, in the order first
+    // cleared (valid until the next clear).
+    const std::vector<OndrelConstants::MaterialType>& _clearMaterialInCapsule(const Kestovar::Vector2& a,
+                                                                              const Kestovar::Vector2& b);
+    const std::vector<OndrelConstants::MaterialType>& _clearMaterialInCapsule(const Kestovar::Vector2& a,
+                                                                              const Kestovar::Vector2& b, float radius,
+                                                                              const std::vector<int>& materials,
+                                                                              bool unused, bool effects, bool sounds);
+    // With `snap`, the two points move to their nearest cell corners first.
+    const std::vector<OndrelConstants::MaterialType>&
+    _clearMaterialInCapsule(const Kestovar::Vector2& a, const Kestovar::Vector2& b, float radius,
+                            const std::vector<int>& materials, bool unused, bool effects, bool sounds, bool snap);
+    void _plopOntoGrid3x3(OndrelConstants::MaterialType material, int x, int y);
+    void _fillMaterialGridUsingObjectShape(InteractiveObject* object, OndrelConstants::MaterialType material,
+                                           bool overwrite);
+    void _addAlgaeHiderAlgaeDots(InteractiveObject* hider);
+    void _collectibleIsRevealedCheck(InteractiveObject* collectible);
+    void setRoomPosition(const Kestovar::Vector2& position);
+
+    // --- Particle collisions (WorldParticleCollisions.cpp) ------------------
+
+    void _resolveParticleCollisions();
+    void _resolveObjectCollisions();
+    void _freezeFluids();
+
+    enum class TerrainEffect
+    {
+        CoalBurns,
+        SteamHiss,
+        AlgaeBurns,
+        AlgaeDies,
+        AlgaeFeeds,
+        SoilBurns
+    };
+    void _emitTerrainEffect(TerrainEffect effect, const Kestovar::Vector2& at);
+    void _emitExitSplash(const Kestovar::Vector2& position, const Kestovar::Vector2& offset);
+    void _algaeContact(int type, const ParticleDescription& handle, const GridCell& cell, const Kestovar::Vector2& at);
+    void _collideWithTerrain(int type, const ParticleDescription& handle, Kestovar::FluidParticle& particle,
+                             const GridCell& cell);
+    void _heatSoil(const GridCell& cell);
+    void _removeListedParticles();
+
+    // --- Fluid-pair reactions (WorldReactions.cpp) --------------------------
+
+    // What mBombCallback receives: true for a bomb object's explosion, false
+    // for contaminated water meeting lava.
+    struct BombNotificationParameters
+    {
+        bool mFromObject = false;
+    };
+
+    void _setupFluidCollisions();
+    // Each receives a FluidCollisionCallbackParameters.
+    void _fluidCollisionCallback_AtoB(void* params);
+    void _fluidCollisionCallback_BtoA(void* params);
+    void _fluidCollisionCallbackWaterVsLava(void* params);
+    void _fluidCollisionCallbackMudVsMud(void* params);
+    void _fluidCollisionCallbackWaterVsMud(void* params);
+    void _fluidCollisionCallbackMoisten(void* params);
+    void _fluidCollisionCallbackContaminatedVsLava(void* params);
+    // The handle's particle, or null when it is gone or its slot was reused.
+    Kestovar::FluidParticle* _currentParticle(const ParticleDescription& handle);
+    void _emitMixingBurst(const Kestovar::Vector2& at);
+    void _emitSteamBurst(const Kestovar::Vector2& at);
+    void _emitExplosionBurst(const Kestovar::Vector2& at);
+
+    // --- Effects (WorldEffects.cpp) -----------------------------------------
+
+    // Goal items die, balloons pop and heat/cold devices go within
+    // killRadius, bombs go off within bombRadius; `except` is left alone.
+    void _doKillRadius(const Kestovar::Vector2& position, float killRadius, float bombRadius,
+                       InteractiveObject* except);
+    // Every fluid particle closer than radius is pushed away with `force`.
+    void _applyBombForce(const Kestovar::Vector2& position, float radius, float force);
+    void makeMysteryPoof(const Kestovar::Vector2& position, float scale);
+    void makeMysteryBabySplash(const Kestovar::Vector2& position);
+    void _spawnConverterParticle(InteractiveObject* converter);
+
     // --- Data ---------------------------------------------------------------
 
     // Terrain grid and meshing.
@@ -572,6 +695,17 @@ public:
     Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
+
+    // Scratch of the frame, kept so that a step allocates nothing once warm.
+    std::vector<OndrelConstants::MaterialType> mClearedMaterials;
+    std::vector<int> mBlastMaterials;
+    std::vector<ParticleDescription> mParticlesToRemove;
+    std::vector<ParticleDescription> mCellParticlesScratch;
+    std::vector<InteractiveObject*> mObjectsToRemove;
+    std::vector<InteractiveObject*> mKillRadiusScratch;
+    std::vector<Switch*> mFinishedSwitchAnims;
+    // The object pass of update is walking mObjects.
+    bool mUpdatingObjects = false;
 };
 
 } // namespace Ondrel

@@ -224,9 +224,9 @@ void World::createGridFromFileDataCallback(void* params)
     mBackgroundTileScale = mTexScaleU;
 
     mFluids = std::make_unique<Fluids>(NUM_PARTICLES, mLevelBounds);
-    // The fluids' draw callbacks (background, refraction colour and alpha)
-    // and the fluid-pair reactions are set up here with the world's drawing
-    // and reactions.
+    // The fluid-pair reactions; the fluids' draw callbacks (background,
+    // refraction colour and alpha) are set up here with the world's drawing.
+    _setupFluidCollisions();
 
     bool haveRoom = false;
     Vector2 firstRoomCell;

@@ -3,6 +3,7 @@
 #include "DetachableCallback.h"
 #include "FluidTypes.h"
 #include "GameConstants.h"
+#include "Grid.h"
 
 #include "Containers/Callback.h"
 #include "Containers/SharedPtr.h"
@@ -52,6 +53,18 @@ enum InteractiveObjectType
     IOT_FAN = 12,
     IOT_Y_SWITCH = 13,
     IOT_MYSTERY_CAVE = 14
+};
+
+// Why a water balloon pops (the fill and detach reasons, 3-5, report the
+// balloon's other states).
+enum WaterBalloonCollisionReason
+{
+    WBCR_TAPPED = 0,
+    WBCR_STRETCHED = 1,
+    WBCR_LAVA = 2,
+    WBCR_KILL_RADIUS = 6,
+    WBCR_TERRAIN = 7,
+    WBCR_OBJECT = 8
 };
 
 // The base of every object placed in a level, and itself a usable object: a
@@ -255,6 +268,28 @@ public:
     // Brings the world shapes and bounds up to date when the object moved
     // (or always, with `force`).
     virtual void _updateGlobalShape(bool force);
+
+    // --- What the world asks of some kinds (by mType); nothing by default -----
+
+    // A goal item that an explosion reaches dies.
+    virtual void killMe() {}
+    // A goal item follows the tilt in bonus levels (angle in radians).
+    virtual void followTilt(float) {}
+    // A bomb is set off (at once when `immediate`).
+    virtual void setToExplode(bool) {}
+    // A water balloon pops (WaterBalloonCollisionReason).
+    virtual void doPop(int) {}
+    // A collectible learns how far it is uncovered: 0 buried, 1 partly, 2
+    // fully; only a fully uncovered one takes touches.
+    virtual void setExposed(int) {}
+    virtual int getExposed() const { return 0; }
+    // An algae hider takes an algae cell while it has room (false: full).
+    virtual bool addAlgae(const GridCell&) { return false; }
+    virtual int getAlgaeCount() const { return 0; }
+    // A spout appends the particles it takes at its end.
+    virtual void pickFinalParticles(std::vector<ParticleDescription>&) {}
+    // The fluid a converter gives now.
+    virtual int getConverterOutputFluid() const { return OndrelConstants::FT_WATER; }
 
     // --- Motion (InteractiveObjectMotion.cpp) ---------------------------------
 
