@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FluidTypes.h"
+#include "FluidsRenderer.h"
 #include "FluidsSimd.h"
 #include "Grid.h"
 #include "Utilities/AABB.h"
@@ -154,10 +155,32 @@ public:
 
     // Drawing hooks, set by the world. The renderer (vertex buffers and
     // off-screen targets) builds its GL resources on the first draw and calls
-    // these from there; the simulation never touches GL.
+    // these from there with a FluidDrawCallbackParameters; the simulation
+    // never touches GL.
     Kestovar::SharedPtr<Kestovar::Callback> mBackgroundCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mRefractionColorCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mRefractionAlphaCallback;
+
+    // Drawing (FluidsRendering.cpp). Per frame the owner screen calls
+    // renderOffscreenTargets before the world draws (it draws nothing where
+    // the renderer has no targets), and the world's fluid layer calls draw;
+    // the view is the camera's centre and size.
+    void renderOffscreenTargets(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& viewCentre,
+                                const Kestovar::Vector2& viewSize);
+    void draw(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& viewCentre, const Kestovar::Vector2& viewSize);
+    void _drawDrawBuffer(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& viewCentre,
+                         const Kestovar::Vector2& viewSize);
+    // The passes over the draw buffer: into the targets, or into the current
+    // framebuffer when there are none.
+    void _renderPasses(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& viewCentre,
+                       const Kestovar::Vector2& viewSize);
+    // Makes the renderer's GL objects again in the current context, freeing
+    // the ones it held.
+    void recreateGraphicsContext();
+    // The renderer, made (with its GL objects) on first use.
+    FluidsRenderer& _renderer();
+    void _fillWriteBuffer();
+    std::unique_ptr<FluidsRenderer> mRenderer;
 
     Kestovar::AABB mBounds;
     Grid mGrid;

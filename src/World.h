@@ -62,6 +62,7 @@ class Switch;
 //   WorldMeshing.cpp        per-block meshing: greedy quads, buffers
 //   WorldStrips.cpp         the strip walker: slopes, outlines and collision segments
 //   WorldTerrainDrawing.cpp the terrain buffers and decorations on screen
+<<<<<<< HEAD
 //   WorldFrame.cpp          touch routing, the fixed step, the frame's closing work
 //   WorldEmitters.cpp       the effect particles the step emits on its own
 //   WorldSounds.cpp         the timer-driven looping sounds
@@ -69,6 +70,9 @@ class Switch;
 //   WorldParticleCollisions.cpp particles against the level's edges, terrain and objects
 //   WorldReactions.cpp      what happens where two fluids meet
 //   WorldEffects.cpp        kill radius, bomb force, poof, splash, converter sparkle
+=======
+//   WorldDrawing.cpp        the world's layers and the fluid renderer's callbacks
+>>>>>>> drawing
 //
 // Every member is public: the objects, the rules object and the screens read
 // and write the world's state directly.
@@ -382,6 +386,7 @@ public:
     // the next draw makes them again.
     void _forgetTerrainBuffers();
 
+<<<<<<< HEAD
     // --- Frame and touch routing (WorldFrame.cpp, WorldEmitters.cpp, WorldSounds.cpp)
 
     // Queue touches (world positions) for the next preUpdate.
@@ -497,6 +502,41 @@ public:
     void makeMysteryPoof(const Kestovar::Vector2& position, float scale);
     void makeMysteryBabySplash(const Kestovar::Vector2& position);
     void _spawnConverterParticle(InteractiveObject* converter);
+=======
+    // --- World drawing (WorldDrawing.cpp) -----------------------------------
+
+    // Bits of draw's mask: which groups of the world are drawn.
+    enum DrawMask
+    {
+        DRAW_TERRAIN = 1,
+        DRAW_FLUIDS = 2,
+        DRAW_OBJECTS = 4,
+        DRAW_BACKGROUND = 8, // background, decorations and effects
+        DRAW_ROOM = 16,      // room, character and top effects
+        DRAW_ALL = 31
+    };
+
+    // Draws the groups of the mask in depth-offset layers, in the caller's
+    // camera projection; the batch is started (mode 3) on return.
+    void draw(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& cameraPosition,
+              const Kestovar::Vector2& cameraSize, int mask);
+    // The fluid renderer's drawing callbacks (FluidDrawCallbackParameters):
+    // what is seen through the water, and the heat haze in its colour and
+    // alpha passes.
+    void _drawWaterBG(void* params);
+    void _drawFluidRefractionColor(void* params);
+    void _drawFluidRefractionAlpha(void* params);
+    // Hands the three callbacks to mFluids.
+    void _setFluidDrawCallbacks();
+    // The background tile over the camera rectangle, its texture window
+    // following the camera at 0.7 of its motion.
+    void _drawBackgroundTile(Kestovar::SpriteBatch* batch, const Kestovar::SharedPtr<Kestovar::Texture>& texture,
+                             const Kestovar::Vector2& cameraPosition, const Kestovar::Vector2& cameraSize,
+                             const Kestovar::Color& colour);
+    // The storyline band drifting along the top of the level; nothing
+    // without a band texture.
+    void _drawStorylineBand(Kestovar::SpriteBatch* batch, const Kestovar::Color& colour);
+>>>>>>> drawing
 
     // --- Data ---------------------------------------------------------------
 

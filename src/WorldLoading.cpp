@@ -224,9 +224,8 @@ void World::createGridFromFileDataCallback(void* params)
     mBackgroundTileScale = mTexScaleU;
 
     mFluids = std::make_unique<Fluids>(NUM_PARTICLES, mLevelBounds);
-    // The fluid-pair reactions; the fluids' draw callbacks (background,
-    // refraction colour and alpha) are set up here with the world's drawing.
     _setupFluidCollisions();
+    _setFluidDrawCallbacks();
 
     bool haveRoom = false;
     Vector2 firstRoomCell;

@@ -6,7 +6,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-cmake --build "$BUILD" --target fontgen spritegen curvepack uigen levelgen >/dev/null
+cmake --build "$BUILD" --target fontgen spritegen curvepack uigen levelgen worldgen >/dev/null
 
 DEJAVU=/usr/share/fonts/truetype/dejavu
 FONTGEN="$BUILD/tools/fontgen/fontgen"
@@ -27,6 +27,10 @@ mkdir -p "$ROOT/content/Fonts"
 # The interface textures of the dialogues, the alert and the notifications.
 mkdir -p "$ROOT/content/Textures"
 "$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" >/dev/null
+
+# The world's textures: fluid blobs, background and terrain tiles, rooms, and
+# the menus' curtain and seaweed.
+"$BUILD/tools/worldgen/worldgen" --out "$ROOT/content/Textures" >/dev/null
 
 # Test atlas of ten solid-colour frames for sprite animations.
 mkdir -p "$ROOT/tests/fixtures/Sprites"

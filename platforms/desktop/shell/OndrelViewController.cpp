@@ -7,6 +7,7 @@
 #include "OndrelMessageForwarder.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/ScreenLoader.h"
+#include "Transitions/CustomTransitionLoader.h"
 #include "host/GLContext.h"
 
 #include "Containers/MemberCallback.h"
@@ -153,6 +154,7 @@ void OndrelViewController::initializeGame()
 
     openUserDatabases();
     TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
+    CustomTransitionLoader::init();
     if (!mContentBasePath.empty())
         ValueTweaker::loadFromFile(mContentBasePath + "/Data/tweakables.csv");
     ScreenManager::mLayerCount = 2;
