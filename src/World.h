@@ -62,7 +62,6 @@ class Switch;
 //   WorldMeshing.cpp        per-block meshing: greedy quads, buffers
 //   WorldStrips.cpp         the strip walker: slopes, outlines and collision segments
 //   WorldTerrainDrawing.cpp the terrain buffers and decorations on screen
-<<<<<<< HEAD
 //   WorldFrame.cpp          touch routing, the fixed step, the frame's closing work
 //   WorldEmitters.cpp       the effect particles the step emits on its own
 //   WorldSounds.cpp         the timer-driven looping sounds
@@ -70,9 +69,7 @@ class Switch;
 //   WorldParticleCollisions.cpp particles against the level's edges, terrain and objects
 //   WorldReactions.cpp      what happens where two fluids meet
 //   WorldEffects.cpp        kill radius, bomb force, poof, splash, converter sparkle
-=======
 //   WorldDrawing.cpp        the world's layers and the fluid renderer's callbacks
->>>>>>> drawing
 //
 // Every member is public: the objects, the rules object and the screens read
 // and write the world's state directly.
@@ -386,7 +383,6 @@ public:
     // the next draw makes them again.
     void _forgetTerrainBuffers();
 
-<<<<<<< HEAD
     // --- Frame and touch routing (WorldFrame.cpp, WorldEmitters.cpp, WorldSounds.cpp)
 
     // Queue touches (world positions) for the next preUpdate.
@@ -502,7 +498,6 @@ public:
     void makeMysteryPoof(const Kestovar::Vector2& position, float scale);
     void makeMysteryBabySplash(const Kestovar::Vector2& position);
     void _spawnConverterParticle(InteractiveObject* converter);
-=======
     // --- World drawing (WorldDrawing.cpp) -----------------------------------
 
     // Bits of draw's mask: which groups of the world are drawn.
@@ -536,7 +531,6 @@ public:
     // The storyline band drifting along the top of the level; nothing
     // without a band texture.
     void _drawStorylineBand(Kestovar::SpriteBatch* batch, const Kestovar::Color& colour);
->>>>>>> drawing
 
     // --- Data ---------------------------------------------------------------
 

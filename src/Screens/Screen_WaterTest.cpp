@@ -268,33 +268,22 @@ void Screen_WaterTest::preloadLevel(bool commit)
         mPendingTimesPlayed = 1;
     }
 
+    // The stored counts grow by the pending ones; stars and best score are
+    // only ever raised. Each statement reads the row's old values.
     if (GameSettings::currentLevelChallengeID >= 0 && !GameSettings::currentLevelIsMyst)
     {
-        const int challenge = GameSettings::currentLevelChallengeID;
-        int plays = mPendingTimesPlayed;
-        int finishes = mPendingTimesFinished;
-        {
-            PlayerDatabase::Transaction transaction;
-            auto row = PlayerDatabase::rows("SELECT TimesPlayed,TimesCompleted FROM VexleyChallengeInfo WHERE ID = ?",
-                                            {challenge});
-            if (row.next())
-            {
-                plays += row.getIntAtIndex(0);
-                finishes += row.getIntAtIndex(1);
-            }
-            PlayerDatabase::execute(finishes > 0 ? "UPDATE VexleyChallengeInfo SET TimesPlayed = ?, TimesCompleted = ?,"
-                                                   " Completed = 1 WHERE ID = ?"
-                                                 : "UPDATE VexleyChallengeInfo SET TimesPlayed = ?, TimesCompleted = ?"
-                                                   " WHERE ID = ?",
-                                    {plays, finishes, challenge});
-        }
+        PlayerDatabase::execute("UPDATE VexleyChallengeInfo SET TimesPlayed = TimesPlayed + ?,"
+                                " TimesCompleted = TimesCompleted + ?,"
+                                " Completed = CASE WHEN TimesCompleted + ? > 0 THEN 1 ELSE Completed END"
+                                " WHERE ID = ?",
+                                {mPendingTimesPlayed, mPendingTimesFinished, mPendingTimesFinished,
+                                 GameSettings::currentLevelChallengeID});
         mPendingTimesPlayed = 1;
         mPendingTimesFinished = 0;
         return;
     }
 
     const std::string& pack = GameSettings::currentLevelPackName;
-    const std::string& level = GameSettings::currentLevelName;
     if ((pack.empty() || GameSettings::currentLevelPackIndex < 0) && !GameSettings::currentLevelIsBonus &&
         !GameSettings::currentLevelIsSecret)
     {
@@ -303,48 +292,12 @@ void Screen_WaterTest::preloadLevel(bool commit)
 
     {
         PlayerDatabase::Transaction transaction;
-        int storedPlays = 0;
-        int storedFinishes = 0;
-        int storedStars = 0;
-        int storedScore = 0;
-        int storedPlayTime = 0;
-        bool hasPlayTime = false;
-        auto row = PlayerDatabase::rows("SELECT TimesPlayed, TimesFinished, Stars, BestScore, PlayTime FROM LevelInfo"
-                                        " WHERE PackName = ? AND Name = ?",
-                                        {pack, level});
-        if (row.next())
-        {
-            storedPlays = row.getIntAtIndex(0);
-            storedFinishes = row.getIntAtIndex(1);
-            storedStars = row.getIntAtIndex(2);
-            storedScore = row.getIntAtIndex(3);
-            storedPlayTime = row.getIntAtIndex(4);
-            hasPlayTime = true;
-        }
-        std::string sql = "UPDATE LevelInfo SET TimesPlayed = ?, TimesFinished = ?, TimesRetried = ?";
-        SQLParams params{storedPlays + mPendingTimesPlayed, storedFinishes + mPendingTimesFinished,
-                         mPendingTimesRetried};
-        if (storedStars < mStarsEarned)
-        {
-            sql += ", Stars = ?";
-            params.push_back(mStarsEarned);
-        }
-        if (storedScore < mScore)
-        {
-            sql += ", BestScore = ?";
-            params.push_back(mScore);
-        }
-        int playTime = static_cast<int>(mPendingPlayTime);
-        if (hasPlayTime)
-        {
-            playTime += storedPlayTime;
-        }
-        sql += ", PlayTime = ? WHERE PackName = ? AND Name = ?";
-        params.push_back(playTime);
-        params.push_back(pack);
-        params.push_back(level);
+        PlayerDatabase::execute("UPDATE LevelInfo SET TimesPlayed = TimesPlayed + ?, TimesFinished = TimesFinished + ?,"
+                                " TimesRetried = ?, Stars = MAX(Stars, ?), BestScore = MAX(BestScore, ?),"
+                                " PlayTime = PlayTime + ? WHERE PackName = ? AND Name = ?",
+                                {mPendingTimesPlayed, mPendingTimesFinished, mPendingTimesRetried, mStarsEarned, mScore,
+                                 static_cast<int>(mPendingPlayTime), pack, GameSettings::currentLevelName});
         mPendingPlayTime = 0.0f;
-        PlayerDatabase::execute(sql, params);
 
         if (mPendingTimesFinished > 0)
         {

@@ -145,6 +145,11 @@ public:
     bool _levelHasCollectible() const;
     // The star seeds' world positions, in level order.
     std::vector<Kestovar::Vector2> _starSeedPositions() const;
+    // The rules object's won verdict; false without a level.
+    bool _isLevelWon() const;
+    // Where an actor stands: its skeleton's world position; false while it
+    // has no skeleton.
+    static bool _actorPosition(const Kestovar::SkeletonActor* actor, Kestovar::Vector2& position);
 
     // --- Camera (Screen_WaterTestCamera.cpp) ----------------------------------
 

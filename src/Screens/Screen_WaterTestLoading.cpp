@@ -13,6 +13,7 @@
 #include "World.h"
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
+#include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Containers/MemberCallback.h"
 #include "Graphics/BitmapFont.h"
@@ -477,7 +478,8 @@ void Screen_WaterTest::_finalLoadStep()
     {
         number->mHAlign = Widget_Label::HA_LEFT;
     }
-    if (mTobbel != nullptr && mTobbel->getWorldPosition().x < 0.0f)
+    Vector2 tobbel;
+    if (_actorPosition(mTobbel, tobbel) && tobbel.x < 0.0f)
     {
         if (number != nullptr)
         {
@@ -846,6 +848,21 @@ bool Screen_WaterTest::_levelHasCollectible() const
 std::vector<Vector2> Screen_WaterTest::_starSeedPositions() const
 {
     return {};
+}
+
+bool Screen_WaterTest::_isLevelWon() const
+{
+    return false;
+}
+
+bool Screen_WaterTest::_actorPosition(const SkeletonActor* actor, Vector2& position)
+{
+    if (actor == nullptr || actor->getSkeleton() == nullptr)
+    {
+        return false;
+    }
+    position = actor->getSkeleton()->getWorldPosition();
+    return true;
 }
 
 } // namespace Ondrel

@@ -33,23 +33,6 @@ namespace Ondrel
 using namespace Kestovar;
 using namespace OndrelConstants;
 
-namespace
-{
-
-// Where an actor stands: its skeleton's world position; false while it has
-// no skeleton.
-bool actorPosition(const SkeletonActor* actor, Vector2& position)
-{
-    if (actor == nullptr || actor->getSkeleton() == nullptr)
-    {
-        return false;
-    }
-    position = actor->getSkeleton()->getWorldPosition();
-    return true;
-}
-
-} // namespace
-
 float Screen_WaterTest::_titleDuration() const
 {
     const bool firstChallengeAttempt = GameSettings::currentLevelChallengeID >= 0 && mPendingTimesPlayed == 1;
@@ -130,8 +113,7 @@ void Screen_WaterTest::update(float dt, bool isTop)
     {
         mViewMin = mCamera->getPosition() - mCamera->getSize() * 0.5f;
         mViewMax = mCamera->getPosition() + mCamera->getSize() * 0.5f;
-        const bool won = mWorld && mWorld->mGameState && mWorld->mGameState->isGameWon();
-        if (!mLevelTransition && !ScreenManager::isTransitioning() && !won)
+        if (!mLevelTransition && !ScreenManager::isTransitioning() && !_isLevelWon())
         {
             mLevelTime += dt;
         }
@@ -300,7 +282,7 @@ void Screen_WaterTest::_updateVexleyReaction(float dt)
         return;
     }
     Vector2 position;
-    if (!actorPosition(mVexley, position) || position.y <= mViewMin.y)
+    if (!_actorPosition(mVexley, position) || position.y <= mViewMin.y)
     {
         mVexleyVisible = false;
     }
