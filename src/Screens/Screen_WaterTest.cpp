@@ -272,12 +272,12 @@ void Screen_WaterTest::preloadLevel(bool commit)
     // only ever raised. Each statement reads the row's old values.
     if (GameSettings::currentLevelChallengeID >= 0 && !GameSettings::currentLevelIsMyst)
     {
-        PlayerDatabase::execute("UPDATE VexleyChallengeInfo SET TimesPlayed = TimesPlayed + ?,"
-                                " TimesCompleted = TimesCompleted + ?,"
-                                " Completed = CASE WHEN TimesCompleted + ? > 0 THEN 1 ELSE Completed END"
-                                " WHERE ID = ?",
-                                {mPendingTimesPlayed, mPendingTimesFinished, mPendingTimesFinished,
-                                 GameSettings::currentLevelChallengeID});
+        PlayerDatabase::execute(
+            "UPDATE VexleyChallengeInfo SET TimesPlayed = TimesPlayed + ?,"
+            " TimesCompleted = TimesCompleted + ?,"
+            " Completed = CASE WHEN TimesCompleted + ? > 0 THEN 1 ELSE Completed END"
+            " WHERE ID = ?",
+            {mPendingTimesPlayed, mPendingTimesFinished, mPendingTimesFinished, GameSettings::currentLevelChallengeID});
         mPendingTimesPlayed = 1;
         mPendingTimesFinished = 0;
         return;

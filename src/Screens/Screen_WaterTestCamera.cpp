@@ -202,8 +202,9 @@ void Screen_WaterTest::_updateTobbelButtonPlacement()
     const Vector2 screen = ScreenCoord::sScreenSize;
     const Vector2 camera = mCamera->getSize();
     button->setLocalPosition(worldToScreen(mWorld->mRoomPosition));
-    button->setBaseSize(Vector2(PORTAL_TOUCH_SIZE_IN_GRID_CELLS.x * mWorld->mGrid->mCellWidthAbs / camera.x * screen.x,
-                                PORTAL_TOUCH_SIZE_IN_GRID_CELLS.y * mWorld->mGrid->mCellHeightAbs / camera.y * screen.y));
+    button->setBaseSize(
+        Vector2(PORTAL_TOUCH_SIZE_IN_GRID_CELLS.x * mWorld->mGrid->mCellWidthAbs / camera.x * screen.x,
+                PORTAL_TOUCH_SIZE_IN_GRID_CELLS.y * mWorld->mGrid->mCellHeightAbs / camera.y * screen.y));
 }
 
 void Screen_WaterTest::accelerometerChanged(float x, float y, float z)

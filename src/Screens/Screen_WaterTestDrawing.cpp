@@ -189,8 +189,8 @@ void Screen_WaterTest::_drawEndcaps(SpriteBatch* batch)
             const Rect window(cu + du * k * (x - w * 0.5f), cv - dv * k * cameraHeight * 0.25f, du * k * w,
                               dv * k * cameraHeight * 0.5f);
             batch->drawQuad(0, tile,
-                            Vector2(x, bottom + CAMERA_SCROLL_EXTRA_BUFFER * cameraHeight - cameraHeight * 0.25f),
-                            0.0f, Vector2(w, cameraHeight * 0.5f), window, Color::White, VertexColorBlendMultiply);
+                            Vector2(x, bottom + CAMERA_SCROLL_EXTRA_BUFFER * cameraHeight - cameraHeight * 0.25f), 0.0f,
+                            Vector2(w, cameraHeight * 0.5f), window, Color::White, VertexColorBlendMultiply);
         }
         if (usable(mLevelEndCapTexture))
         {
@@ -256,8 +256,8 @@ void Screen_WaterTest::_drawPlatinumDuck(SpriteBatch* batch)
         }
         if (mGoalIconEmptyTextures.size() > 7 && mGoalIconEmptyTextures[7])
         {
-            batch->drawQuad(0, mGoalIconEmptyTextures[7], centre, 0.0f, Vector2(6.34615f * scale.x, -7.84616f * scale.y),
-                            Color::White, VertexColorBlendMultiply);
+            batch->drawQuad(0, mGoalIconEmptyTextures[7], centre, 0.0f,
+                            Vector2(6.34615f * scale.x, -7.84616f * scale.y), Color::White, VertexColorBlendMultiply);
         }
         return;
     }
@@ -283,8 +283,8 @@ void Screen_WaterTest::_drawPlatinumDuck(SpriteBatch* batch)
         const float spin = (i / 2) % 2 == 0 ? -1.0f : 1.0f;
         if (star)
         {
-            batch->drawQuad(0, star, mPlatinumDuckPos + turned, mPlatinumClock * 9.424778f * spin,
-                            Vector2(size, -size), Color::White, VertexColorBlendMultiply);
+            batch->drawQuad(0, star, mPlatinumDuckPos + turned, mPlatinumClock * 9.424778f * spin, Vector2(size, -size),
+                            Color::White, VertexColorBlendMultiply);
         }
     }
 }

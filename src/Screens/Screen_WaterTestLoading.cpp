@@ -279,7 +279,8 @@ void Screen_WaterTest::_buildUI()
     {
         layout = "/Data/SN_Game_Mystery.xml";
     }
-    if (GameSettings::currentLevelPackName == "LP_BOLTWICK" || GameSettings::currentLevelPackName == "LP_BONUS_BOLTWICK")
+    if (GameSettings::currentLevelPackName == "LP_BOLTWICK" ||
+        GameSettings::currentLevelPackName == "LP_BONUS_BOLTWICK")
     {
         layout = "/Data/SN_Game_Boltwick.xml";
     }
@@ -310,10 +311,9 @@ void Screen_WaterTest::_finishedLoadingWidgets(void* params)
         }
         if (auto* number = widgetAs<Widget_Label>(HUD_LEVEL_NUMBER))
         {
-            number->setText(GameSettings::levelShorthand(GameSettings::currentLevelPackIndex,
-                                                         GameSettings::currentLevelIndex,
-                                                         GameSettings::currentStoryline,
-                                                         GameSettings::currentLevelIsBonus, true));
+            number->setText(
+                GameSettings::levelShorthand(GameSettings::currentLevelPackIndex, GameSettings::currentLevelIndex,
+                                             GameSettings::currentStoryline, GameSettings::currentLevelIsBonus, true));
         }
 
         if (mIsBonusLevel && !mIsMysteryLevel)
@@ -395,8 +395,8 @@ void Screen_WaterTest::_finishedLoadingWidgets(void* params)
             font->getLineHeight() > 0.0f)
         {
             bool available = true;
-            const std::string text = GameSettings::getChallengeDescription(GameSettings::currentLevelChallengeID,
-                                                                           available);
+            const std::string text =
+                GameSettings::getChallengeDescription(GameSettings::currentLevelChallengeID, available);
             const float width = challengeText->mBaseSize.x * challengeText->getWorldScale().x * 0.95f;
             const float scale = DESIRED_TEXT_LINE_HEIGHT / font->getLineHeight() * 0.875f * textFactor();
             challengeText->setText(font->wrapString(text, scale, width));
@@ -446,8 +446,8 @@ void Screen_WaterTest::_buildFirstCutHint()
 void Screen_WaterTest::_buildHandHint()
 {
     const float h = Vector2::Zero.x + 0.175f * ScreenCoord::sScreenSize.x;
-    auto* hand = new Widget_Label(HUD_HAND_HINT, Vector2(0.0f, 0.0f), Vector2(h, h),
-                                  loadTexture("/Textures/tobbel_hand.png"));
+    auto* hand =
+        new Widget_Label(HUD_HAND_HINT, Vector2(0.0f, 0.0f), Vector2(h, h), loadTexture("/Textures/tobbel_hand.png"));
     hand->setLayer(0);
     hand->mVisible = false;
     mWidgetMgr->addWidget(hand, 0);
@@ -539,10 +539,9 @@ void Screen_WaterTest::_finalLoadStep()
         title->setText(text);
         if (number != nullptr)
         {
-            number->setText(GameSettings::levelShorthand(GameSettings::currentLevelPackIndex,
-                                                         GameSettings::currentLevelIndex,
-                                                         GameSettings::currentStoryline,
-                                                         GameSettings::currentLevelIsBonus, true));
+            number->setText(
+                GameSettings::levelShorthand(GameSettings::currentLevelPackIndex, GameSettings::currentLevelIndex,
+                                             GameSettings::currentStoryline, GameSettings::currentLevelIsBonus, true));
         }
     }
 
@@ -799,9 +798,8 @@ void Screen_WaterTest::_finalLoadStep()
     // Particles leaving the top: at once with a shown top edge, otherwise
     // only above the view.
     world.mCeilingOpen = mShowTopEdge;
-    world.mCeilingHeight = mShowTopEdge ? bounds.mMax.y
-                                        : std::max(mCamera->getPosition().y + mCamera->getSize().y * 0.5f,
-                                                   bounds.mMax.y);
+    world.mCeilingHeight =
+        mShowTopEdge ? bounds.mMax.y : std::max(mCamera->getPosition().y + mCamera->getSize().y * 0.5f, bounds.mMax.y);
 
     if (mIsBonusLevel)
     {
