@@ -24,5 +24,7 @@ constexpr int WHATS_NEW = 18;
 constexpr int NETWORK_ERROR = 19;
 constexpr int SOCIAL_PUBLISHING = 20;
 constexpr int SHOW_LINK = 21;
+// The profile page asks before it wipes all progress.
+constexpr int PROFILE_RESET_CONFIRM = 22;
 
 } // namespace Ondrel::DialogueIds

@@ -2,9 +2,14 @@
 
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_Settings.h"
+#include "Screens/Screen_SettingsProfile.h"
+#include "Screens/Screen_SettingsReset.h"
 #include "Screens/Screen_WaterTest.h"
 #include "Utilities/Logger.h"
 
@@ -30,8 +35,8 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_TitleMenu, "Screen_TitleMenu", nullptr},
     {ST_MainMenu, "Screen_MainMenu", nullptr},
     {ST_WorldSelect, "Screen_WorldSelect", nullptr},
-    {ST_MenuOverlay, "Screen_MenuOverlay", nullptr},
-    {ST_Settings, "Screen_Settings", nullptr},
+    {ST_MenuOverlay, "Screen_MenuOverlay", make<Screen_MenuOverlay>},
+    {ST_Settings, "Screen_Settings", make<Screen_Settings>},
     {ST_Popup, "Screen_Popup", nullptr},
     {ST_Editor, "Screen_Editor", nullptr},
     {ST_EditorObjectSelect, "Screen_EditorObjectSelect", nullptr},
@@ -40,15 +45,15 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_Dialogue, "Screen_Dialogue", make<Screen_Dialogue>},
     {ST_Collectibles, "Screen_Collectibles", nullptr},
     {ST_PuppetShow, "Screen_PuppetShow", nullptr},
-    {ST_Credits, "Screen_Credits", nullptr},
+    {ST_Credits, "Screen_Credits", make<Screen_Credits>},
     {ST_AnimationTest, "Screen_AnimationTest", nullptr},
     {ST_Achievements, "Screen_Achievements", nullptr},
     {ST_AchievementsTest, "Screen_AchievementsTest", nullptr},
     {ST_PerformanceTest, "Screen_PerformanceTest", nullptr},
     {ST_FullScreenAlert, "Screen_FullScreenAlert", make<Screen_FullScreenAlert>},
     {ST_Challenges, "Screen_Challenges", nullptr},
-    {ST_SettingsProfile, "Screen_SettingsProfile", nullptr},
-    {ST_SettingsReset, "Screen_SettingsReset", nullptr},
+    {ST_SettingsProfile, "Screen_SettingsProfile", make<Screen_SettingsProfile>},
+    {ST_SettingsReset, "Screen_SettingsReset", make<Screen_SettingsReset>},
     {ST_FoodPyramid, "Screen_FoodPyramid", nullptr},
     {ST_Hub, "Screen_Hub", nullptr},
     {ST_MysteryShow, "Screen_MysteryShow", nullptr},

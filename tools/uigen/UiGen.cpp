@@ -1,5 +1,6 @@
-// Makes the interface textures of the main game's dialogues, alert and
-// notifications: panels, buttons, pictures, badges and the busy indicator,
+// Makes the interface textures of the main game's dialogues, alert,
+// notifications and menus: panels, buttons, pictures, badges, the busy
+// indicator, switches, backdrops and decorations,
 // drawn from plain shapes (rounded boxes, discs, rings, stars) with 4 x 4
 // supersampling. The same files come out on every run.
 //
@@ -7,6 +8,7 @@
 //
 // Every file is listed in kImages below with what it shows.
 
+#include "JpegWriter.h"
 #include "PngWriter.h"
 
 #include <algorithm>
@@ -177,6 +179,19 @@ bool paint(const std::string& path, int width, int height, const std::vector<Lay
             rgba[i + 3] = byte(a);
         }
     }
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0)
+    {
+        // No alpha in a JPEG: the picture over black.
+        std::vector<uint8_t> rgb;
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+        {
+            for (int c = 0; c < 3; ++c)
+            {
+                rgb.push_back(static_cast<uint8_t>(rgba[i + c] * rgba[i + 3] / 255));
+            }
+        }
+        return KestovarTools::writeJpegRgb(path, width, height, rgb);
+    }
     return KestovarTools::writePngRgba(path, width, height, rgba);
 }
 
@@ -185,6 +200,64 @@ std::vector<Layer> panel(int w, int h, float radius, float border, Rgba edge, Rg
 {
     return {{roundedBox(0, 0, w, h, radius), edge},
             {roundedBox(border, border, w - border, h - border, std::max(1.0f, radius - border)), fill}};
+}
+
+// A round switch of the menus: a disc in the palette's colours with a
+// picture, struck through while off.
+struct SwitchPalette
+{
+    Rgba edge;
+    Rgba fill;
+    Rgba offFill;
+};
+
+const SwitchPalette kStandardSwitch{rgb(20, 70, 130), rgb(60, 140, 220), rgb(120, 120, 130)};
+const SwitchPalette kThemedSwitch{rgb(110, 60, 20), rgb(220, 140, 50), rgb(130, 110, 100)};
+
+std::vector<Layer> switchButton(const SwitchPalette& palette, bool on, std::vector<Layer> picture)
+{
+    std::vector<Layer> l{{disc(32, 32, 30), palette.edge}, {disc(32, 32, 26), on ? palette.fill : palette.offFill}};
+    l.insert(l.end(), picture.begin(), picture.end());
+    if (!on)
+    {
+        l.push_back({bar(16, 48, 48, 16, 7), rgb(200, 40, 40)});
+    }
+    return l;
+}
+
+// A quaver.
+std::vector<Layer> note()
+{
+    const Rgba white = rgb(255, 255, 255);
+    return {{disc(26, 42, 7), white}, {bar(32, 42, 32, 16, 4), white}, {bar(32, 17, 42, 24, 4), white}};
+}
+
+// A loudspeaker with two sound waves.
+std::vector<Layer> speaker()
+{
+    const Rgba white = rgb(255, 255, 255);
+    return {{roundedBox(15, 26, 23, 38, 1), white},
+            {triangle(21, 32, 33, 18, 33, 46), white},
+            {arc(33, 32, 7, 10, 0.6f, 2.5f), white},
+            {arc(33, 32, 13, 16, 0.6f, 2.5f), white}};
+}
+
+// A bubble of the pause decorations, frame f of four (it wobbles).
+std::vector<Layer> bubble(float cx, float cy, int f)
+{
+    const float r = 26.0f + (f % 2 == 0 ? 0.0f : 2.0f) - (f == 2 ? 2.0f : 0.0f);
+    return {{disc(cx, cy, r), rgb(200, 235, 255, 150)},
+            {disc(cx, cy, r - 3), rgb(120, 190, 240, 70)},
+            {disc(cx - r / 3, cy - r / 3, r / 5), rgb(255, 255, 255, 220)}};
+}
+
+// A starfish of the pause decorations, frame f of four (it breathes).
+std::vector<Layer> starfish(float cx, float cy, int f)
+{
+    const float r = 28.0f - (f == 1 || f == 3 ? 2.0f : 0.0f) - (f == 2 ? 3.0f : 0.0f);
+    return {{star(cx, cy, r, r * 0.45f), rgb(230, 110, 70)},
+            {star(cx, cy, r * 0.6f, r * 0.27f), rgb(250, 170, 110)},
+            {disc(cx, cy, r * 0.12f), rgb(255, 220, 180)}};
 }
 
 struct Image
@@ -271,6 +344,85 @@ const std::vector<Image> kImages = {
      [] { return panel(256, 64, 18, 3, rgb(200, 200, 220, 230), rgb(40, 40, 60, 220)); }},
     {"progress_back.png", 128, 32, [] { return panel(128, 32, 14, 3, rgb(20, 20, 30), rgb(70, 70, 90)); }},
     {"progress_fill.png", 128, 32, [] { return panel(128, 32, 14, 3, rgb(30, 100, 30), rgb(110, 210, 80)); }},
+    // Menu buttons: pressed, and switched off with its pressed form.
+    {"button_highlight.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(30, 70, 24), rgb(64, 132, 44)); }},
+    {"button_disabled.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(70, 70, 76), rgb(150, 150, 158)); }},
+    {"button_disabled_highlight.png", 128, 64,
+     [] { return panel(128, 64, 22, 4, rgb(50, 50, 56), rgb(110, 110, 118)); }},
+    // The music and sound switches, standard and themed.
+    {"button_music_on.png", 64, 64, [] { return switchButton(kStandardSwitch, true, note()); }},
+    {"button_music_off.png", 64, 64, [] { return switchButton(kStandardSwitch, false, note()); }},
+    {"button_sfx_on.png", 64, 64, [] { return switchButton(kStandardSwitch, true, speaker()); }},
+    {"button_sfxoff.png", 64, 64, [] { return switchButton(kStandardSwitch, false, speaker()); }},
+    {"Boltwick_UI_button_music_on.png", 64, 64, [] { return switchButton(kThemedSwitch, true, note()); }},
+    {"Boltwick_UI_button_music_off.png", 64, 64, [] { return switchButton(kThemedSwitch, false, note()); }},
+    {"Boltwick_UI_button_sfx_on.png", 64, 64, [] { return switchButton(kThemedSwitch, true, speaker()); }},
+    {"Boltwick_UI_button_sfx_off.png", 64, 64, [] { return switchButton(kThemedSwitch, false, speaker()); }},
+    // The settings pages' and the credits' backdrop: a tile that repeats
+    // seamlessly (dots on the edges are cut by the opposite edge too).
+    {"settings_backdrop.png", 64, 64,
+     [] {
+         std::vector<Layer> l{{roundedBox(0, 0, 64, 64, 0), rgb(40, 120, 150)}};
+         for (float x : {0.0f, 64.0f})
+         {
+             for (float y : {0.0f, 64.0f})
+             {
+                 l.push_back({disc(x, y, 9), rgb(60, 150, 180)});
+             }
+         }
+         l.push_back({disc(32, 32, 9), rgb(60, 150, 180)});
+         l.push_back({disc(16, 48, 3), rgb(90, 175, 200)});
+         l.push_back({disc(48, 16, 3), rgb(90, 175, 200)});
+         return l;
+     }},
+    // Shading drawn multiplied over the backdrop, behind a page's controls.
+    {"settings_shade.png", 128, 128, [] { return panel(128, 128, 24, 6, rgb(120, 130, 150), rgb(175, 185, 200)); }},
+    // The credits' lighting, multiplied over the page: bright in the middle.
+    {"credits_lighting.png", 128, 128,
+     [] {
+         std::vector<Layer> l{{roundedBox(0, 0, 128, 128, 0), rgb(120, 120, 130)}};
+         for (int i = 0; i < 8; ++i)
+         {
+             const int level = 140 + 16 * i;
+             l.push_back({disc(64, 64, 92.0f - 10.0f * i), rgb(level, level, std::min(255, level + 10))});
+         }
+         return l;
+     }},
+    // The sea floor along the bottom of the credits (its top 30 % shows).
+    {"Endcap-01.jpg", 256, 128,
+     [] {
+         std::vector<Layer> l{{roundedBox(0, 0, 256, 128, 0), rgb(40, 60, 80)}};
+         for (int i = 0; i < 9; ++i)
+         {
+             l.push_back({disc(16.0f + 30.0f * i, 40.0f + 6.0f * (i % 3), 30), rgb(214, 190, 140)});
+         }
+         l.push_back({roundedBox(0, 44, 256, 128, 0), rgb(214, 190, 140)});
+         for (int i = 0; i < 12; ++i)
+         {
+             l.push_back({disc(10.0f + 21.0f * i, 24.0f + 5.0f * (i % 4), 3.0f + (i % 3)), rgb(150, 130, 100)});
+         }
+         return l;
+     }},
+    // The pause overlay's decorations: their placeholder pictures, and the
+    // atlas of their animations (four bubble frames, four starfish frames).
+    {"bubble.png", 64, 64, [] { return bubble(32, 32, 0); }},
+    {"starfish.png", 64, 64, [] { return starfish(32, 32, 0); }},
+    {"pause_decorations.png", 256, 128,
+     [] {
+         std::vector<Layer> l;
+         for (int f = 0; f < 4; ++f)
+         {
+             for (const Layer& layer : bubble(32.0f + 64.0f * f, 32, f))
+             {
+                 l.push_back(layer);
+             }
+             for (const Layer& layer : starfish(32.0f + 64.0f * f, 96, f))
+             {
+                 l.push_back(layer);
+             }
+         }
+         return l;
+     }},
     // The busy indicator: an open ring that the overlay turns.
     {"BUSY_INDICATOR.png", 64, 64,
      [] {

@@ -8,9 +8,14 @@
 #include "Screens/ScreenLoader.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_Settings.h"
+#include "Screens/Screen_SettingsProfile.h"
+#include "Screens/Screen_SettingsReset.h"
 #include "support/QuietLogs.h"
 #include "support/ScreenFixtures.h"
 
@@ -40,8 +45,13 @@ using ScreenLoaderTest = KestovarTest::QuietLogs;
 TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
 {
     const std::map<unsigned int, std::type_index> built = {
+        {ST_MenuOverlay, typeid(Screen_MenuOverlay)},
+        {ST_Settings, typeid(Screen_Settings)},
         {ST_Dialogue, typeid(Screen_Dialogue)},
+        {ST_Credits, typeid(Screen_Credits)},
         {ST_FullScreenAlert, typeid(Screen_FullScreenAlert)},
+        {ST_SettingsProfile, typeid(Screen_SettingsProfile)},
+        {ST_SettingsReset, typeid(Screen_SettingsReset)},
         {ST_GameTransition, typeid(Screen_GameTransition)},
     };
     ScreenLoader loader;

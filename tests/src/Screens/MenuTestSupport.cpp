@@ -1,0 +1,272 @@
+#include "MenuTestSupport.h"
+
+#include "GameSettings.h"
+#include "PlayerDatabase.h"
+#include "Screens/ScreenTypes.h"
+
+#include "Achievements/AchievementManager.h"
+#include "Database/DatabaseManager.h"
+#include "Graphics/GUI/Widget.h"
+#include "Sound/SoundManager.h"
+#include "Text/TextManager.h"
+#include "Utilities/PlatformManager.h"
+#include "support/AudioFixtures.h"
+#include "support/PngWriter.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+using namespace Kestovar;
+
+namespace OndrelTest
+{
+
+ShippedDatabaseCopy::ShippedDatabaseCopy() : mPath(mLibrary.file("ondrel-Lite.db"))
+{
+    std::filesystem::copy_file(shippedPath(), mPath);
+    if (!DatabaseManager::openDatabase(mPath, Ondrel::PlayerDatabase::KEY))
+    {
+        throw std::runtime_error("cannot open " + mPath);
+    }
+}
+
+ShippedDatabaseCopy::~ShippedDatabaseCopy()
+{
+    DatabaseManager::closeDatabase(Ondrel::PlayerDatabase::KEY);
+}
+
+std::string ShippedDatabaseCopy::shippedPath()
+{
+    return ONDREL_SHIPPED_DB;
+}
+
+void ShippedDatabaseCopy::exec(const std::string& sql) const
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(mPath.c_str(), &db) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + mPath);
+    }
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string reason = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+    {
+        throw std::runtime_error(sql + ": " + reason);
+    }
+}
+
+std::vector<std::string> ShippedDatabaseCopy::rows(const std::string& file, const std::string& sql)
+{
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+    {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+        {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            {
+                const unsigned char* text = sqlite3_column_text(statement, c);
+                row += (c ? "|" : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
+            }
+            out.push_back(row);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return out;
+}
+
+std::string ShippedDatabaseCopy::scalar(const std::string& sql) const
+{
+    const auto found = rows(sql);
+    return found.empty() ? "" : found.front();
+}
+
+StandInPlayScreen::StandInPlayScreen(PlayScreenCalls& calls) : OndrelScreen(Ondrel::ST_WaterTest), mCalls(calls) {}
+
+void StandInLoader::invoke(void* data)
+{
+    auto* request = static_cast<ScreenLoadRequest*>(data);
+    if (request == nullptr || request->screen != nullptr)
+    {
+        return;
+    }
+    if (request->name == Ondrel::ST_WaterTest)
+    {
+        request->screen = new StandInPlayScreen(mCalls);
+        return;
+    }
+    request->screen = new Testing::RecordingScreen(request->name, mJournal);
+}
+
+namespace
+{
+
+constexpr int kRate = 16000;
+constexpr int kFrames = 100;
+// The unit of the levels: a level of n units is heard as n.
+constexpr float kUnit = 1.0f / 16.0f;
+
+std::string levelWav(float level, int frames = kFrames)
+{
+    const auto bytes = KestovarTest::wavBytes(KestovarTest::makeTone(kRate, 1, frames, 0.0f, level));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+MenuSounds::MenuSounds()
+{
+    SoundManager::teardown();
+    mFolder.write("Audio/sounds.xml",
+                  "<SoundList>"
+                  "<Group id=\"10\"><Sound filename=\"/Audio/tap.wav\"/></Group>"
+                  "<Group id=\"11\"><Sound filename=\"/Audio/error.wav\"/><Sound filename=\"/Audio/wrong.wav\"/>"
+                  "</Group>"
+                  "<Music><Group id=\"0\"><Track filename=\"/Audio/quiet.wav\"/></Group>"
+                  "<Group id=\"1\"><Track filename=\"/Audio/quiet.wav\"/></Group></Music>"
+                  "</SoundList>");
+    mFolder.write("Audio/tap.wav", levelWav(4 * kUnit));
+    mFolder.write("Audio/error.wav", levelWav(2 * kUnit));
+    mFolder.write("Audio/wrong.wav", levelWav(1 * kUnit));
+    mFolder.write("Audio/quiet.wav", levelWav(0.0f, 4000));
+    mFiles.addBasePath(mFolder.path(), 0);
+    FileManager::getInstancePtr()->addFileHandler(5, &mFiles);
+    SoundManager::getInstancePtr()->init("/Audio/sounds.xml", kRate);
+    SoundManager::getInstancePtr()->setSoundVolume(1.0f);
+    SoundManager::getInstancePtr()->setMusicVolume(1.0f);
+}
+
+MenuSounds::~MenuSounds()
+{
+    SoundManager::teardown();
+    FileManager::getInstancePtr()->removeFileHandler(&mFiles);
+}
+
+int MenuSounds::heard()
+{
+    std::vector<float> stereo(2 * 2 * kFrames);
+    SoundManager::getInstancePtr()->getAudioSystem()->pull(stereo.data(), 2 * kFrames);
+    return static_cast<int>(std::lround(stereo[0] / kUnit));
+}
+
+void dumpIfAsked(const Testing::PixelImage& image, const std::string& name)
+{
+    const char* folder = std::getenv("DUMP_DIR");
+    if (folder == nullptr)
+    {
+        return;
+    }
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const Testing::Rgba p = image.atFromTop(x, y);
+            rows.insert(rows.end(), {p.r, p.g, p.b, 255});
+        }
+    }
+    std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
+        << Testing::encodePNG(rows, image.width(), image.height());
+}
+
+void MenuTest::SetUp()
+{
+    GameScreenTest::SetUp();
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    using Ondrel::GameSettings;
+    GameSettings::currentLevelPackName.clear();
+    GameSettings::currentLevelPackIndex = -1;
+    GameSettings::currentLevelName.clear();
+    GameSettings::currentLevelIndex = 0;
+    GameSettings::currentLevelIsBonus = false;
+    GameSettings::currentLevelIsSecret = false;
+    GameSettings::currentLevelChallengeID = -1;
+    GameSettings::mLevelList.clear();
+    GameSettings::musicOn = true;
+    GameSettings::soundOn = true;
+    GameSettings::systemLanguage = ENGLISH_NTSC;
+    TextManager::mDictionary.clear();
+    PlatformManager::getInstancePtr()->setMemoryTier(PlatformManager::Memory128);
+    mDb = std::make_unique<ShippedDatabaseCopy>();
+    mSounds = std::make_unique<MenuSounds>();
+    mStandIns = SharedPtr<Callback>(new StandInLoader(mPlayCalls));
+    ScreenManager::addScreenLoader(mStandIns, Ondrel::ScreenLoader::ORDER_KEY + 10);
+}
+
+void MenuTest::TearDown()
+{
+    clearScreens();
+    mSounds.reset();
+    mDb.reset();
+    TextManager::mDictionary.clear();
+    GameScreenTest::TearDown();
+}
+
+std::vector<std::string> MenuTest::queueSummary()
+{
+    std::vector<std::string> summary;
+    for (const ScreenManager::ScreenOperationDetails& op : ScreenManager::mPrepList)
+    {
+        switch (op.operation)
+        {
+            case SO_Push: summary.push_back("push " + std::to_string(op.name)); break;
+            case SO_Swap: summary.push_back("swap " + std::to_string(op.name)); break;
+            default:
+                summary.push_back(op.count == ScreenManager::ScreenOperationDetails::kAllScreens ? "popAll" : "pop");
+                break;
+        }
+    }
+    return summary;
+}
+
+void MenuTest::open(unsigned int id, const PropertyList& properties)
+{
+    push(id, properties);
+    frame();
+}
+
+Widget* MenuTest::widgetOf(int id) const
+{
+    return top() != nullptr && top()->mWidgetManager != nullptr ? top()->mWidgetManager->getWidget(id) : nullptr;
+}
+
+bool MenuTest::shown(int id) const
+{
+    const Widget* w = widgetOf(id);
+    return w != nullptr && w->mVisible;
+}
+
+void MenuTest::loadTexts(const std::string& rows)
+{
+    const std::string table = "TEXT_ID\tENGLISH\n" + rows;
+    TextManager::mLanguagesToLoad.clear();
+    TextManager::parseScriptTable(table.data(), table.size());
+}
+
+void MenuTest::backKey()
+{
+    ScreenManager::mBackKeyPressed = true;
+    frame();
+}
+
+} // namespace OndrelTest
