@@ -134,10 +134,15 @@ const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a
             if (m == MT_DIRT && effects && mEffectParticles && random.below(crumbChance) < 1)
             {
                 // A crumb of soil thrown up and out of the way.
-                const Vector2 motion(random.range(-0.15f, 0.15f), random.range(0.05f, 0.3f));
-                WorldEffects::addEffect(*mEffectParticles, p, p - motion, float(random.below(360)),
-                                        Vector2::One * random.range(0.75f, 1.5f), random.range(0.25f, 0.6f),
-                                        random.range(-8.0f, 8.0f), random.below(17), 0.5f);
+                const float mx = random.range(-0.15f, 0.15f);
+                const float my = random.range(0.05f, 0.3f);
+                const float angle = float(random.below(360));
+                const float size = random.range(0.75f, 1.5f);
+                const float lifetime = random.range(0.25f, 0.6f);
+                const float spin = random.range(-8.0f, 8.0f);
+                const int frame = random.below(17);
+                WorldEffects::addEffect(*mEffectParticles, p, p - Vector2(mx, my), angle, Vector2::One * size, lifetime,
+                                        spin, frame, 0.5f);
             }
             else if (m == MT_ROCK || m == MT_ROCK_HILIGHT || m == MT_ROCK_SHADOW)
             {
@@ -151,10 +156,16 @@ const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a
                         away.normalise();
                     }
                     const Vector2 at = p + away;
-                    const Vector2 motion = away * random.range(0.1f, 0.35f) + Vector2(0.0f, random.range(0.0f, 0.2f));
-                    WorldEffects::addEffect(*mEffectParticles, at, at - motion, float(random.below(360)),
-                                            Vector2::One * random.range(1.0f, 2.0f), random.range(0.4f, 0.8f),
-                                            random.range(-10.0f, 10.0f), 17 + random.below(6), 0.5f);
+                    const float speed = random.range(0.1f, 0.35f);
+                    const float lift = random.range(0.0f, 0.2f);
+                    const Vector2 motion = away * speed + Vector2(0.0f, lift);
+                    const float angle = float(random.below(360));
+                    const float size = random.range(1.0f, 2.0f);
+                    const float lifetime = random.range(0.4f, 0.8f);
+                    const float spin = random.range(-10.0f, 10.0f);
+                    const int frame = 17 + random.below(6);
+                    WorldEffects::addEffect(*mEffectParticles, at, at - motion, angle, Vector2::One * size, lifetime,
+                                            spin, frame, 0.5f);
                 }
             }
             _clearCell(cell);

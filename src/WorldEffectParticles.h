@@ -2,6 +2,10 @@
 
 // Helpers for the effect particles the world adds: random values drawn from
 // the level's random source and one way to add a particle.
+//
+// The order of the draws is part of a reproducible run: draw each value in a
+// statement of its own (or through betweenVector), never two in one
+// expression, whose order of evaluation the language leaves open.
 
 #include "Graphics/Particles/ParticleSet.h"
 #include "Utilities/Random.h"
@@ -18,6 +22,14 @@ constexpr float kDegreesToRadians = 0.017453292f;
 inline float between(float low, float high)
 {
     return low + (high - low) * float(Kestovar::Random::global().next() % 10001) * 0.0001f;
+}
+
+// x from lowX to highX, then y from lowY to highY, in that order.
+inline Kestovar::Vector2 betweenVector(float lowX, float highX, float lowY, float highY)
+{
+    const float x = between(lowX, highX);
+    const float y = between(lowY, highY);
+    return Kestovar::Vector2(x, y);
 }
 
 // A fresh rand() % 10001, as the emitters scale it.

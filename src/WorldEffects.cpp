@@ -104,8 +104,9 @@ void World::makeMysteryPoof(const Vector2& position, float scale)
         const Vector2 at = position + u * (MYSTERY_POOF_STARTRADIUS * scale);
         const float size =
             (MYSTERY_POOF_MINSIZE + (MYSTERY_POOF_MAXSIZE - MYSTERY_POOF_MINSIZE) * between(0.0f, 1.0f)) * scale;
-        Kestovar::Particle* p = addEffect(*mSplashParticles, at, at - u * (MYSTERY_POOF_VELOCITY * scale),
-                                          between(0.0f, 360.0f), Vector2(size, size), MYSTERY_POOF_LIFETIME, 0.0f, 56);
+        const float angleDegrees = between(0.0f, 360.0f);
+        Kestovar::Particle* p = addEffect(*mSplashParticles, at, at - u * (MYSTERY_POOF_VELOCITY * scale), angleDegrees,
+                                          Vector2(size, size), MYSTERY_POOF_LIFETIME, 0.0f, 56);
         if (p == nullptr)
         {
             continue;
@@ -172,13 +173,14 @@ void World::_spawnConverterParticle(InteractiveObject* converter)
         case FT_LAVA: texture = 38; break;
         default: return;
     }
-    const Vector2 offset(between(-0.1f, 0.1f), between(-0.1f, 0.1f));
+    const Vector2 offset = WorldEffects::betweenVector(-0.1f, 0.1f, -0.1f, 0.1f);
     const float size = between(1.0f, 1.75f);
     const float angle = std::atan2(offset.y, offset.x) / WorldEffects::kDegreesToRadians + 90.0f;
     const Vector2 at = converter->getWorldPosition();
     const float lifetime = between(1.0f, 1.5f);
-    if (Kestovar::Particle* p = addEffect(*mEffectParticles, at, at + offset, angle, Vector2(size, size), lifetime,
-                                          0.0f, texture + (coin() ? 1 : 0)))
+    texture += coin() ? 1 : 0;
+    if (Kestovar::Particle* p =
+            addEffect(*mEffectParticles, at, at + offset, angle, Vector2(size, size), lifetime, 0.0f, texture))
     {
         p->useGravity = false;
     }

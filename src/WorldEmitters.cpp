@@ -33,6 +33,20 @@ float r()
     return WorldEffects::r10001();
 }
 
+// Two fresh draws, x first: (r * ax + bx, r * ay + by).
+Vector2 drawPair(float ax, float bx, float ay, float by)
+{
+    const float x = r() * ax + bx;
+    const float y = r() * ay + by;
+    return Vector2(x, y);
+}
+
+// A point spread over a device's sprite: its size times the drawn pair.
+Vector2 spread(const Vector2& at, const Vector2& size, const Vector2& pair)
+{
+    return at + Vector2(size.x * pair.x, size.y * pair.y);
+}
+
 // Adds one effect particle that moves by -drift per step.
 Kestovar::Particle* emit(ParticleSet& set, const Vector2& position, const Vector2& drift, float angle,
                          const Vector2& size, float lifetime, float spin, int texture)
@@ -81,7 +95,7 @@ void World::_runEmitters(float step)
         const Vector2 size = device->getSpriteWorldSizeAt(0);
         if (mEffectParticles && random.next() % 50 == 0)
         {
-            const Vector2 position = at + Vector2(size.x * (r() * 9e-5f - 0.45f), size.y * (r() * 6e-5f - 0.35f));
+            const Vector2 position = spread(at, size, drawPair(9e-5f, -0.45f, 6e-5f, -0.35f));
             const float s = 0.5f + r() * 2.5e-5f;
             if (Kestovar::Particle* p = emit(*mEffectParticles, position, Vector2(0.0f, 0.01f), 0.0f, Vector2(s, s),
                                              6.0f + r() * 0.0002f, 0.0f, 50))
@@ -91,7 +105,7 @@ void World::_runEmitters(float step)
         }
         if (mSplashParticles && random.next() % 300 == 0)
         {
-            const Vector2 position = at + Vector2(size.x * (r() * 7e-5f - 0.35f), size.y * (r() * 5e-5f - 0.35f));
+            const Vector2 position = spread(at, size, drawPair(7e-5f, -0.35f, 5e-5f, -0.35f));
             const float s = 2.5f + r() * 2.5e-5f;
             const float life = 1.0f + r() * 5e-5f;
             const float angle = float(random.next() % 360);
@@ -103,7 +117,7 @@ void World::_runEmitters(float step)
         }
         if (mSplashParticles && random.next() % 13 == 0)
         {
-            const Vector2 position = at + Vector2(size.x * (r() * 7e-5f - 0.35f), size.y * (r() * 4e-5f - 0.3f));
+            const Vector2 position = spread(at, size, drawPair(7e-5f, -0.35f, 4e-5f, -0.3f));
             const float s = 3.0f + r() * 0.00015f;
             const float lifeRandom = r();
             if (Kestovar::Particle* p = emit(*mSplashParticles, position, Vector2(0.0f, 0.01f), 0.0f, Vector2(s, s),
@@ -153,7 +167,7 @@ void World::_runEmitters(float step)
             {
                 continue;
             }
-            const Vector2 drift(r() * 2e-5f - 0.1f, r() * 2e-5f - 0.1f);
+            const Vector2 drift = drawPair(2e-5f, -0.1f, 2e-5f, -0.1f);
             const float s = 0.75f + r() * 5e-5f;
             const float life = 0.75f + r() * 5e-5f;
             const float angle = float(random.next() % 360);
@@ -196,7 +210,7 @@ void World::_runEmitters(float step)
                 continue;
             }
             const int texture = 52 + random.next() % 2;
-            const Vector2 drift(r() * 6e-6f - 0.03f, r() * 8e-6f - 0.04f);
+            const Vector2 drift = drawPair(6e-6f, -0.03f, 8e-6f, -0.04f);
             const float s = 0.75f + r() * 5e-5f;
             if (Kestovar::Particle* p = emit(*mEffectParticles, duck->getWorldPosition(), drift, 0.0f, Vector2(s, s),
                                              1.5f + r() * 0.0001f, 0.0f, texture))

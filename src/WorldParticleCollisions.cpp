@@ -18,6 +18,7 @@ using Kestovar::FluidParticle;
 using Kestovar::Vector2;
 using WorldEffects::addEffect;
 using WorldEffects::between;
+using WorldEffects::betweenVector;
 using WorldEffects::randomDegree;
 using WorldEffects::randomSpin;
 
@@ -38,9 +39,10 @@ void World::_emitExitSplash(const Vector2& position, const Vector2& offset)
     {
         return;
     }
-    const Vector2 at = position + offset + Vector2(between(-3.0f, 3.0f), between(-3.0f, 3.0f));
-    if (Kestovar::Particle* p = addEffect(*mEffectParticles, at, at, between(150.0f, 190.0f), Vector2(5.0f, 5.0f),
-                                          between(0.4f, 0.6f), 0.0f, 31))
+    const Vector2 at = position + offset + betweenVector(-3.0f, 3.0f, -3.0f, 3.0f);
+    const float angle = between(150.0f, 190.0f);
+    const float lifetime = between(0.4f, 0.6f);
+    if (Kestovar::Particle* p = addEffect(*mEffectParticles, at, at, angle, Vector2(5.0f, 5.0f), lifetime, 0.0f, 31))
     {
         p->useGravity = false;
     }
@@ -53,16 +55,24 @@ void World::_emitTerrainEffect(TerrainEffect effect, const Vector2& at)
         return;
     }
     Kestovar::ParticleSet& set = *mEffectParticles;
-    const auto still = [&](int texture, float low, float high, int spinLow, int spinSpread) {
+    // One particle moving by at - previous per step: size from low to high,
+    // a random whole degree, lifetime from lifeLow to lifeHigh, a spin of
+    // spinLow + (0 .. spinSpread - 1) degrees a second with a random sign.
+    const auto add = [&](int texture, const Vector2& previous, float low, float high, float lifeLow, float lifeHigh,
+                         int spinLow, int spinSpread) {
         const float s = between(low, high);
-        addEffect(set, at, at, randomDegree(), Vector2(s, s), between(0.6f, 0.7f), randomSpin(spinLow, spinSpread),
-                  texture);
+        const float angle = randomDegree();
+        const float lifetime = between(lifeLow, lifeHigh);
+        const float spin = randomSpin(spinLow, spinSpread);
+        addEffect(set, at, previous, angle, Vector2(s, s), lifetime, spin, texture);
     };
+    const auto still = [&](int texture, float low, float high, int spinLow, int spinSpread) {
+        add(texture, at, low, high, 0.6f, 0.7f, spinLow, spinSpread);
+    };
+    // Rising by about 0.2 per step.
     const auto rising = [&](int texture, float low, float high, int spinLow, int spinSpread) {
-        const float s = between(low, high);
         const Vector2 previous(at.x, at.y - 0.225f + between(0.0f, 0.075f));
-        addEffect(set, at, previous, randomDegree(), Vector2(s, s), between(0.6f, 0.7f),
-                  randomSpin(spinLow, spinSpread), texture);
+        add(texture, previous, low, high, 0.6f, 0.7f, spinLow, spinSpread);
     };
     switch (effect)
     {
@@ -71,10 +81,9 @@ void World::_emitTerrainEffect(TerrainEffect effect, const Vector2& at)
             rising(textureBetween(25, 27), 2.0f, 4.0f, 30, 30);
             break;
         case TerrainEffect::SteamHiss: {
-            const float s = between(3.0f, 6.0f);
+            const int texture = textureBetween(25, 27);
             const Vector2 previous(at.x + between(-0.15f, 0.15f), at.y - 0.2f);
-            addEffect(set, at, previous, randomDegree(), Vector2(s, s), between(0.75f, 1.0f), randomSpin(210, 45),
-                      textureBetween(25, 27));
+            add(texture, previous, 3.0f, 6.0f, 0.75f, 1.0f, 210, 45);
             break;
         }
         case TerrainEffect::AlgaeBurns:
@@ -86,12 +95,9 @@ void World::_emitTerrainEffect(TerrainEffect effect, const Vector2& at)
             still(23, 2.0f, 4.0f, 30, 30);
             rising(textureBetween(25, 27), 2.0f, 4.0f, 30, 30);
             break;
-        case TerrainEffect::AlgaeFeeds: {
-            const float s = between(0.5f, 1.0f);
-            const Vector2 previous(at.x + between(-0.1f, 0.1f), at.y + between(-0.1f, 0.1f));
-            addEffect(set, at, previous, randomDegree(), Vector2(s, s), between(0.9f, 1.1f), randomSpin(30, 30), 30);
+        case TerrainEffect::AlgaeFeeds:
+            add(30, at + betweenVector(-0.1f, 0.1f, -0.1f, 0.1f), 0.5f, 1.0f, 0.9f, 1.1f, 30, 30);
             break;
-        }
         case TerrainEffect::SoilBurns:
             for (int i = 0; i < 3; ++i)
             {

@@ -213,6 +213,35 @@ void World::_fluidCollisionCallbackContaminatedVsLava(void* params)
 
 // --- Bursts --------------------------------------------------------------------
 
+namespace
+{
+
+// A range [low, high] drawn with between().
+struct Range
+{
+    float low;
+    float high;
+};
+
+// One burst particle at `from`, moving by -drift per step; the draws come in
+// the order of the arguments: the drift (x, then y), the size, the lifetime.
+Kestovar::Particle* puff(Kestovar::ParticleSet& set, const Vector2& from, Range driftX, Range driftY, Range size,
+                         Range lifetime, int texture, float angle = 180.0f, float spin = 0.0f, float mass = 1.0f)
+{
+    const Vector2 drift = WorldEffects::betweenVector(driftX.low, driftX.high, driftY.low, driftY.high);
+    const float s = between(size.low, size.high);
+    const float life = between(lifetime.low, lifetime.high);
+    return addEffect(set, from, from + drift, angle, Vector2(s, s), life, spin, texture, mass);
+}
+
+// Somewhere on a short horizontal line through `at`.
+Vector2 besides(const Vector2& at)
+{
+    return at + Vector2(between(-0.5f, 0.5f), 0.0f);
+}
+
+} // namespace
+
 void World::_emitMixingBurst(const Vector2& at)
 {
     if (!mEffectParticles)
@@ -222,19 +251,12 @@ void World::_emitMixingBurst(const Vector2& at)
     Kestovar::ParticleSet& set = *mEffectParticles;
     for (int i = 0; i < 3; ++i)
     {
-        const float s = between(2.0f, 3.0f);
-        addEffect(set, at, at + Vector2(between(-0.1f, 0.1f), between(-0.125f, -0.025f)), 180.0f, Vector2(s, s),
-                  between(0.5f, 0.6f), 0.0f, 23);
+        puff(set, at, {-0.1f, 0.1f}, {-0.125f, -0.025f}, {2.0f, 3.0f}, {0.5f, 0.6f}, 23);
     }
-    const float s = between(1.0f, 2.0f);
-    addEffect(set, at, at + Vector2(between(-0.15f, 0.15f), between(-0.25f, -0.125f)), 180.0f, Vector2(s, s),
-              between(0.5f, 0.6f), 0.0f, 28);
+    puff(set, at, {-0.15f, 0.15f}, {-0.25f, -0.125f}, {1.0f, 2.0f}, {0.5f, 0.6f}, 28);
     if (coin())
     {
-        const Vector2 from = at + Vector2(between(-0.5f, 0.5f), 0.0f);
-        const float big = between(3.0f, 4.0f);
-        addEffect(set, from, from + Vector2(0.0f, between(-0.275f, -0.25f)), 180.0f, Vector2(big, big),
-                  between(1.15f, 1.25f), 0.0f, 28);
+        puff(set, besides(at), {0.0f, 0.0f}, {-0.275f, -0.25f}, {3.0f, 4.0f}, {1.15f, 1.25f}, 28);
     }
 }
 
@@ -247,17 +269,16 @@ void World::_emitSteamBurst(const Vector2& at)
     Kestovar::Random& random = Kestovar::Random::global();
     Kestovar::ParticleSet& set = *mEffectParticles;
     const float s1 = between(1.0f, 3.0f);
-    const Vector2 drift1(float(random.next() % 20) * 0.01f - 0.1f, -0.025f * float(1 + random.next() % 5));
-    addEffect(set, at, at + drift1, 180.0f, Vector2(s1, s1), between(0.5f, 0.6f), 0.0f, 24);
-    const float s2 = between(1.0f, 2.0f);
-    addEffect(set, at, at + Vector2(between(-0.15f, 0.15f), between(-0.25f, -0.125f)), 180.0f, Vector2(s2, s2),
-              between(0.5f, 0.6f), 0.0f, 30);
-    const Vector2 from = at + Vector2(between(-0.5f, 0.5f), 0.0f);
-    const float s3 = between(2.0f, 4.0f);
+    const float driftX = float(random.next() % 20) * 0.01f - 0.1f;
+    const float driftY = -0.025f * float(1 + random.next() % 5);
+    const float life1 = between(0.5f, 0.6f);
+    addEffect(set, at, at + Vector2(driftX, driftY), 180.0f, Vector2(s1, s1), life1, 0.0f, 24);
+    puff(set, at, {-0.15f, 0.15f}, {-0.25f, -0.125f}, {1.0f, 2.0f}, {0.5f, 0.6f}, 30);
+    const Vector2 from = besides(at);
     const int texture = 25 + int(random.next() % 3);
-    addEffect(set, from, from + Vector2(0.0f, between(-0.25f, -0.15f)),
-              randomDegree() * WorldEffects::kDegreesToRadians, Vector2(s3, s3), between(0.65f, 0.75f),
-              randomSpin(90, 90), texture);
+    const float angle = randomDegree() * WorldEffects::kDegreesToRadians;
+    const float spin = randomSpin(90, 90);
+    puff(set, from, {0.0f, 0.0f}, {-0.25f, -0.15f}, {2.0f, 4.0f}, {0.65f, 0.75f}, texture, angle, spin);
 }
 
 void World::_emitExplosionBurst(const Vector2& at)
@@ -270,33 +291,25 @@ void World::_emitExplosionBurst(const Vector2& at)
     Kestovar::ParticleSet& set = *mEffectParticles;
     for (int i = 0; i < 3; ++i)
     {
-        const float s = between(2.0f, 3.0f);
-        addEffect(set, at, at + Vector2(between(-0.1f, 0.1f), between(-0.125f, -0.025f)), 180.0f, Vector2(s, s),
-                  between(0.5f, 0.6f), 0.0f, coin() ? 23 : 24);
+        const int texture = coin() ? 23 : 24;
+        puff(set, at, {-0.1f, 0.1f}, {-0.125f, -0.025f}, {2.0f, 3.0f}, {0.5f, 0.6f}, texture);
     }
-    const float s = between(1.0f, 2.0f);
-    addEffect(set, at, at + Vector2(between(-0.15f, 0.15f), between(-0.25f, -0.125f)), 180.0f, Vector2(s, s),
-              between(0.5f, 0.6f), 0.0f, 28);
+    puff(set, at, {-0.15f, 0.15f}, {-0.25f, -0.125f}, {1.0f, 2.0f}, {0.5f, 0.6f}, 28);
     for (int i = 0; i < 2; ++i)
     {
-        const float big = between(3.0f, 4.0f);
         const int texture = 25 + int(random.next() % 3);
-        addEffect(set, at, at + Vector2(between(-0.15f, 0.15f), between(-0.25f, -0.125f)), 180.0f, Vector2(big, big),
-                  between(0.5f, 0.75f), randomSpin(90, 90), texture);
+        const float spin = randomSpin(90, 90);
+        puff(set, at, {-0.15f, 0.15f}, {-0.25f, -0.125f}, {3.0f, 4.0f}, {0.5f, 0.75f}, texture, 180.0f, spin);
     }
     if (coin())
     {
-        const Vector2 from = at + Vector2(between(-0.5f, 0.5f), 0.0f);
-        const float big = between(3.0f, 4.0f);
-        addEffect(set, from, from + Vector2(0.0f, between(-0.275f, -0.25f)), 180.0f, Vector2(big, big),
-                  1.15f + between(0.0f, 0.1f), 0.0f, 28);
+        puff(set, besides(at), {0.0f, 0.0f}, {-0.275f, -0.25f}, {3.0f, 4.0f}, {1.15f, 1.25f}, 28);
     }
     // Four small, light blast fragments.
     for (int i = 0; i < 4; ++i)
     {
-        const float size = between(0.75f, 1.5f);
-        addEffect(set, at, at + Vector2(between(-0.2f, 0.2f), between(-0.2f, 0.2f)), randomDegree(),
-                  Vector2(size, size), 0.5f, 0.0f, 32, 0.1f);
+        const float angle = randomDegree();
+        puff(set, at, {-0.2f, 0.2f}, {-0.2f, 0.2f}, {0.75f, 1.5f}, {0.5f, 0.5f}, 32, angle, 0.0f, 0.1f);
     }
 }
 

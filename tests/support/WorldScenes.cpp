@@ -21,46 +21,118 @@ SharedPtr<Texture> contentTexture(const std::string& path)
                                                     Kestovar::FileManager::PLATFORM_TAGGED, false);
 }
 
+
+constexpr int kWidth = 80;
+constexpr int kHeight = 120;
+
+// The centre of a cell.
+Kestovar::Vector2 at(const Ondrel::World& world, float x, float y)
+{
+    return world.mGrid->mOrigin +
+           Kestovar::Vector2((x + 0.5f) * world.mGrid->mCellWidthAbs, -(y + 0.5f) * world.mGrid->mCellHeightAbs);
+}
+
+// A stroke of touch `id` from (x0, y) to (x1, y) over frames first..last.
+void stroke(Ondrel::World& world, int frame, int id, int first, int last, float x0, float x1, float y)
+{
+    if (frame < first || frame > last)
+    {
+        return;
+    }
+    const float span = float(last - first);
+    const float t = float(frame - first) / span;
+    const float tBefore = float(frame - first - 1) / span;
+    const Kestovar::Vector2 here = at(world, x0 + (x1 - x0) * t, y);
+    if (frame == first)
+    {
+        world.handleTouchDown(id, here);
+    }
+    else
+    {
+        world.handleTouchMoved(id, here, at(world, x0 + (x1 - x0) * tBefore, y));
+    }
+    if (frame == last)
+    {
+        world.handleTouchUp(id, here);
+    }
+}
+
 } // namespace
 
 std::string busyLevelMap()
 {
-    constexpr int kColumns = 80;
-    constexpr int kRows = 120;
-    // Fluid bands of 14 rows each, top to bottom, with two empty rows above.
-    const char bands[] = {'s', 'w', 'p', 'm', 'l'};
-    std::string map;
-    for (int y = 0; y < kRows; ++y)
+    // Bands of rows from the top: the fluid (or material) of each band's
+    // inside; the two columns on each side and the two rows at the top and
+    // the bottom are rock.
+    struct Band
     {
-        std::string row(size_t(kColumns), '.');
-        const int band = (y - 2) / 14;
-        if (y >= 2 && band < 5)
+        int endRow;
+        char fill;
+    };
+    constexpr Band kBands[] = {{17, 's'}, {19, '#'}, {34, 'w'}, {36, '#'}, {51, 'm'},
+                               {53, '#'}, {68, 'p'}, {70, 'R'}, {85, 'l'}, {kHeight - 2, '#'}};
+    std::string map;
+    map.reserve(size_t((kWidth + 1) * kHeight));
+    for (int y = 0; y < kHeight; ++y)
+    {
+        for (int x = 0; x < kWidth; ++x)
         {
-            row.assign(size_t(kColumns), bands[band]);
-        }
-        else if (y >= 74)
-        {
-            for (int x = 0; x < kColumns; ++x)
+            char c = 'R';
+            if (y >= 2 && y < kHeight - 2 && x >= 2 && x < kWidth - 2)
             {
-                // Soil with rock boulders, lit on top and shaded below, and
-                // a dug basin in the middle.
-                const int bx = x % 20;
-                const int by = (y - 74) % 16;
-                char c = '#';
-                if (bx >= 6 && bx < 14 && by >= 4 && by < 12)
+                for (const Band& band : kBands)
                 {
-                    c = by == 4 ? 'H' : (by == 11 ? 'S' : 'R');
+                    if (y < band.endRow)
+                    {
+                        c = band.fill;
+                        break;
+                    }
                 }
-                if (x >= 30 && x < 50 && y < 90)
+                if (c == 'R' && x >= 36 && x < 44)
                 {
-                    c = '.';
+                    c = '#'; // the window the lava burns through
                 }
-                row[size_t(x)] = c;
+                else if (y >= 85)
+                {
+                    const int px = x % 16;
+                    const int py = y % 12;
+                    if (px >= 4 && px < 7 && py >= 3 && py < 6)
+                    {
+                        c = 'C';
+                    }
+                    else if (px >= 10 && px < 14 && py >= 6 && py < 9)
+                    {
+                        c = 'A';
+                    }
+                }
             }
+            map += c;
         }
-        map += row + "\n";
+        map += '\n';
     }
     return map;
+}
+
+void busyLevelTouches(Ondrel::World& world, int frame)
+{
+    // Water onto mud, steam onto water, mud onto contaminated water.
+    stroke(world, frame, 1, 10, 40, 6.0f, 74.0f, 35.0f);
+    stroke(world, frame, 2, 60, 90, 74.0f, 6.0f, 18.0f);
+    stroke(world, frame, 3, 120, 150, 6.0f, 74.0f, 52.0f);
+    // Taps in the soil below the lava.
+    if (frame >= 160 && frame % 20 == 0)
+    {
+        const Kestovar::Vector2 tap = at(world, float(8 + (frame * 7) % 64), float(95 + (frame / 20) % 20));
+        world.handleTouchDown(4, tap);
+        world.handleTouchUp(4, tap);
+    }
+}
+
+void playFrame(Ondrel::World& world)
+{
+    world.preUpdate(Ondrel::OndrelConstants::PhysicsUpdateRate);
+    world.update(Ondrel::OndrelConstants::PhysicsUpdateRate);
+    world.postUpdate(Ondrel::OndrelConstants::PhysicsUpdateRate);
 }
 
 void useContentTextures()
