@@ -21,7 +21,6 @@ SharedPtr<Texture> contentTexture(const std::string& path)
                                                     Kestovar::FileManager::PLATFORM_TAGGED, false);
 }
 
-
 constexpr int kWidth = 80;
 constexpr int kHeight = 120;
 

@@ -16,6 +16,7 @@
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
+#include "Screens/Screen_WaterTest.h"
 #include "support/QuietLogs.h"
 #include "support/ScreenFixtures.h"
 
@@ -53,6 +54,7 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_SettingsProfile, typeid(Screen_SettingsProfile)},
         {ST_SettingsReset, typeid(Screen_SettingsReset)},
         {ST_GameTransition, typeid(Screen_GameTransition)},
+        {ST_WaterTest, typeid(Screen_WaterTest)},
     };
     ScreenLoader loader;
     std::size_t count = 0;
