@@ -2,8 +2,9 @@
 // play screen draws them: the fluids' off-screen pass (above memory class
 // 64), then the world with every layer, finished with glFinish so that the
 // time includes the GL work (wall-clock time: the GL driver draws on threads
-// of its own). Five pools of about 370 particles (settled for a second), soil
-// and rock terrain, the background and the content folder's textures. One run
+// of its own). Five pools of about 380 particles (settled for a second) in
+// chambers of rock and soil with coal and algae pockets, the background and
+// the content folder's textures. One run
 // per memory class of the device table (64, 128, 512) and per screen size in
 // points: 320 x 480 at scale 2 (the high-resolution phone, whose fluid
 // targets are sized in points) and 640 x 960 at scale 1 (targets twice as

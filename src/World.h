@@ -56,12 +56,17 @@ class Switch;
 //   WorldLoading.cpp        the load chain from the level image to the done callback
 //   WorldObjectsFile.cpp    the level objects file reader
 //   WorldObjects.cpp        starting, finishing and discarding object loads
+//   WorldObjectTypes.cpp    the object kinds by their level file "Type"
+//   WorldObjectEvents.cpp   what loaded objects change, parents, the kinds' records
+//   WorldGoalItemEvents.cpp the goal items' records: splashes, stars, blasts, kill count
+//   WorldRules.cpp          the level's requirement words and what it can still produce
 //   WorldCells.cpp          cell edits every other part uses (clear, redraw flags, decorations)
 //   WorldCollision.cpp      the collision clean-up, edge masks and segments
 //   WorldQueries.cpp        terrain searches and the ray cast
 //   WorldMeshing.cpp        per-block meshing: greedy quads, buffers
 //   WorldStrips.cpp         the strip walker: slopes, outlines and collision segments
 //   WorldTerrainDrawing.cpp the terrain buffers and decorations on screen
+//   WorldDrawing.cpp        the world's layers and the fluid renderer's callbacks
 //   WorldFrame.cpp          touch routing, the fixed step, the frame's closing work
 //   WorldEmitters.cpp       the effect particles the step emits on its own
 //   WorldSounds.cpp         the timer-driven looping sounds
@@ -69,7 +74,6 @@ class Switch;
 //   WorldParticleCollisions.cpp particles against the level's edges, terrain and objects
 //   WorldReactions.cpp      what happens where two fluids meet
 //   WorldEffects.cpp        kill radius, bomb force, poof, splash, converter sparkle
-//   WorldDrawing.cpp        the world's layers and the fluid renderer's callbacks
 //
 // Every member is public: the objects, the rules object and the screens read
 // and write the world's state directly.
@@ -280,6 +284,51 @@ public:
     void _gotSpoutSE(void* params);
     void _gotFanSE(void* params);
 
+    // --- Objects file, object events and rules --------------------------------
+    // (WorldObjectsFile.cpp, WorldObjectTypes.cpp, WorldObjectEvents.cpp,
+    // WorldGoalItemEvents.cpp, WorldRules.cpp)
+
+    // The object of a level file's "Type" (lower-cased): the kind's class
+    // with the world's callbacks set, or a plain object for a type without
+    // one. Null when the kind is not made at all (see WorldObjectTypes.cpp).
+    InteractiveObject* _createObjectOfType(const std::string& type, const Kestovar::Vector2& position, float angle,
+                                           const Kestovar::Vector2& scale);
+    // A callback on one of the world's handlers, for the objects it owns.
+    Kestovar::SharedPtr<Kestovar::Callback> _handler(void (World::*method)(void*));
+    // Whether an object takes part in this play mode (its PlatinumType
+    // against the locked goal items or the mystery storyline; every object in
+    // the editor).
+    bool _isPresent(const InteractiveObject* object) const;
+    // What a loaded object changes in the level (terrain it clears or fills,
+    // the lists it joins), once its definition has loaded.
+    void _objectLoaded(InteractiveObject* object);
+    // Creates one of the character's shower-head spouts at the room.
+    Spout* _createShowerHead(bool vexley);
+    // The second character's food, chosen among the unlocked ones.
+    void _createVexleyFood();
+    // The character's skeleton at the room.
+    void _setupCharacter(bool vexley);
+    // Cuts the links the objects and the rules object hold to an object that
+    // is going (spout, converter and balloon links, goal entries); called by
+    // _forgetObject, which empties the world's own lists.
+    void _forgetObjectLinks(InteractiveObject* object);
+
+    // Object event handlers (the kinds' mStateChangeCallback).
+    void _spoutStateChangeCallback(void* params);
+    void _starSeedStateChangeCallback(void* params);
+    // One droplet of a spout's emission.
+    void _emitDroplet(const Kestovar::Vector2& position);
+
+    // Rules (WorldRules.cpp). The level's requirement words: the goal-item
+    // set words are the world's, the rest go to the rules object when the
+    // level has loaded.
+    void setLevelRequirements(const std::string& text);
+    // A fluid type (0-4) is in the level or can still appear; -1 asks for
+    // any endless source.
+    bool hasOrCanProduce(int fluidType) const;
+    // Some spout's queue front is this fluid (-1: any of the five).
+    bool _spoutQueueFrontIs(int fluidType) const;
+
     // True once a level image has been turned into a grid.
     bool isLevelLoaded() const { return mGrid != nullptr; }
     int getColumns() const { return mGrid ? mGrid->mCellsX : 0; }
@@ -383,6 +432,40 @@ public:
     // the next draw makes them again.
     void _forgetTerrainBuffers();
 
+    // --- World drawing (WorldDrawing.cpp) -----------------------------------
+
+    // Bits of draw's mask: which groups of the world are drawn.
+    enum DrawMask
+    {
+        DRAW_TERRAIN = 1,
+        DRAW_FLUIDS = 2,
+        DRAW_OBJECTS = 4,
+        DRAW_BACKGROUND = 8, // background, decorations and effects
+        DRAW_ROOM = 16,      // room, character and top effects
+        DRAW_ALL = 31
+    };
+
+    // Draws the groups of the mask in depth-offset layers, in the caller's
+    // camera projection; the batch is started (mode 3) on return.
+    void draw(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& cameraPosition,
+              const Kestovar::Vector2& cameraSize, int mask);
+    // The fluid renderer's drawing callbacks (FluidDrawCallbackParameters):
+    // what is seen through the water, and the heat haze in its colour and
+    // alpha passes.
+    void _drawWaterBG(void* params);
+    void _drawFluidRefractionColor(void* params);
+    void _drawFluidRefractionAlpha(void* params);
+    // Hands the three callbacks to mFluids.
+    void _setFluidDrawCallbacks();
+    // The background tile over the camera rectangle, its texture window
+    // following the camera at 0.7 of its motion.
+    void _drawBackgroundTile(Kestovar::SpriteBatch* batch, const Kestovar::SharedPtr<Kestovar::Texture>& texture,
+                             const Kestovar::Vector2& cameraPosition, const Kestovar::Vector2& cameraSize,
+                             const Kestovar::Color& colour);
+    // The storyline band drifting along the top of the level; nothing
+    // without a band texture.
+    void _drawStorylineBand(Kestovar::SpriteBatch* batch, const Kestovar::Color& colour);
+
     // --- Frame and touch routing (WorldFrame.cpp, WorldEmitters.cpp, WorldSounds.cpp)
 
     // Queue touches (world positions) for the next preUpdate.
@@ -397,6 +480,8 @@ public:
     void postUpdate(float dt);
     void setAccelerometer(const Kestovar::Vector2& tilt);
     void stopSounds();
+    // After the graphics context was lost: forgets the terrain's GL names
+    // (they died with the old context) and re-meshes every block.
     void recreateGraphicsContext();
     void checkOneTimeAchievements();
     // 1 and the object when an object takes a touch at the position, else 0.
@@ -498,39 +583,6 @@ public:
     void makeMysteryPoof(const Kestovar::Vector2& position, float scale);
     void makeMysteryBabySplash(const Kestovar::Vector2& position);
     void _spawnConverterParticle(InteractiveObject* converter);
-    // --- World drawing (WorldDrawing.cpp) -----------------------------------
-
-    // Bits of draw's mask: which groups of the world are drawn.
-    enum DrawMask
-    {
-        DRAW_TERRAIN = 1,
-        DRAW_FLUIDS = 2,
-        DRAW_OBJECTS = 4,
-        DRAW_BACKGROUND = 8, // background, decorations and effects
-        DRAW_ROOM = 16,      // room, character and top effects
-        DRAW_ALL = 31
-    };
-
-    // Draws the groups of the mask in depth-offset layers, in the caller's
-    // camera projection; the batch is started (mode 3) on return.
-    void draw(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& cameraPosition,
-              const Kestovar::Vector2& cameraSize, int mask);
-    // The fluid renderer's drawing callbacks (FluidDrawCallbackParameters):
-    // what is seen through the water, and the heat haze in its colour and
-    // alpha passes.
-    void _drawWaterBG(void* params);
-    void _drawFluidRefractionColor(void* params);
-    void _drawFluidRefractionAlpha(void* params);
-    // Hands the three callbacks to mFluids.
-    void _setFluidDrawCallbacks();
-    // The background tile over the camera rectangle, its texture window
-    // following the camera at 0.7 of its motion.
-    void _drawBackgroundTile(Kestovar::SpriteBatch* batch, const Kestovar::SharedPtr<Kestovar::Texture>& texture,
-                             const Kestovar::Vector2& cameraPosition, const Kestovar::Vector2& cameraSize,
-                             const Kestovar::Color& colour);
-    // The storyline band drifting along the top of the level; nothing
-    // without a band texture.
-    void _drawStorylineBand(Kestovar::SpriteBatch* batch, const Kestovar::Color& colour);
 
     // --- Data ---------------------------------------------------------------
 

@@ -349,6 +349,7 @@ void World::_forgetObject(InteractiveObject* object)
     {
         mVexleyFood = nullptr;
     }
+    _forgetObjectLinks(object);
 }
 
 void World::_destroyObject(InteractiveObject* object)

@@ -224,6 +224,8 @@ void World::createGridFromFileDataCallback(void* params)
     mBackgroundTileScale = mTexScaleU;
 
     mFluids = std::make_unique<Fluids>(NUM_PARTICLES, mLevelBounds);
+    // The fluid-pair reactions and the fluids' draw callbacks (background,
+    // refraction colour and alpha).
     _setupFluidCollisions();
     _setFluidDrawCallbacks();
 

@@ -27,12 +27,6 @@ void World::_loadObject(InteractiveObject* object, const std::string& fileName,
     object->init(fileName, properties, mObjectLoadedCallback);
 }
 
-void World::interactiveObjectLoaded(void*)
-{
-    mPendingObjectLoads -= 1;
-    _levelDoneLoadingCheck();
-}
-
 void World::_discardObject(InteractiveObject* object)
 {
     if (object == nullptr)
@@ -40,6 +34,7 @@ void World::_discardObject(InteractiveObject* object)
         return;
     }
     const bool pending = object->isLoadPending();
+    _forgetObject(object);
     mObjects.erase(std::remove(mObjects.begin(), mObjects.end(), object), mObjects.end());
     if (Kestovar::PCSNode* parent = object->getParent())
     {

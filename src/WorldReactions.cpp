@@ -40,7 +40,15 @@ void World::_setupFluidCollisions()
     using Method = void (World::*)(void*);
     const auto add = [this](int a, int b, int kind, Method method) {
         const Kestovar::SharedPtr<Kestovar::Callback> callback(new Kestovar::MemberCallback<World>(this, method));
-        mFluids->addCollisionBehavior(a, b, new CollisionBehavior(kind, callback));
+        auto* behavior = new CollisionBehavior(kind, callback);
+        // Each particle's turn gives at most one record of a pair of two
+        // fluids: room for both pools keeps a busy step from growing the
+        // lists (mud against mud may still grow them once).
+        const size_t room =
+            mFluids->getParticlesForFluid(a)->mParticles.size() + mFluids->getParticlesForFluid(b)->mParticles.size();
+        behavior->mRecords.reserve(room);
+        behavior->mDispatch.mRecords.reserve(room);
+        mFluids->addCollisionBehavior(a, b, behavior);
     };
     add(FT_WATER, FT_CONTAMINATED, 1, &World::_fluidCollisionCallback_AtoB);
     add(FT_WATER, FT_LAVA, 0, &World::_fluidCollisionCallbackWaterVsLava);

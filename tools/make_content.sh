@@ -90,3 +90,59 @@ mkdir -p "$ROOT/tests/fixtures/Objects" "$ROOT/content/Objects"
 
 # The wind zone drawn over a vacuum's cone.
 "$OBJECTGEN" --wind-pattern "$ROOT/content/Textures/pattern_wind_zone.png" --size 64
+
+# The level objects: spouts (a water source, the goal spout, an inlet, a drain
+# and the character's shower heads) and goal items, each a small atlas of one
+# colour with the animations the game plays on it.
+sprite() { # NAME "R G B A" [--animation ...]
+  local name=$1 colour=$2
+  shift 2
+  "$SPRITEGEN" --out "$ROOT/content/Sprites/$name" --image-path "/Sprites/$name.png" \
+    --frames 1 --frame-size 16 --base-path "$name/" --colour "$colour" \
+    --sprite "$ROOT/content/Sprites/$name.sprite" --atlas-path "/Sprites/$name.imagelist" "$@" >/dev/null
+}
+sprite spout_body "70 110 150 255"
+sprite goal_spout "220 180 40 255"
+sprite inlet "60 150 80 255"
+sprite drain "50 50 60 255"
+sprite shower_head "190 190 200 255"
+sprite duck_halo "255 240 120 160"
+sprite duck_ring "250 150 40 255"
+sprite duck_body "250 220 30 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
+  --animation disappear:once
+sprite duck_body_poison "120 200 60 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
+  --animation disappear:once
+sprite duck_body_halloween "240 120 20 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
+  --animation disappear:once
+sprite duck_front "255 255 255 200" --animation IDLE --animation appear:once --animation disappear:once
+
+# A spout pours downwards from a mouth just below its body.
+SPOUT_MOUTH=(--property "OffsetToMouth=0 -1.5" --property ExpulsionAngle=-90 --property ParticleSpeed=4)
+"$OBJECTGEN" --out "$ROOT/content/Objects/spout.hs" --box "2 2" \
+  --sprite "/Sprites/spout_body.sprite 0 0 0 2 2" --property SpoutType=openspout --property FluidType=water \
+  --property ParticlesPerSecond=20 --property OffsetVariation=0.3 "${SPOUT_MOUTH[@]}"
+"$OBJECTGEN" --out "$ROOT/content/Objects/goal_spout.hs" --box "2 2" \
+  --sprite "/Sprites/goal_spout.sprite 0 0 0 2 2" --property SpoutType=openspout --property ParticlesPerSecond=30 \
+  "${SPOUT_MOUTH[@]}"
+"$OBJECTGEN" --out "$ROOT/content/Objects/inlet.hs" --box "4 1.5" \
+  --sprite "/Sprites/inlet.sprite 0 0 0 4 1.5" --property SpoutType=inlet
+"$OBJECTGEN" --out "$ROOT/content/Objects/basic_drain.hs" --box "3 1.5" \
+  --sprite "/Sprites/drain.sprite 0 0 0 3 1.5" --property SpoutType=drain
+for head in tobbel_shower_head shower_head_vexley; do
+  "$OBJECTGEN" --out "$ROOT/content/Objects/$head.hs" --box "2 1.5" \
+    --sprite "/Sprites/shower_head.sprite 0 0 0 2 1.5" --sprite "/Sprites/goal_spout.sprite 0 0.5 0 1 0.5" \
+    --property SpoutType=openspout --property ParticlesPerSecond=30 "${SPOUT_MOUTH[@]}"
+done
+
+# A goal item: a spinning halo, a ring, the body and its front, over a round
+# shape; it takes five particles of its fluid.
+duck() { # FILE BODY FLUID
+  "$OBJECTGEN" --out "$ROOT/content/Objects/$1" --circle "1.25 12" \
+    --sprite "/Sprites/duck_halo.sprite 0 0 0 3.5 3.5" --sprite "/Sprites/duck_ring.sprite 0 0 0 3 3" \
+    --sprite "/Sprites/$2.sprite 0 0 0 2.5 2.5 anim DUCK_EMPTY" \
+    --sprite "/Sprites/duck_front.sprite 0 0 0 2.5 2.5 anim IDLE" \
+    --property AllowedFluid="$3" --property NumParticlesToHatch=5
+}
+duck star.hs duck_body water
+duck star_poison.hs duck_body_poison contaminatedwater
+duck star_halloween.hs duck_body_halloween water

@@ -288,8 +288,26 @@ public:
     virtual int getAlgaeCount() const { return 0; }
     // A spout appends the particles it takes at its end.
     virtual void pickFinalParticles(std::vector<ParticleDescription>&) {}
+    // A fluid converter's conversion in force (fluid and dryness), and every
+    // fluid it can give; other objects give water.
+    virtual void getCurrentConversion(int& fluidType, float& dryness) const
+    {
+        fluidType = OndrelConstants::FT_WATER;
+        dryness = 0.0f;
+    }
+    virtual void getConversionFluids(std::vector<int>& fluids) const { fluids.assign(1, OndrelConstants::FT_WATER); }
     // The fluid a converter gives now.
-    virtual int getConverterOutputFluid() const { return OndrelConstants::FT_WATER; }
+    virtual int getConverterOutputFluid() const
+    {
+        int fluid = OndrelConstants::FT_WATER;
+        float dryness = 0.0f;
+        getCurrentConversion(fluid, dryness);
+        return fluid;
+    }
+    // A water balloon takes particles from the spout it hangs on and tells
+    // which fluids it holds.
+    virtual void addFluidParticles(int, float, int) {}
+    virtual bool containsFluidType(int) const { return false; }
 
     // --- Motion (InteractiveObjectMotion.cpp) ---------------------------------
 

@@ -439,7 +439,8 @@ TEST_F(WorldLoadTest, TheLastStageSetsUpEffectsAndColours)
     ASSERT_NE(plain->mEffectParticles, nullptr);
     EXPECT_EQ(plain->mEffectParticles->mParticles.size(), 500u);
     EXPECT_FLOAT_EQ(plain->mWindRibbonsDown->mIntegrator.mDamping, -0.02f);
-    EXPECT_EQ(plain->mGameState->mPreset, 0);
+    // A level without goal spouts counts goal items only.
+    EXPECT_EQ(plain->mGameState->mPreset, SP_GOAL_ITEMS);
     EXPECT_EQ(plain->mRoomTexture->getFileName(), "/Textures/room.png");
 }
 

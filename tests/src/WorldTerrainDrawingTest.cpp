@@ -294,3 +294,56 @@ TEST_F(WorldDrawingTest, DecorationsWithoutATextureAreSkipped)
         EXPECT_EQ(cell(image, c.mX, c.mY), kBackground) << c.mX << "," << c.mY;
     }
 }
+
+TEST_F(WorldDrawingTest, AfterALostContextTheTerrainIsBuiltAndDrawnAgain)
+{
+    loadLevel(soilAndRock());
+    for (int x = 4; x < 10; ++x)
+    {
+        for (int y = 12; y < 18; ++y)
+        {
+            mWorld->_clearCell(GridCell{x, y});
+        }
+    }
+    mWorld->createPolygonsForGrid();
+    const PixelImage before = drawAll();
+    ASSERT_EQ(cell(before, 6, 15), kBackground);
+    ASSERT_EQ(cell(before, 2, 15), kDirt);
+
+    // A lost context takes every GL object with it, and a new context may
+    // hand the same names out for something else: the world must forget its
+    // old names without deleting them. Here the old buffers stay alive to
+    // show that they are left alone.
+    std::vector<GLuint> old;
+    for (auto* maps : {mWorld->mFillVBOs.get(), mWorld->mEdgeVBOs.get()})
+    {
+        for (const auto& block : maps->mData)
+        {
+            for (const auto& [material, data] : block)
+            {
+                if (data.mBuffer != 0)
+                {
+                    old.push_back(data.mBuffer);
+                }
+            }
+        }
+    }
+    ASSERT_FALSE(old.empty());
+
+    mWorld->recreateGraphicsContext();
+    const PixelImage after = drawAll();
+    int different = 0;
+    for (int y = 0; y < kRows; ++y)
+    {
+        for (int x = 0; x < kColumns; ++x)
+        {
+            different += cell(after, x, y) == cell(before, x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(different, 0);
+    for (GLuint name : old)
+    {
+        EXPECT_TRUE(glIsBuffer(name)) << name;
+    }
+    glDeleteBuffers(GLsizei(old.size()), old.data());
+}

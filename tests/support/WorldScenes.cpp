@@ -8,18 +8,8 @@
 namespace KestovarTest
 {
 
-using Kestovar::SharedPtr;
-using Kestovar::Texture;
-using Kestovar::TextureManager;
-
 namespace
 {
-
-SharedPtr<Texture> contentTexture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Kestovar::Callback>(),
-                                                    Kestovar::FileManager::PLATFORM_TAGGED, false);
-}
 
 constexpr int kWidth = 80;
 constexpr int kHeight = 120;
@@ -54,6 +44,13 @@ void stroke(Ondrel::World& world, int frame, int id, int first, int last, float 
     {
         world.handleTouchUp(id, here);
     }
+}
+
+// A texture of the content folder, through the texture manager's cache.
+Kestovar::SharedPtr<Kestovar::Texture> contentTexture(const std::string& path)
+{
+    return Kestovar::TextureManager::getManager()->getTexture(path, Kestovar::SharedPtr<Kestovar::Callback>(),
+                                                              Kestovar::FileManager::PLATFORM_TAGGED, false);
 }
 
 } // namespace
@@ -142,7 +139,7 @@ void useContentTextures()
         Kestovar::FileManager::getInstancePtr()->mDefaultHandler->addBasePath(KESTOVAR_SOURCE_CONTENT_DIR, 90);
         added = true;
     }
-    TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
+    Kestovar::TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
     Ondrel::GameSettings::loadFluidTextures();
 }
 

@@ -31,8 +31,8 @@ void playFrame(Ondrel::World& world);
 void useContentTextures();
 
 // Loads the busy level into a new world from `levels`, with the play
-// screen's terrain, background, room and effect textures from the content
-// folder (useContentTextures first). Null when the level did not load.
+// screen's terrain and background textures from the content folder
+// (useContentTextures first). Null when the level did not load.
 std::unique_ptr<Ondrel::World> makeBusyWorld(LevelFolder& levels);
 
 } // namespace KestovarTest

@@ -7,12 +7,14 @@
 //   spritegen --out tests/fixtures/Sprites/counter --image-path /Sprites/counter.png
 //             [--frames 10] [--frame-size 16] [--base-path counter/] [--prefix frame]
 //             [--colour "R G B A"]
-//             [--sprite OUT.sprite --atlas-path /Sprites/counter.imagelist [--animation test] [--fps 10]]
+//             [--sprite OUT.sprite --atlas-path /Sprites/counter.imagelist [--animation NAME[:once]]...
+//              [--fps 10]]
 //
 // Frame i is named <prefix><i, two digits>.png and has the colour
 // frameColour(i) below (also printed), or the one --colour gives every frame.
-// With --sprite it also writes a sprite file (root "Sprite") with one looping
-// animation over every frame of the atlas, which it names by --atlas-path.
+// With --sprite it also writes a sprite file (root "Sprite") with one
+// animation over every frame of the atlas, which it names by --atlas-path, per
+// --animation (default one looping "test"); ":once" plays it once.
 
 #include "PngWriter.h"
 
@@ -37,7 +39,7 @@ struct Options
     uint8_t colour[4] = {0, 0, 0, 255};
     std::string sprite;
     std::string atlasPath;
-    std::string animation = "test";
+    std::vector<std::string> animations;
     int fps = 10;
 };
 
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
         else if (key == "--atlas-path")
             o.atlasPath = value;
         else if (key == "--animation")
-            o.animation = value;
+            o.animations.push_back(value);
         else if (key == "--fps")
             o.fps = std::atoi(value);
         else
@@ -134,11 +136,11 @@ int main(int argc, char** argv)
         }
     }
     if (argc % 2 == 0 || o.out.empty() || o.imagePath.empty() || o.frames <= 0 || o.frames > 10 || o.frameSize <= 0 ||
-        (!o.sprite.empty() && (o.atlasPath.empty() || o.animation.empty() || o.fps <= 0)))
+        (!o.sprite.empty() && (o.atlasPath.empty() || o.fps <= 0)))
     {
         std::fprintf(stderr, "usage: spritegen --out PREFIX --image-path CONTENT_PATH [--frames 1-10] "
                              "[--frame-size PX] [--base-path P] [--prefix NAME] [--colour \"R G B A\"] "
-                             "[--sprite FILE --atlas-path CONTENT_PATH [--animation NAME] [--fps N]]\n");
+                             "[--sprite FILE --atlas-path CONTENT_PATH [--animation NAME[:once]]... [--fps N]]\n");
         return 2;
     }
 
@@ -195,17 +197,34 @@ int main(int argc, char** argv)
     {
         return 0;
     }
-    std::string sprite = "<?xml version=\"1.0\"?>\n<!-- Made by tools/spritegen. -->\n<Sprite>\n";
-    std::snprintf(line, sizeof line,
-                  "  <Animation name=\"%s\" playbackMode=\"loop\" fps=\"%d\" loopCount=\"-1\" "
-                  "textureBasePath=\"%s\" atlas=\"%s\">\n",
-                  o.animation.c_str(), o.fps, o.basePath.c_str(), o.atlasPath.c_str());
-    sprite += line;
-    for (int i = 0; i < o.frames; ++i)
+    if (o.animations.empty())
     {
-        std::snprintf(line, sizeof line, "    <Frame name=\"%s%02d.png\"/>\n", o.prefix.c_str(), i);
-        sprite += line;
+        o.animations.push_back("test");
     }
-    sprite += "  </Animation>\n</Sprite>\n";
+    std::string sprite = "<?xml version=\"1.0\"?>\n<!-- Made by tools/spritegen. -->\n<Sprite>\n";
+    for (const std::string& entry : o.animations)
+    {
+        const size_t colon = entry.find(':');
+        const std::string name = entry.substr(0, colon);
+        const bool once = colon != std::string::npos && entry.substr(colon + 1) == "once";
+        if (name.empty())
+        {
+            std::fprintf(stderr, "spritegen: --animation wants a name\n");
+            return 2;
+        }
+        std::snprintf(line, sizeof line,
+                      "  <Animation name=\"%s\" playbackMode=\"%s\" fps=\"%d\" loopCount=\"%d\" "
+                      "textureBasePath=\"%s\" atlas=\"%s\">\n",
+                      name.c_str(), once ? "once" : "loop", o.fps, once ? 1 : -1, o.basePath.c_str(),
+                      o.atlasPath.c_str());
+        sprite += line;
+        for (int i = 0; i < o.frames; ++i)
+        {
+            std::snprintf(line, sizeof line, "    <Frame name=\"%s%02d.png\"/>\n", o.prefix.c_str(), i);
+            sprite += line;
+        }
+        sprite += "  </Animation>\n";
+    }
+    sprite += "</Sprite>\n";
     return writeText(o.sprite, sprite) ? 0 : 1;
 }

@@ -1,0 +1,89 @@
+// The object kinds a level file names by "Type", and the world's callbacks
+// each kind gets.
+//
+// Adding a kind: one line in kKinds below (its lower-case type name and a
+// maker that constructs the class and sets its callbacks on the world's
+// handlers, through world._handler), and one handler per record the kind
+// sends, declared with the others in World.h (WorldObjectEvents.cpp holds
+// them). A maker may return null for an object that is not made in this
+// play mode. A type that is not in the table makes a plain object.
+
+#include "World.h"
+
+#include "GameState.h"
+#include "Interactive/InteractiveObject.h"
+#include "Interactive/Spout.h"
+#include "Interactive/StarSeed.h"
+
+#include "Containers/MemberCallback.h"
+
+#include <string_view>
+
+namespace Ondrel
+{
+
+using Kestovar::SharedPtr;
+using Kestovar::Vector2;
+
+namespace
+{
+
+// Where and how the level file places an object.
+struct Placement
+{
+    Vector2 mPosition;
+    float mAngle = 0.0f; // radians
+    Vector2 mScale;
+};
+
+using Maker = InteractiveObject* (*)(World& world, const Placement& at);
+
+struct ObjectKind
+{
+    std::string_view mType;
+    Maker mMake;
+};
+
+InteractiveObject* makeSpout(World& world, const Placement& at)
+{
+    auto* spout = new Spout(at.mPosition, at.mAngle, at.mScale, world.mFluids.get(), SPOUT_OPEN);
+    spout->mStateChangeCallback = world._handler(&World::_spoutStateChangeCallback);
+    return spout;
+}
+
+InteractiveObject* makeStar(World& world, const Placement& at)
+{
+    auto* star = new StarSeed(at.mPosition, at.mAngle, at.mScale);
+    star->mStateChangeCallback = world._handler(&World::_starSeedStateChangeCallback);
+    star->mGoalCallback = SharedPtr<Kestovar::Callback>(
+        new Kestovar::MemberCallback<GameState>(world.mGameState.get(), &GameState::_starChangeCallback));
+    return star;
+}
+
+const ObjectKind kKinds[] = {
+    {"spout", &makeSpout},
+    {"star", &makeStar},
+};
+
+} // namespace
+
+SharedPtr<Kestovar::Callback> World::_handler(void (World::*method)(void*))
+{
+    return SharedPtr<Kestovar::Callback>(new Kestovar::MemberCallback<World>(this, method));
+}
+
+InteractiveObject* World::_createObjectOfType(const std::string& type, const Vector2& position, float angle,
+                                              const Vector2& scale)
+{
+    const Placement at{position, angle, scale};
+    for (const ObjectKind& kind : kKinds)
+    {
+        if (kind.mType == type)
+        {
+            return kind.mMake(*this, at);
+        }
+    }
+    return new InteractiveObject(position, angle, scale, true, false);
+}
+
+} // namespace Ondrel
