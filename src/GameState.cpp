@@ -98,6 +98,9 @@ void GameState::init(StatePreset preset, const std::vector<Spout*>& goalSpouts, 
     mSecondaryGoals.clear();
     mPlatinumSecondaryGoals.clear();
     mPreset = preset;
+    // Only this level's preset decides: a goal-items level played before a
+    // level with goal spouts must not leave its mode behind.
+    mDuckGoalMode = preset == SP_GOAL_ITEMS;
     // Always the world's current fluids: a level loaded again has new ones.
     mFluids = mWorld->mFluids.get();
 
@@ -199,7 +202,8 @@ void GameState::_addParticleCallback(void* params)
             if (!goal->mFouled)
             {
                 goal->mFouled = true;
-                mGameOverReason = GOR_FOULED_BASE + record->mFluidType;
+                // Mud reads as 7, like lava.
+                mGameOverReason = record->mFluidType == FT_MUD ? 7 : GOR_FOULED_BASE + record->mFluidType;
             }
             SoundManager::getInstancePtr()->playSoundFromGroup(kFoulSoundGroup + record->mFluidType, 1.0f, 1.0f);
             record->mCount += record->mFluidType == FT_WATER ? 5 : 2;

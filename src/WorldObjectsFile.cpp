@@ -471,7 +471,8 @@ void LevelObjectsReader::applyRegions()
         return;
     }
     const Grid& grid = *world.mGrid;
-    const Vector2 half(grid.mHalfCellWidth, grid.mHalfCellHeight);
+    // Rows run downwards: the half cell is taken as a size.
+    const Vector2 half(0.5f * grid.mCellWidthAbs, 0.5f * grid.mCellHeightAbs);
     for (World::RegionInfo& region : world.mRegions)
     {
         const Vector2 p1 = grid.getCellPos(region.mTopLeftCell);
