@@ -73,11 +73,10 @@ TEST_F(SpoutGoalItemTest, AnEndlessSpoutEmitsItsRatePerSecond)
     for (const int rate : {30, 1, 7})
     {
         SCOPED_TRACE(rate);
-        loadObjects({{"source",
-                      "15,3",
-                      {{"Type", "spout"},
-                       {"Filename", "/Objects/spout.hs"},
-                       {"ParticlesPerSecond", std::to_string(rate)}}}});
+        loadObjects(
+            {{"source",
+              "15,3",
+              {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"ParticlesPerSecond", std::to_string(rate)}}}});
         auto* source = find<Spout>(*mWorld, "source");
         ASSERT_NE(source, nullptr);
         EXPECT_TRUE(source->mInfiniteParticles);
