@@ -119,6 +119,7 @@ public:
     static int getGUID();
     // -1 without the row.
     static int getUserAge();
+    // Stores the age, making the row when the database lacks it.
     static void setUserAge(int age);
     static bool isUserAtLeast13();
 

@@ -148,7 +148,16 @@ int GameSettings::getUserAge()
 
 void GameSettings::setUserAge(int age)
 {
+    // A database without the row gets it: otherwise the age would never be
+    // kept and the age gate would come back on every start.
+    PlayerDatabase::Transaction transaction;
     writeEvent("PlayerAge", age);
+    if (PlayerDatabase::changedRows() == 0 &&
+        !PlayerDatabase::hasRow("SELECT EventName FROM PlayerData WHERE EventName=?", {"PlayerAge"}))
+    {
+        PlayerDatabase::execute("INSERT INTO PlayerData (EventName, EventValue, EventStringValue) VALUES (?, ?, '')",
+                                {"PlayerAge", age});
+    }
 }
 
 bool GameSettings::isUserAtLeast13()

@@ -49,6 +49,9 @@ enum PlatformMessageId : int
     MID_OpenLink = 31,
     MID_ConnectionQuery = 32,
     MID_ConnectionStatus = 33,
+    // A moment before which an interstitial may show ("ScreenName"); the
+    // shell takes it and does nothing.
+    MID_InterstitialMoment = 35,
     MID_ShowInterstitial1 = 36,
     MID_ShowInterstitial2 = 37,
     MID_ShowInterstitial3 = 38,
@@ -112,5 +115,10 @@ enum PlatformMessageId : int
 
 // The highest id the main game's shell serves.
 constexpr int MID_LastMainGameId = 127;
+
+// Above the shell's range: the age gate has stored an age ("Event" and the
+// other analytics keys ride along); the title screen shows its age-gated
+// buttons again.
+constexpr int MID_AgeChosen = 130;
 
 } // namespace Ondrel

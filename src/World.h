@@ -40,6 +40,7 @@ namespace Ondrel
 
 class AlgaeHider;
 class Bomb;
+class Floater;
 class GameState;
 class IcyHot;
 class InteractiveObject;
@@ -530,6 +531,25 @@ public:
     void _resolveParticleCollisions();
     void _resolveObjectCollisions();
     void _freezeFluids();
+
+    // --- Floater collisions (WorldFloaterCollisions.cpp) ------------------------
+
+    // Floating bodies against the terrain, other objects and each other; the
+    // second half of the object pass.
+    void _resolveFloaterCollisions();
+    void _resolveFloaterVsTerrain(Floater* floater);
+    void _handleFloaterVsObjectCollision(Floater* floater, InteractiveObject* object);
+    void _handleFloaterVsFloaterCollision(Floater* a, Floater* b);
+    // The segment of an algae cell that faces the body (legacy balloon-algae
+    // collisions), written into the cell.
+    void _writeAlgaeSegment(MaterialInfo& info, const GridCell& cell, const Kestovar::Vector2& bodyPosition);
+
+    // --- Water balloon records (WorldBalloonEvents.cpp) -------------------------
+
+    // A WaterBalloonCallbackParameters: pops, fills on a spout, detaching.
+    void _waterBalloonCallback(void* params);
+    void _emitBalloonBurst(const Kestovar::Vector2& position, float spread);
+    void _emitBalloonDroplet(const Kestovar::Vector2& position);
 
     enum class TerrainEffect
     {

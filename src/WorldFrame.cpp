@@ -652,6 +652,12 @@ void World::stopSounds()
 
 void World::recreateGraphicsContext()
 {
+    // The fluids first: they free their old objects before the terrain makes
+    // new ones, so no name they free can be one the terrain has just taken.
+    if (mFluids)
+    {
+        mFluids->recreateGraphicsContext();
+    }
     _forgetTerrainBuffers();
     _initializeMaterialVBOs();
     rebuildPolygonsForGrid();

@@ -11,9 +11,11 @@
 #include "World.h"
 
 #include "GameState.h"
+#include "Interactive/Floater.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
+#include "Interactive/WaterBalloon.h"
 
 #include "Containers/MemberCallback.h"
 
@@ -60,9 +62,23 @@ InteractiveObject* makeStar(World& world, const Placement& at)
     return star;
 }
 
+InteractiveObject* makeFloater(World&, const Placement& at)
+{
+    return new Floater(at.mPosition, at.mAngle, at.mScale);
+}
+
+InteractiveObject* makeWaterBalloon(World& world, const Placement& at)
+{
+    auto* balloon = new WaterBalloon(at.mPosition, at.mAngle, at.mScale);
+    balloon->mStateChangeCallback = world._handler(&World::_waterBalloonCallback);
+    return balloon;
+}
+
 const ObjectKind kKinds[] = {
     {"spout", &makeSpout},
     {"star", &makeStar},
+    {"floater", &makeFloater},
+    {"waterballoon", &makeWaterBalloon},
 };
 
 } // namespace

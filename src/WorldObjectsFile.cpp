@@ -18,6 +18,7 @@
 #include "Interactive/PropertyReader.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
+#include "Interactive/WaterBalloon.h"
 
 #include "Containers/MemberCallback.h"
 #include "IO/ContentReader.h"
@@ -82,6 +83,7 @@ private:
 
     void resolveSpoutLinks();
     void resolveConverterLinks();
+    void resolveBalloonLinks();
     void applyRegions();
     InteractiveObject* named(const std::string& name) const;
 
@@ -463,6 +465,19 @@ void LevelObjectsReader::resolveConverterLinks()
     }
 }
 
+void LevelObjectsReader::resolveBalloonLinks()
+{
+    for (const auto& [source, target] : mBalloonLinks)
+    {
+        auto* balloon = dynamic_cast<WaterBalloon*>(named(source));
+        auto* spout = dynamic_cast<Spout*>(named(target));
+        if (balloon != nullptr && spout != nullptr)
+        {
+            balloon->attachToSpout(spout);
+        }
+    }
+}
+
 void LevelObjectsReader::applyRegions()
 {
     World& world = mWorld;
@@ -546,10 +561,11 @@ void LevelObjectsReader::finish()
         world._setupCharacter(vexley);
     }
 
-    // Switch links (mObjectLinks), balloon links (mBalloonLinks), fan links
-    // (mFanLinks) and the vacuum tubes of fans are made by those kinds when
-    // they join the type table; the tables above already hold their links.
+    // Switch links (mObjectLinks), fan links (mFanLinks) and the vacuum
+    // tubes of fans are made by those kinds when they join the type table;
+    // the tables above already hold their links.
     resolveConverterLinks();
+    resolveBalloonLinks();
     applyRegions();
 
     if (world.mSpouts.empty())

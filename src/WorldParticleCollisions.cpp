@@ -443,6 +443,8 @@ void World::_resolveObjectCollisions()
         }
     }
     _removeListedParticles();
+
+    _resolveFloaterCollisions();
 }
 
 void World::_removeListedParticles()

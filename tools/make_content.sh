@@ -6,7 +6,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-cmake --build "$BUILD" --target fontgen spritegen curvepack uigen levelgen worldgen >/dev/null
+cmake --build "$BUILD" --target fontgen spritegen curvepack uigen titlegen levelgen worldgen >/dev/null
 
 DEJAVU=/usr/share/fonts/truetype/dejavu
 FONTGEN="$BUILD/tools/fontgen/fontgen"
@@ -27,6 +27,10 @@ mkdir -p "$ROOT/content/Fonts"
 # The interface textures of the dialogues, the alert and the notifications.
 mkdir -p "$ROOT/content/Textures"
 "$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" >/dev/null
+
+# The title screen's textures, logo, menu characters and TV clips.
+mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"
+"$BUILD/tools/titlegen/titlegen" --content "$ROOT/content" --font "$DEJAVU/DejaVuSans-Bold.ttf" >/dev/null
 
 # The world's textures: fluid blobs, background and terrain tiles, rooms, and
 # the menus' curtain and seaweed.
@@ -85,6 +89,8 @@ mkdir -p "$ROOT/tests/fixtures/Objects" "$ROOT/content/Objects"
 "$OBJECTGEN" --out "$ROOT/tests/fixtures/Objects/motor.hs" --box "2 1" \
   --sprite "/Sprites/object_main.sprite 0 0 0 2 1" --property MotorMoveSpeed=3 --property "Timer0=1 2" \
   --property "Timer1=0 3"
+"$OBJECTGEN" --out "$ROOT/tests/fixtures/Objects/floater.hs" --circle "2 8" \
+  --sprite "/Sprites/object_main.sprite 0 0 0 4 4" --soft-body fan --property PointMass=1
 "$OBJECTGEN" --out "$ROOT/content/Objects/platform.hs" --box "8 1.5" \
   --sprite "/Sprites/platform.sprite 0 0 0 8 1.5" --property MotorMoveSpeed=4 --property MotorEase=both
 

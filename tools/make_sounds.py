@@ -94,6 +94,13 @@ def write(name, samples, bits=16):
 
 
 C4, D4, E4, G4, A4, C5, D5, E5 = 261.63, 293.66, 329.63, 392.00, 440.00, 523.25, 587.33, 659.25
+G5, A5 = 783.99, 880.00
+
+
+def bell(hz, seconds=0.45, level=0.4):
+    """A struck note that dies away: the menus' badge notes."""
+    count = int(seconds * RATE)
+    return [v * math.exp(-6.0 * i / RATE) for i, v in enumerate(tone(seconds, hz, level=level, harmonics=(1.0, 0.5, 0.2)))][:count]
 
 
 def main():
@@ -104,6 +111,10 @@ def main():
     write("goal_drop.wav", tone(0.12, 660, 990, 0.35, harmonics=(1.0, 0.3)))
     write("bomb_fuse.wav", burst(0.4, level=0.25, smooth=0.0, decay=2, seed=7))
     write("bomb_explode.wav", mix(burst(0.7, level=0.8, smooth=0.85, decay=6, seed=11), tone(0.4, 90, 40, 0.5)))
+    # The five notes of the completion badges (the hidden tunes are played on them).
+    for n, hz in enumerate((C5, D5, E5, G5, A5)):
+        write("note_%d.wav" % n, bell(hz))
+    write("wheel_tick.wav", mix(burst(0.03, level=0.3, smooth=0.2, decay=80, seed=5), tone(0.02, 2400, 2000, 0.15)))
     write("Music/title_loop.wav", melody([(C4, 1), (E4, 1), (G4, 1), (E4, 1), (D4, 1), (G4, 1), (C5, 2)], 0.25), bits=8)
     write("Music/level_loop.wav", melody([(A4, 1), (0, 1), (E5, 1), (D5, 1), (C5, 2), (A4, 2)], 0.25), bits=8)
 

@@ -47,6 +47,16 @@ bool launchDetached(const std::vector<std::string>& arguments)
     return true;
 }
 
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 } // namespace
 
 LinkOpener::LinkOpener(LinkOpenerOptions options) : mOptions(std::move(options))
@@ -57,9 +67,51 @@ LinkOpener::LinkOpener(LinkOpenerOptions options) : mOptions(std::move(options))
         mOptions.launch = launchDetached;
 }
 
+std::string LinkOpener::httpsHost(const std::string& url)
+{
+    constexpr size_t schemeLength = 8; // "https://"
+    if (!startsWithNoCase(url, "https://"))
+        return {};
+    const size_t end = url.find_first_of("/?#", schemeLength);
+    const std::string authority =
+        url.substr(schemeLength, end == std::string::npos ? std::string::npos : end - schemeLength);
+    if (authority.empty() || authority.find_first_of("@\\ \t\r\n") != std::string::npos)
+        return {};
+    return authority;
+}
+
+std::vector<std::string> LinkOpener::hostList(const std::string& text)
+{
+    std::vector<std::string> hosts;
+    std::string current;
+    for (char c : text + ",")
+    {
+        if (c == ',' || c == ' ' || c == '\t')
+        {
+            if (!current.empty())
+                hosts.push_back(lowerCase(current));
+            current.clear();
+        }
+        else
+            current += c;
+    }
+    return hosts;
+}
+
 bool LinkOpener::canOpen(const std::string& url) const
 {
-    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+    std::string host = lowerCase(httpsHost(url));
+    const size_t port = host.rfind(':');
+    if (port != std::string::npos && host.find(']') == std::string::npos)
+        host.erase(port);
+    if (host.empty())
+        return false;
+    for (const std::string& allowed : mOptions.allowedHosts)
+    {
+        if (lowerCase(allowed) == host)
+            return true;
+    }
+    return false;
 }
 
 bool LinkOpener::desktopSession() const
@@ -71,7 +123,7 @@ bool LinkOpener::open(const std::string& url)
 {
     if (!canOpen(url) || url.find_first_of("\r\n") != std::string::npos)
     {
-        hostLog(LogLevel::Warn, "link refused (only http and https links open): " + url);
+        hostLog(LogLevel::Warn, "link refused (only https links to the allowed hosts open): " + url);
         return false;
     }
     mOpened.push_back(url);

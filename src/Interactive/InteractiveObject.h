@@ -55,13 +55,15 @@ enum InteractiveObjectType
     IOT_MYSTERY_CAVE = 14
 };
 
-// Why a water balloon pops (the fill and detach reasons, 3-5, report the
-// balloon's other states).
+// Why a water balloon reports: pops (0-2, 6-8), fills and detaching (3-5).
 enum WaterBalloonCollisionReason
 {
     WBCR_TAPPED = 0,
     WBCR_STRETCHED = 1,
     WBCR_LAVA = 2,
+    WBCR_FILLED = 3,
+    WBCR_FILLED_ON_SPOUT = 4,
+    WBCR_DETACHED = 5,
     WBCR_KILL_RADIUS = 6,
     WBCR_TERRAIN = 7,
     WBCR_OBJECT = 8
@@ -279,6 +281,11 @@ public:
     virtual void setToExplode(bool) {}
     // A water balloon pops (WaterBalloonCollisionReason).
     virtual void doPop(int) {}
+    // A momentary switch that a floating body presses at that point.
+    virtual void triggerMomentary(const Kestovar::Vector2&) {}
+    // A teleporting goal item gliding to its next stop (floaters collide
+    // with it only then).
+    virtual bool isGlidingToWaypoint() const { return false; }
     // A collectible learns how far it is uncovered: 0 buried, 1 partly, 2
     // fully; only a fully uncovered one takes touches.
     virtual void setExposed(int) {}

@@ -140,6 +140,25 @@ std::string ObjectDefinition::write() const
 
     Kestovar::XML::newPropertyList(root, mDefaultProperties, "DefaultProperties");
 
+    if (!mUVs.empty())
+    {
+        xmlNodePtr uvs = xmlNewChild(root, nullptr, BAD_CAST "UVs", nullptr);
+        for (const Vector2& uv : mUVs)
+        {
+            xmlNewProp(xmlNewChild(uvs, nullptr, BAD_CAST "UV", nullptr), BAD_CAST "pos",
+                       BAD_CAST vectorText(uv).c_str());
+        }
+    }
+    if (!mVertIndices.empty())
+    {
+        xmlNodePtr verts = xmlNewChild(root, nullptr, BAD_CAST "VertIndices", nullptr);
+        for (int index : mVertIndices)
+        {
+            xmlNewProp(xmlNewChild(verts, nullptr, BAD_CAST "Vert", nullptr), BAD_CAST "index",
+                       BAD_CAST std::to_string(index).c_str());
+        }
+    }
+
     xmlChar* bytes = nullptr;
     int length = 0;
     xmlDocDumpFormatMemory(doc, &bytes, &length, 1);

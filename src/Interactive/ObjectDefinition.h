@@ -46,6 +46,12 @@ struct ObjectDefinition
     // Whether the file has a "Sprites" element at all (it must).
     bool mHasSprites = false;
     Kestovar::PropertyList mDefaultProperties;
+    // A soft body's texture coordinate per point of the first shape (and
+    // one for its centre) and its triangle strip of point numbers; written
+    // as "UVs" and "VertIndices" when not empty. The floating kinds read
+    // them themselves.
+    std::vector<Kestovar::Vector2> mUVs;
+    std::vector<int> mVertIndices;
 
     static ObjectDefinition defaults() { return ObjectDefinition(); }
 
@@ -59,7 +65,8 @@ struct ObjectDefinition
     static bool read(const std::string& path, xmlNodePtr root, ObjectDefinition& out);
 
     // The definition as a formatted XML document (version "1.0"), children
-    // in the order Shapes, Sprites, DefaultProperties. Sprites write every
+    // in the order Shapes, Sprites, DefaultProperties (then UVs and
+    // VertIndices when there are any). Sprites write every
     // attribute (visible only when mHasVisible).
     std::string write() const;
 };

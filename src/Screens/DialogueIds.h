@@ -16,6 +16,8 @@ constexpr int QUIT = 7;
 constexpr int COLLECTIBLE = 8;
 constexpr int FOOD = 9;
 constexpr int CHALLENGE_OFFER = 12;
+// The more-games button without a connection.
+constexpr int MORE_GAMES_NO_NETWORK = 15;
 constexpr int CLOUD_SYNC = 16; // the shell's cloud-sync question
 constexpr int ERROR_OCCURRED = 17;
 constexpr int WHATS_NEW = 18;

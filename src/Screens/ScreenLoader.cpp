@@ -2,14 +2,17 @@
 
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_AgeSelectPopup.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
+#include "Screens/Screen_TitleMenu.h"
 #include "Screens/Screen_WaterTest.h"
 #include "Utilities/Logger.h"
 
@@ -32,8 +35,8 @@ GameScreen* make()
 const ScreenLoader::Entry kScreens[] = {
     {ST_WaterTest, "Screen_WaterTest", make<Screen_WaterTest>},
     {ST_LevelSelect, "Screen_LevelSelect", nullptr},
-    {ST_TitleMenu, "Screen_TitleMenu", nullptr},
-    {ST_MainMenu, "Screen_MainMenu", nullptr},
+    {ST_TitleMenu, "Screen_TitleMenu", make<Screen_TitleMenu>},
+    {ST_MainMenu, "Screen_MainMenu", make<Screen_MainMenu>},
     {ST_WorldSelect, "Screen_WorldSelect", nullptr},
     {ST_MenuOverlay, "Screen_MenuOverlay", make<Screen_MenuOverlay>},
     {ST_Settings, "Screen_Settings", make<Screen_Settings>},
@@ -60,7 +63,7 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_ZorritDemo, "Screen_ZorritDemo", nullptr},
     {ST_GameTransition, "Screen_GameTransition", make<Screen_GameTransition>},
     {ST_NumberSpinnerTest, "Screen_NumberSpinnerTest", nullptr},
-    {ST_AgeSelectPopup, "Screen_AgeSelectPopup", nullptr},
+    {ST_AgeSelectPopup, "Screen_AgeSelectPopup", make<Screen_AgeSelectPopup>},
 };
 
 } // namespace

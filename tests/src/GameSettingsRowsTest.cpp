@@ -97,10 +97,15 @@ TEST_F(GameSettingsRows, WritersUpdateTheirRowAndNothingElse)
     EXPECT_FALSE(GameSettings::hasPromptedForCloudSync());
     EXPECT_EQ(mDb->scalar("SELECT COUNT(*) FROM Settings WHERE Name='CloudSync'"), "1");
 
-    // A missing PlayerData row is not created.
+    // The age is kept even in a database without its row (else the age gate
+    // would ask on every start); the row is made once.
     ASSERT_TRUE(mDb->exec("DELETE FROM PlayerData WHERE EventName='PlayerAge'"));
-    GameSettings::setUserAge(30);
     EXPECT_EQ(GameSettings::getUserAge(), -1);
+    GameSettings::setUserAge(30);
+    EXPECT_EQ(GameSettings::getUserAge(), 30);
+    GameSettings::setUserAge(31);
+    EXPECT_EQ(mDb->scalar("SELECT COUNT(*) FROM PlayerData WHERE EventName='PlayerAge'"), "1");
+    EXPECT_EQ(GameSettings::getUserAge(), 31);
 }
 
 // The player's answer to the cloud question is kept even in a database that

@@ -192,6 +192,38 @@ TEST_F(WorldDrawingTest, NoRoomIsDrawnWithoutRoomCellsOrWithoutACharacter)
     EXPECT_EQ(at(frames(1, World::DRAW_ROOM), kRoomInAir), kClear);
 }
 
+TEST_F(WorldDrawingTest, AfterALostContextTheTerrainAndTheFluidsDrawAgain)
+{
+    loadScene(false);
+    ASSERT_FALSE(HasFatalFailure());
+    const int mask = World::DRAW_TERRAIN | World::DRAW_FLUIDS;
+    const PixelImage before = frames(2, mask);
+    ASSERT_TRUE(near(at(before, kSoil), kDirt, 2)) << at(before, kSoil);
+    ASSERT_TRUE(near(at(before, kWaterInAir), kWater, 2)) << at(before, kWaterInAir);
+
+    // Every GL object goes with the old context; the new one holds nothing
+    // yet, so forgetting the test's textures deletes nothing of it.
+    ASSERT_TRUE(recreateContext(kWidth, kHeight));
+    GraphicsGL::resetState();
+    mTextures.clear();
+    mWorld->recreateGraphicsContext();
+    const SharedPtr<Texture> white = mTextures.solid({255, 255, 255, 255});
+    for (Fluid& fluid : fluids().mFluids)
+    {
+        fluid.mDescription.mColorTexture = white;
+        fluid.mDescription.mMurkTexture = white;
+    }
+    for (SharedPtr<Texture>& texture : mWorld->mMaterialTextures)
+    {
+        texture = mTextures.solid(kDirt);
+    }
+
+    const PixelImage after = frames(2, mask);
+    EXPECT_TRUE(near(at(after, kSoil), kDirt, 2)) << at(after, kSoil);
+    EXPECT_TRUE(near(at(after, kWaterInAir), kWater, 2)) << at(after, kWaterInAir);
+    EXPECT_EQ(at(after, kOpen), kClear);
+}
+
 TEST_F(WorldDrawingTest, TheBackgroundTileFollowsTheCameraAtSevenTenthsAndTheBandDrifts)
 {
     loadScene();

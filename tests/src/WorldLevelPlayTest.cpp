@@ -386,3 +386,28 @@ TEST_F(LevelPlayTest, AScriptedRunGivesTheSameVerdictAndPositionsEveryTime)
         EXPECT_EQ(std::memcmp(&a.previousPosition, &b.previousPosition, sizeof(a.position)), 0) << i;
     }
 }
+
+TEST_F(LevelPlayTest, TheShippedFirstLevelIsWonOnlyOnceItsSoilIsDug)
+{
+    const auto play = [](bool dig) {
+        auto world = KestovarTest::makeWorld(90);
+        EXPECT_TRUE(KestovarTest::loadLevel(*world, "/Levels/first_pour.png").mSuccess);
+        const Vector2 left = world->mGrid->getCellPos(GridCell{11, 12});
+        const Vector2 right = world->mGrid->getCellPos(GridCell{19, 13});
+        if (dig)
+        {
+            world->handleTouchDown(1, left);
+            for (int i = 1; i <= 10; ++i)
+            {
+                frame(*world);
+                world->handleTouchMoved(1, left + (right - left) * (0.1f * float(i)),
+                                        left + (right - left) * (0.1f * float(i - 1)));
+            }
+            world->handleTouchUp(1, right);
+        }
+        playUntilVerdict(*world, 60 * 10);
+        return world->mGameState->isGameWon();
+    };
+    EXPECT_FALSE(play(false));
+    EXPECT_TRUE(play(true));
+}

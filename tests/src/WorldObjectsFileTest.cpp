@@ -4,6 +4,9 @@
 #include "WorldLevelSupport.h"
 
 #include "GameSettings.h"
+#include "support/TempDatabase.h"
+
+#include "Database/DatabaseManager.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +205,154 @@ TEST_F(ObjectsFileTest, ObjectFilesOutsideTheObjectsFolderAreNotLoaded)
         EXPECT_TRUE(refused->mLocalShapes.empty()) << name;
         EXPECT_TRUE(refused->mSprites.empty()) << name;
     }
+}
+
+TEST_F(ObjectsFileTest, TheSecondCharactersFoodIsChosenFromUnlockedRowsAndOnlyByAPlainName)
+{
+    struct Case
+    {
+        const char* objectName;
+        const char* expectedFile;
+    };
+    const int savedPack = GameSettings::currentLevelPackIndex;
+    const int savedLevel = GameSettings::currentLevelIndex;
+    GameSettings::currentLevelPackIndex = 2;
+    GameSettings::currentLevelIndex = 4;
+    for (const Case& c : {Case{"food_apple2", "/Objects/food_apple2.hs"}, Case{"../Levels/objects0", "/Objects/.hs"},
+                          Case{"food apple", "/Objects/.hs"}})
+    {
+        SCOPED_TRACE(c.objectName);
+        KestovarTest::TempDatabase db("CREATE TABLE FoodInfo (ID INTEGER PRIMARY KEY, Basename TEXT DEFAULT '',"
+                                      " ObjectName TEXT DEFAULT '', GroupName TEXT DEFAULT '',"
+                                      " Unlocked INTEGER NOT NULL DEFAULT 0, HasViewed INTEGER NOT NULL DEFAULT 0);"
+                                      "INSERT INTO FoodInfo (Basename, ObjectName, Unlocked) VALUES ('locked',"
+                                      " 'food_locked', 0);");
+        ASSERT_TRUE(db.exec(std::string("INSERT INTO FoodInfo (Basename, ObjectName, Unlocked) VALUES ('x', '") +
+                            c.objectName + "', 1);"));
+        const int key = Kestovar::DatabaseManager::MAIN_GAME_DATABASE_KEY;
+        ASSERT_TRUE(Kestovar::DatabaseManager::openDatabase(db.path(), key));
+        auto world = loadWith(openLevel(30, 30), objectsFile({}));
+        world->mRoomPosition = cellCentre(*world, 15, 15);
+        world->_createVexleyFood();
+        // The food kind comes with the algae hiders; until then the food is
+        // a plain object, named and loaded the same way.
+        auto* food = find<InteractiveObject>(*world, "VEXLEY_FOOD");
+        ASSERT_NE(food, nullptr);
+        EXPECT_EQ(food->mFileName, c.expectedFile);
+        Kestovar::DatabaseManager::closeDatabase(key);
+    }
+    GameSettings::currentLevelPackIndex = savedPack;
+    GameSettings::currentLevelIndex = savedLevel;
+}
+
+TEST_F(ObjectsFileTest, TeleportEntriesJoinTheirItemAsWaypointsOrVanishAfterABabyItem)
+{
+    const auto star = [](const char* name, const char* cell, std::vector<std::pair<std::string, std::string>> extra) {
+        ObjectEntry entry{name, cell, {{"Type", "star"}, {"Filename", "/Objects/star.hs"}}};
+        entry.mProperties.insert(entry.mProperties.end(), extra.begin(), extra.end());
+        return entry;
+    };
+    auto world = loadWith(openLevel(30, 30), objectsFile({
+                                                 star("t1", "4,4", {{"StarType", "teleport"}, {"TeleportID", "1"}}),
+                                                 star("t1b", "8,4",
+                                                      {{"StarType", "Teleport"},
+                                                       {"TeleportID", "1"},
+                                                       {"TeleportWaitTime", "2"},
+                                                       {"TeleportMoveTime", "1.5"},
+                                                       {"Burst", "0"},
+                                                       {"CutsRock", "1"}}),
+                                                 star("t2", "12,4", {{"StarType", "teleport"}, {"TeleportID", "2"}}),
+                                                 star("baby", "16,4", {{"StarType", "baby"}}),
+                                                 // Meets t1 and t2 without a match, then the baby item.
+                                                 star("t3", "20,4", {{"StarType", "teleport"}, {"TeleportID", "3"}}),
+                                                 star("plain", "24,4", {}),
+                                             }));
+    EXPECT_EQ(names(world->mObjects), (std::vector<std::string>{"t1", "t2", "baby", "plain"}));
+    auto* t1 = find<StarSeed>(*world, "t1");
+    ASSERT_NE(t1, nullptr);
+    ASSERT_EQ(t1->mWaypoints.size(), 1u);
+    const TeleportWaypoint& waypoint = t1->mWaypoints[0];
+    const Vector2 at = cellCentre(*world, 8, 4);
+    EXPECT_FLOAT_EQ(waypoint.mPosition.x, at.x);
+    EXPECT_FLOAT_EQ(waypoint.mPosition.y, at.y);
+    EXPECT_FLOAT_EQ(waypoint.mWaitTime, 2.0f);
+    EXPECT_FLOAT_EQ(waypoint.mMoveTime, 1.5f);
+    EXPECT_FALSE(waypoint.mBurst);
+    EXPECT_TRUE(waypoint.mCutsRock);
+    EXPECT_EQ(world->mDucks.size(), 4u);
+    EXPECT_EQ(world->mSpecialDucks.size(), 3u);
+}
+
+TEST_F(ObjectsFileTest, TheLevelsDuckWordsPickTheGoalItemsFile)
+{
+    struct Case
+    {
+        const char* words;
+        const char* file;
+        const char* loaded;
+    };
+    for (const Case& c : {Case{"", "/Objects/star.hs", "/Objects/star.hs"},
+                          Case{"vexleyducks", "/Objects/star.hs", "/Objects/star_poison.hs"},
+                          Case{"vexleyducks tobbelducks", "/Objects/star.hs", "/Objects/star.hs"},
+                          Case{"tobbelducks", "/Objects/star_poison.hs", "/Objects/star.hs"},
+                          Case{"halloweenducks", "/Objects/star.hs", "/Objects/star_halloween.hs"}})
+    {
+        SCOPED_TRACE(c.words);
+        const std::string path =
+            mLevels.addLevel("ducks" + std::to_string(mCount++), openLevel(30, 30),
+                             objectsFile({{"item", "10,10", {{"Type", "star"}, {"Filename", c.file}}}}));
+        auto world = KestovarTest::makeWorld(90);
+        world->setLevelRequirements(c.words);
+        ASSERT_TRUE(KestovarTest::loadLevel(*world, path).mSuccess);
+        auto* item = find<StarSeed>(*world, "item");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->mFileName, c.loaded);
+        const bool poison = std::string(c.loaded) == "/Objects/star_poison.hs";
+        EXPECT_EQ(item->mAllowedFluid, poison ? FT_CONTAMINATED : FT_WATER);
+        EXPECT_EQ(world->mContaminatedDucks.size(), poison ? 1u : 0u);
+    }
+}
+
+TEST_F(ObjectsFileTest, AMysteryLevelCountsAsABonusLevelWithoutCharacterOrShowerHead)
+{
+    std::string map = openLevel(30, 30);
+    // A goal room in the image.
+    map.replace(size_t(20 * 31 + 10), 4, "GGGG");
+    const std::string level = propertiesXml({{"MysteryLevel", "1"}, {"BonusLevel", "0"}});
+    auto world = loadWith(map, objectsFile({}, level));
+    EXPECT_TRUE(world->mMysteryLevel);
+    EXPECT_TRUE(world->mBonusLevel);
+    EXPECT_EQ(world->mCharacter, nullptr);
+    EXPECT_EQ(world->mRoomPosition, Vector2(-1.0f, -1.0f));
+    EXPECT_EQ(find<Spout>(*world, "TOBBEL_SPOUT"), nullptr);
+    EXPECT_TRUE(world->mLevelProperties.keyExists("MysteryLevel"));
+}
+
+TEST_F(ObjectsFileTest, ParentsKeepTheirChildrensPlaceAndALoopOfParentsIsRefused)
+{
+    auto world =
+        loadWith(openLevel(30, 30),
+                 objectsFile({
+                     {"base", "10,10", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"Angle", "30"}}},
+                     {"child", "14,12", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"Parent", "base"}}},
+                     {"ping", "20,4", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"Parent", "pong"}}},
+                     {"pong", "24,4", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"Parent", "ping"}}},
+                 }));
+    auto* base = find<Spout>(*world, "base");
+    auto* child = find<Spout>(*world, "child");
+    auto* ping = find<Spout>(*world, "ping");
+    auto* pong = find<Spout>(*world, "pong");
+    ASSERT_TRUE(base && child && ping && pong);
+    EXPECT_EQ(child->getParent(), base);
+    const Vector2 at = cellCentre(*world, 14, 12);
+    EXPECT_NEAR(child->getWorldPosition().x, at.x, 1e-4f);
+    EXPECT_NEAR(child->getWorldPosition().y, at.y, 1e-4f);
+    EXPECT_NEAR(child->getWorldAngle(), 0.0f, 1e-5f);
+    // The first of the pair hangs below the second; the second would close
+    // the loop and stays where it is.
+    EXPECT_EQ(ping->getParent(), pong);
+    EXPECT_NE(pong->getParent(), ping);
+    const Vector2 pingAt = cellCentre(*world, 20, 4);
+    EXPECT_NEAR(ping->getWorldPosition().x, pingAt.x, 1e-4f);
+    EXPECT_NEAR(ping->getWorldPosition().y, pingAt.y, 1e-4f);
 }

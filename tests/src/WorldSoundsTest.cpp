@@ -9,6 +9,9 @@
 #include "support/AudioFixtures.h"
 #include "support/MemoryFileHandler.h"
 #include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+#include "IO/FileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +42,27 @@ protected:
         SoundManager::teardown();
         Kestovar::Host::AudioSystem::setOtherAudioPlaying(false);
         std::string list = "<SoundList><Group id=\"0\"><Sound filename=\"/Audio/tap.wav\"/></Group>";
+        // The fans (250) and the drains (260) are heard at 0.5 and 0.25 at
+        // full volume; every other loop is all but silent.
+        const auto file = [](int group) -> std::string {
+            return group == 250 ? "fan" : group == 260 ? "drain" : "quiet";
+        };
         for (int group :
              {1, 30, 31, 32, 42, 43, 44, 70, 71, 72, 73, 74, 113, 180, 201, 202, 250, 260, 261, 271, 285, 300, 301})
         {
-            list += "<Group id=\"" + std::to_string(group) +
-                    "\" loop=\"true\"><Sound filename=\"/Audio/quiet.wav\"/>"
-                    "</Group>";
+            list += "<Group id=\"" + std::to_string(group) + "\" loop=\"true\"><Sound filename=\"/Audio/" +
+                    file(group) + ".wav\"/></Group>";
         }
+        // The music streams from a file on disk.
+        mMusicFolder.write("/Music/mystery.wav", levelWav(0.1f, 1600));
+        Kestovar::FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mMusicFolder.path(), 0);
+        list += "<Music><Group id=\"0\"><Track filename=\"/Music/mystery.wav\"/></Group></Music>";
         list += "</SoundList>";
         mFiles.setFile("/Audio/sounds.xml", list);
         mFiles.setFile("/Audio/tap.wav", levelWav(0.5f, 1600));
         mFiles.setFile("/Audio/quiet.wav", levelWav(0.001f, 1600));
+        mFiles.setFile("/Audio/fan.wav", levelWav(0.5f, 1600));
+        mFiles.setFile("/Audio/drain.wav", levelWav(0.25f, 1600));
         SoundManager::getInstancePtr()->init("/Audio/sounds.xml", kRate);
     }
     void TearDown() override
@@ -70,6 +83,7 @@ protected:
 
     KestovarTest::ScopedEnv mSilent{"KESTOVAR_AUDIO_OUTPUT", "silent"};
     KestovarTest::MemoryFileHandler mFiles;
+    KestovarTest::TempFolder mMusicFolder;
 };
 
 std::string soilLevel()
@@ -220,4 +234,83 @@ TEST_F(WorldSoundsTest, StoppingSoundsStopsEveryLoopAndClearsItsTimer)
     EXPECT_EQ(world->mReactionSoundTimers[FT_MUD], 0.0f);
     EXPECT_EQ(world->mLoopSoundTimers[0], 0.0f);
     EXPECT_EQ(world->mSpoutSoundTimers[FT_WATER], 0.0f);
+}
+
+TEST_F(WorldSoundsTest, FansFadeInWhileSpinningUpAndOutWhileRunningDown)
+{
+    auto world = load(soilLevel());
+    const auto steps = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            world->update(PhysicsUpdateRate);
+        }
+    };
+    ASSERT_TRUE(world->mFanSounds[0]);
+    ASSERT_TRUE(world->mFanSounds[1]);
+    steps(1);
+    EXPECT_NEAR(heard(), 0.0f, 0.01f); // both idle
+
+    // A fan turns on: its timer falls from 2 s and the sound fades in.
+    world->mFanSoundStates[0] = 1;
+    world->mFanSoundTimers[0] = FAN_ACTIVATE_LENGTH;
+    steps(30);
+    EXPECT_NEAR(world->mFanSoundTimers[0], 1.5f, 1e-3f);
+    EXPECT_NEAR(heard(), 0.5f * 0.25f, 0.01f);
+    // A drain turns on too: while the fans are not idle it is heard at
+    // 0.4 + 0.6 of the fans' timer over 2 s.
+    world->mFanSoundStates[1] = 1;
+    world->mFanSoundTimers[1] = FAN_ACTIVATE_LENGTH;
+    steps(1);
+    const float fanTimer = world->mFanSoundTimers[0];
+    EXPECT_NEAR(heard(), 0.5f * (1.0f - fanTimer / 2.0f) + 0.25f * (0.4f + 0.6f * fanTimer / 2.0f), 0.01f);
+    world->mFanSoundStates[1] = 0;
+    world->mFanSoundTimers[1] = -1.0f;
+    steps(29);
+    EXPECT_NEAR(world->mFanSoundTimers[0], 1.0f, 1e-3f);
+    EXPECT_NEAR(heard(), 0.5f * 0.5f, 0.01f);
+    // Spun up: the fans at full volume, the timer stays where it stopped.
+    steps(70);
+    EXPECT_LE(world->mFanSoundTimers[0], 0.0f);
+    EXPECT_GT(world->mFanSoundTimers[0], -PhysicsUpdateRate);
+    EXPECT_NEAR(heard(), 0.5f, 0.01f);
+
+    // All fans off: the timer rises back to 2 s, fading the sound out, and
+    // the entry falls idle.
+    world->mFanSoundStates[0] = 0;
+    steps(60);
+    EXPECT_NEAR(world->mFanSoundTimers[0], 1.0f, 0.02f);
+    EXPECT_NEAR(heard(), 0.25f, 0.01f);
+    steps(61);
+    EXPECT_EQ(world->mFanSoundTimers[0], -1.0f);
+    steps(1);
+    EXPECT_NE(state(world->mFanSounds[0]), SoundEffectInstance::Playing);
+    EXPECT_NEAR(heard(), 0.0f, 0.01f);
+    // A drain alone is heard at full volume.
+    world->mFanSoundStates[1] = 1;
+    world->mFanSoundTimers[1] = FAN_ACTIVATE_LENGTH;
+    steps(1);
+    EXPECT_NEAR(heard(), 0.25f, 0.01f);
+}
+
+TEST_F(WorldSoundsTest, AMysteryLevelStartsItsMusicAfterSevenAndAHalfSeconds)
+{
+    for (bool mystery : {false, true})
+    {
+        auto world = load(soilLevel());
+        world->mMysteryLevel = mystery;
+        SoundManager* sounds = SoundManager::getInstancePtr();
+        ASSERT_EQ(sounds->getCurrentMusicGroup(), -1);
+        // 7.5 s is 450 steps (one more with rounding).
+        for (int i = 0; i < 449; ++i)
+        {
+            world->update(PhysicsUpdateRate);
+        }
+        EXPECT_EQ(sounds->getCurrentMusicGroup(), -1) << mystery;
+        for (int i = 0; i < 2; ++i)
+        {
+            world->update(PhysicsUpdateRate);
+        }
+        EXPECT_EQ(sounds->getCurrentMusicGroup(), mystery ? 0 : -1);
+        EXPECT_EQ(sounds->isMusicPlaying(), mystery);
+    }
 }

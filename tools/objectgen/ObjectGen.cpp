@@ -5,12 +5,17 @@
 //   objectgen --out content/Objects/crate.hs
 //             [--box "W H [CX CY]"] [--circle "R N [CX CY]"] [--polygon "X Y, X Y, ..."]
 //             [--sprite "FILE X Y ANGLE W H [background] [anim NAME] [hidden]"]
-//             [--property NAME=VALUE] ...
+//             [--property NAME=VALUE] ... [--soft-body fan]
 //   objectgen --wind-pattern content/Textures/pattern_wind_zone.png [--size 64]
 //
 // Every shape, sprite and property option may be repeated; they are written
 // in the order given. The wind pattern is a tiling texture of soft white
 // streaks along its v axis, drawn over a vacuum's cone.
+//
+// --soft-body fan gives a floating body's texture mapping: each point of the
+// first shape takes the texture coordinate of its place in the shape's box
+// (v down), the centre takes (0.5, 0.5), and the strip runs round the rim
+// through the centre (0 C 1 C 2 ... C 0, C the point count).
 
 #include "Interactive/ObjectDefinition.h"
 #include "PngWriter.h"
@@ -136,6 +141,36 @@ int usage()
 
 } // namespace
 
+bool addSoftBody(ObjectDefinition& definition)
+{
+    if (definition.mShapes.empty() || definition.mShapes[0].size() < 3)
+    {
+        return false;
+    }
+    const std::vector<Vector2>& rim = definition.mShapes[0];
+    Vector2 low = rim[0];
+    Vector2 high = rim[0];
+    for (const Vector2& p : rim)
+    {
+        low = Vector2(std::min(low.x, p.x), std::min(low.y, p.y));
+        high = Vector2(std::max(high.x, p.x), std::max(high.y, p.y));
+    }
+    const Vector2 size = high - low;
+    for (const Vector2& p : rim)
+    {
+        definition.mUVs.push_back(Vector2((p.x - low.x) / size.x, 1.0f - (p.y - low.y) / size.y));
+    }
+    definition.mUVs.push_back(Vector2(0.5f, 0.5f));
+    const int centre = int(rim.size());
+    for (int k = 0; k < centre; ++k)
+    {
+        definition.mVertIndices.push_back(k);
+        definition.mVertIndices.push_back(centre);
+    }
+    definition.mVertIndices.push_back(0);
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3 || argc % 2 == 0)
@@ -147,6 +182,7 @@ int main(int argc, char** argv)
     std::string out;
     std::string windPattern;
     int windSize = 64;
+    bool softBody = false;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string key = argv[i];
@@ -200,6 +236,10 @@ int main(int argc, char** argv)
                 return usage();
             }
         }
+        else if (key == "--soft-body" && value == "fan")
+        {
+            softBody = true;
+        }
         else if (key == "--property" && value.find('=') != std::string::npos && value.find('=') > 0)
         {
             const size_t equals = value.find('=');
@@ -218,6 +258,11 @@ int main(int argc, char** argv)
     if (out.empty())
     {
         return usage();
+    }
+    if (softBody && !addSoftBody(definition))
+    {
+        std::fprintf(stderr, "objectgen: --soft-body needs a shape first\n");
+        return 1;
     }
     const std::string text = definition.write();
     FILE* f = std::fopen(out.c_str(), "w");

@@ -8,8 +8,7 @@
 //
 // Every file is listed in kImages below with what it shows.
 
-#include "JpegWriter.h"
-#include "PngWriter.h"
+#include "ShapePaint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,186 +20,7 @@
 namespace
 {
 
-struct Rgba
-{
-    float r, g, b, a;
-};
-
-// Coverage of a shape at a point, 0 or 1; points are in pixels, (0, 0) top left.
-using Shape = std::function<bool(float x, float y)>;
-
-struct Layer
-{
-    Shape shape;
-    Rgba colour;
-};
-
-constexpr float PI = 3.14159265f;
-
-Shape roundedBox(float x0, float y0, float x1, float y1, float radius)
-{
-    return [=](float x, float y) {
-        if (x < x0 || x > x1 || y < y0 || y > y1)
-        {
-            return false;
-        }
-        const float cx = std::clamp(x, x0 + radius, x1 - radius);
-        const float cy = std::clamp(y, y0 + radius, y1 - radius);
-        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
-    };
-}
-
-Shape disc(float cx, float cy, float radius)
-{
-    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius; };
-}
-
-// A ring from `from` to `to` radians (clockwise from the top).
-Shape arc(float cx, float cy, float inner, float outer, float from, float to)
-{
-    return [=](float x, float y) {
-        const float d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-        if (d2 < inner * inner || d2 > outer * outer)
-        {
-            return false;
-        }
-        float angle = std::atan2(x - cx, cy - y);
-        if (angle < 0.0f)
-        {
-            angle += 2.0f * PI;
-        }
-        return angle >= from && angle <= to;
-    };
-}
-
-// A five-pointed star, point up.
-Shape star(float cx, float cy, float outer, float inner)
-{
-    std::vector<std::pair<float, float>> points;
-    for (int i = 0; i < 10; ++i)
-    {
-        const float r = (i % 2 == 0) ? outer : inner;
-        const float a = i * PI / 5.0f;
-        points.push_back({cx + r * std::sin(a), cy - r * std::cos(a)});
-    }
-    return [points](float x, float y) {
-        bool inside = false;
-        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
-        {
-            const auto [xi, yi] = points[i];
-            const auto [xj, yj] = points[j];
-            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
-            {
-                inside = !inside;
-            }
-        }
-        return inside;
-    };
-}
-
-Shape triangle(float ax, float ay, float bx, float by, float cx, float cy)
-{
-    return [=](float x, float y) {
-        auto side = [&](float px, float py, float qx, float qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
-        const float d1 = side(ax, ay, bx, by);
-        const float d2 = side(bx, by, cx, cy);
-        const float d3 = side(cx, cy, ax, ay);
-        const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
-        const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
-        return !(negative && positive);
-    };
-}
-
-// A bar of width w from one point to another.
-Shape bar(float ax, float ay, float bx, float by, float w)
-{
-    return [=](float x, float y) {
-        const float dx = bx - ax;
-        const float dy = by - ay;
-        const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-        const float px = ax + t * dx - x;
-        const float py = ay + t * dy - y;
-        return px * px + py * py <= w * w / 4.0f;
-    };
-}
-
-Rgba rgb(int r, int g, int b, int a = 255)
-{
-    return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
-}
-
-// Layers painted in order, each over the ones before.
-bool paint(const std::string& path, int width, int height, const std::vector<Layer>& layers)
-{
-    constexpr int SS = 4;
-    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    for (int py = 0; py < height; ++py)
-    {
-        for (int px = 0; px < width; ++px)
-        {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < SS; ++sy)
-            {
-                for (int sx = 0; sx < SS; ++sx)
-                {
-                    const float x = px + (sx + 0.5f) / SS;
-                    const float y = py + (sy + 0.5f) / SS;
-                    // Premultiplied "over" within the sample.
-                    float sr = 0, sg = 0, sb = 0, sa = 0;
-                    for (const Layer& layer : layers)
-                    {
-                        if (!layer.shape(x, y))
-                        {
-                            continue;
-                        }
-                        const Rgba& c = layer.colour;
-                        sr = c.r * c.a + sr * (1 - c.a);
-                        sg = c.g * c.a + sg * (1 - c.a);
-                        sb = c.b * c.a + sb * (1 - c.a);
-                        sa = c.a + sa * (1 - c.a);
-                    }
-                    r += sr;
-                    g += sg;
-                    b += sb;
-                    a += sa;
-                }
-            }
-            const float n = SS * SS;
-            r /= n;
-            g /= n;
-            b /= n;
-            a /= n;
-            // Stored straight (not premultiplied), as image files are.
-            const std::size_t i = (static_cast<std::size_t>(py) * width + px) * 4;
-            auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-            rgba[i + 0] = byte(a > 0 ? r / a : 0);
-            rgba[i + 1] = byte(a > 0 ? g / a : 0);
-            rgba[i + 2] = byte(a > 0 ? b / a : 0);
-            rgba[i + 3] = byte(a);
-        }
-    }
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0)
-    {
-        // No alpha in a JPEG: the picture over black.
-        std::vector<uint8_t> rgb;
-        for (std::size_t i = 0; i < rgba.size(); i += 4)
-        {
-            for (int c = 0; c < 3; ++c)
-            {
-                rgb.push_back(static_cast<uint8_t>(rgba[i + c] * rgba[i + 3] / 255));
-            }
-        }
-        return KestovarTools::writeJpegRgb(path, width, height, rgb);
-    }
-    return KestovarTools::writePngRgba(path, width, height, rgba);
-}
-
-// A panel: border colour, then the fill inset by the border.
-std::vector<Layer> panel(int w, int h, float radius, float border, Rgba edge, Rgba fill)
-{
-    return {{roundedBox(0, 0, w, h, radius), edge},
-            {roundedBox(border, border, w - border, h - border, std::max(1.0f, radius - border)), fill}};
-}
+using namespace KestovarTools;
 
 // A round switch of the menus: a disc in the palette's colours with a
 // picture, struck through while off.
@@ -315,6 +135,41 @@ std::vector<Layer> skull(Rgba bone)
             {bar(37, 46, 37, 54, 2), dark}};
 }
 
+// A water drop: a disc with a point on top.
+std::vector<Layer> drop(float cx, float cy, float r, Rgba fill, Rgba shine)
+{
+    return {{disc(cx, cy, r), fill},
+            {triangle(cx - r * 0.87f, cy - r * 0.5f, cx + r * 0.87f, cy - r * 0.5f, cx, cy - r * 2.1f), fill},
+            {disc(cx - r * 0.35f, cy - r * 0.3f, r * 0.22f), shine}};
+}
+
+// A quaver (flag on the right) or two beamed quavers, white, in a box of
+// `size` pixels.
+std::vector<Layer> quaver(float size, bool beamed)
+{
+    const float u = size / 64.0f;
+    const Rgba white = rgb(255, 255, 255);
+    if (!beamed)
+    {
+        return {{disc(24 * u, 46 * u, 9 * u), white},
+                {bar(32 * u, 46 * u, 32 * u, 12 * u, 5 * u), white},
+                {bar(32 * u, 13 * u, 46 * u, 24 * u, 5 * u), white}};
+    }
+    return {{disc(16 * u, 48 * u, 8 * u), white},
+            {disc(44 * u, 44 * u, 8 * u), white},
+            {bar(23 * u, 48 * u, 23 * u, 14 * u, 4 * u), white},
+            {bar(51 * u, 44 * u, 51 * u, 10 * u, 4 * u), white},
+            {bar(23 * u, 15 * u, 51 * u, 11 * u, 7 * u), white}};
+}
+
+// A round button of the main menu with a picture.
+std::vector<Layer> roundButton(Rgba edge, Rgba fill, std::vector<Layer> picture)
+{
+    std::vector<Layer> l{{disc(64, 64, 62), edge}, {disc(64, 64, 54), fill}};
+    l.insert(l.end(), picture.begin(), picture.end());
+    return l;
+}
+
 struct Image
 {
     const char* name;
@@ -324,6 +179,71 @@ struct Image
 };
 
 const std::vector<Image> kImages = {
+    // The main menu: its backdrop (sky over the sea), the play button, the
+    // music note with its staff, the water drop, the button back to the
+    // title, the notes and drop it sends flying, the maker's emblem and the
+    // progress bar shown while it boots (its curtain comes from worldgen).
+    {"main_menu_backdrop.png", 256, 384,
+     [] {
+         std::vector<Layer> l{{roundedBox(0, 0, 256, 384, 0), rgb(150, 210, 245)}};
+         for (int i = 0; i < 6; ++i)
+         {
+             l.push_back({roundedBox(0, 230.0f + 26.0f * i, 256, 384, 0), rgb(40, 120 - 8 * i, 190 - 12 * i)});
+         }
+         for (int i = 0; i < 5; ++i)
+         {
+             l.push_back({disc(20.0f + 56.0f * i, 232, 18), rgb(90, 170, 225)});
+         }
+         l.push_back({roundedBox(0, 352, 256, 384, 0), rgb(220, 196, 140)});
+         return l;
+     }},
+    {"main_menu_play.png", 256, 128,
+     [] {
+         std::vector<Layer> l = panel(256, 128, 48, 8, rgb(30, 90, 24), rgb(90, 190, 60));
+         l.push_back({triangle(104, 34, 104, 94, 160, 64), rgb(255, 255, 255)});
+         return l;
+     }},
+    {"main_menu_note.png", 128, 128,
+     [] {
+         std::vector<Layer> l{{disc(64, 64, 60), rgb(250, 180, 40)}, {disc(64, 64, 52), rgb(255, 210, 90)}};
+         for (const Layer& layer : quaver(128, false))
+         {
+             l.push_back({moved(layer.shape, 4, 0), rgb(120, 60, 10)});
+         }
+         return l;
+     }},
+    {"main_menu_staff.png", 64, 128,
+     [] {
+         std::vector<Layer> l{{roundedBox(4, 4, 60, 124, 10), rgb(255, 250, 235)}};
+         for (int i = 0; i < 5; ++i)
+         {
+             l.push_back({roundedBox(10, 28.0f + 16.0f * i, 54, 30.0f + 16.0f * i, 0), rgb(60, 60, 70)});
+         }
+         return l;
+     }},
+    {"main_menu_water.png", 128, 128,
+     [] {
+         return roundButton(rgb(20, 70, 130), rgb(200, 230, 250),
+                            drop(64, 78, 26, rgb(40, 140, 230), rgb(230, 245, 255)));
+     }},
+    {"main_menu_back.png", 128, 128,
+     [] {
+         return roundButton(rgb(20, 70, 130), rgb(60, 140, 220),
+                            {{triangle(34, 64, 66, 36, 66, 92), rgb(255, 255, 255)},
+                             {roundedBox(62, 54, 96, 74, 4), rgb(255, 255, 255)}});
+     }},
+    {"Music_Note-sized.png", 64, 64, [] { return quaver(64, false); }},
+    {"Music_Note_2-sized.png", 64, 64, [] { return quaver(64, true); }},
+    {"tear_0.png", 32, 32, [] { return drop(16, 20, 9, rgb(80, 170, 240), rgb(230, 245, 255)); }},
+    {"norvane_mobile.png", 256, 136,
+     [] {
+         std::vector<Layer> l{{disc(128, 68, 62), rgb(30, 40, 80)}, {disc(128, 68, 54), rgb(70, 90, 170)}};
+         l.push_back({star(128, 68, 44, 18), rgb(250, 220, 90)});
+         l.push_back({arc(128, 68, 58, 64, 0.0f, 2.0f * PI), rgb(250, 220, 90)});
+         return l;
+     }},
+    {"ui_progress_bar_bg.png", 256, 89, [] { return panel(256, 89, 40, 6, rgb(20, 20, 30), rgb(70, 70, 90)); }},
+    {"ui_progress_bar_fg.png", 256, 89, [] { return panel(256, 89, 40, 6, rgb(30, 100, 30), rgb(110, 210, 80)); }},
     // Dialogue panels, dark under the dialogue's light texts: the standard one
     // and the two storyline themes.
     {"dialogue_panel.png", 256, 256, [] { return panel(256, 256, 30, 7, rgb(236, 196, 110), rgb(70, 48, 40)); }},

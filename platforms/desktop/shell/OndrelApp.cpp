@@ -212,12 +212,20 @@ int OndrelApp::run()
     bool finalFrame = false;
     bool screenshotTaken = false;
     // Measuring tools (tools/bench_shell.py) learn when the first frame is
-    // drawn from this line.
+    // drawn from this line,
+    // and when the title menu first takes input (its boot has ended).
     const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
+    bool reportedLoaded = false;
     controller->beforePresent = [&](uint64_t frame) {
         if (reportFirstFrame && frame == 0)
         {
             std::printf("first frame drawn\n");
+            std::fflush(stdout);
+        }
+        if (reportFirstFrame && !reportedLoaded && controller->gameHasLoaded())
+        {
+            reportedLoaded = true;
+            std::printf("title menu interactive at frame %llu\n", static_cast<unsigned long long>(frame));
             std::fflush(stdout);
         }
         if (!mOptions.screenshot.empty() && (frame == lastFrame || finalFrame))

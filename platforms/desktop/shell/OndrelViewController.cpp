@@ -52,6 +52,8 @@ OndrelViewController::OndrelViewController(ShellContext context, EAGLView* view)
     if (mView)
         mView->setFramebuffer();
     soundUpdate = [](float seconds) { SoundManager::getInstancePtr()->update(seconds); };
+    if (mContext.services)
+        mContext.services->links.setAllowedHosts(allowedLinkHosts());
     notificationOverlayIdle = [] { return !NotificationSingleton::getInstancePtr()->hasActiveNotification(); };
 }
 

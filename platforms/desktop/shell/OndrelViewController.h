@@ -177,6 +177,8 @@ public:
     bool isBootingUp() const { return mBootingUp; }
     uint64_t framesDrawn() const { return mFramesDrawn; }
     float lastFrameSeconds() const { return mLastFrameSeconds; }
+    // The title screen's boot has finished (message 41): the menu takes input.
+    bool gameHasLoaded() const { return mGameHasLoaded; }
     bool wantsToShowAd() const { return mWantsToShowAd; }
     bool showInterstitialArmed() const { return mShowInterstitial; }
     const std::string& contentBasePath() const { return mContentBasePath; }
@@ -206,6 +208,10 @@ private:
     void setUpDownloads();
     void sizeCheck(const std::string& path);
     std::string webLink(const std::string& path) const;
+    // The hosts whose pages the game may open: the setting "link_hosts"
+    // (names separated by commas), else the hosts of the web pages the shell
+    // links to (web_host, store_review_link, support_link).
+    std::vector<std::string> allowedLinkHosts() const;
 
     ShellContext mContext;
     EAGLView* mView;

@@ -26,6 +26,9 @@ namespace
 
 constexpr const char* kChannel = "Shell";
 
+// The maker's site, unless the services' settings name another (web_host).
+constexpr const char* kDefaultWebHost = "https://ondrel.kestovar.invalid";
+
 // Remote notifications of the kinds alert and sound.
 constexpr int kPushTypes = 6;
 
@@ -138,10 +141,27 @@ void OndrelViewController::logAnalytics(const Message& message)
 
 std::string OndrelViewController::webLink(const std::string& path) const
 {
-    const std::string host = mContext.services
-                                 ? mContext.services->settings.text("web_host", "https://ondrel.kestovar.invalid")
-                                 : std::string("https://ondrel.kestovar.invalid");
+    const std::string host = mContext.services ? mContext.services->settings.text("web_host", kDefaultWebHost)
+                                               : std::string(kDefaultWebHost);
     return host + path;
+}
+
+std::vector<std::string> OndrelViewController::allowedLinkHosts() const
+{
+    if (!mContext.services)
+        return {};
+    const Host::ServiceSettings& settings = mContext.services->settings;
+    const std::string listed = settings.text("link_hosts");
+    if (!listed.empty())
+        return Host::LinkOpener::hostList(listed);
+    std::vector<std::string> hosts;
+    for (const std::string& link : {webLink("/"), settings.text("store_review_link"), settings.text("support_link")})
+    {
+        const std::string host = Host::LinkOpener::httpsHost(link);
+        if (!host.empty())
+            hosts.push_back(host);
+    }
+    return hosts;
 }
 
 void OndrelViewController::openLink(int urlName)

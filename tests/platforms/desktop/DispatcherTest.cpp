@@ -8,11 +8,14 @@
 #include "Database/DatabaseManager.h"
 #include "Messages/BroadcastManager.h"
 #include "Messages/Message.h"
+#include "Screens/ScreenManager.h"
+#include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,8 +57,12 @@ protected:
         // also those the dispatcher handles itself.
         mRecorder = std::make_unique<MessageRecorder>();
         mShell.start();
+        // The dispatcher alone: the title screen the start pushed would answer
+        // the shell's replies itself.
+        ScreenManager::reset();
         Logger::mMinimalSeverityToLog = Logger::Fatal + 1;
         mShell.services->queue.drain();
+        mAnalyticsBefore = readAnalyticsLines().size();
     }
 
     // The dispatcher's answer to one message; its replies land in the recorder.
@@ -75,7 +82,16 @@ protected:
         }
     }
 
+    // The analytics events logged since the start (whose own page views are
+    // left out).
     std::vector<nlohmann::json> analyticsLines() const
+    {
+        std::vector<nlohmann::json> lines = readAnalyticsLines();
+        lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(mAnalyticsBefore, lines.size())));
+        return lines;
+    }
+
+    std::vector<nlohmann::json> readAnalyticsLines() const
     {
         std::vector<nlohmann::json> lines;
         std::ifstream in(mShell.libraryFile("analytics.jsonl"));
@@ -87,6 +103,7 @@ protected:
     QuietLog mQuiet;
     ShellHarness mShell;
     std::unique_ptr<MessageRecorder> mRecorder;
+    size_t mAnalyticsBefore = 0;
 };
 
 // Every id's answer (true: handled, no screen sees it) and the reply it
@@ -240,6 +257,18 @@ TEST_F(DispatcherTest, LinksAdsIdleTimerAndPush)
     EXPECT_EQ(services.links.opened(), (std::vector<std::string>{"https://ondrel.kestovar.invalid/zqj/fb",
                                                                  "https://ondrel.kestovar.invalid/corporate/pp.html",
                                                                  "https://ondrel.kestovar.invalid/video/boltwick"}));
+    // Addresses from the text tables open only on the allowed hosts, over https.
+    EXPECT_EQ(services.links.allowedHosts(), std::vector<std::string>{"ondrel.kestovar.invalid"});
+    TextManager::mDictionary[TextManager::mCurrentLanguage]["URL_MERCH"] = "https://shop.evil.test/";
+    TextManager::mDictionary[TextManager::mCurrentLanguage]["URL_CALENDAR_GIFT_IOS"] =
+        "http://ondrel.kestovar.invalid/gift";
+    send(MID_OpenInAppLink, props({{"URLName", Property(0)}}));
+    send(MID_OpenInAppLink, props({{"URLName", Property(1)}}));
+    TextManager::mDictionary[TextManager::mCurrentLanguage]["URL_MERCH"] = "https://ondrel.kestovar.invalid/shop";
+    send(MID_OpenInAppLink, props({{"URLName", Property(0)}}));
+    EXPECT_EQ(services.links.opened().size(), 4u);
+    EXPECT_EQ(services.links.opened().back(), "https://ondrel.kestovar.invalid/shop");
+    TextManager::mDictionary.clear();
 
     send(MID_SetIdleTimer, props({{"isDisabled", Property(1)}}));
     EXPECT_TRUE(services.idleTimer.disabled());

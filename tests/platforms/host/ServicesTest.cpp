@@ -136,6 +136,7 @@ TEST_F(ServicesTest, LinksAreLoggedAndOpenedOnlyWhenAskedWithADesktop)
         std::vector<std::vector<std::string>> launches;
         LinkOpenerOptions options;
         options.openInBrowser = c.option;
+        options.allowedHosts = {"example.org"};
         options.environment = [&](const char* name) { return std::string(name) == "DISPLAY" ? c.display : ""; };
         options.launch = [&](const std::vector<std::string>& arguments) {
             launches.push_back(arguments);
@@ -151,14 +152,27 @@ TEST_F(ServicesTest, LinksAreLoggedAndOpenedOnlyWhenAskedWithADesktop)
         }
     }
 
-    LinkOpener links;
-    for (const char* refused : {"file:///etc/passwd", "fb://profile/1", "javascript:alert(1)", "HTTPS://x\nY", ""})
+    // Only https pages of the allowed hosts open.
+    LinkOpenerOptions options;
+    options.allowedHosts = LinkOpener::hostList("Example.org, shop.example.org");
+    LinkOpener links(options);
+    for (const char* refused :
+         {"file:///etc/passwd", "fb://profile/1", "javascript:alert(1)", "HTTPS://x\nY", "", "http://example.org/a",
+          "https://example.org.evil.test/", "https://evil.test/example.org", "https://user@example.org/",
+          "https://evil.test\\@example.org/", "https://", "https:///example.org"})
     {
         SCOPED_TRACE(refused);
         EXPECT_FALSE(links.open(refused));
     }
-    EXPECT_TRUE(links.canOpen("HTTP://Example.org"));
     EXPECT_TRUE(links.opened().empty());
+    for (const char* allowed : {"HTTPS://Example.org", "https://example.org:8443/a?b#c", "https://SHOP.example.org"})
+    {
+        SCOPED_TRACE(allowed);
+        EXPECT_TRUE(links.canOpen(allowed));
+    }
+    EXPECT_TRUE(links.open("https://example.org/page"));
+    EXPECT_EQ(LinkOpener::httpsHost("https://Example.org:8443/a"), "Example.org:8443");
+    EXPECT_FALSE(LinkOpener().canOpen("https://example.org/")) << "no host is allowed without a list";
 }
 
 TEST_F(ServicesTest, PushRegistrationAlwaysFailsLater)

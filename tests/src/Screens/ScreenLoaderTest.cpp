@@ -8,14 +8,17 @@
 #include "Screens/ScreenLoader.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_AgeSelectPopup.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
+#include "Screens/Screen_TitleMenu.h"
 #include "Screens/Screen_WaterTest.h"
 #include "support/QuietLogs.h"
 #include "support/ScreenFixtures.h"
@@ -55,6 +58,9 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_SettingsReset, typeid(Screen_SettingsReset)},
         {ST_GameTransition, typeid(Screen_GameTransition)},
         {ST_WaterTest, typeid(Screen_WaterTest)},
+        {ST_TitleMenu, typeid(Screen_TitleMenu)},
+        {ST_MainMenu, typeid(Screen_MainMenu)},
+        {ST_AgeSelectPopup, typeid(Screen_AgeSelectPopup)},
     };
     ScreenLoader loader;
     std::size_t count = 0;

@@ -1,0 +1,45 @@
+#pragma once
+
+// The parts of titlegen: the pictures (TitleArt.cpp), the logo lettering
+// (LogoText.cpp) and the atlas and file writers (TitleGen.cpp).
+
+#include "ShapePaint.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TitleGen
+{
+
+// One picture, straight RGBA rows from the top.
+struct Picture
+{
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+Picture paintPicture(const std::string& name, int width, int height, const std::vector<KestovarTools::Layer>& layers);
+
+// The title screen's and the age gate's own textures, one file each.
+std::vector<Picture> titleTextures();
+// The parts of a menu character: "body.png", "arm.png", "foot.png".
+enum class Character
+{
+    Tobbel,
+    Zorrit,
+};
+std::vector<Picture> characterParts(Character character);
+// The TV clips: frames "tv<clip>_<frame>.png" of the three clips.
+constexpr int TV_CLIPS = 3;
+constexpr int TV_FRAMES = 8;
+std::vector<Picture> tvFrames();
+
+// The game's name lettered with the font at `fontPath` over the logo's
+// backing, or an empty picture (with the reason printed) when the font
+// cannot be read.
+Picture logo(const std::string& fontPath);
+
+} // namespace TitleGen
