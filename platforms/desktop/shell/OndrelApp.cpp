@@ -211,9 +211,9 @@ int OndrelApp::run()
     const uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
     bool finalFrame = false;
     bool screenshotTaken = false;
-    // Measuring tools (tools/bench_shell.py) learn when the first frame is
-    // drawn from this line,
-    // and when the title menu first takes input (its boot has ended).
+    // Measuring tools (tools/bench_shell.py) learn from these lines when the
+    // first frame is drawn and when the title menu first takes input (its
+    // boot has ended).
     const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
     bool reportedLoaded = false;
     controller->beforePresent = [&](uint64_t frame) {

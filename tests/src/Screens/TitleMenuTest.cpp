@@ -1,8 +1,9 @@
 // The title menu: the hidden tunes on the completion badges and the secret
 // level they lead to, answers that belong to other askers, the rate prompt,
 // the characters' taps, the play-time report, the slide, the shell's
-// replies, the show link, the back key, a layout short of widgets, and texts
-// shown as they stand.
+// replies, the show link, the back key, a layout short of widgets, texts
+// shown as they stand, the completion badges and their pops, and the logo in
+// the player's language.
 
 #include "TitleTestSupport.h"
 
@@ -23,6 +24,10 @@
 #include "support/TempDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
 
 using namespace Kestovar;
 using namespace Ondrel;
@@ -557,6 +562,118 @@ TEST_F(TitleMenuTest, TextsAreShownAsTheyStand)
     }
     EXPECT_EQ(shown, "100%s %n %d%% sure");
     drawFrame();
+}
+
+// Badge i shows when every level of pack i, in the order of the ordinary
+// packs' ids, has three stars; a pack without levels counts as finished.
+TEST_F(TitleMenuTest, CompletionBadgesShowForFinishedPacks)
+{
+    // The badges' packs: LP_ONE (four levels), LP_TWO (three), LP_THREE
+    // (one), LP_EMPTY (none), the seasonal pack (two), LP_VEXLEY_ONE (two).
+    struct Case
+    {
+        const char* what;
+        const char* stars;
+        std::vector<bool> shown;
+    } cases[] = {
+        {"no stars", "", {false, false, false, true, false, false}},
+        {"every level of the first pack",
+         "UPDATE LevelInfo SET Stars=3 WHERE PackName='LP_ONE'",
+         {true, false, false, true, false, false}},
+        {"one star short",
+         "UPDATE LevelInfo SET Stars=3 WHERE PackName='LP_TWO' AND ID<>202",
+         {false, false, false, true, false, false}},
+        {"the last pack, by its id",
+         "UPDATE LevelInfo SET Stars=3 WHERE PackName='LP_VEXLEY_ONE'",
+         {false, false, false, true, false, true}},
+    };
+    for (const Case& c : cases)
+    {
+        clearScreens();
+        sql("UPDATE LevelInfo SET Stars=0");
+        if (*c.stars != '\0')
+        {
+            ASSERT_TRUE(sql(c.stars));
+        }
+        ASSERT_NE(pushTitle(false), nullptr);
+        for (size_t i = 0; i < c.shown.size(); ++i)
+        {
+            Widget* badge = titleWidget(MenuScreen::W_BADGE_FIRST + static_cast<int>(i));
+            ASSERT_NE(badge, nullptr);
+            EXPECT_EQ(badge->mVisible, c.shown[i]) << c.what << ", badge " << i;
+        }
+    }
+}
+
+// A tapped badge squashes and stretches for 0.4 s and comes to rest at its
+// own size; a tap during the pop starts it again.
+TEST_F(TitleMenuTest, ABadgePopsAndSettlesAtItsSize)
+{
+    Screen_TitleMenu* screen = bootToMenu();
+    ASSERT_NE(screen, nullptr);
+    showBadges();
+    Widget* first = titleWidget(MenuScreen::W_BADGE_FIRST);
+    Widget* badge = titleWidget(MenuScreen::W_BADGE_FIRST + 3);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(badge, nullptr);
+    const Vector2 rest = first->mBaseSize * first->getWorldScale();
+    auto popping = [&] {
+        const Vector2 size = badge->mBaseSize;
+        return std::abs(size.x - rest.x) > 1e-3f * rest.x || std::abs(size.y - rest.y) > 1e-3f * rest.y;
+    };
+
+    tap(badge);
+    run(0.1f);
+    ASSERT_TRUE(popping());
+    // Wider means flatter: the two sides move against each other.
+    EXPECT_LT((badge->mBaseSize.x - rest.x) * (badge->mBaseSize.y - rest.y), 0.0f);
+    run(0.2f);
+    tap(badge);
+    run(0.3f);
+    EXPECT_TRUE(popping()) << "the second tap restarted the pop";
+    run(0.2f);
+    EXPECT_FALSE(popping()) << badge->mBaseSize.x << " x " << badge->mBaseSize.y;
+}
+
+// The logo is looked for in the player's language (its file name with "-"
+// and the language's code before the extension), except in the languages
+// the layout's own logo serves.
+TEST_F(TitleMenuTest, TheLogoIsLookedForInThePlayersLanguage)
+{
+    const std::string original = "/Textures/title_logo.png";
+    const std::string french = "/Textures/title_logo-fr.png";
+    std::string png;
+    {
+        std::ifstream in(std::string(KESTOVAR_CONTENT_DIR) + original, std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(png.empty());
+    KestovarTest::MemoryFileHandler files(5);
+    for (const std::string& name :
+         {french, std::string("/Textures/title_logo-nl.png"), std::string("/Textures/title_logo-es-sp.png")})
+    {
+        files.setFile(name, png);
+    }
+    struct Case
+    {
+        Language language;
+        std::string shown;
+    } cases[] = {
+        {FRENCH_NTSC, french},        {ENGLISH_NTSC, original}, {DUTCH, original},
+        {CASTILIANSPANISH, original}, {GERMAN, original}, // no German logo: the layout's stays
+    };
+    const Language before = TextManager::mCurrentLanguage;
+    for (const Case& c : cases)
+    {
+        clearScreens();
+        TextManager::mCurrentLanguage = c.language;
+        ASSERT_NE(pushTitle(false), nullptr);
+        auto* logo = dynamic_cast<Widget_Label*>(titleWidget(Screen_TitleMenu::W_LOGO));
+        ASSERT_NE(logo, nullptr);
+        ASSERT_TRUE(logo->mBGTexture);
+        EXPECT_EQ(logo->mBGTexture->getFileName(), c.shown) << TextManager::getISOCodeForLanguage(c.language);
+    }
+    TextManager::mCurrentLanguage = before;
 }
 
 } // namespace
