@@ -31,6 +31,7 @@ constexpr OptionSpec kOptions[] = {
     {"--screenshot", "FILE", "save the last frame as a PNG image"},
     {"--script", "FILE", "play the timed input events in FILE"},
     {"--record", "FILE", "write this run's input events to FILE (as --script reads them)"},
+    {"--level", "FILE", "play the level image FILE at once (in a folder named Levels, objects in its .xml)"},
     {"--open-links", nullptr, "open outside links in the browser"},
 };
 
@@ -243,6 +244,10 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
         else if (name == "--record")
         {
             options.record = std::string(value);
+        }
+        else if (name == "--level")
+        {
+            options.level = std::string(value);
         }
         else if (name == "--open-links")
         {

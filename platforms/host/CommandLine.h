@@ -16,6 +16,7 @@
 //   --script FILE       play the timed input events of FILE
 //   --record FILE       write the input events of this run to FILE, in the
 //                       form --script reads
+//   --level FILE        play the level image FILE at once (the main game)
 //   --open-links        open outside links in the desktop's browser
 //
 // Options with a value take it as the next argument or after '='. Options
@@ -46,6 +47,7 @@ struct HostOptions
     std::filesystem::path screenshot; // empty: none
     std::filesystem::path script;     // empty: none
     std::filesystem::path record;     // empty: none
+    std::filesystem::path level;      // empty: start at the title
     bool openLinks = false;
 };
 

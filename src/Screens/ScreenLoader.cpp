@@ -13,6 +13,7 @@
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
 #include "Screens/Screen_TitleMenu.h"
+#include "Screens/Screen_WaterTest.h"
 #include "Utilities/Logger.h"
 
 namespace Ondrel
@@ -32,7 +33,7 @@ GameScreen* make()
 // One line per screen. A screen joins the table by naming its class's maker
 // in place of the null.
 const ScreenLoader::Entry kScreens[] = {
-    {ST_WaterTest, "Screen_WaterTest", nullptr},
+    {ST_WaterTest, "Screen_WaterTest", make<Screen_WaterTest>},
     {ST_LevelSelect, "Screen_LevelSelect", nullptr},
     {ST_TitleMenu, "Screen_TitleMenu", make<Screen_TitleMenu>},
     {ST_MainMenu, "Screen_MainMenu", make<Screen_MainMenu>},

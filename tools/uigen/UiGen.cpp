@@ -1,7 +1,7 @@
 // Makes the interface textures of the main game's dialogues, alert,
-// notifications and menus: panels, buttons, pictures, badges, the busy
-// indicator, switches, backdrops and decorations,
-// drawn from plain shapes (rounded boxes, discs, rings, stars) with 4 x 4
+// notifications, menus and play-screen HUD: panels, buttons, pictures,
+// badges, goal icons, the busy indicator, switches, backdrops, decorations
+// and the scenery past a level's edges, drawn from plain shapes (rounded boxes, discs, rings, stars) with 4 x 4
 // supersampling. The same files come out on every run.
 //
 //   uigen --out content/Textures
@@ -78,6 +78,61 @@ std::vector<Layer> starfish(float cx, float cy, int f)
     return {{star(cx, cy, r, r * 0.45f), rgb(230, 110, 70)},
             {star(cx, cy, r * 0.6f, r * 0.27f), rgb(250, 170, 110)},
             {disc(cx, cy, r * 0.12f), rgb(255, 220, 180)}};
+}
+
+// A round HUD button.
+const SwitchPalette kHudButton{rgb(20, 40, 70, 230), rgb(60, 120, 190, 230), rgb(0, 0, 0)};
+
+std::vector<Layer> roundButton(const SwitchPalette& palette)
+{
+    return {{disc(32, 32, 30), palette.edge}, {disc(32, 32, 26), palette.fill}};
+}
+
+// A steam cloud of three puffs.
+std::vector<Layer> cloud()
+{
+    const Rgba white = rgb(235, 240, 250);
+    return {{disc(22, 36, 11), white},
+            {disc(34, 28, 13), white},
+            {disc(44, 38, 10), white},
+            {roundedBox(20, 36, 46, 48, 6), white}};
+}
+
+// A duck's profile in a body colour.
+std::vector<Layer> duck(Rgba body)
+{
+    return {{disc(28, 40, 15), body},
+            {disc(40, 24, 10), body},
+            {triangle(48, 22, 58, 26, 48, 29), rgb(240, 120, 30)},
+            {disc(42, 22, 2.5f), rgb(20, 20, 20)}};
+}
+
+// A goal icon: the picture whole when filled, a dim shadow of it otherwise.
+std::vector<Layer> goalIcon(std::vector<Layer> picture, bool filled)
+{
+    std::vector<Layer> l{{disc(32, 32, 30), rgb(0, 0, 0, filled ? 110 : 80)}};
+    for (Layer& layer : picture)
+    {
+        if (!filled)
+        {
+            layer.colour = rgb(40, 50, 60, 200);
+        }
+        l.push_back(layer);
+    }
+    return l;
+}
+
+std::vector<Layer> skull(Rgba bone)
+{
+    const Rgba dark = rgb(30, 30, 30);
+    return {{disc(32, 28, 20), bone},
+            {roundedBox(22, 36, 42, 54, 4), bone},
+            {disc(24, 28, 5), dark},
+            {disc(40, 28, 5), dark},
+            {triangle(32, 34, 29, 40, 35, 40), dark},
+            {bar(27, 46, 27, 54, 2), dark},
+            {bar(32, 46, 32, 54, 2), dark},
+            {bar(37, 46, 37, 54, 2), dark}};
 }
 
 // A water drop: a disc with a point on top.
@@ -340,6 +395,140 @@ const std::vector<Image> kImages = {
              {
                  l.push_back(layer);
              }
+         }
+         return l;
+     }},
+    // The play screen's HUD: round buttons, the camera slider, title and
+    // promotion panels, the collectible indicator and the challenge button.
+    {"hud_pause.png", 64, 64,
+     [] {
+         std::vector<Layer> l = roundButton(kHudButton);
+         l.push_back({roundedBox(22, 18, 29, 46, 2), rgb(255, 255, 255)});
+         l.push_back({roundedBox(35, 18, 42, 46, 2), rgb(255, 255, 255)});
+         return l;
+     }},
+    {"hud_restart.png", 64, 64,
+     [] {
+         std::vector<Layer> l = roundButton(kHudButton);
+         l.push_back({arc(32, 32, 10, 16, 0.9f, 6.0f), rgb(255, 255, 255)});
+         l.push_back({triangle(30, 8, 42, 20, 28, 24), rgb(255, 255, 255)});
+         return l;
+     }},
+    {"hud_slider_track.png", 256, 32,
+     [] {
+         return std::vector<Layer>{{roundedBox(0, 8, 256, 24, 8), rgb(20, 40, 60, 170)},
+                                   {roundedBox(4, 12, 252, 20, 4), rgb(120, 170, 210, 170)}};
+     }},
+    {"hud_slider_handle.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{disc(32, 32, 28), rgb(20, 60, 110)},
+                                   {disc(32, 32, 23), rgb(90, 170, 240)},
+                                   {triangle(32, 12, 42, 26, 22, 26), rgb(255, 255, 255)},
+                                   {triangle(32, 52, 42, 38, 22, 38), rgb(255, 255, 255)}};
+     }},
+    {"hud_title_panel.png", 256, 64, [] { return panel(256, 64, 24, 5, rgb(60, 40, 30, 220), rgb(30, 20, 16, 200)); }},
+    {"hud_title_panel_vexley.png", 256, 64,
+     [] { return panel(256, 64, 24, 5, rgb(40, 90, 140, 220), rgb(16, 30, 50, 200)); }},
+    {"hud_title_panel_mystery.png", 256, 64,
+     [] { return panel(256, 64, 24, 5, rgb(110, 60, 150, 220), rgb(30, 16, 46, 200)); }},
+    {"hud_title_panel_boltwick.png", 256, 64,
+     [] { return panel(256, 64, 24, 5, rgb(150, 90, 30, 220), rgb(50, 30, 10, 200)); }},
+    {"hud_promotion_panel.png", 256, 64, [] { return panel(256, 64, 20, 5, rgb(200, 150, 30), rgb(250, 220, 120)); }},
+    {"hud_themed_panel.png", 128, 64,
+     [] { return panel(128, 64, 16, 4, rgb(150, 90, 30, 200), rgb(240, 190, 110, 200)); }},
+    {"hud_collectible.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{disc(32, 32, 28), rgb(40, 40, 50, 160)}, {star(32, 33, 20, 9), rgb(255, 220, 90)}};
+     }},
+    {"hud_challenge.png", 128, 128,
+     [] {
+         std::vector<Layer> l = panel(128, 128, 30, 6, rgb(30, 80, 30), rgb(110, 200, 80));
+         l.push_back({star(64, 66, 40, 17), rgb(255, 240, 150)});
+         return l;
+     }},
+    {"hud_challenge_mystery.png", 128, 128,
+     [] {
+         std::vector<Layer> l = panel(128, 128, 30, 6, rgb(70, 30, 100), rgb(160, 90, 220));
+         l.push_back({star(64, 66, 40, 17), rgb(230, 210, 255)});
+         return l;
+     }},
+    // The pointing hand of the first-cut hint: a palm and one finger.
+    {"tobbel_hand.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{roundedBox(18, 28, 50, 60, 10), rgb(90, 60, 40)},
+                                   {roundedBox(21, 31, 47, 57, 8), rgb(250, 210, 170)},
+                                   {roundedBox(26, 2, 38, 36, 6), rgb(90, 60, 40)},
+                                   {roundedBox(29, 5, 35, 34, 3), rgb(250, 210, 170)}};
+     }},
+    // Goal icons by goal kind: the outline while a goal waits, the full icon
+    // once it is filled, a skull when it failed.
+    {"rarer_steam_empty_hud.png", 64, 64, [] { return goalIcon(cloud(), false); }},
+    {"rarer_steam_filled.png", 64, 64, [] { return goalIcon(cloud(), true); }},
+    {"rarer_duck_empty_hud.png", 64, 64, [] { return goalIcon(duck(rgb(250, 210, 40)), false); }},
+    {"rarer_duck_filled.png", 64, 64, [] { return goalIcon(duck(rgb(250, 210, 40)), true); }},
+    {"Ducks2_boltwick__empty_hud.png", 64, 64, [] { return goalIcon(duck(rgb(230, 140, 50)), false); }},
+    {"Ducks2_boltwick__filled_hud.png", 64, 64, [] { return goalIcon(duck(rgb(230, 140, 50)), true); }},
+    {"rarer_vexley_empty_hud.png", 64, 64, [] { return goalIcon(duck(rgb(120, 200, 120)), false); }},
+    {"rarer_vexley_filled.png", 64, 64, [] { return goalIcon(duck(rgb(120, 200, 120)), true); }},
+    {"rarer_mega_hud_empty.png", 64, 64, [] { return goalIcon(duck(rgb(255, 240, 120)), false); }},
+    {"rarer_mega_hud_filled.png", 64, 64, [] { return goalIcon(duck(rgb(255, 240, 120)), true); }},
+    {"rarer_baby_hud_empty.png", 64, 64, [] { return goalIcon(duck(rgb(250, 230, 150)), false); }},
+    {"rarer_baby_hud_filled.png", 64, 64, [] { return goalIcon(duck(rgb(250, 230, 150)), true); }},
+    {"rarer_teleport_hud_empty.png", 64, 64, [] { return goalIcon(duck(rgb(170, 120, 250)), false); }},
+    {"rarer_teleport_hud_filled.png", 64, 64, [] { return goalIcon(duck(rgb(170, 120, 250)), true); }},
+    {"hud_skull.png", 64, 64, [] { return skull(rgb(240, 240, 230)); }},
+    {"rarer_hud_skull.png", 64, 64, [] { return skull(rgb(220, 200, 255)); }},
+    // The special goal item's glow, the burst turning behind it and the two
+    // stars that fly to the ducklings.
+    {"rarer_teleport_glow.png", 128, 128,
+     [] {
+         std::vector<Layer> l;
+         for (int i = 0; i < 8; ++i)
+         {
+             l.push_back({disc(64, 64, 62.0f - 7.0f * i), rgb(255, 240, 170, 30)});
+         }
+         return l;
+     }},
+    {"rarer_teleport_burst.png", 128, 128,
+     [] {
+         std::vector<Layer> l;
+         for (int i = 0; i < 8; ++i)
+         {
+             const float a = i * PI / 4.0f;
+             l.push_back({triangle(64, 64, 64 + 62 * std::sin(a - 0.12f), 64 - 62 * std::cos(a - 0.12f),
+                                   64 + 62 * std::sin(a + 0.12f), 64 - 62 * std::cos(a + 0.12f)),
+                          rgb(255, 250, 200, 110)});
+         }
+         return l;
+     }},
+    {"magic_star_green.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(120, 240, 120)},
+                                   {star(32, 33, 16, 7), rgb(230, 255, 230)}};
+     }},
+    {"magic_star_yellow.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(250, 220, 60)},
+                                   {star(32, 33, 16, 7), rgb(255, 250, 220)}};
+     }},
+    // The scenery past the level's edges: the rock lip at the level's top and
+    // bottom, and the gradient that fades the top one out.
+    {"level_end_cap.jpg", 256, 64,
+     [] {
+         std::vector<Layer> l{{roundedBox(0, 0, 256, 64, 0), rgb(70, 52, 40)}};
+         for (int i = 0; i < 10; ++i)
+         {
+             l.push_back({disc(12.0f + 26.0f * i, 8.0f + 5.0f * (i % 3), 14), rgb(110, 84, 62)});
+         }
+         l.push_back({roundedBox(0, 40, 256, 64, 0), rgb(50, 36, 28)});
+         return l;
+     }},
+    {"level_endcap_gradient.png", 16, 64,
+     [] {
+         std::vector<Layer> l;
+         for (int i = 0; i < 16; ++i)
+         {
+             l.push_back({roundedBox(0, 4.0f * i, 16, 4.0f * i + 4, 0), rgb(50, 36, 28, 255 - 16 * i)});
          }
          return l;
      }},

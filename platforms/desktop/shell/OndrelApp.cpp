@@ -198,6 +198,7 @@ int OndrelApp::run()
     context.appInfo = AppInfo::current();
     context.preferredLanguages = Host::preferredLanguages();
     context.verboseLogging = mOptions.verbose;
+    context.levelFile = mOptions.level.string();
 
     EAGLView view(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight), device.screenScale);
     view.setContext(graphics.get());

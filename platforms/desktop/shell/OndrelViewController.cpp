@@ -8,6 +8,7 @@
 #include "OndrelMessageForwarder.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/ScreenLoader.h"
+#include "Screens/ScreenTypes.h"
 #include "Transitions/CustomTransitionLoader.h"
 
 #include "Containers/MemberCallback.h"
@@ -166,7 +167,10 @@ void OndrelViewController::initializeGame()
         SharedPtr<Callback>(new MemberCallback<ScreenLoader>(mScreenLoader.get(), &ScreenLoader::screenFromName));
     ScreenManager::addScreenLoader(mScreenLoaderCallback, ScreenLoader::ORDER_KEY);
 
-    GameSettings::goTitleMenu(true, nullptr);
+    if (mContext.levelFile.empty())
+        GameSettings::goTitleMenu(true, nullptr);
+    else
+        playLevelFile(mContext.levelFile);
     ScreenManager::commitScreenChanges();
     ScreenManager::update(0.0f);
     ScreenManager::draw(DM_All);
@@ -183,6 +187,35 @@ void OndrelViewController::initializeGame()
         });
         reachability.requestRemoteHostStatus();
     }
+}
+
+// Level images are read from "/Levels/", so the level must lie in a folder
+// named "Levels"; the folder above it is read after the game's content. The
+// level is played outside any pack: nothing is written to the progress.
+void OndrelViewController::playLevelFile(const std::string& file)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(file, error);
+    if (error || !std::filesystem::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
+    {
+        Logger::printf("QJX", Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
+                       file.c_str());
+        GameSettings::goTitleMenu(true, nullptr);
+        return;
+    }
+    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(path.parent_path().parent_path().string(), 1000);
+    GameSettings::currentLevelPackName.clear();
+    GameSettings::currentLevelPackIndex = -1;
+    GameSettings::currentLevelName = path.stem().string();
+    GameSettings::currentLevelIndex = -1;
+    GameSettings::currentLevelChallengeID = -1;
+    GameSettings::currentLevelIsBonus = false;
+    GameSettings::currentLevelIsSecret = false;
+    PropertyList play;
+    play.setValueForKey("Level", Property("/Levels/" + path.filename().string()));
+    play.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));
+    play.setValueForKey("CameraPos", Property(Vector2(0.0f, 0.0f)));
+    ScreenManager::pushScreen(ST_WaterTest, play);
 }
 
 void OndrelViewController::setPlatformConstants()

@@ -82,6 +82,7 @@ struct ShellContext
     AppInfo appInfo;
     std::vector<std::string> preferredLanguages; // most wanted first
     bool verboseLogging = false;                 // keep every log line (--verbose)
+    std::string levelFile;                       // a level image to play at once (--level), or empty
 };
 
 class OndrelViewController
@@ -105,6 +106,8 @@ public:
 
     // Start-up.
     void initializeGame();
+    // Opens the level image named on the command line in the play screen.
+    void playLevelFile(const std::string& file);
     void setPlatformConstants();
     void initLocalization();
     void loadLocalizationScript();

@@ -65,7 +65,7 @@ TEST(CommandLine, ReadsEveryOptionInBothForms)
 TEST(CommandLine, ReadsTheRunOptions)
 {
     CommandLineResult result = parse({"--frames", "120", "--fixed-step", "--screenshot=shot.png", "--script", "in.txt",
-                                      "--record", "out.txt", "--open-links"});
+                                      "--record", "out.txt", "--open-links", "--level=levels/basin.png"});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.options.frames, 120);
     EXPECT_TRUE(result.options.fixedStep);
@@ -73,11 +73,13 @@ TEST(CommandLine, ReadsTheRunOptions)
     EXPECT_EQ(result.options.script, "in.txt");
     EXPECT_EQ(result.options.record, "out.txt");
     EXPECT_TRUE(result.options.openLinks);
+    EXPECT_EQ(result.options.level, "levels/basin.png");
 
     CommandLineResult plain = parse({});
     EXPECT_EQ(plain.options.frames, 0) << "no limit";
     EXPECT_FALSE(plain.options.fixedStep);
     EXPECT_FALSE(plain.options.openLinks);
+    EXPECT_TRUE(plain.options.level.empty()) << "the title";
 }
 
 TEST(CommandLine, OptionsWinOverTheEnvironment)
@@ -161,7 +163,7 @@ TEST(CommandLine, HelpListsEveryOptionAndDevice)
     std::string help = commandLineHelp("ondrel", "A game.");
     for (const char* option : {"--help", "--version", "--verbose", "--device NAME", "--headless", "--content DIR",
                                "--data-dir DIR", "KESTOVAR_DEVICE", "--frames N", "--fixed-step", "--screenshot FILE",
-                               "--script FILE", "--record FILE", "--open-links"})
+                               "--script FILE", "--record FILE", "--level FILE", "--open-links"})
     {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

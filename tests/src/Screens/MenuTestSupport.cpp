@@ -112,6 +112,10 @@ void StandInLoader::invoke(void* data)
         request->screen = new StandInPlayScreen(mCalls);
         return;
     }
+    if (mOnlyPlayScreen)
+    {
+        return;
+    }
     request->screen = new Testing::RecordingScreen(request->name, mJournal);
 }
 
@@ -209,7 +213,9 @@ void MenuTest::SetUp()
     PlatformManager::getInstancePtr()->setMemoryTier(PlatformManager::Memory128);
     mDb = std::make_unique<ShippedDatabaseCopy>();
     mSounds = std::make_unique<MenuSounds>();
-    mStandIns = SharedPtr<Callback>(new StandInLoader(mPlayCalls));
+    mPlayStandIn = SharedPtr<Callback>(new StandInLoader(mPlayCalls, true));
+    ScreenManager::addScreenLoader(mPlayStandIn, Ondrel::ScreenLoader::ORDER_KEY - 10);
+    mStandIns = SharedPtr<Callback>(new StandInLoader(mPlayCalls, false));
     ScreenManager::addScreenLoader(mStandIns, Ondrel::ScreenLoader::ORDER_KEY + 10);
 }
 

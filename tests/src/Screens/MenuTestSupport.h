@@ -67,15 +67,17 @@ private:
 };
 
 // Builds the play screen's stand-in for 1 and recording screens for the other
-// screens the menus lead to that the game does not build yet; asked after the
-// game's own loader.
+// screens the menus lead to that the game does not build yet. The one that
+// builds only the play screen's stand-in is asked before the game's own
+// loader (which builds the real play screen); the other one after it.
 class StandInLoader : public Kestovar::Callback
 {
 public:
-    explicit StandInLoader(PlayScreenCalls& calls) : mCalls(calls) {}
+    StandInLoader(PlayScreenCalls& calls, bool onlyPlayScreen) : mCalls(calls), mOnlyPlayScreen(onlyPlayScreen) {}
     void invoke(void* data) override;
 
     PlayScreenCalls& mCalls;
+    bool mOnlyPlayScreen;
     Kestovar::Testing::Journal mJournal;
 };
 
@@ -124,6 +126,7 @@ protected:
     std::unique_ptr<MenuSounds> mSounds;
     PlayScreenCalls mPlayCalls;
     Kestovar::SharedPtr<Kestovar::Callback> mStandIns;
+    Kestovar::SharedPtr<Kestovar::Callback> mPlayStandIn;
 };
 
 } // namespace Kestovar::Testing

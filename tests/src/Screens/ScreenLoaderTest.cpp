@@ -19,6 +19,7 @@
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
 #include "Screens/Screen_TitleMenu.h"
+#include "Screens/Screen_WaterTest.h"
 #include "support/engine/QuietLogs.h"
 #include "support/engine/ScreenFixtures.h"
 
@@ -56,6 +57,7 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_SettingsProfile, typeid(Screen_SettingsProfile)},
         {ST_SettingsReset, typeid(Screen_SettingsReset)},
         {ST_GameTransition, typeid(Screen_GameTransition)},
+        {ST_WaterTest, typeid(Screen_WaterTest)},
         {ST_TitleMenu, typeid(Screen_TitleMenu)},
         {ST_MainMenu, typeid(Screen_MainMenu)},
         {ST_AgeSelectPopup, typeid(Screen_AgeSelectPopup)},
