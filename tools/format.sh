@@ -14,6 +14,12 @@ fi
 mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.c')
 
 if [ "${1:-}" = "--check" ]; then
+  # Check in parallel batches; only when a batch fails are the files looked at
+  # one by one to name them.
+  if printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 20 "$CLANG_FORMAT" --dry-run --Werror >/dev/null 2>&1; then
+    echo "format: ${#files[@]} files formatted"
+    exit 0
+  fi
   bad=()
   for f in "${files[@]}"; do
     if ! "$CLANG_FORMAT" --dry-run --Werror "$f" >/dev/null 2>&1; then
