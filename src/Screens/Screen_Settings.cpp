@@ -31,7 +31,6 @@ constexpr int W_CREDITS = 24;
 constexpr int W_GRAPHICS = 26;
 constexpr int W_MARKETING = 27;
 constexpr int W_DUCK_LOCK = 28;
-constexpr int W_BACKDROP = 0;
 
 // The globe icon of the game's fonts (U+2708).
 const char* const kGlobe = "\xE2\x9C\x88 ";
