@@ -319,4 +319,24 @@ inline std::string emptyMap(const std::vector<std::pair<std::pair<int, int>, cha
     return map;
 }
 
+// Distance between two points.
+inline float distance(const Vector2& a, const Vector2& b)
+{
+    return (b - a).length();
+}
+
+// Screen coordinates at one point per pixel while a test runs.
+class UnitResolutionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mSavedResConvert = Kestovar::ScreenCoord::sResConvert;
+        Kestovar::ScreenCoord::sResConvert = Vector2(1.0f, 1.0f);
+    }
+    void TearDown() override { Kestovar::ScreenCoord::sResConvert = mSavedResConvert; }
+
+    Vector2 mSavedResConvert;
+};
+
 } // namespace DrawTest

@@ -18,24 +18,7 @@ using Kestovar::Testing::GLDrawRecorder;
 namespace
 {
 
-float distance(const Vector2& a, const Vector2& b)
-{
-    const Vector2 d = b - a;
-    return std::sqrt(d.x * d.x + d.y * d.y);
-}
-
-class SeaweedStrandTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mSavedResConvert = Kestovar::ScreenCoord::sResConvert;
-        Kestovar::ScreenCoord::sResConvert = Vector2(1.0f, 1.0f);
-    }
-    void TearDown() override { Kestovar::ScreenCoord::sResConvert = mSavedResConvert; }
-
-    Vector2 mSavedResConvert;
-};
+using SeaweedStrandTest = UnitResolutionTest;
 
 TEST_F(SeaweedStrandTest, InitStandsTheChainUpFromItsBase)
 {

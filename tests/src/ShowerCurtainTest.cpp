@@ -19,29 +19,14 @@ using Kestovar::Testing::GLDrawRecorder;
 namespace
 {
 
-float distance(const Vector2& a, const Vector2& b)
-{
-    const Vector2 d = b - a;
-    return std::sqrt(d.x * d.x + d.y * d.y);
-}
-
-class ShowerCurtainTest : public ::testing::Test
+class ShowerCurtainTest : public UnitResolutionTest
 {
 protected:
-    void SetUp() override
-    {
-        mSavedResConvert = Kestovar::ScreenCoord::sResConvert;
-        Kestovar::ScreenCoord::sResConvert = Vector2(1.0f, 1.0f);
-    }
-    void TearDown() override { Kestovar::ScreenCoord::sResConvert = mSavedResConvert; }
-
     // The main menu's curtain on a 320 x 480 screen.
     void initMenuCurtain(ShowerCurtain& curtain, float xSpacing = 1.0f)
     {
         curtain.init(1.4f * 320.0f, 1.2f * 480.0f, 9, 12, Vector2(-64.0f, -50.0f), 1.0f, xSpacing);
     }
-
-    Vector2 mSavedResConvert;
 };
 
 TEST_F(ShowerCurtainTest, InitLaysOutTheGridRowByRow)
