@@ -79,7 +79,8 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
             continue;
         }
         ASSERT_NE(screen, nullptr) << entry.className;
-        EXPECT_EQ(std::type_index(typeid(*screen)), expected->second) << entry.className;
+        const GameScreen& made = *screen;
+        EXPECT_EQ(std::type_index(typeid(made)), expected->second) << entry.className;
         EXPECT_EQ(screen->mName, entry.id);
         EXPECT_NE(dynamic_cast<OndrelScreen*>(screen.get()), nullptr);
     }
