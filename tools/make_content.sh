@@ -56,7 +56,9 @@ ALL=(ramp="$CURVES/ramp_linear.xml" wave="$CURVES/wave_hermite.xml" ease="$CURVE
   puppet_zero="$CURVES/puppet_zero.xml" puppet_arm_angle="$CURVES/puppet_arm_angle.xml" \
   puppet_grow="$CURVES/puppet_grow.xml" >/dev/null
 
-# Level images from their text maps (content/Levels/<name>.txt -> <name>.png).
+# The shipped levels' maps, objects files and solutions (tools/levelpacks),
+# then level images from their text maps (content/Levels/<name>.txt -> <name>.png).
+python3 "$ROOT/tools/levelpacks/levelpacks.py" "$ROOT"
 shopt -s nullglob
 LEVEL_MAPS=("$ROOT"/content/Levels/*.txt)
 if [ ${#LEVEL_MAPS[@]} -gt 0 ]; then

@@ -7,7 +7,10 @@
 -- Available is 0, 2 not opened by finishing the level before it. Mystery
 -- levels reuse the names of other storylines' levels.
 --
--- Placeholder set: extend it as levels are made (keep names free of quotes).
+-- Every row's file is a level of content/Levels/ (made by tools/levelpacks,
+-- with the same name), and every level but the loading screen's has a
+-- solution in tests/levels/solutions/ that the "levels" tests replay. Add a
+-- level in all three places (keep names free of quotes).
 INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IsBonus, Type, Available) VALUES
     (100,   'LN_FIRST_DIG',  '/Levels/one_01',     'LP_ONE',        1, 30, 0, 0, 1),
     (101,   'LN_TWO_WAYS',   '/Levels/one_02',     'LP_ONE',        0, 40, 0, 0, 1),

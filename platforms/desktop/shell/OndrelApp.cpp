@@ -16,6 +16,11 @@
 #include "UserFolders.h"
 #include "WindowGLContext.h"
 
+#include "GameState.h"
+#include "Screens/ScreenTypes.h"
+#include "Screens/Screen_WaterTest.h"
+#include "World.h"
+
 #include "Database/DatabaseManager.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
@@ -70,6 +75,33 @@ void printDevice(const Host::DeviceProfile& device, int frameInterval)
                 platform->getPerformanceTier(), platform->getMemoryTier());
     std::printf("            scale %g, simulator %d\n", platform->getScreenScale(), platform->getIsSimulator());
     std::printf("file tags:  %s\n", joinTags(platform->getPrioritizedPlatformTags()).c_str());
+}
+
+// How the level of a `--level` run stands when the run ends, for whoever
+// plays or checks a level from the command line:
+//   level NAME: won, stars S of T
+//   level NAME: lost (reason R), stars S of T
+//   level NAME: undecided, stars S of T
+// A lost level restarts by itself a little later, so a run that ends after
+// that reads as undecided. Stars are the goal items filled.
+void printLevelOutcome(const std::string& name)
+{
+    auto* play = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
+    if (!play || !play->mWorld || !play->mWorld->mGameState)
+    {
+        std::printf("level %s: not loaded\n", name.c_str());
+        return;
+    }
+    GameState& rules = *play->mWorld->mGameState;
+    const int stars = rules.getNumSecondaryGoalSuccesses(-1);
+    const int goals = rules.getNumSecondaryGoals();
+    if (rules.isGameWon())
+        std::printf("level %s: won, stars %d of %d\n", name.c_str(), stars, goals);
+    else if (rules.isGameOver())
+        std::printf("level %s: lost (reason %d), stars %d of %d\n", name.c_str(), rules.mGameOverReason, stars, goals);
+    else
+        std::printf("level %s: undecided, stars %d of %d\n", name.c_str(), stars, goals);
+    std::fflush(stdout);
 }
 
 int loggerSeverity(Host::LogLevel level)
@@ -391,6 +423,8 @@ int OndrelApp::run()
         controller->drawFrame();
     }
 
+    if (!mOptions.level.empty())
+        printLevelOutcome(mOptions.level.stem().string());
     delegate.applicationWillTerminate();
     recorder.close();
     ScreenManager::reset();

@@ -1,0 +1,266 @@
+// Every level the game ships, walked the way a player reaches it: its row in
+// the shipped player database names a level image and objects file that
+// exist in the content folders, every file those name (object definitions,
+// sprites, atlases, images) exists there too and stays inside them, and the
+// level's recorded solution, replayed by the program headless with the fixed
+// step, ends with the outcome the solution records (verdict and stars).
+//
+// A solution is an input script for `ondrel --script` with one extra comment
+// line, the outcome the run must print at its end:
+//
+//   # outcome: won, stars 3 of 3
+
+#include "support/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct ShippedLevel
+{
+    std::string mFile;     // "/Levels/one_01", as the row holds it
+    bool mPlayed = true;   // false for the loading screen's pseudo-level
+    std::string mPackName; // the first pack that holds the file
+};
+
+void PrintTo(const ShippedLevel& level, std::ostream* out) { *out << level.mFile; }
+
+// The level rows of the shipped database, one entry per file.
+std::vector<ShippedLevel> shippedLevels()
+{
+    std::vector<ShippedLevel> levels;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(ONDREL_PLAYER_DATABASE, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return levels;
+    }
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = "SELECT Filename, MIN(IgnoreInStarCount), MIN(PackName) FROM LevelInfo GROUP BY Filename "
+                      "ORDER BY MIN(ID)";
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
+    {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+        {
+            ShippedLevel level;
+            level.mFile = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            level.mPlayed = sqlite3_column_int(statement, 1) == 0;
+            level.mPackName = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+            levels.push_back(level);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return levels;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A content path ("/Objects/star.hs") as a file of one of the content
+// folders; empty when it leaves them or no folder holds it.
+fs::path contentFile(const std::string& contentPath)
+{
+    if (contentPath.empty() || contentPath.front() != '/' || contentPath.find("..") != std::string::npos ||
+        contentPath.find('\\') != std::string::npos)
+    {
+        return {};
+    }
+    for (const char* root : {ONDREL_CONTENT_DIR, ONDREL_BUILT_CONTENT_DIR})
+    {
+        const fs::path candidate = fs::path(root) / contentPath.substr(1);
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error))
+        {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// Every file a content file names, followed through the files it reaches:
+// quoted values that start with '/' and end in an extension. The paths that
+// are missing or leave the content folders come back in `missing`.
+void walkNamedFiles(const std::string& contentPath, std::set<std::string>& seen, std::vector<std::string>& missing)
+{
+    if (!seen.insert(contentPath).second)
+    {
+        return;
+    }
+    const fs::path file = contentFile(contentPath);
+    if (file.empty())
+    {
+        missing.push_back(contentPath);
+        return;
+    }
+    const std::string extension = file.extension().string();
+    if (extension != ".xml" && extension != ".hs" && extension != ".sprite" && extension != ".imagelist")
+    {
+        return;
+    }
+    static const std::regex named("\"(/[^\"<>]*\\.[A-Za-z0-9]+)\"");
+    const std::string text = readFile(file);
+    for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it)
+    {
+        walkNamedFiles((*it)[1].str(), seen, missing);
+    }
+}
+
+std::string levelStem(const std::string& file) { return fs::path(file).filename().string(); }
+
+fs::path solutionPath(const std::string& file)
+{
+    return fs::path(LEVEL_SOLUTIONS_DIR) / (levelStem(file) + ".txt");
+}
+
+// The "# outcome: ..." line of a solution; empty without one.
+std::string recordedOutcome(const std::string& solution)
+{
+    std::istringstream lines(solution);
+    std::string line;
+    const std::string tag = "# outcome: ";
+    while (std::getline(lines, line))
+    {
+        if (line.rfind(tag, 0) == 0)
+        {
+            return line.substr(tag.size());
+        }
+    }
+    return {};
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+    {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+// Replays the solution and returns the outcome the program prints for the
+// level (the text after "level NAME: "), or what went wrong.
+std::string replay(const std::string& file, const fs::path& solution)
+{
+    Kestovar::Testing::TempFolder data;
+    const std::string image = std::string(ONDREL_CONTENT_DIR) + file + ".png";
+    const std::string command = std::string(ONDREL_PROGRAM) + " --device phone --headless --fixed-step --content " +
+                                quoted(ONDREL_CONTENT_DIR) + " --data-dir " + quoted(data.path()) + " --level " +
+                                quoted(image) + " --script " + quoted(solution.string()) + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        return "(the program did not start)";
+    }
+    std::string output;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
+    {
+        output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    const std::string tag = "level " + levelStem(file) + ": ";
+    std::istringstream lines(output);
+    std::string line;
+    std::string outcome = "(no outcome printed; exit status " + std::to_string(status) + ")";
+    while (std::getline(lines, line))
+    {
+        if (line.rfind(tag, 0) == 0)
+        {
+            outcome = line.substr(tag.size());
+        }
+    }
+    return outcome;
+}
+
+class ShippedLevelTest : public testing::TestWithParam<ShippedLevel>
+{
+};
+
+TEST_P(ShippedLevelTest, NamesOnlyFilesInsideTheContentAndItsSolutionWinsIt)
+{
+    const ShippedLevel& level = GetParam();
+    std::set<std::string> seen;
+    std::vector<std::string> missing;
+    walkNamedFiles(level.mFile + ".png", seen, missing);
+    walkNamedFiles(level.mFile + ".xml", seen, missing);
+    EXPECT_TRUE(missing.empty()) << level.mFile << " names files that are not in the content: "
+                                 << testing::PrintToString(missing);
+    if (!level.mPlayed)
+    {
+        return;
+    }
+
+    const fs::path solution = solutionPath(level.mFile);
+    const std::string script = readFile(solution);
+    ASSERT_FALSE(script.empty()) << "no solution for " << level.mFile << " at " << solution;
+    const std::string expected = recordedOutcome(script);
+    ASSERT_FALSE(expected.empty()) << solution << " records no \"# outcome: \" line";
+    EXPECT_EQ(expected.rfind("won, ", 0), 0u) << solution << " does not win its level";
+    EXPECT_EQ(replay(level.mFile, solution), expected) << "replaying " << solution;
+}
+
+std::string levelName(const testing::TestParamInfo<ShippedLevel>& info)
+{
+    std::string name = levelStem(info.param.mFile);
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, testing::ValuesIn(shippedLevels()), levelName);
+
+TEST(ShippedLevels, EverySolutionBelongsToAShippedLevelAndEveryPackHasLevels)
+{
+    const std::vector<ShippedLevel> levels = shippedLevels();
+    ASSERT_FALSE(levels.empty()) << "no level rows in " << ONDREL_PLAYER_DATABASE;
+    std::set<std::string> stems;
+    for (const ShippedLevel& level : levels)
+    {
+        stems.insert(levelStem(level.mFile));
+    }
+    for (const auto& entry : fs::directory_iterator(LEVEL_SOLUTIONS_DIR))
+    {
+        EXPECT_TRUE(stems.count(entry.path().stem().string()))
+            << entry.path() << " solves no level of the shipped database";
+    }
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(ONDREL_PLAYER_DATABASE, &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT PackName FROM LevelPackInfo WHERE PackName NOT IN "
+                                 "(SELECT PackName FROM LevelInfo WHERE IgnoreInStarCount = 0)",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> empty;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+    {
+        empty.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    EXPECT_TRUE(empty.empty()) << "packs without a level: " << testing::PrintToString(empty);
+}
+
+} // namespace
