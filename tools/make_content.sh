@@ -154,3 +154,12 @@ duck() { # FILE BODY FLUID
 duck star.hs duck_body water
 duck star_poison.hs duck_body_poison contaminatedwater
 duck star_halloween.hs duck_body_halloween water
+
+# Floating bodies for the shipped levels: a raft that floats on fluid and a
+# water balloon that a spout fills, each a soft body over a round shape.
+sprite floater_body "170 120 70 255"
+sprite balloon_body "230 70 90 220"
+"$OBJECTGEN" --out "$ROOT/content/Objects/floater.hs" --circle "2.5 10" \
+  --sprite "/Sprites/floater_body.sprite 0 0 0 5 5" --soft-body fan --property PointMass=1
+"$OBJECTGEN" --out "$ROOT/content/Objects/water_balloon.hs" --circle "1.5 10" \
+  --sprite "/Sprites/balloon_body.sprite 0 0 0 3 3" --soft-body fan --property PointMass=1 --property Interactive=1

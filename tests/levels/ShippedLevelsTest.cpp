@@ -38,7 +38,10 @@ struct ShippedLevel
     std::string mPackName; // the first pack that holds the file
 };
 
-void PrintTo(const ShippedLevel& level, std::ostream* out) { *out << level.mFile; }
+void PrintTo(const ShippedLevel& level, std::ostream* out)
+{
+    *out << level.mFile;
+}
 
 // The level rows of the shipped database, one entry per file.
 std::vector<ShippedLevel> shippedLevels()
@@ -126,7 +129,10 @@ void walkNamedFiles(const std::string& contentPath, std::set<std::string>& seen,
     }
 }
 
-std::string levelStem(const std::string& file) { return fs::path(file).filename().string(); }
+std::string levelStem(const std::string& file)
+{
+    return fs::path(file).filename().string();
+}
 
 fs::path solutionPath(const std::string& file)
 {
@@ -205,8 +211,8 @@ TEST_P(ShippedLevelTest, NamesOnlyFilesInsideTheContentAndItsSolutionWinsIt)
     std::vector<std::string> missing;
     walkNamedFiles(level.mFile + ".png", seen, missing);
     walkNamedFiles(level.mFile + ".xml", seen, missing);
-    EXPECT_TRUE(missing.empty()) << level.mFile << " names files that are not in the content: "
-                                 << testing::PrintToString(missing);
+    EXPECT_TRUE(missing.empty()) << level.mFile
+                                 << " names files that are not in the content: " << testing::PrintToString(missing);
     if (!level.mPlayed)
     {
         return;
@@ -224,7 +230,8 @@ TEST_P(ShippedLevelTest, NamesOnlyFilesInsideTheContentAndItsSolutionWinsIt)
 std::string levelName(const testing::TestParamInfo<ShippedLevel>& info)
 {
     std::string name = levelStem(info.param.mFile);
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 

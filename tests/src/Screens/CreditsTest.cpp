@@ -141,8 +141,8 @@ TEST_F(CreditsTest, BackGoesToTheSettingsPageWhenAloneElseToTheScreenBelow)
 
 TEST_F(CreditsTest, YesToTheSecretLevelsQuestionStartsItOnTheThirdUpdate)
 {
-    mDb->exec(
-        "INSERT INTO LevelInfo (ID, Name, Filename, PackName) VALUES (1001, 'LN_PR3', '/Levels/pr3', 'LP_SECRET')");
+    mDb->exec("INSERT OR REPLACE INTO LevelInfo (ID, Name, Filename, PackName) VALUES (1001, 'LN_PR3', '/Levels/pr3', "
+              "'LP_SECRET')");
     open(ST_Credits);
     Widget* secret = widgetOf(99);
     ASSERT_NE(secret, nullptr);

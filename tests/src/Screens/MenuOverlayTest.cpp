@@ -315,7 +315,7 @@ TEST_F(MenuOverlayTest, AfterALanguageChangeResumeStartsTheLevelAgainOrGoesToThe
 TEST_F(MenuOverlayTest, ASkipThatStartsNothingAfterALanguageChangeLeavesTheOverlayUsable)
 {
     // The last level of its pack: nothing follows it.
-    play({"ordinary", "LP_ONE", "LN_VOLCANO", 0, 2, false, false, false, -1});
+    play({"ordinary", "LP_ONE", "LN_LONG_WAY", 0, 9, false, false, false, -1});
     PropertyList reload;
     reload.setValueForKey("ReloadFonts", Property(1));
     pause(reload);

@@ -1,0 +1,108 @@
+"""The third pack: soft bodies and water balloons. Fans, icy-hot objects,
+collectibles, dirty walls, algae and mystery caves join it when the game has
+them."""
+
+from levelpacks import Level
+from pack_one import pool_on_soil
+
+
+def levels():
+    out = []
+
+    level = Level("three_01", """
+Rafts: a soft raft floats on the pool. It rides the water down the shaft and
+squeezes through.""",
+                  "one shaft under the middle of the pool.")
+    pool_on_soil(level, pool=(20, 59, 44, 55))
+    level.floater("raft", (28, 42))
+    level.goal((40, 107)).star((40, 82)).star((40, 90)).star((40, 98))
+    level.dig(60, (40, 76), (40, 57))
+    out.append(level)
+
+    level = Level("three_02", """
+Balloon: a spout fills a water balloon high above a pool. Tap it to let it go;
+it drifts down onto the pool, where a second tap pops it and adds its water.
+Then dig the pool a way down.""",
+                  "a tap lets the balloon go, a tap where it lands pops it,\n"
+                  "then a shaft under the pool.", frames=1200)
+    level.soil(50, 75).pool(28, 55, 42, 49)
+    level.spout("tap", (64, 8), particles=20, per_second=30)
+    level.balloon("balloon", (64, 12), "tap")
+    level.goal((40, 107)).star((40, 84)).star((40, 92)).star((40, 99))
+    level.tap(150, (65, 15))
+    level.tap(460, (33, 39))
+    level.dig(480, (40, 76), (40, 51))
+    out.append(level)
+
+    level = Level("three_03", """
+Two rafts: two soft rafts ride a wide pool. Two shafts take the water down on
+either side of the middle, and the funnel joins the streams.""",
+                  "a shaft under each half of the pool.")
+    pool_on_soil(level, pool=(22, 70, 44, 55))
+    level.floater("raft1", (34, 42)).floater("raft2", (58, 42))
+    level.funnel()
+    level.goal((40, 107)).star((30, 78)).star((60, 78)).star((40, 98))
+    level.dig(60, (30, 76), (30, 57))
+    level.dig(90, (60, 76), (60, 57))
+    out.append(level)
+
+    level = Level("three_04", """
+Raft on mud: a raft floats on a pool of mud beside a pool of water. Only the
+water may go down; left alone, the mud dries into soil.""",
+                  "a shaft under the water pool.", frames=1200)
+    level.soil(56, 75).pool(24, 37, 40, 55, "m").pool(46, 72, 40, 55)
+    level.floater("raft", (30, 38))
+    level.funnel()
+    level.goal((40, 107)).star((60, 78)).star((40, 98))
+    level.dig(60, (60, 76), (60, 57))
+    level.stars = 2
+    out.append(level)
+
+    level = Level("three_05", """
+Rafts in two pools: each small pool carries a raft; free both pools.""",
+                  "a shaft under each pool.")
+    level.soil(56, 75).pool(24, 37, 40, 55).pool(46, 72, 44, 55)
+    level.floater("raft1", (30, 38)).floater("raft2", (64, 42))
+    level.funnel()
+    level.goal((40, 107)).star((30, 78)).star((60, 78)).star((40, 98))
+    level.dig(60, (30, 76), (30, 57))
+    level.dig(90, (60, 76), (60, 57))
+    out.append(level)
+
+    level = Level("three_06", """
+Raft under the ledge: the raft rides the water through a slanting tunnel past
+a rock ledge.""",
+                  "down from the pool, then a slanting tunnel past the ledge's end.")
+    pool_on_soil(level, pool=(24, 50, 44, 55), soil=(56, 79))
+    level.fill(24, 84, 60, 87, "R")
+    level.floater("raft", (30, 42))
+    level.chute(68, 88).goal((68, 107)).star((68, 96)).star((68, 100)).star((68, 104))
+    level.dig(60, (36, 57), (36, 62), (68, 68), (68, 80))
+    out.append(level)
+
+    level = Level("three_07", """
+Balloon and lava: the balloon drifts onto the pool as before, but lava waits
+sealed deep in the soil on the right. Pop the balloon, then dig clear of the
+lava.""",
+                  "a tap lets the balloon go, a tap where it lands pops it,\n"
+                  "then a shaft under the pool, clear of the lava.", frames=1200)
+    level.soil(50, 79).pool(28, 55, 42, 49)
+    level.fill(58, 62, 79, 79, "R").fill(62, 64, 76, 76, "l")
+    level.spout("tap", (64, 8), particles=20, per_second=30)
+    level.balloon("balloon", (64, 12), "tap")
+    level.goal((40, 107)).star((40, 86)).star((40, 93)).star((40, 100))
+    level.tap(150, (65, 15))
+    level.tap(460, (33, 39))
+    level.dig(480, (40, 80), (40, 51))
+    out.append(level)
+
+    level = Level("three_bonus", """
+Bonus: a raft on a pool over a rock slab; the way down is beside the slab.""",
+                  "one shaft under the right half of the pool, clear of the slab.")
+    pool_on_soil(level, pool=(36, 70, 44, 55)).fill(30, 60, 52, 66, "R")
+    level.floater("raft", (46, 42))
+    level.goal((60, 107)).star((60, 82)).star((60, 90)).star((60, 98))
+    level.dig(60, (60, 76), (60, 57))
+    out.append(level)
+
+    return out

@@ -1,0 +1,128 @@
+"""The second pack: mud, steam, lava and contaminated water beside the water
+the goal wants. Switches, Y-switches, converters and bombs join it when the
+game has them."""
+
+from levelpacks import Level
+from pack_one import pool_on_soil
+
+
+def levels():
+    out = []
+
+    level = Level("two_01", """
+Mud run: water on the left, mud on the right. Mud spoils the goal, so free the
+water alone.""",
+                  "a shaft under the water only.")
+    level.soil(56, 75).pool(26, 38, 40, 55).pool(48, 72, 44, 55, "m")
+    level.goal((32, 107)).star((32, 84)).star((32, 92)).star((32, 99))
+    level.dig(60, (32, 76), (32, 57))
+    out.append(level)
+
+    level = Level("two_02", """
+Mud below: a pocket of mud lies in the soil right under the pool. A straight
+shaft would let it out; go round it.""",
+                  "down beside the mud pocket, keeping a wall of soil around it.")
+    pool_on_soil(level, pool=(24, 56, 44, 55), soil=(56, 84))
+    level.fill(34, 64, 46, 76, "m")
+    level.chute(62, 88).goal((62, 107)).star((62, 96)).star((62, 100)).star((62, 104))
+    level.dig(60, (52, 57), (60, 62), (62, 70), (62, 85))
+    out.append(level)
+
+    level = Level("two_03", """
+Steam up: a pocket of steam is sealed in the soil beside the shaft. Steam
+rises, so a cut into the pocket sends it up and away from the goal.""",
+                  "a shaft under the pool, then a cut into the steam pocket.")
+    pool_on_soil(level)
+    level.fill(56, 64, 72, 73, "s")
+    level.goal((40, 107)).star((40, 82)).star((40, 90)).star((40, 98))
+    level.dig(60, (40, 76), (40, 57))
+    level.dig(100, (64, 76), (64, 70))
+    out.append(level)
+
+    level = Level("two_04", """
+Lava lake: lava waits in a rock basin beside the path. Water that meets lava
+turns to steam and stone, so keep the shaft clear of the basin.""",
+                  "a shaft under the pool, well clear of the lava.")
+    pool_on_soil(level, pool=(24, 48, 44, 55))
+    level.fill(52, 80, 79, 95, "R").fill(56, 80, 75, 92, "l")
+    level.goal((36, 107)).star((36, 82)).star((36, 90)).star((36, 98))
+    level.dig(60, (36, 76), (36, 57))
+    out.append(level)
+
+    level = Level("two_05", """
+Bad water: contaminated water lies in a pocket of the soil. It kills goal items
+and spoils the goal; leave it sealed.""",
+                  "a shaft under the pool, beside the sealed pocket.")
+    pool_on_soil(level, pool=(24, 60, 44, 55), soil=(56, 80))
+    level.fill(22, 62, 36, 74, "p")
+    level.goal((50, 107)).star((50, 86)).star((50, 94)).star((50, 100))
+    level.dig(60, (50, 81), (50, 57))
+    out.append(level)
+
+    level = Level("two_06", """
+Water and mud: a pool of each, one funnel. Let only the water in.""",
+                  "a shaft under the water pool.")
+    level.soil(56, 75).pool(24, 37, 40, 55, "m").pool(46, 72, 40, 55)
+    level.funnel()
+    level.goal((40, 107)).star((60, 78)).star((40, 98))
+    level.dig(60, (60, 76), (60, 57))
+    level.stars = 2
+    out.append(level)
+
+    level = Level("two_07", """
+Steam and water: steam sits in a pocket over the goal's side. Free the steam
+first and let it rise out of the way, then dig the water down.""",
+                  "a cut that frees the steam, then a shaft under the pool.")
+    pool_on_soil(level, pool=(22, 46, 44, 55), soil=(56, 80))
+    level.fill(54, 62, 70, 78, "s")
+    level.goal((34, 107)).star((34, 86)).star((34, 94)).star((34, 100))
+    level.dig(60, (62, 57), (62, 66))
+    level.dig(90, (34, 81), (34, 57))
+    out.append(level)
+
+    level = Level("two_08", """
+Lava under the soil: a lava pocket lies under the pool's left half. Dig on the
+right and the water never meets it.""",
+                  "a shaft under the pool's right half.")
+    pool_on_soil(level, pool=(22, 66, 44, 55), soil=(56, 80))
+    level.fill(22, 66, 38, 76, "R").fill(24, 68, 36, 74, "l")
+    level.goal((56, 107)).star((56, 86)).star((56, 94)).star((56, 100))
+    level.dig(60, (56, 81), (56, 57))
+    out.append(level)
+
+    level = Level("two_09", """
+Two waters: clean water on the right, contaminated on the left, and a funnel
+below both. Only the clean water may go down.""",
+                  "a shaft under the clean water.")
+    level.soil(56, 75).pool(24, 37, 40, 55, "p").pool(46, 72, 40, 55)
+    level.funnel()
+    level.goal((40, 107)).star((60, 78)).star((40, 98))
+    level.dig(60, (60, 76), (60, 57))
+    level.stars = 2
+    out.append(level)
+
+    level = Level("two_10", """
+Everything at once: mud on the left, lava sealed on the right, steam under the
+middle. The water's way runs between them.""",
+                  "a cut into the steam, then a slanting tunnel from the pool between the pockets.")
+    level.soil(56, 86).pool(24, 36, 44, 55, "m").pool(44, 64, 40, 55)
+    level.fill(66, 60, 79, 80, "R").fill(68, 62, 77, 78, "l")
+    level.fill(40, 74, 50, 84, "s")
+    level.chute(58, 90).goal((58, 107)).star((58, 96)).star((58, 100)).star((58, 104))
+    level.dig(60, (54, 57), (58, 72), (58, 87))
+    out.append(level)
+
+    level = Level("two_bonus", """
+Bonus: a wide pool over mud and steam pockets; three goal items in a row under
+three shafts.""",
+                  "three shafts between the pockets.")
+    pool_on_soil(level, pool=(22, 74, 44, 55), soil=(56, 75))
+    level.fill(35, 62, 41, 72, "m").fill(58, 62, 62, 72, "s")
+    level.funnel()
+    level.goal((40, 107)).star((26, 78)).star((50, 82)).star((70, 78))
+    level.dig(60, (26, 76), (26, 57))
+    level.dig(90, (50, 76), (50, 57))
+    level.dig(120, (70, 76), (70, 57))
+    out.append(level)
+
+    return out
