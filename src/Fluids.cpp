@@ -232,13 +232,17 @@ void Fluids::update(float dt)
         // Velocities are displacements over dt: no step without time.
         return;
     }
+    const FluidsPhaseTimer timer(mPhaseTimes ? &mPhaseTimes->mUpdate : nullptr);
     if (mGridH != mH)
     {
         _buildNeighborGrid();
     }
     _updateGrid();
     _densityPass();
-    _applyPairForces(dt);
+    {
+        const FluidsPhaseTimer forces(mPhaseTimes ? &mPhaseTimes->mForces : nullptr);
+        _applyPairForces(dt);
+    }
     _ageOrphans(dt);
     _dry(dt);
     _dispatchContacts();

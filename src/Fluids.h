@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FluidTypes.h"
+#include "FluidsPhaseTimes.h"
 #include "FluidsRenderer.h"
 #include "FluidsSimd.h"
 #include "Grid.h"
@@ -203,6 +204,9 @@ public:
     // Steps in which the pair list filled up (further pairs of such a step
     // are skipped; gravity still reaches every particle).
     unsigned mPairListFullCount = 0;
+
+    // Where the step adds up the time of its phases; none by default.
+    FluidsPhaseTimes* mPhaseTimes = nullptr;
 
 private:
     void _buildNeighborGrid();

@@ -179,6 +179,13 @@ void Fluids::_pressureAndViscosity(float dt)
 // with it pushes.
 void Fluids::applyParticleConstraints()
 {
+    double* sink = nullptr;
+    if (mPhaseTimes)
+    {
+        sink = &mPhaseTimes->mConstraints[mPhaseTimes->mNextConstraintPass];
+        mPhaseTimes->mNextConstraintPass ^= 1;
+    }
+    const FluidsPhaseTimer timer(sink);
     const bool checked = _pairsMayBeStale();
     if (checked)
     {
