@@ -20,6 +20,7 @@ soil and the water falls past three goal items into the inlet.""",
     pool_on_soil(level)
     level.goal((40, 107)).star((40, 82)).star((40, 90)).star((40, 98))
     level.dig(60, (40, 76), (40, 57))
+    level.frames = 540
     out.append(level)
 
     level = Level("one_02", """
@@ -29,6 +30,7 @@ stops on the rock; the way down is under the right half.""",
     pool_on_soil(level, pool=(36, 70, 44, 55)).fill(30, 60, 52, 66, "R")
     level.goal((60, 107)).star((60, 82)).star((60, 90)).star((60, 98))
     level.dig(60, (60, 76), (60, 57))
+    level.frames = 1080
     out.append(level)
 
     level = Level("one_03", """
@@ -41,6 +43,7 @@ Free both; a rock funnel brings the streams together.""",
     level.goal((40, 107)).star((30, 78)).star((60, 78)).star((40, 98))
     level.dig(60, (30, 76), (30, 57))
     level.dig(90, (60, 76), (60, 57))
+    level.frames = 780
     out.append(level)
 
     level = Level("one_04", """
@@ -50,6 +53,7 @@ slanting tunnel and the water runs down it.""",
     pool_on_soil(level, pool=(52, 72, 40, 55), soil=(56, 85))
     level.chute(30, 87).goal((30, 107)).star((30, 95)).star((30, 100)).star((30, 104))
     level.dig(60, (62, 57), (30, 76), (30, 86))
+    level.frames = 600
     out.append(level)
 
     level = Level("one_05", """
@@ -59,6 +63,7 @@ items wait below it.""",
     pool_on_soil(level, pool=(24, 62, 36, 49), soil=(50, 90))
     level.goal((44, 107)).star((44, 93)).star((44, 98)).star((44, 103))
     level.dig(60, (44, 92), (44, 51))
+    level.frames = 600
     out.append(level)
 
     level = Level("one_06", """
@@ -70,6 +75,7 @@ them, and the funnel below takes both streams to the goal.""",
     level.goal((40, 107)).star((30, 78)).star((60, 78)).star((40, 98))
     level.dig(60, (30, 76), (30, 57))
     level.dig(90, (60, 76), (60, 57))
+    level.frames = 780
     out.append(level)
 
     level = Level("one_07", """
@@ -80,6 +86,7 @@ down. Dig the tunnel so that the water leaves the soil past the ledge's end.""",
     level.fill(24, 84, 60, 87, "R")
     level.chute(68, 88).goal((68, 107)).star((68, 96)).star((68, 100)).star((68, 104))
     level.dig(60, (36, 57), (36, 62), (68, 68), (68, 80))
+    level.frames = 960
     out.append(level)
 
     level = Level("one_08", """
@@ -90,6 +97,7 @@ the soil; dig it a way down.""",
     level.spout("tap", (44, 10), particles=200)
     level.goal((44, 107)).star((44, 82)).star((44, 90)).star((44, 98))
     level.dig(60, (44, 76), (44, 41))
+    level.frames = 720
     out.append(level)
 
     level = Level("one_09", """
@@ -102,16 +110,18 @@ its own goal item; both reach the goal through the funnel.""",
     level.goal((40, 107)).star((28, 78)).star((53, 78)).star((40, 98))
     level.dig(60, (28, 76), (28, 41))
     level.dig(100, (53, 76), (53, 41))
+    level.frames = 720
     out.append(level)
 
     level = Level("one_10", """
 The long way round: the pool's shaft meets rock at once. Tunnel along the rock
 to the far side and down; the goal items hang past the rock's end.""",
-                  "a tunnel from under the pool along the rock and down past its end.", frames=1200)
+                  "a tunnel from under the pool along the rock and down past its end.")
     pool_on_soil(level, pool=(24, 48, 44, 55), soil=(56, 84))
     level.fill(20, 64, 64, 84, "R")
     level.chute(70, 87).goal((70, 107)).star((70, 95)).star((70, 100)).star((70, 104))
     level.dig(60, (36, 57), (40, 61), (72, 61), (72, 85))
+    level.frames = 1320
     out.append(level)
 
     level = Level("one_bonus", """
@@ -122,6 +132,7 @@ wait right under it.""",
     level.fill(50, 60, 79, 66, "R")
     level.goal((35, 107)).star((35, 86)).star((35, 94)).star((35, 100))
     level.dig(60, (35, 81), (35, 57))
+    level.frames = 480
     out.append(level)
 
     return out

@@ -17,6 +17,7 @@ squeezes through.""",
     level.floater("raft", (28, 42))
     level.goal((40, 107)).star((40, 82)).star((40, 90)).star((40, 98))
     level.dig(60, (40, 76), (40, 57))
+    level.frames = 540
     out.append(level)
 
     level = Level("three_02", """
@@ -24,7 +25,7 @@ Balloon: a spout fills a water balloon high above a pool. Tap it to let it go;
 it drifts down onto the pool, where a second tap pops it and adds its water.
 Then dig the pool a way down.""",
                   "a tap lets the balloon go, a tap where it lands pops it,\n"
-                  "then a shaft under the pool.", frames=1200)
+                  "then a shaft under the pool.")
     level.soil(50, 75).pool(28, 55, 42, 49)
     level.spout("tap", (64, 8), particles=20, per_second=30)
     level.balloon("balloon", (64, 12), "tap")
@@ -32,6 +33,7 @@ Then dig the pool a way down.""",
     level.tap(150, (65, 15))
     level.tap(460, (33, 39))
     level.dig(480, (40, 76), (40, 51))
+    level.frames = 1020
     out.append(level)
 
     level = Level("three_03", """
@@ -44,18 +46,20 @@ either side of the middle, and the funnel joins the streams.""",
     level.goal((40, 107)).star((30, 78)).star((60, 78)).star((40, 98))
     level.dig(60, (30, 76), (30, 57))
     level.dig(90, (60, 76), (60, 57))
+    level.frames = 1140
     out.append(level)
 
     level = Level("three_04", """
 Raft on mud: a raft floats on a pool of mud beside a pool of water. Only the
 water may go down; left alone, the mud dries into soil.""",
-                  "a shaft under the water pool.", frames=1200)
+                  "a shaft under the water pool.")
     level.soil(56, 75).pool(24, 37, 40, 55, "m").pool(46, 72, 40, 55)
     level.floater("raft", (30, 38))
     level.funnel()
     level.goal((40, 107)).star((60, 78)).star((40, 98))
     level.dig(60, (60, 76), (60, 57))
     level.stars = 2
+    level.frames = 780
     out.append(level)
 
     level = Level("three_05", """
@@ -67,17 +71,19 @@ Rafts in two pools: each small pool carries a raft; free both pools.""",
     level.goal((40, 107)).star((30, 78)).star((60, 78)).star((40, 98))
     level.dig(60, (30, 76), (30, 57))
     level.dig(90, (60, 76), (60, 57))
+    level.frames = 900
     out.append(level)
 
     level = Level("three_06", """
-Raft under the ledge: the raft rides the water through a slanting tunnel past
-a rock ledge.""",
-                  "down from the pool, then a slanting tunnel past the ledge's end.")
-    pool_on_soil(level, pool=(24, 50, 44, 55), soil=(56, 79))
-    level.fill(24, 84, 60, 87, "R")
-    level.floater("raft", (30, 42))
-    level.chute(68, 88).goal((68, 107)).star((68, 96)).star((68, 100)).star((68, 104))
-    level.dig(60, (36, 57), (36, 62), (68, 68), (68, 80))
+Raft in the way: the raft floats right over the only place to dig. A shaft
+wide enough for it lets the raft ride the water down and out of the way.""",
+                  "two strokes side by side make one wide shaft.")
+    pool_on_soil(level, pool=(26, 54, 44, 55)).fill(20, 60, 33, 75, "R").fill(47, 60, 79, 75, "R")
+    level.floater("raft", (40, 42))
+    level.goal((40, 107)).star((40, 84)).star((40, 92)).star((40, 99))
+    level.dig(60, (37, 76), (37, 57))
+    level.dig(85, (43, 76), (43, 57))
+    level.frames = 660
     out.append(level)
 
     level = Level("three_07", """
@@ -85,7 +91,7 @@ Balloon and lava: the balloon drifts onto the pool as before, but lava waits
 sealed deep in the soil on the right. Pop the balloon, then dig clear of the
 lava.""",
                   "a tap lets the balloon go, a tap where it lands pops it,\n"
-                  "then a shaft under the pool, clear of the lava.", frames=1200)
+                  "then a shaft under the pool, clear of the lava.")
     level.soil(50, 79).pool(28, 55, 42, 49)
     level.fill(58, 62, 79, 79, "R").fill(62, 64, 76, 76, "l")
     level.spout("tap", (64, 8), particles=20, per_second=30)
@@ -94,6 +100,7 @@ lava.""",
     level.tap(150, (65, 15))
     level.tap(460, (33, 39))
     level.dig(480, (40, 80), (40, 51))
+    level.frames = 1140
     out.append(level)
 
     level = Level("three_bonus", """
@@ -103,6 +110,7 @@ Bonus: a raft on a pool over a rock slab; the way down is beside the slab.""",
     level.floater("raft", (46, 42))
     level.goal((60, 107)).star((60, 82)).star((60, 90)).star((60, 98))
     level.dig(60, (60, 76), (60, 57))
+    level.frames = 600
     out.append(level)
 
     return out

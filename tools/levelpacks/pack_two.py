@@ -16,6 +16,7 @@ water alone.""",
     level.soil(56, 75).pool(26, 38, 40, 55).pool(48, 72, 44, 55, "m")
     level.goal((32, 107)).star((32, 84)).star((32, 92)).star((32, 99))
     level.dig(60, (32, 76), (32, 57))
+    level.frames = 540
     out.append(level)
 
     level = Level("two_02", """
@@ -26,6 +27,7 @@ shaft would let it out; go round it.""",
     level.fill(34, 64, 46, 76, "m")
     level.chute(62, 88).goal((62, 107)).star((62, 96)).star((62, 100)).star((62, 104))
     level.dig(60, (52, 57), (60, 62), (62, 70), (62, 85))
+    level.frames = 960
     out.append(level)
 
     level = Level("two_03", """
@@ -37,6 +39,7 @@ rises, so a cut into the pocket sends it up and away from the goal.""",
     level.goal((40, 107)).star((40, 82)).star((40, 90)).star((40, 98))
     level.dig(60, (40, 76), (40, 57))
     level.dig(100, (64, 76), (64, 70))
+    level.frames = 540
     out.append(level)
 
     level = Level("two_04", """
@@ -47,6 +50,7 @@ turns to steam and stone, so keep the shaft clear of the basin.""",
     level.fill(52, 80, 79, 95, "R").fill(56, 80, 75, 92, "l")
     level.goal((36, 107)).star((36, 82)).star((36, 90)).star((36, 98))
     level.dig(60, (36, 76), (36, 57))
+    level.frames = 540
     out.append(level)
 
     level = Level("two_05", """
@@ -57,6 +61,7 @@ and spoils the goal; leave it sealed.""",
     level.fill(22, 62, 36, 74, "p")
     level.goal((50, 107)).star((50, 86)).star((50, 94)).star((50, 100))
     level.dig(60, (50, 81), (50, 57))
+    level.frames = 600
     out.append(level)
 
     level = Level("two_06", """
@@ -67,6 +72,7 @@ Water and mud: a pool of each, one funnel. Let only the water in.""",
     level.goal((40, 107)).star((60, 78)).star((40, 98))
     level.dig(60, (60, 76), (60, 57))
     level.stars = 2
+    level.frames = 780
     out.append(level)
 
     level = Level("two_07", """
@@ -78,6 +84,7 @@ first and let it rise out of the way, then dig the water down.""",
     level.goal((34, 107)).star((34, 86)).star((34, 94)).star((34, 100))
     level.dig(60, (62, 57), (62, 66))
     level.dig(90, (34, 81), (34, 57))
+    level.frames = 600
     out.append(level)
 
     level = Level("two_08", """
@@ -88,6 +95,7 @@ right and the water never meets it.""",
     level.fill(22, 66, 38, 76, "R").fill(24, 68, 36, 74, "l")
     level.goal((56, 107)).star((56, 86)).star((56, 94)).star((56, 100))
     level.dig(60, (56, 81), (56, 57))
+    level.frames = 600
     out.append(level)
 
     level = Level("two_09", """
@@ -99,6 +107,7 @@ below both. Only the clean water may go down.""",
     level.goal((40, 107)).star((60, 78)).star((40, 98))
     level.dig(60, (60, 76), (60, 57))
     level.stars = 2
+    level.frames = 780
     out.append(level)
 
     level = Level("two_10", """
@@ -110,6 +119,7 @@ middle. The water's way runs between them.""",
     level.fill(40, 74, 50, 84, "s")
     level.chute(58, 90).goal((58, 107)).star((58, 96)).star((58, 100)).star((58, 104))
     level.dig(60, (54, 57), (58, 72), (58, 87))
+    level.frames = 540
     out.append(level)
 
     level = Level("two_bonus", """
@@ -123,6 +133,7 @@ three shafts.""",
     level.dig(60, (26, 76), (26, 57))
     level.dig(90, (50, 76), (50, 57))
     level.dig(120, (70, 76), (70, 57))
+    level.frames = 720
     out.append(level)
 
     return out

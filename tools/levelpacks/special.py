@@ -1,7 +1,8 @@
-"""The levels of the special packs and the loading screen's scene: the bonus collection, the secret levels
+"""The levels of the special packs: the bonus collection, the secret levels
 (among them the credits level and the birthday level), the mystery pack, the
 seasonal pack the title menu starts, the dated pack, and the second
-character's first pack (contaminated water for the second character's goal)."""
+character's first pack (contaminated water for the second character's goal);
+and the loading screen's scene."""
 
 from levelpacks import Level, STAR_POISON
 from pack_one import pool_on_soil
@@ -16,6 +17,7 @@ Bonus collection: the pool on the right, a rock slab under the left.""",
     pool_on_soil(level, pool=(50, 72, 40, 55)).fill(20, 60, 44, 66, "R")
     level.goal((62, 107)).star((62, 84)).star((62, 92)).star((62, 99))
     level.dig(60, (62, 76), (62, 57))
+    level.frames = 480
     out.append(level)
 
     level = Level("secret_01", """
@@ -26,6 +28,7 @@ Secret: a deep pool on a thick band of soil, and a goal item under each end.""",
     level.goal((40, 107)).star((30, 78)).star((56, 78)).star((40, 98))
     level.dig(60, (30, 77), (30, 52))
     level.dig(100, (56, 77), (56, 52))
+    level.frames = 720
     out.append(level)
 
     level = Level("secret_credits", """
@@ -34,6 +37,7 @@ The credits level: one pool, one shaft, and the names roll after it.""",
     pool_on_soil(level, pool=(30, 56, 44, 55))
     level.goal((43, 107)).star((43, 84)).star((43, 92)).star((43, 99))
     level.dig(60, (43, 76), (43, 57))
+    level.frames = 540
     out.append(level)
 
     level = Level("birthday", """
@@ -44,6 +48,7 @@ The birthday level: a pool in the shape of a cake's tiers over the soil.""",
     level.fill(34, 40, 49, 47, "w").fill(30, 36, 33, 47, "R").fill(50, 36, 53, 47, "R")
     level.goal((42, 107)).star((42, 84)).star((42, 92)).star((42, 99))
     level.dig(60, (42, 76), (42, 61))
+    level.frames = 480
     out.append(level)
 
     level = Level("mystery_01", """
@@ -55,6 +60,7 @@ the goal.""",
     level.goal((40, 107)).star((26, 77)).star((40, 96)).star((60, 77))
     level.dig(60, (26, 76), (26, 57))
     level.dig(90, (60, 76), (60, 57))
+    level.frames = 1200
     out.append(level)
 
     level = Level("mystery_02", """
@@ -65,6 +71,7 @@ water's way.""",
     level.fill(56, 66, 79, 84, "R").fill(60, 68, 76, 80, "l")
     level.chute(42, 88).goal((42, 107)).star((42, 96)).star((42, 100)).star((42, 104))
     level.dig(60, (42, 85), (42, 57))
+    level.frames = 600
     out.append(level)
 
     level = Level("seasonal_01", """
@@ -76,6 +83,7 @@ them.""",
     level.goal((34, 107)).star((34, 66)).star((34, 88)).star((34, 98))
     level.dig(60, (34, 63), (34, 51))
     level.dig(90, (34, 81), (34, 71))
+    level.frames = 540
     out.append(level)
 
     level = Level("seasonal_02", """
@@ -86,6 +94,7 @@ Seasonal, the second day: two pools share one shaft between them.""",
     level.dig(60, (41, 76), (41, 57))
     level.dig(90, (34, 57), (41, 62))
     level.dig(120, (48, 57), (41, 62))
+    level.frames = 600
     out.append(level)
 
     level = Level("winter_01", """
@@ -94,6 +103,7 @@ Winter: a frozen-looking pool in a bowl of rock; the soil under it is thin.""",
     level.soil(58, 70).fill(20, 44, 23, 57, "R").fill(60, 44, 63, 57, "R").fill(24, 48, 59, 57, "w")
     level.goal((40, 107)).star((40, 80)).star((40, 89)).star((40, 97))
     level.dig(60, (40, 71), (40, 59))
+    level.frames = 540
     out.append(level)
 
     level = Level("winter_02", """
@@ -103,6 +113,7 @@ Winter, deep snow: a long way down through soil, with a rock slab to pass.""",
     level.fill(20, 64, 44, 70, "R")
     level.goal((50, 107)).star((50, 93)).star((50, 98)).star((50, 103))
     level.dig(60, (50, 89), (50, 51))
+    level.frames = 840
     out.append(level)
 
     level = Level("vexley_01", """
@@ -113,6 +124,7 @@ Snack: contaminated water for the second character's goal.""",
     for row in (84, 92, 99):
         level.star((40, row), STAR_POISON)
     level.dig(60, (40, 76), (40, 57))
+    level.frames = 540
     out.append(level)
 
     level = Level("vexley_02", """
@@ -123,6 +135,7 @@ Feast: two pools of contaminated water.""",
     level.goal((40, 107)).star((30, 78), STAR_POISON).star((60, 78), STAR_POISON).star((40, 98), STAR_POISON)
     level.dig(60, (30, 76), (30, 57))
     level.dig(90, (60, 76), (60, 57))
+    level.frames = 720
     out.append(level)
 
     # The loading screen's scene, never played (no solution).

@@ -46,7 +46,7 @@ INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IsBonus,
     (302,   'LN_TWO_RAFTS',     '/Levels/three_03',       'LP_THREE',       0, 30, 0, 0, 1, NULL, NULL),
     (303,   'LN_RAFT_ON_MUD',   '/Levels/three_04',       'LP_THREE',       0, 35, 0, 0, 1, NULL, NULL),
     (304,   'LN_RAFT_POOLS',    '/Levels/three_05',       'LP_THREE',       0, 30, 0, 0, 1, NULL, NULL),
-    (305,   'LN_RAFT_LEDGE',    '/Levels/three_06',       'LP_THREE',       0, 35, 0, 0, 1, NULL, NULL),
+    (305,   'LN_RAFT_IN_WAY',   '/Levels/three_06',       'LP_THREE',       0, 35, 0, 0, 1, NULL, NULL),
     (306,   'LN_BALLOON_LAVA',  '/Levels/three_07',       'LP_THREE',       0, 45, 0, 0, 1, NULL, NULL),
     (307,   'LN_THREE_BONUS',   '/Levels/three_bonus',    'LP_THREE',       0, 25, 1, 0, 1, NULL, NULL),
     -- The dated pack, opened on its start date.
