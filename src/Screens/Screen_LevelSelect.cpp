@@ -51,15 +51,24 @@ struct GreyTexture
     float factor;
 };
 const GreyTexture kGreyTextures[] = {
-    {"/Textures/objects.png", 1.25f},          {"/Textures/rock.png", 0.8f},
-    {"/Textures/rock_shadow.png", 0.8f},       {"/Textures/rock_hilight.png", 0.8f},
-    {"/Textures/dirt.png", 1.5f},              {"/Textures/bg_tile.png", 0.75f},
-    {"/Textures/bg_tile_bright.png", 1.0f},    {"/Textures/new_particle_atlas.png", 1.0f},
-    {"/Textures/duckies.png", 1.0f},           {"/Textures/room.png", 1.5f},
-    {"/Textures/room_overlay.png", 1.0f},      {"/Textures/Endcap-01.jpg", 1.0f},
-    {"/Textures/level_end_cap.jpg", 1.0f},     {"/Textures/UI_Tub.png", 1.0f},
-    {"/Textures/tile_magenta.jpg", 1.0f},      {"/Textures/tobbel_level.png", 1.0f},
-    {"/Textures/ZQJ_UI_water_light.png", 1.0f}, {"/Textures/ZQJ_UI_water_dark.png", 1.0f},
+    {"/Textures/objects.png", 1.25f},
+    {"/Textures/rock.png", 0.8f},
+    {"/Textures/rock_shadow.png", 0.8f},
+    {"/Textures/rock_hilight.png", 0.8f},
+    {"/Textures/dirt.png", 1.5f},
+    {"/Textures/bg_tile.png", 0.75f},
+    {"/Textures/bg_tile_bright.png", 1.0f},
+    {"/Textures/new_particle_atlas.png", 1.0f},
+    {"/Textures/duckies.png", 1.0f},
+    {"/Textures/room.png", 1.5f},
+    {"/Textures/room_overlay.png", 1.0f},
+    {"/Textures/Endcap-01.jpg", 1.0f},
+    {"/Textures/level_end_cap.jpg", 1.0f},
+    {"/Textures/UI_Tub.png", 1.0f},
+    {"/Textures/tile_magenta.jpg", 1.0f},
+    {"/Textures/tobbel_level.png", 1.0f},
+    {"/Textures/ZQJ_UI_water_light.png", 1.0f},
+    {"/Textures/ZQJ_UI_water_dark.png", 1.0f},
     {"/Textures/tile_magenta_lighting.png", 1.0f},
 };
 
@@ -101,8 +110,7 @@ void applyGreyLook()
 
 } // namespace
 
-Screen_LevelSelect::Screen_LevelSelect()
-    : OndrelScreen(ST_LevelSelect), MessageReceiver(PLATFORM_MESSAGE_CATEGORY)
+Screen_LevelSelect::Screen_LevelSelect() : OndrelScreen(ST_LevelSelect), MessageReceiver(PLATFORM_MESSAGE_CATEGORY)
 {
     requestCurve(&mPressCurve, "/Curves/one_to_one_bounce_fade.xml", &Screen_LevelSelect::_curveLoaded);
     requestCurve(&mGrowCurve, "/Curves/zero_to_one_with_bounce.xml", &Screen_LevelSelect::_curveLoaded);
@@ -170,9 +178,8 @@ void Screen_LevelSelect::enter()
         mParticleTextures.push_back(texture("/Textures/Bubble_0.png"));
         mParticleTextures.push_back(texture("/Textures/Bubble_1.png"));
     }
-    for (const char* path :
-         {"/Textures/gift_particle_yellow_01.png", "/Textures/gift_particle_yellow_02.png",
-          "/Textures/gift_particle_purple_01.png", "/Textures/gift_particle_purple_02.png"})
+    for (const char* path : {"/Textures/gift_particle_yellow_01.png", "/Textures/gift_particle_yellow_02.png",
+                             "/Textures/gift_particle_purple_01.png", "/Textures/gift_particle_purple_02.png"})
     {
         mParticleTextures.push_back(texture(path));
     }
@@ -383,8 +390,8 @@ void Screen_LevelSelect::_giveOpenLook(Widget_PushButton* button, int row, int s
     button->_resizeFont();
     if (stars >= 0 && stars <= 3)
     {
-        const std::string base =
-            isThemedPack(GameSettings::currentLevelPackName) ? "/Textures/Boltwick_UI_level_icon_" : "/Textures/level_icon_";
+        const std::string base = isThemedPack(GameSettings::currentLevelPackName) ? "/Textures/Boltwick_UI_level_icon_"
+                                                                                  : "/Textures/level_icon_";
         button->setNormalTexture(texture(base + std::to_string(stars) + ".png"));
         button->_applyTile();
     }
@@ -392,8 +399,7 @@ void Screen_LevelSelect::_giveOpenLook(Widget_PushButton* button, int row, int s
     {
         return;
     }
-    const char* table =
-        GameSettings::currentStoryline == OndrelConstants::ST_VEXLEY ? "FoodInfo" : "CollectibleInfo";
+    const char* table = GameSettings::currentStoryline == OndrelConstants::ST_VEXLEY ? "FoodInfo" : "CollectibleInfo";
     std::string basename;
     Widget* iconTemplate = widget(W_COLLECTIBLE_TEMPLATE);
     if (iconTemplate == nullptr ||

@@ -111,7 +111,7 @@ void Screen_LevelSelect::_buildUI()
             case OndrelConstants::ST_VEXLEY: return "/Data/SN_LevelSelect_Vexley.xml";
             default:
                 return GameSettings::currentLevelPackName == "LP_BOLTWICK" ? "/Data/SN_LevelSelect-Lite_Boltwick.xml"
-                                                                          : "/Data/SN_LevelSelect.xml";
+                                                                           : "/Data/SN_LevelSelect.xml";
         }
     }();
     loadLayout(path, &Screen_LevelSelect::_finishedLoadingWidgets);
@@ -199,8 +199,7 @@ void Screen_LevelSelect::_finishedLoadingWidgets(void* data)
         {
             if (auto* picture = widgetAs<Widget_Label>(W_GIFT_PICTURE_FIRST + k))
             {
-                picture->setBGTexture(
-                    texture("/Textures/ZQJ_LL_GIFT_" + std::to_string(k + 1) + "_" + pack + ".png"));
+                picture->setBGTexture(texture("/Textures/ZQJ_LL_GIFT_" + std::to_string(k + 1) + "_" + pack + ".png"));
             }
         }
         _buildStrands();
@@ -420,8 +419,8 @@ void Screen_LevelSelect::update(float elapsedSeconds, bool isTopScreen)
         mMusicFadeTimer = std::max(0.0f, mMusicFadeTimer - dt);
         if (GameSettings::musicOn)
         {
-            SoundManager::getInstancePtr()->setMusicVolume(
-                mMusicFadeTimer / (OndrelConstants::DEFAULT_TRANSITION_FADE_LENGTH * 0.5f));
+            SoundManager::getInstancePtr()->setMusicVolume(mMusicFadeTimer /
+                                                           (OndrelConstants::DEFAULT_TRANSITION_FADE_LENGTH * 0.5f));
         }
     }
     _updateBonusFade(dt);
@@ -551,6 +550,7 @@ void Screen_LevelSelect::draw(int layer)
         body();
         mSpriteBatch.flush();
     };
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     band([this] { mWidgetMgr->drawLayerRange(mSpriteBatch, 0, 0); });
     GraphicsGL::setAlphaBlending(true, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
     band([this] { mWidgetMgr->drawLayerRange(mSpriteBatch, 1, 1); });
@@ -668,8 +668,8 @@ void Screen_LevelSelect::_tapLevel(int row)
     if (it.next() && it.getIntAtIndex(0) == TYPE_DATED)
     {
         PropertyList alert;
-        alert.setValueForKey("Text", Property(SelectText::formatUtcDate(TextManager::getString("DO_NOT_OPEN"),
-                                                                        it.getLongAtIndex(1))));
+        alert.setValueForKey(
+            "Text", Property(SelectText::formatUtcDate(TextManager::getString("DO_NOT_OPEN"), it.getLongAtIndex(1))));
         ScreenManager::pushScreen(ST_FullScreenAlert, alert);
         ScreenManager::commitScreenChanges();
     }
@@ -743,9 +743,9 @@ bool Screen_LevelSelect::messageRx(const Message& message)
             if (p["isLoggedIn"].asInt() != 0)
             {
                 PropertyList post;
-                post.setValueForKey("message", Property(SelectText::fillValue(
-                                                   TextManager::getString("TRI_DUCK_PACK_SHARE"),
-                                                   TextManager::getString("TITLE_AMORINE"))));
+                post.setValueForKey("message",
+                                    Property(SelectText::fillValue(TextManager::getString("TRI_DUCK_PACK_SHARE"),
+                                                                   TextManager::getString("TITLE_AMORINE"))));
                 post.setValueForKey("capture_screen", Property(1));
                 sendMessage(MID_SocialFeedPost, post);
             }

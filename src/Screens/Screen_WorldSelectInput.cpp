@@ -137,8 +137,8 @@ void Screen_WorldSelect::update(float elapsedSeconds, bool isTopScreen)
         mMusicFadeTimer = std::max(0.0f, mMusicFadeTimer - dt);
         if (GameSettings::musicOn)
         {
-            SoundManager::getInstancePtr()->setMusicVolume(
-                mMusicFadeTimer / (OndrelConstants::DEFAULT_TRANSITION_FADE_LENGTH * 0.5f));
+            SoundManager::getInstancePtr()->setMusicVolume(mMusicFadeTimer /
+                                                           (OndrelConstants::DEFAULT_TRANSITION_FADE_LENGTH * 0.5f));
         }
     }
     if (mNewVexleyContent)
@@ -355,8 +355,8 @@ void Screen_WorldSelect::_updateButtonSlide(float dt)
     }
     const float c = evaluateOr(mEaseCurve, 2.0f * mButtonSlideElapsed);
     const float drop = 0.5f * ScreenCoord::sScreenSize.y;
-    for (auto [id, home] : {std::pair{W_ACHIEVEMENTS, mAchievementsButtonHome},
-                            std::pair{W_COLLECTIBLES, mCollectiblesButtonHome}})
+    for (auto [id, home] :
+         {std::pair{W_ACHIEVEMENTS, mAchievementsButtonHome}, std::pair{W_COLLECTIBLES, mCollectiblesButtonHome}})
     {
         Widget* button = widget(id);
         if (button == nullptr)
@@ -472,9 +472,9 @@ void Screen_WorldSelect::handleEvent(int widgetId, const Widget::WidgetActionRet
             PropertyList dialogue;
             dialogue.setValueForKey("DialogueType", Property(0));
             dialogue.setValueForKey("Header", Property(TextManager::getString("VEXLEY_TOO_SOON_TITLE")));
-            dialogue.setValueForKey("Body", Property(SelectText::fillValue(
-                                                TextManager::getString("VEXLEY_TOO_SOON_BODY"),
-                                                TextManager::getString("LP_ONE"))));
+            dialogue.setValueForKey("Body",
+                                    Property(SelectText::fillValue(TextManager::getString("VEXLEY_TOO_SOON_BODY"),
+                                                                   TextManager::getString("LP_ONE"))));
             pushDialogue(dialogue);
             return;
         }
@@ -603,8 +603,8 @@ void Screen_WorldSelect::_tapCalendar(int t)
         return;
     }
     PropertyList alert;
-    alert.setValueForKey("Text", Property(SelectText::formatUtcDate(TextManager::getString("DO_NOT_OPEN"),
-                                                                    it.getLongAtIndex(1))));
+    alert.setValueForKey(
+        "Text", Property(SelectText::formatUtcDate(TextManager::getString("DO_NOT_OPEN"), it.getLongAtIndex(1))));
     ScreenManager::pushScreen(ST_FullScreenAlert, alert);
     ScreenManager::commitScreenChanges();
 }
@@ -678,6 +678,7 @@ void Screen_WorldSelect::draw(int layer)
         return;
     }
     const Vector2 screen = ScreenCoord::sScreenSize;
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

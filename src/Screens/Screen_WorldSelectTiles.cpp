@@ -194,8 +194,7 @@ void Screen_WorldSelect::_buildTile(int t, const Tile& tile)
     auto* button = new Widget_PushButton(tileWidgetId(t, ROLE_BUTTON), worldPosition(buttonTemplate), mTileSize,
                                          texture("/Textures/" + tile.icon + ".png"), false);
     button->setLayer(buttonTemplate->getLayer());
-    auto* title =
-        new Widget_Label(tileWidgetId(t, ROLE_TITLE), worldPosition(titleTemplate), worldSize(titleTemplate));
+    auto* title = new Widget_Label(tileWidgetId(t, ROLE_TITLE), worldPosition(titleTemplate), worldSize(titleTemplate));
     title->setLayer(titleTemplate->getLayer());
     title->setFont("outlined");
     title->mTextColor = titleTemplate->mTextColor;
@@ -285,10 +284,9 @@ void Screen_WorldSelect::_buildTile(int t, const Tile& tile)
         auto* lockedIcon = new Widget_Label(tileWidgetId(t, ROLE_LOCKED_ICON), worldPosition(buttonTemplate),
                                             mLockedIconSize, texture("/Textures/" + tile.icon + ".png"));
         lockedIcon->setLayer((lockedIconTemplate != nullptr ? lockedIconTemplate->getLayer() : 2) - 1);
-        auto* starsIcon = new Widget_Label(tileWidgetId(t, ROLE_STARS_ICON), worldPosition(starsIconTemplate),
-                                           worldSize(starsIconTemplate),
-                                           starsIconTemplate != nullptr ? starsIconTemplate->mBGTexture
-                                                                        : SharedPtr<Texture>());
+        auto* starsIcon = new Widget_Label(
+            tileWidgetId(t, ROLE_STARS_ICON), worldPosition(starsIconTemplate), worldSize(starsIconTemplate),
+            starsIconTemplate != nullptr ? starsIconTemplate->mBGTexture : SharedPtr<Texture>());
         starsIcon->setLayer(starsTextTemplate != nullptr ? starsTextTemplate->getLayer() : 3);
         auto* starsText = new Widget_Label(tileWidgetId(t, ROLE_STARS_TEXT), worldPosition(starsTextTemplate),
                                            worldSize(starsTextTemplate));
@@ -308,9 +306,9 @@ void Screen_WorldSelect::_buildTile(int t, const Tile& tile)
         {
             mWidgetMgr->addWidget(part, 2);
         }
-        for (Widget* part : {static_cast<Widget*>(lockedIcon), static_cast<Widget*>(starsIcon),
-                             static_cast<Widget*>(starsText), static_cast<Widget*>(lockBody),
-                             static_cast<Widget*>(lockTop)})
+        for (Widget* part :
+             {static_cast<Widget*>(lockedIcon), static_cast<Widget*>(starsIcon), static_cast<Widget*>(starsText),
+              static_cast<Widget*>(lockBody), static_cast<Widget*>(lockTop)})
         {
             group->addWidget(part);
         }
@@ -376,8 +374,7 @@ void Screen_WorldSelect::_addBanners(int t, const Tile& tile)
     Widget* group = tileWidget(t, ROLE_GROUP);
     Widget* title = tileWidget(t, ROLE_TITLE);
     const Vector2 size(1.5f * mTileSize.x, 0.37820515f * mTileSize.x);
-    const Vector2 position =
-        worldPosition(widget(T_BUTTON)) + Vector2(0.025f * mTileSize.x, 0.42553192f * mTileSize.y);
+    const Vector2 position = worldPosition(widget(T_BUTTON)) + Vector2(0.025f * mTileSize.x, 0.42553192f * mTileSize.y);
     auto* backBanner = new Widget_Label(tileWidgetId(t, ROLE_BANNER_BACK), position, size, texture(back));
     auto* frontBanner = new Widget_Label(tileWidgetId(t, ROLE_BANNER_FRONT), position, size, texture(front));
     backBanner->setLayer(2);

@@ -94,12 +94,9 @@ Layers calendarPage(Rgba band, int frame)
 // A gift box; `open` lifts the lid.
 Layers giftBox(Rgba box, Rgba ribbon, float lift)
 {
-    return {{roundedBox(18, 56, 110, 120, 6), box},
-            {roundedBox(12, 40 - lift, 116, 60 - lift, 5), box},
-            {bar(64, 56, 64, 120, 14), ribbon},
-            {bar(64, 40 - lift, 64, 60 - lift, 14), ribbon},
-            {ellipse(50, 32 - lift, 14, 9), ribbon},
-            {ellipse(78, 32 - lift, 14, 9), ribbon}};
+    return {{roundedBox(18, 56, 110, 120, 6), box},  {roundedBox(12, 40 - lift, 116, 60 - lift, 5), box},
+            {bar(64, 56, 64, 120, 14), ribbon},      {bar(64, 40 - lift, 64, 60 - lift, 14), ribbon},
+            {ellipse(50, 32 - lift, 14, 9), ribbon}, {ellipse(78, 32 - lift, 14, 9), ribbon}};
 }
 
 Layer drop(float cx, float cy, float r, Rgba fill)
@@ -134,10 +131,10 @@ Layers backdrop(int w, int h, Rgba top, Rgba bottom)
     for (int i = 0; i < bands; ++i)
     {
         const float f = static_cast<float>(i) / (bands - 1);
-        auto mix = [f](int a, int b) { return static_cast<int>(static_cast<float>(a) * (1 - f) + b * f); };
+        auto mix = [f](float a, float b) { return a * (1 - f) + b * f; };
         l.push_back({roundedBox(0, h * static_cast<float>(i) / bands, static_cast<float>(w),
                                 h * static_cast<float>(i + 1) / bands + 1, 0),
-                     rgb(mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b))});
+                     Rgba{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 1.0f}});
     }
     for (int i = 0; i < 9; ++i)
     {
@@ -150,7 +147,8 @@ Layers backdrop(int w, int h, Rgba top, Rgba bottom)
 
 Layers bubble(Rgba rim, Rgba shine)
 {
-    return {{arc(32, 32, 24, 30, 0, 2 * PI), rim}, {disc(32, 32, 24), rgb(rim.r, rim.g, rim.b, 50)},
+    return {{arc(32, 32, 24, 30, 0, 2 * PI), rim},
+            {disc(32, 32, 24), Rgba{rim.r, rim.g, rim.b, 50.0f / 255.0f}},
             {disc(22, 22, 6), shine}};
 }
 
@@ -181,13 +179,19 @@ std::vector<Image> textures()
         return Layers{{arc(128, 128, 112, 126, 0, 2 * PI), rgb(240, 220, 160)},
                       {arc(128, 128, 106, 112, 0, 2 * PI), rgb(120, 90, 40)}};
     });
-    add("pack_icon_one.png", 256, 256, [] { return packIcon(rgb(120, 190, 250), rgb(120, 80, 50), rgb(60, 140, 240), 0); });
-    add("pack_icon_two.png", 256, 256, [] { return packIcon(rgb(250, 200, 140), rgb(90, 70, 60), rgb(230, 90, 40), 2); });
+    add("pack_icon_one.png", 256, 256,
+        [] { return packIcon(rgb(120, 190, 250), rgb(120, 80, 50), rgb(60, 140, 240), 0); });
+    add("pack_icon_two.png", 256, 256,
+        [] { return packIcon(rgb(250, 200, 140), rgb(90, 70, 60), rgb(230, 90, 40), 2); });
     add("pack_icon_bonus.png", 256, 256, [] { return packIcon(rgb(250, 240, 160), rgb(130, 100, 60), kGold, 1); });
-    add("pack_icon_secret.png", 256, 256, [] { return packIcon(rgb(60, 60, 80), rgb(30, 30, 40), rgb(150, 150, 170), 4); });
-    add("pack_icon_vexley.png", 256, 256, [] { return packIcon(rgb(170, 230, 170), rgb(70, 110, 60), rgb(90, 200, 90), 3); });
-    add("pack_icon_mystery.png", 256, 256, [] { return packIcon(rgb(150, 120, 220), rgb(60, 40, 90), rgb(220, 200, 255), 1); });
-    add("pack_icon_coming_soon.png", 256, 256, [] { return packIcon(rgb(200, 200, 210), rgb(140, 140, 150), kWhite, 4); });
+    add("pack_icon_secret.png", 256, 256,
+        [] { return packIcon(rgb(60, 60, 80), rgb(30, 30, 40), rgb(150, 150, 170), 4); });
+    add("pack_icon_vexley.png", 256, 256,
+        [] { return packIcon(rgb(170, 230, 170), rgb(70, 110, 60), rgb(90, 200, 90), 3); });
+    add("pack_icon_mystery.png", 256, 256,
+        [] { return packIcon(rgb(150, 120, 220), rgb(60, 40, 90), rgb(220, 200, 255), 1); });
+    add("pack_icon_coming_soon.png", 256, 256,
+        [] { return packIcon(rgb(200, 200, 210), rgb(140, 140, 150), kWhite, 4); });
     add("pack_tile_one.jpg", 256, 384, [] { return backdrop(256, 384, rgb(90, 170, 230), rgb(20, 60, 120)); });
     add("pack_tile_two.jpg", 256, 384, [] { return backdrop(256, 384, rgb(240, 170, 110), rgb(110, 50, 30)); });
     add("pack_tile_vexley.jpg", 256, 384, [] { return backdrop(256, 384, rgb(150, 220, 150), rgb(30, 90, 50)); });
@@ -223,12 +227,14 @@ std::vector<Image> textures()
         Layers l{{roundedBox(0, 0, 128, 128, 0), rgb(190, 190, 200, 200)}};
         for (int i = 0; i < 6; ++i)
         {
-            l.push_back({arc(static_cast<float>(i * 26), 40.0f + (i % 2) * 30, 10, 14, -1.4f, 1.4f),
-                         rgb(255, 255, 255, 110)});
+            l.push_back(
+                {arc(static_cast<float>(i * 26), 40.0f + (i % 2) * 30, 10, 14, -1.4f, 1.4f), rgb(255, 255, 255, 110)});
         }
         return l;
     });
-    add("star_small.png", 64, 64, [] { return Layers{{star(32, 34, 30, 13), kGold}, {star(32, 34, 14, 6), kGoldLight}}; });
+    add("star_small.png", 64, 64, [] {
+        return Layers{{star(32, 34, 30, 13), kGold}, {star(32, 34, 14, 6), kGoldLight}};
+    });
     add("vexley_new_badge.png", 64, 64, [] {
         return Layers{{star(32, 32, 31, 20), rgb(230, 40, 40)}, {disc(32, 32, 16), rgb(255, 240, 120)}};
     });
@@ -275,12 +281,13 @@ std::vector<Image> textures()
     });
     add("world_calendar_promo_3.png", 256, 256, [] { return calendarPage(rgb(220, 60, 70), 4); });
     add("share_microblog.png", 64, 64, [] {
-        return Layers{{disc(32, 32, 30), rgb(40, 150, 230)}, {ellipse(34, 34, 14, 10), kWhite},
+        return Layers{{disc(32, 32, 30), rgb(40, 150, 230)},
+                      {ellipse(34, 34, 14, 10), kWhite},
                       {triangle(20, 30, 26, 22, 28, 34), kWhite}};
     });
     add("share_social.png", 64, 64, [] {
-        return Layers{{disc(32, 32, 30), rgb(60, 90, 170)}, {bar(36, 16, 36, 50, 7), kWhite},
-                      {bar(28, 30, 44, 30, 5), kWhite}};
+        return Layers{
+            {disc(32, 32, 30), rgb(60, 90, 170)}, {bar(36, 16, 36, 50, 7), kWhite}, {bar(28, 30, 44, 30, 5), kWhite}};
     });
     add("select_trophy.png", 64, 64, [] {
         return Layers{{disc(32, 32, 30), rgb(120, 80, 20)},
@@ -346,8 +353,8 @@ bool writeSprite(const std::string& folder, const SpriteDef& def)
                 }
             }
             const std::string frame = a.name.substr(0, a.name.find(' ')) + std::to_string(f) + ".png";
-            list << "  <Image name=\"" << frame << "\" rect=\"" << slot * def.frameSize << " 0 " << def.frameSize
-                 << " " << def.frameSize << "\" offset=\"0 0\"/>\n";
+            list << "  <Image name=\"" << frame << "\" rect=\"" << slot * def.frameSize << " 0 " << def.frameSize << " "
+                 << def.frameSize << "\" offset=\"0 0\"/>\n";
             sprite << "    <Frame name=\"" << frame << "\"/>\n";
         }
         sprite << "  </Animation>\n";
@@ -394,8 +401,8 @@ std::vector<SpriteDef> sprites()
             for (int i = 0; i < 5; ++i)
             {
                 const float x = 24.0f + 52.0f * i + ((i + f) % 2 == 0 ? 3.0f : -3.0f);
-                l.push_back({bar(24.0f + 52.0f * i, 14, x, 60, 2), rgb(90, 60, 30)});
-                l.push_back({star(x, 76, 18, 8), i % 2 == 0 ? kGold : rgb(240, 90, 110)});
+                l.push_back({bar(24.0f + 52.0f * i, 14, x, 58, 2), rgb(90, 60, 30)});
+                l.push_back({star(x, 70, 11, 5), i % 2 == 0 ? kGold : rgb(240, 90, 110)});
             }
             return l;
         });
@@ -407,7 +414,8 @@ std::vector<SpriteDef> sprites()
         const Rgba band = rgb(230, 190, 70);
         if (!lid)
         {
-            return Layers{{roundedBox(14, 64, 114, 120, 8), wood}, {bar(14, 90, 114, 90, 8), band},
+            return Layers{{roundedBox(14, 64, 114, 120, 8), wood},
+                          {bar(14, 90, 114, 90, 8), band},
                           {roundedBox(56, 76, 72, 96, 3), band}};
         }
         const float rise = 40.0f * lidAngle;
