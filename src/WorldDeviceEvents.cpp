@@ -96,8 +96,7 @@ void World::_emitBombSmoke(const Vector2& position)
         const Vector2 at = position + Vector2(dx, dy);
         const float size = 2.0f + 0.0004f * r10001();
         const float angle = WorldEffects::randomDegree();
-        Kestovar::Particle* p =
-            addEffect(*mEffectParticles, at, at, angle, Vector2(size, size), 0.5f, 0.0f, 32, 0.1f);
+        Kestovar::Particle* p = addEffect(*mEffectParticles, at, at, angle, Vector2(size, size), 0.5f, 0.0f, 32, 0.1f);
         if (p == nullptr)
         {
             continue;

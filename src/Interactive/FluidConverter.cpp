@@ -256,7 +256,8 @@ void FluidConverter::_updateHandleSprite()
     }
     const float c = std::cos(mHandleAngle);
     const float s = std::sin(mHandleAngle);
-    handle->setLocalPosition(Vector2(mHandleOffset.x * c - mHandleOffset.y * s, mHandleOffset.x * s + mHandleOffset.y * c));
+    handle->setLocalPosition(
+        Vector2(mHandleOffset.x * c - mHandleOffset.y * s, mHandleOffset.x * s + mHandleOffset.y * c));
     handle->setLocalAngle(mHandleAngle);
 }
 

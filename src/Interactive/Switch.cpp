@@ -26,7 +26,7 @@ namespace
 
 constexpr int kPressSoundGroup = 100;
 constexpr int kReleaseSoundGroup = 101;
-constexpr float kButtonSpeed = 4.0f; // units per second
+constexpr float kButtonSpeed = 4.0f;     // units per second
 constexpr float kGearSpeed = 1.5707963f; // radians per second
 
 } // namespace
@@ -151,7 +151,8 @@ void Switch::particleHasCollided(Fluids* fluids, const ParticleDescription& part
     bool counts = false;
     if (hasTrigger && fluids != nullptr)
     {
-        position = fluids->getParticlesForFluid(particle.mFluidType)->mParticles[size_t(particle.mParticleIndex)].position;
+        position =
+            fluids->getParticlesForFluid(particle.mFluidType)->mParticles[size_t(particle.mParticleIndex)].position;
         counts = shape == mTriggerShape || shapeContains(position, mTriggerShape);
     }
     if (counts)

@@ -145,7 +145,7 @@ TEST_F(DevicesTest, ABombLitByFluidReportsLitExplodedFinishedAndSetsOffItsNeighb
     EXPECT_EQ(first->mContactCount, 0);
 
     frames(*mWorld, 180);
-    const std::vector<std::pair<std::string, int>> expected = {{"first", 2}, {"first", 3}, {"second", 2},
+    const std::vector<std::pair<std::string, int>> expected = {{"first", 2}, {"first", 3},  {"second", 2},
                                                                {"first", 4}, {"second", 3}, {"second", 4}};
     EXPECT_EQ(reports, expected);
     EXPECT_EQ(notices, 2);
@@ -191,15 +191,13 @@ TEST_F(DevicesTest, ABombBlastClearsRockAndCoalButLeavesAlgae)
 
 TEST_F(DevicesTest, AFlipSwitchDrivesItsPlatformAlongItsPathAndBack)
 {
-    loadObjects({{"switch",
-                  "15,24",
-                  {{"Type", "switch"}, {"Filename", "/Objects/switch.hs"}, {"ConnectedObject0", "platform"}}},
-                 {"platform",
-                  "10,8",
-                  {{"Filename", "/Objects/platform.hs"},
-                   {"PathPos0", "0 0"},
-                   {"PathPos1", "6 0"},
-                   {"MotorPingPong", "1"}}}});
+    loadObjects(
+        {{"switch",
+          "15,24",
+          {{"Type", "switch"}, {"Filename", "/Objects/switch.hs"}, {"ConnectedObject0", "platform"}}},
+         {"platform",
+          "10,8",
+          {{"Filename", "/Objects/platform.hs"}, {"PathPos0", "0 0"}, {"PathPos1", "6 0"}, {"MotorPingPong", "1"}}}});
     auto* lever = find<Switch>(*mWorld, "switch");
     InteractiveObject* platform = find<InteractiveObject>(*mWorld, "platform");
     ASSERT_TRUE(lever && platform);
@@ -244,10 +242,11 @@ TEST_F(DevicesTest, AFlipSwitchDrivesItsPlatformAlongItsPathAndBack)
 
 TEST_F(DevicesTest, AMomentarySwitchStaysOnWhilePressedAndStopsItsPlatformHalfASecondAfter)
 {
-    loadObjects({{"switch",
-                  "15,24",
-                  {{"Type", "switch"}, {"Filename", "/Objects/switch_momentary.hs"}, {"ConnectedObject0", "platform"}}},
-                 {"platform", "10,8", {{"Filename", "/Objects/platform.hs"}, {"PathPos0", "0 0"}, {"PathPos1", "20 0"}}}});
+    loadObjects(
+        {{"switch",
+          "15,24",
+          {{"Type", "switch"}, {"Filename", "/Objects/switch_momentary.hs"}, {"ConnectedObject0", "platform"}}},
+         {"platform", "10,8", {{"Filename", "/Objects/platform.hs"}, {"PathPos0", "0 0"}, {"PathPos1", "20 0"}}}});
     auto* lever = find<Switch>(*mWorld, "switch");
     InteractiveObject* platform = find<InteractiveObject>(*mWorld, "platform");
     ASSERT_TRUE(lever && platform);
@@ -307,9 +306,8 @@ TEST_F(DevicesTest, StartOnSendsTheRecordsOfEachKindOfSwitch)
         SCOPED_TRACE(std::string(c.type) + " StartOn " + c.startOn);
         Switch lever;
         std::vector<int> reasons;
-        lever.mStateChangeCallback = SharedPtr<Kestovar::Callback>(new Lambda([&reasons](void* data) {
-            reasons.push_back(static_cast<SwitchCallbackParameters*>(data)->mReason);
-        }));
+        lever.mStateChangeCallback = SharedPtr<Kestovar::Callback>(new Lambda(
+            [&reasons](void* data) { reasons.push_back(static_cast<SwitchCallbackParameters*>(data)->mReason); }));
         Kestovar::PropertyList list;
         list.setValueForKey("SwitchType", std::string(c.type));
         list.setValueForKey("StartOn", std::string(c.startOn));
@@ -323,9 +321,8 @@ TEST_F(DevicesTest, StartOnSendsTheRecordsOfEachKindOfSwitch)
 
 TEST_F(DevicesTest, ASwitchWithoutATriggerShapeIgnoresFluid)
 {
-    loadObjects({{"switch",
-                  "15,24",
-                  {{"Type", "switch"}, {"Filename", "/Objects/switch.hs"}, {"SpoutCollisionIndex", "-1"}}}});
+    loadObjects(
+        {{"switch", "15,24", {{"Type", "switch"}, {"Filename", "/Objects/switch.hs"}, {"SpoutCollisionIndex", "-1"}}}});
     auto* lever = find<Switch>(*mWorld, "switch");
     ASSERT_NE(lever, nullptr);
     for (int shape : {0, 1})
@@ -475,10 +472,11 @@ TEST_F(DevicesTest, AYSwitchPlugPopsOnlyWhenNoOutletIsOpen)
 
 TEST_F(DevicesTest, ATappedConverterGivesItsSpoutSteamAfterOnePointThreeFiveSeconds)
 {
-    loadObjects({{"source",
-                  "15,5",
-                  {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"ConnectedConverter", "converter"}}},
-                 {"converter", "5,5", {{"Type", "fluidconverter"}, {"Filename", "/Objects/fluid_converter_dynamic.hs"}}}});
+    loadObjects(
+        {{"source",
+          "15,5",
+          {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"ConnectedConverter", "converter"}}},
+         {"converter", "5,5", {{"Type", "fluidconverter"}, {"Filename", "/Objects/fluid_converter_dynamic.hs"}}}});
     auto* source = find<Spout>(*mWorld, "source");
     auto* converter = find<FluidConverter>(*mWorld, "converter");
     ASSERT_TRUE(source && converter);
@@ -564,11 +562,12 @@ TEST(FluidConverterIcons, MudShowsTheWetIconOnlyAtDrynessZero)
         float dryness;
         size_t slot;
     };
-    for (const Case& c : {Case{FT_STEAM, 0.0f, 0}, Case{FT_WATER, 0.3f, 1}, Case{FT_MUD, 0.0f, 2},
-                          Case{FT_MUD, 0.5f, 3}, Case{FT_MUD, 1.0f, 3}, Case{FT_CONTAMINATED, 0.0f, 4},
-                          Case{FT_LAVA, 0.0f, 5}})
+    for (const Case& c :
+         {Case{FT_STEAM, 0.0f, 0}, Case{FT_WATER, 0.3f, 1}, Case{FT_MUD, 0.0f, 2}, Case{FT_MUD, 0.5f, 3},
+          Case{FT_MUD, 1.0f, 3}, Case{FT_CONTAMINATED, 0.0f, 4}, Case{FT_LAVA, 0.0f, 5}})
     {
-        EXPECT_EQ(converter._fluidTypeAndDrynessToTexturePtr(c.type, c.dryness).get(), converter.mFluidIcons[c.slot].get())
+        EXPECT_EQ(converter._fluidTypeAndDrynessToTexturePtr(c.type, c.dryness).get(),
+                  converter.mFluidIcons[c.slot].get())
             << c.type << " " << c.dryness;
     }
 }
