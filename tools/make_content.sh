@@ -114,13 +114,19 @@ sprite drain "50 50 60 255"
 sprite shower_head "190 190 200 255"
 sprite duck_halo "255 240 120 160"
 sprite duck_ring "250 150 40 255"
+# "appear" and "disappear" last a quarter of a second, long enough for the
+# teleporting kind's marks in them.
 sprite duck_body "250 220 30 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
-  --animation disappear:once
+  --animation disappear:once --fps 4
 sprite duck_body_poison "120 200 60 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
-  --animation disappear:once
+  --animation disappear:once --fps 4
 sprite duck_body_halloween "240 120 20 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
-  --animation disappear:once
-sprite duck_front "255 255 255 200" --animation IDLE --animation appear:once --animation disappear:once
+  --animation disappear:once --fps 4
+sprite duck_front "255 255 255 200" --animation IDLE --animation appear:once --animation disappear:once --fps 4
+# The water a goal item's body fills with: clear along its top edge, which
+# the empty item shows, water below.
+"$OBJECTGEN" --icon "$ROOT/content/Textures/rarer_water_tile.png" --colour "40 120 230 255" --size 32 \
+  --icon-shape fill
 
 # A spout pours downwards from a mouth just below its body.
 SPOUT_MOUTH=(--property "OffsetToMouth=0 -1.5" --property ExpulsionAngle=-90 --property ParticleSpeed=4)
@@ -185,18 +191,17 @@ switch switch_momentary.hs momentary
   --sprite "/Sprites/yswitch_body.sprite 0 0 0 3 3" --sprite "/Sprites/yswitch_toggle.sprite 0 0.5 0 0.5 1.5" \
   --sprite "/Sprites/yswitch_window.sprite 0 0 0 1.5 1.5" --sprite "/Sprites/yswitch_plug.sprite 0 -1.6 0 1 0.6" \
   --property ToggleSpriteIndex=1 --property WindowSpriteIndex=2 --property PlugSpriteIndex=3
-# Converters: the body, the handle, the icon window (the mask) and its
-# outline; the dynamic one rolls between water and steam unless the level
-# names its own list.
-CONVERTER_SPRITES=(--sprite "/Sprites/converter_body.sprite 0 0 0 3 3"
+# Converters: the body behind (a background sprite), then the handle, the
+# icon window (the mask) and its outline; the dynamic one rolls between water
+# and steam unless the level names its own list.
+CONVERTER_SPRITES=(--sprite "/Sprites/converter_body.sprite 0 0 0 3 3 background"
   --sprite "/Sprites/converter_handle.sprite 1.5 0.5 0 1.5 0.4"
   --sprite "/Sprites/converter_window.sprite 0 0 0 2 2" --sprite "/Sprites/converter_outline.sprite 0 0 0 2.2 2.2")
+CONVERTER_PARTS=(--property HandleSpriteIndex=0 --property MaskSpriteIndex=1 --property OutlineSpriteIndex=2)
 "$OBJECTGEN" --out "$ROOT/content/Objects/fluid_converter.hs" --box "3 3" "${CONVERTER_SPRITES[@]}" \
-  --property ConverterType=static --property FluidType=steam --property HandleSpriteIndex=1 \
-  --property MaskSpriteIndex=2 --property OutlineSpriteIndex=3
+  --property ConverterType=static --property FluidType=steam "${CONVERTER_PARTS[@]}"
 "$OBJECTGEN" --out "$ROOT/content/Objects/fluid_converter_dynamic.hs" --box "3 3" "${CONVERTER_SPRITES[@]}" \
-  --property ConverterType=dynamic --property FluidType0=water --property FluidType1=steam \
-  --property HandleSpriteIndex=1 --property MaskSpriteIndex=2 --property OutlineSpriteIndex=3
+  --property ConverterType=dynamic --property FluidType0=water --property FluidType1=steam "${CONVERTER_PARTS[@]}"
 # The converter's fluid icons: a disc in each fluid's colour.
 icon() { # NAME "R G B A"
   "$OBJECTGEN" --icon "$ROOT/content/Textures/Convert_Icon_Standalone_$1.png" --colour "$2" --size 64
