@@ -9,6 +9,7 @@
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_AgeSelectPopup.h"
+#include "Screens/Screen_Popup.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
@@ -61,6 +62,7 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_TitleMenu, typeid(Screen_TitleMenu)},
         {ST_MainMenu, typeid(Screen_MainMenu)},
         {ST_AgeSelectPopup, typeid(Screen_AgeSelectPopup)},
+        {ST_Popup, typeid(Screen_Popup)},
     };
     ScreenLoader loader;
     std::size_t count = 0;
