@@ -109,7 +109,8 @@ void SocialNetwork::save() const
     {
         return;
     }
-    nlohmann::json state = {{"loggedIn", mLoggedIn}, {"likes", nlohmann::json::object()}, {"stories", nlohmann::json::array()}};
+    nlohmann::json state = {
+        {"loggedIn", mLoggedIn}, {"likes", nlohmann::json::object()}, {"stories", nlohmann::json::array()}};
     for (const auto& [name, likes] : mLikes)
     {
         state["likes"][name] = {{"count", likes.count}, {"userLikes", likes.userLikes}};

@@ -258,8 +258,8 @@ void Screen_Popup::enter()
         mParticleTextures.push_back(texture("/Textures/particles_dust_pebble_A" + std::to_string(n) + ".png"));
         mParticleTextures.push_back(texture("/Textures/particles_dust_pebble_B" + std::to_string(n) + ".png"));
     }
-    for (const char* name : {"MD_stage_glow", "MD_stage_sparkle", "magic_star_yellow", "magic_star_green",
-                             "magic_puff"})
+    for (const char* name :
+         {"MD_stage_glow", "MD_stage_sparkle", "magic_star_yellow", "magic_star_green", "magic_puff"})
         mParticleTextures.push_back(texture(std::string("/Textures/") + name + ".png"));
 
     _buildUI();
@@ -278,8 +278,8 @@ void Screen_Popup::enter()
 
     if (!mCurtainOnly)
     {
-        const int changed =
-            _checkLevelPackCompletionAchievement() + _check3StarPackAchievement() + _checkCollectibleFoundAchievements();
+        const int changed = _checkLevelPackCompletionAchievement() + _check3StarPackAchievement() +
+                            _checkCollectibleFoundAchievements();
         mAchievementShown = changed != 0;
     }
 

@@ -79,8 +79,8 @@ public:
         W_COLLECTIBLE_BUTTON = 3,
         W_TITLE = 5,
         W_STARS_TEXT = 7,
-        W_CAPTION_FIRST = 8,  // 8-11: time, stars, fluid, total
-        W_VALUE_FIRST = 12,   // 12-15
+        W_CAPTION_FIRST = 8, // 8-11: time, stars, fluid, total
+        W_VALUE_FIRST = 12,  // 12-15
         W_TOTAL_VALUE = 15,
         W_SCORE_HEADING = 16,
         W_STAR_SLOT_FIRST = 17, // 17-19

@@ -327,8 +327,8 @@ void Screen_Popup::_arrangeWideLikeTexts()
 
 void Screen_Popup::_fillScores()
 {
-    const std::vector<int> scores = GameSettings::calculateScores(static_cast<int>(mPlayTime),
-                                                                  static_cast<int>(mParTime), mStars, mDrops);
+    const std::vector<int> scores =
+        GameSettings::calculateScores(static_cast<int>(mPlayTime), static_cast<int>(mParTime), mStars, mDrops);
     for (int i = 0; i < 4 && i < static_cast<int>(scores.size()); ++i)
     {
         if (Widget_Label* value = label(W_VALUE_FIRST + i))
@@ -429,8 +429,8 @@ void Screen_Popup::_ensureLabelsDontOverlap(Widget_Label* caption, Widget_Label*
     const BitmapFont* font = value->mFont != nullptr ? value->mFont : FontManager::getInstancePtr()->getFont("normal");
     const Vector2 valueScale = value->getWorldScale();
     const float textWidth = font != nullptr ? font->measureString(value->getText(), value->mTextScale).x : 0.0f;
-    const float textLeft = value->getWorldPosition().x + value->mBaseSize.x * valueScale.x / 2.0f -
-                           valueScale.x * textWidth - gap;
+    const float textLeft =
+        value->getWorldPosition().x + value->mBaseSize.x * valueScale.x / 2.0f - valueScale.x * textWidth - gap;
     const float captionRight = caption->getWorldPosition().x + caption->mBaseSize.x * caption->getWorldScale().x / 2.0f;
     if (textLeft >= captionRight)
     {

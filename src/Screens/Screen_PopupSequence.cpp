@@ -401,9 +401,8 @@ void Screen_Popup::update(float dt, bool isTop)
         }
         else
         {
-            DatabaseIterator rows =
-                PlayerDatabase::rows("SELECT Filename FROM LevelInfo WHERE PackName=? ORDER BY ID ASC, IsBonus ASC",
-                                     {SQLValue(pack)});
+            DatabaseIterator rows = PlayerDatabase::rows(
+                "SELECT Filename FROM LevelInfo WHERE PackName=? ORDER BY ID ASC, IsBonus ASC", {SQLValue(pack)});
             while (rows.next())
             {
                 files.push_back(rows.getStringAtIndex(0));
@@ -683,12 +682,14 @@ void Screen_Popup::_enterStars()
         const float scale = 0.0030335169f * std::sqrt(s.x * s.x + s.y * s.y);
         mCharacter->init(Vector2(0.5f * s.x, 0.91f * s.y), "LevelResults", Vector2(scale, scale), true);
         if (storylineOne)
-            mCharacter->playAnimationFromGroup("WinChew", SkeletonActorCueTarget::AnimationSoundState(1), APM_Loop, -1, true);
+            mCharacter->playAnimationFromGroup("WinChew", SkeletonActorCueTarget::AnimationSoundState(1), APM_Loop, -1,
+                                               true);
         else if (mPopupKind == KIND_ORDINARY)
-            mCharacter->playAnimationFromGroup("Win", SkeletonActorCueTarget::AnimationSoundState(1), APM_Loop, -1, true);
+            mCharacter->playAnimationFromGroup("Win", SkeletonActorCueTarget::AnimationSoundState(1), APM_Loop, -1,
+                                               true);
         else
-            mCharacter->playAnimation("TouchChuckleCycle", SkeletonActorCueTarget::AnimationSoundState(1), 1.0f, APM_Loop, -1,
-                                      true);
+            mCharacter->playAnimation("TouchChuckleCycle", SkeletonActorCueTarget::AnimationSoundState(1), 1.0f,
+                                      APM_Loop, -1, true);
     }
     const bool quiet = !storylineOne && (mCharacter == nullptr || mPopupKind == KIND_ORDINARY);
     if (GameSettings::musicOn && !quiet)

@@ -98,8 +98,8 @@ int Screen_Popup::_check3StarPackAchievement()
     {
         int levels = 0;
         int sum = 0;
-        DatabaseIterator rows = PlayerDatabase::rows("SELECT Name, Stars FROM LevelInfo WHERE PackName=?",
-                                                     {SQLValue(pack)});
+        DatabaseIterator rows =
+            PlayerDatabase::rows("SELECT Name, Stars FROM LevelInfo WHERE PackName=?", {SQLValue(pack)});
         while (rows.next())
         {
             ++levels;
@@ -115,8 +115,9 @@ int Screen_Popup::_check3StarPackAchievement()
     }
     int stars = GameSettings::getStarCount(OndrelConstants::ST_TOBBEL);
     {
-        DatabaseIterator row = PlayerDatabase::rows(
-            "SELECT Stars, IgnoreInStarCount FROM LevelInfo WHERE Name=? AND PackName=?", {SQLValue(level), SQLValue(pack)});
+        DatabaseIterator row =
+            PlayerDatabase::rows("SELECT Stars, IgnoreInStarCount FROM LevelInfo WHERE Name=? AND PackName=?",
+                                 {SQLValue(level), SQLValue(pack)});
         if (row.next())
         {
             stars -= row.getIntAtIndex(0);

@@ -67,8 +67,8 @@ protected:
     // Stores the levels' stars and finishes of pack LP_ONE.
     void store(const char* level, int stars, int finished)
     {
-        mDb->exec("UPDATE LevelInfo SET Stars=" + std::to_string(stars) + ", TimesFinished=" + std::to_string(finished) +
-                  " WHERE PackName='LP_ONE' AND Name='" + level + "'");
+        mDb->exec("UPDATE LevelInfo SET Stars=" + std::to_string(stars) +
+                  ", TimesFinished=" + std::to_string(finished) + " WHERE PackName='LP_ONE' AND Name='" + level + "'");
     }
 
     void storePack(const std::vector<int>& stars, const std::vector<int>& finished)
@@ -192,12 +192,9 @@ TEST_F(PopupSocialTest, LikeLabelShowsOtherPlayersLikes)
         const char* text;
         bool buttonShown;
     } cases[] = {
-        {0, 0, "0 players like this", true},
-        {9999, 0, "9999 players like this", true},
-        {10000, 0, "10K players like this", true},
-        {12345, 0, "12.3K players like this", true},
-        {2000000, 0, "2M players like this", true},
-        {5, 1, "You and 4 others like this", false},
+        {0, 0, "0 players like this", true},        {9999, 0, "9999 players like this", true},
+        {10000, 0, "10K players like this", true},  {12345, 0, "12.3K players like this", true},
+        {2000000, 0, "2M players like this", true}, {5, 1, "You and 4 others like this", false},
     };
     for (const Case& c : cases)
     {
@@ -237,10 +234,10 @@ TEST_F(PopupSocialTest, LikeGoesThroughTheShellToTheSocialNetwork)
     mLog.clear();
     tapWidget(Screen_Popup::W_LIKE);
 
-    EXPECT_EQ(mLog.ids(), (std::vector<int>{Ondrel::MID_AnalyticsEvent, Ondrel::MID_ConnectionQuery,
-                                            Ondrel::MID_ConnectionStatus, Ondrel::MID_SocialLogin,
-                                            Ondrel::MID_SocialLoginStatus, Ondrel::MID_LikeLevel,
-                                            Ondrel::MID_LikeResult, Ondrel::MID_LikesCount}));
+    EXPECT_EQ(mLog.ids(),
+              (std::vector<int>{Ondrel::MID_AnalyticsEvent, Ondrel::MID_ConnectionQuery, Ondrel::MID_ConnectionStatus,
+                                Ondrel::MID_SocialLogin, Ondrel::MID_SocialLoginStatus, Ondrel::MID_LikeLevel,
+                                Ondrel::MID_LikeResult, Ondrel::MID_LikesCount}));
     const MessageLog::Entry* like = mLog.last(Ondrel::MID_LikeLevel);
     EXPECT_EQ(like->properties["LevelPackID"].asString(), "Pack One");
     EXPECT_EQ(like->properties["LevelID"].asInt(), 3);

@@ -42,20 +42,44 @@ TEST_F(PopupTest, KeysChooseTheKindAndItsLayout)
         int kind;
         int curtains;
         float duration;
-        int ownWidget; // a widget only that kind's layout has
+        int ownWidget;     // a widget only that kind's layout has
         const char* title; // two stars
     } cases[] = {
         {"ordinary", {}, -1, Screen_Popup::KIND_ORDINARY, 1, 0.15f, Screen_Popup::W_BACKDROP_SECOND, "Two stars"},
         {"second character", {"IsVexley"}, -1, Screen_Popup::KIND_VEXLEY, 1, 0.35f, 70, "Two stars"},
-        {"both: the second character wins", {"IsMystery", "IsVexley"}, -1, Screen_Popup::KIND_VEXLEY, 1, 0.35f, 70,
+        {"both: the second character wins",
+         {"IsMystery", "IsVexley"},
+         -1,
+         Screen_Popup::KIND_VEXLEY,
+         1,
+         0.35f,
+         70,
          "Two stars"},
         // A mystery level is won with its one star.
-        {"mystery", {"IsMystery"}, -1, Screen_Popup::KIND_MYSTERY, 2, 0.15f, Screen_Popup::W_MYSTERY_STAGE,
+        {"mystery",
+         {"IsMystery"},
+         -1,
+         Screen_Popup::KIND_MYSTERY,
+         2,
+         0.15f,
+         Screen_Popup::W_MYSTERY_STAGE,
          "Try again"},
-        {"mystery challenge", {"IsMystery"}, 1, Screen_Popup::KIND_MYSTERY, 2, 0.15f, Screen_Popup::W_CHALLENGE_PANEL,
+        {"mystery challenge",
+         {"IsMystery"},
+         1,
+         Screen_Popup::KIND_MYSTERY,
+         2,
+         0.15f,
+         Screen_Popup::W_CHALLENGE_PANEL,
          "Try again"},
-        {"second character's challenge", {"IsVexley"}, 0, Screen_Popup::KIND_VEXLEY, 1, 0.35f,
-         Screen_Popup::W_CHALLENGE_PANEL, "Two stars"},
+        {"second character's challenge",
+         {"IsVexley"},
+         0,
+         Screen_Popup::KIND_VEXLEY,
+         1,
+         0.35f,
+         Screen_Popup::W_CHALLENGE_PANEL,
+         "Two stars"},
     };
     for (const Case& c : cases)
     {
@@ -87,7 +111,7 @@ TEST_F(PopupTest, ResultMusicFollowsTheIndexRules)
         int index;
         bool bonus;
         bool secret;
-        int group; // -1: no result music
+        int group;    // -1: no result music
         int expected; // -1: any index of the group
     } cases[] = {
         {"the key's index", 3, 0, true, 1, false, false, 121, 1},
@@ -186,7 +210,8 @@ TEST_F(PopupTest, ResultSequenceRunsItsStatesForTheirLengths)
             keys.setValueForKey("IsNewCollectible", Property(1));
         }
         ASSERT_NE(open(keys), nullptr);
-        const auto states = statesOf(*this, [this] { return popup(); }, [this](float dt) { frame(dt); });
+        const auto states = statesOf(
+            *this, [this] { return popup(); }, [this](float dt) { frame(dt); });
         std::vector<int> order;
         std::map<int, float> length;
         for (const auto& [state, seconds] : states)
