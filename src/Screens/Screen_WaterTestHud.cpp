@@ -314,8 +314,8 @@ void Screen_WaterTest::_updateHints(float dt)
         const int index = GameSettings::currentLevelIndex;
         if (GameSettings::currentLevelName == "NULL" && index >= 0 && index < int(GameSettings::mLevelList.size()))
         {
-            name = StringHelper::removePath(StringHelper::removePath(
-                StringHelper::removeExtension(GameSettings::mLevelList[size_t(index)])));
+            name = StringHelper::removePath(
+                StringHelper::removePath(StringHelper::removeExtension(GameSettings::mLevelList[size_t(index)])));
         }
         title->setText(name);
         if (auto* number = widgetAs<Widget_Label>(HUD_LEVEL_NUMBER))
@@ -388,8 +388,7 @@ void Screen_WaterTest::_updateHints(float dt)
     else if (hand != nullptr)
     {
         const Vector2 screen = ScreenCoord::sScreenSize;
-        hand->setLocalPosition(Vector2::Zero +
-                               Vector2(screen.x * 0.65f, screen.y * (0.25f + 0.4f * ease(t / 3.0f))));
+        hand->setLocalPosition(Vector2::Zero + Vector2(screen.x * 0.65f, screen.y * (0.25f + 0.4f * ease(t / 3.0f))));
     }
 }
 

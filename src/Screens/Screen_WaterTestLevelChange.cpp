@@ -245,8 +245,8 @@ void Screen_WaterTest::beingStacked()
     {
         if (mTitleTimer > 0.0f)
         {
-            for (int id : {int(HUD_TITLE), int(HUD_LEVEL_NUMBER), int(HUD_TITLE_PANEL_LEFT),
-                           int(HUD_TITLE_PANEL_RIGHT)})
+            for (int id :
+                 {int(HUD_TITLE), int(HUD_LEVEL_NUMBER), int(HUD_TITLE_PANEL_LEFT), int(HUD_TITLE_PANEL_RIGHT)})
             {
                 setVisible(widget(id), false);
             }

@@ -104,7 +104,8 @@ void Screen_WaterTest::_updateLevelEnd(float dt)
         {
             _levelLost(rules->mGameOverReason);
         }
-        if (!mShowResult && !mLevelTransition && mIsPlayable == 1 && ((rules != nullptr && rules->isGameWon()) || mLevelOver))
+        if (!mShowResult && !mLevelTransition && mIsPlayable == 1 &&
+            ((rules != nullptr && rules->isGameWon()) || mLevelOver))
         {
             _updateWin(dt);
         }
@@ -138,8 +139,7 @@ void Screen_WaterTest::_updateLevelEnd(float dt)
         }
     }
 
-    if (mLevelOver && GameSettings::currentStoryline == ST_VEXLEY && mFocusQueued &&
-        !mCameraController->isAnimating())
+    if (mLevelOver && GameSettings::currentStoryline == ST_VEXLEY && mFocusQueued && !mCameraController->isAnimating())
     {
         mFocusQueued = false;
         if (mTobbel != nullptr)
@@ -363,8 +363,7 @@ void Screen_WaterTest::_showResult()
         result.setValueForKey("SoundIndex", Property(sounds > 0 ? level % sounds : 0));
 
         int storedStars = 0;
-        if (PlayerDatabase::firstInt(std::string("SELECT Stars FROM LevelInfo") + LEVEL_ROW, levelRow(),
-                                     storedStars) &&
+        if (PlayerDatabase::firstInt(std::string("SELECT Stars FROM LevelInfo") + LEVEL_ROW, levelRow(), storedStars) &&
             storedStars < mGoalsFilled)
         {
             result.setValueForKey("NewStars", Property(mGoalsFilled - storedStars));
@@ -404,9 +403,9 @@ void Screen_WaterTest::_showResult()
             result.setValueForKey("CollectibleName", Property(std::string(mCollectibleIsFood ? "FOOD" : "ITEM") +
                                                               "_NAME_" + StringHelper::intToStr(mCollectibleID)));
             result.setValueForKey("VexleyCollectible", Property(mCollectibleIsFood ? 1 : 0));
-            PlayerDatabase::execute(std::string("UPDATE LevelInfo SET CollectibleFound = ?") + LEVEL_ROW,
-                                    {mCollectibleID, GameSettings::currentLevelPackName,
-                                     GameSettings::currentLevelName});
+            PlayerDatabase::execute(
+                std::string("UPDATE LevelInfo SET CollectibleFound = ?") + LEVEL_ROW,
+                {mCollectibleID, GameSettings::currentLevelPackName, GameSettings::currentLevelName});
         }
         else if (mNewCollectibleFound && !mNewCollectibleReported)
         {
@@ -479,9 +478,9 @@ void Screen_WaterTest::_showResult()
             PropertyList question;
             question.setValueForKey("DialogueType", Property(1));
             question.setValueForKey("Header", Property(TextManager::getString("BONUS_FAIL_TITLE")));
-            question.setValueForKey(
-                "Body", Property(TextManager::getString(storyline == ST_VEXLEY ? "BONUS_FAIL_BODY_VEXLEY"
-                                                                                : "BONUS_FAIL_BODY")));
+            question.setValueForKey("Body",
+                                    Property(TextManager::getString(storyline == ST_VEXLEY ? "BONUS_FAIL_BODY_VEXLEY"
+                                                                                           : "BONUS_FAIL_BODY")));
             question.setValueForKey("ID", Property(6));
             mBonusFailToken = mRequests.stamp(question);
             ScreenManager::pushScreen(ST_Dialogue, question);

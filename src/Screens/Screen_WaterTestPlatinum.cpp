@@ -264,9 +264,7 @@ void Screen_WaterTest::_platinumStepAction(int step)
 
 void Screen_WaterTest::_updatePlatinumDuckPS(float dt)
 {
-    auto running = [this]() {
-        return mPlatinumDuckState != STATE_NOT_STARTED && mPlatinumDuckState != STATE_FINISHED;
-    };
+    auto running = [this]() { return mPlatinumDuckState != STATE_NOT_STARTED && mPlatinumDuckState != STATE_FINISHED; };
     if (running() && _hasStarSeeds())
     {
         mPlatinumStateTime += dt;

@@ -4,15 +4,9 @@
 // any screen and played on a real GL context; the progress tests add a
 // database made from the player schema.
 
-#include "support/game/GameScreenFixtures.h"
+#include "Database/DatabaseManager.h"
 #include "GameSettings.h"
 #include "GameState.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
-#include "Screens/ScreenTypes.h"
-#include "Screens/Screen_WaterTest.h"
-#include "World.h"
-#include "Database/DatabaseManager.h"
 #include "Graphics/Camera.h"
 #include "Graphics/CameraController.h"
 #include "Graphics/GUI/ScreenCoord.h"
@@ -21,16 +15,22 @@
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_Slider.h"
 #include "Graphics/GraphicsGL.h"
+#include "PlatformMessages.h"
+#include "PlayerDatabase.h"
+#include "Screens/ScreenTypes.h"
+#include "Screens/Screen_WaterTest.h"
 #include "Screens/Transition.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/PlatformManager.h"
+#include "World.h"
 #include "support/engine/MemoryFileHandler.h"
 #include "support/engine/TempDatabase.h"
+#include "support/game/GameScreenFixtures.h"
 #include "support/game/LevelFolder.h"
 #include "support/host/ScopedEnv.h"
-#include <gtest/gtest.h>
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
