@@ -544,6 +544,18 @@ public:
     // collisions), written into the cell.
     void _writeAlgaeSegment(MaterialInfo& info, const GridCell& cell, const Kestovar::Vector2& bodyPosition);
 
+    // --- Bomb, switch and Y-switch records (WorldDeviceEvents.cpp) --------------
+
+    // A BombCallbackParameters: lit, exploded (the blast), finished.
+    void _bombStateChangeCallback(void* params);
+    // A SwitchCallbackParameters: engaged or released.
+    void _switchStateChangeCallback(void* params);
+    // A YSwitchCallbackParameters: routed, plug bubble, plug wobble.
+    void _ySwitchStateChangeCallback(void* params);
+    // A YSwitchSwitchedParameters: the player flipped a Y-switch.
+    void _ySwitchSwitchedCallback(void* params);
+    void _emitBombSmoke(const Kestovar::Vector2& position);
+
     // --- Water balloon records (WorldBalloonEvents.cpp) -------------------------
 
     // A WaterBalloonCallbackParameters: pops, fills on a spout, detaching.
@@ -577,6 +589,19 @@ public:
         bool mFromObject = false;
     };
 
+    // What mCollectibleCallback receives when the player finds a collectible
+    // or one of the second character's food items.
+    struct CollectibleNotificationParameters
+    {
+        int mID = -1;
+        // Found on an earlier play: shown as a ghost, not a new find.
+        bool mGhost = false;
+        Kestovar::Vector2 mPosition;
+        // The item sprite's size in world units.
+        Kestovar::Vector2 mSize;
+        bool mFood = false;
+    };
+
     void _setupFluidCollisions();
     // Each receives a FluidCollisionCallbackParameters.
     void _fluidCollisionCallback_AtoB(void* params);
@@ -601,6 +626,8 @@ public:
     // Every fluid particle closer than radius is pushed away with `force`.
     void _applyBombForce(const Kestovar::Vector2& position, float radius, float force);
     void makeMysteryPoof(const Kestovar::Vector2& position, float scale);
+    // The first goal item's world position; (0, 0) without goal items.
+    Kestovar::Vector2 getPlatinumDuckPosition() const;
     void makeMysteryBabySplash(const Kestovar::Vector2& position);
     void _spawnConverterParticle(InteractiveObject* converter);
 
@@ -786,6 +813,9 @@ public:
     bool mHalloweenDucks = false;
     bool mChallengeLevel = false;
     std::vector<StarSeed*> mSpecialDucks;
+    // Where the ducklings' presentation looks, when the level names a place.
+    Kestovar::Vector2 mDucklingRevealPoint;
+    bool mHasDucklingRevealPoint = false;
     AlgaeHider* mVexleyFood = nullptr;
     bool mEditorMode = false;
     bool mDucksLocked = false;
