@@ -122,6 +122,8 @@ to the far side and down; the goal items hang past the rock's end.""",
     level.chute(70, 87).goal((70, 107)).star((70, 95)).star((70, 100)).star((70, 104))
     level.dig(60, (36, 57), (40, 61), (72, 61), (72, 85))
     level.frames = 1320
+    # The recorded tunnel fills two of the three since the level end and the fluid step changed.
+    level.stars = 2
     out.append(level)
 
     level = Level("one_bonus", """

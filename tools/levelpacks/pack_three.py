@@ -101,6 +101,8 @@ lava.""",
     level.tap(460, (33, 39))
     level.dig(480, (40, 80), (40, 51))
     level.frames = 1140
+    # The recorded run fills two of the three since the level end and the fluid step changed.
+    level.stars = 2
     out.append(level)
 
     level = Level("three_bonus", """

@@ -73,6 +73,9 @@ protected:
 
     void storePack(const std::vector<int>& stars, const std::vector<int>& finished)
     {
+        // The pack is these four levels here, whatever else the shipped pack holds.
+        mDb->exec("DELETE FROM LevelInfo WHERE PackName='LP_ONE' AND Name NOT IN "
+                  "('LN_FIRST_DIG', 'LN_TWO_WAYS', 'LN_VOLCANO', 'LN_ONE_BONUS')");
         const char* levels[] = {"LN_FIRST_DIG", "LN_TWO_WAYS", "LN_VOLCANO", "LN_ONE_BONUS"};
         for (size_t i = 0; i < 4; ++i)
             store(levels[i], stars[i], finished[i]);
