@@ -13,6 +13,7 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
 #include "Screens/Screen_Settings.h"
@@ -20,6 +21,7 @@
 #include "Screens/Screen_SettingsReset.h"
 #include "Screens/Screen_TitleMenu.h"
 #include "Screens/Screen_WaterTest.h"
+#include "Screens/Screen_WorldSelect.h"
 #include "support/engine/QuietLogs.h"
 #include "support/engine/ScreenFixtures.h"
 
@@ -61,6 +63,8 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_TitleMenu, typeid(Screen_TitleMenu)},
         {ST_MainMenu, typeid(Screen_MainMenu)},
         {ST_AgeSelectPopup, typeid(Screen_AgeSelectPopup)},
+        {ST_LevelSelect, typeid(Screen_LevelSelect)},
+        {ST_WorldSelect, typeid(Screen_WorldSelect)},
     };
     ScreenLoader loader;
     std::size_t count = 0;
