@@ -10,6 +10,7 @@
 #include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_Popup.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
@@ -42,7 +43,7 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_WorldSelect, "Screen_WorldSelect", make<Screen_WorldSelect>},
     {ST_MenuOverlay, "Screen_MenuOverlay", make<Screen_MenuOverlay>},
     {ST_Settings, "Screen_Settings", make<Screen_Settings>},
-    {ST_Popup, "Screen_Popup", nullptr},
+    {ST_Popup, "Screen_Popup", make<Screen_Popup>},
     {ST_Editor, "Screen_Editor", nullptr},
     {ST_EditorObjectSelect, "Screen_EditorObjectSelect", nullptr},
     {ST_EditorObjectEditor, "Screen_EditorObjectEditor", nullptr},

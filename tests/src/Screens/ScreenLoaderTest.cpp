@@ -16,6 +16,7 @@
 #include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_Popup.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
@@ -63,6 +64,7 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_TitleMenu, typeid(Screen_TitleMenu)},
         {ST_MainMenu, typeid(Screen_MainMenu)},
         {ST_AgeSelectPopup, typeid(Screen_AgeSelectPopup)},
+        {ST_Popup, typeid(Screen_Popup)},
         {ST_LevelSelect, typeid(Screen_LevelSelect)},
         {ST_WorldSelect, typeid(Screen_WorldSelect)},
     };
