@@ -44,6 +44,7 @@ class Floater;
 class GameState;
 class IcyHot;
 class InteractiveObject;
+struct MysteryCaveCallbackParameters;
 class Spout;
 class StarSeed;
 class Switch;
@@ -60,6 +61,7 @@ class Switch;
 //   WorldObjectTypes.cpp    the object kinds by their level file "Type"
 //   WorldObjectEvents.cpp   what loaded objects change, parents, the kinds' records
 //   WorldGoalItemEvents.cpp the goal items' records: splashes, stars, blasts, kill count
+//   WorldDeviceEvents.cpp   collectibles, icicles, dirty walls, algae, fans, caves, the chomp
 //   WorldRules.cpp          the level's requirement words and what it can still produce
 //   WorldCells.cpp          cell edits every other part uses (clear, redraw flags, decorations)
 //   WorldCollision.cpp      the collision clean-up, edge masks and segments
@@ -317,6 +319,40 @@ public:
     // Object event handlers (the kinds' mStateChangeCallback).
     void _spoutStateChangeCallback(void* params);
     void _starSeedStateChangeCallback(void* params);
+
+    // What the owner screen's mCollectibleCallback receives when a buried
+    // item has been found.
+    struct CollectibleCollectedParameters
+    {
+        int mCollectibleID = -1;
+        bool mGhost = false;
+        Kestovar::Vector2 mPosition;
+        Kestovar::Vector2 mSize;
+        // A food item of the second character.
+        bool mVexleyMode = false;
+    };
+
+    // Device records (WorldDeviceEvents.cpp).
+    void _collectibleCollected(void* params);
+    void _icyHotStateChangeCallback(void* params);
+    void _dirtyWallStateChangeCallback(void* params);
+    void _algaeHiderCallback(void* params);
+    void _fanCallback(void* params);
+    void _fanParticleCallback(void* params);
+    void _mysteryCaveStateChangeCallback(void* params);
+    // The second character's "win_eat" animation events: its marker 0 eats
+    // the food (the first algae hider of the level).
+    void _vexleyChompAnimationCallback(void* params);
+    enum class AlgaeEffect
+    {
+        Burn,
+        Smoke,
+        Pop,
+        PopSmoke
+    };
+    void _emitAlgaeEffect(AlgaeEffect effect, const Kestovar::Vector2& at);
+    // A cave's dust puff or a spawner's sparkle.
+    void _emitCaveParticle(const MysteryCaveCallbackParameters& record);
     // One droplet of a spout's emission.
     void _emitDroplet(const Kestovar::Vector2& position);
 
@@ -801,6 +837,8 @@ public:
     Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
+    // The second character's "win_eat" event hook (the actor outlives us).
+    Kestovar::SharedPtr<DetachableCallback<World>> mChompCallback;
 
     // Scratch of the frame, kept so that a step allocates nothing once warm.
     std::vector<OndrelConstants::MaterialType> mClearedMaterials;

@@ -13,12 +13,16 @@
 #include "GameSettings.h"
 #include "GameState.h"
 #include "Interactive/AlgaeHider.h"
+#include "Interactive/Fan.h"
+#include "Interactive/IcyHot.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
 #include "PlayerDatabase.h"
 #include "WorldEffectParticles.h"
 
+#include "Animation/Animation.h"
+#include "Animation/AnimationManager.h"
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/Textures/TextureManager.h"
@@ -129,8 +133,12 @@ void World::_objectLoaded(InteractiveObject* object)
     {
         _addAlgaeHiderAlgaeDots(object);
     }
-    // Switches (a flip switch clears soil above itself) and cold icicles
-    // (mIcyHots) add their cases here with their kinds.
+    else if (object->mType == IOT_ICY_HOT && static_cast<IcyHot*>(object)->isColdIcicle())
+    {
+        mIcyHots.push_back(static_cast<IcyHot*>(object));
+    }
+    // Switches (a flip switch clears soil above itself) add their case here
+    // with their kind.
     if (object->mClearMaterialGrid)
     {
         _fillMaterialGridUsingObjectShape(object, MT_ROOM, true);
@@ -289,6 +297,22 @@ void World::_setupCharacter(bool vexley)
                     false);
     }
     actor->setColor(Kestovar::Color::White);
+    if (vexley)
+    {
+        // The actor outlives this world: the hook is cut when the world goes.
+        Kestovar::AnimationManager* animations = actor->getSkeletonAnimationManager();
+        Kestovar::Animation* eat = animations != nullptr ? animations->getAnimation("win_eat") : nullptr;
+        if (eat != nullptr)
+        {
+            if (mChompCallback)
+            {
+                mChompCallback->detach();
+            }
+            mChompCallback = Kestovar::SharedPtr<DetachableCallback<World>>(
+                new DetachableCallback<World>(this, &World::_vexleyChompAnimationCallback));
+            eat->setEventCallback(Kestovar::static_pointer_cast<Kestovar::Callback>(mChompCallback));
+        }
+    }
     actor->playAnimationFromGroup("Idle", Kestovar::SkeletonActor::AnimationSoundState(0), Kestovar::APM_Once, 0,
                                   false);
 }
@@ -299,6 +323,10 @@ void World::_forgetObjectLinks(InteractiveObject* object)
 {
     for (InteractiveObject* other : mObjects)
     {
+        if (other->mType == IOT_FAN)
+        {
+            static_cast<Fan*>(other)->forgetObject(object);
+        }
         auto* spout = dynamic_cast<Spout*>(other);
         if (spout == nullptr)
         {
