@@ -152,3 +152,6 @@ duck() { # FILE BODY FLUID
 duck star.hs duck_body water
 duck star_poison.hs duck_body_poison contaminatedwater
 duck star_halloween.hs duck_body_halloween water
+
+# The devices' object definitions and sprites.
+"$ROOT/tools/make_device_content.sh" "$BUILD"
