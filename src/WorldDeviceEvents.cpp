@@ -122,8 +122,7 @@ void World::_dirtyWallStateChangeCallback(void* params)
     const float size = 1.25f + 0.000125f * r10001();
     const float v = r10001();
     const float lifetime = 1.0f + 0.0001f * v;
-    if (Kestovar::Particle* dirt =
-            addEffect(*mSplashParticles, at, at, 0.0f, Vector2(size, size), lifetime, 0.0f, 59))
+    if (Kestovar::Particle* dirt = addEffect(*mSplashParticles, at, at, 0.0f, Vector2(size, size), lifetime, 0.0f, 59))
     {
         dirt->useGravity = false;
         dirt->endSize = Vector2(2.0f * size, 2.0f * size);

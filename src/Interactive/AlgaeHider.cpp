@@ -60,8 +60,7 @@ void AlgaeHider::particleHasCollided(Fluids* fluids, const ParticleDescription& 
     const bool lava = type == FT_LAVA;
     const size_t n = lava ? mAlgaeCells.size() : 1;
     const bool more = n > 1;
-    const Vector2 at =
-        fluids->getParticlesForFluid(type)->mParticles[size_t(particle.mParticleIndex)].position;
+    const Vector2 at = fluids->getParticlesForFluid(type)->mParticles[size_t(particle.mParticleIndex)].position;
     for (size_t i = 0; i < n; ++i)
     {
         const GridCell cell = mAlgaeCells.back();

@@ -78,13 +78,13 @@ void Fan::_initFinished()
     // Indexes that name no sprite are dropped here, once, so that a bad
     // definition costs one log line rather than a crash.
     const auto keepValid = [this](std::vector<int>& indices, size_t count, const char* key) {
-        const auto bad = std::remove_if(indices.begin(), indices.end(),
-                                        [count](int i) { return i < 0 || size_t(i) >= count; });
+        const auto bad =
+            std::remove_if(indices.begin(), indices.end(), [count](int i) { return i < 0 || size_t(i) >= count; });
         if (bad != indices.end())
         {
             Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
-                                     "%s: \"%s\" names a sprite the object does not have; ignored\n",
-                                     mFileName.c_str(), key);
+                                     "%s: \"%s\" names a sprite the object does not have; ignored\n", mFileName.c_str(),
+                                     key);
             indices.erase(bad, indices.end());
         }
     };
@@ -137,9 +137,9 @@ void Fan::forgetObject(const InteractiveObject* object)
     {
         mDrain = nullptr;
     }
-    mPumps.erase(std::remove_if(mPumps.begin(), mPumps.end(),
-                                [object](const PumpInfo& pump) { return pump.mPump == object; }),
-                 mPumps.end());
+    mPumps.erase(
+        std::remove_if(mPumps.begin(), mPumps.end(), [object](const PumpInfo& pump) { return pump.mPump == object; }),
+        mPumps.end());
 }
 
 float Fan::gearSpeed() const
@@ -180,7 +180,8 @@ void Fan::update(float dt)
             const float s = 0.2f * std::sin(10.0f * t + float(i) * PI / 2.0f);
             pump.mPump->setLocalScale(Vector2((1.0f + s) * pump.mBaseScale.x, (1.0f - s) * pump.mBaseScale.y));
             pump.mPump->setLocalAngle(getWorldAngle() + pump.mAngleOffset);
-            pump.mPump->setLocalPosition(transformPoint(pump.mAnchor) - pump.mPump->transformVector(pump.mRootPosition));
+            pump.mPump->setLocalPosition(transformPoint(pump.mAnchor) -
+                                         pump.mPump->transformVector(pump.mRootPosition));
         }
 
         if (mIsVacuum)

@@ -249,8 +249,9 @@ void MysteryCave::draw(SpriteBatch* batch, bool, float)
     const float y0 = u.position.y + (c.y - 2.0f * b - r.position.y) / r.size.y * u.size.y;
     const float y1 = u.position.y + (c.y + 2.0f * b - r.position.y) / r.size.y * u.size.y;
     const int alpha = int((1.0f - mFade) * 255.0f);
-    batch->drawQuad(Kestovar::static_pointer_cast<Kestovar::Texture>(sRockTex), c, 0.0f, Vector2(4.0f * a, 4.0f * b), Rect(x0, y0, x1 - x0, y1 - y0),
-                    Color(alpha, alpha, alpha, alpha), Kestovar::VertexColorBlendMultiply);
+    batch->drawQuad(Kestovar::static_pointer_cast<Kestovar::Texture>(sRockTex), c, 0.0f, Vector2(4.0f * a, 4.0f * b),
+                    Rect(x0, y0, x1 - x0, y1 - y0), Color(alpha, alpha, alpha, alpha),
+                    Kestovar::VertexColorBlendMultiply);
 }
 
 void MysteryCave::drawBackground(SpriteBatch* batch, bool, float)
