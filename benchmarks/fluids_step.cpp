@@ -13,6 +13,11 @@
 //
 // Goals: at most 150 us per step at 2,000 particles on one core, and no
 // allocation at all.
+//
+// BM_FluidsStepPhases steps the same scenes with the step's phase clock set
+// and reports the median of each phase in microseconds per step: packing,
+// search, pair quantities with the density sums, contacts, gravity with
+// pressure and viscosity, the rest of the update, and each constraint pass.
 
 #include "support/allocation/AllocationCounter.h"
 #include "support/game/FluidScenes.h"
@@ -80,5 +85,65 @@ void BM_FluidsStep(benchmark::State& state)
 // Arguments: steps of settling before the timed steps, and particles per
 // fluid.
 BENCHMARK(BM_FluidsStep)->Args({600, 100})->Args({600, 400})->Args({600, 1600})->Unit(benchmark::kMicrosecond);
+
+double medianMicroseconds(std::vector<double>& seconds)
+{
+    if (seconds.empty())
+    {
+        return 0.0;
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2), seconds.end());
+    return seconds[seconds.size() / 2] * 1e6;
+}
+
+void BM_FluidsStepPhases(benchmark::State& state)
+{
+    auto box = Kestovar::Testing::makeFullFluidBox(int(state.range(1)));
+    box->run(int(state.range(0)));
+    Ondrel::Fluids& fluids = *box->mFluids;
+    Ondrel::FluidsPhaseTimes times;
+    fluids.mPhaseTimes = &times;
+    enum
+    {
+        kPack,
+        kSearch,
+        kDensity,
+        kContacts,
+        kForces,
+        kRest,
+        kConstraints1,
+        kConstraints2,
+        kPhases
+    };
+    const char* const names[kPhases] = {"pack",   "search", "density",       "contacts",
+                                        "forces", "rest",   "constraints_1", "constraints_2"};
+    std::vector<double> seconds[kPhases];
+    for (std::vector<double>& phase : seconds)
+    {
+        phase.reserve(1 << 16);
+    }
+    for (auto _ : state)
+    {
+        times = Ondrel::FluidsPhaseTimes();
+        box->step();
+        if (seconds[0].size() < seconds[0].capacity())
+        {
+            const double named = times.mPack + times.mSearch + times.mDensity + times.mContacts + times.mForces;
+            const double values[kPhases] = {times.mPack,           times.mSearch,        times.mDensity,
+                                            times.mContacts,       times.mForces,        times.mUpdate - named,
+                                            times.mConstraints[0], times.mConstraints[1]};
+            for (int n = 0; n < kPhases; ++n)
+            {
+                seconds[n].push_back(values[n]);
+            }
+        }
+    }
+    fluids.mPhaseTimes = nullptr;
+    for (int n = 0; n < kPhases; ++n)
+    {
+        state.counters[names[n]] = medianMicroseconds(seconds[n]);
+    }
+}
+BENCHMARK(BM_FluidsStepPhases)->Args({600, 100})->Args({600, 400})->Args({600, 1600})->Unit(benchmark::kMicrosecond);
 
 } // namespace

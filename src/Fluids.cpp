@@ -72,6 +72,7 @@ Fluids::Fluids(int maxParticles, const Kestovar::AABB& bounds)
     mPairs.mNormalY.resize(lanes);
     mPairs.mListA.resize(mPairCapacity + PairBlocks::kLanes);
     mPairs.mListB.resize(mPairCapacity + PairBlocks::kLanes);
+    mPairs.mListShare.resize(mPairCapacity + PairBlocks::kLanes);
     // The passes read four packed entries at a time, so the packing has
     // room past its end.
     const size_t packed = slots + kPackedPadding;
@@ -232,13 +233,17 @@ void Fluids::update(float dt)
         // Velocities are displacements over dt: no step without time.
         return;
     }
+    const FluidsPhaseTimer timer(mPhaseTimes ? &mPhaseTimes->mUpdate : nullptr);
     if (mGridH != mH)
     {
         _buildNeighborGrid();
     }
     _updateGrid();
     _densityPass();
-    _applyPairForces(dt);
+    {
+        const FluidsPhaseTimer forces(mPhaseTimes ? &mPhaseTimes->mForces : nullptr);
+        _applyPairForces(dt);
+    }
     _ageOrphans(dt);
     _dry(dt);
     _dispatchContacts();

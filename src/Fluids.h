@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FluidTypes.h"
+#include "FluidsPhaseTimes.h"
 #include "FluidsRenderer.h"
 #include "FluidsSimd.h"
 #include "Grid.h"
@@ -140,10 +141,13 @@ public:
         std::vector<float> mNormalX;
         std::vector<float> mNormalY;
         unsigned mBlockCount = 0;
-        // The same pairs without gaps, A and B of pair n (the constraint
-        // pass walks them one by one).
+        // The same pairs without gaps, A and B of pair n and the share of a
+        // push that moves A, mass B / (mass A + mass B) (the constraint pass
+        // walks them one by one). A pair whose masses cannot share a push
+        // names no particle as B.
         std::vector<int> mListA;
         std::vector<int> mListB;
+        std::vector<float> mListShare;
     };
     PairBlocks mPairs; // fixed capacity, see PAIRS_PER_PARTICLE
     unsigned mPairCount = 0;
@@ -203,6 +207,9 @@ public:
     // Steps in which the pair list filled up (further pairs of such a step
     // are skipped; gravity still reaches every particle).
     unsigned mPairListFullCount = 0;
+
+    // Where the step adds up the time of its phases; none by default.
+    FluidsPhaseTimes* mPhaseTimes = nullptr;
 
 private:
     void _buildNeighborGrid();

@@ -185,7 +185,11 @@ void Fluids::_prepareTypeRules()
 // finished reading the lists. Gravity is added with the pair forces.
 void Fluids::_densityPass()
 {
-    _packParticles();
+    FluidsPhaseTimes* const times = mPhaseTimes;
+    {
+        const FluidsPhaseTimer timer(times ? &times->mPack : nullptr);
+        _packParticles();
+    }
     _prepareTypeRules();
     mPairCount = 0;
     mPairs.mBlockCount = 0;
@@ -201,9 +205,20 @@ void Fluids::_densityPass()
     {
         const int batchEnd = std::min(turn + kTurnsPerBatch, mTurnCount);
         const unsigned firstBlock = mPairs.mBlockCount;
-        const int searched = _searchTurns(turn, batchEnd);
-        _pairQuantities(firstBlock, mPairs.mBlockCount);
-        const int removedIn = _walkContacts(turn, searched);
+        int searched;
+        {
+            const FluidsPhaseTimer timer(times ? &times->mSearch : nullptr);
+            searched = _searchTurns(turn, batchEnd);
+        }
+        {
+            const FluidsPhaseTimer timer(times ? &times->mDensity : nullptr);
+            _pairQuantities(firstBlock, mPairs.mBlockCount);
+        }
+        int removedIn;
+        {
+            const FluidsPhaseTimer timer(times ? &times->mContacts : nullptr);
+            removedIn = _walkContacts(turn, searched);
+        }
         if (removedIn >= 0 && removedIn + 1 < searched)
         {
             // The turns after it met a particle that is gone now.
@@ -225,6 +240,7 @@ void Fluids::_densityPass()
         turn = searched;
     }
     mInDensityPass = false;
+    const FluidsPhaseTimer timer(times ? &times->mPack : nullptr);
     if (searchedAgain)
     {
         _sumDensities();

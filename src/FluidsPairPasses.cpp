@@ -179,6 +179,13 @@ void Fluids::_pressureAndViscosity(float dt)
 // with it pushes.
 void Fluids::applyParticleConstraints()
 {
+    double* sink = nullptr;
+    if (mPhaseTimes)
+    {
+        sink = &mPhaseTimes->mConstraints[mPhaseTimes->mNextConstraintPass];
+        mPhaseTimes->mNextConstraintPass ^= 1;
+    }
+    const FluidsPhaseTimer timer(sink);
     const bool checked = _pairsMayBeStale();
     if (checked)
     {
@@ -204,17 +211,17 @@ void Fluids::applyParticleConstraints()
 }
 
 // The pairs one by one in list order, A's position in a register through
-// its run of pairs. A branch per pair decides whether it pushes: choosing the
-// result by a bit mask instead would make every pair wait for the one before
-// it (a push needs the position the last one left), which costs far more
-// than the mispredicted branches.
+// its run of pairs, so that a push sees every earlier one. A branch per pair
+// decides whether it pushes: choosing the result by a bit mask instead would
+// make every pair wait for the one before it (a push needs the position the
+// last one left), which costs far more than the mispredicted branches.
 void Fluids::_applyConstraints()
 {
     const float limitSqr = mConstraintDistanceSqr;
     const float limit = mConstraintDistance;
     const int* listA = mPairs.mListA.data();
     const int* listB = mPairs.mListB.data();
-    const float* mass = mPackedMass.data();
+    const float* listShare = mPairs.mListShare.data();
     Vector2* position = mWorkPosition.data();
     const unsigned count = mPairCount;
     for (unsigned n = 0; n < count;)
@@ -231,17 +238,14 @@ void Fluids::_applyConstraints()
             {
                 continue;
             }
-            const float bothMasses = mass[a] + mass[b];
-            if (!(bothMasses > 0.0f))
-            {
-                continue;
-            }
-            const float d = fastSqrt(d2);
-            const Vector2 normal = d > 1e-8f ? diff / d : diff;
+            // The push along the normal, as a multiple of the difference
+            // (the difference itself when the two nearly coincide).
+            const float d = FluidsSimd::fastSqrt(Floats{} + d2)[0];
             const float push = (limit - d) * CONSTRAINT_RESOLUTION_FACTOR;
-            const float r = mass[b] / bothMasses;
-            pa -= normal * push * r;
-            position[b] = pb + normal * push * (1.0f - r);
+            const float inverse = d > 1e-8f ? 1.0f / d : 1.0f;
+            const float share = listShare[n];
+            pa -= diff * (push * share * inverse);
+            position[b] = pb + diff * (push * (1.0f - share) * inverse);
         }
         position[a] = pa;
     }
