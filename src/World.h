@@ -355,6 +355,10 @@ public:
     void _emitCaveParticle(const MysteryCaveCallbackParameters& record);
     // One droplet of a spout's emission.
     void _emitDroplet(const Kestovar::Vector2& position);
+    // Replaces the play screen by the level's mystery variant (queued screen
+    // changes). A spout's reveal asks for it; update makes it at its end,
+    // once per request, when nothing of the step needs the world any more.
+    void _leaveForMysteryVariant();
 
     // Rules (WorldRules.cpp). The level's requirement words: the goal-item
     // set words are the world's, the rest go to the rules object when the
@@ -850,6 +854,8 @@ public:
     std::vector<Switch*> mFinishedSwitchAnims;
     // The object pass of update is walking mObjects.
     bool mUpdatingObjects = false;
+    // A mysterious spout asked to leave for the mystery variant.
+    bool mMysteryRevealPending = false;
 };
 
 } // namespace Ondrel

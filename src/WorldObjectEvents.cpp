@@ -362,23 +362,9 @@ void World::_spoutStateChangeCallback(void* params)
     const auto* record = static_cast<const Spout::SpoutCallbackParameters*>(params);
     if (record->mReason == Spout::SPOUT_MYSTERY_REVEAL)
     {
-        PropertyList level;
-        std::string variant = mImagePath;
-        variant.insert(variant.size() >= 4 ? variant.size() - 4 : 0, "__m");
-        level.setValueForKey("Level", Kestovar::Property(variant));
-        level.setValueForKey("CameraSize", Kestovar::Property(Vector2(64.0f, 96.0f)));
-        level.setValueForKey("CameraPos", Kestovar::Property(Vector2(0.0f, 0.0f)));
-        GameSettings::currentLevelIsBonus = false;
-        GameSettings::currentLevelIsSecret = false;
-        GameSettings::currentLevelName = "???";
-        Kestovar::ScreenManager::popAllScreens();
-        Kestovar::ScreenManager::pushScreen(GameSettings::SCREEN_PLAY, level);
-        PropertyList fade;
-        fade.setValueForKey(Kestovar::Transition::tk_pauseLength,
-                            Kestovar::Property(DEFAULT_TRANSITION_FADE_PAUSE_LENGTH));
-        GameSettings::setStandardFadeProperties(fade);
-        Kestovar::ScreenManager::commitScreenChanges(GameSettings::TRANSITION_FADE, DEFAULT_TRANSITION_FADE_LENGTH,
-                                                     fade);
+        // Leaving the level ends this world with its screen: the change is
+        // made once the step that asked for it has finished with the world.
+        mMysteryRevealPending = true;
     }
     else if (record->mReason == Spout::SPOUT_EMITTED)
     {
@@ -406,6 +392,25 @@ void World::_spoutStateChangeCallback(void* params)
     {
         mGameState->_notifySpoutActivity(record->mSpout);
     }
+}
+
+void World::_leaveForMysteryVariant()
+{
+    PropertyList level;
+    std::string variant = mImagePath;
+    variant.insert(variant.size() >= 4 ? variant.size() - 4 : 0, "__m");
+    level.setValueForKey("Level", Kestovar::Property(variant));
+    level.setValueForKey("CameraSize", Kestovar::Property(Vector2(64.0f, 96.0f)));
+    level.setValueForKey("CameraPos", Kestovar::Property(Vector2(0.0f, 0.0f)));
+    GameSettings::currentLevelIsBonus = false;
+    GameSettings::currentLevelIsSecret = false;
+    GameSettings::currentLevelName = "???";
+    Kestovar::ScreenManager::popAllScreens();
+    Kestovar::ScreenManager::pushScreen(GameSettings::SCREEN_PLAY, level);
+    PropertyList fade;
+    fade.setValueForKey(Kestovar::Transition::tk_pauseLength, Kestovar::Property(DEFAULT_TRANSITION_FADE_PAUSE_LENGTH));
+    GameSettings::setStandardFadeProperties(fade);
+    Kestovar::ScreenManager::commitScreenChanges(GameSettings::TRANSITION_FADE, DEFAULT_TRANSITION_FADE_LENGTH, fade);
 }
 
 void World::_emitDroplet(const Vector2& position)
