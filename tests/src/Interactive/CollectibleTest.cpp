@@ -213,3 +213,16 @@ TEST_F(CollectibleTest, FluidPassesThroughAndTheSpinStaysInItsRange)
         EXPECT_LE(std::fabs(item.mSpinSpeed), 0.0150005f);
     }
 }
+
+TEST_F(CollectibleTest, AChallengeLevelHidesNoCollectibles)
+{
+    openDatabase("");
+    mWorld = loadWith(soilLevel(), objectsFile({}));
+    mWorld->mChallengeLevel = true;
+    EXPECT_EQ(mWorld->_createObjectOfType("collectible", Vector2::Zero, 0.0f, Vector2::One), nullptr);
+    mWorld->mChallengeLevel = false;
+    InteractiveObject* item = mWorld->_createObjectOfType("collectible", Vector2::Zero, 0.0f, Vector2::One);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->mType, IOT_COLLECTIBLE);
+    delete item;
+}

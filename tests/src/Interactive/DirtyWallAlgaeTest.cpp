@@ -62,8 +62,8 @@ TEST_F(DevicesLevelTest, OnlyWaterContaminatedWaterAndLavaStartAWallDissolving)
         int fluid;
         bool dissolves;
     };
-    for (const Case c : {Case{FT_STEAM, false}, Case{FT_MUD, false}, Case{FT_WATER, true},
-                         Case{FT_CONTAMINATED, true}, Case{FT_LAVA, true}})
+    for (const Case c : {Case{FT_STEAM, false}, Case{FT_MUD, false}, Case{FT_WATER, true}, Case{FT_CONTAMINATED, true},
+                         Case{FT_LAVA, true}})
     {
         SCOPED_TRACE(c.fluid);
         auto* wall = loadOne<DirtyWall>(openLevel(30, 30), wallAt("15,15"));
@@ -308,9 +308,10 @@ TEST_F(DevicesLevelTest, AHiderFillsWithAlgaeThatContaminatedWaterEatsAndLavaBur
 
 TEST_F(DevicesLevelTest, TheChompMarkerEatsTheFirstAlgaeHiderOnly)
 {
-    mWorld = loadWith(openLevel(30, 30),
-                      objectsFile({{"first", "10,10", {{"Type", "algaehider"}, {"Filename", "/Objects/FOOD_APPLE.hs"}}},
-                                   {"second", "20,10", {{"Type", "algaehider"}, {"Filename", "/Objects/algae_hider.hs"}}}}));
+    mWorld =
+        loadWith(openLevel(30, 30),
+                 objectsFile({{"first", "10,10", {{"Type", "algaehider"}, {"Filename", "/Objects/FOOD_APPLE.hs"}}},
+                              {"second", "20,10", {{"Type", "algaehider"}, {"Filename", "/Objects/algae_hider.hs"}}}}));
     ASSERT_NE(find<AlgaeHider>(*mWorld, "first"), nullptr);
     mWorld->mVexleyFood = find<AlgaeHider>(*mWorld, "first");
 
@@ -320,8 +321,8 @@ TEST_F(DevicesLevelTest, TheChompMarkerEatsTheFirstAlgaeHiderOnly)
         int value;
     };
     // A marker with another value, a loop and an end eat nothing.
-    for (const Event e : {Event{Kestovar::AET_Marker, 1}, Event{Kestovar::AET_Looped, 0},
-                          Event{Kestovar::AET_Finished, -1}})
+    for (const Event e :
+         {Event{Kestovar::AET_Marker, 1}, Event{Kestovar::AET_Looped, 0}, Event{Kestovar::AET_Finished, -1}})
     {
         Kestovar::AnimationEventParameters event{nullptr, e.value, e.type};
         mWorld->_vexleyChompAnimationCallback(&event);

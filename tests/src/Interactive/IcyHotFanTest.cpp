@@ -170,8 +170,8 @@ TEST_F(IcyHotFanTest, DripsInQuickSuccessionAreSpreadApart)
 
 TEST_F(IcyHotFanTest, OtherFluidsCollideHotOnesNeverGlintAndTheGlowCanBeOff)
 {
-    mWorld = loadWith(openLevel(30, 30),
-                      objectsFile({icicleAt("15,10", {{"TemperatureType", "HOT"}, {"ShowGlow", "0"}})}));
+    mWorld =
+        loadWith(openLevel(30, 30), objectsFile({icicleAt("15,10", {{"TemperatureType", "HOT"}, {"ShowGlow", "0"}})}));
     auto* hot = find<IcyHot>(*mWorld, "icicle");
     ASSERT_NE(hot, nullptr);
     EXPECT_FALSE(hot->isColdIcicle());
@@ -235,14 +235,14 @@ TEST_F(IcyHotFanTest, GearsTurnNinetyToThreeHundredSixtyDegreesASecondByForce)
         const char* force;
         float degreesPerSecond;
     };
-    for (const Case c : {Case{"5", 90.0f}, Case{"10", 90.0f}, Case{"55", 225.0f}, Case{"100", 360.0f},
-                         Case{"250", 360.0f}})
+    for (const Case c :
+         {Case{"5", 90.0f}, Case{"10", 90.0f}, Case{"55", 225.0f}, Case{"100", 360.0f}, Case{"250", 360.0f}})
     {
         SCOPED_TRACE(c.force);
-        mWorld = loadWith(openLevel(30, 30),
-                          objectsFile({{"fan",
-                                        "15,10",
-                                        {{"Type", "fan"}, {"Filename", "/Objects/fan.hs"}, {"VacuumForce", c.force}}}}));
+        mWorld = loadWith(
+            openLevel(30, 30),
+            objectsFile(
+                {{"fan", "15,10", {{"Type", "fan"}, {"Filename", "/Objects/fan.hs"}, {"VacuumForce", c.force}}}}));
         auto* fan = find<Fan>(*mWorld, "fan");
         ASSERT_NE(fan, nullptr);
         ASSERT_EQ(fan->mGearIndices, std::vector<int>{0});
@@ -261,10 +261,13 @@ TEST_F(IcyHotFanTest, GearsTurnNinetyToThreeHundredSixtyDegreesASecondByForce)
 
 TEST_F(IcyHotFanTest, AFanFollowsItsDrainsVacuumAndTheWorldCountsItsSound)
 {
-    mWorld = loadWith(openLevel(30, 30),
-                      objectsFile({{"fan", "15,10", {{"Type", "fan"}, {"Filename", "/Objects/fan.hs"},
-                                                     {"VacuumOn", "0"}, {"ConnectedSpout", "drain"}}},
-                                   {"drain", "5,20", {{"Type", "spout"}, {"Filename", "/Objects/basic_drain.hs"}}}}));
+    mWorld = loadWith(
+        openLevel(30, 30),
+        objectsFile(
+            {{"fan",
+              "15,10",
+              {{"Type", "fan"}, {"Filename", "/Objects/fan.hs"}, {"VacuumOn", "0"}, {"ConnectedSpout", "drain"}}},
+             {"drain", "5,20", {{"Type", "spout"}, {"Filename", "/Objects/basic_drain.hs"}}}}));
     auto* fan = find<Fan>(*mWorld, "fan");
     auto* drain = find<Spout>(*mWorld, "drain");
     ASSERT_NE(fan, nullptr);
@@ -349,6 +352,33 @@ TEST_F(IcyHotFanTest, AVacuumPumpsItsTubesAQuarterPeriodApartAboutTheirRoots)
     // The gear keeps turning by its speed; the wobble does not set its angle.
     EXPECT_NEAR(vacuum->mSprites[0].mSprite->getLocalAngle() - gearRest, 6 * vacuum->gearSpeed() * PhysicsUpdateRate,
                 1e-4f);
-    EXPECT_NEAR(vacuum->mSprites[1].mSprite->getLocalAngle(), vacuum->mSpriteRestAngles[1] + 0.075f * std::sin(8.0f * t),
-                1e-5f);
+    EXPECT_NEAR(vacuum->mSprites[1].mSprite->getLocalAngle(),
+                vacuum->mSpriteRestAngles[1] + 0.075f * std::sin(8.0f * t), 1e-5f);
+}
+
+TEST(IcyHotTypeTest, AnObjectIsAnIcicleUntilItsDefinitionNamesAnotherType)
+{
+    struct Case
+    {
+        const char* objectType; // null: no key
+        const char* temperature;
+        bool coldIcicle;
+    };
+    for (const Case c : {Case{nullptr, nullptr, true}, Case{"ICICLE", "Cold", true}, Case{"stalactite", nullptr, false},
+                         Case{nullptr, "hot", false}, Case{"icicle", "lukewarm", true}})
+    {
+        SCOPED_TRACE(std::string(c.objectType ? c.objectType : "-") + " " + (c.temperature ? c.temperature : "-"));
+        IcyHot object;
+        Kestovar::PropertyList properties;
+        if (c.objectType != nullptr)
+        {
+            properties.setValueForKey("ObjectType", Kestovar::Property(std::string(c.objectType)));
+        }
+        if (c.temperature != nullptr)
+        {
+            properties.setValueForKey("TemperatureType", Kestovar::Property(std::string(c.temperature)));
+        }
+        object.setProperties(properties);
+        EXPECT_EQ(object.isColdIcicle(), c.coldIcicle);
+    }
 }
