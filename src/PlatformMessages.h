@@ -86,6 +86,8 @@ enum PlatformMessageId : int
     MID_SocialAvailable = 70,
     MID_SocialLoginQuery = 71,
     MID_SocialLoginStatus = 72,
+    // The like button may be used again.
+    MID_LikeButtonEnabled = 73,
     MID_SocialLogin = 74,
     MID_SocialLogout = 75,
     MID_SocialFeedPost = 76,

@@ -6,7 +6,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-cmake --build "$BUILD" --target fontgen spritegen curvepack uigen titlegen levelgen worldgen >/dev/null
+cmake --build "$BUILD" --target fontgen spritegen curvepack uigen selectgen titlegen levelgen worldgen >/dev/null
 
 DEJAVU=/usr/share/fonts/truetype/dejavu
 FONTGEN="$BUILD/tools/fontgen/fontgen"
@@ -27,6 +27,7 @@ mkdir -p "$ROOT/content/Fonts"
 # The interface textures of the dialogues, the alert and the notifications.
 mkdir -p "$ROOT/content/Textures"
 "$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" >/dev/null
+"$BUILD/tools/selectgen/selectgen" --content "$ROOT/content" >/dev/null
 
 # The title screen's textures, logo, menu characters and TV clips.
 mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"

@@ -36,7 +36,9 @@ Services::Services(const ServicesOptions& options)
       gameCentre(gameCentreOptions(options, queue)), links(linkOptions(options)), push(poster(queue)),
       reachability(options.settings.flag("network_reachable", false) ? Reachability::ReachableViaLocalNetwork
                                                                      : Reachability::NotReachable,
-                   poster(queue))
+                   poster(queue)),
+      social(options.libraryFolder.empty() ? std::filesystem::path() : options.libraryFolder / kSocialNetworkFileName,
+             options.settings.flag("social_login_allowed", true))
 {
     reachability.setHostName(options.settings.text("reachability_host", "www.debian.org"));
 }

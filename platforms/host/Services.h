@@ -11,6 +11,7 @@
 //   host/IdleTimer.h           the screen's sleep timer (SDL's screen saver)
 //   host/PushNotifications.h   remote notifications: registration always fails here
 //   host/Reachability.h        network reachability: a settable status, offline by default
+//   host/SocialNetwork.h       the social network: a local account, level likes and stories (JSON file)
 //   host/ServiceSettings.h     identifiers, keys, secrets and hosts of those services
 //   host/MainThreadQueue.h     answers that arrive later, run on the game loop's thread
 //
@@ -28,6 +29,7 @@
 #include "PushNotifications.h"
 #include "Reachability.h"
 #include "ServiceSettings.h"
+#include "SocialNetwork.h"
 
 #include <filesystem>
 #include <memory>
@@ -46,6 +48,7 @@ struct ServicesOptions
 inline constexpr const char* kAnalyticsFileName = "analytics.jsonl";
 inline constexpr const char* kGameCentreFileName = "gamecentre.json";
 inline constexpr const char* kServiceSettingsFileName = "services.json";
+inline constexpr const char* kSocialNetworkFileName = "social.json";
 
 struct Services
 {
@@ -64,6 +67,7 @@ struct Services
     IdleTimer idleTimer;
     PushNotifications push;
     Reachability reachability;
+    SocialNetwork social;
 };
 
 } // namespace Kestovar::Host

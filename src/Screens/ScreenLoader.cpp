@@ -7,13 +7,16 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_Popup.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
 #include "Screens/Screen_TitleMenu.h"
 #include "Screens/Screen_WaterTest.h"
+#include "Screens/Screen_WorldSelect.h"
 #include "Utilities/Logger.h"
 
 namespace Ondrel
@@ -34,13 +37,13 @@ GameScreen* make()
 // in place of the null.
 const ScreenLoader::Entry kScreens[] = {
     {ST_WaterTest, "Screen_WaterTest", make<Screen_WaterTest>},
-    {ST_LevelSelect, "Screen_LevelSelect", nullptr},
+    {ST_LevelSelect, "Screen_LevelSelect", make<Screen_LevelSelect>},
     {ST_TitleMenu, "Screen_TitleMenu", make<Screen_TitleMenu>},
     {ST_MainMenu, "Screen_MainMenu", make<Screen_MainMenu>},
-    {ST_WorldSelect, "Screen_WorldSelect", nullptr},
+    {ST_WorldSelect, "Screen_WorldSelect", make<Screen_WorldSelect>},
     {ST_MenuOverlay, "Screen_MenuOverlay", make<Screen_MenuOverlay>},
     {ST_Settings, "Screen_Settings", make<Screen_Settings>},
-    {ST_Popup, "Screen_Popup", nullptr},
+    {ST_Popup, "Screen_Popup", make<Screen_Popup>},
     {ST_Editor, "Screen_Editor", nullptr},
     {ST_EditorObjectSelect, "Screen_EditorObjectSelect", nullptr},
     {ST_EditorObjectEditor, "Screen_EditorObjectEditor", nullptr},

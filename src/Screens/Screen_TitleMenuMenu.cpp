@@ -4,6 +4,7 @@
 
 #include "GameSettings.h"
 #include "PlatformMessages.h"
+#include "Screens/MenuSupport.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/ScreenTypes.h"
 
@@ -48,6 +49,9 @@ const std::string kTobbelTimeouts[] = {"Tobbel_Timeout1", "Tobbel_Timeout2"};
 const std::string kZorritIdle[] = {"Zorrit_Idle"};
 const std::string kZorritSelected[] = {"Zorrit_Selected"};
 const std::string kZorritTimeouts[] = {"Zorrit_Timeout1", "Zorrit_Timeout2"};
+
+// The seasonal pack the lead character starts.
+const char* const kSeasonalPack = "LP_ZQJ_AMORINE";
 
 constexpr float kPi = 3.14159265358979f;
 // Platform device flag of tablets.
@@ -398,8 +402,19 @@ void Screen_TitleMenu::_zorritAnimationEventCallback(void* data)
 void Screen_TitleMenu::startSeasonalPack()
 {
     GameSettings::currentStoryline = OndrelConstants::ST_TOBBEL;
-    bool showsLevelSelect = false;
-    GameSettings::goPlayPack("LP_ZQJ_AMORINE", 0, showsLevelSelect);
+    if (GameSettings::packContainsLevels(kSeasonalPack))
+    {
+        bool showsLevelSelect = false;
+        GameSettings::goPlayPack(kSeasonalPack, 0, showsLevelSelect);
+    }
+    else
+    {
+        // Without the seasonal pack's levels the character leads to the
+        // pack select, so that the player still has a way to every pack.
+        ScreenManager::popAllScreens();
+        ScreenManager::pushScreen(ST_WorldSelect);
+        MenuSupport::commitStandardFade();
+    }
     sendMessage(MID_ShowInterstitial2);
     PropertyList screen;
     screen.setValueForKey("ScreenName", Property(8));

@@ -2,7 +2,8 @@
 // downloadable content, the sibling game's content, cloud progress, the
 // social network, the micro-blog and level likes. Where a service does not
 // exist on this machine, an id answers as the service's absence makes it
-// answer: no connection, nothing to download, not logged in, no cloud store.
+// answer: no connection, nothing to download, no cloud store. The social
+// network and the level likes are the host's local stand-in.
 
 #include "OndrelViewController.h"
 
@@ -124,6 +125,7 @@ void OndrelViewController::sizeCheck(const std::string& path)
 bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
 {
     const PropertyList& properties = message.mProperties;
+    Kestovar::Host::SocialNetwork* social = mContext.services != nullptr ? &mContext.services->social : nullptr;
     PropertyList reply;
     switch (message.getId())
     {
@@ -196,12 +198,28 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             handled = false;
             return true;
         case MID_SocialLoginQuery:
-            reply.setValueForKey("isLoggedIn", Property(0));
+            reply.setValueForKey("isLoggedIn", Property(social != nullptr && social->isLoggedIn() ? 1 : 0));
             broadcastReply(MID_SocialLoginStatus, reply);
             handled = true;
             return true;
-        case MID_SocialLogin:
+        case MID_SocialLogin: {
+            const bool loggedIn = social != nullptr && (social->isLoggedIn() || social->logIn());
+            reply.setValueForKey("isLoggedIn", Property(loggedIn ? 1 : 0));
+            broadcastReply(MID_SocialLoginStatus, reply);
+            writePlayerData("FacebookLoggedIn", loggedIn ? 1 : 0);
+            handled = true;
+            return true;
+        }
         case MID_SocialLogout:
+            if (social != nullptr && social->isLoggedIn())
+            {
+                social->logOut();
+                reply.setValueForKey("isLoggedIn", Property(0));
+                broadcastReply(MID_SocialLoginStatus, reply);
+                writePlayerData("FacebookLoggedIn", 0);
+            }
+            handled = true;
+            return true;
         case MID_CloudClear: handled = true; return true;
         case MID_CloudAvailableQuery:
             reply.setValueForKey("iCloudAvailable", Property(mICloudAvailable ? 1 : 0));
@@ -210,16 +228,42 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             return true;
         case MID_LikesPreparePack:
         case MID_LikesRefresh:
-        case MID_LikesQuery:
-        case MID_LikeLevel:
-            // No likes store exists here: every pack is unknown and no album
-            // can be fetched, so nothing follows.
-            if (hasKeys(properties, {"LevelPackID"}))
-                Logger::printf(kChannel, Logger::Debug, "levelPackID: %s\n",
-                               properties["LevelPackID"].asString().c_str());
+            // The local network knows every level: there is nothing to fetch.
             handled = true;
             return true;
-        case MID_PublishSocialAction: handled = true; return true;
+        case MID_LikesQuery:
+        case MID_LikeLevel: {
+            handled = true;
+            if (social == nullptr || !hasKeys(properties, {"LevelPackID", "LevelID"}))
+                return true;
+            const std::string album = properties["LevelPackID"].asString();
+            const int level = properties["LevelID"].asInt();
+            Logger::printf(kChannel, Logger::Debug, "levelPackID: %s\n", album.c_str());
+            if (message.getId() == MID_LikeLevel)
+            {
+                PropertyList result;
+                result.setValueForKey("LikeSuccessful", Property(social->like(album, level) ? 1 : 0));
+                broadcastReply(MID_LikeResult, result);
+            }
+            const Kestovar::Host::SocialNetwork::Likes likes = social->likesOf(album, level);
+            reply.setValueForKey("NumberLikes", Property(likes.count));
+            reply.setValueForKey("UserLikes", Property(likes.userLikes ? 1 : 0));
+            broadcastReply(MID_LikesCount, reply);
+            return true;
+        }
+        case MID_PublishSocialAction:
+            handled = true;
+            // A story needs all five parts; one the network refuses (not
+            // logged in, no such picture) is not answered.
+            if (social != nullptr &&
+                hasKeys(properties, {"ActionType", "ObjectType", "ObjectTitle", "AlbumName", "PhotoCaption"}) &&
+                social->publish({properties["ActionType"].asString(), properties["ObjectType"].asString(),
+                                 properties["ObjectTitle"].asString(), properties["AlbumName"].asString(),
+                                 properties["PhotoCaption"].asInt()}))
+            {
+                broadcastReply(MID_SocialActionPublished, reply);
+            }
+            return true;
         case MID_DownloadSizeCheck:
             sizeCheck(properties["FileName"].asString());
             handled = true;

@@ -41,12 +41,16 @@ private:
     std::string mPath;
 };
 
-// What the overlay asked of the play screen.
+// What the overlay and the result popup asked of the play screen.
 struct PlayScreenCalls
 {
     std::vector<bool> preloads;
     // {fade, skip} of each nextLevel.
     std::vector<std::pair<bool, bool>> nextLevels;
+    std::vector<bool> replays;
+    std::vector<bool> drawPauses;
+    // What finishedLoading answers.
+    bool loaded = true;
 };
 
 // The play screen's stand-in (screen 1).
@@ -61,6 +65,9 @@ public:
     void handleEvent(int, const Kestovar::Widget::WidgetActionRet&, Kestovar::Widget*) override {}
     void preloadLevel(bool commit) override { mCalls.preloads.push_back(commit); }
     void nextLevel(bool fade, bool skip) override { mCalls.nextLevels.push_back({fade, skip}); }
+    void replayLevel(bool fade) override { mCalls.replays.push_back(fade); }
+    bool finishedLoading() const override { return mCalls.loaded; }
+    void setIsDrawPause(bool pause) override { mCalls.drawPauses.push_back(pause); }
 
 private:
     PlayScreenCalls& mCalls;

@@ -13,13 +13,16 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_Popup.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
 #include "Screens/Screen_TitleMenu.h"
 #include "Screens/Screen_WaterTest.h"
+#include "Screens/Screen_WorldSelect.h"
 #include "support/engine/QuietLogs.h"
 #include "support/engine/ScreenFixtures.h"
 
@@ -61,6 +64,9 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_TitleMenu, typeid(Screen_TitleMenu)},
         {ST_MainMenu, typeid(Screen_MainMenu)},
         {ST_AgeSelectPopup, typeid(Screen_AgeSelectPopup)},
+        {ST_Popup, typeid(Screen_Popup)},
+        {ST_LevelSelect, typeid(Screen_LevelSelect)},
+        {ST_WorldSelect, typeid(Screen_WorldSelect)},
     };
     ScreenLoader loader;
     std::size_t count = 0;

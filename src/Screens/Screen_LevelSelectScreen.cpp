@@ -1,0 +1,790 @@
+// The level select as the player sees it: the layout and its binding, the
+// frame, the drawing bands, taps and the platform's answers.
+
+#include "Screens/Screen_LevelSelect.h"
+
+#include "GameConstants.h"
+#include "GameSettings.h"
+#include "PlatformMessages.h"
+#include "PlayerDatabase.h"
+#include "Screens/MenuSupport.h"
+#include "Screens/ScreenTypes.h"
+#include "Screens/SelectText.h"
+#include "SeaweedStrand.h"
+
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/GUI/Widget_PushButton.h"
+#include "Graphics/GraphicsGL.h"
+#include "Graphics/Textures/TextureManager.h"
+#include "Screens/ScreenManager.h"
+#include "Sound/SoundManager.h"
+#include "Text/TextManager.h"
+#include "Utilities/PlatformManager.h"
+#include "Utilities/Random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+constexpr int W_BACK = 1;
+constexpr int W_STAR_COUNTER = 2;
+constexpr int W_BACKDROP = 100;
+constexpr int W_SWAY_BACK = 102;
+constexpr int W_SWAY_FRONT = 103;
+constexpr int W_SHARE_MICROBLOG = 200;
+constexpr int W_SHARE_SOCIAL = 201;
+constexpr int W_ACHIEVEMENTS = 202;
+constexpr int W_EDITOR_VIEW = 700;
+constexpr int W_DECORATION_FIRST = 1100;
+constexpr int W_CHEST_BODY = 3021;
+constexpr int W_CHEST_LID = 3022;
+constexpr int W_GIFT_PICTURE_FIRST = 3010;
+constexpr int W_STRAND_BACK_FIRST = 3030;
+constexpr int W_STRAND_FRONT_FIRST = 3040;
+constexpr int W_LIGHTING = 4000;
+constexpr int W_VIDEO = 6000;
+constexpr int W_TEST_ONE_DATED = 99999;
+constexpr int W_TEST_ALL_DATED = 999999;
+constexpr int TYPE_DATED = 2;
+constexpr int DIALOGUE_NO_CONNECTION = 6;
+constexpr int TABLET = 0x4000;
+constexpr int LANGUAGE_JAPANESE = 9;
+
+// The game's account on the micro-blog service, at the head of a shared post.
+const char* const kMicroBlogHandle = "@ondrelgame";
+
+const char* const kDecorationSprites[5] = {"/Sprites/Gift_Orange.sprite", "/Sprites/Gift_Red.sprite",
+                                           "/Sprites/Gift_Blue.sprite", "/Sprites/Gift_Green.sprite",
+                                           "/Sprites/hanging_decorations.sprite"};
+
+SharedPtr<Texture> texture(const std::string& path)
+{
+    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
+}
+
+Vector2 worldSize(const Widget* w)
+{
+    return w->mBaseSize * w->getWorldScale();
+}
+
+// The frame width of a sprite's animation, 0 when it has none.
+float frameWidth(const Sprite& sprite, const std::string& animation)
+{
+    SharedPtr<SpriteAnimation> a = sprite.getAnimation(animation);
+    if (a.isNull())
+    {
+        return 0.0f;
+    }
+    return a->getFrameSize().x;
+}
+
+void fadeButton(Widget_PushButton* button, int c, const Color& text, float m)
+{
+    if (button == nullptr)
+    {
+        return;
+    }
+    button->mNormalColor = Color(c, c, c, c);
+    button->mTextColor = Color(text.r - static_cast<int>(m * static_cast<float>(text.r)),
+                               text.g - static_cast<int>(m * static_cast<float>(text.g)),
+                               text.b - static_cast<int>(m * static_cast<float>(text.b)),
+                               text.a - static_cast<int>(m * static_cast<float>(text.a)));
+}
+
+} // namespace
+
+void Screen_LevelSelect::_buildUI()
+{
+    const std::string path = [] {
+        switch (GameSettings::currentStoryline)
+        {
+            case OndrelConstants::ST_MYSTERY: return "/Data/SN_LevelSelect_Mystery.xml";
+            case OndrelConstants::ST_LOSTLEVELS: return "/Data/SN_LevelSelect_Lost.xml";
+            case OndrelConstants::ST_VEXLEY: return "/Data/SN_LevelSelect_Vexley.xml";
+            default:
+                return GameSettings::currentLevelPackName == "LP_BOLTWICK" ? "/Data/SN_LevelSelect-Lite_Boltwick.xml"
+                                                                           : "/Data/SN_LevelSelect.xml";
+        }
+    }();
+    loadLayout(path, &Screen_LevelSelect::_finishedLoadingWidgets);
+}
+
+void Screen_LevelSelect::_finishedLoadingWidgets(void* data)
+{
+    if (data == nullptr || !*static_cast<bool*>(data))
+    {
+        return;
+    }
+    auto* first = widgetAs<Widget_PushButton>(FIRST_LEVEL_BUTTON);
+    if (first == nullptr)
+    {
+        return;
+    }
+    mButtonWorldSize = worldSize(first);
+    first->mText = "1";
+    first->_resizeFont();
+    mButtonTextScale = first->mTextScale;
+    first->mText = "";
+    first->_resizeFont();
+    _copyTemplateButtons();
+    mButtonTextColor = first->mTextColor;
+    if (GameSettings::currentStoryline == OndrelConstants::ST_LOSTLEVELS)
+    {
+        _buildChest();
+    }
+    for (int k = 0; k < 5; ++k)
+    {
+        Widget* place = widget(W_DECORATION_FIRST + k);
+        if (place == nullptr)
+        {
+            continue;
+        }
+        auto decoration = std::make_unique<Sprite>("decoration" + std::to_string(k + 1), place->getWorldPosition(),
+                                                   0.0f, Vector2(1.0f, 1.0f), 0);
+        decoration->loadFromXML(kDecorationSprites[k], SharedPtr<Callback>());
+        const float frame = frameWidth(*decoration, "Idle");
+        if (frame > 0.0f)
+        {
+            const float k0 = worldSize(place).x / frame * (k < 4 ? 0.4f : 1.0f);
+            decoration->setLocalScale(Vector2(k0, k0));
+        }
+        decoration->setLayer(place->getLayer());
+        decoration->playAnimation("Idle");
+        mDecorations.push_back(std::move(decoration));
+    }
+
+    _loadLevelList();
+    _showPackArt();
+
+    const std::string& pack = GameSettings::currentLevelPackName;
+    if (pack.empty())
+    {
+        for (int i = 0; i < MAX_ROWS; ++i)
+        {
+            if (Widget* button = widget(FIRST_LEVEL_BUTTON + i))
+            {
+                button->mVisible = false;
+            }
+        }
+    }
+    _fillStarCounter();
+    if (auto* back = widgetAs<Widget_Label>(W_SWAY_BACK))
+    {
+        back->setTileAnimation(Vector2(0.001f, 0.0f));
+    }
+    if (auto* front = widgetAs<Widget_Label>(W_SWAY_FRONT))
+    {
+        front->setTileAnimation(Vector2(0.0005f, 0.0f));
+    }
+    if (auto* view = widgetAs<Widget_PushButton>(W_EDITOR_VIEW))
+    {
+        view->mText = "TEXT";
+        view->_resizeFont();
+    }
+    if (auto* share = widgetAs<Widget_PushButton>(W_SHARE_MICROBLOG))
+    {
+        mShareTextColor = share->mTextColor;
+    }
+    if (GameSettings::currentStoryline == OndrelConstants::ST_LOSTLEVELS)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            if (auto* picture = widgetAs<Widget_Label>(W_GIFT_PICTURE_FIRST + k))
+            {
+                picture->setBGTexture(texture("/Textures/ZQJ_LL_GIFT_" + std::to_string(k + 1) + "_" + pack + ".png"));
+            }
+        }
+        _buildStrands();
+    }
+    if (!GameSettings::isUserAtLeast13())
+    {
+        for (int id : {W_SHARE_MICROBLOG, W_SHARE_SOCIAL})
+        {
+            if (Widget* share = widget(id))
+            {
+                share->mVisible = false;
+            }
+        }
+    }
+}
+
+void Screen_LevelSelect::_copyTemplateButtons()
+{
+    auto* first = widgetAs<Widget_PushButton>(FIRST_LEVEL_BUTTON);
+    for (int id = FIRST_LEVEL_BUTTON + 1; id < FIRST_LEVEL_BUTTON + MAX_ROWS; ++id)
+    {
+        auto* button = widgetAs<Widget_PushButton>(id);
+        if (button == nullptr)
+        {
+            continue;
+        }
+        button->setBaseSize(first->mBaseSize);
+        button->setLayer(first->getLayer());
+        button->setNormalTexture(first->mNormalTexture);
+        button->_applyTile();
+        button->mTextColor = first->mTextColor;
+        button->mTextOffset = first->mTextOffset;
+        button->mHilightTextOffset = first->mHilightTextOffset;
+        button->mEdgePaddingH = first->mEdgePaddingH;
+        button->mEdgePaddingV = first->mEdgePaddingV;
+        button->_resizeFont();
+        button->setFont("outlined");
+        button->mReactOnDown = first->mReactOnDown;
+    }
+}
+
+void Screen_LevelSelect::_buildChest()
+{
+    Widget* body = widget(W_CHEST_BODY);
+    Widget* lid = widget(W_CHEST_LID);
+    if (body == nullptr || lid == nullptr)
+    {
+        return;
+    }
+    mChestLid = std::make_unique<Sprite>("treasureLid", lid->getWorldPosition(), 0.0f, Vector2(1.0f, 1.0f), 0);
+    mChestLid->loadFromXML("/Sprites/ChestLid.sprite", SharedPtr<Callback>());
+    mChestLid->setEventCallback(guarded(&Screen_LevelSelect::_treasureSpriteAnimationEventCallback));
+    if (SharedPtr<SpriteAnimation> open = mChestLid->getAnimation("Open"); !open.isNull())
+    {
+        open->addMarkerEvent(0.3667f, 0);
+    }
+    mChestBody = std::make_unique<Sprite>("treasureFront", body->getWorldPosition(), 0.0f, Vector2(1.0f, 1.0f), 0);
+    mChestBody->loadFromXML("/Sprites/ChestBody.sprite", SharedPtr<Callback>());
+    mChestLid->setLayer(lid->getLayer());
+    mChestBody->setLayer(body->getLayer());
+    const float frame = frameWidth(*mChestBody, "Open");
+    if (frame > 0.0f)
+    {
+        const float k = worldSize(body).x / frame;
+        mChestLid->setLocalScale(Vector2(k, k));
+        mChestBody->setLocalScale(Vector2(k, k));
+    }
+}
+
+void Screen_LevelSelect::_buildStrands()
+{
+    for (int first : {W_STRAND_BACK_FIRST, W_STRAND_FRONT_FIRST})
+    {
+        auto& strands = first == W_STRAND_BACK_FIRST ? mStrandsBack : mStrandsFront;
+        for (int id = first; id < first + 10; ++id)
+        {
+            auto* place = widgetAs<Widget_Label>(id);
+            if (place == nullptr)
+            {
+                continue;
+            }
+            const Vector2 size = worldSize(place);
+            auto strand = std::make_unique<SeaweedStrand>();
+            const float phase = static_cast<float>(Random::global().below(10001)) * 0.00013089969f;
+            strand->init(size.x, size.y, 5, place->getWorldPosition(), 4.0f, phase);
+            strand->setTexture(place->mBGTexture);
+            strands.push_back(std::move(strand));
+        }
+    }
+}
+
+void Screen_LevelSelect::_showPackArt()
+{
+    const std::string& pack = GameSettings::currentLevelPackName;
+    if (GameSettings::currentLevelPackIndex == -1)
+    {
+        return;
+    }
+    auto it = PlayerDatabase::rows("SELECT TileTexture, LightingColor FROM LevelPackInfo WHERE PackName=?", {pack});
+    if (!it.next())
+    {
+        return;
+    }
+    const std::string tile = it.getStringAtIndex(0);
+    if (GameSettings::currentStoryline != OndrelConstants::ST_LOSTLEVELS && !tile.empty())
+    {
+        if (auto* backdrop = widgetAs<Widget_Label>(W_BACKDROP))
+        {
+            backdrop->setBGTexture(texture("/Textures/" + tile + ".jpg"));
+        }
+        if (GameSettings::currentStoryline == OndrelConstants::ST_TOBBEL)
+        {
+            if (auto* lighting = widgetAs<Widget_Label>(W_LIGHTING))
+            {
+                lighting->setBGTexture(texture("/Textures/" + tile + "_lighting.png"));
+            }
+        }
+        mLightingColor = it.getColorAtIndex(1);
+    }
+
+    // The share buttons are offered once the pack is complete.
+    int rows = 0;
+    int stars = 0;
+    PlayerDatabase::firstInt("SELECT COUNT(*) FROM LevelInfo WHERE PackName=?", {pack}, rows);
+    PlayerDatabase::firstInt("SELECT IFNULL(SUM(Stars), 0) FROM LevelInfo WHERE PackName=?", {pack}, stars);
+    if ((stars >= rows && pack.find("_MYSTERY") != std::string::npos) || stars >= 3 * rows)
+    {
+        sendMessage(MID_MicroBlogAvailableQuery);
+        sendMessage(MID_SocialAvailableQuery);
+    }
+    else
+    {
+        for (int id : {W_SHARE_MICROBLOG, W_SHARE_SOCIAL})
+        {
+            if (Widget* share = widget(id))
+            {
+                share->mVisible = false;
+            }
+        }
+    }
+}
+
+void Screen_LevelSelect::_fillStarCounter()
+{
+    auto* counter = widgetAs<Widget_Label>(W_STAR_COUNTER);
+    if (counter == nullptr)
+    {
+        return;
+    }
+    const std::string& pack = GameSettings::currentLevelPackName;
+    int earned = 0;
+    int possible = 0;
+    if (!pack.empty())
+    {
+        int counted = 0;
+        PlayerDatabase::firstInt("SELECT IFNULL(SUM(Stars), 0) FROM LevelInfo WHERE PackName=?", {pack}, earned);
+        PlayerDatabase::firstInt("SELECT COUNT(*) FROM LevelInfo WHERE PackName=? AND IgnoreInStarCount=0", {pack},
+                                 counted);
+        possible = GameSettings::currentStoryline == OndrelConstants::ST_MYSTERY ? counted : 3 * counted;
+    }
+    counter->setText(std::to_string(earned) + "/" + std::to_string(possible));
+    if (PlatformManager::getInstancePtr()->getDeviceClass() == TABLET &&
+        static_cast<int>(TextManager::mCurrentLanguage) == LANGUAGE_JAPANESE)
+    {
+        counter->mTextScale = 2.0f;
+        counter->_setTextTopLeft();
+    }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Screen_LevelSelect::update(float elapsedSeconds, bool isTopScreen)
+{
+    (void)isTopScreen;
+    const float dt = elapsedSeconds;
+    mElapsed += dt;
+    for (auto& strand : mStrandsBack)
+    {
+        strand->update(dt);
+    }
+    for (auto& strand : mStrandsFront)
+    {
+        strand->update(dt);
+    }
+    _startLevelIfRequested();
+    for (int id : mStarburstIds)
+    {
+        if (Widget* burst = widget(id))
+        {
+            // A fixed turn per frame.
+            burst->setRotation(burst->getWorldAngle() * 57.2957763f + 0.333f);
+        }
+    }
+    _updatePressPulse(dt);
+    if (mUnlockDelay > 0.0f)
+    {
+        mUnlockDelay -= dt;
+        if (mUnlockDelay < 0.0f)
+        {
+            mStartUnlocks = true;
+        }
+    }
+    _updateUnlockChain(dt);
+    _updateChestRise(dt);
+    _updateShare(dt);
+    _updateParticles(dt);
+    if (auto* back = widgetAs<Widget_Label>(W_SWAY_BACK))
+    {
+        back->setTileAnimation(Vector2(std::sin(mElapsed * 0.3333f) * 0.002f, 0.0f));
+        if (auto* front = widgetAs<Widget_Label>(W_SWAY_FRONT))
+        {
+            front->setTileAnimation(Vector2(std::sin((mElapsed - 2.0f) * 0.3333f) * 0.001f, 0.0f));
+        }
+    }
+    if (mMusicFadeTimer > 0.0f)
+    {
+        mMusicFadeTimer = std::max(0.0f, mMusicFadeTimer - dt);
+        if (GameSettings::musicOn)
+        {
+            SoundManager::getInstancePtr()->setMusicVolume(mMusicFadeTimer /
+                                                           (OndrelConstants::DEFAULT_TRANSITION_FADE_LENGTH * 0.5f));
+        }
+    }
+    _updateBonusFade(dt);
+    if (mChestBody)
+    {
+        mChestBody->update(dt);
+    }
+    if (mChestLid)
+    {
+        mChestLid->update(dt);
+    }
+    for (auto& decoration : mDecorations)
+    {
+        decoration->update(dt);
+    }
+    mWidgetMgr->update(dt);
+}
+
+void Screen_LevelSelect::_startLevelIfRequested()
+{
+    if (!mPlayRequested)
+    {
+        return;
+    }
+    mPlayRequested = false;
+    const int index = GameSettings::currentLevelIndex;
+    const auto& files = GameSettings::currentLevelPackName.empty() ? GameSettings::mLevelList : mLevelFilenames;
+    if (index < 0 || static_cast<std::size_t>(index) >= files.size())
+    {
+        return;
+    }
+    GameSettings::goPlayLevel(files[static_cast<std::size_t>(index)], -1,
+                              {static_cast<int>(GameSettings::currentStoryline)});
+    mMusicFadeTimer = OndrelConstants::DEFAULT_TRANSITION_FADE_LENGTH * 0.5f;
+}
+
+void Screen_LevelSelect::_updatePressPulse(float dt)
+{
+    if (mPressTimer <= 0.0f)
+    {
+        return;
+    }
+    mPressTimer = std::max(0.0f, mPressTimer - dt);
+    const float a = evaluateOr(mPressCurve, (0.5f - mPressTimer) * 2.0f);
+    if (Widget* button = widget(mPressedButtonId))
+    {
+        button->setBaseSize(
+            Vector2(mButtonWorldSize.x * (0.75f + 0.25f * a), mButtonWorldSize.y * (1.25f - 0.25f * a)));
+    }
+}
+
+void Screen_LevelSelect::_updateShare(float dt)
+{
+    if (!mShareActive)
+    {
+        return;
+    }
+    switch (mShareStep)
+    {
+        case 1:
+            mShareTimer += dt;
+            if (mShareTimer > 1.0f)
+            {
+                mShareTimer = 1.0f;
+                mShareStep = 3;
+            }
+            break;
+        case 3: {
+            PropertyList post;
+            post.setValueForKey("message", Property(std::string(kMicroBlogHandle) + " " +
+                                                    SelectText::fillValue(TextManager::getString("TRI_DUCK_PACK_SHARE"),
+                                                                          TextManager::getString("TITLE_AMORINE")) +
+                                                    " #plinthwell"));
+            post.setValueForKey("capture_screen", Property(1));
+            sendMessage(MID_MicroBlogPost, post);
+            mShareStep = 2;
+            break;
+        }
+        case 2:
+            mShareTimer -= dt;
+            if (mShareTimer <= 0.0f)
+            {
+                mShareStep = 0;
+                mShareTimer = 0.0f;
+                mShareActive = false;
+                MenuSupport::sendShowAd(ST_LevelSelect);
+            }
+            break;
+        default: break;
+    }
+    const float f = mShareTimer * 1.6666666f;
+    const int c = f >= 1.0f ? 0 : (f <= 0.0f ? 255 : 255 + static_cast<int>(f * -255.0f));
+    const float m = std::clamp(f, 0.0f, 1.0f);
+    for (int id : {W_SHARE_MICROBLOG, W_SHARE_SOCIAL})
+    {
+        fadeButton(widgetAs<Widget_PushButton>(id), c, mShareTextColor, m);
+    }
+}
+
+void Screen_LevelSelect::_updateBonusFade(float dt)
+{
+    if (mBonusFadeTimer <= 0.0f)
+    {
+        return;
+    }
+    mBonusFadeTimer -= dt;
+    const float m = mBonusFadeTimer <= 0.0f ? 0.0f : std::min(1.0f, mBonusFadeTimer);
+    const int c = mBonusFadeTimer >= 1.0f ? 0 : (mBonusFadeTimer <= 0.0f ? 255 : 255 + static_cast<int>(m * -255.0f));
+    fadeButton(widgetAs<Widget_PushButton>(mBonusFadeButtonId), c, mButtonTextColor, m);
+}
+
+void Screen_LevelSelect::draw(int layer)
+{
+    if (layer == 0)
+    {
+        return;
+    }
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0.0f, screen.x, screen.y, 0.0f, 0.1f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -0.11f);
+    auto band = [this](auto&& body) {
+        mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+        body();
+        mSpriteBatch.flush();
+    };
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    band([this] { mWidgetMgr->drawLayerRange(mSpriteBatch, 0, 0); });
+    GraphicsGL::setAlphaBlending(true, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+    band([this] { mWidgetMgr->drawLayerRange(mSpriteBatch, 1, 1); });
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    band([this] {
+        if (mDecorations.size() > 4)
+        {
+            mDecorations[4]->draw(&mSpriteBatch);
+        }
+        mWidgetMgr->drawLayerRange(mSpriteBatch, 2, 3);
+        for (auto& gift : mUnlockSprites)
+        {
+            gift->draw(&mSpriteBatch);
+        }
+    });
+    band([this] {
+        for (std::size_t k = 0; k < mDecorations.size() && k < 4; ++k)
+        {
+            mDecorations[k]->draw(&mSpriteBatch);
+        }
+        mWidgetMgr->drawLayerRange(mSpriteBatch, 4, 4);
+    });
+    band([this] {
+        for (auto& strand : mStrandsBack)
+        {
+            strand->draw(&mSpriteBatch);
+        }
+        mWidgetMgr->drawLayerRange(mSpriteBatch, 5, 8);
+        if (mChestBody)
+        {
+            mChestBody->draw(&mSpriteBatch);
+        }
+        if (mChestLid)
+        {
+            mChestLid->draw(&mSpriteBatch);
+        }
+        if (mParticles)
+        {
+            mParticles->drawParticles(mSpriteBatch, mParticleTextures, Color::White, mParticleLayer);
+        }
+    });
+    band([this] {
+        for (auto& strand : mStrandsFront)
+        {
+            strand->draw(&mSpriteBatch);
+        }
+        mWidgetMgr->drawLayerRange(mSpriteBatch, 9, -1);
+    });
+}
+
+// ---------------------------------------------------------------- input
+
+void Screen_LevelSelect::handleEvent(int widgetId, const Widget::WidgetActionRet& result, Widget* widget)
+{
+    (void)result;
+    (void)widget;
+    if (widgetId >= FIRST_LEVEL_BUTTON && widgetId < FIRST_LEVEL_BUTTON + MAX_ROWS)
+    {
+        _tapLevel(widgetId - FIRST_LEVEL_BUTTON);
+        return;
+    }
+    switch (widgetId)
+    {
+        case W_BACK: backKeyPressed(); break;
+        case W_SHARE_MICROBLOG:
+        case W_SHARE_SOCIAL: {
+            const bool social = widgetId == W_SHARE_SOCIAL;
+            PropertyList event;
+            event.setValueForKey("Event", Property("navigation_action"));
+            event.setValueForKey("button_pressed", Property("razaruz"));
+            event.setValueForKey("from_location",
+                                 Property("screen_level_select_" + GameSettings::currentLevelPackName));
+            event.setValueForKey("target_url", Property(social ? "facebook" : "tweeter"));
+            sendMessage(MID_AnalyticsEvent, event);
+            (social ? mFacebookSharePending : mTweetSharePending) = true;
+            sendMessage(MID_ConnectionQuery);
+            break;
+        }
+        case W_ACHIEVEMENTS: {
+            ScreenManager::popAllScreens();
+            PropertyList properties;
+            properties.setValueForKey("TextScale", Property(1.5f));
+            properties.setValueForKey("InZorritMode", Property(0));
+            ScreenManager::pushScreen(ST_Achievements, properties);
+            MenuSupport::commitStandardFade();
+            break;
+        }
+        case W_VIDEO: sendMessage(MID_OpenVideoLink); break;
+        case W_TEST_ONE_DATED: _openDatedLevelsNow(false); break;
+        case W_TEST_ALL_DATED: _openDatedLevelsNow(true); break;
+        default: break;
+    }
+}
+
+void Screen_LevelSelect::_tapLevel(int row)
+{
+    if (static_cast<std::size_t>(row) >= mLevelOpen.size())
+    {
+        return;
+    }
+    if (mLevelOpen[static_cast<std::size_t>(row)])
+    {
+        SoundManager* sound = SoundManager::getInstancePtr();
+        if (sound->isMusicPlaying())
+        {
+            sound->stopMusic();
+        }
+        GameSettings::currentLevelIndex = row;
+        mPlayRequested = true;
+        return;
+    }
+    auto it = PlayerDatabase::rows(
+        "SELECT Type, IFNULL(strftime('%s', StartDate), 0) FROM LevelInfo WHERE Name=? AND PackName=?",
+        {mLevelNames[static_cast<std::size_t>(row)], GameSettings::currentLevelPackName});
+    if (it.next() && it.getIntAtIndex(0) == TYPE_DATED)
+    {
+        PropertyList alert;
+        alert.setValueForKey(
+            "Text", Property(SelectText::formatUtcDate(TextManager::getString("DO_NOT_OPEN"), it.getLongAtIndex(1))));
+        ScreenManager::pushScreen(ST_FullScreenAlert, alert);
+        ScreenManager::commitScreenChanges();
+    }
+    if (mPressTimer == 0.0f)
+    {
+        mPressedButtonId = FIRST_LEVEL_BUTTON + row;
+        mPressTimer = 0.5f;
+        SoundManager::getInstancePtr()->playSoundFromGroup(10, 1.0f, 1.0f);
+    }
+}
+
+void Screen_LevelSelect::_noConnection()
+{
+    SoundManager::getInstancePtr()->playSoundFromGroup(11, 1.0f, 1.0f);
+    PropertyList dialogue;
+    dialogue.setValueForKey("DialogueType", Property(0));
+    dialogue.setValueForKey("Header", Property(TextManager::getString("WHOOPS")));
+    dialogue.setValueForKey("Body", Property(TextManager::getString("ERROR_NETWORK")));
+    dialogue.setValueForKey("ID", Property(DIALOGUE_NO_CONNECTION));
+    pushDialogue(dialogue);
+}
+
+bool Screen_LevelSelect::messageRx(const Message& message)
+{
+    const PropertyList& p = message.mProperties;
+    switch (message.getId())
+    {
+        case MID_ConnectionStatus:
+            if (mFacebookSharePending)
+            {
+                mFacebookSharePending = false;
+                if (p["IsConnected"].asInt() != 0)
+                {
+                    sendMessage(MID_SocialLogin);
+                }
+                else
+                {
+                    _noConnection();
+                }
+                return true;
+            }
+            if (mTweetSharePending)
+            {
+                mTweetSharePending = false;
+                if (p["IsConnected"].asInt() != 0)
+                {
+                    mShareActive = true;
+                    mShareStep = 1;
+                    sendMessage(MID_HideAd);
+                }
+                else
+                {
+                    _noConnection();
+                }
+                return true;
+            }
+            return false;
+        case MID_MicroBlogAvailable:
+            if (Widget* share = widget(W_SHARE_MICROBLOG))
+            {
+                share->mVisible = p["isAvailable"].asInt() != 0 && GameSettings::isUserAtLeast13();
+            }
+            return false;
+        case MID_SocialAvailable:
+            if (Widget* share = widget(W_SHARE_SOCIAL))
+            {
+                share->mVisible = p["isAvailable"].asInt() != 0 && GameSettings::isUserAtLeast13();
+            }
+            return true;
+        case MID_SocialLoginStatus:
+            if (p["isLoggedIn"].asInt() != 0)
+            {
+                PropertyList post;
+                post.setValueForKey("message",
+                                    Property(SelectText::fillValue(TextManager::getString("TRI_DUCK_PACK_SHARE"),
+                                                                   TextManager::getString("TITLE_AMORINE"))));
+                post.setValueForKey("capture_screen", Property(1));
+                sendMessage(MID_SocialFeedPost, post);
+            }
+            return true;
+        default: return false;
+    }
+}
+
+void Screen_LevelSelect::touchMoved(int touchId, Vector2 position, Vector2 lastPosition)
+{
+    OndrelScreen::touchMoved(touchId, position, lastPosition);
+    for (auto& strand : mStrandsBack)
+    {
+        strand->handleTouchMoved(position, lastPosition, 0.5f);
+    }
+    for (auto& strand : mStrandsFront)
+    {
+        strand->handleTouchMoved(position, lastPosition, 1.0f);
+    }
+}
+
+void Screen_LevelSelect::backKeyPressed()
+{
+    if (mLeaving)
+    {
+        return;
+    }
+    mLeaving = true;
+    ScreenManager::popAllScreens();
+    ScreenManager::pushScreen(ST_TitleMenu);
+    MenuSupport::commitStandardFade();
+}
+
+void Screen_LevelSelect::notifyTransitionPhaseChange(unsigned int phase)
+{
+    if (phase == 4)
+    {
+        mUnlockDelay = 0.25f;
+    }
+}
+
+} // namespace Ondrel

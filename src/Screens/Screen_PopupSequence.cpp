@@ -1,0 +1,1128 @@
+// The popup's frame: the curtain moves, the result sequence, the mystery
+// effects, the particles and the hand-back to the play screen.
+
+#include "Screens/Screen_Popup.h"
+
+#include "GameConstants.h"
+#include "GameSettings.h"
+#include "PlatformMessages.h"
+#include "PlayerDatabase.h"
+#include "Screens/NotificationSingleton.h"
+#include "Screens/PlayScreenControls.h"
+#include "Screens/ScreenTypes.h"
+
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/Particles/ParticleSet.h"
+#include "Screens/ScreenManager.h"
+#include "Sound/SoundManager.h"
+#include "Text/TextManager.h"
+#include "Utilities/Random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+constexpr float kPi = 3.14159265358979f;
+
+// A uniform value in [0, 1] in steps of 1/10000.
+float unit()
+{
+    return static_cast<float>(Random::global().below(10001)) / 10000.0f;
+}
+
+// A spin of 180-359 degrees per second either way, as degrees per update of
+// a 60 Hz frame.
+float spin()
+{
+    float degrees = static_cast<float>(180 + Random::global().below(180));
+    if (Random::global().next() % 2 == 0)
+    {
+        degrees = -degrees;
+    }
+    return degrees / 60.0f;
+}
+
+float angle()
+{
+    return static_cast<float>(Random::global().below(360));
+}
+
+Color greyFade(float x)
+{
+    const int v = fadeLevel(x);
+    return Color(v, v, v, v);
+}
+
+Color inverseFade(float x)
+{
+    const int v = 255 - fadeLevel(x);
+    return Color(v, v, v, v);
+}
+
+Color scaled(const Color& c, float f)
+{
+    f = std::clamp(f, 0.0f, 1.0f);
+    return Color(static_cast<int>(c.r * f), static_cast<int>(c.g * f), static_cast<int>(c.b * f),
+                 static_cast<int>(c.a * f));
+}
+
+// Starts an effect particle and gives it its end size and fade-out time.
+void emit(ParticleSet& set, const Vector2& position, const Vector2& previous, const Vector2& size,
+          const Vector2& endSize, float lifetime, float fadeOut, int texture)
+{
+    int index = -1;
+    if (!set.addParticle(1.0f, position, previous, angle(), size, Vector2::Zero, Vector2::Zero, lifetime, spin(),
+                         texture, index))
+    {
+        return;
+    }
+    Particle& p = set.mParticles[static_cast<std::size_t>(index)];
+    p.startSize = size;
+    p.endSize = endSize;
+    p.fadeOutTime = fadeOut;
+    p.fadeInTime = 0.0f;
+    p.apexStartTime = 0.0f;
+    p.apexEndTime = 0.0f;
+}
+
+} // namespace
+
+// --- Helpers ----------------------------------------------------------------
+
+Widget_Label* Screen_Popup::label(int id) const
+{
+    return widgetAs<Widget_Label>(id);
+}
+
+void Screen_Popup::slide(int id, const Vector2& from, const Vector2& to, float x)
+{
+    if (Widget* w = widget(id))
+    {
+        w->setLocalPosition(from + (to - from) * ease(x));
+    }
+}
+
+void Screen_Popup::show(int id, bool visible)
+{
+    if (Widget* w = widget(id))
+    {
+        w->mVisible = visible;
+    }
+}
+
+void Screen_Popup::fadeBackground(int id, float x)
+{
+    if (Widget_Label* l = label(id))
+    {
+        l->mBGColor = greyFade(x);
+    }
+}
+
+void Screen_Popup::fadeText(int id, float x)
+{
+    if (Widget_Label* l = label(id))
+    {
+        l->mTextColor = greyFade(x);
+    }
+}
+
+void Screen_Popup::inverseFadeBackground(int id, float x)
+{
+    if (Widget_Label* l = label(id))
+    {
+        l->mBGColor = inverseFade(x);
+    }
+}
+
+void Screen_Popup::inverseFadeText(int id, const Color& from, float x)
+{
+    if (Widget_Label* l = label(id))
+    {
+        l->mTextColor = scaled(from, 1.0f - std::clamp(x, 0.0f, 1.0f));
+    }
+}
+
+float Screen_Popup::ease(float x) const
+{
+    return evaluateOr(mEaseInOutCurve, std::clamp(x, 0.0f, 1.0f));
+}
+
+float Screen_Popup::bounce(float x) const
+{
+    return evaluateOr(mBounceFadeCurve, x);
+}
+
+// --- Curtains ---------------------------------------------------------------
+
+void Screen_Popup::_transitionEnter(float duration)
+{
+    const Vector2 s = ScreenCoord::sScreenSize;
+    for (CurtainTrack& track : mCurtainTracks)
+    {
+        track.mTime = 0.0f;
+    }
+    mCurtainRate = 1.0f / duration;
+    SoundManager* sound = SoundManager::getInstancePtr();
+    if (mPopupKind == KIND_MYSTERY)
+    {
+        mCurtainTracks[0].mPhase = 1;
+        mCurtainTracks[1].mPhase = 1;
+    }
+    else if (mPopupKind == KIND_ORDINARY)
+    {
+        mCurtainTracks[0].mOpenPos = Vector2(1.2f * s.x, 0.0f);
+        mCurtainTracks[0].mClosedPos = Vector2(-0.2f * s.x, 0.0f);
+        mCurtainTracks[0].mPhase = 1;
+        sound->playSoundFromGroup(120, 1.0f, 1.0f);
+    }
+    else
+    {
+        mCurtainTracks[0].mOpenPos = Vector2(1.5f * s.x, 0.5f * s.y);
+        mCurtainTracks[0].mClosedPos = Vector2(0.5f * s.x, 0.5f * s.y);
+        mCurtainTracks[0].mPhase = 1;
+        sound->playSoundFromGroup(240, 1.0f, 1.0f);
+    }
+}
+
+void Screen_Popup::_transitionExit(float duration)
+{
+    const Vector2 s = ScreenCoord::sScreenSize;
+    for (CurtainTrack& track : mCurtainTracks)
+    {
+        track.mTime = 1.0f;
+    }
+    mCurtainRate = 1.0f / duration;
+    SoundManager* sound = SoundManager::getInstancePtr();
+    if (mPopupKind == KIND_MYSTERY)
+    {
+        mCurtainTracks[0].mPhase = -1;
+        mCurtainTracks[1].mPhase = -1;
+    }
+    else if (mPopupKind == KIND_ORDINARY)
+    {
+        mCurtainTracks[0].mOpenPos = Vector2(1.2f * s.x, 0.0f);
+        mCurtainTracks[0].mClosedPos = Vector2(-0.2f * s.x, 0.0f);
+        mCurtainTracks[0].mPhase = -1;
+        sound->playSoundFromGroup(120, 1.0f, 1.0f);
+    }
+    else
+    {
+        mCurtainTracks[0].mOpenPos = Vector2(1.5f * s.x, 0.5f * s.y);
+        mCurtainTracks[0].mClosedPos = Vector2(0.5f * s.x, 0.5f * s.y);
+        mCurtainTracks[0].mPhase = -1;
+        sound->playSoundFromGroup(241, 1.0f, 1.0f);
+    }
+}
+
+void Screen_Popup::_transitionExitLeft(float duration)
+{
+    const Vector2 s = ScreenCoord::sScreenSize;
+    for (CurtainTrack& track : mCurtainTracks)
+    {
+        track.mTime = 1.0f;
+    }
+    mCurtainRate = 1.0f / duration;
+    SoundManager* sound = SoundManager::getInstancePtr();
+    if (mPopupKind == KIND_MYSTERY)
+    {
+        mCurtainTracks[0].mPhase = -1;
+        mCurtainTracks[1].mPhase = -1;
+    }
+    else if (mPopupKind == KIND_ORDINARY)
+    {
+        mCurtainTracks[0].mPhase = -1;
+        sound->playSoundFromGroup(120, 1.0f, 1.0f);
+    }
+    else
+    {
+        mCurtainTracks[0].mOpenPos = Vector2(1.5f * s.x, 0.5f * s.y);
+        mCurtainTracks[0].mClosedPos = Vector2(0.75f * s.x, 0.5f * s.y);
+        mCurtainTracks[0].mPhase = -1;
+        sound->playSoundFromGroup(241, 1.0f, 1.0f);
+    }
+}
+
+void Screen_Popup::_transitionUpdate(float step)
+{
+    const int count = mPopupKind == KIND_VEXLEY ? 1 : mCurtainCount;
+    for (int i = 0; i < count; ++i)
+    {
+        CurtainTrack& track = mCurtainTracks[i];
+        const float sum = track.mTime + mCurtainRate * step * static_cast<float>(track.mPhase);
+        track.mTime = sum <= 0.0f ? 0.0f : std::min(1.0f, sum);
+    }
+    const CurtainTrack& first = mCurtainTracks[0];
+    if (mPopupKind != KIND_VEXLEY)
+    {
+        if (first.mPhase != 0)
+        {
+            for (int i = 0; i < mCurtainCount; ++i)
+            {
+                const CurtainTrack& track = mCurtainTracks[i];
+                mCurtains[i].setTopLeftPosition(track.mOpenPos + (track.mClosedPos - track.mOpenPos) * track.mTime,
+                                                track.mOpenSpacing +
+                                                    (track.mClosedSpacing - track.mOpenSpacing) * track.mTime);
+            }
+        }
+        for (int i = 0; i < mCurtainCount; ++i)
+        {
+            mCurtains[i].update(step);
+        }
+    }
+    else if (first.mPhase != 0)
+    {
+        const float e = 1.0f - std::cos(first.mTime * kPi / 2.0f);
+        const Vector2 p = first.mOpenPos + (first.mClosedPos - first.mOpenPos) * e;
+        const float w = ScreenCoord::sScreenSize.x;
+        Widget* right = widget(W_VEXLEY_PANEL_FIRST + 2);
+        Widget* left = widget(W_VEXLEY_PANEL_FIRST);
+        if (right != nullptr && left != nullptr)
+        {
+            right->setLocalPosition(p);
+            left->setLocalPosition(Vector2(w - p.x, p.y));
+            if (Widget* leftEdge = widget(W_VEXLEY_PANEL_FIRST + 1))
+            {
+                const float offset = (left->mBaseSize.x + leftEdge->mBaseSize.x) / 2.0f - 1.0f;
+                leftEdge->setLocalPosition(Vector2(left->getLocalPosition().x - offset, left->getLocalPosition().y));
+            }
+            if (Widget* rightEdge = widget(W_VEXLEY_PANEL_FIRST + 3))
+            {
+                const float offset = (right->mBaseSize.x + rightEdge->mBaseSize.x) / 2.0f - 2.0f;
+                rightEdge->setLocalPosition(Vector2(p.x + offset, p.y));
+            }
+        }
+    }
+    if (first.mTime == 0.0f || first.mTime == 1.0f)
+    {
+        if (first.mPhase == 1 && mPopupKind == KIND_VEXLEY)
+        {
+            SoundManager::getInstancePtr()->playSoundFromGroup(242, 1.0f, 1.0f);
+            _addDustPuffs(20);
+        }
+        for (CurtainTrack& track : mCurtainTracks)
+        {
+            track.mPhase = 0;
+        }
+    }
+}
+
+// --- The frame ----------------------------------------------------------------
+
+void Screen_Popup::update(float dt, bool isTop)
+{
+    (void)isTop;
+    if (!mUpdateEnabled)
+    {
+        return;
+    }
+    if (mCurtainOnly && mExiting)
+    {
+        mCurtainDuration = 0.5f;
+    }
+    mTotalTime += dt;
+    if (mAchievementShown && !NotificationSingleton::getInstancePtr()->hasActiveNotification())
+    {
+        PropertyList ad;
+        ad.setValueForKey("ScreenName", Property(static_cast<int>(ST_Popup)));
+        sendMessage(MID_ShowAd, ad);
+        mAchievementShown = false;
+    }
+    mWidgetMgr->update(dt);
+    if (mCharacter != nullptr)
+    {
+        mCharacter->update(dt);
+    }
+    // The curtain moves in fixed steps of 1/30 s of real time, so it takes
+    // its duration whatever the frame rate.
+    mCurtainClock += dt;
+    while (mCurtainClock >= CURTAIN_STEP)
+    {
+        mCurtainClock -= CURTAIN_STEP;
+        _transitionUpdate(CURTAIN_STEP);
+    }
+    _handBack(dt);
+
+    mDustParticles->updateParticles(dt);
+    if (!mExiting && mState >= 2)
+    {
+        if (mPopupKind == KIND_MYSTERY && Random::global().below(mSparkleOneIn) == 0)
+        {
+            _addStageSparkle();
+        }
+        else if (mPopupKind == KIND_ORDINARY && Random::global().below(mDustOneIn) == 0)
+        {
+            _addSteamPuff();
+        }
+    }
+    mSparkleParticles->updateParticles(dt);
+
+    _updateState(dt);
+
+    if (mShownScore >= 0)
+    {
+        mShownScore = std::min(mShownScore + 13, mTotalScore);
+        if (Widget_Label* total = label(W_TOTAL_VALUE))
+        {
+            total->setText(std::to_string(mShownScore));
+        }
+    }
+
+    if (mExiting)
+    {
+        _updateLeaving(dt);
+    }
+
+    if (mCollectibleID != -1 && mState != STATE_WAITING)
+    {
+        if (Widget* glow = widget(W_COLLECTIBLE_GLOW))
+        {
+            mGlowAngle += 0.5f;
+            glow->setRotation(mGlowAngle);
+        }
+    }
+
+    if (mPlayChallengeLevelRequested)
+    {
+        mPlayChallengeLevelRequested = false;
+        std::vector<std::string> files;
+        const std::string& pack = GameSettings::currentLevelPackName;
+        if (pack.empty())
+        {
+            files = GameSettings::mLevelList;
+        }
+        else
+        {
+            DatabaseIterator rows = PlayerDatabase::rows(
+                "SELECT Filename FROM LevelInfo WHERE PackName=? ORDER BY ID ASC, IsBonus ASC", {SQLValue(pack)});
+            while (rows.next())
+            {
+                files.push_back(rows.getStringAtIndex(0));
+            }
+        }
+        const int index = GameSettings::currentLevelIndex;
+        if (index >= 0 && index < static_cast<int>(files.size()))
+        {
+            GameSettings::goPlayLevel(files[static_cast<std::size_t>(index)], -1, {0, 3, 2, 3});
+        }
+    }
+}
+
+void Screen_Popup::_handBack(float dt)
+{
+    if (!mLevelReady)
+    {
+        return;
+    }
+    PlayScreenControls* play = playScreen();
+    if (!mCurtainOpening)
+    {
+        if ((play == nullptr || play->finishedLoading()) && mStateTime > 0.25f)
+        {
+            if (mExitLeft)
+                _transitionExitLeft(mCurtainDuration);
+            else
+                _transitionExit(mCurtainDuration);
+            mCurtainOpening = true;
+        }
+        return;
+    }
+    if (mCurtainTracks[0].mPhase != 0 || mCloseTime > 0.55f)
+    {
+        return;
+    }
+    mCloseTime += dt;
+    if (mCloseTime > 0.55f)
+    {
+        ScreenManager::popScreen(false);
+        if (ScreenManager::getScreenWithName(ST_MysteryShow) != nullptr)
+        {
+            ScreenManager::popScreen(false);
+        }
+        ScreenManager::commitScreenChanges();
+    }
+}
+
+void Screen_Popup::_updateState(float dt)
+{
+    const Vector2 s = ScreenCoord::sScreenSize;
+    float& t = mStateTime;
+    switch (mState)
+    {
+        case STATE_CURTAIN_IN: {
+            if (mPopupKind == KIND_MYSTERY)
+            {
+                show(W_MYSTERY_STAGE);
+                show(W_MYSTERY_STAGE_FRONT);
+                const Vector2 from(mMysteryStageHome.x, 1.05f * s.y);
+                slide(W_MYSTERY_STAGE, from, mMysteryStageHome, t / 0.3f);
+                slide(W_MYSTERY_STAGE_FRONT, from, mMysteryStageHome, t / 0.3f);
+            }
+            else if (mPopupKind == KIND_ORDINARY)
+            {
+                show(W_STAGE);
+                slide(W_STAGE, Vector2(1.75f * s.x, mStageHome.y), mStageHome, t / 0.15f);
+            }
+            if (mCurtainTracks[0].mPhase == 0)
+            {
+                t += dt;
+            }
+            if (GameSettings::musicOn && mResultMusic.get() != nullptr)
+            {
+                mResultMusic->setVolume(std::min(1.0f, t / 0.3f));
+            }
+            if (t >= 0.3f)
+            {
+                _enterStars();
+            }
+            break;
+        }
+        case STATE_STARS: {
+            t += dt;
+            const float f = std::min(1.0f, t / 0.15f);
+            mLightingTint = scaled(mLightingColor, f);
+            if (mPopupKind == KIND_ORDINARY)
+            {
+                for (int id : {W_BACKDROP, W_BACKDROP_SECOND})
+                {
+                    fadeBackground(id, t / 0.15f);
+                    show(id);
+                }
+            }
+            else if (mPopupKind == KIND_VEXLEY)
+            {
+                for (int id = W_VEXLEY_BACKDROP_FIRST; id <= W_VEXLEY_BACKDROP_FIRST + 8; ++id)
+                {
+                    fadeBackground(id, t / 0.15f);
+                    show(id);
+                }
+            }
+            mCharacterColor = greyFade(t / 0.15f);
+            mShadowAlpha = 40.0f * f;
+            const bool tenStars = mPopupKind == KIND_MYSTERY && mStarType == 2;
+            if (t <= 0.15f)
+            {
+                if (tenStars)
+                {
+                    for (int id = W_MYSTERY_SLOT_FIRST; id < W_MYSTERY_SLOT_FIRST + 10; ++id)
+                    {
+                        fadeBackground(id, t / 0.15f);
+                        show(id);
+                    }
+                }
+                else
+                {
+                    for (int id = W_STAR_SLOT_FIRST; id < W_STAR_SLOT_FIRST + 3; ++id)
+                    {
+                        fadeBackground(id, t / 0.15f);
+                        show(id);
+                    }
+                }
+            }
+            const int stars = tenStars ? mMysteryStars : mStars;
+            const int first = tenStars ? W_MYSTERY_STAR_FIRST : W_STAR_FIRST;
+            for (int i = 0; i < stars && i < (tenStars ? 10 : 3); ++i)
+            {
+                if (Widget* star = widget(first + i))
+                {
+                    const float e = evaluateOr(mEaseInOutCurve, std::clamp((t - 0.15f * i) / 0.15f, 0.0f, 1.0f));
+                    star->setBaseSize(Vector2(mStarIconSize.x * e, mStarIconSize.y * e));
+                    star->mVisible = true;
+                }
+            }
+            fadeText(W_TITLE, t / 0.15f);
+            show(W_TITLE);
+            float length = 0.15f;
+            if (tenStars)
+                length = mMysteryStars < 2 ? 0.15f : (mMysteryStars >= 12 ? 1.8f : 0.15f * mMysteryStars);
+            else if (mStars == 2)
+                length = 0.3f;
+            else if (mStars >= 3)
+                length = 0.45f;
+            if (t >= length)
+            {
+                mState = STATE_SCORE;
+                t = 0.0f;
+                mShownScore = 0;
+            }
+            break;
+        }
+        case STATE_SCORE: {
+            t += dt;
+            const bool skipFluid = mIsBonusLevel || mPopupKind == KIND_VEXLEY;
+            for (int i = 0; i < 3; ++i)
+            {
+                if (i == 2 && skipFluid)
+                    continue;
+                const float x = (t - 0.375f * i) / 0.375f;
+                fadeText(W_CAPTION_FIRST + i, x);
+                fadeText(W_VALUE_FIRST + i, x);
+                show(W_CAPTION_FIRST + i);
+                show(W_VALUE_FIRST + i);
+            }
+            for (int id : {int(W_SCORE_HEADING), W_CAPTION_FIRST + 3, int(W_TOTAL_VALUE)})
+            {
+                fadeText(id, t / 0.375f);
+                show(id);
+            }
+            if (mPopupKind == KIND_MYSTERY)
+            {
+                fadeBackground(W_MYSTERY_COUNT_BACK, t / 0.375f);
+                if (Widget_Label* count = label(W_MYSTERY_COUNT))
+                {
+                    count->mTextColor = scaled(mMysteryCountColor, t / 0.375f);
+                }
+                show(W_MYSTERY_COUNT_BACK);
+                show(W_MYSTERY_COUNT);
+            }
+            if (t >= (mPopupKind == KIND_MYSTERY ? 0.375f : 1.5f))
+            {
+                mState = STATE_BUTTONS;
+                t = 0.0f;
+            }
+            break;
+        }
+        case STATE_BUTTONS: {
+            t += dt;
+            const float x = t / 0.25f;
+            slide(W_REPLAY, Vector2(-0.5f * s.x, mButtonHome[0].y), mButtonHome[0], x);
+            slide(W_NEXT, Vector2(1.5f * s.x, mButtonHome[1].y), mButtonHome[1], x);
+            slide(W_LEVEL_SELECT, Vector2(mButtonHome[2].x, 1.5f * s.y), mButtonHome[2], x);
+            if (mChallengeID >= 0)
+            {
+                fadeText(W_CHALLENGE_TEXT, x);
+                fadeText(W_CHALLENGE_RESULT, x);
+                show(W_CHALLENGE_TEXT);
+                show(W_CHALLENGE_RESULT);
+                show(W_CHALLENGE_LEVEL_SELECT);
+            }
+            if (mShowLike)
+            {
+                slide(W_LIKE, Vector2(mLikeHome.x + s.x, mLikeHome.y), mLikeHome, x);
+                slide(W_LIKE_LABEL, Vector2(mLikeLabelHome.x + s.x, mLikeLabelHome.y), mLikeLabelHome, x);
+                show(W_LIKE, !mUserLikes);
+                show(W_LIKE_LABEL);
+            }
+            show(W_REPLAY);
+            show(W_NEXT);
+            show(W_LEVEL_SELECT, !(GameSettings::currentLevelIsBonus || GameSettings::currentLevelIsSecret));
+            if (t >= 0.25f)
+            {
+                t = 0.0f;
+                if (mCollectibleID != -1)
+                {
+                    mState = STATE_COLLECTIBLE;
+                }
+                else
+                {
+                    mState = STATE_SHOWN;
+                    mStateFirstFrame = true;
+                    _publishLevelResultsToFacebook();
+                }
+            }
+            break;
+        }
+        case STATE_COLLECTIBLE: {
+            t += dt;
+            const Widget* replay = widget(W_REPLAY);
+            const float replayX = replay != nullptr ? replay->getLocalPosition().x : mButtonHome[0].x;
+            if (Widget* select = widget(W_LEVEL_SELECT))
+            {
+                const float x = ease(2.0f * t);
+                select->setLocalPosition(
+                    Vector2(mButtonHome[2].x + (replayX - mButtonHome[2].x) * x, mButtonHome[2].y));
+            }
+            slide(W_COLLECTIBLE_BUTTON, Vector2(1.5f * s.x, mButtonHome[3].y), mButtonHome[3], 2.0f * t);
+            show(W_COLLECTIBLE_BUTTON);
+            const float reveal = t >= 0.25f ? ease(4.0f * t - 1.0f) : ease(0.0f);
+            fadeBackground(W_COLLECTIBLE_PICTURE, reveal);
+            fadeBackground(W_COLLECTIBLE_GLOW, reveal);
+            show(W_COLLECTIBLE_PICTURE);
+            show(W_COLLECTIBLE_GLOW);
+            show(W_COLLECTIBLE_NAME);
+            if (t >= 0.5f)
+            {
+                _enterShown();
+            }
+            break;
+        }
+        case STATE_SHOWN: {
+            t += dt;
+            if (mPopupKind == KIND_MYSTERY)
+            {
+                _updateMysteryEffects(dt);
+            }
+            mStateFirstFrame = false;
+            break;
+        }
+        default: break;
+    }
+}
+
+void Screen_Popup::_enterStars()
+{
+    const Vector2 s = ScreenCoord::sScreenSize;
+    mState = STATE_STARS;
+    mStateTime = 0.0f;
+    if (PlayScreenControls* play = playScreen())
+    {
+        play->setIsDrawPause(true);
+    }
+    const bool storylineOne = GameSettings::currentStoryline == OndrelConstants::ST_VEXLEY;
+    if (mCharacter != nullptr)
+    {
+        const float scale = 0.0030335169f * std::sqrt(s.x * s.x + s.y * s.y);
+        mCharacter->init(Vector2(0.5f * s.x, 0.91f * s.y), "LevelResults", Vector2(scale, scale), true);
+        if (storylineOne)
+            mCharacter->playAnimationFromGroup("WinChew", SkeletonActorCueTarget::AnimationSoundState(1), APM_Loop, -1,
+                                               true);
+        else if (mPopupKind == KIND_ORDINARY)
+            mCharacter->playAnimationFromGroup("Win", SkeletonActorCueTarget::AnimationSoundState(1), APM_Loop, -1,
+                                               true);
+        else
+            mCharacter->playAnimation("TouchChuckleCycle", SkeletonActorCueTarget::AnimationSoundState(1), 1.0f,
+                                      APM_Loop, -1, true);
+    }
+    const bool quiet = !storylineOne && (mCharacter == nullptr || mPopupKind == KIND_ORDINARY);
+    if (GameSettings::musicOn && !quiet)
+    {
+        SoundManager::getInstancePtr()->newSoundSpecific(243, 0, guarded(&Screen_Popup::_gotSE), PropertyList());
+    }
+}
+
+void Screen_Popup::_enterShown()
+{
+    mState = STATE_SHOWN;
+    mStateTime = 0.0f;
+    mStateFirstFrame = true;
+    if (Widget* select = widget(W_LEVEL_SELECT))
+    {
+        mButtonHome[2].x = select->getLocalPosition().x;
+        mButtonTarget = Vector2(-0.5f * ScreenCoord::sScreenSize.x, select->getLocalPosition().y);
+    }
+    if (mCollectibleAlert)
+    {
+        PropertyList alert;
+        alert.setValueForKey("DialogueType", Property(0));
+        alert.setValueForKey("Header", Property(TextManager::getString("COLLECTIBLE_ALERT")));
+        alert.setValueForKey("Body", Property(TextManager::getString("COLLECTIBLE_ALERT_EXPLANATION")));
+        pushDialogue(alert);
+    }
+    _publishLevelResultsToFacebook();
+}
+
+void Screen_Popup::_updateMysteryEffects(float dt)
+{
+    const float t = mStateTime;
+    const Vector2 s = ScreenCoord::sScreenSize;
+    if (mStars == 1 && (mStarType == 1 || mStarType == 2))
+    {
+        if (mStateFirstFrame)
+        {
+            show(W_STAR_SWAP);
+        }
+        if (t < 0.5f)
+        {
+            const float a = 2.0f * t;
+            const Color old = a <= 0.0f ? Color::White : inverseFade(a);
+            fadeBackground(W_STAR_SWAP, a);
+            std::vector<int> ids;
+            if (mStarType == 1)
+                ids = {W_STAR_SLOT_FIRST, W_STAR_FIRST};
+            else
+                for (int i = 0; i < 10; ++i)
+                {
+                    ids.push_back(W_MYSTERY_SLOT_FIRST + i);
+                    ids.push_back(W_MYSTERY_STAR_FIRST + i);
+                }
+            for (int id : ids)
+            {
+                if (Widget_Label* l = label(id))
+                    l->mBGColor = old;
+            }
+            if (mStateFirstFrame)
+            {
+                if (mStarType == 1)
+                {
+                    if (const Widget* star = widget(W_STAR_FIRST))
+                        _addMysteryParticles(star->getWorldPosition(), 30);
+                }
+                else
+                {
+                    for (int i = 0; i < 10; ++i)
+                        if (const Widget* star = widget(W_MYSTERY_STAR_FIRST + i))
+                            _addMysteryParticles(star->getWorldPosition(), 5);
+                }
+            }
+        }
+        if (t < 1.25f)
+        {
+            if (Widget* swap = widget(W_STAR_SWAP))
+            {
+                const float c = bounce(std::min(1.0f, 0.8f * t));
+                const Vector2 target(1.0f + 0.5f * (c - 1.0f), 1.0f - 0.5f * (c - 1.0f));
+                swap->applyScaleOffset(target - swap->getLocalScale());
+            }
+        }
+        else
+        {
+            if (mStarType == 1)
+            {
+                show(W_STAR_SLOT_FIRST, false);
+                show(W_STAR_FIRST, false);
+            }
+            else
+            {
+                for (int i = 0; i < 10; ++i)
+                {
+                    show(W_MYSTERY_SLOT_FIRST + i, false);
+                    show(W_MYSTERY_STAR_FIRST + i, false);
+                }
+            }
+        }
+    }
+    if (mHasNewStars || (mIsMysteryLevel && mStars == 1))
+    {
+        Widget_Label* count = label(W_MYSTERY_COUNT);
+        if (mStateFirstFrame)
+        {
+            if (count != nullptr)
+                count->setText(std::to_string(mTotalMysteryStars + 1));
+            show(W_MYSTERY_PLUS_ONE);
+        }
+        if (t < 1.25f && count != nullptr)
+        {
+            count->mTextScale = mMysteryCountScale * bounce(std::min(1.0f, 0.8f * t));
+            count->mCurrentTextScale = count->mTextScale;
+            count->_setTextTopLeft();
+        }
+        if (Widget_Label* plus = label(W_MYSTERY_PLUS_ONE))
+        {
+            const float rise = std::sin(std::min(1.0f, t / 2.0f) * kPi / 2.0f);
+            plus->setLocalPosition(mMysteryCountHome - Vector2(0.0f, 0.1f * s.y * rise));
+            if (t >= 1.0f)
+                plus->mTextColor = scaled(mMysteryCountColor, 1.0f - std::min(1.0f, t - 1.0f));
+            if (t >= 2.0f)
+                plus->mVisible = false;
+        }
+    }
+    if (mStars == 1)
+    {
+        mSpotlightTime += dt;
+        const float T = mSpotlightTime;
+        const float k = T <= 0.0f ? 0.0f : 0.5f + 0.5f * std::sin(std::min(1.0f, 0.2f * T) * kPi - kPi / 2.0f);
+        const float q = k * T;
+        mSpotlightPos = mSpotlightBasePos + Vector2(0.125f * s.x * std::sin(q), 0.025f * s.y * std::sin(2.0f * q));
+    }
+    else if (!mCurtainOnly)
+    {
+        if (!mSpotlightSoundPlayed)
+        {
+            mSpotlightSoundPlayed = true;
+            SoundManager::getInstancePtr()->playSoundFromGroup(11, 1.0f, 1.0f);
+        }
+        mSpotlightTime += dt;
+        const float f = std::cos(std::min(1.0f, mSpotlightTime) * kPi / 2.0f);
+        const float c = bounce(std::min(1.0f, t));
+        mSpotlightSize = Vector2(f * mSpotlightBaseSize.x * (1.0f + 0.5f * (c - 1.0f)),
+                                 f * mSpotlightBaseSize.y * (1.0f - 0.5f * (c - 1.0f)));
+    }
+}
+
+// --- Leaving ----------------------------------------------------------------
+
+void Screen_Popup::_startLeaving(bool replay)
+{
+    mExiting = true;
+    mStateTime = 0.0f;
+    mState = STATE_LEAVING;
+    mReplay = replay;
+    mLevelChangeRequested = false;
+}
+
+void Screen_Popup::startExiting()
+{
+    if (mExiting)
+    {
+        return;
+    }
+    _startLeaving(true);
+}
+
+void Screen_Popup::_updateLeaving(float dt)
+{
+    const Vector2 s = ScreenCoord::sScreenSize;
+    float& t = mStateTime;
+    if (mCurtainOnly)
+    {
+        dt *= 0.3f;
+        t = std::max(0.25f, t);
+    }
+    PlayScreenControls* play = playScreen();
+    if (!mLevelReady)
+    {
+        if (t <= 0.25f)
+        {
+            t += dt;
+            if (mResultMusic.get() != nullptr && GameSettings::musicOn)
+            {
+                mResultMusic->setVolume(std::max(0.0f, 1.0f - 4.0f * t));
+            }
+            const float f = 4.0f * t;
+            mCharacterColor = inverseFade(f);
+            mShadowAlpha = std::max(0.0f, 40.0f - 160.0f * t);
+            for (int id : {17, 18, 19, 20, 21, 22, int(W_SCORE_HEADING)})
+                inverseFadeBackground(id, f);
+            for (int id : {8, 9, 10, 11, 12, 13, 14, 15, int(W_TITLE), int(W_CHALLENGE_TEXT), int(W_CHALLENGE_RESULT)})
+                inverseFadeText(id, Color::White, f);
+            if (mPopupKind == KIND_VEXLEY)
+                for (int id = W_VEXLEY_BACKDROP_FIRST; id <= W_VEXLEY_BACKDROP_FIRST + 8; ++id)
+                    inverseFadeBackground(id, f);
+            inverseFadeBackground(W_COLLECTIBLE_PICTURE, 8.0f * t);
+            inverseFadeBackground(W_COLLECTIBLE_GLOW, 8.0f * t);
+            inverseFadeText(W_COLLECTIBLE_NAME, mCollectibleTextColor, f);
+            if (mPopupKind == KIND_MYSTERY)
+            {
+                inverseFadeBackground(W_MYSTERY_COUNT_BACK, f);
+                inverseFadeText(W_MYSTERY_COUNT, mMysteryCountColor, f);
+                inverseFadeBackground(W_STAR_SWAP, f);
+                if (mStarType == 2)
+                    for (int i = 0; i < 10; ++i)
+                    {
+                        inverseFadeBackground(W_MYSTERY_SLOT_FIRST + i, f);
+                        inverseFadeBackground(W_MYSTERY_STAR_FIRST + i, f);
+                    }
+            }
+            slide(W_REPLAY, mButtonHome[0], Vector2(-0.5f * s.x, mButtonHome[0].y), f);
+            slide(W_NEXT, mButtonHome[1], Vector2(1.5f * s.x, mButtonHome[1].y), f);
+            slide(W_LEVEL_SELECT, mButtonHome[2], mButtonTarget, f);
+            slide(W_COLLECTIBLE_BUTTON, mButtonHome[3], Vector2(1.5f * s.x, mButtonHome[3].y), f);
+            if (mChallengeID >= 0)
+            {
+                slide(W_CHALLENGE_PANEL, mChallengePanelHome, Vector2(-0.5f * s.x, mChallengePanelHome.y), f);
+                slide(W_CHALLENGE_LEVEL_SELECT, mChallengeButtonHome, Vector2(1.5f * s.x, mChallengeButtonHome.y), f);
+            }
+            slide(W_LIKE, mLikeHome, Vector2(mLikeHome.x + s.x, mLikeHome.y), f);
+            slide(W_LIKE_LABEL, mLikeLabelHome, Vector2(mLikeLabelHome.x + s.x, mLikeLabelHome.y), f);
+            return;
+        }
+        if (!mLevelChangeRequested)
+        {
+            // The play screen is asked once; whether it has loaded is read in
+            // the frames after, when its own update has seen the request.
+            mLevelChangeRequested = true;
+            if (play != nullptr)
+            {
+                if (mReplay)
+                    play->replayLevel(false);
+                else
+                    play->nextLevel(false, false);
+            }
+            return;
+        }
+        if (play == nullptr || play->finishedLoading())
+        {
+            if (mResultMusic.get() != nullptr)
+            {
+                mResultMusic->stop();
+            }
+            mLevelReady = true;
+            t = 0.0f;
+            if (play != nullptr)
+            {
+                play->setIsDrawPause(false);
+            }
+        }
+        return;
+    }
+    t += dt;
+    if (t <= 0.25f)
+    {
+        if (mPopupKind == KIND_ORDINARY)
+        {
+            inverseFadeBackground(W_BACKDROP, 10.0f * t);
+            inverseFadeBackground(W_BACKDROP_SECOND, 10.0f * t);
+        }
+        mLightingTint = scaled(mLightingColor, 1.0f - std::min(1.0f, 10.0f * t));
+        return;
+    }
+    const float x = 10.0f * (t - 0.25f);
+    slide(W_STAGE, mStageHome, Vector2(mExitLeft ? -0.75f * s.x : 1.75f * s.x, mStageHome.y), x);
+    if (mPopupKind == KIND_MYSTERY)
+    {
+        const Vector2 away(mMysteryStageHome.x, 1.05f * s.y);
+        slide(W_MYSTERY_STAGE, mMysteryStageHome, away, x);
+        slide(W_MYSTERY_STAGE_FRONT, mMysteryStageHome, away, x);
+    }
+}
+
+// --- Particles ----------------------------------------------------------------
+
+void Screen_Popup::_addSteamPuff()
+{
+    const Vector2 s = ScreenCoord::sScreenSize;
+    const float u = unit(), a = unit(), b = unit(), d = unit(), e = unit(), f = unit();
+    const float size = s.x * (0.218f + 0.094f * a);
+    const Vector2 position(u * s.x, s.y + size / 2.0f);
+    const Vector2 previous = position + Vector2(-1.5f + 3.0f * d, 3.0f + 3.0f * e);
+    const int texture = Random::global().below(3);
+    const float lifetime = 0.4f + 0.1f * f + 0.01f * std::fabs(u * s.x - 0.5f * s.x);
+    const float end = s.x * (0.344f + 0.062f * b);
+    emit(*mDustParticles, position, previous, Vector2(size, size), Vector2(end, end), lifetime, 3.0f * lifetime,
+         texture);
+}
+
+void Screen_Popup::_addDustPuffs(int count)
+{
+    const Vector2 s = ScreenCoord::sScreenSize;
+    for (int i = 0; i < count; ++i)
+    {
+        const float a = unit(), b = unit(), c = unit(), d = unit(), e = unit(), f = unit();
+        const Vector2 position(s.x * (0.465f + 0.07f * a), s.y * (-0.1f + 1.2f * b));
+        const float dx = Random::global().next() % 2 == 1 ? -0.75f + 0.25f * d : 0.5f + 0.25f * d;
+        const Vector2 previous = position + Vector2(dx, -2.25f + 0.5f * c);
+        const float size = s.x * (0.24f + 0.06f * e);
+        const int texture = 3 + Random::global().below(7);
+        const float lifetime = 0.4f + 0.1f * f;
+        emit(*mDustParticles, position, previous, Vector2(size, size), Vector2(0.75f * size, 0.75f * size), lifetime,
+             3.0f * lifetime, texture);
+    }
+}
+
+void Screen_Popup::_addStageSparkle()
+{
+    const Widget* front = widget(W_MYSTERY_STAGE_FRONT);
+    if (front == nullptr)
+    {
+        return;
+    }
+    const Vector2 s = ScreenCoord::sScreenSize;
+    const int k = 1 + Random::global().below(6);
+    const int j = k <= 3 ? k : 7 - k;
+    const float y0 = front->getWorldPosition().y;
+    const float h = front->mBaseSize.y * front->getWorldScale().y;
+    const Vector2 position(s.x * static_cast<float>(k) / 7.0f, y0 - h / 2.0f + static_cast<float>(j) * h / 4.0f);
+    const float a = unit(), b = unit();
+    const float size = 0.1f * s.x;
+    const float end = size * (0.7f + 0.1f * a);
+    const float lifetime = 0.25f + 0.25f * b;
+    emit(*mDustParticles, position, position, Vector2(size, size), Vector2(end, end), lifetime, 1.25f * lifetime,
+         16 + Random::global().below(2));
+}
+
+void Screen_Popup::_addMysteryParticles(const Vector2& position, int count)
+{
+    const float w = ScreenCoord::sScreenSize.x;
+    for (int i = 0; i < count; ++i)
+    {
+        const float a = unit(), b = unit(), c = unit(), d = unit();
+        const Vector2 previous = position + Vector2(-0.02f + 0.04f * a, -0.02f + 0.04f * b) * w;
+        const float size = w * (0.075f + 0.05f * c);
+        emit(*mSparkleParticles, position, previous, Vector2(size, size), Vector2(0.75f * size, 0.75f * size),
+             0.45f + 0.3f * d, 0.495f + 0.33f * d, 18 + Random::global().below(3));
+    }
+}
+
+void Screen_Popup::_particleFadeOut()
+{
+    for (ParticleSet* set : {mDustParticles.get(), mSparkleParticles.get()})
+    {
+        if (set == nullptr)
+            continue;
+        for (Particle& p : set->mParticles)
+        {
+            if (!p.alive)
+                continue;
+            if (p.initialLifetime > 0.0f)
+            {
+                p.lifetime = 0.125f * p.lifetime / p.initialLifetime;
+            }
+            p.fadeOutTime = 0.25f;
+        }
+    }
+}
+
+Vector2 Screen_Popup::getStageTranslation() const
+{
+    const Widget* stage = widget(W_MYSTERY_STAGE);
+    if (stage == nullptr)
+    {
+        return Vector2::Zero;
+    }
+    Vector2 d = stage->getLocalPosition() - mMysteryStageHome;
+    if (mLevelReady && mStateTime > POLE_IN_DURATION)
+    {
+        d.y += (mStateTime - POLE_IN_DURATION) * (1.5f * ScreenCoord::sScreenSize.y - d.y);
+    }
+    return d;
+}
+
+// --- Input and stack events ---------------------------------------------------
+
+void Screen_Popup::touchMoved(int touchId, Vector2 position, Vector2 lastPosition)
+{
+    OndrelScreen::touchMoved(touchId, position, lastPosition);
+    if (mPopupKind == KIND_VEXLEY)
+    {
+        const Vector2 s = ScreenCoord::sScreenSize;
+        mSpotlightPos = mSpotlightPos + (position - lastPosition);
+        mSpotlightPos.x = std::clamp(mSpotlightPos.x, 0.2f * s.x, 0.8f * s.x);
+        mSpotlightPos.y = std::clamp(mSpotlightPos.y, 0.2f * s.y, 0.8f * s.y);
+        return;
+    }
+    for (int i = 0; i < mCurtainCount; ++i)
+    {
+        mCurtains[i].handleTouchMoved(position, lastPosition);
+    }
+}
+
+void Screen_Popup::accelerometerChanged(float x, float y, float z)
+{
+    (void)y;
+    (void)z;
+    for (ShowerCurtain& curtain : mCurtains)
+    {
+        curtain.mGravityXFactor = 0.125f * x;
+    }
+}
+
+void Screen_Popup::beingStacked()
+{
+    OndrelScreen::beingStacked();
+    mDrawEnabled = mCurtainOnly;
+    mUpdateEnabled = mCurtainOnly;
+    if (mResultMusic.get() != nullptr)
+    {
+        mResultMusic->stop();
+    }
+}
+
+void Screen_Popup::regainedTop()
+{
+    mDrawEnabled = true;
+    mUpdateEnabled = true;
+    SoundManager* sound = SoundManager::getInstancePtr();
+    sound->pauseMusic();
+    if (mResultMusic.get() != nullptr)
+    {
+        mResultMusic->play(1.0f);
+    }
+    if (mChallengeID >= 0)
+    {
+        if (sound->isMusicPlaying())
+        {
+            sound->stopMusic();
+        }
+        mPlayChallengeLevelRequested = true;
+    }
+}
+
+} // namespace Ondrel

@@ -1,0 +1,92 @@
+// The selection screens as drawn: read back from the headless context.
+
+#include "SelectTestSupport.h"
+
+#include "GameSettings.h"
+#include "Screens/ScreenTypes.h"
+#include "Screens/Screen_LevelSelect.h"
+#include "Screens/Screen_WorldSelect.h"
+
+#include "Graphics/GUI/Widget_ScrollableSet.h"
+
+#include <gtest/gtest.h>
+
+using namespace Kestovar;
+using namespace Ondrel;
+using namespace Kestovar::Testing;
+
+namespace
+{
+
+const char* const kRows =
+    "INSERT INTO LevelPackInfo (ID, PackName, Unlocked, HasPlayed, StarsRequired, PackType, PackIcon, Storyline, "
+    "TileTexture) VALUES (1, 'LP_A', 1, 1, 0, 0, 'pack_icon_one', 0, 'pack_tile_one'),"
+    " (2, 'LP_B', 0, 0, 30, 0, 'pack_icon_two', 0, 'pack_tile_two');"
+    "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Stars, Unlocked) VALUES"
+    " (100, 'A1', '/Levels/a_01', 'LP_A', 3, 1), (101, 'A2', '/Levels/a_02', 'LP_A', 0, 0),"
+    " (200, 'B1', '/Levels/b_01', 'LP_B', 0, 1);";
+
+using SelectRenderTest = SelectTest;
+
+Testing::Rgba at(const Testing::PixelImage& image, const Widget* w, Vector2 offset = Vector2())
+{
+    const Vector2 p = w->getWorldPosition() + offset;
+    return image.atFromTop(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+TEST_F(SelectRenderTest, TheLevelSelectShowsOpenLevelsInBlueAndLockedOnesGrey)
+{
+    useRows(kRows);
+    GameSettings::currentLevelPackName = "LP_A";
+    GameSettings::currentLevelPackIndex = 0;
+    open(ST_LevelSelect);
+    ASSERT_NE(topAs<Screen_LevelSelect>(), nullptr);
+    run(0.1f);
+    drawFrame();
+    const Testing::PixelImage image = readSurface();
+    dumpIfAsked(image, "level_select");
+    // An open level's face, a locked one's padlock, and the backdrop.
+    // Beside the number, above the stars.
+    const Testing::Rgba open = at(image, widgetOf(10), Vector2(-0.3f * widgetOf(10)->getSize().x, 0.0f));
+    EXPECT_GT(open.b, 180);
+    EXPECT_LT(open.r, 120);
+    const Testing::Rgba locked = at(image, widgetOf(11));
+    EXPECT_LT(std::abs(locked.r - locked.b), 40);
+    EXPECT_LT(locked.b, 130);
+    const Testing::Rgba hidden = at(image, widgetOf(12));
+    EXPECT_NE(hidden, open) << "a button past the pack's rows is not drawn";
+}
+
+TEST_F(SelectRenderTest, ThePackSelectShowsTheCurrentPacksIconAndALockOnALockedPack)
+{
+    useRows(kRows);
+    open(ST_WorldSelect);
+    auto* screen = topAs<Screen_WorldSelect>();
+    ASSERT_NE(screen, nullptr);
+    run(0.1f);
+    drawFrame();
+    Testing::PixelImage image = readSurface();
+    dumpIfAsked(image, "pack_select_open");
+    // Pack A's icon: a blue drop in the middle of the tile.
+    const Widget* a = widgetOf(Screen_WorldSelect::tileWidgetId(0, Screen_WorldSelect::ROLE_BUTTON));
+    ASSERT_NE(a, nullptr);
+    const Testing::Rgba drop = at(image, a);
+    EXPECT_GT(drop.b, 180);
+    EXPECT_LT(drop.r, 120);
+
+    // Scrolled to pack B: the lock's gold body over the tile.
+    auto* scroller = dynamic_cast<Widget_ScrollableSet*>(widgetOf(1005));
+    ASSERT_NE(scroller, nullptr);
+    scroller->setIndex(1);
+    run(0.5f);
+    drawFrame();
+    image = readSurface();
+    dumpIfAsked(image, "pack_select_locked");
+    const Widget* body = widgetOf(Screen_WorldSelect::tileWidgetId(1, Screen_WorldSelect::ROLE_LOCK_BODY));
+    ASSERT_NE(body, nullptr);
+    const Testing::Rgba gold = at(image, body, Vector2(0.2f * body->getSize().x, 0.0f));
+    EXPECT_GT(gold.r, 170);
+    EXPECT_LT(gold.b, 130);
+}
+
+} // namespace
