@@ -382,3 +382,30 @@ TEST(IcyHotTypeTest, AnObjectIsAnIcicleUntilItsDefinitionNamesAnotherType)
         EXPECT_EQ(object.isColdIcicle(), c.coldIcicle);
     }
 }
+
+TEST_F(IcyHotFanTest, SpriteIndexesBeyondTheSpritesAreDroppedNotFollowed)
+{
+    mWorld = loadWith(
+        openLevel(30, 30),
+        objectsFile({{"fan",
+                      "15,10",
+                      {{"Type", "fan"}, {"Filename", "/Objects/fan.hs"}, {"Gears", "0 7 -1"}, {"Fans", "3 0"}}}}));
+    auto* fan = find<Fan>(*mWorld, "fan");
+    ASSERT_NE(fan, nullptr);
+    // Only indexes of sprites the fan has are kept.
+    ASSERT_FALSE(fan->mGearIndices.empty());
+    ASSERT_FALSE(fan->mBladeIndices.empty());
+    for (int index : fan->mGearIndices)
+    {
+        EXPECT_TRUE(index >= 0 && size_t(index) < fan->mSprites.size()) << index;
+    }
+    for (int index : fan->mBladeIndices)
+    {
+        EXPECT_TRUE(index >= 0 && size_t(index) < fan->mBackgroundSprites.size()) << index;
+    }
+    for (int i = 0; i < 10; ++i)
+    {
+        fan->update(PhysicsUpdateRate);
+    }
+    EXPECT_TRUE(fan->mFanOn);
+}
