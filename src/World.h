@@ -617,6 +617,19 @@ public:
         bool mFromObject = false;
     };
 
+    // What mCollectibleCallback receives when the player finds a collectible
+    // or one of the second character's food items.
+    struct CollectibleNotificationParameters
+    {
+        int mID = -1;
+        // Found on an earlier play: shown as a ghost, not a new find.
+        bool mGhost = false;
+        Kestovar::Vector2 mPosition;
+        // The item sprite's size in world units.
+        Kestovar::Vector2 mSize;
+        bool mFood = false;
+    };
+
     void _setupFluidCollisions();
     // Each receives a FluidCollisionCallbackParameters.
     void _fluidCollisionCallback_AtoB(void* params);
@@ -641,6 +654,8 @@ public:
     // Every fluid particle closer than radius is pushed away with `force`.
     void _applyBombForce(const Kestovar::Vector2& position, float radius, float force);
     void makeMysteryPoof(const Kestovar::Vector2& position, float scale);
+    // The first goal item's world position; (0, 0) without goal items.
+    Kestovar::Vector2 getPlatinumDuckPosition() const;
     void makeMysteryBabySplash(const Kestovar::Vector2& position);
     void _spawnConverterParticle(InteractiveObject* converter);
 
@@ -826,6 +841,9 @@ public:
     bool mHalloweenDucks = false;
     bool mChallengeLevel = false;
     std::vector<StarSeed*> mSpecialDucks;
+    // Where the ducklings' presentation looks, when the level names a place.
+    Kestovar::Vector2 mDucklingRevealPoint;
+    bool mHasDucklingRevealPoint = false;
     AlgaeHider* mVexleyFood = nullptr;
     bool mEditorMode = false;
     bool mDucksLocked = false;

@@ -337,4 +337,9 @@ void World::_starSeedStateChangeCallback(void* params)
     }
 }
 
+Kestovar::Vector2 World::getPlatinumDuckPosition() const
+{
+    return mDucks.empty() ? Kestovar::Vector2::Zero : mDucks.front()->getWorldPosition();
+}
+
 } // namespace Ondrel

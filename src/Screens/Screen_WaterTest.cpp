@@ -292,12 +292,15 @@ void Screen_WaterTest::preloadLevel(bool commit)
 
     {
         PlayerDatabase::Transaction transaction;
-        PlayerDatabase::execute("UPDATE LevelInfo SET TimesPlayed = TimesPlayed + ?, TimesFinished = TimesFinished + ?,"
-                                " TimesRetried = ?, Stars = MAX(Stars, ?), BestScore = MAX(BestScore, ?),"
-                                " PlayTime = PlayTime + ? WHERE PackName = ? AND Name = ?",
-                                {mPendingTimesPlayed, mPendingTimesFinished, mPendingTimesRetried, mStarsEarned, mScore,
-                                 static_cast<int>(mPendingPlayTime), pack, GameSettings::currentLevelName});
+        PlayerDatabase::execute(
+            "UPDATE LevelInfo SET TimesPlayed = TimesPlayed + ?, TimesFinished = TimesFinished + ?,"
+            " TimesRetried = TimesRetried + ?, Stars = MAX(Stars, ?),"
+            " BestScore = MAX(BestScore, ?), PlayTime = PlayTime + ? WHERE PackName = ? AND Name = ?",
+            {mPendingTimesPlayed, mPendingTimesFinished, mRetriesToStore, mStarsEarned, mScore,
+             static_cast<int>(mPendingPlayTime), pack, GameSettings::currentLevelName});
         mPendingPlayTime = 0.0f;
+        // The stored count keeps every retry; the streak itself goes on.
+        mRetriesToStore = 0;
 
         if (mPendingTimesFinished > 0)
         {

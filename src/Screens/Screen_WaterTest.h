@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Screens/OndrelScreen.h"
+#include "Screens/PlayScreenControls.h"
 
 #include "Containers/SharedPtr.h"
 #include "Graphics/Textures/Texture.h"
@@ -47,10 +48,14 @@ class World;
 //   Screen_WaterTestLoop.cpp     the frame update
 //   Screen_WaterTestCamera.cpp   the camera: slider, pull-back, focus, tilt
 //   Screen_WaterTestDrawing.cpp  the two layers, the end caps and the special glow
-//   Screen_WaterTestEvents.cpp   widgets, touches and messages
-//   Screen_WaterTestSteps.cpp    the frame's level-end, HUD animation, bonus and
-//                                special-sequence steps
-class Screen_WaterTest : public OndrelScreen, public Kestovar::MessageReceiver
+//   Screen_WaterTestEvents.cpp   widgets, touches, the back key and messages
+//   Screen_WaterTestCallbacks.cpp the world's explosion and found-item callbacks
+//   Screen_WaterTestLevelChange.cpp replay, next level, being covered and uncovered
+//   Screen_WaterTestLevelEnd.cpp the frame's loss, win and result
+//   Screen_WaterTestHud.cpp      title card, goal icons, found item, hints, challenge button
+//   Screen_WaterTestBonus.cpp    the bonus level's countdown, clock and way out
+//   Screen_WaterTestPlatinum.cpp the special goal-item sequence and its sounds
+class Screen_WaterTest : public OndrelScreen, public Kestovar::MessageReceiver, public PlayScreenControls
 {
 public:
     // HUD widget ids of the play layouts.
@@ -96,7 +101,7 @@ public:
     // false: one more pending play. true: writes the visit's pending
     // progress (plays, finishes, retries, stars, best score, play time) to
     // the player database and starts counting afresh.
-    void preloadLevel(bool commit);
+    void preloadLevel(bool commit) override;
 
     // --- Frame (Screen_WaterTestLoop.cpp) and drawing ------------------------
 
@@ -109,6 +114,34 @@ public:
     void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& action, Kestovar::Widget* widget) override;
     void accelerometerChanged(float x, float y, float z) override;
     bool messageRx(const Kestovar::Message& message) override;
+    void backKeyPressed() override;
+    void handleFocus(Kestovar::Widget* widget, Kestovar::FocusEvent event) override;
+    // The character button over Tobbel's room.
+    void _characterPressed();
+    // The restart buttons: once per level fade, counted as a retry.
+    void _restartPressed();
+    // Pushes the offer of the level's challenge.
+    void _showChallengeDialog();
+    // The world's callbacks: an explosion (World::BombNotificationParameters)
+    // and a found item (World::CollectibleNotificationParameters).
+    void _bombCallback(void* params);
+    void _collectibleCallback(void* params);
+
+    // --- Level changes (Screen_WaterTestLevelChange.cpp) --------------------
+
+    // Plays the level again behind a level fade (0.25 s, or 0.01 s).
+    void replayLevel(bool fade);
+    // Moves on to the next level of the pack behind a level fade.
+    void nextLevel(bool fade, bool skip) override;
+    void beingStacked() override;
+    void regainedTop() override;
+    // The screen that follows the last level of a pack, once the result
+    // popup asked for the next level there.
+    void _leaveFinishedPack(float dt);
+    // A level fade of `duration` seconds in mLevelTransition.
+    void _startLevelFade(float duration);
+    // The level's challenge offer after a move to another level.
+    void _armChallengeButton(const std::string& levelFile);
     // The play field's fingers, queued on the world in world units; held
     // fingers are skipped while the camera moves or the tilt prompt waits.
     void _touchesToWorld(Kestovar::Widget_FingerCatcher& field);
@@ -190,7 +223,18 @@ public:
     // The bonus level's leave request, countdown and timer; true when the
     // frame ends there.
     bool _updateBonusLevel(float dt);
+    void _leaveBonusLevel();
     void _updateLevelEnd(float dt);
+    // A verdict of the rules object: the reason the level was lost.
+    void _levelLost(int reason);
+    void _updateWin(float dt);
+    // Builds the result of a finished level and hands it on (the result
+    // popup, the bonus-failure question, or the editor's line).
+    void _showResult();
+    // Analytics: a "game_action" of the current level; `message` is left
+    // out when it is empty.
+    static void _sendGameAction(const std::string& action, const std::string& type, const Kestovar::Property* message);
+    static void _reportAchievement(const std::string& name);
     void _updateGoalIcons(float dt);
     void _updateCollectibleFlyIn(float dt);
     void _updateHints(float dt);
@@ -201,6 +245,10 @@ public:
     void _updatePlatinumDuck(float dt);
     void _goNextPlatinumDuckPS();
     void _updatePlatinumDuckPS(float dt);
+    // One step's action for the level's kind of special goal item.
+    void _platinumStepAction(int step);
+    void _grabAndPlayMysteryDuckSound(int group, int index);
+    void _gotMysterySE(void* params);
 
     // --- Drawing (Screen_WaterTestDrawing.cpp) --------------------------------
 
@@ -258,7 +306,11 @@ public:
     // Pending progress, committed by preloadLevel(true).
     int mPendingTimesPlayed = 0;
     int mPendingTimesFinished = 0;
+    // The retry streak (restarts since the last win or loss); it decides the
+    // retry achievement.
     int mPendingTimesRetried = 0;
+    // Retries not yet added to the stored retry count.
+    int mRetriesToStore = 0;
     float mPendingPlayTime = 0.0f;
     int mStarsEarned = 0;
     int mScore = 0;
@@ -367,6 +419,10 @@ public:
     bool mBabyDuckHeavyIntro = false;
     bool mTeleportDuckIntroDone = false;
     Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mMysterySound;
+    // The bonus-failure question's request token.
+    int mBonusFailToken = 0;
+    // The challenge offer's request token.
+    int mChallengeToken = 0;
 };
 
 } // namespace Ondrel

@@ -8,6 +8,7 @@
 #include "GameSettings.h"
 #include "GameState.h"
 #include "Interactive/InteractiveObject.h"
+#include "Interactive/StarSeed.h"
 #include "PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "World.h"
@@ -135,6 +136,8 @@ void Screen_WaterTest::loadLevel(const std::string& levelPath, const std::string
     mWorld = std::make_unique<World>(0.8f, columns);
 
     World& world = *mWorld;
+    world.mBombCallback = guarded(&Screen_WaterTest::_bombCallback);
+    world.mCollectibleCallback = guarded(&Screen_WaterTest::_collectibleCallback);
     for (const char* path :
          {"/Textures/dirt.jpg", "/Textures/rock.jpg", "/Textures/rock_hilight.jpg", "/Textures/rock_shadow.jpg"})
     {
@@ -819,8 +822,7 @@ void Screen_WaterTest::_finalLoadStep()
 
 int Screen_WaterTest::_goalCountOfKind(int kind) const
 {
-    (void)kind;
-    return 0;
+    return mWorld && mWorld->mGameState ? mWorld->mGameState->getNumSecondaryGoalsOfType(kind) : 0;
 }
 
 bool Screen_WaterTest::_hasStarSeeds() const
@@ -830,27 +832,57 @@ bool Screen_WaterTest::_hasStarSeeds() const
 
 int Screen_WaterTest::_firstStarSeedKind() const
 {
-    return 0;
+    return _hasStarSeeds() ? mWorld->mDucks.front()->mStarType : 0;
 }
 
 int Screen_WaterTest::_starSeedKindOfLevel() const
 {
-    return 0;
+    if (!_hasStarSeeds())
+    {
+        return 0;
+    }
+    for (const StarSeed* seed : mWorld->mDucks)
+    {
+        if (seed->mStarType == StarSeed::STAR_BABY)
+        {
+            return StarSeed::STAR_BABY;
+        }
+    }
+    return mWorld->mDucks.front()->mStarType;
 }
 
 bool Screen_WaterTest::_levelHasCollectible() const
 {
+    if (!mWorld)
+    {
+        return false;
+    }
+    for (const InteractiveObject* object : mWorld->mObjects)
+    {
+        if (object->mType == IOT_COLLECTIBLE)
+        {
+            return true;
+        }
+    }
     return false;
 }
 
 std::vector<Vector2> Screen_WaterTest::_starSeedPositions() const
 {
-    return {};
+    std::vector<Vector2> positions;
+    if (mWorld)
+    {
+        for (const StarSeed* seed : mWorld->mDucks)
+        {
+            positions.push_back(seed->getWorldPosition());
+        }
+    }
+    return positions;
 }
 
 bool Screen_WaterTest::_isLevelWon() const
 {
-    return false;
+    return mWorld && mWorld->mGameState && mWorld->mGameState->isGameWon();
 }
 
 bool Screen_WaterTest::_actorPosition(const SkeletonActor* actor, Vector2& position)

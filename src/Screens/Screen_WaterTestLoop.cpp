@@ -43,6 +43,7 @@ void Screen_WaterTest::update(float dt, bool isTop)
 {
     mTimeOnScreen += dt;
     mMusicVolumeSetThisFrame = false;
+    _leaveFinishedPack(dt);
     if (!mLoadFinished)
     {
         return;
