@@ -320,18 +320,6 @@ public:
     void _spoutStateChangeCallback(void* params);
     void _starSeedStateChangeCallback(void* params);
 
-    // What the owner screen's mCollectibleCallback receives when a buried
-    // item has been found.
-    struct CollectibleCollectedParameters
-    {
-        int mCollectibleID = -1;
-        bool mGhost = false;
-        Kestovar::Vector2 mPosition;
-        Kestovar::Vector2 mSize;
-        // A food item of the second character.
-        bool mVexleyMode = false;
-    };
-
     // Device records (WorldDeviceEvents.cpp).
     void _collectibleCollected(void* params);
     void _icyHotStateChangeCallback(void* params);

@@ -64,12 +64,12 @@ void World::_collectibleCollected(void* params)
     mCollectibleBurstPos = item->getWorldPosition();
     if (mCollectibleCallback)
     {
-        CollectibleCollectedParameters collected;
-        collected.mCollectibleID = item->mCollectibleID;
+        CollectibleNotificationParameters collected;
+        collected.mID = item->mCollectibleID;
         collected.mGhost = item->isGhost();
         collected.mPosition = item->getWorldPosition();
         collected.mSize = item->getSpriteWorldSize();
-        collected.mVexleyMode = item->mVexleyMode;
+        collected.mFood = item->mVexleyMode;
         mCollectibleCallback->invoke(&collected);
     }
 }

@@ -27,9 +27,9 @@ class CollectedProbe : public Kestovar::Callback
 public:
     void invoke(void* params) override
     {
-        records.push_back(*static_cast<const World::CollectibleCollectedParameters*>(params));
+        records.push_back(*static_cast<const World::CollectibleNotificationParameters*>(params));
     }
-    std::vector<World::CollectibleCollectedParameters> records;
+    std::vector<World::CollectibleNotificationParameters> records;
 };
 
 // A level of soil with an item buried in its middle.
@@ -156,10 +156,10 @@ TEST_F(CollectibleTest, ADigThatUncoversItWholeReportsItOnceAndItFadesAwayInASec
     ASSERT_EQ(gem->getExposed(), Collectible::EXPOSED_FULLY);
     frame(*mWorld);
     ASSERT_EQ(mProbe->records.size(), 1u);
-    const World::CollectibleCollectedParameters& record = mProbe->records[0];
-    EXPECT_EQ(record.mCollectibleID, 7);
+    const World::CollectibleNotificationParameters& record = mProbe->records[0];
+    EXPECT_EQ(record.mID, 7);
     EXPECT_TRUE(record.mGhost);
-    EXPECT_FALSE(record.mVexleyMode);
+    EXPECT_FALSE(record.mFood);
     EXPECT_EQ(record.mPosition, at);
     EXPECT_GT(record.mSize.x, 0.0f);
     EXPECT_FLOAT_EQ(gem->mCollectProgress, 0.0f);

@@ -50,10 +50,9 @@ protected:
         {
             map += row + "\n";
         }
-        loadLevel(map, WorldTest::objectsFile({{"cave",
-                                                "10,20",
-                                                {{"Type", "mysterycave"},
-                                                 {"Filename", "/Objects/mystery_cave_square.hs"}}}}));
+        loadLevel(map,
+                  WorldTest::objectsFile(
+                      {{"cave", "10,20", {{"Type", "mysterycave"}, {"Filename", "/Objects/mystery_cave_square.hs"}}}}));
         ASSERT_FALSE(HasFatalFailure());
         mWorld->mMaterialTextures = {mTextures.solid(kDirt), mTextures.solid(kRock), mTextures.solid(kRock),
                                      mTextures.solid(kRock)};

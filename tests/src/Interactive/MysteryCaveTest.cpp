@@ -121,8 +121,7 @@ TEST_F(MysteryCaveTest, TheFirstUpdateAnnouncesTheCaveAndTheWorldPaintsItsMateri
         int material; // -1: the rock stays
     };
     for (const Case c : {Case{"/Objects/mystery_cave_square.hs", MT_EMPTY},
-                         Case{"/Objects/mystery_dirt_square.hs", MT_DIRT},
-                         Case{"/Objects/mystery_cave_empty.hs", -1}})
+                         Case{"/Objects/mystery_dirt_square.hs", MT_DIRT}, Case{"/Objects/mystery_cave_empty.hs", -1}})
     {
         SCOPED_TRACE(c.file);
         mWorld = loadWith(rockLevel(), objectsFile({caveAt("cave", "15,15", c.file)}));
@@ -149,7 +148,8 @@ TEST_F(MysteryCaveTest, TheFirstUpdateAnnouncesTheCaveAndTheWorldPaintsItsMateri
 TEST_F(MysteryCaveTest, FluidReachingOneCaveRevealsEveryCaveAndSpout)
 {
     mWorld = loadWith(rockLevel(),
-                      objectsFile({caveAt("a", "8,10"), caveAt("b", "22,20"),
+                      objectsFile({caveAt("a", "8,10"),
+                                   caveAt("b", "22,20"),
                                    {"source", "15,2", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}}}}));
     auto* a = find<MysteryCave>(*mWorld, "a");
     auto* b = find<MysteryCave>(*mWorld, "b");
