@@ -18,6 +18,7 @@
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
+#include "Interactive/Switch.h"
 #include "PlayerDatabase.h"
 #include "WorldEffectParticles.h"
 
@@ -137,8 +138,11 @@ void World::_objectLoaded(InteractiveObject* object)
     {
         mIcyHots.push_back(static_cast<IcyHot*>(object));
     }
-    // Switches (a flip switch clears soil above itself) add their case here
-    // with their kind.
+    else if (object->mType == IOT_SWITCH && static_cast<const Switch*>(object)->mSwitchType == Switch::SWITCH_FLIP)
+    {
+        const Vector2 at = pointAbove(*object, 5.0f);
+        _clearMaterialInCapsule(at, at, float(SWITCH_CUT_RADIUS), {MT_DIRT}, false, false, true);
+    }
     if (object->mClearMaterialGrid)
     {
         _fillMaterialGridUsingObjectShape(object, MT_ROOM, true);
@@ -326,6 +330,10 @@ void World::_forgetObjectLinks(InteractiveObject* object)
         if (other->mType == IOT_FAN)
         {
             static_cast<Fan*>(other)->forgetObject(object);
+        }
+        else if (other->mType == IOT_SWITCH)
+        {
+            static_cast<Switch*>(other)->mConnectedObjects.erase(object);
         }
         auto* spout = dynamic_cast<Spout*>(other);
         if (spout == nullptr)

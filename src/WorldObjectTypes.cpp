@@ -12,16 +12,20 @@
 
 #include "GameState.h"
 #include "Interactive/AlgaeHider.h"
+#include "Interactive/Bomb.h"
 #include "Interactive/Collectible.h"
 #include "Interactive/DirtyWall.h"
 #include "Interactive/Fan.h"
 #include "Interactive/Floater.h"
+#include "Interactive/FluidConverter.h"
 #include "Interactive/IcyHot.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/MysteryCave.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
+#include "Interactive/Switch.h"
 #include "Interactive/WaterBalloon.h"
+#include "Interactive/YSwitch.h"
 
 #include "Containers/MemberCallback.h"
 
@@ -128,6 +132,33 @@ InteractiveObject* makeMysteryCave(World& world, const Placement& at)
     return cave;
 }
 
+InteractiveObject* makeBomb(World& world, const Placement& at)
+{
+    auto* bomb = new Bomb(at.mPosition, at.mAngle, at.mScale);
+    bomb->mStateChangeCallback = world._handler(&World::_bombStateChangeCallback);
+    return bomb;
+}
+
+InteractiveObject* makeSwitch(World& world, const Placement& at)
+{
+    auto* lever = new Switch(at.mPosition, at.mAngle, at.mScale);
+    lever->mStateChangeCallback = world._handler(&World::_switchStateChangeCallback);
+    return lever;
+}
+
+InteractiveObject* makeFluidConverter(World&, const Placement& at)
+{
+    return new FluidConverter(at.mPosition, at.mAngle, at.mScale);
+}
+
+InteractiveObject* makeYSwitch(World& world, const Placement& at)
+{
+    auto* junction = new YSwitch(at.mPosition, at.mAngle, at.mScale);
+    junction->mStateChangeCallback = world._handler(&World::_ySwitchStateChangeCallback);
+    junction->mSwitchedCallback = world._handler(&World::_ySwitchSwitchedCallback);
+    return junction;
+}
+
 const ObjectKind kKinds[] = {
     {"spout", &makeSpout},
     {"star", &makeStar},
@@ -139,6 +170,10 @@ const ObjectKind kKinds[] = {
     {"algaehider", &makeAlgaeHider},
     {"fan", &makeFan},
     {"mysterycave", &makeMysteryCave},
+    {"bomb", &makeBomb},
+    {"switch", &makeSwitch},
+    {"fluidconverter", &makeFluidConverter},
+    {"yswitch", &makeYSwitch},
 };
 
 } // namespace
