@@ -224,3 +224,6 @@ sprite balloon_body "230 70 90 220"
   --sprite "/Sprites/floater_body.sprite 0 0 0 5 5" --soft-body fan --property PointMass=1
 "$OBJECTGEN" --out "$ROOT/content/Objects/water_balloon.hs" --circle "1.5 10" \
   --sprite "/Sprites/balloon_body.sprite 0 0 0 3 3" --soft-body fan --property PointMass=1 --property Interactive=1
+
+# The devices' object definitions and sprites.
+"$ROOT/tools/make_device_content.sh" "$BUILD"
