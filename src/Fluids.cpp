@@ -72,7 +72,6 @@ Fluids::Fluids(int maxParticles, const Kestovar::AABB& bounds)
     mPairs.mNormalY.resize(lanes);
     mPairs.mListA.resize(mPairCapacity + PairBlocks::kLanes);
     mPairs.mListB.resize(mPairCapacity + PairBlocks::kLanes);
-    mPairs.mListShare.resize(mPairCapacity + PairBlocks::kLanes);
     // The passes read four packed entries at a time, so the packing has
     // room past its end.
     const size_t packed = slots + kPackedPadding;

@@ -141,13 +141,10 @@ public:
         std::vector<float> mNormalX;
         std::vector<float> mNormalY;
         unsigned mBlockCount = 0;
-        // The same pairs without gaps, A and B of pair n and the share of a
-        // push that moves A, mass B / (mass A + mass B) (the constraint pass
-        // walks them one by one). A pair whose masses cannot share a push
-        // names no particle as B.
+        // The same pairs without gaps, A and B of pair n (the constraint
+        // pass walks them one by one).
         std::vector<int> mListA;
         std::vector<int> mListB;
-        std::vector<float> mListShare;
     };
     PairBlocks mPairs; // fixed capacity, see PAIRS_PER_PARTICLE
     unsigned mPairCount = 0;

@@ -221,13 +221,14 @@ void Fluids::_applyConstraints()
     const float limit = mConstraintDistance;
     const int* listA = mPairs.mListA.data();
     const int* listB = mPairs.mListB.data();
-    const float* listShare = mPairs.mListShare.data();
+    const float* mass = mPackedMass.data();
     Vector2* position = mWorkPosition.data();
     const unsigned count = mPairCount;
     for (unsigned n = 0; n < count;)
     {
         const int a = listA[n];
         Vector2 pa = position[a];
+        const float massA = mass[a];
         for (; n < count && listA[n] == a; ++n)
         {
             const int b = listB[n];
@@ -238,12 +239,19 @@ void Fluids::_applyConstraints()
             {
                 continue;
             }
+            const float bothMasses = massA + mass[b];
+            if (!(bothMasses > 0.0f))
+            {
+                continue;
+            }
             // The push along the normal, as a multiple of the difference
-            // (the difference itself when the two nearly coincide).
+            // (the difference itself when the two nearly coincide). Only
+            // the path through d and its inverse waits for the last push;
+            // the share is worked out beside it.
             const float d = FluidsSimd::fastSqrt(Floats{} + d2)[0];
             const float push = (limit - d) * CONSTRAINT_RESOLUTION_FACTOR;
             const float inverse = d > 1e-8f ? 1.0f / d : 1.0f;
-            const float share = listShare[n];
+            const float share = mass[b] / bothMasses;
             pa -= diff * (push * share * inverse);
             position[b] = pb + diff * (push * (1.0f - share) * inverse);
         }

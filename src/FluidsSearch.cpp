@@ -364,8 +364,6 @@ void Fluids::_pairQuantities(unsigned firstBlock, unsigned endBlock)
     uint8_t* contactLanes = mPairs.mContactLanes.data();
     int* listA = mPairs.mListA.data();
     int* listB = mPairs.mListB.data();
-    float* listShare = mPairs.mListShare.data();
-    const float* masses = mPackedMass.data();
     const Vector2* positions = mPackedPosition.data();
     const int* types = mPackedType.data();
     uint8_t* packedContacts = mPackedContacts.data();
@@ -406,12 +404,8 @@ void Fluids::_pairQuantities(unsigned firstBlock, unsigned endBlock)
         // The pairs without gaps: the next block's pairs overwrite the
         // lanes past this block's last pair.
         const size_t n = firstPair[block];
-        const Floats massB = gatherFloats(masses, laneB);
-        const Floats bothMasses = masses[a] + massB;
         storeInts(listA + n, Ints{} + a);
-        const Ints shared = bothMasses > 0.0f;
-        storeInts(listB + n, (b & shared) | ((Ints{} + none) & ~shared));
-        storeFloats(listShare + n, massB / bothMasses);
+        storeInts(listB + n, b);
 
         const Floats q2 = q * q;
         const Floats q3 = q2 * q;

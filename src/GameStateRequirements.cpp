@@ -155,7 +155,10 @@ bool GameState::_requirementsWon() const
     {
         return false;
     }
-    if (mOtherExplosions > 0 && (mOnlyBombs || mBombExplosions > 0))
+    // A mix of bomb and other explosions is refused only where the level asks
+    // for one kind alone (then the failure rules end the level as well); any
+    // other level with both kinds of explosion can still be won.
+    if ((mOtherExplosions > 0 && mOnlyBombs) || (mBombExplosions > 0 && mOnlyMixing))
     {
         return false;
     }

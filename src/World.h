@@ -544,6 +544,18 @@ public:
     // collisions), written into the cell.
     void _writeAlgaeSegment(MaterialInfo& info, const GridCell& cell, const Kestovar::Vector2& bodyPosition);
 
+    // --- Bomb, switch and Y-switch records (WorldDeviceEvents.cpp) --------------
+
+    // A BombCallbackParameters: lit, exploded (the blast), finished.
+    void _bombStateChangeCallback(void* params);
+    // A SwitchCallbackParameters: engaged or released.
+    void _switchStateChangeCallback(void* params);
+    // A YSwitchCallbackParameters: routed, plug bubble, plug wobble.
+    void _ySwitchStateChangeCallback(void* params);
+    // A YSwitchSwitchedParameters: the player flipped a Y-switch.
+    void _ySwitchSwitchedCallback(void* params);
+    void _emitBombSmoke(const Kestovar::Vector2& position);
+
     // --- Water balloon records (WorldBalloonEvents.cpp) -------------------------
 
     // A WaterBalloonCallbackParameters: pops, fills on a spout, detaching.

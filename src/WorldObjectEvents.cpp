@@ -16,6 +16,7 @@
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
+#include "Interactive/Switch.h"
 #include "PlayerDatabase.h"
 #include "WorldEffectParticles.h"
 
@@ -129,8 +130,12 @@ void World::_objectLoaded(InteractiveObject* object)
     {
         _addAlgaeHiderAlgaeDots(object);
     }
-    // Switches (a flip switch clears soil above itself) and cold icicles
-    // (mIcyHots) add their cases here with their kinds.
+    else if (object->mType == IOT_SWITCH && static_cast<const Switch*>(object)->mSwitchType == Switch::SWITCH_FLIP)
+    {
+        const Vector2 at = pointAbove(*object, 5.0f);
+        _clearMaterialInCapsule(at, at, float(SWITCH_CUT_RADIUS), {MT_DIRT}, false, false, true);
+    }
+    // Cold icicles (mIcyHots) add their case here with their kind.
     if (object->mClearMaterialGrid)
     {
         _fillMaterialGridUsingObjectShape(object, MT_ROOM, true);
@@ -299,6 +304,10 @@ void World::_forgetObjectLinks(InteractiveObject* object)
 {
     for (InteractiveObject* other : mObjects)
     {
+        if (other->mType == IOT_SWITCH)
+        {
+            static_cast<Switch*>(other)->mConnectedObjects.erase(object);
+        }
         auto* spout = dynamic_cast<Spout*>(other);
         if (spout == nullptr)
         {

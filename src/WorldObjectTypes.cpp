@@ -11,11 +11,15 @@
 #include "World.h"
 
 #include "GameState.h"
+#include "Interactive/Bomb.h"
 #include "Interactive/Floater.h"
+#include "Interactive/FluidConverter.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
+#include "Interactive/Switch.h"
 #include "Interactive/WaterBalloon.h"
+#include "Interactive/YSwitch.h"
 
 #include "Containers/MemberCallback.h"
 
@@ -74,11 +78,42 @@ InteractiveObject* makeWaterBalloon(World& world, const Placement& at)
     return balloon;
 }
 
+InteractiveObject* makeBomb(World& world, const Placement& at)
+{
+    auto* bomb = new Bomb(at.mPosition, at.mAngle, at.mScale);
+    bomb->mStateChangeCallback = world._handler(&World::_bombStateChangeCallback);
+    return bomb;
+}
+
+InteractiveObject* makeSwitch(World& world, const Placement& at)
+{
+    auto* lever = new Switch(at.mPosition, at.mAngle, at.mScale);
+    lever->mStateChangeCallback = world._handler(&World::_switchStateChangeCallback);
+    return lever;
+}
+
+InteractiveObject* makeFluidConverter(World&, const Placement& at)
+{
+    return new FluidConverter(at.mPosition, at.mAngle, at.mScale);
+}
+
+InteractiveObject* makeYSwitch(World& world, const Placement& at)
+{
+    auto* junction = new YSwitch(at.mPosition, at.mAngle, at.mScale);
+    junction->mStateChangeCallback = world._handler(&World::_ySwitchStateChangeCallback);
+    junction->mSwitchedCallback = world._handler(&World::_ySwitchSwitchedCallback);
+    return junction;
+}
+
 const ObjectKind kKinds[] = {
     {"spout", &makeSpout},
     {"star", &makeStar},
     {"floater", &makeFloater},
     {"waterballoon", &makeWaterBalloon},
+    {"bomb", &makeBomb},
+    {"switch", &makeSwitch},
+    {"fluidconverter", &makeFluidConverter},
+    {"yswitch", &makeYSwitch},
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Interactive/PropertyReader.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
+#include "Interactive/Switch.h"
 #include "Interactive/WaterBalloon.h"
 
 #include "Containers/MemberCallback.h"
@@ -82,6 +83,7 @@ private:
     void dropLinksOf(const std::string& name);
 
     void resolveSpoutLinks();
+    void resolveObjectLinks();
     void resolveConverterLinks();
     void resolveBalloonLinks();
     void applyRegions();
@@ -442,6 +444,23 @@ void LevelObjectsReader::resolveSpoutLinks()
     }
 }
 
+void LevelObjectsReader::resolveObjectLinks()
+{
+    for (const auto& [source, target] : mObjectLinks)
+    {
+        auto* lever = dynamic_cast<Switch*>(named(source));
+        InteractiveObject* driven = named(target);
+        if (lever == nullptr || driven == nullptr)
+        {
+            Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Warn,
+                                     "%s: object link from \"%s\" to \"%s\" names no switch or no object; skipped\n",
+                                     mFile.c_str(), source.c_str(), target.c_str());
+            continue;
+        }
+        lever->connectObject(driven);
+    }
+}
+
 void LevelObjectsReader::resolveConverterLinks()
 {
     for (const auto& [source, target] : mConverterLinks)
@@ -561,9 +580,9 @@ void LevelObjectsReader::finish()
         world._setupCharacter(vexley);
     }
 
-    // Switch links (mObjectLinks), fan links (mFanLinks) and the vacuum
-    // tubes of fans are made by those kinds when they join the type table;
-    // the tables above already hold their links.
+    // Fan links (mFanLinks) and the vacuum tubes of fans are made by that
+    // kind when it joins the type table; the tables above already hold them.
+    resolveObjectLinks();
     resolveConverterLinks();
     resolveBalloonLinks();
     applyRegions();

@@ -115,13 +115,19 @@ sprite drain "50 50 60 255"
 sprite shower_head "190 190 200 255"
 sprite duck_halo "255 240 120 160"
 sprite duck_ring "250 150 40 255"
+# "appear" and "disappear" last a quarter of a second, long enough for the
+# teleporting kind's marks in them.
 sprite duck_body "250 220 30 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
-  --animation disappear:once
+  --animation disappear:once --fps 4
 sprite duck_body_poison "120 200 60 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
-  --animation disappear:once
+  --animation disappear:once --fps 4
 sprite duck_body_halloween "240 120 20 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
-  --animation disappear:once
-sprite duck_front "255 255 255 200" --animation IDLE --animation appear:once --animation disappear:once
+  --animation disappear:once --fps 4
+sprite duck_front "255 255 255 200" --animation IDLE --animation appear:once --animation disappear:once --fps 4
+# The water a goal item's body fills with: clear along its top edge, which
+# the empty item shows, water below.
+"$OBJECTGEN" --icon "$ROOT/content/Textures/rarer_water_tile.png" --colour "40 120 230 255" --size 32 \
+  --icon-shape fill
 
 # A spout pours downwards from a mouth just below its body.
 SPOUT_MOUTH=(--property "OffsetToMouth=0 -1.5" --property ExpulsionAngle=-90 --property ParticleSpeed=4)
@@ -153,3 +159,57 @@ duck() { # FILE BODY FLUID
 duck star.hs duck_body water
 duck star_poison.hs duck_body_poison contaminatedwater
 duck star_halloween.hs duck_body_halloween water
+
+# Devices: a bomb, switches with a button, a Y-switch and fluid converters, with
+# the animations the game plays on them.
+sprite bomb "60 60 70 255" --animation BOMB_IDLE --animation BOMB_FLASH:once --animation BOMB_EXPLODE:once --fps 2
+sprite switch_plate "200 60 50 255" --animation IDLE --animation IDLE_ON --animation TURN_ON:once \
+  --animation TURN_OFF:once
+sprite switch_button "240 200 60 255" --animation IDLE --animation IDLE_ON --animation TURN_ON:once \
+  --animation TURN_OFF:once
+sprite yswitch_body "90 120 140 255"
+sprite yswitch_toggle "230 230 230 255"
+sprite yswitch_window "180 220 255 160"
+sprite yswitch_plug "150 90 40 255"
+sprite converter_body "110 80 140 255"
+sprite converter_handle "200 200 210 255"
+sprite converter_window "255 255 255 255"
+sprite converter_outline "60 40 80 255"
+"$OBJECTGEN" --out "$ROOT/content/Objects/bomb.hs" --circle "1.5 12" \
+  --sprite "/Sprites/bomb.sprite 0 0 0 3 3 anim BOMB_IDLE"
+# A plate (shape 0) under the pad that fluid presses (shape 1); the button
+# sits on the pad and slides in toward the plate while pressed.
+switch() { # FILE TYPE
+  "$OBJECTGEN" --out "$ROOT/content/Objects/$1" --box "4 1" --box "3 1 0 1" \
+    --sprite "/Sprites/switch_plate.sprite 0 0 0 4 1 anim IDLE" \
+    --sprite "/Sprites/switch_button.sprite 0 1.2 0 3 0.5 anim IDLE" \
+    --property SwitchType="$2" --property SpoutCollisionIndex=1 --property Button0=1 --property ButtonIn=0.7 \
+    --property ButtonOut=1.2
+}
+switch switch.hs flip
+switch switch_momentary.hs momentary
+"$OBJECTGEN" --out "$ROOT/content/Objects/yswitch.hs" --box "3 3" \
+  --sprite "/Sprites/yswitch_body.sprite 0 0 0 3 3" --sprite "/Sprites/yswitch_toggle.sprite 0 0.5 0 0.5 1.5" \
+  --sprite "/Sprites/yswitch_window.sprite 0 0 0 1.5 1.5" --sprite "/Sprites/yswitch_plug.sprite 0 -1.6 0 1 0.6" \
+  --property ToggleSpriteIndex=1 --property WindowSpriteIndex=2 --property PlugSpriteIndex=3
+# Converters: the body behind (a background sprite), then the handle, the
+# icon window (the mask) and its outline; the dynamic one rolls between water
+# and steam unless the level names its own list.
+CONVERTER_SPRITES=(--sprite "/Sprites/converter_body.sprite 0 0 0 3 3 background"
+  --sprite "/Sprites/converter_handle.sprite 1.5 0.5 0 1.5 0.4"
+  --sprite "/Sprites/converter_window.sprite 0 0 0 2 2" --sprite "/Sprites/converter_outline.sprite 0 0 0 2.2 2.2")
+CONVERTER_PARTS=(--property HandleSpriteIndex=0 --property MaskSpriteIndex=1 --property OutlineSpriteIndex=2)
+"$OBJECTGEN" --out "$ROOT/content/Objects/fluid_converter.hs" --box "3 3" "${CONVERTER_SPRITES[@]}" \
+  --property ConverterType=static --property FluidType=steam "${CONVERTER_PARTS[@]}"
+"$OBJECTGEN" --out "$ROOT/content/Objects/fluid_converter_dynamic.hs" --box "3 3" "${CONVERTER_SPRITES[@]}" \
+  --property ConverterType=dynamic --property FluidType0=water --property FluidType1=steam "${CONVERTER_PARTS[@]}"
+# The converter's fluid icons: a disc in each fluid's colour.
+icon() { # NAME "R G B A"
+  "$OBJECTGEN" --icon "$ROOT/content/Textures/Convert_Icon_Standalone_$1.png" --colour "$2" --size 64
+}
+icon Steam "230 230 240 255"
+icon Water "40 120 230 255"
+icon MudWet "120 80 40 255"
+icon MudDry "170 130 80 255"
+icon Poison "90 200 60 255"
+icon Ooze "240 90 20 255"

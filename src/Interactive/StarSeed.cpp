@@ -60,6 +60,7 @@ StarSeed::StarSeed(const Vector2& position, float angle, const Vector2& scale)
     : InteractiveObject(position, angle, scale, true, false)
 {
     mType = IOT_STAR_SEED;
+    mSpawnPosition = getWorldPosition();
     Kestovar::Random& random = Kestovar::Random::global();
     mBobPhase = random.unit();
     mHaloSpin = float(random.next() % 10001) * 0.0000005f + 0.01f;
@@ -90,6 +91,10 @@ StarSeed::~StarSeed()
 {
     mBobCurveCallback->detach();
     mTeleportSoundCallback->detach();
+    if (mBodyAnimationCallback)
+    {
+        mBodyAnimationCallback->detach();
+    }
     Kestovar::CurveManager* curves = Kestovar::CurveManager::getManager();
     curves->cancelCurveRequests(&mBobCurve);
     curves->cancelCurveRequests(&mPulseCurve);
@@ -171,6 +176,18 @@ void StarSeed::setProperties(const Kestovar::PropertyList& properties)
     in.readFlag("IsSponge", mIsSponge);
     in.readFlag("CutsRock", mCutsRock);
     in.read("TeleportID", mTeleportID);
+    in.read("TeleportWaitTime", mTeleportWaitTime);
+    in.read("TeleportMoveTime", mTeleportMoveTime);
+    if (in.read("TeleportMoveEase", text))
+    {
+        mTeleportMoveEase = strToMoveEase(text);
+    }
+    in.readFlag("Burst", mBurst);
+    if (in.read("VortexSpriteIndex", mVortexSpriteIndex) && mVortexSpriteIndex >= 0 &&
+        size_t(mVortexSpriteIndex) < mSprites.size())
+    {
+        mVortexSpriteScale = mSprites[size_t(mVortexSpriteIndex)].mSprite->getWorldScale();
+    }
 }
 
 void StarSeed::_initFinished()
@@ -193,6 +210,10 @@ void StarSeed::_initFinished()
     if (mSprites.size() >= 3)
     {
         mSpriteBasePosition = mSprites[2].mSprite->getLocalPosition();
+    }
+    if (mStarType == STAR_TELEPORT)
+    {
+        _initTeleport();
     }
 }
 
@@ -437,9 +458,7 @@ void StarSeed::update(float dt)
             }
             break;
         }
-        case SEED_TELEPORT_SPIRAL:
-            // The teleporting kind's spiral intro comes with that kind.
-            break;
+        case SEED_TELEPORT_SPIRAL: _updateSpiralIntro(step); break;
         default: {
             if (mStarType == STAR_TELEPORT && mIntroTime <= 2.5f)
             {
@@ -468,6 +487,10 @@ void StarSeed::update(float dt)
             if (mSprites.size() > 1)
             {
                 mSprites[1].mSprite->setLocalScale(mRingBaseScale);
+            }
+            if (mStarType == STAR_TELEPORT && mState == SEED_IDLE)
+            {
+                _updateTeleportingDuck(step);
             }
             break;
         }

@@ -66,8 +66,10 @@ struct TeleportWaypoint
 //
 // The mega, baby and teleport kinds start hidden and appear through an
 // intro the play screen starts (triggerPlatinumLightIntro). The teleporting
-// kind's travel along its waypoints and the fill drawing come with the
-// teleporting goal items.
+// kind then cycles through its stops (its own placement first, then the
+// level file's entries of its "TeleportID"), jumping or gliding from one to
+// the next (StarSeedTeleport.cpp). Every kind draws its body with a water
+// fill that rises with the particles taken (StarSeedDrawing.cpp).
 class StarSeed : public InteractiveObject
 {
 public:
@@ -118,6 +120,11 @@ public:
     void update(float dt) override;
     void particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape, bool& consume) override;
     void _initFinished() override;
+    void draw(Kestovar::SpriteBatch* batch, bool debug, float width) override;
+    void drawForeground(Kestovar::SpriteBatch* batch, bool debug, float width) override;
+    bool isGlidingToWaypoint() const override;
+    // The stop before the current one (the last one before stop 0).
+    const Kestovar::Vector2& getPreviousTeleportPos() const;
 
     // An explosion reached the item: it dies and is removed.
     void killMe() override;
@@ -144,6 +151,16 @@ public:
     void _setMainSpriteScale(int index, const Kestovar::Vector2& scale);
     void _playOnSprite(int index, const std::string& animation);
     void _gotTeleportSound(void* params);
+    // Teleporting kind (StarSeedTeleport.cpp).
+    void _initTeleport();
+    void _updateTeleportingDuck(float s);
+    void _updateSpiralIntro(float s);
+    void _starSeedAnimationCallback(void* params);
+    StarSeedCallbackParameters _teleportRecord(int event, bool cutsRock) const;
+    void _restartSprite(int index, const char* animation);
+    // Drawing (StarSeedDrawing.cpp).
+    void _drawBody(Kestovar::SpriteBatch* batch);
+    void _drawShockwaveIntro(Kestovar::SpriteBatch* batch);
     void _gotBobCurve(void* params);
 
     // --- Data ---------------------------------------------------------------
@@ -197,6 +214,23 @@ public:
     int mTeleportID = 0;
     std::vector<TeleportWaypoint> mWaypoints;
     int mWaypointIndex = 0;
+    float mTeleportTimer = 0.0f; // seconds left of the current stop's slot
+    float mTeleportWaitTime = 4.0f;
+    float mTeleportMoveTime = 0.0f;
+    int mTeleportMoveEase = MOVE_EASE_OUT;
+    bool mBurst = true;
+    float mLastCutRadius = 0.0f;
+    int mVortexSpriteIndex = -1;
+    Kestovar::Vector2 mVortexSpriteScale = Kestovar::Vector2::One;
+    Kestovar::Vector2 mMoveStartPosition;
+    bool mMoveCutDone = false;
+    bool mArrived = false;
+    float mWindUp = 1.0f;
+    float mTrailAccumulator = 0.0f;
+    bool mTeleportSoundStarted = false;
+    bool mDashSoundPlayed = false;
+    Kestovar::Vector2 mSpawnPosition;
+    Kestovar::SharedPtr<DetachableCallback<StarSeed>> mBodyAnimationCallback;
 };
 
 } // namespace Ondrel

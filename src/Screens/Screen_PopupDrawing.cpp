@@ -12,6 +12,7 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace Ondrel
 {
@@ -44,110 +45,111 @@ void Screen_Popup::draw(int layer)
     const Vector2 s = ScreenCoord::sScreenSize;
     const Vector2 centre = s * 0.5f;
     SpriteBatch& batch = mSpriteBatch;
-    screenProjection();
-    batch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    const bool curtains = mPopupKind != KIND_VEXLEY;
-    auto drawCurtains = [&] {
+    // Each part is one batch, drawn before the next part changes the blending
+    // or draws outside the batch.
+    auto part = [&](GLenum source, GLenum destination, const std::function<void()>& draw) {
+        GraphicsGL::setAlphaBlending(true, source, destination);
+        batch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+        draw();
         batch.flush();
-        if (curtains)
-        {
-            for (int i = 0; i < mCurtainCount; ++i)
-                mCurtains[i].draw(&batch);
-        }
     };
+    auto drawCurtains = [&] {
+        if (mPopupKind == KIND_VEXLEY)
+            return;
+        GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        for (int i = 0; i < mCurtainCount; ++i)
+            mCurtains[i].draw(&batch);
+    };
+    screenProjection();
 
     if (mCurtainOnly)
     {
         if (!mExiting)
         {
-            batch.drawQuadColored(centre, 0.0f, s, Color::Black);
+            part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, [&] { batch.drawQuadColored(centre, 0.0f, s, Color::Black); });
         }
         drawCurtains();
         if (mPopupKind == KIND_MYSTERY)
         {
-            for (int id : {W_MYSTERY_STAGE, W_MYSTERY_STAGE_FRONT})
-                if (Widget* w = widget(id); w != nullptr && w->mVisible)
-                    w->draw(&batch);
+            part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, [&] {
+                for (int id : {int(W_MYSTERY_STAGE), int(W_MYSTERY_STAGE_FRONT)})
+                    if (Widget* w = widget(id); w != nullptr && w->mVisible)
+                        w->draw(&batch);
+            });
         }
-        batch.flush();
         return;
     }
 
-    mWidgetMgr->drawLayerRange(batch, 0, 0);
-    batch.flush();
+    part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, [&] { mWidgetMgr->drawLayerRange(batch, 0, 0); });
     if (mLightingTexture.get() != nullptr)
     {
-        GraphicsGL::setAlphaBlending(true, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-        batch.drawQuad(mLightingTexture, centre, 0.0f, s, mLightingTint, VertexColorBlendMultiply);
-        batch.flush();
+        part(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA,
+             [&] { batch.drawQuad(mLightingTexture, centre, 0.0f, s, mLightingTint, VertexColorBlendMultiply); });
     }
-    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    mWidgetMgr->drawLayerRange(batch, 1, 1);
+    part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, [&] { mWidgetMgr->drawLayerRange(batch, 1, 1); });
     const bool showing = !mIsBonusLevel && mState > STATE_CURTAIN_IN && !mExiting;
     if (mPopupKind == KIND_ORDINARY && mCharacter != nullptr && showing)
     {
-        batch.flush();
-        mCharacter->setColor(mCharacterColor);
-        mCharacter->draw(&batch, true, true);
+        part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, [&] {
+            mCharacter->setColor(mCharacterColor);
+            mCharacter->draw(&batch, true, true);
+        });
     }
     drawCurtains();
 
     auto* target = dynamic_cast<RenderTexture2D*>(mRenderTexture.get());
     if (showing && target != nullptr && target->isComplete())
     {
-        batch.flush();
         target->bind();
         target->setViewport();
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         screenProjection();
-        GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         if (mPopupKind != KIND_ORDINARY && mSpotlightTexture.get() != nullptr)
         {
             const Color light = mPopupKind == KIND_VEXLEY ? Color(200, 200, 200, 200) : Color(75, 75, 75, 75);
-            batch.drawQuad(mSpotlightTexture, mSpotlightPos, 0.0f, mSpotlightSize, light, VertexColorBlendMultiply);
-            batch.flush();
+            part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, [&] {
+                batch.drawQuad(mSpotlightTexture, mSpotlightPos, 0.0f, mSpotlightSize, light, VertexColorBlendMultiply);
+            });
         }
         if (mCharacter != nullptr && mPopupKind != KIND_MYSTERY)
         {
-            mCharacter->setColor(Color::Black);
-            mCharacter->draw(&batch, true, true);
-            batch.flush();
+            part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, [&] {
+                mCharacter->setColor(Color::Black);
+                mCharacter->draw(&batch, true, true);
+            });
         }
         target->unbind();
         screenProjection();
+        // The target holds the screen upside down.
+        const Vector2 flipped(s.x, -s.y);
         if (mPopupKind == KIND_ORDINARY)
         {
             const int alpha = std::clamp(static_cast<int>(mShadowAlpha), 0, 255);
-            GraphicsGL::setAlphaBlending(true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            batch.drawQuad(mRenderTexture, centre, 0.0f, Vector2(s.x, -s.y), Color(255, 255, 255, alpha),
-                           VertexColorBlendMultiply);
-            batch.flush();
+            part(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, [&] {
+                batch.drawQuad(mRenderTexture, centre, 0.0f, flipped, Color(255, 255, 255, alpha),
+                               VertexColorBlendMultiply);
+            });
         }
         else if (!mExiting)
         {
-            GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE);
-            batch.drawQuad(mRenderTexture, centre, 0.0f, Vector2(s.x, -s.y), Color::White, VertexColorBlendMultiply);
-            batch.flush();
+            part(GL_ONE, GL_ONE, [&] {
+                batch.drawQuad(mRenderTexture, centre, 0.0f, flipped, Color::White, VertexColorBlendMultiply);
+            });
         }
     }
-    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    mWidgetMgr->drawLayerRange(batch, 2, 2);
-    batch.flush();
+    part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, [&] { mWidgetMgr->drawLayerRange(batch, 2, 2); });
     if (mDustParticles)
     {
-        mDustParticles->drawParticles(batch, mParticleTextures, Color::White, 1);
-        batch.flush();
+        part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA,
+             [&] { mDustParticles->drawParticles(batch, mParticleTextures, Color::White, 1); });
     }
-    mWidgetMgr->drawLayerRange(batch, 3, kTopWidgetLayer);
-    batch.flush();
+    part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, [&] { mWidgetMgr->drawLayerRange(batch, 3, kTopWidgetLayer); });
     if (mSparkleParticles)
     {
-        mSparkleParticles->drawParticles(batch, mParticleTextures, Color::White, 1);
+        part(GL_ONE, GL_ONE_MINUS_SRC_ALPHA,
+             [&] { mSparkleParticles->drawParticles(batch, mParticleTextures, Color::White, 1); });
     }
-    batch.flush();
 }
 
 } // namespace Ondrel

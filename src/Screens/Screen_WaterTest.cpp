@@ -261,8 +261,10 @@ void Screen_WaterTest::preloadLevel(bool commit)
     if (!commit)
     {
         ++mPendingTimesPlayed;
+        mVisitCommitted = false;
         return;
     }
+    mVisitCommitted = true;
     if (mPendingTimesPlayed == 0)
     {
         mPendingTimesPlayed = 1;

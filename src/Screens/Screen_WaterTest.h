@@ -406,6 +406,10 @@ public:
     // Set when the back key was acted on; cleared when the screen is on top
     // again and when a level fade ends.
     bool mBackPressed = false;
+    // The visit was just committed and no play has begun since: a move to
+    // the next level right after (the result popup's, the pause overlay's)
+    // does not count the finished level's play a second time.
+    bool mVisitCommitted = false;
 
     // The special goal-item sequence and the mystery sound.
     int mPlatinumDuckState = 0;

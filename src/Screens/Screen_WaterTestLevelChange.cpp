@@ -91,7 +91,10 @@ void Screen_WaterTest::nextLevel(bool fade, bool skip)
 
     if (GameSettings::onLastLevelInPack())
     {
-        preloadLevel(true);
+        if (!mVisitCommitted)
+        {
+            preloadLevel(true);
+        }
         mNextPackPending = true;
         mNextPackTimer = NEXT_PACK_DELAY;
         return;
@@ -101,7 +104,10 @@ void Screen_WaterTest::nextLevel(bool fade, bool skip)
         return;
     }
     const int index = GameSettings::currentLevelIndex;
-    preloadLevel(true);
+    if (!mVisitCommitted)
+    {
+        preloadLevel(true);
+    }
 
     std::string path;
     if (index == -1)

@@ -231,3 +231,33 @@ TEST_F(GameStateRulesTest, RequirementWordsAreKeyValuePairsWithCommaLists)
         EXPECT_EQ(state._hasRequirements(), c.hasRequirements);
     }
 }
+
+TEST_F(GameStateRulesTest, ABombAndAMixingExplosionTogetherStillLetTheLevelBeWon)
+{
+    struct Case
+    {
+        const char* words;
+        bool won;
+        bool failed;
+    };
+    // Both kinds of explosion have happened, one each; the words ask for no
+    // wait, so a level that can be won is won at once.
+    const Case cases[] = {
+        {"waitforwin:0 nodig", true, false},
+        {"waitforwin:0 explosions:2", true, false},
+        {"waitforwin:0 explosions:2 onlybombs", false, true},
+        {"waitforwin:0 explosions:2 onlymixing", false, true},
+        {"waitforwin:0 explosions:1", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        GameState state(mWorld.get());
+        state.setAdditionalRequirements(c.words);
+        Spout bomb(Vector2::Zero, 0.0f, Vector2::One, nullptr, SPOUT_INLET);
+        state._notifyExplosion(Vector2::Zero, &bomb);
+        state._notifyExplosion(Vector2::Zero, nullptr);
+        EXPECT_EQ(state._requirementsWon(), c.won);
+        EXPECT_EQ(state._requirementsFailed(), c.failed);
+    }
+}

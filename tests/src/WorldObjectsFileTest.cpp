@@ -271,8 +271,10 @@ TEST_F(ObjectsFileTest, TeleportEntriesJoinTheirItemAsWaypointsOrVanishAfterABab
     EXPECT_EQ(names(world->mObjects), (std::vector<std::string>{"t1", "t2", "baby", "plain"}));
     auto* t1 = find<StarSeed>(*world, "t1");
     ASSERT_NE(t1, nullptr);
-    ASSERT_EQ(t1->mWaypoints.size(), 1u);
-    const TeleportWaypoint& waypoint = t1->mWaypoints[0];
+    // Its own placement is stop 0; the entry joins after it.
+    ASSERT_EQ(t1->mWaypoints.size(), 2u);
+    EXPECT_EQ(t1->mWaypoints[0].mPosition, t1->getWorldPosition());
+    const TeleportWaypoint& waypoint = t1->mWaypoints[1];
     const Vector2 at = cellCentre(*world, 8, 4);
     EXPECT_FLOAT_EQ(waypoint.mPosition.x, at.x);
     EXPECT_FLOAT_EQ(waypoint.mPosition.y, at.y);

@@ -7,10 +7,14 @@
 //             [--sprite "FILE X Y ANGLE W H [background] [anim NAME] [hidden]"]
 //             [--property NAME=VALUE] ... [--soft-body fan]
 //   objectgen --wind-pattern content/Textures/pattern_wind_zone.png [--size 64]
+//   objectgen --icon content/Textures/icon.png --colour "R G B A" [--size 64] [--icon-shape disc|fill]
 //
 // Every shape, sprite and property option may be repeated; they are written
 // in the order given. The wind pattern is a tiling texture of soft white
-// streaks along its v axis, drawn over a vacuum's cone.
+// streaks along its v axis, drawn over a vacuum's cone. An icon is a soft-edged
+// disc of one colour on a clear square (a fluid converter's drum shows them),
+// or with --icon-shape fill the colour below a clear strip along the top
+// edge (a goal item's water: the clamped strip is what shows while empty).
 //
 // --soft-body fan gives a floating body's texture mapping: each point of the
 // first shape takes the texture coordinate of its place in the shape's box
@@ -130,12 +134,36 @@ bool writeWindPattern(const std::string& path, int size)
     return KestovarTools::writePngRgba(path, size, size, pixels);
 }
 
+// A disc of the colour filling the square, its edge one pixel soft; straight
+// alpha.
+bool writeIcon(const std::string& path, int size, const std::vector<float>& colour, bool fill)
+{
+    std::vector<uint8_t> rgba(size_t(size) * size_t(size) * 4, 0);
+    const float centre = 0.5f * float(size);
+    const float radius = 0.45f * float(size);
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            const float d = std::hypot(float(x) + 0.5f - centre, float(y) + 0.5f - centre);
+            const float cover = fill ? (y >= size / 8 ? 1.0f : 0.0f) : std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
+            uint8_t* p = &rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            p[0] = uint8_t(colour[0]);
+            p[1] = uint8_t(colour[1]);
+            p[2] = uint8_t(colour[2]);
+            p[3] = uint8_t(colour[3] * cover + 0.5f);
+        }
+    }
+    return KestovarTools::writePngRgba(path, size, size, rgba);
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: objectgen --out FILE.hs [--box \"W H [CX CY]\"] [--circle \"R N [CX CY]\"] "
                          "[--polygon \"X Y, X Y, ...\"] [--sprite \"FILE X Y ANGLE W H [background] [anim NAME] "
                          "[hidden]\"] [--property NAME=VALUE] ...\n"
-                         "       objectgen --wind-pattern FILE.png [--size PX]\n");
+                         "       objectgen --wind-pattern FILE.png [--size PX]\n"
+                         "       objectgen --icon FILE.png --colour \"R G B A\" [--size PX]\n");
     return 2;
 }
 
@@ -181,6 +209,9 @@ int main(int argc, char** argv)
     definition.mHasSprites = true;
     std::string out;
     std::string windPattern;
+    std::string icon;
+    bool fill = false;
+    std::vector<float> colour;
     int windSize = 64;
     bool softBody = false;
     for (int i = 1; i + 1 < argc; i += 2)
@@ -195,6 +226,19 @@ int main(int argc, char** argv)
         else if (key == "--wind-pattern")
         {
             windPattern = value;
+        }
+        else if (key == "--icon")
+        {
+            icon = value;
+        }
+        else if (key == "--icon-shape" && (value == "disc" || value == "fill"))
+        {
+            fill = value == "fill";
+        }
+        else if (key == "--colour" && n.size() == 4 &&
+                 std::all_of(n.begin(), n.end(), [](float c) { return c >= 0.0f && c <= 255.0f; }))
+        {
+            colour = n;
         }
         else if (key == "--size" && n.size() == 1 && n[0] >= 4.0f)
         {
@@ -250,6 +294,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "objectgen: bad option %s \"%s\"\n", key.c_str(), value.c_str());
             return usage();
         }
+    }
+    if (!icon.empty())
+    {
+        if (colour.size() != 4)
+        {
+            return usage();
+        }
+        return writeIcon(icon, windSize, colour, fill) ? 0 : 1;
     }
     if (!windPattern.empty())
     {

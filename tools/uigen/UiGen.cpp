@@ -107,6 +107,30 @@ std::vector<Layer> duck(Rgba body)
             {disc(42, 22, 2.5f), rgb(20, 20, 20)}};
 }
 
+// A cloth curtain: vertical stripes of two colours with a darker hem, the
+// pattern the popup's cloth repeats across its width.
+std::vector<Layer> curtain(Rgba light, Rgba dark)
+{
+    std::vector<Layer> l{{roundedBox(0, 0, 64, 128, 0), light}};
+    l.push_back({roundedBox(32, 0, 64, 128, 0), dark});
+    l.push_back({roundedBox(0, 116, 64, 128, 0), Rgba{dark.r / 2.0f, dark.g / 2.0f, dark.b / 2.0f, 1.0f}});
+    return l;
+}
+
+// A soft round light: rings of falling brightness (a spotlight, a glow).
+std::vector<Layer> softLight(int size, Rgba colour, int rings)
+{
+    std::vector<Layer> l;
+    const float c = size / 2.0f;
+    for (int i = 0; i < rings; ++i)
+    {
+        const float r = c * (1.0f - static_cast<float>(i) / static_cast<float>(rings));
+        const float a = colour.a * static_cast<float>(i + 1) / static_cast<float>(rings);
+        l.push_back({disc(c, c, r), Rgba{colour.r * a, colour.g * a, colour.b * a, a}});
+    }
+    return l;
+}
+
 // A goal icon: the picture whole when filled, a dim shadow of it otherwise.
 std::vector<Layer> goalIcon(std::vector<Layer> picture, bool filled)
 {
@@ -532,6 +556,64 @@ const std::vector<Image> kImages = {
          }
          return l;
      }},
+    // The level-result popup: its panel and stars, the collectible's glow,
+    // the floor, the like button, the second character's sliding panels, the
+    // mystery stage, the cloth curtains of the packs and the spotlights.
+    {"popup_panel.png", 256, 256, [] { return panel(256, 256, 30, 7, rgb(236, 196, 110), rgb(60, 40, 34, 235)); }},
+    {"popup_challenge_panel.png", 256, 64,
+     [] { return panel(256, 64, 20, 4, rgb(140, 200, 255), rgb(26, 54, 90, 220)); }},
+    {"popup_star_slot.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(40, 30, 24, 200)},
+                                   {star(32, 33, 24, 10), rgb(90, 70, 56)}};
+     }},
+    {"popup_star.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{star(32, 33, 30, 13), rgb(250, 200, 40)},
+                                   {star(32, 33, 18, 8), rgb(255, 240, 160)}};
+     }},
+    {"popup_glow.png", 128, 128, [] { return softLight(128, rgb(255, 240, 170, 200), 8); }},
+    {"popup_floor.png", 128, 32,
+     [] {
+         std::vector<Layer> l{{roundedBox(0, 0, 128, 32, 0), rgb(120, 150, 170)}};
+         for (int i = 0; i < 8; ++i)
+             l.push_back({roundedBox(16.0f * i + 1, 1, 16.0f * i + 15, 31, 2), rgb(170, 200, 215)});
+         return l;
+     }},
+    {"popup_like.png", 128, 48,
+     [] {
+         auto l = panel(128, 48, 14, 3, rgb(20, 50, 110), rgb(60, 100, 200));
+         l.push_back({roundedBox(40, 22, 50, 38, 1), rgb(255, 255, 255)});
+         l.push_back({roundedBox(52, 18, 80, 38, 5), rgb(255, 255, 255)});
+         l.push_back({bar(58, 20, 66, 8, 6), rgb(255, 255, 255)});
+         return l;
+     }},
+    {"popup_panel_vexley.png", 128, 128,
+     [] {
+         return std::vector<Layer>{{roundedBox(0, 0, 128, 128, 0), rgb(60, 110, 70)}};
+     }},
+    {"popup_panel_edge.png", 32, 128,
+     [] {
+         return std::vector<Layer>{{roundedBox(0, 0, 32, 128, 0), rgb(40, 70, 45)},
+                                   {roundedBox(10, 0, 22, 128, 0), rgb(90, 150, 100)}};
+     }},
+    {"popup_mystery_stage.png", 256, 96,
+     [] {
+         return std::vector<Layer>{{ellipse(128, 60, 124, 34), rgb(70, 40, 100)},
+                                   {ellipse(128, 52, 116, 26), rgb(120, 80, 170)}};
+     }},
+    {"popup_mystery_stage_front.png", 256, 32,
+     [] {
+         return std::vector<Layer>{{roundedBox(0, 4, 256, 32, 8), rgb(90, 50, 130)}};
+     }},
+    {"shower_curtain_bonus.png", 64, 128, [] { return curtain(rgb(250, 220, 120), rgb(230, 170, 60)); }},
+    {"pattern_magic_curtain.png", 64, 128, [] { return curtain(rgb(150, 100, 210), rgb(100, 60, 160)); }},
+    {"curtain_red.png", 64, 128, [] { return curtain(rgb(220, 80, 70), rgb(170, 50, 45)); }},
+    {"curtain_blue.png", 64, 128, [] { return curtain(rgb(90, 140, 230), rgb(60, 100, 180)); }},
+    {"curtain_green.png", 64, 128, [] { return curtain(rgb(110, 200, 110), rgb(70, 150, 80)); }},
+    {"curtain_purple.png", 64, 128, [] { return curtain(rgb(170, 110, 220), rgb(120, 70, 170)); }},
+    {"vexley_spotlight.jpg", 128, 128, [] { return softLight(128, rgb(255, 255, 230), 10); }},
+    {"MD_result_spotlight.jpg", 128, 128, [] { return softLight(128, rgb(230, 210, 255), 10); }},
     // The busy indicator: an open ring that the overlay turns.
     {"BUSY_INDICATOR.png", 64, 64,
      [] {

@@ -621,6 +621,23 @@ TEST_F(PlayScreenEndTest, TheNextLevelIsThePacksNextPlayableOneAndThePacksEndLea
     EXPECT_EQ(pushesOf(ST_LevelSelect).size(), 1u);
 }
 
+// The result popup commits the finished play when it enters; the next level
+// that follows does not count that play a second time.
+TEST_F(PlayScreenEndTest, ACommittedPlayIsCountedOnceWhenTheNextLevelFollows)
+{
+    ASSERT_TRUE(mDb.exec("INSERT INTO LevelInfo (ID, Name, Filename, PackName, IsBonus, ParTime) VALUES"
+                         " (30, 'LN_B', 'b', 'LP_TEST', 0, 45);"));
+    GameSettings::currentLevelIndex = 0;
+    Screen_WaterTest* screen = play(levelMap(20, 30));
+    ASSERT_NE(screen, nullptr);
+    const int before = std::stoi(level("TimesPlayed"));
+    PlayScreenControls::find()->preloadLevel(true);
+    EXPECT_EQ(std::stoi(level("TimesPlayed")), before + 1);
+    PlayScreenControls::find()->nextLevel(false, false);
+    EXPECT_EQ(std::stoi(level("TimesPlayed")), before + 1);
+    EXPECT_EQ(GameSettings::currentLevelName, "LN_B");
+}
+
 TEST_F(PlayScreenEndTest, TheBackKeyOpensThePauseOverlayOnce)
 {
     Screen_WaterTest* screen = play(levelMap(20, 30));

@@ -10,6 +10,7 @@
 
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
+#include "Graphics/GraphicsGL.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 
@@ -420,6 +421,46 @@ TEST_F(PopupTest, NextLevelLoadsUnderTheCurtainAndThePopupLeavesAfterIt)
     EXPECT_EQ(mPlayCalls.drawPauses, (std::vector<bool>{true, false}));
     EXPECT_EQ(mPlayCalls.preloads, std::vector<bool>{true});
     EXPECT_EQ(stackSize(), 1) << "the play screen alone";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PopupTest, DrawsItsPanelOverTheClosedCurtain)
+{
+    const Vector2 s = screenSize();
+    for (const char* flag : {"", "IsMystery"})
+    {
+        SCOPED_TRACE(flag);
+        PropertyList keys = win(3);
+        if (*flag != '\0')
+            keys.setValueForKey(flag, Property(1));
+        ASSERT_NE(open(keys), nullptr);
+        ASSERT_TRUE(runToResults());
+        // The shell's view keeps the whole surface as the cached viewport,
+        // which the shadow's render pass restores.
+        GraphicsGL::setViewport(0, 0, surfaceWidth(), surfaceHeight());
+        drawFrame();
+        const PixelImage image = readSurface();
+        dumpIfAsked(image, std::string("popup") + flag);
+        const Rgba left = image.atFromTop(static_cast<int>(0.1f * s.x), static_cast<int>(0.2f * s.y));
+        if (*flag == '\0')
+        {
+            // The result panel's dark brown (60, 40, 34), nearly opaque over
+            // the curtain, left of the first star.
+            EXPECT_NEAR(left.r, 75, 30);
+            EXPECT_NEAR(left.g, 55, 25);
+            EXPECT_NEAR(left.b, 50, 25);
+        }
+        else
+        {
+            // The mystery curtains' purple, no panel.
+            EXPECT_GT(left.b, left.g + 40);
+            EXPECT_GT(left.r, left.g);
+        }
+    }
 }
 
 } // namespace
