@@ -41,7 +41,7 @@ enum MaterialType : uint8_t
     MT_ROOM = 7
 };
 
-enum StorylineType
+enum StorylineType : int
 {
     ST_TOBBEL = 0,
     ST_VEXLEY = 1,

@@ -205,6 +205,17 @@ void World::_deleteObjects()
     {
         InteractiveObject* object = mObjects.back();
         mObjects.pop_back();
+        // Nodes do not unlink themselves when destroyed. A parent deleted
+        // later would walk a child list holding this object, and a child
+        // deleted later its dangling parent: unlink both ways first.
+        if (Kestovar::PCSNode* parent = object->getParent())
+        {
+            parent->removeChild(object);
+        }
+        while (Kestovar::PCSNode* child = object->getFirstChild())
+        {
+            object->removeChild(child);
+        }
         delete object;
     }
 }

@@ -198,7 +198,8 @@ void Screen_WorldSelect::_buildTile(int t, const Tile& tile)
     title->setLayer(titleTemplate->getLayer());
     title->setFont("outlined");
     title->mTextColor = titleTemplate->mTextColor;
-    title->mTextScale = 0.0f;
+    // Fitted into its box: the text only ever shrinks from this scale.
+    title->mTextScale = 1.0f;
     title->setText(TextManager::getString(tile.displayName.empty() ? tile.name : tile.displayName));
     auto* frame = new Widget_Label(tileWidgetId(t, ROLE_FRAME), worldPosition(frameTemplate), mFrameSize,
                                    frameTemplate->mBGTexture);

@@ -359,3 +359,28 @@ TEST_F(ObjectsFileTest, ParentsKeepTheirChildrensPlaceAndALoopOfParentsIsRefused
     EXPECT_NEAR(ping->getWorldPosition().x, pingAt.x, 1e-4f);
     EXPECT_NEAR(ping->getWorldPosition().y, pingAt.y, 1e-4f);
 }
+
+// The world deletes its objects one by one. A child deleted first once stayed
+// in its parent's list (the parent's destructor then walked freed memory),
+// and a node hung below an object kept a pointer to it after the world went.
+TEST_F(ObjectsFileTest, ClosingTheWorldUnlinksParentsAndChildren)
+{
+    for (const bool childFirst : {true, false})
+    {
+        SCOPED_TRACE(childFirst ? "child listed first" : "parent listed first");
+        Kestovar::PCSNode outside("outside", 0);
+        {
+            const ObjectEntry base{"base", "10,10", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}}};
+            const ObjectEntry child{
+                "child", "14,12", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}, {"Parent", "base"}}};
+            auto world =
+                loadWith(openLevel(30, 30), childFirst ? objectsFile({child, base}) : objectsFile({base, child}));
+            auto* parentObject = find<Spout>(*world, "base");
+            auto* childObject = find<Spout>(*world, "child");
+            ASSERT_TRUE(parentObject && childObject);
+            ASSERT_EQ(childObject->getParent(), parentObject);
+            childObject->addChild(&outside);
+        }
+        EXPECT_EQ(outside.getParent(), nullptr);
+    }
+}

@@ -206,7 +206,9 @@ TEST(FluidParticleExactOutput, OtherWriterForms)
 }
 
 // Four hundred particles from a fixed sequence: every size, tail length and
-// direction, density and mix, some at rest.
+// direction, density and mix, some at rest. Each draw from the sequence is a
+// statement of its own: compilers evaluate a call's arguments in different
+// orders, which would hand them different crowds.
 void makeCrowd(FluidParticleSet& set)
 {
     constexpr int kCount = 400;
@@ -218,12 +220,21 @@ void makeCrowd(FluidParticleSet& set)
     };
     for (int i = 0; i < kCount; ++i)
     {
-        const Vector2 position(next(-300.0f, 300.0f), next(-300.0f, 300.0f));
+        const float positionY = next(-300.0f, 300.0f);
+        const float positionX = next(-300.0f, 300.0f);
+        const Vector2 position(positionX, positionY);
         int index = -1;
         set.addParticle(1.0f, position, {next(0.2f, 8.0f), 1.0f}, index);
         FluidParticle& p = set.mParticles[size_t(index)];
-        const float reach = i % 7 == 0 ? 0.0f : next(0.0f, 1.0f) * next(0.0f, 12.0f);
-        const Vector2 direction(next(-1.0f, 1.0f), next(-1.0f, 1.0f));
+        float reach = 0.0f;
+        if (i % 7 != 0)
+        {
+            const float scale = next(0.0f, 1.0f);
+            reach = scale * next(0.0f, 12.0f);
+        }
+        const float directionY = next(-1.0f, 1.0f);
+        const float directionX = next(-1.0f, 1.0f);
+        const Vector2 direction(directionX, directionY);
         for (int h = 1; h < 8; ++h)
         {
             p.history[h] = position + direction * (reach * float(h) / 7.0f);

@@ -374,6 +374,26 @@ TEST_F(TitleMenuTest, ACharacterTapStartsItsPack)
     }
 }
 
+// Without the seasonal pack's levels the lead character leads to the pack
+// select, so the player still reaches every pack.
+TEST_F(TitleMenuTest, WithoutTheSeasonalPacksLevelsTheLeadOpensThePackSelect)
+{
+    sql("DELETE FROM LevelInfo WHERE PackName='LP_ZQJ_AMORINE'");
+    Screen_TitleMenu* screen = bootToMenu();
+    ASSERT_NE(screen, nullptr);
+    mLog.clear();
+    tap(titleWidget(Screen_TitleMenu::W_TOBBEL));
+    for (int i = 0; i < 120 && mLog.count(MID_ShowInterstitial2) == 0; ++i)
+    {
+        frame();
+    }
+    ASSERT_EQ(mLog.count(MID_ShowInterstitial2), 1);
+    EXPECT_NE(queuedPush(ST_WorldSelect), nullptr);
+    EXPECT_EQ(queuedPush(ST_LevelSelect), nullptr);
+    EXPECT_EQ(queuedPush(ST_WaterTest), nullptr);
+    EXPECT_EQ(queued().front(), "popAll");
+}
+
 // The report of play time goes out once for each new whole hour of play, with
 // the time played in seconds.
 TEST_F(TitleMenuTest, PlayTimeIsReportedOncePerNewHour)

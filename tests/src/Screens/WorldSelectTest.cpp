@@ -186,6 +186,11 @@ TEST_F(WorldSelectTest, TilesHaveTheirOwnWidgetIdsWhateverThePackIds)
         }
         EXPECT_EQ(screen->tileOfButton(Screen_WorldSelect::tileWidgetId(t, 0)), t);
     }
+    const auto* title =
+        dynamic_cast<Widget_Label*>(widgetOf(Screen_WorldSelect::tileWidgetId(1, Screen_WorldSelect::ROLE_TITLE)));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getText(), "Pack A");
+    EXPECT_GT(title->mCurrentTextScale, 0.0f) << "the title is fitted into its box, not drawn at scale 0";
     EXPECT_EQ(screen->tileOfButton(0), -1);
     EXPECT_EQ(screen->tileOfButton(1), -1);
     // The last pack, ID 9 after gaps, is level pack 2 and still needs stars.

@@ -5,8 +5,10 @@ namespace Kestovar
 
 // Languages of text tables, subtitles, sound-folder mappings and the games'
 // settings. The values are stored in player databases and settings files:
-// never renumber them.
-enum Language
+// never renumber them. The underlying type is fixed so that any number read
+// from a file is a valid value (one past the list means "unknown"); without
+// it only 0-31 could be held.
+enum Language : int
 {
     ENGLISH_NTSC = 0,
     ENGLISH_PAL = 1,
