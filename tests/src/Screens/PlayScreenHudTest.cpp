@@ -41,8 +41,8 @@ TEST_F(PlayScreenTest, TheTitleCardFadesInAndOutInAFractionOfASecond)
         float remaining; // title time left after the step
         int alpha;       // of the title's text
     };
-    const Case cases[] = {{2.0f - 0.075f, 127}, {1.85f - 0.01f, 255}, {1.0f, 255}, {0.16f, 255}, {0.075f, 127},
-                          {0.0f, 0}};
+    const Case cases[] = {{2.0f - 0.075f, 127}, {1.85f - 0.01f, 255}, {1.0f, 255},
+                          {0.16f, 255},         {0.075f, 127},        {0.0f, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.remaining);
