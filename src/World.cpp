@@ -159,6 +159,10 @@ World::~World()
     {
         mMetaReadCallback->detach();
     }
+    if (mChompCallback)
+    {
+        mChompCallback->detach();
+    }
     _deleteTerrainBuffers();
     _deleteObjects();
     Kestovar::ValueTweaker::removeMappingsForOwner(this);

@@ -44,6 +44,7 @@ class Floater;
 class GameState;
 class IcyHot;
 class InteractiveObject;
+struct MysteryCaveCallbackParameters;
 class Spout;
 class StarSeed;
 class Switch;
@@ -60,6 +61,7 @@ class Switch;
 //   WorldObjectTypes.cpp    the object kinds by their level file "Type"
 //   WorldObjectEvents.cpp   what loaded objects change, parents, the kinds' records
 //   WorldGoalItemEvents.cpp the goal items' records: splashes, stars, blasts, kill count
+//   WorldDeviceEvents.cpp   collectibles, icicles, dirty walls, algae, fans, caves, the chomp
 //   WorldRules.cpp          the level's requirement words and what it can still produce
 //   WorldCells.cpp          cell edits every other part uses (clear, redraw flags, decorations)
 //   WorldCollision.cpp      the collision clean-up, edge masks and segments
@@ -317,8 +319,34 @@ public:
     // Object event handlers (the kinds' mStateChangeCallback).
     void _spoutStateChangeCallback(void* params);
     void _starSeedStateChangeCallback(void* params);
+
+    // Device records (WorldDeviceEvents.cpp).
+    void _collectibleCollected(void* params);
+    void _icyHotStateChangeCallback(void* params);
+    void _dirtyWallStateChangeCallback(void* params);
+    void _algaeHiderCallback(void* params);
+    void _fanCallback(void* params);
+    void _fanParticleCallback(void* params);
+    void _mysteryCaveStateChangeCallback(void* params);
+    // The second character's "win_eat" animation events: its marker 0 eats
+    // the food (the first algae hider of the level).
+    void _vexleyChompAnimationCallback(void* params);
+    enum class AlgaeEffect
+    {
+        Burn,
+        Smoke,
+        Pop,
+        PopSmoke
+    };
+    void _emitAlgaeEffect(AlgaeEffect effect, const Kestovar::Vector2& at);
+    // A cave's dust puff or a spawner's sparkle.
+    void _emitCaveParticle(const MysteryCaveCallbackParameters& record);
     // One droplet of a spout's emission.
     void _emitDroplet(const Kestovar::Vector2& position);
+    // Replaces the play screen by the level's mystery variant (queued screen
+    // changes). A spout's reveal asks for it; update makes it at its end,
+    // once per request, when nothing of the step needs the world any more.
+    void _leaveForMysteryVariant();
 
     // Rules (WorldRules.cpp). The level's requirement words: the goal-item
     // set words are the world's, the rest go to the rules object when the
@@ -831,6 +859,8 @@ public:
     Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
+    // The second character's "win_eat" event hook (the actor outlives us).
+    Kestovar::SharedPtr<DetachableCallback<World>> mChompCallback;
 
     // Scratch of the frame, kept so that a step allocates nothing once warm.
     std::vector<OndrelConstants::MaterialType> mClearedMaterials;
@@ -842,6 +872,8 @@ public:
     std::vector<Switch*> mFinishedSwitchAnims;
     // The object pass of update is walking mObjects.
     bool mUpdatingObjects = false;
+    // A mysterious spout asked to leave for the mystery variant.
+    bool mMysteryRevealPending = false;
 };
 
 } // namespace Ondrel

@@ -295,6 +295,13 @@ void World::update(float step)
     _runEmitters(step);
     _updateSounds(step);
     mGameState->update(step);
+
+    // Last: the screen changes end this world.
+    if (mMysteryRevealPending)
+    {
+        mMysteryRevealPending = false;
+        _leaveForMysteryVariant();
+    }
 }
 
 void World::_updateObjects(float step)

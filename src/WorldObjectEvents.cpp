@@ -13,6 +13,8 @@
 #include "GameSettings.h"
 #include "GameState.h"
 #include "Interactive/AlgaeHider.h"
+#include "Interactive/Fan.h"
+#include "Interactive/IcyHot.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
@@ -20,6 +22,8 @@
 #include "PlayerDatabase.h"
 #include "WorldEffectParticles.h"
 
+#include "Animation/Animation.h"
+#include "Animation/AnimationManager.h"
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/Textures/TextureManager.h"
@@ -130,12 +134,15 @@ void World::_objectLoaded(InteractiveObject* object)
     {
         _addAlgaeHiderAlgaeDots(object);
     }
+    else if (object->mType == IOT_ICY_HOT && static_cast<IcyHot*>(object)->isColdIcicle())
+    {
+        mIcyHots.push_back(static_cast<IcyHot*>(object));
+    }
     else if (object->mType == IOT_SWITCH && static_cast<const Switch*>(object)->mSwitchType == Switch::SWITCH_FLIP)
     {
         const Vector2 at = pointAbove(*object, 5.0f);
         _clearMaterialInCapsule(at, at, float(SWITCH_CUT_RADIUS), {MT_DIRT}, false, false, true);
     }
-    // Cold icicles (mIcyHots) add their case here with their kind.
     if (object->mClearMaterialGrid)
     {
         _fillMaterialGridUsingObjectShape(object, MT_ROOM, true);
@@ -294,6 +301,22 @@ void World::_setupCharacter(bool vexley)
                     false);
     }
     actor->setColor(Kestovar::Color::White);
+    if (vexley)
+    {
+        // The actor outlives this world: the hook is cut when the world goes.
+        Kestovar::AnimationManager* animations = actor->getSkeletonAnimationManager();
+        Kestovar::Animation* eat = animations != nullptr ? animations->getAnimation("win_eat") : nullptr;
+        if (eat != nullptr)
+        {
+            if (mChompCallback)
+            {
+                mChompCallback->detach();
+            }
+            mChompCallback = Kestovar::SharedPtr<DetachableCallback<World>>(
+                new DetachableCallback<World>(this, &World::_vexleyChompAnimationCallback));
+            eat->setEventCallback(Kestovar::static_pointer_cast<Kestovar::Callback>(mChompCallback));
+        }
+    }
     actor->playAnimationFromGroup("Idle", Kestovar::SkeletonActor::AnimationSoundState(0), Kestovar::APM_Once, 0,
                                   false);
 }
@@ -304,7 +327,11 @@ void World::_forgetObjectLinks(InteractiveObject* object)
 {
     for (InteractiveObject* other : mObjects)
     {
-        if (other->mType == IOT_SWITCH)
+        if (other->mType == IOT_FAN)
+        {
+            static_cast<Fan*>(other)->forgetObject(object);
+        }
+        else if (other->mType == IOT_SWITCH)
         {
             static_cast<Switch*>(other)->mConnectedObjects.erase(object);
         }
@@ -343,23 +370,9 @@ void World::_spoutStateChangeCallback(void* params)
     const auto* record = static_cast<const Spout::SpoutCallbackParameters*>(params);
     if (record->mReason == Spout::SPOUT_MYSTERY_REVEAL)
     {
-        PropertyList level;
-        std::string variant = mImagePath;
-        variant.insert(variant.size() >= 4 ? variant.size() - 4 : 0, "__m");
-        level.setValueForKey("Level", Kestovar::Property(variant));
-        level.setValueForKey("CameraSize", Kestovar::Property(Vector2(64.0f, 96.0f)));
-        level.setValueForKey("CameraPos", Kestovar::Property(Vector2(0.0f, 0.0f)));
-        GameSettings::currentLevelIsBonus = false;
-        GameSettings::currentLevelIsSecret = false;
-        GameSettings::currentLevelName = "???";
-        Kestovar::ScreenManager::popAllScreens();
-        Kestovar::ScreenManager::pushScreen(GameSettings::SCREEN_PLAY, level);
-        PropertyList fade;
-        fade.setValueForKey(Kestovar::Transition::tk_pauseLength,
-                            Kestovar::Property(DEFAULT_TRANSITION_FADE_PAUSE_LENGTH));
-        GameSettings::setStandardFadeProperties(fade);
-        Kestovar::ScreenManager::commitScreenChanges(GameSettings::TRANSITION_FADE, DEFAULT_TRANSITION_FADE_LENGTH,
-                                                     fade);
+        // Leaving the level ends this world with its screen: the change is
+        // made once the step that asked for it has finished with the world.
+        mMysteryRevealPending = true;
     }
     else if (record->mReason == Spout::SPOUT_EMITTED)
     {
@@ -387,6 +400,25 @@ void World::_spoutStateChangeCallback(void* params)
     {
         mGameState->_notifySpoutActivity(record->mSpout);
     }
+}
+
+void World::_leaveForMysteryVariant()
+{
+    PropertyList level;
+    std::string variant = mImagePath;
+    variant.insert(variant.size() >= 4 ? variant.size() - 4 : 0, "__m");
+    level.setValueForKey("Level", Kestovar::Property(variant));
+    level.setValueForKey("CameraSize", Kestovar::Property(Vector2(64.0f, 96.0f)));
+    level.setValueForKey("CameraPos", Kestovar::Property(Vector2(0.0f, 0.0f)));
+    GameSettings::currentLevelIsBonus = false;
+    GameSettings::currentLevelIsSecret = false;
+    GameSettings::currentLevelName = "???";
+    Kestovar::ScreenManager::popAllScreens();
+    Kestovar::ScreenManager::pushScreen(GameSettings::SCREEN_PLAY, level);
+    PropertyList fade;
+    fade.setValueForKey(Kestovar::Transition::tk_pauseLength, Kestovar::Property(DEFAULT_TRANSITION_FADE_PAUSE_LENGTH));
+    GameSettings::setStandardFadeProperties(fade);
+    Kestovar::ScreenManager::commitScreenChanges(GameSettings::TRANSITION_FADE, DEFAULT_TRANSITION_FADE_LENGTH, fade);
 }
 
 void World::_emitDroplet(const Vector2& position)

@@ -11,10 +11,16 @@
 #include "World.h"
 
 #include "GameState.h"
+#include "Interactive/AlgaeHider.h"
 #include "Interactive/Bomb.h"
+#include "Interactive/Collectible.h"
+#include "Interactive/DirtyWall.h"
+#include "Interactive/Fan.h"
 #include "Interactive/Floater.h"
 #include "Interactive/FluidConverter.h"
+#include "Interactive/IcyHot.h"
 #include "Interactive/InteractiveObject.h"
+#include "Interactive/MysteryCave.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
 #include "Interactive/Switch.h"
@@ -78,6 +84,54 @@ InteractiveObject* makeWaterBalloon(World& world, const Placement& at)
     return balloon;
 }
 
+InteractiveObject* makeCollectible(World& world, const Placement& at)
+{
+    // Challenge levels hide no collectibles.
+    if (world.mChallengeLevel)
+    {
+        return nullptr;
+    }
+    auto* item = new Collectible(at.mPosition, at.mAngle, at.mScale);
+    item->mStateChangeCallback = world._handler(&World::_collectibleCollected);
+    return item;
+}
+
+InteractiveObject* makeIcyHot(World& world, const Placement& at)
+{
+    auto* icyHot = new IcyHot(at.mPosition, at.mAngle, at.mScale, world.mFluids.get());
+    icyHot->mStateChangeCallback = world._handler(&World::_icyHotStateChangeCallback);
+    return icyHot;
+}
+
+InteractiveObject* makeDirtyWall(World& world, const Placement& at)
+{
+    auto* wall = new DirtyWall(at.mPosition, at.mAngle, at.mScale, world.mFluids.get());
+    wall->mStateChangeCallback = world._handler(&World::_dirtyWallStateChangeCallback);
+    return wall;
+}
+
+InteractiveObject* makeAlgaeHider(World& world, const Placement& at)
+{
+    auto* hider = new AlgaeHider(at.mPosition, at.mAngle, at.mScale);
+    hider->mStateChangeCallback = world._handler(&World::_algaeHiderCallback);
+    return hider;
+}
+
+InteractiveObject* makeFan(World& world, const Placement& at)
+{
+    auto* fan = new Fan(at.mPosition, at.mAngle, at.mScale);
+    fan->mStateChangeCallback = world._handler(&World::_fanCallback);
+    fan->mParticleCallback = world._handler(&World::_fanParticleCallback);
+    return fan;
+}
+
+InteractiveObject* makeMysteryCave(World& world, const Placement& at)
+{
+    auto* cave = new MysteryCave(at.mPosition, at.mAngle, at.mScale);
+    cave->mStateChangeCallback = world._handler(&World::_mysteryCaveStateChangeCallback);
+    return cave;
+}
+
 InteractiveObject* makeBomb(World& world, const Placement& at)
 {
     auto* bomb = new Bomb(at.mPosition, at.mAngle, at.mScale);
@@ -110,6 +164,12 @@ const ObjectKind kKinds[] = {
     {"star", &makeStar},
     {"floater", &makeFloater},
     {"waterballoon", &makeWaterBalloon},
+    {"collectible", &makeCollectible},
+    {"icyhot", &makeIcyHot},
+    {"dirtywall", &makeDirtyWall},
+    {"algaehider", &makeAlgaeHider},
+    {"fan", &makeFan},
+    {"mysterycave", &makeMysteryCave},
     {"bomb", &makeBomb},
     {"switch", &makeSwitch},
     {"fluidconverter", &makeFluidConverter},

@@ -14,6 +14,7 @@
 #include "ContentRoots.h"
 #include "GameSettings.h"
 #include "GameState.h"
+#include "Interactive/Fan.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/PropertyReader.h"
 #include "Interactive/Spout.h"
@@ -45,6 +46,8 @@ namespace
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr const char* SHOWER_HEAD_NAME = "TOBBEL_SPOUT";
+// The object a vacuum fan pumps when they overlap.
+constexpr const char* VACUUM_TUBE_FILE = "/Objects/fan_vacuum_tube.hs";
 
 const Vector2 NO_ROOM(-1.0f, -1.0f);
 
@@ -86,7 +89,9 @@ private:
     void resolveObjectLinks();
     void resolveConverterLinks();
     void resolveBalloonLinks();
+    void resolveFanLinks();
     void applyRegions();
+    void connectVacuumTubes();
     InteractiveObject* named(const std::string& name) const;
 
     World& mWorld;
@@ -497,6 +502,41 @@ void LevelObjectsReader::resolveBalloonLinks()
     }
 }
 
+void LevelObjectsReader::resolveFanLinks()
+{
+    for (const auto& [source, target] : mFanLinks)
+    {
+        auto* fan = dynamic_cast<Fan*>(named(source));
+        auto* spout = dynamic_cast<Spout*>(named(target));
+        if (fan != nullptr && spout != nullptr)
+        {
+            fan->connectDrain(spout);
+        }
+    }
+}
+
+void LevelObjectsReader::connectVacuumTubes()
+{
+    World& world = mWorld;
+    for (InteractiveObject* object : world.mObjects)
+    {
+        if (object->mType != IOT_FAN || !static_cast<Fan*>(object)->mIsVacuum)
+        {
+            continue;
+        }
+        auto* fan = static_cast<Fan*>(object);
+        for (InteractiveObject* tube : world.mObjects)
+        {
+            if (tube != fan && tube->mFileName == VACUUM_TUBE_FILE && tube->mBounds.mValid && fan->mBounds.mValid &&
+                tube->mBounds.intersects(fan->mBounds))
+            {
+                fan->connectPump(tube);
+                tube->mParentName.clear();
+            }
+        }
+    }
+}
+
 void LevelObjectsReader::applyRegions()
 {
     World& world = mWorld;
@@ -580,12 +620,12 @@ void LevelObjectsReader::finish()
         world._setupCharacter(vexley);
     }
 
-    // Fan links (mFanLinks) and the vacuum tubes of fans are made by that
-    // kind when it joins the type table; the tables above already hold them.
     resolveObjectLinks();
     resolveConverterLinks();
     resolveBalloonLinks();
+    resolveFanLinks();
     applyRegions();
+    connectVacuumTubes();
 
     if (world.mSpouts.empty())
     {

@@ -213,3 +213,5 @@ icon MudWet "120 80 40 255"
 icon MudDry "170 130 80 255"
 icon Poison "90 200 60 255"
 icon Ooze "240 90 20 255"
+# The devices' object definitions and sprites.
+"$ROOT/tools/make_device_content.sh" "$BUILD"

@@ -4,6 +4,7 @@
 #include "WorldLevelSupport.h"
 
 #include "GameSettings.h"
+#include "Interactive/AlgaeHider.h"
 #include "support/engine/TempDatabase.h"
 
 #include "Database/DatabaseManager.h"
@@ -235,9 +236,7 @@ TEST_F(ObjectsFileTest, TheSecondCharactersFoodIsChosenFromUnlockedRowsAndOnlyBy
         auto world = loadWith(openLevel(30, 30), objectsFile({}));
         world->mRoomPosition = cellCentre(*world, 15, 15);
         world->_createVexleyFood();
-        // The food kind comes with the algae hiders; until then the food is
-        // a plain object, named and loaded the same way.
-        auto* food = find<InteractiveObject>(*world, "VEXLEY_FOOD");
+        auto* food = find<AlgaeHider>(*world, "VEXLEY_FOOD");
         ASSERT_NE(food, nullptr);
         EXPECT_EQ(food->mFileName, c.expectedFile);
         Kestovar::DatabaseManager::closeDatabase(key);

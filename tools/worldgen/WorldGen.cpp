@@ -219,6 +219,23 @@ Image seaweed()
             }};
 }
 
+// A tuft of algae: a round clump with `lobes` bulges, dark green at the
+// rim and lighter towards the middle; `turn` turns the lobes.
+Image algaeTuft(int lobes, float turn)
+{
+    const int side = 32;
+    return {side, side, [=](float x, float y) {
+                const float cx = x - side / 2.0f;
+                const float cy = y - side / 2.0f;
+                const float r = std::sqrt(cx * cx + cy * cy);
+                const float a = std::atan2(cy, cx);
+                const float edge = 11.0f + 3.0f * std::cos(float(lobes) * a + turn);
+                const float alpha = 1.0f - smoothstep(edge - 1.5f, edge, r);
+                const float light = 1.0f - 0.55f * smoothstep(0.0f, edge, r);
+                return Rgba{0.12f * light, (0.35f + 0.35f * light), 0.15f * light, alpha};
+            }};
+}
+
 struct Output
 {
     const char* name;
@@ -275,6 +292,10 @@ int main(int argc, char** argv)
         {"room_overlay.png", room({0.55f, 0.60f, 0.70f, 1}, {0.80f, 0.88f, 0.95f, 1}, true)},
         {"Vexley_Room.png", room({0.55f, 0.45f, 0.65f, 1}, {0.85f, 0.78f, 0.92f, 1}, false)},
         {"Vexley_Room_Overlay.png", room({0.55f, 0.45f, 0.65f, 1}, {0.85f, 0.78f, 0.92f, 1}, true)},
+        // Algae tufts drawn over algae cells.
+        {"ALGAE_S4_1.png", algaeTuft(5, 0.0f)},
+        {"ALGAE_S4_2.png", algaeTuft(6, 0.7f)},
+        {"ALGAE_S4_3.png", algaeTuft(7, 1.9f)},
         // Menu decorations.
         {"shower_curtain_01.png", curtain()},
         {"seaweed_strand.png", seaweed()},

@@ -1,0 +1,309 @@
+// The icy-hot object: condensing steam, the drip queue and its mouths, the
+// glint and glow, and its two-pass drawing.
+
+#include "Interactive/IcyHot.h"
+
+#include "Fluids.h"
+#include "Interactive/PropertyReader.h"
+
+#include "Graphics/GraphicsGL.h"
+#include "Graphics/Sprite.h"
+#include "Graphics/SpriteBatch.h"
+#include "Utilities/Random.h"
+
+#include <cmath>
+
+namespace Ondrel
+{
+
+using Kestovar::Color;
+using Kestovar::FloatRange;
+using Kestovar::IntRange;
+using Kestovar::Vector2;
+using namespace OndrelConstants;
+
+namespace
+{
+
+constexpr float SHINE_PERIOD = 10.0f;
+constexpr float GLOW_PHASE_LENGTH = 5.0f;
+// Passes of the room-making check for one drip.
+constexpr int ROOM_PASSES = 3;
+
+std::string lower(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+    {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+} // namespace
+
+IcyHot::IcyHot(const Vector2& position, float angle, const Vector2& scale, Fluids* fluids)
+    : InteractiveObject(position, angle, scale, false, false), mFluids(fluids)
+{
+    mType = IOT_ICY_HOT;
+}
+
+void IcyHot::setProperties(const Kestovar::PropertyList& properties)
+{
+    InteractiveObject::setProperties(properties);
+    PropertyReader in(properties, mFileName + " (object \"" + getName() + "\")");
+    std::string text;
+    if (in.read("TemperatureType", text))
+    {
+        text = lower(text);
+        if (text == "hot")
+        {
+            mTemperatureType = TEMPERATURE_HOT;
+        }
+        else if (text == "cold")
+        {
+            mTemperatureType = TEMPERATURE_COLD;
+        }
+    }
+    if (in.read("ObjectType", text))
+    {
+        mObjectType = lower(text) == "icicle" ? OBJECT_ICICLE : OBJECT_OTHER;
+    }
+    in.read("ParticleSpeed", mParticleSpeed);
+    in.read("ParticlesPerSecond", mParticlesPerSecond, IntRange::atLeast(0));
+    in.read("OffsetVariation", mOffsetVariation, FloatRange::atLeast(0.0f));
+    for (int n = 0; in.has("SpawnOffset" + std::to_string(n)); ++n)
+    {
+        Vector2 offset;
+        if (!in.read("SpawnOffset" + std::to_string(n), offset))
+        {
+            continue;
+        }
+        float probability = 1.0f;
+        in.read("SpawnOffsetProbability" + std::to_string(n), probability, FloatRange::atLeast(0.0f));
+        addOffsetToMouthWithProbability(offset, probability);
+    }
+    in.readFlag("ShowGlow", mShowGlow);
+
+    if (mShowGlow)
+    {
+        mGlowPhase = float(Kestovar::Random::global().next() % 10001) * 0.0005f;
+    }
+    else if (Kestovar::Sprite* glow = _sprite(0))
+    {
+        glow->setColor(Color::White);
+    }
+}
+
+void IcyHot::addOffsetToMouthWithProbability(const Vector2& offset, float probability)
+{
+    const int a = int(probability * 100.0f);
+    if (mSpawnRanges.empty())
+    {
+        mSpawnRanges.emplace_back(0, a - 1);
+    }
+    else
+    {
+        const int h = mSpawnRanges.back().second;
+        mSpawnRanges.emplace_back(h + 1, h + 1 + a);
+    }
+    mSpawnOffsets.push_back(offset);
+}
+
+Kestovar::Sprite* IcyHot::_sprite(size_t index) const
+{
+    return index < mSprites.size() ? mSprites[index].mSprite : nullptr;
+}
+
+void IcyHot::_initFinished()
+{
+    if (isColdIcicle())
+    {
+        if (Kestovar::Sprite* body = _sprite(1))
+        {
+            body->playAnimation("ICICLE_IDLE");
+        }
+    }
+}
+
+void IcyHot::particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape, bool& consume)
+{
+    if (particle.mFluidType != FT_STEAM)
+    {
+        consume = false;
+        _handleCollision(fluids, particle, shape);
+        return;
+    }
+    mPendingDrips.push_back(FT_WATER);
+    mPendingCount += 1;
+    if (mStateChangeCallback)
+    {
+        IcyHotCallbackParameters record;
+        record.mState = 1;
+        if (fluids != nullptr && fluids->isParticleCurrent(particle))
+        {
+            record.mPosition =
+                fluids->getParticlesForFluid(FT_STEAM)->mParticles[size_t(particle.mParticleIndex)].position;
+        }
+        mStateChangeCallback->invoke(&record);
+    }
+    consume = true;
+}
+
+void IcyHot::update(float dt)
+{
+    InteractiveObject::update(dt);
+
+    mShineTimer += dt;
+    if (mShineTimer >= SHINE_PERIOD)
+    {
+        mShineTimer = 0.0f;
+        if (isColdIcicle())
+        {
+            if (Kestovar::Sprite* body = _sprite(1))
+            {
+                body->playAnimation("ICICLE_SHINE");
+            }
+        }
+    }
+
+    if (mShowGlow)
+    {
+        if (mGlowRising)
+        {
+            mGlowPhase += dt;
+            if (mGlowPhase >= GLOW_PHASE_LENGTH)
+            {
+                mGlowPhase = GLOW_PHASE_LENGTH;
+                mGlowRising = false;
+            }
+        }
+        else
+        {
+            mGlowPhase -= dt;
+            if (mGlowPhase <= 0.0f)
+            {
+                mGlowPhase = 0.0f;
+                mGlowRising = true;
+            }
+        }
+        if (Kestovar::Sprite* glow = _sprite(0))
+        {
+            const int c = int(32.0f * std::sin(0.62831855f * mGlowPhase - 1.570796f) + 160.0f);
+            glow->setColor(Color(c, c, c, c));
+        }
+    }
+
+    _emitDrips(dt);
+}
+
+void IcyHot::_emitDrips(float dt)
+{
+    mEmitAccumulator += float(mParticlesPerSecond) * dt;
+    const int n = int(mEmitAccumulator);
+    mEmitAccumulator -= float(n);
+    Kestovar::Random& random = Kestovar::Random::global();
+    Vector2 offset = Vector2::Zero;
+    for (int made = 0; made < n && !mPendingDrips.empty(); ++made)
+    {
+        const int type = mPendingDrips.front();
+        const int r = random.next() % 100;
+        for (size_t m = 0; m < mSpawnRanges.size(); ++m)
+        {
+            if (r >= mSpawnRanges[m].first && r <= mSpawnRanges[m].second)
+            {
+                offset = mSpawnOffsets[m];
+                break;
+            }
+        }
+
+        const Vector2 s = getWorldScale();
+        const float theta = getWorldAngle();
+        const float c = std::cos(theta);
+        const float sn = std::sin(theta);
+        float v = 0.0f;
+        if (mOffsetVariation != 0.0f)
+        {
+            v = mOffsetVariation * float(random.next()) / 2147483648.0f;
+            if (random.next() % 100 < 50)
+            {
+                v = -v;
+            }
+        }
+        const Vector2 at = getWorldPosition() + Vector2(s.x * offset.x * c - s.y * offset.y * sn + v,
+                                                        s.x * offset.x * sn + s.y * offset.y * c);
+
+        if (mFluids != nullptr && type >= 0 && type < NUM_FLUID_TYPES)
+        {
+            _makeRoom(type, at);
+            const FluidDescription& fluid = FluidDescriptions[type];
+            const int slot = mFluids->addParticle(type, fluid.mMass, at, at + Vector2(0.0f, mParticleSpeed * dt),
+                                                  fluid.mStartTemperature, 0.0f);
+            if (slot >= 0)
+            {
+                mRecentDrips.push(mFluids->makeHandle(type, slot));
+            }
+        }
+        mPendingCount -= 1;
+        mPendingDrips.pop_front();
+    }
+}
+
+void IcyHot::_makeRoom(int fluidType, const Vector2& at)
+{
+    const FluidDescription& fluid = FluidDescriptions[fluidType];
+    for (int pass = 0; pass < ROOM_PASSES; ++pass)
+    {
+        bool moved = false;
+        for (int k = 0; k < mRecentDrips.mCount; ++k)
+        {
+            int index = mRecentDrips.mHead - k;
+            if (index < 0)
+            {
+                index += mRecentDrips.mCapacity;
+            }
+            const ParticleDescription& drip = mRecentDrips.mData[index];
+            if (!mFluids->isParticleCurrent(drip))
+            {
+                continue;
+            }
+            Kestovar::FluidParticle& p =
+                mFluids->getParticlesForFluid(drip.mFluidType)->mParticles[size_t(drip.mParticleIndex)];
+            const Vector2 d = p.position - at;
+            const float d2 = d.x * d.x + d.y * d.y;
+            if (!(d2 < fluid.mInteractionRadiusSqr) || d2 <= 0.0f)
+            {
+                continue;
+            }
+            const float distance = Fluids::fastSqrt(d2);
+            const Vector2 push = d * (Fluids::fastInvSqrt(d2) * (fluid.mInteractionRadius - distance + 0.001f));
+            p.position += push;
+            p.previousPosition += push;
+            moved = true;
+        }
+        if (!moved)
+        {
+            break;
+        }
+    }
+}
+
+void IcyHot::draw(Kestovar::SpriteBatch* batch, bool, float)
+{
+    batch->flush();
+    batch->start(Kestovar::SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+    Kestovar::GraphicsGL::setAlphaBlending(true, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+    if (Kestovar::Sprite* glow = _sprite(0))
+    {
+        glow->draw(batch);
+    }
+    batch->flush();
+    Kestovar::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    batch->start(Kestovar::SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+    if (Kestovar::Sprite* body = _sprite(1))
+    {
+        body->draw(batch);
+    }
+}
+
+} // namespace Ondrel
