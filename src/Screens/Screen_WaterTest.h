@@ -107,7 +107,7 @@ public:
 
     void update(float dt, bool isTop) override;
     void draw(int layer) override;
-    void setIsDrawPause(bool pause) { mIsDrawPause = pause; }
+    void setIsDrawPause(bool pause) override { mIsDrawPause = pause; }
 
     // --- Input and messages (Screen_WaterTestEvents.cpp) ---------------------
 
@@ -130,7 +130,7 @@ public:
     // --- Level changes (Screen_WaterTestLevelChange.cpp) --------------------
 
     // Plays the level again behind a level fade (0.25 s, or 0.01 s).
-    void replayLevel(bool fade);
+    void replayLevel(bool fade) override;
     // Moves on to the next level of the pack behind a level fade.
     void nextLevel(bool fade, bool skip) override;
     void beingStacked() override;
@@ -148,7 +148,7 @@ public:
     // The slider scrolled: the camera follows.
     void _sliderMoved();
     // The level is loaded, its last load step ran and no level change runs.
-    bool finishedLoading() const { return mLevelLoaded && mLoadFinished && mLevelReady; }
+    bool finishedLoading() const override { return mLevelLoaded && mLoadFinished && mLevelReady; }
 
     // --- Load stages (Screen_WaterTestLoading.cpp) ----------------------------
 
