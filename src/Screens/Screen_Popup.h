@@ -148,6 +148,7 @@ public:
     // --- Frame (Screen_PopupSequence.cpp) -----------------------------------
 
     void update(float dt, bool isTop) override;
+    void _startCurtains(float duration, int phase, bool setOrdinaryTrack, float vexleyClosedX, int vexleySound);
     void _transitionEnter(float duration);
     void _transitionExit(float duration);
     void _transitionExitLeft(float duration);

@@ -163,92 +163,57 @@ float Screen_Popup::bounce(float x) const
 
 // --- Curtains ---------------------------------------------------------------
 
-void Screen_Popup::_transitionEnter(float duration)
+// Starts the curtains moving: closing (phase 1, from open) or opening
+// (phase -1, from closed). The ordinary curtain's track is set anew unless it
+// goes on where it stood; the second character's single cloth closes to
+// `vexleyClosedX` of the screen's width.
+void Screen_Popup::_startCurtains(float duration, int phase, bool setOrdinaryTrack, float vexleyClosedX,
+                                  int vexleySound)
 {
     const Vector2 s = ScreenCoord::sScreenSize;
     for (CurtainTrack& track : mCurtainTracks)
     {
-        track.mTime = 0.0f;
+        track.mTime = phase > 0 ? 0.0f : 1.0f;
     }
     mCurtainRate = 1.0f / duration;
     SoundManager* sound = SoundManager::getInstancePtr();
     if (mPopupKind == KIND_MYSTERY)
     {
-        mCurtainTracks[0].mPhase = 1;
-        mCurtainTracks[1].mPhase = 1;
+        mCurtainTracks[0].mPhase = phase;
+        mCurtainTracks[1].mPhase = phase;
     }
     else if (mPopupKind == KIND_ORDINARY)
     {
-        mCurtainTracks[0].mOpenPos = Vector2(1.2f * s.x, 0.0f);
-        mCurtainTracks[0].mClosedPos = Vector2(-0.2f * s.x, 0.0f);
-        mCurtainTracks[0].mPhase = 1;
+        if (setOrdinaryTrack)
+        {
+            mCurtainTracks[0].mOpenPos = Vector2(1.2f * s.x, 0.0f);
+            mCurtainTracks[0].mClosedPos = Vector2(-0.2f * s.x, 0.0f);
+        }
+        mCurtainTracks[0].mPhase = phase;
         sound->playSoundFromGroup(120, 1.0f, 1.0f);
     }
     else
     {
         mCurtainTracks[0].mOpenPos = Vector2(1.5f * s.x, 0.5f * s.y);
-        mCurtainTracks[0].mClosedPos = Vector2(0.5f * s.x, 0.5f * s.y);
-        mCurtainTracks[0].mPhase = 1;
-        sound->playSoundFromGroup(240, 1.0f, 1.0f);
+        mCurtainTracks[0].mClosedPos = Vector2(vexleyClosedX * s.x, 0.5f * s.y);
+        mCurtainTracks[0].mPhase = phase;
+        sound->playSoundFromGroup(vexleySound, 1.0f, 1.0f);
     }
+}
+
+void Screen_Popup::_transitionEnter(float duration)
+{
+    _startCurtains(duration, 1, true, 0.5f, 240);
 }
 
 void Screen_Popup::_transitionExit(float duration)
 {
-    const Vector2 s = ScreenCoord::sScreenSize;
-    for (CurtainTrack& track : mCurtainTracks)
-    {
-        track.mTime = 1.0f;
-    }
-    mCurtainRate = 1.0f / duration;
-    SoundManager* sound = SoundManager::getInstancePtr();
-    if (mPopupKind == KIND_MYSTERY)
-    {
-        mCurtainTracks[0].mPhase = -1;
-        mCurtainTracks[1].mPhase = -1;
-    }
-    else if (mPopupKind == KIND_ORDINARY)
-    {
-        mCurtainTracks[0].mOpenPos = Vector2(1.2f * s.x, 0.0f);
-        mCurtainTracks[0].mClosedPos = Vector2(-0.2f * s.x, 0.0f);
-        mCurtainTracks[0].mPhase = -1;
-        sound->playSoundFromGroup(120, 1.0f, 1.0f);
-    }
-    else
-    {
-        mCurtainTracks[0].mOpenPos = Vector2(1.5f * s.x, 0.5f * s.y);
-        mCurtainTracks[0].mClosedPos = Vector2(0.5f * s.x, 0.5f * s.y);
-        mCurtainTracks[0].mPhase = -1;
-        sound->playSoundFromGroup(241, 1.0f, 1.0f);
-    }
+    _startCurtains(duration, -1, true, 0.5f, 241);
 }
 
 void Screen_Popup::_transitionExitLeft(float duration)
 {
-    const Vector2 s = ScreenCoord::sScreenSize;
-    for (CurtainTrack& track : mCurtainTracks)
-    {
-        track.mTime = 1.0f;
-    }
-    mCurtainRate = 1.0f / duration;
-    SoundManager* sound = SoundManager::getInstancePtr();
-    if (mPopupKind == KIND_MYSTERY)
-    {
-        mCurtainTracks[0].mPhase = -1;
-        mCurtainTracks[1].mPhase = -1;
-    }
-    else if (mPopupKind == KIND_ORDINARY)
-    {
-        mCurtainTracks[0].mPhase = -1;
-        sound->playSoundFromGroup(120, 1.0f, 1.0f);
-    }
-    else
-    {
-        mCurtainTracks[0].mOpenPos = Vector2(1.5f * s.x, 0.5f * s.y);
-        mCurtainTracks[0].mClosedPos = Vector2(0.75f * s.x, 0.5f * s.y);
-        mCurtainTracks[0].mPhase = -1;
-        sound->playSoundFromGroup(241, 1.0f, 1.0f);
-    }
+    _startCurtains(duration, -1, false, 0.75f, 241);
 }
 
 void Screen_Popup::_transitionUpdate(float step)
