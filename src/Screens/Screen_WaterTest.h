@@ -149,6 +149,9 @@ public:
     void _sliderMoved();
     // The level is loaded, its last load step ran and no level change runs.
     bool finishedLoading() const override { return mLevelLoaded && mLoadFinished && mLevelReady; }
+    // Whether a finger put on the play field now reaches the level: the
+    // camera is at rest, or moving in a way that the finger hurries along.
+    bool fingerReachesLevel() const;
 
     // --- Load stages (Screen_WaterTestLoading.cpp) ----------------------------
 

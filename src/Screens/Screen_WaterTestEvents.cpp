@@ -117,6 +117,21 @@ void Screen_WaterTest::_touchesToWorld(Widget_FingerCatcher& field)
     }
 }
 
+bool Screen_WaterTest::fingerReachesLevel() const
+{
+    if (!mWorld)
+    {
+        return false;
+    }
+    // As _touchesToWorld treats a finger: on a camera that it may hurry it
+    // either hurries it or is lost; otherwise it reaches the world.
+    if ((mCameraController->isAnimating() && mCameraSkippable) || mCameraSkipForced)
+    {
+        return !mFirstCutTutorial && mFocusHoldTimer <= 0.0f && !mFocusQueued;
+    }
+    return true;
+}
+
 void Screen_WaterTest::_sliderMoved()
 {
     _setCameraFromSlider();

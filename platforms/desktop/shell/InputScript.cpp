@@ -28,6 +28,8 @@ constexpr KindName kKinds[] = {
     {InputEvent::Foreground, "foreground"},
     {InputEvent::Screenshot, "screenshot"},
     {InputEvent::Quit, "quit"},
+    {InputEvent::WaitScreen, "wait"},
+    {InputEvent::WaitLevel, "wait"},
 };
 
 const char* nameOf(InputEvent::Kind kind)
@@ -134,7 +136,7 @@ bool parseInputScript(const std::string& text, InputScript& script, std::string&
         bool known = false;
         for (const KindName& entry : kKinds)
         {
-            if (kind == entry.name)
+            if (!known && kind == entry.name)
             {
                 event.kind = entry.kind;
                 known = true;
@@ -171,6 +173,22 @@ bool parseInputScript(const std::string& text, InputScript& script, std::string&
                 if (!(in >> event.file))
                     return fail("'screenshot' needs a file name");
                 break;
+            case InputEvent::WaitScreen: {
+                std::string what;
+                std::string value;
+                uint64_t id = 0;
+                in >> what >> value;
+                if (what == "screen" && readCount(value, id, 1000) && id > 0)
+                    event.screen = static_cast<unsigned int>(id);
+                else if (what == "level" && !value.empty())
+                {
+                    event.kind = InputEvent::WaitLevel;
+                    event.file = value;
+                }
+                else
+                    return fail("'wait' needs 'screen ID' (a number from 1) or 'level NAME'");
+                break;
+            }
             default: break;
         }
         std::string extra;
@@ -213,6 +231,8 @@ std::string formatInputEvent(const InputEvent& event)
         case InputEvent::Tilt: line += " " + number(event.x) + " " + number(event.y) + " " + number(event.z); break;
         case InputEvent::BackKey: line += " back"; break;
         case InputEvent::Screenshot: line += " " + event.file; break;
+        case InputEvent::WaitScreen: line += " screen " + std::to_string(event.screen); break;
+        case InputEvent::WaitLevel: line += " level " + event.file; break;
         default: break;
     }
     return line;

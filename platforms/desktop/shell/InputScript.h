@@ -16,6 +16,26 @@
 //   40 foreground           ... and comes back (no frame is drawn in between)
 //   60 screenshot shot.png  save frame 60 as a PNG
 //   90 quit                 stop after frame 89
+//   100 wait screen 5       hold the script until screen 5 is on top ...
+//   100 wait level one_02   ... or until the level one_02 is being played
+//
+// A wait stops the script's clock: the lines after it keep their distances
+// in frames from the wait's frame, counted from the frame on which what it
+// waits for came true. So a wait at frame 100 that holds on frame 340 moves
+// a following "160 down ..." to frame 400. A screen is waited for by its id
+// (1 play, 2 level select, 3 title menu, 5 pack select, 8 result popup,
+// 35 age gate; see src/Screens/ScreenTypes.h): it must be the top screen
+// with no screen change running or queued. A level is waited for by its
+// image's name: the play screen is on top, has that level loaded, is no
+// longer behind a screen change or a level fade, and a finger put on it
+// would reach the level (the camera rests, or moves in a way that a finger
+// hurries along; not while the first level's opening tour runs). A level
+// run with `--level` is ready on frame 0, so a level's solution replays the
+// same after a level wait as from the start of such a run. Each wait that holds prints
+// "script: frame F: waited for ..." on standard output; a run that ends
+// while a wait still holds the script prints "script: frame F: still
+// waiting for ...". Waiting is for scripts written by hand (menu walks,
+// replays of a level reached through the menus); recordings never hold one.
 //
 // Positions are in points with the origin at the screen's top left. A
 // `points W H` line says which screen size they were written for; when the
@@ -45,6 +65,8 @@ struct InputEvent
         Foreground,
         Screenshot,
         Quit,
+        WaitScreen,
+        WaitLevel,
     };
 
     uint64_t frame = 0;
@@ -52,8 +74,9 @@ struct InputEvent
     int finger = 0;
     float x = 0.0f; // points, or tilt x
     float y = 0.0f;
-    float z = 0.0f;   // tilt only
-    std::string file; // screenshot only
+    float z = 0.0f;          // tilt only
+    std::string file;        // screenshot: the file; a level wait: the level's name
+    unsigned int screen = 0; // a screen wait: the screen's id
 
     bool operator==(const InputEvent&) const = default;
 };

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -102,6 +103,24 @@ void printLevelOutcome(const std::string& name)
     else
         std::printf("level %s: undecided, stars %d of %d\n", name.c_str(), stars, goals);
     std::fflush(stdout);
+}
+
+// Whether what a script's wait line waits for holds now (see InputScript.h).
+bool waitHolds(const InputEvent& wait)
+{
+    GameScreen* top = ScreenManager::peekTop();
+    if (!top || ScreenManager::isTransitioning() || !ScreenManager::mPrepList.empty())
+        return false;
+    if (wait.kind == InputEvent::WaitScreen)
+        return top->mName == wait.screen;
+    auto* play = dynamic_cast<Screen_WaterTest*>(top);
+    return play && play->finishedLoading() && !play->mLevelTransition && play->fingerReachesLevel() &&
+           std::filesystem::path(play->mLevelPath).stem() == wait.file;
+}
+
+std::string waitText(const InputEvent& wait)
+{
+    return wait.kind == InputEvent::WaitScreen ? "screen " + std::to_string(wait.screen) : "level " + wait.file;
 }
 
 int loggerSeverity(Host::LogLevel level)
@@ -347,6 +366,8 @@ int OndrelApp::run()
                 break;
             case InputEvent::Screenshot: screenshotsDue.push_back(event.file); break;
             case InputEvent::Quit: quit = true; break;
+            case InputEvent::WaitScreen:
+            case InputEvent::WaitLevel: break;
         }
     };
     // The tilt reaches the game at the start of every frame, as a device's
@@ -355,6 +376,8 @@ int OndrelApp::run()
 
     const std::vector<InputEvent> scripted = script.scaledTo(view.boundsWidth(), view.boundsHeight());
     size_t nextScripted = 0;
+    // How many frames the script's waits have held it back so far.
+    uint64_t scriptDelay = 0;
     const bool paced = window || !mOptions.fixedStep;
     uint64_t nextTick = realClock.now();
 
@@ -396,12 +419,28 @@ int OndrelApp::run()
         // Scripted events of the frame about to be drawn. While the game is
         // in the background no frame is drawn, so the script moves on at once.
         while (nextScripted < scripted.size() && !quit &&
-               (scripted[nextScripted].frame <= controller->framesDrawn() || !controller->isAnimating()))
+               (scripted[nextScripted].frame + scriptDelay <= controller->framesDrawn() || !controller->isAnimating()))
+        {
+            const InputEvent& event = scripted[nextScripted];
+            if (event.kind == InputEvent::WaitScreen || event.kind == InputEvent::WaitLevel)
+            {
+                if (!controller->isAnimating() || !waitHolds(event))
+                    break;
+                scriptDelay = controller->framesDrawn() - event.frame;
+                std::printf("script: frame %llu: waited for %s\n",
+                            static_cast<unsigned long long>(controller->framesDrawn()), waitText(event).c_str());
+                std::fflush(stdout);
+                ++nextScripted;
+                continue;
+            }
             dispatch(scripted[nextScripted++]);
+        }
         services.queue.drain();
         if (quit || (mOptions.frames > 0 && controller->framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
             break;
-        if (!controller->isAnimating() && nextScripted >= scripted.size() && !window)
+        const bool waiting = nextScripted < scripted.size() && (scripted[nextScripted].kind == InputEvent::WaitScreen ||
+                                                                scripted[nextScripted].kind == InputEvent::WaitLevel);
+        if (!controller->isAnimating() && (nextScripted >= scripted.size() || waiting) && !window)
             break; // headless, in the background, with nothing left to bring it back
 
         runLoop.tick();
@@ -414,6 +453,19 @@ int OndrelApp::run()
             else if (nextTick > now)
                 std::this_thread::sleep_for(std::chrono::nanoseconds(nextTick - now));
         }
+    }
+
+    if (nextScripted < scripted.size() &&
+        (scripted[nextScripted].kind == InputEvent::WaitScreen ||
+         scripted[nextScripted].kind == InputEvent::WaitLevel) &&
+        scripted[nextScripted].frame + scriptDelay <= controller->framesDrawn())
+    {
+        std::string stack;
+        for (const GameScreen* screen : ScreenManager::mScreenStack)
+            stack += " " + std::to_string(screen->mName);
+        std::printf("script: frame %llu: still waiting for %s (screens:%s)\n",
+                    static_cast<unsigned long long>(controller->framesDrawn()),
+                    waitText(scripted[nextScripted]).c_str(), stack.empty() ? " none" : stack.c_str());
     }
 
     // A screenshot of the last frame when the run ended another way.

@@ -236,16 +236,24 @@ TEST(InputScriptTest, ScriptsReadBackWhatIsWrittenAndScaleToTheScreen)
                        "9 background\n"
                        "9 foreground\n"
                        "10 screenshot /tmp/x.png\n"
+                       "11 wait screen 5\n"
+                       "11 wait level one_02\n"
                        "12 quit\n";
     InputScript script;
     std::string error;
     ASSERT_TRUE(parseInputScript(text, script, error)) << error;
-    ASSERT_EQ(script.events.size(), 9u);
+    ASSERT_EQ(script.events.size(), 11u);
     std::string written;
     for (const InputEvent& event : script.events)
         written += formatInputEvent(event) + "\n";
-    EXPECT_EQ(written, "0 tilt 0.5 -0.75 0.25\n3 down 1 10 20\n3 move 1 11.5 20\n4 cancel 1 11.5 20\n9 key back\n"
-                       "9 background\n9 foreground\n10 screenshot /tmp/x.png\n12 quit\n");
+    EXPECT_EQ(
+        written,
+        "0 tilt 0.5 -0.75 0.25\n3 down 1 10 20\n3 move 1 11.5 20\n4 cancel 1 11.5 20\n9 key back\n"
+        "9 background\n9 foreground\n10 screenshot /tmp/x.png\n11 wait screen 5\n11 wait level one_02\n12 quit\n");
+    EXPECT_EQ(script.events[8].kind, InputEvent::WaitScreen);
+    EXPECT_EQ(script.events[8].screen, 5u);
+    EXPECT_EQ(script.events[9].kind, InputEvent::WaitLevel);
+    EXPECT_EQ(script.events[9].file, "one_02");
 
     const std::vector<InputEvent> scaled = script.scaledTo(320.0f, 480.0f);
     EXPECT_EQ(scaled[1], ([] {
@@ -274,6 +282,11 @@ TEST(InputScriptTest, MistakesAreReportedWithTheirLine)
         {"1 quit now\n", "line 1: unexpected 'now'"},
         {"points 0 480\n", "line 1: 'points' needs a width and a height above 0"},
         {"1\n", "line 1: an event must follow"},
+        {"1 wait\n", "line 1: 'wait' needs 'screen ID'"},
+        {"1 wait screen title\n", "line 1: 'wait' needs 'screen ID'"},
+        {"1 wait screen 0\n", "line 1: 'wait' needs 'screen ID'"},
+        {"1 wait level\n", "line 1: 'wait' needs 'screen ID'"},
+        {"1 wait level a b\n", "line 1: unexpected 'b'"},
     };
     for (const Case& c : cases)
     {
