@@ -205,6 +205,9 @@ constexpr float CAMERA_SCROLL_EXTRA_BUFFER = -0.0f;
 constexpr float TOBBEL_FOCUS_ZOOM_FACTOR = 0.6f;
 constexpr float TOBBEL_FOCUS_ZOOM_DURATION = 0.5f;
 constexpr float DEFAULT_TRANSITION_FADE_LENGTH = 0.5f;
+
+// The seasonal pack the title menu's lead character opens.
+constexpr const char* SEASONAL_PACK = "LP_ZQJ_AMORINE";
 constexpr float DEFAULT_TRANSITION_FADE_PAUSE_LENGTH = 0.1f;
 constexpr float DESIRED_TEXT_LINE_HEIGHT = 21.0f;
 constexpr float SETTINGS_INTRO_DURATION = 0.25f;

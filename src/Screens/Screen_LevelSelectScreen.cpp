@@ -775,7 +775,11 @@ void Screen_LevelSelect::backKeyPressed()
     }
     mLeaving = true;
     ScreenManager::popAllScreens();
-    ScreenManager::pushScreen(ST_TitleMenu);
+    // The title's lead character opens the seasonal pack, so from its levels
+    // the way back leads on to the pack select: going back to the title
+    // again would leave the player no way to the other packs.
+    const bool seasonal = GameSettings::currentLevelPackName == OndrelConstants::SEASONAL_PACK;
+    ScreenManager::pushScreen(seasonal ? ST_WorldSelect : ST_TitleMenu);
     MenuSupport::commitStandardFade();
 }
 

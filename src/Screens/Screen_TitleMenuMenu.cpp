@@ -51,7 +51,7 @@ const std::string kZorritSelected[] = {"Zorrit_Selected"};
 const std::string kZorritTimeouts[] = {"Zorrit_Timeout1", "Zorrit_Timeout2"};
 
 // The seasonal pack the lead character starts.
-const char* const kSeasonalPack = "LP_ZQJ_AMORINE";
+const char* const kSeasonalPack = OndrelConstants::SEASONAL_PACK;
 
 constexpr float kPi = 3.14159265358979f;
 // Platform device flag of tablets.

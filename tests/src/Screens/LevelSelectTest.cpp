@@ -237,14 +237,31 @@ TEST_F(LevelSelectTest, ALockedPackGoesBackToThePackSelectWithoutBuildingAList)
     EXPECT_EQ(stackSize(), 1);
 }
 
-TEST_F(LevelSelectTest, BackLeavesForTheTitleOnce)
+// Back leads to the title, except from the seasonal pack, which the title's
+// lead character opens: from there it leads on to the pack select, the only
+// way to the other packs.
+TEST_F(LevelSelectTest, BackLeavesOnceForTheTitleOrFromTheSeasonalPackForThePackSelect)
 {
-    ASSERT_NE(openPack("LP_A"), nullptr);
-    tapWidget(1);
-    EXPECT_EQ(queueSummary(), (std::vector<std::string>{"popAll", "push 3"}));
-    ScreenManager::mPrepList.clear();
-    topAs<Screen_LevelSelect>()->backKeyPressed();
-    EXPECT_TRUE(ScreenManager::mPrepList.empty()) << "a second back while leaving does nothing";
+    mDb->exec("INSERT INTO LevelPackInfo (ID, PackName, Unlocked, HasPlayed, StarsRequired, PackType, Storyline)"
+              " VALUES (40, 'LP_ZQJ_AMORINE', 1, 1, 0, 0, 0);"
+              "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked) VALUES"
+              " (400, 'S1', '/Levels/s_01', 'LP_ZQJ_AMORINE', 1);");
+    struct Case
+    {
+        const char* pack;
+        const char* leadsTo;
+    } cases[] = {{"LP_A", "push 3"}, {"LP_ZQJ_AMORINE", "push 5"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pack);
+        clearScreens();
+        ASSERT_NE(openPack(c.pack), nullptr);
+        tapWidget(1);
+        EXPECT_EQ(queueSummary(), (std::vector<std::string>{"popAll", c.leadsTo}));
+        ScreenManager::mPrepList.clear();
+        topAs<Screen_LevelSelect>()->backKeyPressed();
+        EXPECT_TRUE(ScreenManager::mPrepList.empty()) << "a second back while leaving does nothing";
+    }
 }
 
 } // namespace
