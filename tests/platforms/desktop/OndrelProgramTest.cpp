@@ -228,6 +228,38 @@ TEST_F(OndrelProgramTest, RecordingAScriptedRunWritesTheSameScriptBack)
     EXPECT_EQ(text.substr(body), expected);
 }
 
+// A wait holds the script until its screen is on top, and the lines after
+// it keep their distance from it; a wait that never holds says so at the
+// end of the run.
+TEST_F(OndrelProgramTest, ScriptWaitsForAScreenAndCountsOnFromThere)
+{
+    const fs::path script = mData / "wait.txt";
+    const fs::path recorded = mData / "out.txt";
+    std::ofstream(script) << "points 320 480\n"
+                             "0 wait screen 35\n" // the age gate of a first start
+                             "10 key back\n"
+                             "10 wait screen 99\n" // no such screen
+                             "11 key back\n";
+    ProgramRun run = runProgram("--headless --fixed-step --frames 400 --device phone --script " + script.string() +
+                                " --record " + recorded.string() + " --data-dir " + (mData / "data").string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string waited = "script: frame ";
+    const size_t at = run.output.find(waited);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const int gate = std::atoi(run.output.c_str() + at + waited.size());
+    EXPECT_GT(gate, 0) << "the gate comes after the boot's first frames";
+    EXPECT_NE(run.output.find("script: frame " + std::to_string(gate) + ": waited for screen 35"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("script: frame 400: still waiting for screen 99 (screens: 3 35"), std::string::npos)
+        << run.output;
+
+    std::ifstream in(recorded);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\n" + std::to_string(gate + 10) + " key back\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("wait"), std::string::npos) << "waits are not recorded";
+    EXPECT_EQ(text.find(std::to_string(gate + 11) + " key back"), std::string::npos) << "held by the second wait";
+}
+
 TEST_F(OndrelProgramTest, UnusableDataFolderFailsTheRun)
 {
     std::FILE* blocker = std::fopen((mData / "blocker").c_str(), "w");

@@ -115,8 +115,7 @@ protected:
 
     std::string row(const std::string& file, const std::string& columns) const
     {
-        return mDb->scalar("SELECT " + columns + " FROM LevelInfo WHERE PackName='LP_ONE' AND Filename='" + file +
-                           "'");
+        return mDb->scalar("SELECT " + columns + " FROM LevelInfo WHERE PackName='LP_ONE' AND Filename='" + file + "'");
     }
 };
 
@@ -131,9 +130,9 @@ TEST_F(PlayToResultTest, AWinOpensTheResultAndNextPlaysTheFollowingLevelOnceTheP
     Screen_Popup* p = winWith(screen, 2);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->mStars, 2);
-    EXPECT_EQ(statesToResults(p), (std::vector<int>{Screen_Popup::STATE_CURTAIN_IN, Screen_Popup::STATE_STARS,
-                                                    Screen_Popup::STATE_SCORE, Screen_Popup::STATE_BUTTONS,
-                                                    Screen_Popup::STATE_SHOWN}));
+    EXPECT_EQ(statesToResults(p),
+              (std::vector<int>{Screen_Popup::STATE_CURTAIN_IN, Screen_Popup::STATE_STARS, Screen_Popup::STATE_SCORE,
+                                Screen_Popup::STATE_BUTTONS, Screen_Popup::STATE_SHOWN}));
     // Stored at the win and at the popup's entry: the stars, the finish, one
     // play, a best score.
     EXPECT_EQ(row("/Levels/one_01", "Stars || '|' || TimesFinished || '|' || TimesPlayed"), "2|1|1");
