@@ -1,0 +1,389 @@
+// A new player's way through the shipped game, played by the real program
+// headless with the fixed step from a fresh user folder: the age gate, the
+// title, the seasonal pack the lead character opens, its level list, the
+// pack select, and then each of the three storyline packs, entered from its
+// tile. The first pack is played level after level through the result
+// popup's "next" until its end leads back to its level list; the second
+// until its stars open the third, then left through the popup's level list;
+// the third for its first two levels. Every level is won by its own recorded
+// solution, replayed from the moment the level takes a finger (the script
+// waits for it), and the player's database ends with each level finished,
+// its stars at least those its solution records, and the packs opened.
+//
+// The menu taps are positions on the phone's 320 x 480 points, timed from
+// the moment their screen is on top (the script waits for it), so the walk
+// holds however long a screen takes to load.
+
+#include "support/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Query results from a database file, columns joined by '|'.
+std::vector<std::string> rows(const std::string& file, const std::string& sql)
+{
+    std::vector<std::string> found;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return found;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+    {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+        {
+            std::string line;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            {
+                const unsigned char* text = sqlite3_column_text(statement, i);
+                line += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
+            }
+            found.push_back(line);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return found;
+}
+
+std::string stem(const std::string& file)
+{
+    return fs::path(file).filename().string();
+}
+
+// A level's recorded solution: its events (frame and the rest of the line,
+// the final quit left out) and the stars its outcome line records.
+struct Solution
+{
+    std::vector<std::pair<long, std::string>> events;
+    int stars = -1;
+    std::string error;
+};
+
+Solution readSolution(const std::string& level)
+{
+    Solution solution;
+    std::ifstream in(fs::path(LEVEL_SOLUTIONS_DIR) / (level + ".txt"));
+    if (!in)
+    {
+        solution.error = "no solution for " + level;
+        return solution;
+    }
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const std::string outcome = "# outcome: won, stars ";
+        if (line.rfind(outcome, 0) == 0)
+        {
+            solution.stars = std::stoi(line.substr(outcome.size()));
+        }
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first))
+        {
+            continue;
+        }
+        if (first == "points")
+        {
+            std::string rest;
+            std::getline(words, rest);
+            if (rest != " 320 480")
+            {
+                solution.error = level + " is written for another screen:" + rest;
+            }
+            continue;
+        }
+        std::string rest;
+        std::getline(words, rest);
+        if (rest.rfind(" quit", 0) != 0)
+        {
+            solution.events.emplace_back(std::stol(first), rest.substr(1));
+        }
+    }
+    if (solution.stars < 0 && solution.error.empty())
+    {
+        solution.error = level + "'s solution records no win";
+    }
+    return solution;
+}
+
+// Writes the walk as an input script; every wait is also kept in order, for
+// the check of what the program printed.
+class Walk
+{
+public:
+    // `gap` frames after the last line.
+    void line(long gap, const std::string& event)
+    {
+        mFrame += gap;
+        mText << mFrame << " " << event << "\n";
+    }
+    void pause(long frames) { mFrame += frames; }
+    void waitScreen(int screen)
+    {
+        line(1, "wait screen " + std::to_string(screen));
+        mWaits.push_back("screen " + std::to_string(screen));
+    }
+    void waitLevel(const std::string& level)
+    {
+        line(1, "wait level " + level);
+        mWaits.push_back("level " + level);
+    }
+    void tap(long gap, int x, int y)
+    {
+        line(gap, "down 1 " + std::to_string(x) + " " + std::to_string(y));
+        line(2, "up 1 " + std::to_string(x) + " " + std::to_string(y));
+    }
+    // A sideways drag across the pack tiles; `rightwards` shows the packs
+    // to the left.
+    void swipe(bool rightwards)
+    {
+        const int from = rightwards ? 40 : 280;
+        const int to = rightwards ? 280 : 40;
+        line(1, "down 1 " + std::to_string(from) + " 200");
+        for (int i = 1; i <= 12; ++i)
+        {
+            line(1, "move 1 " + std::to_string(from + (to - from) * i / 12) + " 200");
+        }
+        line(1, "up 1 " + std::to_string(to) + " 200");
+    }
+    // Waits until the level takes a finger, then plays the solution from
+    // there, and waits for the result popup.
+    void solve(const std::string& level, const Solution& solution)
+    {
+        waitLevel(level);
+        const long start = mFrame;
+        for (const auto& [frame, event] : solution.events)
+        {
+            mFrame = start + frame;
+            mText << mFrame << " " << event << "\n";
+        }
+        waitScreen(8);
+    }
+    std::string text() const { return "points 320 480\n" + mText.str(); }
+    const std::vector<std::string>& waits() const { return mWaits; }
+
+private:
+    long mFrame = 0;
+    std::ostringstream mText;
+    std::vector<std::string> mWaits;
+};
+
+constexpr int kPlay = 1, kLevelSelect = 2, kTitle = 3, kPackSelect = 5, kPause = 6, kPopup = 8, kAgeGate = 35;
+// The result popup's buttons once its results are shown, and how long after
+// it comes up they are.
+constexpr int kNextX = 240, kNextY = 383, kLevelsX = 160, kLevelsY = 432;
+constexpr long kResultsShown = 300;
+
+class MenuWalkTest : public testing::Test
+{
+protected:
+    // The first pack's name, its ordinary levels in the order "next" plays
+    // them, and the stars that open it.
+    struct Pack
+    {
+        std::string name;
+        int starsRequired = 0;
+        std::vector<std::string> levels;
+    };
+
+    static Pack pack(const std::string& name)
+    {
+        Pack p;
+        p.name = name;
+        const auto required =
+            rows(ONDREL_PLAYER_DATABASE, "SELECT StarsRequired FROM LevelPackInfo WHERE PackName='" + name + "'");
+        p.starsRequired = required.empty() ? -1 : std::stoi(required[0]);
+        for (const std::string& file :
+             rows(ONDREL_PLAYER_DATABASE,
+                  "SELECT Filename FROM LevelInfo WHERE PackName='" + name + "' AND IsBonus=0 ORDER BY ID"))
+        {
+            p.levels.push_back(stem(file));
+        }
+        return p;
+    }
+
+    // From the pack select: all the way left to the first pack, `index`
+    // tiles to the right, and a tap on the tile in the middle.
+    static void enterPack(Walk& walk, int index)
+    {
+        walk.waitScreen(kPackSelect);
+        walk.pause(240); // the arrival and any unlock play first
+        for (int i = 0; i < 8; ++i)
+        {
+            walk.swipe(true);
+        }
+        for (int i = 0; i < index; ++i)
+        {
+            walk.swipe(false);
+        }
+        walk.tap(40, 160, 200);
+    }
+
+    // From a pack's level list: back to the title, the lead character, the
+    // seasonal pack's list, and back on to the pack select.
+    static void levelListToPackSelect(Walk& walk)
+    {
+        walk.waitScreen(kLevelSelect);
+        walk.line(60, "key back");
+        walk.waitScreen(kTitle);
+        walk.tap(60, 70, 330);
+        walk.waitScreen(kLevelSelect);
+        walk.line(60, "key back");
+    }
+
+    // Plays `count` levels of the pack in a row through the popup's "next";
+    // returns the stars their solutions record.
+    static int playInARow(Walk& walk, const Pack& p, size_t count, std::map<std::string, int>& played)
+    {
+        int stars = 0;
+        for (size_t i = 0; i < count && i < p.levels.size(); ++i)
+        {
+            const Solution solution = readSolution(p.levels[i]);
+            EXPECT_TRUE(solution.error.empty()) << solution.error;
+            walk.solve(p.levels[i], solution);
+            played[p.levels[i]] = solution.stars;
+            stars += solution.stars;
+            if (i + 1 < count)
+            {
+                walk.tap(kResultsShown, kNextX, kNextY);
+            }
+        }
+        return stars;
+    }
+
+    Kestovar::Testing::TempFolder mData;
+};
+
+TEST_F(MenuWalkTest, ANewPlayerReachesEveryPackFromTheTitleAndWinsItsLevelsOneAfterAnother)
+{
+    const Pack one = pack("LP_ONE");
+    const Pack two = pack("LP_TWO");
+    const Pack three = pack("LP_THREE");
+    const auto seasonal = rows(ONDREL_PLAYER_DATABASE,
+                               "SELECT Filename FROM LevelInfo WHERE PackName='LP_ZQJ_AMORINE' ORDER BY ID LIMIT 1");
+    ASSERT_EQ(seasonal.size(), 1u);
+    ASSERT_GE(one.levels.size(), 2u);
+    ASSERT_GE(two.levels.size(), 2u);
+    ASSERT_GE(three.levels.size(), 2u);
+
+    Walk walk;
+    std::map<std::string, int> played;
+    // The age gate: the wheel turned to 5, continue, and continue again on
+    // the notice.
+    walk.waitScreen(kAgeGate);
+    walk.line(30, "down 1 122 290");
+    for (int y = 270; y >= 190; y -= 20)
+    {
+        walk.line(2, "move 1 122 " + std::to_string(y));
+    }
+    walk.line(2, "up 1 122 190");
+    walk.tap(68, 160, 378);
+    walk.tap(78, 160, 378);
+    // The title: the lead character opens the seasonal pack at its first
+    // level; the pause overlay's level list, and back from there.
+    walk.waitScreen(kTitle);
+    walk.tap(60, 70, 440);
+    walk.waitLevel(stem(seasonal[0]));
+    walk.line(60, "key back");
+    walk.waitScreen(kPause);
+    walk.tap(40, 160, 230);
+    walk.waitScreen(kLevelSelect);
+    walk.line(60, "key back");
+
+    // The first pack: its first visit starts its first level; every level in
+    // a row, and "next" after the last leads to the pack's level list.
+    enterPack(walk, 0);
+    int stars = playInARow(walk, one, one.levels.size(), played);
+    ASSERT_GE(stars, two.starsRequired) << "the first pack's solutions do not open the second pack";
+    walk.tap(kResultsShown, kNextX, kNextY);
+    levelListToPackSelect(walk);
+
+    // The second pack, until its stars open the third; then the popup's
+    // level list.
+    enterPack(walk, 1);
+    size_t count = 0;
+    for (int needed = stars; count < two.levels.size() && (count < 2 || needed < three.starsRequired); ++count)
+    {
+        needed += std::max(readSolution(two.levels[count]).stars, 0);
+    }
+    stars += playInARow(walk, two, count, played);
+    ASSERT_GE(stars, three.starsRequired) << "the first two packs' solutions do not open the third pack";
+    walk.tap(kResultsShown, kLevelsX, kLevelsY);
+    levelListToPackSelect(walk);
+
+    // The third pack: its first two levels.
+    enterPack(walk, 2);
+    playInARow(walk, three, 2, played);
+    walk.line(60, "quit");
+
+    const fs::path script = fs::path(mData.path()) / "walk.txt";
+    std::ofstream(script) << walk.text();
+    const std::string command = std::string(ONDREL_PROGRAM) + " --device phone --headless --fixed-step --frames 90000" +
+                                " --data-dir '" + mData.path() + "/data' --script '" + script.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
+    {
+        output.append(buffer, n);
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+
+    // Every wait held, in order.
+    std::vector<std::string> waited;
+    std::istringstream lines(output);
+    std::string line;
+    std::string stuck;
+    while (std::getline(lines, line))
+    {
+        if (const size_t at = line.find(": waited for "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
+        {
+            waited.push_back(line.substr(at + 13));
+        }
+        if (line.find("still waiting for") != std::string::npos)
+        {
+            stuck = line;
+        }
+    }
+    EXPECT_EQ(waited, walk.waits()) << stuck;
+
+    // The player's database: each level won with at least its solution's
+    // stars, the next level of a pack open, the three packs opened.
+    const std::string db = mData.path() + "/data/Library/ondrel-Lite.db";
+    for (const auto& [level, recorded] : played)
+    {
+        SCOPED_TRACE(level);
+        const auto row =
+            rows(db, "SELECT Stars, TimesFinished > 0 FROM LevelInfo WHERE Filename='/Levels/" + level + "'");
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_GE(std::stoi(row[0]), recorded) << row[0];
+        EXPECT_EQ(row[0].substr(row[0].find('|')), "|1") << "finished";
+    }
+    EXPECT_EQ(rows(db, "SELECT PackName FROM LevelPackInfo WHERE PackName IN ('LP_ONE','LP_TWO','LP_THREE')"
+                       " AND Unlocked=1 AND HasPlayed=1 ORDER BY ID"),
+              (std::vector<std::string>{"LP_ONE", "LP_TWO", "LP_THREE"}));
+    EXPECT_EQ(rows(db, "SELECT Unlocked FROM LevelInfo WHERE Filename='/Levels/" + three.levels[1] + "'"),
+              std::vector<std::string>{"1"});
+}
+
+} // namespace
