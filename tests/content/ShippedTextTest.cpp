@@ -228,8 +228,7 @@ TEST_F(ShippedTextTest, EveryKeyOfTheShippedDatabaseHasARow)
 // shows and no bare conversion is left over.
 TEST_F(ShippedTextTest, FilledTextsTakeTheirValue)
 {
-    for (const char* key :
-         {"PACK_LOCKED_BODY", "NICE_RAZARUZ_BODY", "VEXLEY_TOO_SOON_BODY", "TRI_DUCK_PACK_SHARE"})
+    for (const char* key : {"PACK_LOCKED_BODY", "NICE_RAZARUZ_BODY", "VEXLEY_TOO_SOON_BODY", "TRI_DUCK_PACK_SHARE"})
     {
         const std::string filled = Ondrel::SelectText::fillValue(english(key), "4321");
         EXPECT_NE(std::string::npos, filled.find("4321")) << key << ": " << filled;
