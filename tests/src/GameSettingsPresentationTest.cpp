@@ -14,10 +14,13 @@
 #include "IO/FileManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/PlatformManager.h"
+
 #include "support/engine/QuietLogs.h"
 #include "support/host/HeadlessGLTest.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace Kestovar;
 using namespace Ondrel;
@@ -161,12 +164,15 @@ TEST_F(Presentation, AnotherLanguageReplacesTheFonts)
     for (const Case& c : cases)
     {
         GameSettings::reloadGameFonts();
-        BitmapFont* before = font("normal");
+        ASSERT_NE(font("normal"), nullptr);
+        // The face, not the address: the new font may be allocated where the
+        // old one was.
+        const std::string before = font("normal")->getFaceName();
         TextManager::mCurrentLanguage = c.language;
         GameSettings::reloadGameFonts();
         ASSERT_NE(font("normal"), nullptr);
         ASSERT_NE(font("outlined"), nullptr);
-        EXPECT_NE(font("normal"), before) << c.language;
+        EXPECT_NE(font("normal")->getFaceName(), before) << c.language;
         EXPECT_EQ(font("normal")->getWrapMode(), c.wrap) << c.language;
         EXPECT_EQ(font("outlined")->getWrapMode(), c.wrap) << c.language;
         EXPECT_EQ(font("normal")->hasGlyph(169), c.copyright) << c.language;
