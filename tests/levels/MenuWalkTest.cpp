@@ -212,9 +212,8 @@ protected:
         const auto required =
             rows(ONDREL_PLAYER_DATABASE, "SELECT StarsRequired FROM LevelPackInfo WHERE PackName='" + name + "'");
         p.starsRequired = required.empty() ? -1 : std::stoi(required[0]);
-        for (const std::string& file :
-             rows(ONDREL_PLAYER_DATABASE,
-                  "SELECT Filename FROM LevelInfo WHERE PackName='" + name + "' AND IsBonus=0 ORDER BY ID"))
+        for (const std::string& file : rows(ONDREL_PLAYER_DATABASE, "SELECT Filename FROM LevelInfo WHERE PackName='" +
+                                                                        name + "' AND IsBonus=0 ORDER BY ID"))
         {
             p.levels.push_back(stem(file));
         }
