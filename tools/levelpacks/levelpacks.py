@@ -34,7 +34,102 @@ FLOATER = "/Objects/floater.hs"
 BALLOON = "/Objects/water_balloon.hs"
 
 
-class Level:
+# --- switches, Y-switches, fluid converters and bombs ---------------------------
+#
+# Kept apart from the other object helpers: the second pack's devices.
+
+SWITCH = "/Objects/switch.hs"
+SWITCH_MOMENTARY = "/Objects/switch_momentary.hs"
+YSWITCH = "/Objects/yswitch.hs"
+CONVERTER = "/Objects/fluid_converter.hs"
+CONVERTER_DYNAMIC = "/Objects/fluid_converter_dynamic.hs"
+BOMB = "/Objects/bomb.hs"
+PLATFORM = "/Objects/platform.hs"
+
+
+class DeviceParts:
+    """Builder helpers for the devices: they add objects to a `Level`.
+
+    Positions are cells; an object's own offsets (paths) are in cells too,
+    with y upwards."""
+
+    def switch(self, name, cell, drives, momentary=False, timeout=None, angle=None):
+        """A button plate that fluid presses; it starts the motors of the
+        objects named in `drives`. A flip switch stays on; a momentary one
+        turns off `timeout` seconds after the last press."""
+        properties = [("Type", "switch"), ("Filename", SWITCH_MOMENTARY if momentary else SWITCH)]
+        properties += [("ConnectedObject%d" % n, target) for n, target in enumerate(drives)]
+        if timeout is not None:
+            properties.append(("MomentaryTimeout", "%g" % timeout))
+        if angle is not None:
+            properties.append(("Angle", "%g" % angle))
+        return self.add(name, cell, properties)
+
+    def door(self, name, cell, to, speed=None):
+        """A rock platform (8 x 1.5 cells) that slides by `to` (cells, y
+        upwards) while a switch runs its motor."""
+        properties = [("Type", "platform"), ("Filename", PLATFORM), ("PathPos0", "0 0"),
+                      ("PathPos1", "%g %g" % to)]
+        if speed is not None:
+            properties.append(("MotorMoveSpeed", "%g" % speed))
+        return self.add(name, cell, properties)
+
+    def pipe_inlet(self, name, cell, outlets, converter=None):
+        """An inlet that hands what it swallows to the named spouts (or a
+        Y-switch), through a converter when one is named."""
+        properties = [("Type", "spout"), ("Filename", INLET)]
+        properties += [("ConnectedSpout%d" % n, target) for n, target in enumerate(outlets)]
+        if converter is not None:
+            properties.append(("ConnectedConverter", converter))
+        return self.add(name, cell, properties)
+
+    def pipe_outlet(self, name, cell, per_second=30):
+        """A spout with no fluid of its own: it pours what a pipe hands it.
+        (The fluid is named again so that the count replaces the definition's
+        endless water.)"""
+        return self.add(name, cell, [("Type", "spout"), ("Filename", SPOUT), ("FluidType", "water"),
+                                     ("NumberParticles", "0"),
+                                     ("ParticlesPerSecond", str(per_second))])
+
+    def basin(self, x, y, half=8, depth=7):
+        """A rock cup whose floor is under the cell (x, y): an inlet there
+        takes what a stream brings faster than its pipe can pass on, and the
+        rest waits in the cup instead of spilling."""
+        self.fill(x - half, y + 1, x + half, y + 3, "R")
+        self.fill(x - half, y - depth, x - half + 2, y, "R")
+        return self.fill(x + half - 2, y - depth, x + half, y, "R")
+
+    def yswitch(self, name, cell, left, right, right_open=True):
+        """A junction the player flips with a tap: what reaches it leaves
+        through `left` or `right` (spout names), whichever side is open."""
+        return self.add(name, cell, [("Type", "yswitch"), ("Filename", YSWITCH), ("ConnectedSpout0", left),
+                                     ("ConnectedSpout1", right), ("FirstLeftSpout", "0"),
+                                     ("FirstRightSpout", "1"), ("YSwitchPosition", "1" if right_open else "0")])
+
+    def converter(self, name, cell, fluid):
+        """A converter that turns all that passes an inlet linked to it into
+        `fluid`."""
+        return self.add(name, cell, [("Type", "fluidconverter"), ("Filename", CONVERTER), ("FluidType", fluid)])
+
+    def dial_converter(self, name, cell, fluids, start=None):
+        """A converter the player turns with a tap, one fluid of `fluids` at
+        a time."""
+        properties = [("Type", "fluidconverter"), ("Filename", CONVERTER_DYNAMIC)]
+        properties += [("FluidType%d" % n, fluid) for n, fluid in enumerate(fluids)]
+        if start is not None:
+            properties.append(("StartingFluidType", start))
+        return self.add(name, cell, properties)
+
+    def bomb(self, name, cell, radius=None):
+        """A bomb that fluid lights; it blasts soil and rock within `radius`
+        cells and removes goal items caught in the blast."""
+        properties = [("Type", "bomb"), ("Filename", BOMB)]
+        if radius is not None:
+            properties.append(("BlastRadius", "%g" % radius))
+        return self.add(name, cell, properties)
+
+
+class Level(DeviceParts):
     """One level: its map, its objects and the solution that wins it."""
 
     def __init__(self, name, about, solution, stars=3, frames=900, room=True, goal_preset="Tobbel"):

@@ -1,6 +1,7 @@
 """The second pack: mud, steam, lava and contaminated water beside the water
-the goal wants. Switches, Y-switches, converters and bombs join it when the
-game has them."""
+the goal wants, then the devices: switches and their doors, Y-switches,
+fluid converters and bombs, each taught alone and then combined. The levels
+are listed in pack order."""
 
 from levelpacks import Level
 from pack_one import pool_on_soil
@@ -65,14 +66,16 @@ and spoils the goal; leave it sealed.""",
     out.append(level)
 
     level = Level("two_06", """
-Water and mud: a pool of each, one funnel. Let only the water in.""",
-                  "a shaft under the water pool.")
-    level.soil(56, 75).pool(24, 37, 40, 55, "m").pool(46, 72, 40, 55)
-    level.funnel()
-    level.goal((40, 107)).star((60, 78)).star((40, 98))
-    level.dig(60, (60, 76), (60, 57))
-    level.stars = 2
-    level.frames = 780
+Switch: a sliding door closes the hole in the rock shelf over the goal. Water
+that lands on the switch opens it.""",
+                  "a shaft under the pool onto the switch.")
+    pool_on_soil(level, pool=(24, 56, 40, 51), soil=(52, 66))
+    level.fill(20, 80, 79, 83, "R").fill(36, 80, 43, 83, ".").fill(64, 70, 67, 79, "R").fill(22, 72, 27, 79, "R")
+    level.switch("switch", (56, 79), ["door"])
+    level.door("door", (40, 81), (-8, 0))
+    level.chute(40, 86).goal((40, 107)).star((40, 94)).star((40, 99)).star((40, 104))
+    level.dig(60, (56, 68), (56, 53))
+    level.frames = 700
     out.append(level)
 
     level = Level("two_07", """
@@ -99,15 +102,18 @@ right and the water never meets it.""",
     out.append(level)
 
     level = Level("two_09", """
-Two waters: clean water on the right, contaminated on the left, and a funnel
-below both. Only the clean water may go down.""",
-                  "a shaft under the clean water.")
-    level.soil(56, 75).pool(24, 37, 40, 55, "p").pool(46, 72, 40, 55)
-    level.funnel()
-    level.goal((40, 107)).star((60, 78)).star((40, 98))
-    level.dig(60, (60, 76), (60, 57))
-    level.stars = 2
-    level.frames = 780
+Y-switch: the pipe under the pool leads to a Y-switch that sends the water
+right, into the lava. Tap it to send the water left, to the goal.""",
+                  "a shaft down to the pipe's inlet, and a tap on the Y-switch.")
+    pool_on_soil(level, pool=(24, 56, 40, 51), soil=(52, 66))
+    level.fill(52, 96, 79, 109, "R").fill(56, 96, 75, 106, "l")
+    level.basin(40, 74).pipe_inlet("inlet", (40, 74), ["junction"])
+    level.yswitch("junction", (52, 80), "left", "right")
+    level.pipe_outlet("left", (30, 82)).pipe_outlet("right", (66, 86))
+    level.chute(30, 88).goal((30, 107)).star((30, 96)).star((30, 100)).star((30, 104))
+    level.tap(40, (52, 80))
+    level.dig(60, (40, 68), (40, 53))
+    level.frames = 700
     out.append(level)
 
     level = Level("two_10", """
@@ -120,6 +126,31 @@ middle. The water's way runs between them.""",
     level.chute(58, 90).goal((58, 107)).star((58, 96)).star((58, 100)).star((58, 104))
     level.dig(60, (54, 57), (58, 72), (58, 87))
     level.frames = 540
+    out.append(level)
+
+    level = Level("two_11", """
+Converter: the pool holds only mud. The pipe under it runs through a
+converter that turns what passes into clean water.""",
+                  "a shaft down to the pipe's inlet.")
+    pool_on_soil(level, pool=(22, 60, 34, 51), soil=(52, 66), fluid="m")
+    level.basin(40, 74).pipe_inlet("inlet", (40, 74), ["outlet"], converter="converter")
+    level.converter("converter", (54, 80), "water")
+    level.pipe_outlet("outlet", (30, 82))
+    level.fill(36, 98, 38, 109, "R").chute(30, 88).goal((30, 107)).star((30, 96)).star((30, 100)).star((30, 104))
+    level.dig(60, (40, 68), (40, 53))
+    level.frames = 700
+    out.append(level)
+
+    level = Level("two_12", """
+Bomb: rock lies under the soil, too hard for a finger. A bomb waits on it:
+water lights it, and the blast opens the rock.""",
+                  "a shaft down to the bomb.")
+    pool_on_soil(level, pool=(24, 56, 40, 51), soil=(52, 66))
+    level.fill(20, 67, 79, 74, "R")
+    level.bomb("bomb", (40, 65), radius=7)
+    level.chute(40, 86).goal((40, 107)).star((40, 94)).star((40, 99)).star((40, 104))
+    level.dig(60, (40, 63), (40, 53))
+    level.frames = 700
     out.append(level)
 
     level = Level("two_bonus", """
