@@ -70,7 +70,7 @@ Switch: a sliding door closes the hole in the rock shelf over the goal. Water
 that lands on the switch opens it.""",
                   "a shaft under the pool onto the switch.")
     pool_on_soil(level, pool=(24, 56, 40, 51), soil=(52, 66))
-    level.fill(20, 80, 79, 83, "R").fill(36, 80, 43, 83, ".").fill(64, 70, 67, 79, "R").fill(22, 72, 27, 79, "R")
+    level.fill(20, 80, 79, 83, "R").fill(37, 80, 42, 83, ".").fill(64, 70, 67, 79, "R").fill(22, 72, 27, 79, "R")
     level.switch("switch", (56, 79), ["door"])
     level.door("door", (40, 81), (-8, 0))
     level.chute(40, 86).goal((40, 107)).star((40, 94)).star((40, 99)).star((40, 104))
@@ -151,6 +151,71 @@ water lights it, and the blast opens the rock.""",
     level.chute(40, 86).goal((40, 107)).star((40, 94)).star((40, 99)).star((40, 104))
     level.dig(60, (40, 63), (40, 53))
     level.frames = 700
+    out.append(level)
+
+    level = Level("two_13", """
+Hold the door: a momentary switch moves the door only while water keeps
+landing on it. Let the big pool's water wait on the door, then free the small
+pool onto the switch.""",
+                  "a shaft under the big pool onto the door, then a shaft under the small pool onto\n"
+                  "the switch.")
+    level.soil(52, 66).pool(24, 46, 38, 51).pool(58, 74, 38, 51)
+    level.fill(20, 80, 56, 83, "R").fill(37, 80, 42, 83, ".").fill(22, 72, 27, 79, "R")
+    level.fill(53, 70, 56, 79, "R").fill(60, 80, 72, 83, "R")
+    level.switch("switch", (66, 79), ["door"], momentary=True)
+    level.door("door", (40, 81), (-8, 0), speed=8)
+    level.chute(40, 86).goal((40, 107)).star((40, 94)).star((40, 99)).star((40, 104))
+    level.dig(60, (34, 68), (34, 53))
+    level.dig(150, (66, 68), (66, 53))
+    level.frames = 900
+    out.append(level)
+
+    level = Level("two_14", """
+Turn the dial: the converter under the pool of contaminated water is set to
+steam. Tap it to turn its dial to clean water before the water comes.""",
+                  "a tap on the converter, then a shaft down to the pipe's inlet.")
+    pool_on_soil(level, pool=(22, 60, 34, 51), soil=(52, 66), fluid="p")
+    level.basin(40, 74).pipe_inlet("inlet", (40, 74), ["outlet"], converter="dial")
+    level.dial_converter("dial", (54, 80), ["steam", "water"], start="steam")
+    level.pipe_outlet("outlet", (30, 82))
+    level.fill(36, 98, 38, 109, "R").chute(30, 88)
+    level.goal((30, 107)).star((30, 96)).star((30, 100)).star((30, 104))
+    level.tap(30, (54, 80))
+    level.dig(60, (40, 72), (40, 53))
+    level.frames = 1000
+    out.append(level)
+
+    level = Level("two_15", """
+Mud, pipe and lava: the mud goes through a converter into clean water, and a
+Y-switch sends it right into the lava. Tap the Y-switch before the water
+comes.""",
+                  "a tap on the Y-switch, then a shaft down to the pipe's inlet.")
+    pool_on_soil(level, pool=(22, 60, 34, 51), soil=(52, 66), fluid="m")
+    level.fill(52, 96, 79, 109, "R").fill(56, 96, 75, 106, "l")
+    level.basin(40, 74).pipe_inlet("inlet", (40, 74), ["junction"], converter="converter")
+    level.converter("converter", (58, 70), "water")
+    level.yswitch("junction", (52, 80), "left", "right")
+    level.pipe_outlet("left", (30, 82)).pipe_outlet("right", (66, 86))
+    level.fill(36, 98, 38, 109, "R").chute(30, 88)
+    level.goal((30, 107)).star((30, 96)).star((30, 100)).star((30, 104))
+    level.tap(30, (52, 80))
+    level.dig(60, (40, 72), (40, 53))
+    level.frames = 1300
+    out.append(level)
+
+    level = Level("two_16", """
+Switch and bomb: the water opens the door on the shelf, falls through onto a
+bomb and blasts the rock floor open on its way to the goal.""",
+                  "a shaft under the pool onto the switch.")
+    pool_on_soil(level, pool=(24, 56, 38, 51), soil=(52, 66))
+    level.fill(20, 78, 79, 81, "R").fill(37, 78, 42, 81, ".").fill(64, 68, 67, 77, "R").fill(22, 70, 27, 77, "R")
+    level.fill(20, 90, 79, 93, "R")
+    level.switch("switch", (56, 77), ["door"])
+    level.door("door", (40, 79), (-8, 0))
+    level.bomb("bomb", (40, 88), radius=5)
+    level.chute(40, 96, rows=4).goal((40, 107)).star((40, 100)).star((40, 103)).star((40, 106))
+    level.dig(60, (56, 68), (56, 53))
+    level.frames = 900
     out.append(level)
 
     level = Level("two_bonus", """
