@@ -28,3 +28,19 @@ function(kestovar_layer_libs layer out)
   endif()
   set(${out} ${libs} PARENT_SCOPE)
 endfunction()
+
+# kestovar_test_code(<target> [GTEST])
+# Test code (the test programs, their helpers and the test support) takes
+# KESTOVAR_TEST_COMPILE_OPTIONS after the build type's flags, so CI's
+# sanitizer build compiles it at -O0 while the code under test keeps its own
+# optimisation and the reports their file and line. With KESTOVAR_TEST_PCH a
+# target that includes GoogleTest (GTEST) reuses the one precompiled header
+# instead of parsing GoogleTest and GoogleMock in each file, a third of a
+# test file's compile time.
+function(kestovar_test_code target)
+  cmake_parse_arguments(ARG "GTEST" "" "" ${ARGN})
+  target_compile_options(${target} PRIVATE ${KESTOVAR_TEST_COMPILE_OPTIONS})
+  if(ARG_GTEST AND KESTOVAR_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM kestovar_test_pch)
+  endif()
+endfunction()

@@ -24,18 +24,22 @@ mkdir -p "$ROOT/content/Fonts"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" --outline 3 \
   --extra "éèêàâçëïîôùûüÉÈÀÇäöüßÄÖÜñÑ¿¡€©" --out "$ROOT/content/Fonts/Bleeker-42-outline"
 
-# The interface textures of the dialogues, the alert and the notifications.
-mkdir -p "$ROOT/content/Textures"
-"$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" >/dev/null
+# The interface textures of the dialogues, the alert, the notifications and the
+# result popup's particles, and the icons the fonts show inside texts.
+mkdir -p "$ROOT/content/Textures" "$ROOT/content/Fonts"
+"$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" --fonts "$ROOT/content/Fonts" >/dev/null
 "$BUILD/tools/selectgen/selectgen" --content "$ROOT/content" >/dev/null
 
 # The title screen's textures, logo, menu characters and TV clips.
 mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"
 "$BUILD/tools/titlegen/titlegen" --content "$ROOT/content" --font "$DEJAVU/DejaVuSans-Bold.ttf" >/dev/null
 
-# The world's textures: fluid blobs, background and terrain tiles, rooms, and
-# the menus' curtain and seaweed.
+# The world's textures: fluid blobs, background and terrain tiles, rooms, the
+# effect particles, and the menus' curtain and seaweed.
 "$BUILD/tools/worldgen/worldgen" --out "$ROOT/content/Textures" >/dev/null
+
+# The sound effects, result tunes and music loops (content/Audio).
+python3 "$ROOT/tools/make_sounds.py"
 
 # Test atlas of ten solid-colour frames for sprite animations.
 mkdir -p "$ROOT/tests/fixtures/Sprites"

@@ -3,12 +3,14 @@
 // exist in the content folders, every file those name (object definitions,
 // sprites, atlases, images) exists there too and stays inside them, and the
 // level's recorded solution, replayed by the program headless with the fixed
-// step, ends with the outcome the solution records (verdict and stars).
+// step, ends with the outcome the solution records (verdict, stars and the
+// collectible found, if any).
 //
 // A solution is an input script for `ondrel --script` with one extra comment
 // line, the outcome the run must print at its end:
 //
 //   # outcome: won, stars 3 of 3
+//   # outcome: won, stars 2 of 3, collectible 4
 
 #include "support/host/TempFolder.h"
 

@@ -118,6 +118,36 @@ TEST_F(Presentation, FontsOfTheLanguageAreLoadedOnceWithTheirIcons)
     EXPECT_EQ(font("outlined"), outlined);
 }
 
+// Every icon shows its own whole picture: a missing file would leave the
+// glyph without a size, or with the placeholder's smaller one, so that its
+// rectangle would reach past the picture.
+TEST_F(Presentation, EveryIconGlyphShowsItsWholePicture)
+{
+    GameSettings::reloadGameFonts();
+    int icons = 0;
+    for (const char* name : {"normal", "outlined"})
+    {
+        const BitmapFont* f = font(name);
+        ASSERT_NE(f, nullptr);
+        for (const auto& [code, glyph] : f->getGlyphs())
+        {
+            if (glyph.page < static_cast<int32_t>(f->getPageFiles().size()))
+            {
+                continue;
+            }
+            ++icons;
+            const SharedPtr<Texture>& picture = f->getTextures()[static_cast<size_t>(glyph.page)];
+            SCOPED_TRACE(picture->getFileName());
+            EXPECT_GT(picture->width_, 0u);
+            EXPECT_GT(glyph.texCoords.size.x, 0.0f);
+            EXPECT_GT(glyph.texCoords.size.y, 0.0f);
+            EXPECT_LE(glyph.texCoords.position.x + glyph.texCoords.size.x, 1.0f + 1e-5f);
+            EXPECT_LE(glyph.texCoords.position.y + glyph.texCoords.size.y, 1.0f + 1e-5f);
+        }
+    }
+    EXPECT_GE(icons, 17);
+}
+
 // The overlay reloads its fonts when they changed; the download offer is
 // rebuilt with its text in the current language on every call.
 TEST_F(Presentation, TheNotificationOverlayFollowsTheFonts)

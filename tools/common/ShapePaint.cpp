@@ -113,6 +113,35 @@ Rgba rgb(int r, int g, int b, int a)
     return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
 }
 
+std::vector<Layer> softGlow(float cx, float cy, float radius, Rgba colour, int rings)
+{
+    std::vector<Layer> l;
+    for (int i = 0; i < rings; ++i)
+    {
+        const float r = radius * (1.0f - static_cast<float>(i) / static_cast<float>(rings));
+        l.push_back({disc(cx, cy, r), Rgba{colour.r, colour.g, colour.b, colour.a / static_cast<float>(rings)}});
+    }
+    return l;
+}
+
+std::vector<Layer> puff(int size, Rgba colour, int variant)
+{
+    std::vector<Layer> l;
+    const float s = static_cast<float>(size);
+    const int blobs = 3 + variant % 3;
+    for (int b = 0; b < blobs; ++b)
+    {
+        const float a =
+            2.0f * PI * static_cast<float>(b) / static_cast<float>(blobs) + 0.7f * static_cast<float>(variant);
+        const float spread = s * (0.12f + 0.02f * static_cast<float>((variant + b) % 3));
+        const float r = s * (0.2f + 0.03f * static_cast<float>((variant * 3 + b) % 4));
+        const std::vector<Layer> blob =
+            softGlow(s / 2 + spread * std::cos(a), s / 2 + spread * std::sin(a), r, colour, 5);
+        l.insert(l.end(), blob.begin(), blob.end());
+    }
+    return l;
+}
+
 std::vector<uint8_t> paintPixels(int width, int height, const std::vector<Layer>& layers)
 {
     constexpr int SS = 4;

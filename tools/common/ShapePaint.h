@@ -48,6 +48,14 @@ Rgba rgb(int r, int g, int b, int a = 255);
 // A panel: border colour, then the fill inset by the border.
 std::vector<Layer> panel(int w, int h, float radius, float border, Rgba edge, Rgba fill);
 
+// A soft round light in the w x h box's middle: `rings` discs of the colour,
+// each adding to the opacity, so it is brightest in the middle.
+std::vector<Layer> softGlow(float cx, float cy, float radius, Rgba colour, int rings);
+
+// A soft cloud in a size x size box: a few overlapping soft blobs; `variant`
+// picks their arrangement, so the clouds of a set differ.
+std::vector<Layer> puff(int size, Rgba colour, int variant);
+
 // Paints the layers into straight (not premultiplied) RGBA pixels, rows from
 // the top.
 std::vector<uint8_t> paintPixels(int width, int height, const std::vector<Layer>& layers);

@@ -129,7 +129,106 @@ class DeviceParts:
         return self.add(name, cell, properties)
 
 
-class Level(DeviceParts):
+
+# --- pack three's objects ---------------------------------------------------
+# Fans and vacuums, icicles, collectibles, dirty walls, algae hiders and
+# mystery caves. Objects are scaled to the cell, so their definitions'
+# shapes are in cells: a fan is 3 x 1.5, an icicle 2 x 3.5, a collectible
+# 3 x 3, a dirty wall 2 x 8, an algae hider 6 x 6 and a cave 4 x 4.
+
+FAN = "/Objects/fan.hs"
+VACUUM = "/Objects/vacuum.hs"
+VACUUM_TUBE = "/Objects/fan_vacuum_tube.hs"
+ICICLE = "/Objects/icicle.hs"
+COLLECTIBLE = "/Objects/collectible.hs"
+DIRTY_WALL = "/Objects/dirty_wall.hs"
+ALGAE_HIDER = "/Objects/algae_hider.hs"
+CAVE = {
+    "empty": "/Objects/mystery_cave_square.hs",
+    "dirt": "/Objects/mystery_dirt_square.hs",
+    "none": "/Objects/mystery_cave_empty.hs",
+    "sparkle": "/Objects/mystery_cave_particle_spawner.hs",
+}
+
+
+def _angle(properties, angle):
+    if angle:
+        properties.append(("Angle", "%g" % angle))
+    return properties
+
+
+def _air(properties, force, reach, spread, on, most=None):
+    """The vacuum keys a fan or vacuum takes from the level; `most` caps the
+    push or pull on one particle."""
+    if force is not None:
+        properties.append(("VacuumForce", "%g" % force))
+    if most is not None:
+        properties.append(("VacuumMaxForce", "%g" % most))
+    if reach is not None:
+        properties.append(("VacuumMaxD", "%g" % reach))
+    if spread is not None:
+        properties += [("VacuumMinAngle", "%g" % -spread), ("VacuumMaxAngle", "%g" % spread)]
+    if not on:
+        properties.append(("VacuumOn", "0"))
+    return properties
+
+
+class PackThreeObjects:
+    """Builder methods for the objects pack three brings; `Level` has them."""
+
+    def fan(self, name, cell, angle=0, force=None, reach=None, spread=None, on=True, drain=None, most=None):
+        """A fan that blows away from itself, up when `angle` is 0 (degrees,
+        counter-clockwise); `reach` in cells, `spread` the half angle of its
+        cone. With `drain` it runs while that drain spout's vacuum does."""
+        properties = _angle([("Type", "fan"), ("Filename", FAN)], angle)
+        if drain is not None:
+            properties.append(("ConnectedSpout", drain))
+        return self.add(name, cell, _air(properties, force, reach, spread, on, most))
+
+    def vacuum(self, name, cell, angle=0, force=None, reach=None, spread=None, on=True, most=None):
+        """A vacuum that pulls towards itself, from below when `angle` is 0."""
+        properties = _angle([("Type", "fan"), ("Filename", VACUUM)], angle)
+        return self.add(name, cell, _air(properties, force, reach, spread, on, most))
+
+    def vacuum_tube(self, name, cell, angle=0):
+        """A tube that pulses with the vacuum it overlaps."""
+        return self.add(name, cell, _angle([("Filename", VACUUM_TUBE)], angle))
+
+    def icicle(self, name, cell, angle=0, per_second=None):
+        """An icicle: steam that touches it drips back out of its tip as water."""
+        properties = _angle([("Type", "icyhot"), ("Filename", ICICLE)], angle)
+        if per_second is not None:
+            properties.append(("ParticlesPerSecond", str(per_second)))
+        return self.add(name, cell, properties)
+
+    def collectible(self, name, cell, ident):
+        """A collectible buried at `cell`, found once it is dug free; the
+        solution's outcome names it."""
+        self.collectible_id = ident
+        return self.add(name, cell, [("Type", "collectible"), ("Filename", COLLECTIBLE),
+                                     ("CollectibleID", str(ident))])
+
+    def dirty_wall(self, name, cell, angle=0):
+        """A wall of loose dirt, 2 x 8 cells (upright at angle 0), that water,
+        contaminated water or lava washes away."""
+        return self.add(name, cell, _angle([("Type", "dirtywall"), ("Filename", DIRTY_WALL)], angle))
+
+    def algae(self, name, cell, count=None):
+        """An algae hider: the empty cells of the 6 x 6 square around `cell`
+        grow algae (at most `count`), which contaminated water eats."""
+        properties = [("Type", "algaehider"), ("Filename", ALGAE_HIDER)]
+        if count is not None:
+            properties.append(("AlgaeCount", str(count)))
+        return self.add(name, cell, properties)
+
+    def cave(self, name, cell, kind="empty"):
+        """A mystery cave, 4 x 4 cells around the corner at `cell`: it looks
+        like the rock around it until fluid reaches one of the level's caves.
+        "empty" hollows the cells under it, "dirt" makes them soil."""
+        return self.add(name, cell, [("Type", "mysterycave"), ("Filename", CAVE[kind])])
+
+
+class Level(DeviceParts, PackThreeObjects):
     """One level: its map, its objects and the solution that wins it."""
 
     def __init__(self, name, about, solution, stars=3, frames=900, room=True, goal_preset="Tobbel"):
@@ -143,6 +242,7 @@ class Level(DeviceParts):
         self.objects = []
         self.events = []
         self.goal_items = 0
+        self.collectible_id = None
         if room:
             self.room()
 
@@ -275,7 +375,10 @@ class Level(DeviceParts):
 
     def solution_text(self):
         lines = ["# %s: %s" % (self.name, self.solution_about.replace("\n", "\n# "))]
-        lines.append("# outcome: won, stars %d of %d" % (self.stars, min(self.goal_items, 3)))
+        outcome = "won, stars %d of %d" % (self.stars, min(self.goal_items, 3))
+        if self.collectible_id is not None:
+            outcome += ", collectible %d" % self.collectible_id
+        lines.append("# outcome: " + outcome)
         lines.append("points 320 480")
         lines += ["%d %s" % event for event in sorted(self.events, key=lambda event: event[0])]
         lines.append("%d quit" % self.frames)

@@ -1,6 +1,6 @@
-"""The third pack: soft bodies and water balloons. Fans, icy-hot objects,
-collectibles, dirty walls, algae and mystery caves join it when the game has
-them."""
+"""The third pack: soft bodies and water balloons first, then fans, icicles,
+collectibles, dirty walls, algae and mystery caves one at a time, then
+together."""
 
 from levelpacks import Level
 from pack_one import pool_on_soil
@@ -105,6 +105,8 @@ lava.""",
     level.stars = 2
     out.append(level)
 
+    out += fans_and_friends()
+
     level = Level("three_bonus", """
 Bonus: a raft on a pool over a rock slab; the way down is beside the slab.""",
                   "one shaft under the right half of the pool, clear of the slab.")
@@ -113,6 +115,42 @@ Bonus: a raft on a pool over a rock slab; the way down is beside the slab.""",
     level.goal((60, 107)).star((60, 82)).star((60, 90)).star((60, 98))
     level.dig(60, (60, 76), (60, 57))
     level.frames = 600
+    out.append(level)
+
+    return out
+
+
+def fans_and_friends():
+    """Fans, icicles, collectibles, dirty walls, algae and mystery caves, one
+    at a time, then together."""
+    out = []
+
+    level = Level("three_08", """
+Fan: the shaft drops the water into a pit walled off from the inlet. A fan
+on the pit's floor blows it up and over the wall.""",
+                  "one shaft under the pool; the fan does the rest.")
+    pool_on_soil(level, pool=(20, 59, 44, 55))
+    level.fill(20, 84, 25, 109, "R").fill(38, 98, 42, 109, "R")
+    level.fan("fan", (27, 94), angle=-90, force=100, reach=20, most=300)
+    level.goal((52, 107)).star((33, 80)).star((41, 93)).star((50, 101))
+    level.dig(60, (33, 76), (33, 57))
+    level.frames = 900
+    out.append(level)
+
+    level = Level("three_09", """
+Icicles: steam is sealed under a lid of soil. Let it out and it rises along
+the sloping rock ceiling to the icicles at its top, which drip it back down
+as water over the inlet.""",
+                  "one stroke through the lid.")
+    level.slope(24, 24, 79, 60).fill(20, 16, 23, 40, "R")
+    level.fill(42, 88, 45, 109, "R").fill(63, 88, 66, 109, "R").fill(27, 102, 30, 109, "R")
+    level.soil(88, 92, 42, 66).fill(46, 93, 62, 107, "s")
+    for i, x in enumerate((34, 38)):
+        # Hung from the ceiling's underside, its top 1.5 cells above its middle.
+        level.icicle("icicle%d" % i, (x, 24 + (x - 24) * 36 // 55 + 4), per_second=10)
+    level.goal((36, 107)).star((37, 58)).star((37, 70)).star((37, 82))
+    level.dig(60, (48, 94), (60, 86))
+    level.frames = 1100
     out.append(level)
 
     return out

@@ -4,11 +4,15 @@
 // and the scenery past a level's edges, drawn from plain shapes (rounded boxes, discs, rings, stars) with 4 x 4
 // supersampling. The same files come out on every run.
 //
-//   uigen --out content/Textures
+//   uigen --out content/Textures [--fonts content/Fonts]
 //
-// Every file is listed in kImages below with what it shows.
+// Every file is listed in kImages below with what it shows; the result
+// popup's particles are in PopupParticles.cpp, and the icons the fonts show
+// inside texts (written to the fonts' folder) in FontIcons.cpp. Both folders
+// get the placeholder picture shown for a missing one.
 
 #include "ShapePaint.h"
+#include "UiImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,13 +198,7 @@ std::vector<Layer> roundButton(Rgba edge, Rgba fill, std::vector<Layer> picture)
     return l;
 }
 
-struct Image
-{
-    const char* name;
-    int width;
-    int height;
-    std::function<std::vector<Layer>()> layers;
-};
+using UiGen::Image;
 
 const std::vector<Image> kImages = {
     // The main menu: its backdrop (sky over the sea), the play button, the
@@ -622,31 +620,59 @@ const std::vector<Image> kImages = {
      }},
 };
 
+// Paints the images into the folder, naming each file it writes.
+bool paintAll(const std::string& folder, const std::vector<Image>& images)
+{
+    for (const Image& image : images)
+    {
+        const std::string path = folder + "/" + image.name;
+        if (!paint(path, image.width, image.height, image.layers()))
+        {
+            return false;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string out;
+    std::string fonts;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::string(argv[i]) == "--out")
         {
             out = argv[i + 1];
         }
+        else if (std::string(argv[i]) == "--fonts")
+        {
+            fonts = argv[i + 1];
+        }
     }
     if (out.empty())
     {
-        std::fprintf(stderr, "usage: uigen --out <folder>\n");
+        std::fprintf(stderr, "usage: uigen --out <folder> [--fonts <folder>]\n");
         return 2;
     }
-    for (const Image& image : kImages)
+    std::vector<Image> textures = kImages;
+    const std::vector<Image> particles = UiGen::popupParticleImages();
+    textures.insert(textures.end(), particles.begin(), particles.end());
+    textures.push_back(UiGen::placeholderImage());
+    if (!paintAll(out, textures))
     {
-        const std::string path = out + "/" + image.name;
-        if (!paint(path, image.width, image.height, image.layers()))
+        return 1;
+    }
+    if (!fonts.empty())
+    {
+        std::vector<Image> icons = UiGen::fontIconImages();
+        icons.push_back(UiGen::placeholderImage());
+        if (!paintAll(fonts, icons))
         {
             return 1;
         }
-        std::printf("%s\n", path.c_str());
     }
     return 0;
 }

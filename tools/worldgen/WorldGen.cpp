@@ -1,7 +1,8 @@
 // Makes the textures of the main game's world and its decorations: the fluid
 // blobs the renderer merges, the heat haze, the background tiles seen behind
 // and through the water, the terrain fills, the storyline band, the goal
-// rooms, the shower curtain and the seaweed strand. Everything is drawn from
+// rooms, the shower curtain and the seaweed strand, and (WorldEffects.cpp) the
+// effect particles. Everything is drawn from
 // discs, stripes and seeded value noise (tileable where the texture repeats),
 // so the same files come out on every run.
 //
@@ -12,6 +13,7 @@
 
 #include "JpegWriter.h"
 #include "PngWriter.h"
+#include "WorldEffects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,5 +314,5 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", path.c_str());
     }
-    return 0;
+    return paintWorldEffects(out) ? 0 : 1;
 }

@@ -83,7 +83,8 @@ void printDevice(const Host::DeviceProfile& device, int frameInterval)
 //   level NAME: lost (reason R), stars S of T
 //   level NAME: undecided, stars S of T
 // A lost level restarts by itself a little later, so a run that ends after
-// that reads as undecided. Stars are the goal items filled.
+// that reads as undecided. Stars are the goal items filled. When the play
+// found a collectible, ", collectible ID" follows.
 void printLevelOutcome(const std::string& name)
 {
     auto* play = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
@@ -95,12 +96,15 @@ void printLevelOutcome(const std::string& name)
     GameState& rules = *play->mWorld->mGameState;
     const int stars = rules.getNumSecondaryGoalSuccesses(-1);
     const int goals = rules.getNumSecondaryGoals();
+    const std::string found =
+        play->mCollectibleID != -1 ? ", collectible " + std::to_string(play->mCollectibleID) : std::string();
     if (rules.isGameWon())
-        std::printf("level %s: won, stars %d of %d\n", name.c_str(), stars, goals);
+        std::printf("level %s: won, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
     else if (rules.isGameOver())
-        std::printf("level %s: lost (reason %d), stars %d of %d\n", name.c_str(), rules.mGameOverReason, stars, goals);
+        std::printf("level %s: lost (reason %d), stars %d of %d%s\n", name.c_str(), rules.mGameOverReason, stars, goals,
+                    found.c_str());
     else
-        std::printf("level %s: undecided, stars %d of %d\n", name.c_str(), stars, goals);
+        std::printf("level %s: undecided, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
     std::fflush(stdout);
 }
 

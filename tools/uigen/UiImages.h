@@ -1,0 +1,35 @@
+#pragma once
+
+// The pictures uigen paints: a file name, a size in pixels and the shapes
+// that make it (see ShapePaint.h).
+
+#include "ShapePaint.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace UiGen
+{
+
+struct Image
+{
+    std::string name;
+    int width;
+    int height;
+    std::function<std::vector<KestovarTools::Layer>()> layers;
+};
+
+// The result popup's particles: steam puffs, dust clouds, pebbles and the
+// mystery stage's glow, sparkle and puff.
+std::vector<Image> popupParticleImages();
+
+// The icons the fonts show inline in texts (ducks, collectibles, food,
+// currencies, social marks, menu symbols), in the two text sizes, and the
+// placeholder shown for a missing picture.
+std::vector<Image> fontIconImages();
+
+// The placeholder a folder shows for a picture it lacks: a loud checker.
+Image placeholderImage();
+
+} // namespace UiGen

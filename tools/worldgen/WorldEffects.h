@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// The pictures of the world's effect particles (digging crumbs, explosion
+// fragments and blast, bubbles, steam and spray puffs, embers, frost, the
+// converters' icons, glowing coal, the wind ribbon), painted from plain
+// shapes into `folder`. False when a file cannot be written.
+bool paintWorldEffects(const std::string& folder);
