@@ -1,12 +1,17 @@
 // Pictures the screens ask for by name that no layout or atlas lists: the
-// result popup's particles and each folder's placeholder. Each is in the
-// content and decodes to an image with something to see.
+// result popup's particles, each folder's placeholder and the bonus levels'
+// tilt prompt. Each is in the content and decodes to an image with something
+// to see; a sprite's frames lie inside its atlas picture.
 
 #include <gtest/gtest.h>
 
 #include <SOIL/SOIL.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,76 @@ void expectPicture(const fs::path& path)
     EXPECT_GT(visible, width * height / 20) << "next to nothing to see";
 }
 
+std::string attribute(xmlNodePtr node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    if (value == nullptr)
+        return std::string();
+    std::string text = reinterpret_cast<const char*>(value);
+    xmlFree(value);
+    return text;
+}
+
+std::vector<xmlNodePtr> children(xmlNodePtr node, const char* name)
+{
+    std::vector<xmlNodePtr> found;
+    for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
+    {
+        if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST name) == 0)
+            found.push_back(child);
+    }
+    return found;
+}
+
+// The sprite has the animation, every frame it names is in its atlas, and the
+// atlas's picture holds every frame's rectangle.
+void expectSprite(const std::string& file, const std::string& animation)
+{
+    SCOPED_TRACE(file);
+    xmlDocPtr sprite = xmlReadFile((kContent / file.substr(1)).c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(nullptr, sprite) << "missing or not XML";
+    std::string atlasFile;
+    std::vector<std::string> frames;
+    for (xmlNodePtr node : children(xmlDocGetRootElement(sprite), "Animation"))
+    {
+        if (attribute(node, "name") != animation)
+            continue;
+        atlasFile = attribute(node, "atlas");
+        for (xmlNodePtr frame : children(node, "Frame"))
+            frames.push_back(attribute(node, "textureBasePath") + attribute(frame, "name"));
+    }
+    xmlFreeDoc(sprite);
+    ASSERT_FALSE(frames.empty()) << "no animation " << animation;
+
+    xmlDocPtr atlas = xmlReadFile((kContent / atlasFile.substr(1)).c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(nullptr, atlas) << atlasFile;
+    xmlNodePtr list = xmlDocGetRootElement(atlas);
+    const std::string picture = attribute(list, "file");
+    const std::string base = attribute(list, "textureBasePath");
+    std::map<std::string, std::vector<int>> rects;
+    for (xmlNodePtr image : children(list, "Image"))
+    {
+        std::istringstream numbers(attribute(image, "rect"));
+        std::vector<int> rect(4, -1);
+        numbers >> rect[0] >> rect[1] >> rect[2] >> rect[3];
+        rects[base + attribute(image, "name")] = rect;
+    }
+    xmlFreeDoc(atlas);
+    expectPicture(kContent / picture.substr(1));
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = SOIL_load_image((kContent / picture.substr(1)).c_str(), &width, &height, &channels, 4);
+    SOIL_free_image_data(pixels);
+    for (const std::string& frame : frames)
+    {
+        ASSERT_EQ(1u, rects.count(frame)) << frame << " is not in " << atlasFile;
+        const std::vector<int>& r = rects[frame];
+        EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[2] > 0 && r[3] > 0 && r[0] + r[2] <= width && r[1] + r[3] <= height)
+            << frame;
+    }
+}
+
 TEST(ShippedPictures, ResultPopupParticlesAreThere)
 {
     for (const std::string& name : popupParticles())
@@ -68,6 +143,12 @@ TEST(ShippedPictures, EachPictureFolderHasItsPlaceholder)
 {
     for (const char* folder : {"Textures", "Fonts"})
         expectPicture(kContent / folder / "NO_TEX.png");
+}
+
+// Bonus levels show it until the player tilts.
+TEST(ShippedPictures, TiltPromptSpriteIsWhole)
+{
+    expectSprite("/Sprites/tilt_prompt.sprite", "IDLE");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -188,6 +189,30 @@ std::vector<Layer> quaver(float size, bool beamed)
             {bar(23 * u, 48 * u, 23 * u, 14 * u, 4 * u), white},
             {bar(51 * u, 44 * u, 51 * u, 10 * u, 4 * u), white},
             {bar(23 * u, 15 * u, 51 * u, 11 * u, 7 * u), white}};
+}
+
+// A phone seen from the front, turned by `angle` radians about its middle:
+// the tilt prompt's frames.
+std::vector<Layer> phone(float cx, float cy, float angle)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const auto quad = [&](float hw, float hh, Rgba colour) {
+        const auto at = [&](float x, float y) {
+            return std::pair<float, float>{cx + x * c - y * s, cy + x * s + y * c};
+        };
+        const auto a = at(-hw, -hh);
+        const auto b = at(hw, -hh);
+        const auto d = at(hw, hh);
+        const auto e = at(-hw, hh);
+        return std::vector<Layer>{{triangle(a.first, a.second, b.first, b.second, d.first, d.second), colour},
+                                  {triangle(a.first, a.second, d.first, d.second, e.first, e.second), colour}};
+    };
+    std::vector<Layer> l = quad(15, 27, rgb(40, 44, 56));
+    const std::vector<Layer> screen = quad(12, 20, rgb(120, 200, 250));
+    l.insert(l.end(), screen.begin(), screen.end());
+    l.push_back({disc(cx - 24 * s, cy + 24 * c, 2.5f), rgb(200, 200, 210)});
+    return l;
 }
 
 // A round button of the main menu with a picture.
@@ -497,6 +522,8 @@ const std::vector<Image> kImages = {
     {"rarer_baby_hud_empty.png", 64, 64, [] { return goalIcon(duck(rgb(250, 230, 150)), false); }},
     {"rarer_baby_hud_filled.png", 64, 64, [] { return goalIcon(duck(rgb(250, 230, 150)), true); }},
     {"rarer_teleport_hud_empty.png", 64, 64, [] { return goalIcon(duck(rgb(170, 120, 250)), false); }},
+    // The jumping goal item's own empty mark, the same picture.
+    {"rarer_teleport_empty_hud.png", 64, 64, [] { return goalIcon(duck(rgb(170, 120, 250)), false); }},
     {"rarer_teleport_hud_filled.png", 64, 64, [] { return goalIcon(duck(rgb(170, 120, 250)), true); }},
     {"hud_skull.png", 64, 64, [] { return skull(rgb(240, 240, 230)); }},
     {"rarer_hud_skull.png", 64, 64, [] { return skull(rgb(220, 200, 255)); }},
@@ -612,6 +639,19 @@ const std::vector<Image> kImages = {
     {"curtain_purple.png", 64, 128, [] { return curtain(rgb(170, 110, 220), rgb(120, 70, 170)); }},
     {"vexley_spotlight.jpg", 128, 128, [] { return softLight(128, rgb(255, 255, 230), 10); }},
     {"MD_result_spotlight.jpg", 128, 128, [] { return softLight(128, rgb(230, 210, 255), 10); }},
+    // The tilt prompt of bonus levels: four 64 x 64 frames of a phone rocking
+    // left and right ("/Sprites/tilt_prompt.sprite" plays them).
+    {"tilt_prompt.png", 256, 64,
+     [] {
+         std::vector<Layer> l;
+         const float angles[4] = {-0.4f, 0.0f, 0.4f, 0.0f};
+         for (int i = 0; i < 4; ++i)
+         {
+             const std::vector<Layer> frame = phone(32.0f + 64.0f * static_cast<float>(i), 32.0f, angles[i]);
+             l.insert(l.end(), frame.begin(), frame.end());
+         }
+         return l;
+     }},
     // The busy indicator: an open ring that the overlay turns.
     {"BUSY_INDICATOR.png", 64, 64,
      [] {
