@@ -321,6 +321,10 @@ public:
     bool mNewCollectibleFound = false;
     bool mNewCollectibleReported = false;
     bool mCollectibleIsFood = false;
+    // The collectible the current play of the level found, or -1. Unlike
+    // mCollectibleID it outlives the level's end, for whoever reports the
+    // play (the shell's outcome line).
+    int mFoundCollectibleID = -1;
 
     // HUD resources and widgets.
     std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mGoalIconEmptyTextures;

@@ -48,6 +48,7 @@ void Screen_WaterTest::_collectibleCallback(void* params)
     }
     const auto& found = *static_cast<const World::CollectibleNotificationParameters*>(params);
     mCollectibleID = found.mID;
+    mFoundCollectibleID = found.mID;
     mCollectibleFirstFind = !found.mGhost;
     mCollectibleIsFood = found.mFood;
     if (!found.mGhost)

@@ -81,6 +81,7 @@ void Screen_WaterTest::replayLevel(bool fade)
         }
     }
     mCollectibleID = -1;
+    mFoundCollectibleID = -1;
 }
 
 void Screen_WaterTest::nextLevel(bool fade, bool skip)

@@ -112,6 +112,7 @@ void Screen_WaterTest::loadLevel(const std::string& levelPath, const std::string
     mCameraSkipForced = false;
     mCameraSkippable = true;
     mGoalsFilled = 0;
+    mFoundCollectibleID = -1;
     mGoalsFailed = 0;
     mPlatinumDuckState = 0;
     mEndTimer = 0.0f;

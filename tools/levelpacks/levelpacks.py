@@ -221,6 +221,11 @@ class PackThreeObjects:
             properties.append(("AlgaeCount", str(count)))
         return self.add(name, cell, properties)
 
+    def rule(self, key, value):
+        """A level property of the objects file ("WaterTurnsIntoMud", ...)."""
+        self.level_properties.append((key, str(value)))
+        return self
+
     def cave(self, name, cell, kind="empty"):
         """A mystery cave, 4 x 4 cells around the corner at `cell`: it looks
         like the rock around it until fluid reaches one of the level's caves.
@@ -243,6 +248,7 @@ class Level(DeviceParts, PackThreeObjects):
         self.events = []
         self.goal_items = 0
         self.collectible_id = None
+        self.level_properties = []
         if room:
             self.room()
 
@@ -363,6 +369,10 @@ class Level(DeviceParts, PackThreeObjects):
 
     def objects_text(self):
         out = ['<?xml version="1.0"?>', "<Objects>"]
+        if self.level_properties:
+            out.append("  <Properties>")
+            out += ['    <Property name="%s" value="%s"/>' % p for p in self.level_properties]
+            out.append("  </Properties>")
         for name, (x, y), properties in self.objects:
             out.append('  <Object name="%s">' % name)
             out.append('    <GridLocation value="%d,%d"/>' % (x, y))

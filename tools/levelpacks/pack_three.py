@@ -126,8 +126,8 @@ def fans_and_friends():
     out = []
 
     level = Level("three_08", """
-Fan: the shaft drops the water into a pit walled off from the inlet. A fan
-on the pit's floor blows it up and over the wall.""",
+Fan: the shaft drops the water towards a pit walled off from the inlet. A
+fan on the pit's side blows the falling stream over the wall.""",
                   "one shaft under the pool; the fan does the rest.")
     pool_on_soil(level, pool=(20, 59, 44, 55))
     level.fill(20, 84, 25, 109, "R").fill(38, 98, 42, 109, "R")
@@ -151,6 +151,99 @@ as water over the inlet.""",
     level.goal((36, 107)).star((37, 58)).star((37, 70)).star((37, 82))
     level.dig(60, (48, 94), (60, 86))
     level.frames = 1100
+    out.append(level)
+
+    level = Level("three_10", """
+Treasure: something glints in the soil beside the way down. Dig it free
+before or after the water; it is kept once found.""",
+                  "a shaft under the pool, then a side stroke to the collectible.")
+    pool_on_soil(level, pool=(24, 63, 44, 55))
+    level.collectible("treasure", (28, 66), 0)
+    level.goal((46, 107)).star((46, 82)).star((46, 90)).star((46, 98))
+    level.dig(40, (46, 68), (28, 66))
+    level.dig(70, (46, 76), (46, 57))
+    level.frames = 600
+    out.append(level)
+
+    level = Level("three_11", """
+Dirty wall: a wall of loose dirt stands between the pool and the inlet.
+Water washes it away, but what touches it turns to mud, and mud must not
+reach the inlet. Let the little pocket of water break the wall first; its mud
+settles in the pit by the wall.""",
+                  "a stroke under the pocket, then a shaft under the pool once the wall is gone.")
+    level.soil(56, 75).pool(58, 74, 38, 55).fill(48, 64, 54, 69, "w")
+    level.fill(44, 76, 47, 103, "R").fill(45, 110, 55, 115, ".").fill(24, 110, 36, 113, ".")
+    level.dirty_wall("wall", (46, 109)).rule("WaterTurnsIntoMud", 0)
+    level.goal((30, 111)).star((66, 84)).star((66, 96)).star((39, 107))
+    level.dig(40, (51, 76), (51, 70))
+    level.dig(260, (66, 76), (66, 57))
+    level.frames = 750
+    out.append(level)
+
+    level = Level("three_12", """
+Algae: a plug of algae chokes the only way down. Water cannot pass it, and
+water that touches bad water turns bad. Let the bad water down first: it eats
+the algae and the algae take it in. Then the clean water.""",
+                  "a shaft under the bad water, then one under the clean water once the plug is gone.")
+    level.soil(56, 75).pool(24, 40, 44, 55).pool(50, 62, 48, 55, "p")
+    level.slope(20, 79, 36, 87, thickness=4).slope(43, 87, 79, 76, thickness=4)
+    level.fill(20, 87, 37, 94, "R").fill(43, 87, 79, 94, "R")
+    level.algae("algae", (40, 90), count=20)
+    level.basin(40, 108, half=7, depth=6)
+    level.goal((40, 107)).star((32, 80)).star((41, 96)).star((41, 102))
+    level.dig(40, (56, 76), (56, 57))
+    level.dig(300, (32, 76), (32, 57))
+    level.frames = 750
+    out.append(level)
+
+    level = Level("three_13", """
+Mystery cave: a thick slab of rock lies between the water and the inlet, but
+something sparkles on it. Part of the slab is only a picture of rock: once
+water reaches it, the hollow behind shows.""",
+                  "one shaft under the pool, above the sparkles.")
+    pool_on_soil(level, pool=(24, 63, 44, 55))
+    level.fill(20, 80, 79, 97, "R")
+    for i, y in enumerate((82, 86, 90, 94, 98)):
+        level.cave("cave%d" % i, (44, y))
+    level.cave("sparkle", (44, 79), "sparkle")
+    level.goal((44, 107)).star((44, 78)).star((44, 88)).star((44, 101))
+    level.dig(60, (44, 76), (44, 57))
+    level.frames = 420
+    out.append(level)
+
+    level = Level("three_14", """
+Windy treasure: a raft rides the pool, a treasure hides in the soil beside
+the shaft, and a fan on the far wall blows the falling water over the wall
+to the inlet.""",
+                  "a stroke to the treasure, then a shaft under the pool.")
+    pool_on_soil(level, pool=(34, 70, 44, 55))
+    level.floater("raft", (52, 42))
+    level.collectible("treasure", (42, 66), 1)
+    level.fill(61, 84, 79, 109, "R").fill(44, 98, 48, 109, "R")
+    level.fan("fan", (59, 94), angle=90, force=100, reach=20, most=300)
+    level.goal((34, 107)).star((53, 80)).star((47, 91)).star((38, 99))
+    level.dig(40, (53, 70), (42, 66))
+    level.dig(70, (53, 76), (53, 57))
+    level.frames = 600
+    out.append(level)
+
+    level = Level("three_15", """
+Algae cave: the plug of algae again, and under it a slab of rock with a
+secret. A treasure hides beside the clean water's way down.""",
+                  "a shaft under the bad water, a stroke to the treasure, then a shaft under\n"
+                  "the clean water once the plug is gone.")
+    level.soil(56, 75).pool(24, 40, 44, 55).pool(50, 62, 48, 55, "p")
+    level.slope(20, 79, 36, 87, thickness=4).slope(43, 87, 79, 76, thickness=4)
+    level.fill(20, 87, 37, 94, "R").fill(43, 87, 79, 94, "R").fill(20, 96, 79, 103, "R")
+    level.algae("algae", (40, 90), count=20)
+    level.cave("cave1", (40, 97)).cave("cave2", (40, 101)).cave("sparkle", (40, 95), "sparkle")
+    level.collectible("treasure", (26, 66), 2)
+    level.basin(40, 108, half=7, depth=3)
+    level.goal((40, 107)).star((32, 80)).star((40, 95)).star((40, 104))
+    level.dig(40, (56, 76), (56, 57))
+    level.dig(80, (32, 70), (26, 66))
+    level.dig(300, (32, 76), (32, 57))
+    level.frames = 900
     out.append(level)
 
     return out

@@ -97,7 +97,7 @@ void printLevelOutcome(const std::string& name)
     const int stars = rules.getNumSecondaryGoalSuccesses(-1);
     const int goals = rules.getNumSecondaryGoals();
     const std::string found =
-        play->mCollectibleID != -1 ? ", collectible " + std::to_string(play->mCollectibleID) : std::string();
+        play->mFoundCollectibleID != -1 ? ", collectible " + std::to_string(play->mFoundCollectibleID) : std::string();
     if (rules.isGameWon())
         std::printf("level %s: won, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
     else if (rules.isGameOver())
