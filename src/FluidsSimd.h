@@ -143,13 +143,17 @@ inline void scatterAddTwo(float* p, const int* index, Floats x, Floats y)
     std::memcpy(&vy, &y, sizeof vy);
     const __m128 low = _mm_unpacklo_ps(vx, vy);
     const __m128 high = _mm_unpackhi_ps(vx, vy);
-    const __m128 lanes[4] = {low, _mm_movehl_ps(low, low), high, _mm_movehl_ps(high, high)};
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        __m64* q = reinterpret_cast<__m64*>(p + index[lane] * 2);
-        const __m128 sum = _mm_add_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(q))), lanes[lane]);
+    // Lane by lane in registers: each lane's add reads what the one before
+    // stored, should the two name the same place.
+    const auto add = [p](int at, __m128 lane) {
+        __m64* q = reinterpret_cast<__m64*>(p + at * 2);
+        const __m128 sum = _mm_add_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(q))), lane);
         _mm_storel_pi(q, sum);
-    }
+    };
+    add(index[0], low);
+    add(index[1], _mm_movehl_ps(low, low));
+    add(index[2], high);
+    add(index[3], _mm_movehl_ps(high, high));
 #else
     for (int lane = 0; lane < 4; ++lane)
     {

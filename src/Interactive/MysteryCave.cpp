@@ -92,10 +92,16 @@ void MysteryCave::_initFinished()
     const Grid& grid = *mWorld->mGrid;
     const Vector2 s(grid.mCellWidth, grid.mCellHeight);
     const Vector2 a(grid.mCellWidthAbs, grid.mCellHeightAbs);
-    const Vector2 p = getLocalPosition();
-    const GridCell cell = grid.getCellForPos(p + s * 0.5f);
+    const GridCell cell = grid.getCellForPos(getLocalPosition() + s * 0.5f);
     setLocalPosition(grid.getCellPos(cell) - s * 0.5f);
+    // A cave never runs the base update, so its shape would stay where it was
+    // placed: the world paints the hole under the shape and fluid finds the
+    // cave by it, and both must match the cover drawn at the snapped place.
+    _updateGlobalShape(true);
 
+    // The rock square lies under the cover, around the snapped position;
+    // taken around the placed one, half a cell of the hole showed beside it.
+    const Vector2 p = getLocalPosition();
     const Vector2 low = p - a * 2.0f;
     const Vector2 high = p + a * 2.0f;
     if (sRockTexCoords.size.x == 0.0f && sRockTexCoords.size.y == 0.0f)

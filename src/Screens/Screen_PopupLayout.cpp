@@ -122,7 +122,10 @@ void Screen_Popup::_finishedLoadingWidgets(void* data)
     _fillCollectible();
     _fillChallengeText();
     _alertNextPack();
-    if (Widget_Label* backdrop = label(W_BACKDROP))
+    // The tile is known only once the pack's row has been read; until then
+    // the layout's own backdrop stays.
+    Widget_Label* backdrop = label(W_BACKDROP);
+    if (backdrop && !mTileTextureName.empty())
     {
         backdrop->setBGTexture(texture("/Textures/" + mTileTextureName + ".jpg"));
     }

@@ -89,19 +89,26 @@ TEST_F(MysteryCaveTest, CavesSnapToACellCornerAndShareOneRockRectangle)
     const Vector2 placedA = cellCentre(*mWorld, 8, 10);
     const Vector2 placedB = cellCentre(*mWorld, 22, 20);
     // Half a cell off the grid in both directions: to the nearest corner.
+    // The shape (where the hole is painted and fluid finds the cave) moves
+    // with it.
     for (const auto& [cave, placed] : {std::pair{a, placedA}, std::pair{b, placedB}})
     {
         const Vector2 d = cave->getWorldPosition() - placed;
         EXPECT_NEAR(std::fabs(d.x), 0.5f * cell.x, 1e-4f);
         EXPECT_NEAR(std::fabs(d.y), 0.5f * cell.y, 1e-4f);
+        const Vector2 middle = cave->mBounds.getCenter();
+        EXPECT_NEAR(middle.x, cave->getWorldPosition().x, 1e-4f);
+        EXPECT_NEAR(middle.y, cave->getWorldPosition().y, 1e-4f);
     }
-    // One rectangle covering both four-cell squares, centred on where they
-    // were placed.
+    // One rectangle covering both four-cell squares, centred where the caves
+    // lie after the snap, under their covers.
     const Kestovar::Rect& r = MysteryCave::sRockTexCoords;
-    const float left = std::min(placedA.x, placedB.x) - 2.0f * cell.x;
-    const float right = std::max(placedA.x, placedB.x) + 2.0f * cell.x;
-    const float bottom = std::min(placedA.y, placedB.y) - 2.0f * cell.y;
-    const float top = std::max(placedA.y, placedB.y) + 2.0f * cell.y;
+    const Vector2 atA = a->getWorldPosition();
+    const Vector2 atB = b->getWorldPosition();
+    const float left = std::min(atA.x, atB.x) - 2.0f * cell.x;
+    const float right = std::max(atA.x, atB.x) + 2.0f * cell.x;
+    const float bottom = std::min(atA.y, atB.y) - 2.0f * cell.y;
+    const float top = std::max(atA.y, atB.y) + 2.0f * cell.y;
     EXPECT_NEAR(r.position.x, left, 1e-4f);
     EXPECT_NEAR(r.position.y, bottom, 1e-4f);
     EXPECT_NEAR(r.size.x, right - left, 1e-4f);
