@@ -75,7 +75,7 @@ that lands on the switch opens it.""",
     level.door("door", (40, 81), (-8, 0))
     level.chute(40, 86).goal((40, 107)).star((40, 94)).star((40, 99)).star((40, 104))
     level.dig(60, (56, 68), (56, 53))
-    level.frames = 700
+    level.frames = 900
     out.append(level)
 
     level = Level("two_07", """
@@ -113,7 +113,7 @@ right, into the lava. Tap it to send the water left, to the goal.""",
     level.chute(30, 88).goal((30, 107)).star((30, 96)).star((30, 100)).star((30, 104))
     level.tap(40, (52, 80))
     level.dig(60, (40, 68), (40, 53))
-    level.frames = 700
+    level.frames = 840
     out.append(level)
 
     level = Level("two_10", """
@@ -200,7 +200,7 @@ comes.""",
     level.goal((30, 107)).star((30, 96)).star((30, 100)).star((30, 104))
     level.tap(30, (52, 80))
     level.dig(60, (40, 72), (40, 53))
-    level.frames = 1300
+    level.frames = 1500
     out.append(level)
 
     level = Level("two_16", """
