@@ -44,20 +44,7 @@ const char* const kCaveObjects = R"(<?xml version="1.0"?>
 // Pixels that differ clearly between two frames of the same size.
 int differing(const PixelImage& a, const PixelImage& b)
 {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-    {
-        for (int x = 0; x < a.width(); ++x)
-        {
-            const Rgba p = a.at(x, y);
-            const Rgba q = b.at(x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 40)
-            {
-                ++count;
-            }
-        }
-    }
-    return count;
+    return a.countDiffering(b, 40);
 }
 
 MysteryCave* caveOf(Screen_WaterTest* screen)

@@ -480,20 +480,7 @@ TEST_F(PlayScreenTest, TiltSetsTheFluidsGravity)
 // differ clearly between two frames.
 int differing(const PixelImage& a, const PixelImage& b, int fromRow, int toRow)
 {
-    int count = 0;
-    for (int y = std::max(0, fromRow); y < std::min(a.height(), toRow); ++y)
-    {
-        for (int x = 0; x < a.width(); ++x)
-        {
-            const Rgba p = a.at(x, y);
-            const Rgba q = b.at(x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30)
-            {
-                ++count;
-            }
-        }
-    }
-    return count;
+    return a.countDiffering(b, 30, fromRow, toRow);
 }
 
 // The level on screen: its terrain and its fluid, and past its bottom the

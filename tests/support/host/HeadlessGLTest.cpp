@@ -3,6 +3,7 @@
 #include "HeadlessGLContext.h"
 #include "WindowGLContext.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <GLES/gl.h>
@@ -47,6 +48,24 @@ int PixelImage::count(const Rgba& colour) const
         if (Rgba{mBytes[i], mBytes[i + 1], mBytes[i + 2], mBytes[i + 3]} == colour)
         {
             ++found;
+        }
+    }
+    return found;
+}
+
+int PixelImage::countDiffering(const PixelImage& other, int threshold, int fromRow, int toRow) const
+{
+    int found = 0;
+    for (int y = std::max(0, fromRow); y < std::min(mHeight, toRow); ++y)
+    {
+        for (int x = 0; x < mWidth; ++x)
+        {
+            const Rgba p = at(x, y);
+            const Rgba q = other.at(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > threshold)
+            {
+                ++found;
+            }
         }
     }
     return found;

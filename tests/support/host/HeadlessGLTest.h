@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -56,6 +57,10 @@ public:
     Rgba atFromTop(int x, int y) const { return at(x, mHeight - 1 - y); }
     // How many pixels have exactly this colour.
     int count(const Rgba& colour) const;
+    // How many pixels of rows [fromRow, toRow) (window rows, from the bottom)
+    // differ from another image of the same size by more than `threshold` in
+    // the sum of their red, green and blue differences.
+    int countDiffering(const PixelImage& other, int threshold, int fromRow = 0, int toRow = INT_MAX) const;
 
 private:
     int mWidth = 0;
