@@ -24,15 +24,17 @@ squeezes through.""",
 Balloon: a spout fills a water balloon high above a pool. Tap it to let it go;
 it drifts down onto the pool, where a second tap pops it and adds its water.
 Then dig the pool a way down.""",
-                  "a tap lets the balloon go, a tap where it lands pops it,\n"
-                  "then a shaft under the pool.")
+                  "a tap lets the balloon go, a tap pops it as it comes down over the pool's\n"
+                  "right wall, then a shaft under the pool.")
     level.soil(50, 75).pool(28, 55, 42, 49)
     level.spout("tap", (64, 8), particles=20, per_second=30)
     level.balloon("balloon", (64, 12), "tap")
     level.goal((40, 107)).star((40, 84)).star((40, 92)).star((40, 99))
     level.tap(150, (65, 15))
-    level.tap(460, (33, 39))
-    level.dig(480, (40, 76), (40, 51))
+    # Where the balloon drifts once on the water is up to the waves: pop it
+    # while it still falls the same way every time.
+    level.tap(200, (57, 30))
+    level.dig(300, (40, 76), (40, 51))
     level.frames = 1020
     out.append(level)
 
