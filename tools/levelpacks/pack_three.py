@@ -59,6 +59,7 @@ water may go down; left alone, the mud dries into soil.""",
     level.floater("raft", (30, 38))
     level.funnel()
     level.goal((40, 107)).star((60, 78)).star((40, 98))
+    level.basin(40, 107, half=7, depth=5)
     level.dig(60, (60, 76), (60, 57))
     level.stars = 2
     level.frames = 780
