@@ -145,7 +145,7 @@ fan on the pit's side blows the falling stream over the wall.""",
 Icicles: steam is sealed under a lid of soil. Let it out and it rises along
 the sloping rock ceiling to the icicles at its top, which drip it back down
 as water over the inlet.""",
-                  "one stroke through the lid.")
+                  "two strokes through the lid.")
     level.slope(24, 24, 79, 60).fill(20, 16, 23, 40, "R")
     level.fill(42, 88, 45, 109, "R").fill(63, 88, 66, 109, "R").fill(27, 102, 30, 109, "R")
     level.soil(88, 92, 42, 66).fill(46, 93, 62, 107, "s")
@@ -153,8 +153,12 @@ as water over the inlet.""",
         # Hung from the ceiling's underside, its top 1.5 cells above its middle.
         level.icicle("icicle%d" % i, (x, 24 + (x - 24) * 36 // 55 + 4), per_second=10)
     level.goal((36, 107)).star((37, 58)).star((37, 70)).star((37, 82))
-    level.dig(60, (48, 94), (60, 86))
-    level.frames = 1100
+    # One stroke left part of the steam under the lid, and the icicles
+    # dripped only just enough before the run ended; a second stroke lets
+    # it all out, and the drips take their time.
+    frame = level.dig(60, (48, 94), (60, 86))
+    level.dig(frame + 5, (50, 95), (62, 88))
+    level.frames = 1800
     out.append(level)
 
     level = Level("three_10", """
