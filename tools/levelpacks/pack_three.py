@@ -200,8 +200,11 @@ the algae and the algae take it in. Then the clean water.""",
     level.basin(40, 108, half=7, depth=6)
     level.goal((40, 107)).star((32, 80)).star((41, 96)).star((41, 102))
     level.dig(40, (56, 76), (56, 57))
-    level.dig(300, (32, 76), (32, 57))
-    level.frames = 750
+    # The clean water waits until the bad water has done its work on the
+    # plug: let down at frame 300, the goal got 12 to 23 particles, or went
+    # bad, depending on how the fluid step rounded.
+    level.dig(550, (32, 76), (32, 57))
+    level.frames = 1200
     out.append(level)
 
     level = Level("three_13", """
