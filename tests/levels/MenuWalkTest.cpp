@@ -125,6 +125,9 @@ Solution readSolution(const std::string& level)
     return solution;
 }
 
+// The screens the walk waits for, by the numbers the program prints.
+constexpr int kLevelSelect = 2, kTitle = 3, kPackSelect = 5, kPause = 6, kPopup = 8, kAgeGate = 35;
+
 // Writes the walk as an input script; every wait is also kept in order, for
 // the check of what the program printed.
 class Walk
@@ -176,7 +179,7 @@ public:
             mFrame = start + frame;
             mText << mFrame << " " << event << "\n";
         }
-        waitScreen(8);
+        waitScreen(kPopup);
     }
     std::string text() const { return "points 320 480\n" + mText.str(); }
     const std::vector<std::string>& waits() const { return mWaits; }
@@ -187,7 +190,6 @@ private:
     std::vector<std::string> mWaits;
 };
 
-constexpr int kPlay = 1, kLevelSelect = 2, kTitle = 3, kPackSelect = 5, kPause = 6, kPopup = 8, kAgeGate = 35;
 // The result popup's buttons once its results are shown, and how long after
 // it comes up they are.
 constexpr int kNextX = 240, kNextY = 383, kLevelsX = 160, kLevelsY = 432;

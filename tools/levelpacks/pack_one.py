@@ -116,14 +116,14 @@ its own goal item; both reach the goal through the funnel.""",
     level = Level("one_10", """
 The long way round: the pool's shaft meets rock at once. Tunnel along the rock
 to the far side and down; the goal items hang past the rock's end.""",
-                  "a tunnel from under the pool along the rock and down past its end.")
+                  "a tunnel sloping down from under the pool along the rock and down past its end.")
     pool_on_soil(level, pool=(24, 48, 44, 55), soil=(56, 84))
     level.fill(20, 64, 64, 84, "R")
     level.chute(70, 87).goal((70, 107)).star((70, 95)).star((70, 100)).star((70, 104))
-    level.dig(60, (36, 57), (40, 61), (72, 61), (72, 85))
+    # A level tunnel keeps much of the water in puddles, and what trickles
+    # past its end fills the goal items only just: the slope drains it.
+    level.dig(60, (44, 57), (64, 62), (70, 68), (70, 85))
     level.frames = 1320
-    # The recorded tunnel fills two of the three since the level end and the fluid step changed.
-    level.stars = 2
     out.append(level)
 
     level = Level("one_bonus", """

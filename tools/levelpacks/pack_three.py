@@ -90,19 +90,20 @@ wide enough for it lets the raft ride the water down and out of the way.""",
 Balloon and lava: the balloon drifts onto the pool as before, but lava waits
 sealed deep in the soil on the right. Pop the balloon, then dig clear of the
 lava.""",
-                  "a tap lets the balloon go, a tap where it lands pops it,\n"
-                  "then a shaft under the pool, clear of the lava.")
+                  "a tap lets the balloon go, a tap pops it as it comes down over the pool's\n"
+                  "right wall, then a shaft under the pool, clear of the lava.")
     level.soil(50, 79).pool(28, 55, 42, 49)
     level.fill(58, 62, 79, 79, "R").fill(62, 64, 76, 76, "l")
     level.spout("tap", (64, 8), particles=20, per_second=30)
     level.balloon("balloon", (64, 12), "tap")
     level.goal((40, 107)).star((40, 86)).star((40, 93)).star((40, 100))
     level.tap(150, (65, 15))
-    level.tap(460, (33, 39))
-    level.dig(480, (40, 80), (40, 51))
+    # Once on the water the balloon drifts where the waves take it, and a
+    # balloon left whole can plug the shaft: pop it while it still falls
+    # the same way every time.
+    level.tap(200, (57, 30))
+    level.dig(300, (41, 80), (41, 51))
     level.frames = 1140
-    # The recorded run fills two of the three since the level end and the fluid step changed.
-    level.stars = 2
     out.append(level)
 
     out += fans_and_friends()

@@ -16,7 +16,9 @@ water alone.""",
                   "a shaft under the water only.")
     level.soil(56, 75).pool(26, 38, 40, 55).pool(48, 72, 44, 55, "m")
     level.goal((32, 107)).star((32, 84)).star((32, 92)).star((32, 99))
-    level.dig(60, (32, 76), (32, 57))
+    # A cell right of the pool's middle: the stream then meets all three
+    # goal items squarely instead of brushing the lowest.
+    level.dig(60, (33, 76), (33, 57))
     level.frames = 540
     out.append(level)
 

@@ -17,6 +17,7 @@
 #include "WindowGLContext.h"
 
 #include "GameState.h"
+#include "Interactive/StarSeed.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_WaterTest.h"
 #include "World.h"
@@ -108,6 +109,70 @@ void printLevelOutcome(const std::string& name)
         std::printf("level %s: undecided, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
     std::fflush(stdout);
 }
+
+// How close a `--level` run came to another outcome, for whoever records a
+// solution: a line when the verdict comes and each time a goal item fills,
+//   level NAME at frame F: won, stars S of T
+// and at the end how full the goals and the unfilled goal items got:
+//   level NAME goals: 31 of 20 particles; unfilled: 7 of 20, 0 of 20
+// A win in the run's last frames, a goal item filled just before the win or
+// an unfilled one nearly full is a solution that a change of rounding in the
+// fluid step can tip.
+class LevelWatch
+{
+public:
+    explicit LevelWatch(std::string name) : mName(std::move(name)) {}
+
+    void afterFrame(uint64_t frame)
+    {
+        GameState* rules = levelRules();
+        if (!rules)
+            return;
+        const int stars = rules->getNumSecondaryGoalSuccesses(-1);
+        const int verdict = rules->isGameWon() ? 1 : rules->isGameOver() ? 2 : 0;
+        if (stars == mStars && verdict == mVerdict)
+            return;
+        mStars = stars;
+        mVerdict = verdict;
+        const char* text = verdict == 1 ? "won" : verdict == 2 ? "lost" : "undecided";
+        std::printf("level %s at frame %llu: %s, stars %d of %d\n", mName.c_str(),
+                    static_cast<unsigned long long>(frame), text, stars, rules->getNumSecondaryGoals());
+        std::fflush(stdout);
+    }
+
+    void printFill() const
+    {
+        GameState* rules = levelRules();
+        if (!rules)
+            return;
+        std::string goals;
+        for (const Goal& goal : rules->mGoals)
+            goals += (goals.empty() ? "" : ", ") + std::to_string(int(goal.mCollected)) + " of " +
+                     std::to_string(int(goal.mRequired));
+        std::string unfilled;
+        for (const SecondaryGoal& item : rules->currentSecondaryGoals())
+        {
+            if (item.mSucceeded || !item.mSeed)
+                continue;
+            unfilled += (unfilled.empty() ? "" : ", ") + std::to_string(item.mSeed->mParticleCount) + " of " +
+                        std::to_string(item.mSeed->mParticlesToHatch);
+        }
+        std::printf("level %s goals: %s particles; unfilled: %s\n", mName.c_str(),
+                    goals.empty() ? "none" : goals.c_str(), unfilled.empty() ? "none" : unfilled.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    static GameState* levelRules()
+    {
+        auto* play = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
+        return play && play->mWorld ? play->mWorld->mGameState.get() : nullptr;
+    }
+
+    std::string mName;
+    int mStars = 0;
+    int mVerdict = 0;
+};
 
 // Whether what a script's wait line waits for holds now (see InputScript.h).
 bool waitHolds(const InputEvent& wait)
@@ -385,6 +450,9 @@ int OndrelApp::run()
     const bool paced = window || !mOptions.fixedStep;
     uint64_t nextTick = realClock.now();
 
+    std::unique_ptr<LevelWatch> watch;
+    if (!mOptions.level.empty())
+        watch = std::make_unique<LevelWatch>(mOptions.level.stem().string());
     while (!quit)
     {
         if (window)
@@ -448,6 +516,8 @@ int OndrelApp::run()
             break; // headless, in the background, with nothing left to bring it back
 
         runLoop.tick();
+        if (watch)
+            watch->afterFrame(controller->framesDrawn());
         if (paced)
         {
             nextTick += kRefreshNanoseconds;
@@ -479,6 +549,8 @@ int OndrelApp::run()
         controller->drawFrame();
     }
 
+    if (watch)
+        watch->printFill();
     if (!mOptions.level.empty())
         printLevelOutcome(mOptions.level.stem().string());
     delegate.applicationWillTerminate();
