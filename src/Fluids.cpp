@@ -199,6 +199,23 @@ void Fluids::_removeFromCellList(int cell, int type, int index)
 void Fluids::_updateGrid()
 {
     const int columns = mGrid.mCellsX;
+    // Grid::getCellForPos, written out for this loop: the cell a coordinate
+    // falls in, truncated toward zero and clamped into the grid (NaN gives
+    // the first cell).
+    const auto cellOf = [](float offset, float cellSize, int count) {
+        const float cell = offset / cellSize;
+        if (!(cell >= 1.0f))
+        {
+            return 0;
+        }
+        return cell < float(count) ? int(cell) : count - 1;
+    };
+    const Vector2 origin = mGrid.mOrigin;
+    const float cellWidth = mGrid.mCellWidth;
+    const float cellHeight = mGrid.mCellHeight;
+    const int rows = mGrid.mCellsY;
+    const auto cellColumn = [&](float x) { return cellOf(x - origin.x, cellWidth, columns); };
+    const auto cellRow = [&](float y) { return cellOf(y - origin.y, cellHeight, rows); };
     for (int t = 0; t < NUM_FLUID_TYPES; ++t)
     {
         FluidParticleSet& pool = *mFluids[size_t(t)].mParticles;
@@ -213,8 +230,7 @@ void Fluids::_updateGrid()
             {
                 continue;
             }
-            const GridCell cell = mGrid.getCellForPos(p.position);
-            const int index = cell.mX + cell.mY * columns;
+            const int index = cellColumn(p.position.x) + cellRow(p.position.y) * columns;
             if (index != p.cellIndex)
             {
                 _removeFromCellList(p.cellIndex, t, int(i));

@@ -47,11 +47,15 @@ void Fluids::_applyPairForces(float dt)
         viscosityWet[t] = mFluids[size_t(t)].mDescription.mViscosityWet;
         viscositySpan[t] = mFluids[size_t(t)].mDescription.mViscosityDry - viscosityWet[t];
     }
-    // Entries that name no particle (or one that is gone) add nothing.
+    // Entries that name no particle (or one that is gone) add nothing. While
+    // nothing was removed, every packed particle is copied below and only
+    // the entries past the packing need clearing.
+    const size_t first = checked ? 0 : size_t(mPackedCount);
     const size_t used = size_t(mPackedCount) + kPackedPadding;
-    std::fill(mWorkState.begin(), mWorkState.begin() + std::ptrdiff_t(used * 4), 0.0f);
-    std::fill(mWorkViscosity.begin(), mWorkViscosity.begin() + std::ptrdiff_t(used * 2), 0.0f);
-    std::fill(mWorkForce.begin(), mWorkForce.begin() + std::ptrdiff_t(used), Vector2::Zero);
+    std::fill(mWorkState.begin() + std::ptrdiff_t(first * 4), mWorkState.begin() + std::ptrdiff_t(used * 4), 0.0f);
+    std::fill(mWorkViscosity.begin() + std::ptrdiff_t(first * 2), mWorkViscosity.begin() + std::ptrdiff_t(used * 2),
+              0.0f);
+    std::fill(mWorkForce.begin() + std::ptrdiff_t(first), mWorkForce.begin() + std::ptrdiff_t(used), Vector2::Zero);
     _forEachPacked([&](int k, int t, FluidParticle& p) {
         mWorkForce[size_t(k)] = p.force - _gravityForce(t, p.mass);
         float* state = mWorkState.data() + size_t(k) * 4;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -112,3 +113,28 @@ TEST(FluidsInvariants, BoilingConvertingAndReactingKeepTheCellListsRight)
 }
 
 } // namespace
+
+// The step files each particle in the cell the grid names for its position:
+// truncated toward zero and clamped into the grid, on cell borders, at the
+// level's edges, outside it and for positions that are not numbers.
+TEST(FluidsInvariants, EachParticleIsFiledInTheCellTheGridNamesForItsPosition)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector2 positions[] = {
+        {3.7f, 11.2f}, {2.5f, 5.0f},  {0.0f, 0.0f},  {20.0f, 20.0f}, {19.999f, 0.001f},
+        {-3.0f, 7.0f}, {25.0f, 7.0f}, {7.0f, -0.5f}, {7.0f, 31.0f},  {1e30f, -1e30f},
+        {-inf, inf},   {nan, 4.0f},   {4.0f, nan},   {nan, nan},     {2.4999f, 17.5001f},
+    };
+    for (const Vector2& position : positions)
+    {
+        auto fluids = makeFluids();
+        const int slot = add(*fluids, FT_WATER, position);
+        ASSERT_GE(slot, 0);
+        fluids->update(kStep);
+        const GridCell cell = fluids->mGrid.getCellForPos(position);
+        EXPECT_EQ(particle(*fluids, FT_WATER, slot).cellIndex, cell.mX + cell.mY * fluids->mGrid.mCellsX)
+            << "at " << position.x << ", " << position.y;
+        EXPECT_TRUE(cellListsConsistent(*fluids));
+    }
+}

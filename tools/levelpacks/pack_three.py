@@ -24,15 +24,17 @@ squeezes through.""",
 Balloon: a spout fills a water balloon high above a pool. Tap it to let it go;
 it drifts down onto the pool, where a second tap pops it and adds its water.
 Then dig the pool a way down.""",
-                  "a tap lets the balloon go, a tap where it lands pops it,\n"
-                  "then a shaft under the pool.")
+                  "a tap lets the balloon go, a tap pops it as it comes down over the pool's\n"
+                  "right wall, then a shaft under the pool.")
     level.soil(50, 75).pool(28, 55, 42, 49)
     level.spout("tap", (64, 8), particles=20, per_second=30)
     level.balloon("balloon", (64, 12), "tap")
     level.goal((40, 107)).star((40, 84)).star((40, 92)).star((40, 99))
     level.tap(150, (65, 15))
-    level.tap(460, (33, 39))
-    level.dig(480, (40, 76), (40, 51))
+    # Where the balloon drifts once on the water is up to the waves: pop it
+    # while it still falls the same way every time.
+    level.tap(200, (57, 30))
+    level.dig(300, (40, 76), (40, 51))
     level.frames = 1020
     out.append(level)
 
@@ -57,6 +59,7 @@ water may go down; left alone, the mud dries into soil.""",
     level.floater("raft", (30, 38))
     level.funnel()
     level.goal((40, 107)).star((60, 78)).star((40, 98))
+    level.basin(40, 107, half=7, depth=5)
     level.dig(60, (60, 76), (60, 57))
     level.stars = 2
     level.frames = 780
@@ -142,7 +145,7 @@ fan on the pit's side blows the falling stream over the wall.""",
 Icicles: steam is sealed under a lid of soil. Let it out and it rises along
 the sloping rock ceiling to the icicles at its top, which drip it back down
 as water over the inlet.""",
-                  "one stroke through the lid.")
+                  "two strokes through the lid.")
     level.slope(24, 24, 79, 60).fill(20, 16, 23, 40, "R")
     level.fill(42, 88, 45, 109, "R").fill(63, 88, 66, 109, "R").fill(27, 102, 30, 109, "R")
     level.soil(88, 92, 42, 66).fill(46, 93, 62, 107, "s")
@@ -150,8 +153,12 @@ as water over the inlet.""",
         # Hung from the ceiling's underside, its top 1.5 cells above its middle.
         level.icicle("icicle%d" % i, (x, 24 + (x - 24) * 36 // 55 + 4), per_second=10)
     level.goal((36, 107)).star((37, 58)).star((37, 70)).star((37, 82))
-    level.dig(60, (48, 94), (60, 86))
-    level.frames = 1100
+    # One stroke left part of the steam under the lid, and the icicles
+    # dripped only just enough before the run ended; a second stroke lets
+    # it all out, and the drips take their time.
+    frame = level.dig(60, (48, 94), (60, 86))
+    level.dig(frame + 5, (50, 95), (62, 88))
+    level.frames = 1800
     out.append(level)
 
     level = Level("three_10", """
@@ -193,8 +200,11 @@ the algae and the algae take it in. Then the clean water.""",
     level.basin(40, 108, half=7, depth=6)
     level.goal((40, 107)).star((32, 80)).star((41, 96)).star((41, 102))
     level.dig(40, (56, 76), (56, 57))
-    level.dig(300, (32, 76), (32, 57))
-    level.frames = 750
+    # The clean water waits until the bad water has done its work on the
+    # plug: let down at frame 300, the goal got 12 to 23 particles, or went
+    # bad, depending on how the fluid step rounded.
+    level.dig(550, (32, 76), (32, 57))
+    level.frames = 1200
     out.append(level)
 
     level = Level("three_13", """
