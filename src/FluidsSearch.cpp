@@ -347,12 +347,14 @@ int Fluids::_searchTurns(int firstTurn, int endTurn)
 }
 
 // Distance, normal and q of every pair of blocks [firstBlock, endBlock), the
-// density sums and which lanes may make a contact. Four pairs at a time with
-// the same IEEE operations as one at a time. Lanes that name no particle get
-// q and normal 0, so that they add nothing to any sum.
+// density sums and which lanes may make a contact, four pairs at a time. The
+// normal is the difference times the inverse of the distance and q takes the
+// inverse of H: one division a block where dividing each would take three
+// (the results differ from the quotients in the last bit at most). Lanes that
+// name no particle get q and normal 0, so that they add nothing to any sum.
 void Fluids::_pairQuantities(unsigned firstBlock, unsigned endBlock)
 {
-    const float h = mH;
+    const float inverseH = 1.0f / mH;
     const float collisionDistance = mCollisionDistance;
     const int* blockA = mPairs.mA.data();
     const unsigned* firstPair = mPairs.mFirstPair.data();
@@ -384,9 +386,10 @@ void Fluids::_pairQuantities(unsigned firstBlock, unsigned endBlock)
         const Floats dy = by - pa.y;
         const Floats d = FluidsSimd::fastSqrt(dx * dx + dy * dy);
         const Ints normalise = d > 1e-8f;
-        const Floats nx = select(valid, select(normalise, dx / d, dx), Floats{});
-        const Floats ny = select(valid, select(normalise, dy / d, dy), Floats{});
-        const Floats q = select(valid, 1.0f - d / h, Floats{});
+        const Floats inverse = 1.0f / d;
+        const Floats nx = select(valid, select(normalise, dx * inverse, dx), Floats{});
+        const Floats ny = select(valid, select(normalise, dy * inverse, dy), Floats{});
+        const Floats q = select(valid, 1.0f - d * inverseH, Floats{});
         storeFloats(distances + lane0, d);
         storeFloats(qs + lane0, q);
         storeFloats(normalsX + lane0, nx);

@@ -137,7 +137,9 @@ converter that turns what passes into clean water.""",
     pool_on_soil(level, pool=(22, 60, 34, 51), soil=(52, 66), fluid="m")
     level.basin(40, 74).pipe_inlet("inlet", (40, 74), ["outlet"], converter="converter")
     level.converter("converter", (54, 80), "water")
-    level.pipe_outlet("outlet", (30, 82))
+    # The outlet pours inside the chute's mouth: from higher up its spray
+    # went over the wall on the right, and the goal got what was left.
+    level.pipe_outlet("outlet", (30, 87))
     level.fill(36, 98, 38, 109, "R").chute(30, 88).goal((30, 107)).star((30, 96)).star((30, 100)).star((30, 104))
     level.dig(60, (40, 68), (40, 53))
     level.frames = 700
@@ -197,7 +199,8 @@ comes.""",
     level.basin(40, 74).pipe_inlet("inlet", (40, 74), ["junction"], converter="converter")
     level.converter("converter", (58, 70), "water")
     level.yswitch("junction", (52, 80), "left", "right")
-    level.pipe_outlet("left", (30, 82)).pipe_outlet("right", (66, 86))
+    # The left outlet pours inside the chute's mouth, as in two_11.
+    level.pipe_outlet("left", (30, 87)).pipe_outlet("right", (66, 86))
     level.fill(36, 98, 38, 109, "R").chute(30, 88)
     level.goal((30, 107)).star((30, 96)).star((30, 100)).star((30, 104))
     level.tap(30, (52, 80))
