@@ -31,9 +31,9 @@ endfunction()
 
 # kestovar_test_code(<target> [GTEST])
 # Test code (the test programs, their helpers and the test support) takes
-# KESTOVAR_TEST_COMPILE_OPTIONS after the build type's flags, so CI's
-# sanitizer build compiles it at -O0 while the code under test keeps its own
-# optimisation and the reports their file and line. With KESTOVAR_TEST_PCH a
+# KESTOVAR_TEST_COMPILE_OPTIONS after the build type's flags, so CI's builds
+# compile it at -O0 while the code under test keeps its own optimisation
+# (and the sanitizer reports their file and line). With KESTOVAR_TEST_PCH a
 # target that includes GoogleTest (GTEST) reuses the one precompiled header
 # instead of parsing GoogleTest and GoogleMock in each file, a third of a
 # test file's compile time.
