@@ -284,8 +284,11 @@ void Fluids::_densityPass()
 // One contact of A's turn, as found: the behaviour's record, then heat
 // exchange and boiling. The temperatures are the packed copies (a particle
 // that boils gets its own back first); A keeps its temperature in `state`,
-// so that it goes on meeting its partners after it boiled away.
-inline void Fluids::_contact(ContactState& state, int packedA, int packedB, float distance, const Vector2& normal)
+// so that it goes on meeting its partners after it boiled away. Made part
+// of the walk below (it is called for every contact, and a self-reacting
+// fluid such as mud makes one for nearly every pair it is in).
+__attribute__((always_inline)) inline void Fluids::_contact(ContactState& state, int packedA, int packedB,
+                                                            float distance, const Vector2& normal)
 {
     const int typeA = state.mHandle.mFluidType;
     const int typeB = __builtin_ctz(unsigned(mPackedType[size_t(packedB)]));
