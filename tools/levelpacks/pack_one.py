@@ -96,7 +96,9 @@ the soil; dig it a way down.""",
     level.soil(40, 75).fill(30, 28, 33, 39, "R").fill(56, 28, 59, 39, "R")
     level.spout("tap", (44, 10), particles=200)
     level.goal((44, 107)).star((44, 82)).star((44, 90)).star((44, 98))
-    level.dig(60, (44, 76), (44, 41))
+    # A cell right of the goal items' middle: the stream then meets all
+    # three squarely instead of brushing one now and then.
+    level.dig(60, (45, 76), (45, 41))
     level.frames = 720
     out.append(level)
 

@@ -253,8 +253,10 @@ secret. A treasure hides beside the clean water's way down.""",
     level.goal((40, 107)).star((32, 80)).star((40, 95)).star((40, 104))
     level.dig(40, (56, 76), (56, 57))
     level.dig(80, (32, 70), (26, 66))
-    level.dig(300, (32, 76), (32, 57))
-    level.frames = 900
+    # As in three_12, the clean water waits for the bad water to finish with
+    # the plug: let down at frame 300, the goal got as few as 6 particles.
+    level.dig(550, (32, 76), (32, 57))
+    level.frames = 1200
     out.append(level)
 
     return out

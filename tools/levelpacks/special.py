@@ -58,6 +58,9 @@ the goal.""",
     pool_on_soil(level, pool=(14, 66, 46, 55))
     level.funnel()
     level.goal((40, 107)).star((26, 77)).star((40, 96)).star((60, 77))
+    # A cup round the inlet, as in three_04: on the bare floor the inlet
+    # took only what fell on it, and the goal got 17 to 26 particles.
+    level.basin(40, 107, half=7, depth=5)
     level.dig(60, (26, 76), (26, 57))
     level.dig(90, (60, 76), (60, 57))
     level.frames = 1200
@@ -112,7 +115,9 @@ Winter, deep snow: a long way down through soil, with a rock slab to pass.""",
     pool_on_soil(level, pool=(26, 56, 36, 49), soil=(50, 88))
     level.fill(20, 64, 44, 70, "R")
     level.goal((50, 107)).star((50, 93)).star((50, 98)).star((50, 103))
-    level.dig(60, (50, 89), (50, 51))
+    # A cell left of the goal items' middle: the stream then meets all
+    # three squarely instead of brushing the lowest now and then.
+    level.dig(60, (49, 89), (49, 51))
     level.frames = 840
     out.append(level)
 
