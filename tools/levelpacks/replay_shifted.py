@@ -10,7 +10,8 @@ runs:
 
     goal +N      fewest goal particles past the count needed (a goal that
                  ends "21 of 20" is +1)
-    verdict F    latest frame the verdict came
+    verdict F    latest frame the verdict came (and how many runs lost
+                 first, where some did: a lost level can start again)
     last F       latest frame the outcome changed (a goal item filled after
                  the win counts), with the quit frame it must come before
     unfilled     the fullest goal item left unfilled, where one was
@@ -83,6 +84,7 @@ class Run:
         self.quit_frame = quit_frame
         self.outcome = None
         self.verdict_frame = None
+        self.verdict = None
         self.last_frame = None
         self.goal_margin = None
         self.goals = ""
@@ -101,6 +103,7 @@ class Run:
                 self.last_frame = frame
                 if match.group(2) != "undecided" and self.verdict_frame is None:
                     self.verdict_frame = frame
+                    self.verdict = match.group(2)
                 continue
             match = goals.match(line)
             if match:
@@ -118,7 +121,7 @@ class Run:
     def describe(self):
         text = "shift %d: %s" % (self.shift, self.outcome or "(no outcome: %s)" % self.error)
         if self.verdict_frame is not None:
-            text += "; verdict at %d" % self.verdict_frame
+            text += "; %s at %d" % (self.verdict, self.verdict_frame)
         if self.last_frame is not None:
             text += ", last change at %d of %d" % (self.last_frame, self.quit_frame)
         if self.goals:
@@ -171,6 +174,9 @@ def summary(name, expected, runs):
     if with_verdict:
         late = max(with_verdict, key=lambda run: run.verdict_frame)
         margins.append("verdict %d (shift %d)" % (late.verdict_frame, late.shift))
+        lost = [run for run in with_verdict if run.verdict != "won"]
+        if lost:
+            margins.append("%s first in %d run(s)" % (lost[0].verdict, len(lost)))
     with_last = [run for run in runs if run.last_frame is not None and run.quit_frame]
     if with_last:
         late = min(with_last, key=lambda run: run.quit_frame - run.last_frame)
