@@ -241,10 +241,12 @@ to the inlet.""",
     level.collectible("treasure", (42, 66), 1)
     level.fill(61, 84, 79, 109, "R").fill(44, 98, 48, 109, "R")
     level.fan("fan", (59, 94), angle=90, force=100, reach=20, most=300)
-    level.goal((34, 107)).star((53, 80)).star((47, 91)).star((38, 99))
+    # The middle goal item hangs in the blown stream, not above it, where
+    # the water only brushed it now and then.
+    level.goal((34, 107)).star((53, 80)).star((47, 93)).star((38, 99))
     level.dig(40, (53, 70), (42, 66))
     level.dig(70, (53, 76), (53, 57))
-    level.frames = 600
+    level.frames = 660
     out.append(level)
 
     level = Level("three_15", """
