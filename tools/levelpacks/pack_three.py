@@ -194,7 +194,7 @@ settles in the pit by the wall.""",
     level.goal((30, 111)).star((66, 84)).star((66, 96)).star((39, 107))
     level.dig(40, (51, 76), (51, 70))
     level.dig(260, (66, 76), (66, 57))
-    level.frames = 750
+    level.frames = 900
     out.append(level)
 
     level = Level("three_12", """
