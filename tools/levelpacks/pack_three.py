@@ -67,13 +67,22 @@ water may go down; left alone, the mud dries into soil.""",
 
     level = Level("three_05", """
 Rafts in two pools: each small pool carries a raft; free both pools.""",
-                  "a shaft under each pool.")
+                  "a wide shaft under each pool, two strokes side by side.")
     level.soil(56, 75).pool(24, 37, 40, 55).pool(46, 72, 44, 55)
     level.floater("raft1", (30, 38)).floater("raft2", (64, 42))
-    level.funnel()
+    # A raft is four cells across: a neck two cells wide let one plug the
+    # funnel now and then. This one is six wide, and a short chute under it
+    # sends the stream straight down over the lowest goal item instead of
+    # across it.
+    level.funnel(rows=10)
+    level.fill(33, 90, 36, 93, "R").fill(43, 90, 46, 93, "R")
     level.goal((40, 107)).star((30, 78)).star((60, 78)).star((40, 98))
-    level.dig(60, (30, 76), (30, 57))
-    level.dig(90, (60, 76), (60, 57))
+    # A shaft one stroke wide lets a raft stick in it and turn the stream
+    # aside from the goal item under it; two strokes let the raft through.
+    level.dig(60, (28, 76), (28, 57))
+    level.dig(85, (32, 76), (32, 57))
+    level.dig(110, (58, 76), (58, 57))
+    level.dig(135, (62, 76), (62, 57))
     level.frames = 900
     out.append(level)
 

@@ -28,7 +28,10 @@ shaft would let it out; go round it.""",
                   "down beside the mud pocket, keeping a wall of soil around it.")
     pool_on_soil(level, pool=(24, 56, 44, 55), soil=(56, 84))
     level.fill(34, 64, 46, 76, "m")
-    level.chute(62, 88).goal((62, 107)).star((62, 96)).star((62, 100)).star((62, 104))
+    # As in one_07: a cup keeps what the chute spills, and the goal items
+    # hang where the chute's stream falls.
+    level.chute(62, 88).basin(62, 107, half=7, depth=5)
+    level.goal((62, 107)).star((61, 96)).star((61, 100)).star((61, 104))
     level.dig(60, (52, 57), (60, 62), (62, 70), (62, 85))
     level.frames = 960
     out.append(level)
