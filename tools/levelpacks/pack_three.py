@@ -157,10 +157,16 @@ as water over the inlet.""",
                   "two strokes through the lid.")
     level.slope(24, 24, 79, 60).fill(20, 16, 23, 40, "R")
     level.fill(42, 88, 45, 109, "R").fill(63, 88, 66, 109, "R").fill(27, 102, 30, 109, "R")
-    level.soil(88, 92, 42, 66).fill(46, 93, 62, 107, "s")
-    for i, x in enumerate((34, 38)):
+    # Not all the steam finds the icicles, and what does only just filled
+    # the goal: the pocket reaches the floor and the lid is thinner, and a
+    # cup round the inlet keeps the drips that miss it.
+    level.soil(88, 90, 42, 66).fill(46, 91, 62, 109, "s")
+    # Both icicles drip over the goal items (one left of them only fed the
+    # inlet).
+    for i, x in enumerate((36, 38)):
         # Hung from the ceiling's underside, its top 1.5 cells above its middle.
         level.icicle("icicle%d" % i, (x, 24 + (x - 24) * 36 // 55 + 4), per_second=10)
+    level.basin(36, 107, half=5, depth=3)
     level.goal((36, 107)).star((37, 58)).star((37, 70)).star((37, 82))
     # One stroke left part of the steam under the lid, and the icicles
     # dripped only just enough before the run ended; a second stroke lets
