@@ -14,6 +14,11 @@ runs:
                  first, where some did: a lost level can start again)
     last F       latest frame the outcome changed (a goal item filled after
                  the win counts), with the quit frame it must come before
+    after win N  most frames between the win and a goal item filled after
+                 it: the level shows its result a few seconds after the win
+                 (195 frames, 255 in the second storyline), and what fills
+                 later is lost; the goal's count stops there too, so a small
+                 "goal +N" after a win may only be a slow stream
     unfilled     the fullest goal item left unfilled, where one was
 
     tools/levelpacks/replay_shifted.py [-j JOBS] [--shifts 0-7] [--ondrel PATH]
@@ -181,6 +186,10 @@ def summary(name, expected, runs):
     if with_last:
         late = min(with_last, key=lambda run: run.quit_frame - run.last_frame)
         margins.append("last %d of %d (shift %d)" % (late.last_frame, late.quit_frame, late.shift))
+    after = [run for run in with_verdict if run.verdict == "won" and run.last_frame > run.verdict_frame]
+    if after:
+        late = max(after, key=lambda run: run.last_frame - run.verdict_frame)
+        margins.append("after win %d (shift %d)" % (late.last_frame - late.verdict_frame, late.shift))
     with_unfilled = [run for run in runs if run.fullest_unfilled]
     if with_unfilled:
         full = max(with_unfilled, key=lambda run: run.fullest_unfilled[0] / max(run.fullest_unfilled[1], 1))
