@@ -252,7 +252,7 @@ void Fluids::_applyConstraints()
             // (the difference itself when the two nearly coincide). Only
             // the path through d and its inverse waits for the last push;
             // the share is worked out beside it.
-            const float d = FluidsSimd::fastSqrt(Floats{} + d2)[0];
+            const float d = FluidsSimd::fastSqrtInPlace(d2);
             const float push = (limit - d) * CONSTRAINT_RESOLUTION_FACTOR;
             const float inverse = d > 1e-8f ? 1.0f / d : 1.0f;
             const float share = mass[b] / bothMasses;

@@ -163,6 +163,25 @@ inline void scatterAddTwo(float* p, const int* index, Floats x, Floats y)
 #endif
 }
 
+// Fluids::fastSqrt of one value, worked out where the value already is (the
+// float registers): moving it to the integer ones and back would add to the
+// latency of a loop that waits for each result.
+inline float fastSqrtInPlace(float x)
+{
+#if defined(__SSE2__)
+    const __m128i bits = _mm_castps_si128(_mm_set1_ps(x));
+    const __m128i one = _mm_set1_epi32(0x3f800000);
+    return _mm_cvtss_f32(_mm_castsi128_ps(_mm_add_epi32(_mm_srai_epi32(_mm_sub_epi32(bits, one), 1), one)));
+#else
+    int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = ((bits - 0x3f800000) >> 1) + 0x3f800000;
+    float result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+#endif
+}
+
 // Fluids::fastSqrt on four lanes (the shift of a signed lane is arithmetic).
 inline Floats fastSqrt(Floats x)
 {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace FluidTest;
 
@@ -317,6 +319,35 @@ TEST(FluidsStep, ConstraintsPushOverlappingPairsApartByMass)
         EXPECT_NEAR(pb.position.y, 10.0f + c.distance + c.moveB, 1e-4f);
         EXPECT_EQ(pa.position.x, 10.0f);
         EXPECT_EQ(pa.previousPosition, previousA) << "only positions move";
+    }
+}
+
+// The constraint pass and the pair quantities take the bit-pattern square
+// root through their own register-level forms; each must give the bits of
+// the plain formula, also for zero, the smallest and largest floats and
+// values near the ones the step meets.
+TEST(FluidsStep, EveryFormOfTheSquareRootGivesTheSameBits)
+{
+    const float values[] = {0.0f, 1e-38f, 1e-12f, 1e-6f, 0.015625f, 0.5f, 1.0f, 1.5625f, 2.0f, 6.2499f, 6.25f, 1e30f};
+    const auto bitsOf = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    for (float x : values)
+    {
+        int32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        bits = ((bits - 0x3f800000) >> 1) + 0x3f800000;
+        float expected;
+        std::memcpy(&expected, &bits, sizeof expected);
+        EXPECT_EQ(bitsOf(Fluids::fastSqrt(x)), bitsOf(expected)) << x;
+        EXPECT_EQ(bitsOf(FluidsSimd::fastSqrtInPlace(x)), bitsOf(expected)) << x;
+        const FluidsSimd::Floats lanes = FluidsSimd::fastSqrt(FluidsSimd::Floats{x, 1.0f, x, 4.0f});
+        EXPECT_EQ(bitsOf(lanes[0]), bitsOf(expected)) << x;
+        EXPECT_EQ(bitsOf(lanes[2]), bitsOf(expected)) << x;
+        EXPECT_EQ(lanes[1], 1.0f);
+        EXPECT_EQ(lanes[3], 2.0f);
     }
 }
 

@@ -84,7 +84,12 @@ down. Dig the tunnel so that the water leaves the soil past the ledge's end.""",
                   "down from the pool, then a slanting tunnel past the ledge's end.")
     pool_on_soil(level, pool=(24, 50, 44, 55), soil=(56, 79))
     level.fill(24, 84, 60, 87, "R")
-    level.chute(68, 88).goal((68, 107)).star((68, 96)).star((68, 100)).star((68, 104))
+    # The water leaves the tunnel faster than the chute passes it on: the
+    # cup round the inlet keeps what used to spill over the chute's sides
+    # (the goal got just its count), and the goal items hang a cell left,
+    # where the chute's stream falls, instead of at its edge.
+    level.chute(68, 88).basin(68, 107, half=7, depth=5)
+    level.goal((68, 107)).star((67, 96)).star((67, 100)).star((67, 104))
     level.dig(60, (36, 57), (36, 62), (68, 68), (68, 80))
     level.frames = 960
     out.append(level)

@@ -67,13 +67,22 @@ water may go down; left alone, the mud dries into soil.""",
 
     level = Level("three_05", """
 Rafts in two pools: each small pool carries a raft; free both pools.""",
-                  "a shaft under each pool.")
+                  "a wide shaft under each pool, two strokes side by side.")
     level.soil(56, 75).pool(24, 37, 40, 55).pool(46, 72, 44, 55)
     level.floater("raft1", (30, 38)).floater("raft2", (64, 42))
-    level.funnel()
+    # A raft is four cells across: a neck two cells wide let one plug the
+    # funnel now and then. This one is six wide, and a short chute under it
+    # sends the stream straight down over the lowest goal item instead of
+    # across it.
+    level.funnel(rows=10)
+    level.fill(33, 90, 36, 93, "R").fill(43, 90, 46, 93, "R")
     level.goal((40, 107)).star((30, 78)).star((60, 78)).star((40, 98))
-    level.dig(60, (30, 76), (30, 57))
-    level.dig(90, (60, 76), (60, 57))
+    # A shaft one stroke wide lets a raft stick in it and turn the stream
+    # aside from the goal item under it; two strokes let the raft through.
+    level.dig(60, (28, 76), (28, 57))
+    level.dig(85, (32, 76), (32, 57))
+    level.dig(110, (58, 76), (58, 57))
+    level.dig(135, (62, 76), (62, 57))
     level.frames = 900
     out.append(level)
 
@@ -148,10 +157,16 @@ as water over the inlet.""",
                   "two strokes through the lid.")
     level.slope(24, 24, 79, 60).fill(20, 16, 23, 40, "R")
     level.fill(42, 88, 45, 109, "R").fill(63, 88, 66, 109, "R").fill(27, 102, 30, 109, "R")
-    level.soil(88, 92, 42, 66).fill(46, 93, 62, 107, "s")
-    for i, x in enumerate((34, 38)):
+    # Not all the steam finds the icicles, and what does only just filled
+    # the goal: the pocket reaches the floor and the lid is thinner, and a
+    # cup round the inlet keeps the drips that miss it.
+    level.soil(88, 90, 42, 66).fill(46, 91, 62, 109, "s")
+    # Both icicles drip over the goal items (one left of them only fed the
+    # inlet).
+    for i, x in enumerate((36, 38)):
         # Hung from the ceiling's underside, its top 1.5 cells above its middle.
         level.icicle("icicle%d" % i, (x, 24 + (x - 24) * 36 // 55 + 4), per_second=10)
+    level.basin(36, 107, half=5, depth=3)
     level.goal((36, 107)).star((37, 58)).star((37, 70)).star((37, 82))
     # One stroke left part of the steam under the lid, and the icicles
     # dripped only just enough before the run ended; a second stroke lets
@@ -185,7 +200,7 @@ settles in the pit by the wall.""",
     level.goal((30, 111)).star((66, 84)).star((66, 96)).star((39, 107))
     level.dig(40, (51, 76), (51, 70))
     level.dig(260, (66, 76), (66, 57))
-    level.frames = 750
+    level.frames = 900
     out.append(level)
 
     level = Level("three_12", """
@@ -232,10 +247,12 @@ to the inlet.""",
     level.collectible("treasure", (42, 66), 1)
     level.fill(61, 84, 79, 109, "R").fill(44, 98, 48, 109, "R")
     level.fan("fan", (59, 94), angle=90, force=100, reach=20, most=300)
-    level.goal((34, 107)).star((53, 80)).star((47, 91)).star((38, 99))
+    # The middle goal item hangs in the blown stream, not above it, where
+    # the water only brushed it now and then.
+    level.goal((34, 107)).star((53, 80)).star((47, 93)).star((38, 99))
     level.dig(40, (53, 70), (42, 66))
     level.dig(70, (53, 76), (53, 57))
-    level.frames = 600
+    level.frames = 660
     out.append(level)
 
     level = Level("three_15", """

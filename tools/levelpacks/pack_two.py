@@ -28,7 +28,10 @@ shaft would let it out; go round it.""",
                   "down beside the mud pocket, keeping a wall of soil around it.")
     pool_on_soil(level, pool=(24, 56, 44, 55), soil=(56, 84))
     level.fill(34, 64, 46, 76, "m")
-    level.chute(62, 88).goal((62, 107)).star((62, 96)).star((62, 100)).star((62, 104))
+    # As in one_07: a cup keeps what the chute spills, and the goal items
+    # hang where the chute's stream falls.
+    level.chute(62, 88).basin(62, 107, half=7, depth=5)
+    level.goal((62, 107)).star((61, 96)).star((61, 100)).star((61, 104))
     level.dig(60, (52, 57), (60, 62), (62, 70), (62, 85))
     level.frames = 960
     out.append(level)
@@ -197,6 +200,10 @@ comes.""",
     pool_on_soil(level, pool=(22, 60, 34, 51), soil=(52, 66), fluid="m")
     level.fill(52, 96, 79, 109, "R").fill(56, 96, 75, 106, "l")
     level.basin(40, 74).pipe_inlet("inlet", (40, 74), ["junction"], converter="converter")
+    # The whole pool's weight stands on the cup: mud squeezed out at its
+    # lower corners now and then and fell on to the goal before the water
+    # filled it. Walls and floor five cells thick hold it.
+    level.fill(30, 67, 34, 74, "R").fill(46, 67, 50, 74, "R").fill(30, 75, 50, 79, "R")
     level.converter("converter", (58, 70), "water")
     level.yswitch("junction", (52, 80), "left", "right")
     # The left outlet pours inside the chute's mouth, as in two_11.
@@ -204,9 +211,6 @@ comes.""",
     level.fill(36, 98, 38, 109, "R").chute(30, 88)
     level.goal((30, 107)).star((30, 96)).star((30, 100)).star((30, 104))
     level.tap(30, (52, 80))
-    # Now and then lava reaches the goal before the water fills it; with the
-    # shaft ending two cells higher that happened in 1 of 16 runs started a
-    # frame or more apart, against 1 of 8.
     level.dig(60, (40, 70), (40, 53))
     level.frames = 1500
     out.append(level)

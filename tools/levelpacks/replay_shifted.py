@@ -10,9 +10,15 @@ runs:
 
     goal +N      fewest goal particles past the count needed (a goal that
                  ends "21 of 20" is +1)
-    verdict F    latest frame the verdict came
+    verdict F    latest frame the verdict came (and how many runs lost
+                 first, where some did: a lost level can start again)
     last F       latest frame the outcome changed (a goal item filled after
                  the win counts), with the quit frame it must come before
+    after win N  most frames between the win and a goal item filled after
+                 it: the level shows its result a few seconds after the win
+                 (195 frames, 255 in the second storyline), and what fills
+                 later is lost; the goal's count stops there too, so a small
+                 "goal +N" after a win may only be a slow stream
     unfilled     the fullest goal item left unfilled, where one was
 
     tools/levelpacks/replay_shifted.py [-j JOBS] [--shifts 0-7] [--ondrel PATH]
@@ -83,6 +89,7 @@ class Run:
         self.quit_frame = quit_frame
         self.outcome = None
         self.verdict_frame = None
+        self.verdict = None
         self.last_frame = None
         self.goal_margin = None
         self.goals = ""
@@ -101,6 +108,7 @@ class Run:
                 self.last_frame = frame
                 if match.group(2) != "undecided" and self.verdict_frame is None:
                     self.verdict_frame = frame
+                    self.verdict = match.group(2)
                 continue
             match = goals.match(line)
             if match:
@@ -118,7 +126,7 @@ class Run:
     def describe(self):
         text = "shift %d: %s" % (self.shift, self.outcome or "(no outcome: %s)" % self.error)
         if self.verdict_frame is not None:
-            text += "; verdict at %d" % self.verdict_frame
+            text += "; %s at %d" % (self.verdict, self.verdict_frame)
         if self.last_frame is not None:
             text += ", last change at %d of %d" % (self.last_frame, self.quit_frame)
         if self.goals:
@@ -171,10 +179,17 @@ def summary(name, expected, runs):
     if with_verdict:
         late = max(with_verdict, key=lambda run: run.verdict_frame)
         margins.append("verdict %d (shift %d)" % (late.verdict_frame, late.shift))
+        lost = [run for run in with_verdict if run.verdict != "won"]
+        if lost:
+            margins.append("%s first in %d run(s)" % (lost[0].verdict, len(lost)))
     with_last = [run for run in runs if run.last_frame is not None and run.quit_frame]
     if with_last:
         late = min(with_last, key=lambda run: run.quit_frame - run.last_frame)
         margins.append("last %d of %d (shift %d)" % (late.last_frame, late.quit_frame, late.shift))
+    after = [run for run in with_verdict if run.verdict == "won" and run.last_frame > run.verdict_frame]
+    if after:
+        late = max(after, key=lambda run: run.last_frame - run.verdict_frame)
+        margins.append("after win %d (shift %d)" % (late.last_frame - late.verdict_frame, late.shift))
     with_unfilled = [run for run in runs if run.fullest_unfilled]
     if with_unfilled:
         full = max(with_unfilled, key=lambda run: run.fullest_unfilled[0] / max(run.fullest_unfilled[1], 1))
