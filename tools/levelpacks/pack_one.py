@@ -29,7 +29,10 @@ stops on the rock; the way down is under the right half.""",
                   "one shaft under the right half of the pool, clear of the slab.")
     pool_on_soil(level, pool=(36, 70, 44, 55)).fill(30, 60, 52, 66, "R")
     level.goal((60, 107)).star((60, 82)).star((60, 90)).star((60, 98))
-    level.dig(60, (60, 76), (60, 57))
+    # A cell left of the goal items' column: the stream leaving the shaft
+    # meets all three squarely (under the column itself it brushed the
+    # middle one now and then, a cell right it misses them).
+    level.dig(60, (59, 76), (59, 57))
     level.frames = 1080
     out.append(level)
 

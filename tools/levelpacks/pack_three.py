@@ -44,7 +44,10 @@ either side of the middle, and the funnel joins the streams.""",
                   "a shaft under each half of the pool.")
     pool_on_soil(level, pool=(22, 70, 44, 55))
     level.floater("raft1", (34, 42)).floater("raft2", (58, 42))
-    level.funnel()
+    # The funnel's neck as in three_05: six cells and a short chute, so
+    # that no raft plugs it.
+    level.funnel(rows=10)
+    level.fill(33, 90, 36, 93, "R").fill(43, 90, 46, 93, "R")
     level.goal((40, 107)).star((30, 78)).star((60, 78)).star((40, 98))
     level.dig(60, (30, 76), (30, 57))
     level.dig(90, (60, 76), (60, 57))
