@@ -28,6 +28,7 @@ constexpr OptionSpec kOptions[] = {
     {"--data-dir", "DIR", "keep saves and downloads in DIR (also KESTOVAR_DATA_DIR)"},
     {"--frames", "N", "stop after N frames"},
     {"--fixed-step", nullptr, "advance every frame by one fixed step (reproducible runs)"},
+    {"--fill-every", "N", "fill the pixels of one frame in N only, the rest runs as ever (quick replays)"},
     {"--screenshot", "FILE", "save the last frame as a PNG image"},
     {"--script", "FILE", "play the timed input events in FILE"},
     {"--record", "FILE", "write this run's input events to FILE (as --script reads them)"},
@@ -225,6 +226,16 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
             if (options.frames == 0)
             {
                 result.error = "option '--frames' needs a whole number of frames from 1 up, not '" +
+                               std::string(value) + "'; " + helpHint(program);
+                return result;
+            }
+        }
+        else if (name == "--fill-every")
+        {
+            options.fillEvery = positiveCount(value);
+            if (options.fillEvery == 0)
+            {
+                result.error = "option '--fill-every' needs a whole number of frames from 1 up, not '" +
                                std::string(value) + "'; " + helpHint(program);
                 return result;
             }

@@ -12,6 +12,13 @@
 //   --frames N          stop after N frames
 //   --fixed-step        every frame advances the game by one refresh (1/60 s)
 //                       times the frame interval, whatever the clock says
+//   --fill-every N      fill the pixels of one frame in N only (1: every
+//                       frame); the others still run every update step and
+//                       every draw call, with nothing to fill. For runs that
+//                       check what a script does to the game, not what the
+//                       screen shows: a software rasteriser spends most of a
+//                       replay filling pixels. Frames that are saved as a
+//                       screenshot are always filled.
 //   --screenshot FILE   save the last frame as a PNG
 //   --script FILE       play the timed input events of FILE
 //   --record FILE       write the input events of this run to FILE, in the
@@ -44,6 +51,7 @@ struct HostOptions
     std::filesystem::path dataDir;         // empty: the default
     int frames = 0;                        // 0: run until the window closes
     bool fixedStep = false;
+    int fillEvery = 1;                // fill the pixels of frames 0, N, 2N, ... only
     std::filesystem::path screenshot; // empty: none
     std::filesystem::path script;     // empty: none
     std::filesystem::path record;     // empty: none

@@ -11,7 +11,7 @@ using Kestovar::Testing::TempDatabase;
 namespace
 {
 
-const int kKey = 1000;
+const int kIteratorKey = 1000;
 
 class DatabaseIteratorTest : public ::testing::Test
 {
@@ -28,12 +28,12 @@ protected:
     void SetUp() override
     {
         Logger::mMinimalSeverityToLog = Logger::Fatal + 1;
-        ASSERT_TRUE(DatabaseManager::openDatabase(mDb.path(), kKey));
+        ASSERT_TRUE(DatabaseManager::openDatabase(mDb.path(), kIteratorKey));
     }
 
     void TearDown() override
     {
-        DatabaseManager::closeDatabase(kKey);
+        DatabaseManager::closeDatabase(kIteratorKey);
         Logger::mMinimalSeverityToLog = 0;
     }
 
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(DatabaseIteratorTest, TypedGettersReadEachRow)
 {
-    DatabaseIterator it(kKey, "ID, Count, Stamp, Ratio, Flag, Tint", "Things", "", "SortingGroup ASC");
+    DatabaseIterator it(kIteratorKey, "ID, Count, Stamp, Ratio, Flag, Tint", "Things", "", "SortingGroup ASC");
     struct Row
     {
         std::string id;
@@ -75,10 +75,10 @@ TEST_F(DatabaseIteratorTest, TypedGettersReadEachRow)
 
 TEST_F(DatabaseIteratorTest, WithoutARowEveryGetterGivesItsDefault)
 {
-    DatabaseIterator noConnection(kKey + 1, "ID", "Things");
-    DatabaseIterator badSql(kKey, "SELECT Nope FROM Things");
-    DatabaseIterator notStarted(kKey, "ID, Count", "Things");
-    DatabaseIterator exhausted(kKey, "ID", "Things", "ID=?", SQLParams{"nobody"});
+    DatabaseIterator noConnection(kIteratorKey + 1, "ID", "Things");
+    DatabaseIterator badSql(kIteratorKey, "SELECT Nope FROM Things");
+    DatabaseIterator notStarted(kIteratorKey, "ID, Count", "Things");
+    DatabaseIterator exhausted(kIteratorKey, "ID", "Things", "ID=?", SQLParams{"nobody"});
     DatabaseIterator* iterators[] = {&noConnection, &badSql, &notStarted, &exhausted};
     EXPECT_FALSE(noConnection.next());
     EXPECT_FALSE(badSql.next());
@@ -96,7 +96,7 @@ TEST_F(DatabaseIteratorTest, WithoutARowEveryGetterGivesItsDefault)
     EXPECT_FALSE(badSql.hasStatement());
 
     // A column outside the select list reads as the default too.
-    DatabaseIterator it(kKey, "ID", "Things", "ID=?", SQLParams{"a"});
+    DatabaseIterator it(kIteratorKey, "ID", "Things", "ID=?", SQLParams{"a"});
     ASSERT_TRUE(it.next());
     EXPECT_EQ(it.getIntAtIndex(1), -1);
     EXPECT_EQ(it.getIntAtIndex(-1), -1);
@@ -105,9 +105,10 @@ TEST_F(DatabaseIteratorTest, WithoutARowEveryGetterGivesItsDefault)
 
 TEST_F(DatabaseIteratorTest, EveryConstructorPreparesTheSameSelect)
 {
-    DatabaseIterator fromSql(kKey, "SELECT ID FROM Things WHERE SortingGroup >= ? ORDER BY ID DESC", SQLParams{2});
-    DatabaseIterator fromParts(kKey, "ID", "Things", "SortingGroup >= ?", "ID DESC", SQLParams{2});
-    DatabaseIterator fromWhere(kKey, "ID", "Things", "SortingGroup >= 2 AND ID = ?", SQLParams{"c"});
+    DatabaseIterator fromSql(kIteratorKey, "SELECT ID FROM Things WHERE SortingGroup >= ? ORDER BY ID DESC",
+                             SQLParams{2});
+    DatabaseIterator fromParts(kIteratorKey, "ID", "Things", "SortingGroup >= ?", "ID DESC", SQLParams{2});
+    DatabaseIterator fromWhere(kIteratorKey, "ID", "Things", "SortingGroup >= 2 AND ID = ?", SQLParams{"c"});
     std::string a, b;
     while (fromSql.next())
     {

@@ -59,8 +59,8 @@ protected:
     int mSavedSeverity = 0;
 };
 
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kBlack{0, 0, 0, 255};
+const Rgba kRedPixel{255, 0, 0, 255};
+const Rgba kBlackPixel{0, 0, 0, 255};
 
 TEST_F(TransitionDrawTest, FadeBlendsItsColourOverTheScreen)
 {
@@ -100,9 +100,9 @@ TEST_F(TransitionDrawTest, WipePanelCoversFromItsSide)
     wipe.setup(1.0f, properties);
     wipe.update(0.25f);
     PixelImage frame = drawOverRed(wipe);
-    EXPECT_EQ(kRed, frame.atFromTop(38, 60));
-    EXPECT_EQ(kBlack, frame.atFromTop(42, 60));
-    EXPECT_EQ(80 * 60, frame.count(kBlack));
+    EXPECT_EQ(kRedPixel, frame.atFromTop(38, 60));
+    EXPECT_EQ(kBlackPixel, frame.atFromTop(42, 60));
+    EXPECT_EQ(80 * 60, frame.count(kBlackPixel));
 }
 
 TEST_F(TransitionDrawTest, BlocksAreDrawnWhereTheyAreShown)
@@ -118,9 +118,9 @@ TEST_F(TransitionDrawTest, BlocksAreDrawnWhereTheyAreShown)
     for (int i = 0; i < 12; ++i)
     {
         const Vector2 centre = block.blockCentre(i);
-        EXPECT_EQ(block.mBlockStates[i] ? kBlack : kRed, frame.atFromTop(int(centre.x), int(centre.y))) << i;
+        EXPECT_EQ(block.mBlockStates[i] ? kBlackPixel : kRedPixel, frame.atFromTop(int(centre.x), int(centre.y))) << i;
     }
-    EXPECT_EQ(6 * 20 * 40, frame.count(kBlack));
+    EXPECT_EQ(6 * 20 * 40, frame.count(kBlackPixel));
 }
 
 } // namespace

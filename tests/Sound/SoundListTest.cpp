@@ -57,8 +57,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SoundListTest, GroupsHoldTheirFoundSoundsInListOrder)
 {
     SoundManager* manager = startWithFiles();
@@ -316,3 +314,5 @@ TEST_F(SoundListTest, ShippedListNamesOnlyFilesThatPlay)
         EXPECT_TRUE(manager->playMusicFromGroup(id, false)) << id;
     }
 }
+
+} // namespace

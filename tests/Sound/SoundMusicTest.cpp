@@ -16,7 +16,7 @@ using Kestovar::SoundManager;
 namespace
 {
 
-const char* const kList = R"(<SoundList>
+const char* const kMusicList = R"(<SoundList>
   <Music>
     <Group id="3"><Track filename="/Music/ramp.wav"/></Group>
     <Group id="4"><Track filename="/Music/tune.ogg"/><Track filename="/Music/ba.wav"/></Group>
@@ -53,7 +53,7 @@ protected:
 
     SoundManager* startMusic()
     {
-        SoundManager* manager = start(kList);
+        SoundManager* manager = start(kMusicList);
         manager->setMusicVolume(1.0f);
         return manager;
     }
@@ -63,8 +63,6 @@ protected:
 
     Kestovar::Testing::TempFolder mFolder;
 };
-
-} // namespace
 
 TEST_F(SoundMusicTest, TracksAreSortedIntoFoundAndMissing)
 {
@@ -242,3 +240,5 @@ TEST_F(SoundMusicTest, RenamingATrackNeverMakesGroups)
     manager->modifyMusicFilePath(old, "/Music/renamed.wav");
     EXPECT_EQ(manager->getMusicGroup(3)->mTracks[0], "/Music/renamed.wav");
 }
+
+} // namespace

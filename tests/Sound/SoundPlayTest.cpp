@@ -15,7 +15,7 @@ using Kestovar::SoundManager;
 namespace
 {
 
-const char* const kList = R"(<SoundList>
+const char* const kPlayList = R"(<SoundList>
   <Group id="1"><Sound filename="/Audio/a.wav"/><Sound filename="/Audio/b.wav"/></Group>
   <Group id="2" loop="true"><Sound filename="/Audio/loop.wav"/></Group>
   <Group id="3" alwaysInMemory=""><Sound filename="/Audio/kept.wav"/></Group>
@@ -36,7 +36,7 @@ protected:
         mFiles.setFile("/Audio/voice.wav", levelWav(0.5f, 1600));
         mFiles.setFile("/Audio/broken.wav", "RIFF....WAVE but nothing a sound is made of");
         mFiles.setFile("/Audio/gone.wav", levelWav(0.5f, 1600));
-        SoundManager* manager = start(kList);
+        SoundManager* manager = start(kPlayList);
         mFiles.removeFile("/Audio/gone.wav");
         return manager;
     }
@@ -49,8 +49,6 @@ protected:
         return received.instances.empty() ? SharedPtr<SoundEffectInstance>() : received.instances[0];
     }
 };
-
-} // namespace
 
 TEST_F(SoundPlayTest, TwoEarlyRequestsShareOneReadAndGetTwoInstances)
 {
@@ -373,3 +371,5 @@ TEST_F(SoundPlayTest, PausingEverythingAndTearingDown)
     effect = SharedPtr<SoundEffectInstance>();
     EXPECT_EQ(SoundManager::getInstancePtr()->soundCountForGroup(1), 0);
 }
+
+} // namespace

@@ -12,7 +12,10 @@
 //
 // The menu taps are positions on the phone's 320 x 480 points, timed from
 // the moment their screen is on top (the script waits for it), so the walk
-// holds however long a screen takes to load.
+// holds however long a screen takes to load. The walk checks where the
+// player gets, not what the screen shows, so the program fills the pixels
+// of one frame a second only (--fill-every); every frame still updates and
+// makes all its draw calls.
 
 #include "support/host/TempFolder.h"
 
@@ -338,7 +341,10 @@ TEST_F(MenuWalkTest, ANewPlayerReachesEveryPackFromTheTitleAndWinsItsLevelsOneAf
 
     const fs::path script = fs::path(mData.path()) / "walk.txt";
     std::ofstream(script) << walk.text();
-    const std::string command = std::string(ONDREL_PROGRAM) + " --device phone --headless --fixed-step --frames 90000" +
+    // Every frame updates and makes its draw calls; only one a second fills
+    // its pixels, which would be most of the walk's time.
+    const std::string command = std::string(ONDREL_PROGRAM) +
+                                " --device phone --headless --fixed-step --fill-every 60 --frames 90000" +
                                 " --data-dir '" + mData.path() + "/data' --script '" + script.string() + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

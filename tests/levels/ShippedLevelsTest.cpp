@@ -173,7 +173,11 @@ std::string replay(const std::string& file, const fs::path& solution)
 {
     Kestovar::Testing::TempFolder data;
     const std::string image = std::string(ONDREL_CONTENT_DIR) + file + ".png";
-    const std::string command = std::string(ONDREL_PROGRAM) + " --device phone --headless --fixed-step --content " +
+    // Only the outcome counts, so the program fills the pixels of one frame
+    // a second (--fill-every): filling every frame would be most of the
+    // replay's time. Every frame still updates and makes its draw calls.
+    const std::string command = std::string(ONDREL_PROGRAM) +
+                                " --device phone --headless --fixed-step --fill-every 60 --content " +
                                 quoted(ONDREL_CONTENT_DIR) + " --data-dir " + quoted(data.path()) + " --level " +
                                 quoted(image) + " --script " + quoted(solution.string()) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");

@@ -50,31 +50,6 @@ std::vector<uint32_t> stateOf(Fluids& fluids)
 // A mixed level: every fluid, reactions that convert and add particles,
 // water next to lava and hot steam in mud, so that particles boil away in
 // the pass.
-struct Reactor
-{
-    Fluids* fluids = nullptr;
-    int calls = 0;
-    void react(void* data)
-    {
-        for (const auto& r : static_cast<FluidCollisionCallbackParameters*>(data)->mRecords)
-        {
-            if (!fluids->isParticleCurrent(r.mA))
-            {
-                continue;
-            }
-            if (++calls % 3 == 0)
-            {
-                fluids->removeParticle(r.mA);
-                add(*fluids, FT_MUD, r.mContact);
-            }
-            else
-            {
-                fluids->changeParticleToFluidType(r.mB.mFluidType, r.mA);
-            }
-        }
-    }
-};
-
 struct MixedLevel
 {
     std::unique_ptr<Kestovar::Testing::FluidBox> box;

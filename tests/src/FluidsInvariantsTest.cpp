@@ -49,32 +49,6 @@ namespace
     return ::testing::AssertionSuccess();
 }
 
-// Converts A into B's fluid, and now and then adds a particle, as reactions do.
-struct Reactor
-{
-    Fluids* fluids = nullptr;
-    int calls = 0;
-    void react(void* data)
-    {
-        for (const auto& r : static_cast<FluidCollisionCallbackParameters*>(data)->mRecords)
-        {
-            if (!fluids->isParticleCurrent(r.mA))
-            {
-                continue;
-            }
-            if (++calls % 3 == 0)
-            {
-                fluids->removeParticle(r.mA);
-                add(*fluids, FT_MUD, r.mContact);
-            }
-            else
-            {
-                fluids->changeParticleToFluidType(r.mB.mFluidType, r.mA);
-            }
-        }
-    }
-};
-
 TEST(FluidsInvariants, BoilingConvertingAndReactingKeepTheCellListsRight)
 {
     Kestovar::Testing::FluidBox box(Kestovar::AABB(Vector2(0.0f, 0.0f), Vector2(30.0f, 30.0f)), 150);

@@ -40,8 +40,6 @@ protected:
     std::unique_ptr<Spout> mSpout;
 };
 
-} // namespace
-
 TEST_F(GameStateRulesTest, EachPresetNeedsTwentyAndHoldsItsCapacityOfItsFluid)
 {
     struct Case
@@ -261,3 +259,5 @@ TEST_F(GameStateRulesTest, ABombAndAMixingExplosionTogetherStillLetTheLevelBeWon
         EXPECT_EQ(state._requirementsFailed(), c.failed);
     }
 }
+
+} // namespace

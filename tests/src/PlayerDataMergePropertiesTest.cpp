@@ -3,6 +3,7 @@
 // the same result in either order, and no merge ever lowers a value, in the
 // maps or in the database. Checked on a table of cases and on generated ones.
 
+#include "CloudRecordTexts.h"
 #include "ProgressFixture.h"
 
 #include "PlayerDataSerializer.h"
@@ -21,25 +22,6 @@ namespace
 {
 
 using S = PlayerDataSerializer;
-
-struct Texts
-{
-    std::string packs, levels, achievements, collectibles, challenges, food;
-
-    static Texts current()
-    {
-        return {S::serializeLevelPackInfo(),   S::serializeLevelInfo(),           S::serializeAchievementInfo(),
-                S::serializeCollectibleInfo(), S::serializeVexleyChallengeInfo(), S::serializeVexleyFoodInfo()};
-    }
-    bool merge() const { return S::mergeRemoteInfo(packs, levels, achievements, collectibles, challenges, food); }
-    bool operator==(const Texts&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Texts& t)
-{
-    return out << "[" << t.packs << "|" << t.levels << "|" << t.achievements << "|" << t.collectibles << "|"
-               << t.challenges << "|" << t.food << "]";
-}
 
 // The progress columns of every table, to compare databases.
 std::string progressOf(const FixtureDatabase& db)
@@ -180,7 +162,8 @@ protected:
 
     // Merges `first` then `second` into a fresh installation and checks the
     // properties on the way; the resulting texts and rows.
-    std::pair<Texts, std::string> mergeBoth(const Texts& first, const Texts& second, const std::string& context)
+    std::pair<CloudTexts, std::string> mergeBoth(const CloudTexts& first, const CloudTexts& second,
+                                                 const std::string& context)
     {
         auto db = freshInstallation();
         const RowProgress rowsBefore = rowProgress(*db);
@@ -193,16 +176,16 @@ protected:
         expectRowsNotLowered(rowsBefore, rowProgress(*db), context);
 
         // The same texts again: nothing new, and it says so.
-        const Texts texts = Texts::current();
+        const CloudTexts texts = CloudTexts::current();
         const std::string rows = progressOf(*db);
         EXPECT_FALSE(first.merge()) << context;
         EXPECT_FALSE(second.merge()) << context;
-        EXPECT_EQ(Texts::current(), texts) << context;
+        EXPECT_EQ(CloudTexts::current(), texts) << context;
         EXPECT_EQ(progressOf(*db), rows) << context;
         return {texts, rows};
     }
 
-    void checkPair(const Texts& a, const Texts& b, const std::string& context)
+    void checkPair(const CloudTexts& a, const CloudTexts& b, const std::string& context)
     {
         const auto ab = mergeBoth(a, b, context + " A then B");
         const auto ba = mergeBoth(b, a, context + " B then A");
@@ -216,8 +199,8 @@ TEST_F(MergeProperties, TableOfRecordPairs)
     struct Case
     {
         const char* name;
-        Texts a;
-        Texts b;
+        CloudTexts a;
+        CloudTexts b;
     } cases[] = {
         {"flags from both sides",
          {"LP_TWO:Up;LP_THREE:uP;", "", "", "0:Uv;", "1:C;", "0:uV;"},
@@ -251,9 +234,9 @@ class RecordGenerator
 public:
     explicit RecordGenerator(unsigned seed) : mRandom(seed) {}
 
-    Texts texts()
+    CloudTexts texts()
     {
-        Texts t;
+        CloudTexts t;
         t.packs = some({"LP_ONE", "LP_TWO", "LP_THREE", "LP_BONUS", "LP_MYSTERY", "LP_NEWER"},
                        [this] { return flag('U', 'u') + flag('P', 'p'); });
         t.levels = some({"LN_FIRST_DIG", "LN_TWO_WAYS", "LN_VOLCANO", "LN_MUD_RUN", "LN_STEAM_UP", "LN_LAVA_LAKE",
@@ -310,8 +293,8 @@ TEST_F(MergeProperties, GeneratedRecordPairs)
     RecordGenerator generate(20240611);
     for (int i = 0; i < 40; ++i)
     {
-        const Texts a = generate.texts();
-        const Texts b = generate.texts();
+        const CloudTexts a = generate.texts();
+        const CloudTexts b = generate.texts();
         checkPair(a, b, "pair " + std::to_string(i));
         if (HasFailure())
         {

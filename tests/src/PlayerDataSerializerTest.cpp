@@ -1,6 +1,7 @@
 // The cloud records: their text format, the merge rules, the write-back to
 // the database, and what a hostile text can and cannot do.
 
+#include "CloudRecordTexts.h"
 #include "ProgressFixture.h"
 
 #include "PlayerDataSerializer.h"
@@ -32,32 +33,13 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-struct Texts
-{
-    std::string packs, levels, achievements, collectibles, challenges, food;
-
-    static Texts current()
-    {
-        return {S::serializeLevelPackInfo(),   S::serializeLevelInfo(),           S::serializeAchievementInfo(),
-                S::serializeCollectibleInfo(), S::serializeVexleyChallengeInfo(), S::serializeVexleyFoodInfo()};
-    }
-    bool merge() const { return S::mergeRemoteInfo(packs, levels, achievements, collectibles, challenges, food); }
-    bool operator==(const Texts&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Texts& t)
-{
-    return out << "[" << t.packs << "|" << t.levels << "|" << t.achievements << "|" << t.collectibles << "|"
-               << t.challenges << "|" << t.food << "]";
-}
-
 // The cloud texts of the worked example.
-const Texts EXAMPLE = {"LP_BONUS:Up;LP_ONE:UP;",
-                       "LN_VOLCANO:3,U,4,12500,-1;_m_LN_VOLCANO:1,U,1,800,3;",
-                       "ACH_10_DAYS:255;ACH_POISONWATER:102;",
-                       "3:UV;7:Uv;",
-                       "2:C;5:c;",
-                       "1:Uv;"};
+const CloudTexts EXAMPLE = {"LP_BONUS:Up;LP_ONE:UP;",
+                            "LN_VOLCANO:3,U,4,12500,-1;_m_LN_VOLCANO:1,U,1,800,3;",
+                            "ACH_10_DAYS:255;ACH_POISONWATER:102;",
+                            "3:UV;7:Uv;",
+                            "2:C;5:c;",
+                            "1:Uv;"};
 
 // A database holding exactly the progress of the worked example (with the
 // mystery pack that the mystery copy of LN_VOLCANO lives in), or the same
@@ -115,18 +97,18 @@ protected:
 
 // What the database of the example gives: the example's texts, with the
 // untouched mystery pack among the packs.
-const Texts FROM_EXAMPLE_DATABASE = {"LP_BONUS:Up;LP_MYSTERY:up;LP_ONE:UP;",
-                                     EXAMPLE.levels,
-                                     EXAMPLE.achievements,
-                                     EXAMPLE.collectibles,
-                                     EXAMPLE.challenges,
-                                     EXAMPLE.food};
+const CloudTexts FROM_EXAMPLE_DATABASE = {"LP_BONUS:Up;LP_MYSTERY:up;LP_ONE:UP;",
+                                          EXAMPLE.levels,
+                                          EXAMPLE.achievements,
+                                          EXAMPLE.collectibles,
+                                          EXAMPLE.challenges,
+                                          EXAMPLE.food};
 
 TEST_F(ExampleDatabase, DatabaseProgressBecomesTheExampleTexts)
 {
     open(true);
     EXPECT_TRUE(S::initAndMergeLocalInfo());
-    EXPECT_EQ(Texts::current(), FROM_EXAMPLE_DATABASE);
+    EXPECT_EQ(CloudTexts::current(), FROM_EXAMPLE_DATABASE);
     // Nothing new the second time.
     EXPECT_FALSE(S::initAndMergeLocalLevelInfo());
     EXPECT_FALSE(S::initAndMergeLocalAchievementInfo());
@@ -136,14 +118,14 @@ TEST_F(ExampleDatabase, ExampleTextsRoundTripByteForByteAndReachTheDatabase)
 {
     open(false);
     ASSERT_TRUE(EXAMPLE.merge());
-    EXPECT_EQ(Texts::current(), EXAMPLE);
+    EXPECT_EQ(CloudTexts::current(), EXAMPLE);
     EXPECT_FALSE(EXAMPLE.merge()) << "a second identical merge finds nothing new";
 
     // The merge wrote the example's progress into the rows: read back from
     // the database alone, it gives the same texts.
     S::resetAll();
     S::initAndMergeLocalInfo();
-    EXPECT_EQ(Texts::current(), FROM_EXAMPLE_DATABASE);
+    EXPECT_EQ(CloudTexts::current(), FROM_EXAMPLE_DATABASE);
     EXPECT_EQ(mExample->scalar("SELECT PercentComplete FROM Achievements WHERE ID='ACH_POISONWATER'"), "40.00000381");
     EXPECT_EQ(mExample->scalar("SELECT PercentComplete FROM Achievements WHERE ID='ACH_10_DAYS'"), "100.0");
 }
@@ -151,8 +133,8 @@ TEST_F(ExampleDatabase, ExampleTextsRoundTripByteForByteAndReachTheDatabase)
 TEST_F(ExampleDatabase, EmptyTextsAndMapsAreEmpty)
 {
     open(false);
-    EXPECT_FALSE(Texts().merge());
-    EXPECT_EQ(Texts::current(), Texts());
+    EXPECT_FALSE(CloudTexts().merge());
+    EXPECT_EQ(CloudTexts::current(), CloudTexts());
     EXPECT_EQ(mExample->scalar("SELECT group_concat(Stars || Unlocked) FROM LevelInfo"), "00,00,00");
 }
 
@@ -380,22 +362,22 @@ TEST_F(Serializer, ChallengeCollectibleAndFoodRecords)
     EXPECT_EQ(S::serializeVexleyChallengeInfo(), "1:C;2:C;5:c;99:C;");
 }
 
-// Texts from the cloud are outside input: keys that cannot name a row never
+// CloudTexts from the cloud are outside input: keys that cannot name a row never
 // reach the database or the maps, and values are held to their ranges.
 TEST_F(Serializer, HostileCloudTextsChangeNoRow)
 {
     S::initAndMergeLocalInfo();
-    const Texts before = Texts::current();
+    const CloudTexts before = CloudTexts::current();
     const std::string rows = dump();
-    const Texts hostile = {"x' OR '1'='1:UP;LP_TWO' --:UP;\x01:UP;",
-                           "LN_MUD_RUN' OR '1'='1:3,U,9,99999,2;' OR 1=1 --:3,U,9,9,9;",
-                           "ACH_10_DAYS' OR '1'='1:255;",
-                           "1 OR 1=1:UV;-1:UV;4294967296:UV;7abc:UV;",
-                           "0x:C;5;DELETE FROM LevelInfo:C;",
-                           "':UV;"};
+    const CloudTexts hostile = {"x' OR '1'='1:UP;LP_TWO' --:UP;\x01:UP;",
+                                "LN_MUD_RUN' OR '1'='1:3,U,9,99999,2;' OR 1=1 --:3,U,9,9,9;",
+                                "ACH_10_DAYS' OR '1'='1:255;",
+                                "1 OR 1=1:UV;-1:UV;4294967296:UV;7abc:UV;",
+                                "0x:C;5;DELETE FROM LevelInfo:C;",
+                                "':UV;"};
     EXPECT_FALSE(hostile.merge());
     EXPECT_EQ(dump(), rows);
-    EXPECT_EQ(Texts::current(), before);
+    EXPECT_EQ(CloudTexts::current(), before);
 }
 
 TEST_F(Serializer, RemoteValuesAreHeldToTheirRanges)
@@ -426,7 +408,7 @@ TEST_F(Serializer, UnknownKeysAreCarriedToTheCloud)
     EXPECT_NE(S::serializeLevelPackInfo().find("LP_NEWER:UP;"), std::string::npos);
 
     S::resetAll();
-    EXPECT_EQ(Texts::current(), Texts());
+    EXPECT_EQ(CloudTexts::current(), CloudTexts());
 }
 
 } // namespace

@@ -31,7 +31,7 @@ const Rgba kSpark{250, 250, 0, 255};
 const Rgba kBody{0, 200, 0, 255};
 const Rgba kBack{100, 0, 0, 255};
 const Rgba kFront{0, 0, 100, 255};
-const Rgba kWater{40, 252, 255, 255};
+const Rgba kWaterPixel{40, 252, 255, 255};
 
 // Points of the scene: soil fills the rows from 20 down (y below -4).
 const Vector2 kSoil(-6.0f, -10.0f);
@@ -147,7 +147,7 @@ TEST_F(WorldDrawingTest, EachMaskBitDrawsItsGroupsInDepthOrder)
         Rgba expected[12]; // in the order of the points
     };
     const Rgba c = kClear;
-    const Rgba w = kWater;
+    const Rgba w = kWaterPixel;
     const Case cases[] = {
         {World::DRAW_TERRAIN, {kDirt, c, c, kDirt, kDirt, c, c, kDirt, kDirt, kDirt, kDirt, c}},
         {World::DRAW_FLUIDS, {c, c, w, w, c, c, c, c, c, c, c, c}},
@@ -199,7 +199,7 @@ TEST_F(WorldDrawingTest, AfterALostContextTheTerrainAndTheFluidsDrawAgain)
     const int mask = World::DRAW_TERRAIN | World::DRAW_FLUIDS;
     const PixelImage before = frames(2, mask);
     ASSERT_TRUE(near(at(before, kSoil), kDirt, 2)) << at(before, kSoil);
-    ASSERT_TRUE(near(at(before, kWaterInAir), kWater, 2)) << at(before, kWaterInAir);
+    ASSERT_TRUE(near(at(before, kWaterInAir), kWaterPixel, 2)) << at(before, kWaterInAir);
 
     // Every GL object goes with the old context; the new one holds nothing
     // yet, so forgetting the test's textures deletes nothing of it.
@@ -220,7 +220,7 @@ TEST_F(WorldDrawingTest, AfterALostContextTheTerrainAndTheFluidsDrawAgain)
 
     const PixelImage after = frames(2, mask);
     EXPECT_TRUE(near(at(after, kSoil), kDirt, 2)) << at(after, kSoil);
-    EXPECT_TRUE(near(at(after, kWaterInAir), kWater, 2)) << at(after, kWaterInAir);
+    EXPECT_TRUE(near(at(after, kWaterInAir), kWaterPixel, 2)) << at(after, kWaterInAir);
     EXPECT_EQ(at(after, kOpen), kClear);
 }
 

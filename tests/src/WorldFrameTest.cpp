@@ -151,8 +151,6 @@ protected:
     AchievementListener mListener;
 };
 
-} // namespace
-
 TEST_F(WorldFrameTest, TouchesGoToTheObjectTheyStartOnOrDig)
 {
     // The object sits in the air over (10, 5); soil is below row 10.
@@ -478,3 +476,5 @@ TEST_F(WorldFrameTest, TheTiltTurnsTheFluidsAndInBonusLevelsTheObjects)
     EXPECT_FLOAT_EQ(duck->mGravityDirection.y, -0.8f);
     EXPECT_FLOAT_EQ(duck->tilt, std::atan2(-4.0f, 3.0f) + 1.5707963705062866f);
 }
+
+} // namespace

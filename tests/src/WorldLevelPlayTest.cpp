@@ -60,8 +60,6 @@ std::string pourLevelMap(bool pocket)
     return map;
 }
 
-} // namespace
-
 TEST_F(LevelPlayTest, ASpoutFillsTheGoalWithTwentyWaterAndTheLevelIsWon)
 {
     auto world = loadWith(pourLevelMap(false), pourLevelObjects("water"));
@@ -107,9 +105,6 @@ TEST_F(LevelPlayTest, WithoutASourceOfTheGoalsFluidTheLevelIsLostWithReasonOne)
     EXPECT_TRUE(world->mGameState->isGameOver());
     EXPECT_EQ(world->mGameState->mGameOverReason, GameState::GOR_NO_FLUID);
 }
-
-namespace
-{
 
 // Listens like the platform shell and keeps the achievements reported.
 class AchievementListener : public Kestovar::MessageReceiver
@@ -191,8 +186,6 @@ std::string goalItemObjects()
         {"fouled", "22,18", {{"Type", "star"}, {"Filename", "/Objects/star.hs"}}},
     });
 }
-
-} // namespace
 
 TEST_F(GoalItemLevelTest, OneGoalItemFillsAndEarnsItsStarTheOtherDiesOfMud)
 {
@@ -306,9 +299,6 @@ TEST_F(LevelPlayTest, AnObjectDestroyedOutsideTheStepLeavesNoListHoldingIt)
     EXPECT_FALSE(rules.isGameWon());
 }
 
-namespace
-{
-
 // The pour level with a band of soil between the spout and the inlet that
 // the player digs open.
 std::string dugLevelMap()
@@ -329,8 +319,6 @@ struct RunResult
     float mCollected = 0.0f;
     std::vector<Kestovar::FluidParticle> mWater;
 };
-
-} // namespace
 
 TEST_F(LevelPlayTest, AScriptedRunGivesTheSameVerdictAndPositionsEveryTime)
 {
@@ -411,3 +399,5 @@ TEST_F(LevelPlayTest, TheShippedFirstLevelIsWonOnlyOnceItsSoilIsDug)
     EXPECT_FALSE(play(false));
     EXPECT_TRUE(play(true));
 }
+
+} // namespace

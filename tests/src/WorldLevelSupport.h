@@ -10,6 +10,7 @@
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
 
+#include "Containers/Callback.h"
 #include "IO/FileManager.h"
 
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace WorldTest
 {
@@ -126,5 +128,26 @@ inline std::string openLevel(int width, int height)
     }
     return map;
 }
+
+// A level of soil with air above and a rock floor.
+inline std::string soilLevel(int width, int height)
+{
+    std::string map;
+    for (int y = 0; y < height; ++y)
+    {
+        const char c = y < 3 ? '.' : (y < height - 2 ? '#' : 'R');
+        map += std::string(size_t(width), c) + "\n";
+    }
+    return map;
+}
+
+// Counts the records a kind sends, keeping copies of them.
+template <class Record>
+class RecordProbe : public Kestovar::Callback
+{
+public:
+    void invoke(void* params) override { records.push_back(*static_cast<const Record*>(params)); }
+    std::vector<Record> records;
+};
 
 } // namespace WorldTest

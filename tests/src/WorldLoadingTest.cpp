@@ -66,8 +66,6 @@ std::vector<Vector2> particlePositions(const World& world, int type)
     return out;
 }
 
-} // namespace
-
 TEST_F(HeldLevelTest, TheImageGivesGridSeedsRoomAndBlocks)
 {
     // 10 x 6 before the clean-up (the objects file is held back).
@@ -518,3 +516,5 @@ TEST_F(WorldSoundTest, EachPreloadedSoundKeepsTheSlotOfItsGroup)
     }
     Kestovar::SoundManager::teardown();
 }
+
+} // namespace

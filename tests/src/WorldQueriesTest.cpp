@@ -56,8 +56,6 @@ struct SkipAll : Kestovar::Callback
     int& mSeen;
 };
 
-} // namespace
-
 TEST_F(WorldQueriesTest, RingSearchesGoOutwardsTopRowFirstRightBeforeLeft)
 {
     struct Case
@@ -215,3 +213,5 @@ TEST_F(WorldQueriesTest, TheRayCastHitsTerrainAndObjects)
     EXPECT_FALSE(
         mWorld->raycast(centre(4, 5), centre(4, 5), 0.0f, Kestovar::SharedPtr<Kestovar::Callback>(), none, results));
 }
+
+} // namespace

@@ -96,8 +96,6 @@ std::string soilLevel()
     return map;
 }
 
-} // namespace
-
 TEST_F(WorldSoundsTest, EveryGroupTheWorldUsesArrivesInItsSlot)
 {
     auto world = load(soilLevel());
@@ -314,3 +312,5 @@ TEST_F(WorldSoundsTest, AMysteryLevelStartsItsMusicAfterSevenAndAHalfSeconds)
         EXPECT_EQ(sounds->isMusicPlaying(), mystery);
     }
 }
+
+} // namespace

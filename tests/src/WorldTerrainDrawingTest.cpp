@@ -152,8 +152,6 @@ std::string soilAndRock()
     return map;
 }
 
-} // namespace
-
 TEST_F(WorldDrawingTest, SoilAndRockAreDrawnWhereTheMapHasThem)
 {
     loadLevel(soilAndRock());
@@ -347,3 +345,5 @@ TEST_F(WorldDrawingTest, AfterALostContextTheTerrainIsBuiltAndDrawnAgain)
     }
     glDeleteBuffers(GLsizei(old.size()), old.data());
 }
+
+} // namespace

@@ -363,6 +363,15 @@ int OndrelApp::run()
         }
     };
 
+    // Frames that are saved as a screenshot are always filled.
+    if (mOptions.fillEvery > 1)
+    {
+        controller->fillsFrame = [&](uint64_t frame) {
+            return frame % static_cast<uint64_t>(mOptions.fillEvery) == 0 || !screenshotsDue.empty() ||
+                   (!mOptions.screenshot.empty() && (frame == lastFrame || finalFrame));
+        };
+    }
+
     // The phone's start: launch, the view appears, the application is active.
     delegate.didFinishLaunching();
     controller->viewWillAppear();

@@ -189,6 +189,11 @@ public:
     // after the frame is drawn, while its pixels can still be read.
     std::function<void(uint64_t frame)> beforeFrame;
     std::function<void(uint64_t frame)> beforePresent;
+    // Whether a frame's pixels are filled (unset: every frame). A frame that
+    // is not still updates and makes every draw call, with an empty scissor
+    // box, so only the rasteriser's work is saved: its pixels keep the last
+    // filled frame.
+    std::function<bool(uint64_t frame)> fillsFrame;
     // The sound manager's per-frame update (replaceable by tests).
     std::function<void(float seconds)> soundUpdate;
     // Whether the notification overlay shows nothing and has nothing waiting.

@@ -116,9 +116,18 @@ void OndrelViewController::drawFrame()
         mWantsToShowAd = false;
     }
 
+    // Nothing else sets the scissor test, so it is off again afterwards.
+    const bool fill = !fillsFrame || fillsFrame(mFramesDrawn);
+    if (!fill)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+    }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ScreenManager::draw(DM_All);
+    if (!fill)
+        glDisable(GL_SCISSOR_TEST);
     if (soundUpdate)
         soundUpdate(seconds);
 

@@ -215,6 +215,38 @@ TEST_F(FrameLoopTest, DrawingsAtDepthZeroShowAndTheCaptureRunsTopDown)
     EXPECT_EQ(mShell->controller->getCurScreenShot(), nullptr) << "a memory warning drops the capture";
 }
 
+// A frame left unfilled runs as any other, update, draw calls, sound and
+// present, but neither its clear nor its drawing reaches a pixel.
+TEST_F(FrameLoopTest, AnUnfilledFrameRunsWholeAndLeavesThePixelsAsTheyWere)
+{
+    std::vector<uint64_t> asked;
+    mShell->controller->fillsFrame = [&](uint64_t frame) {
+        asked.push_back(frame);
+        return frame % 2 == 1;
+    };
+    const uint64_t first = mShell->controller->framesDrawn();
+    ASSERT_EQ(first % 2, 0u);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    mJournal.clear();
+
+    auto pixel = [](int x, int y) {
+        Rgba p;
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
+        return p;
+    };
+    mShell->runLoop.tick();
+    EXPECT_EQ(mJournal, (Journal{"update", "draw", "sound", "present"})) << "the probe found the blue, not a clear";
+    EXPECT_EQ(pixel(10, 470), (Rgba{0, 0, 255, 255})) << "the red half is not drawn";
+    EXPECT_EQ(pixel(10, 10), (Rgba{0, 0, 255, 255})) << "nor the clear";
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+
+    mShell->runLoop.tick();
+    EXPECT_EQ(pixel(10, 470), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(10, 10), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(asked, (std::vector<uint64_t>{first, first + 1}));
+}
+
 TEST_F(FrameLoopTest, TheDisplayLinkRunsAtTheFrameIntervalAndOnlyAfterStartUp)
 {
     OndrelViewController& controller = *mShell->controller;

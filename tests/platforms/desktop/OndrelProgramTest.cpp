@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,32 @@ TEST_F(OndrelProgramTest, HeadlessRunWritesAScreenshotOfTheLastFrameAtTheDevices
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(pngSize(shot), c.size);
     }
+}
+
+// Filling one frame in a thousand changes nothing the run does: a scripted
+// screenshot and the last frame's come out as every frame filled makes them.
+TEST_F(OndrelProgramTest, FillingFewFramesStillFillsTheScreenshots)
+{
+    std::map<std::string, std::string> images[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string tag = run == 0 ? "all" : "few";
+        const fs::path script = mData / (tag + ".txt");
+        std::ofstream(script) << "points 320 480\n50 screenshot " << (mData / (tag + "-50.png")).string() << "\n";
+        ProgramRun result =
+            runProgram("--headless --fixed-step --frames 120 --device phone --script " + script.string() +
+                       " --screenshot " + (mData / (tag + "-last.png")).string() + " --data-dir " +
+                       (mData / tag).string() + (run == 0 ? "" : " --fill-every 1000"));
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        for (const char* shot : {"-50.png", "-last.png"})
+        {
+            std::ifstream in(mData / (tag + shot), std::ios::binary);
+            images[run][shot] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_FALSE(images[run][shot].empty()) << tag << shot;
+        }
+    }
+    EXPECT_TRUE(images[0] == images[1]) << "the screenshots differ";
+    EXPECT_NE(images[0]["-50.png"], images[0]["-last.png"]) << "the title moves on between the two";
 }
 
 TEST_F(OndrelProgramTest, RecordingAScriptedRunWritesTheSameScriptBack)

@@ -64,8 +64,9 @@ TEST(CommandLine, ReadsEveryOptionInBothForms)
 
 TEST(CommandLine, ReadsTheRunOptions)
 {
-    CommandLineResult result = parse({"--frames", "120", "--fixed-step", "--screenshot=shot.png", "--script", "in.txt",
-                                      "--record", "out.txt", "--open-links", "--level=levels/basin.png"});
+    CommandLineResult result =
+        parse({"--frames", "120", "--fixed-step", "--screenshot=shot.png", "--script", "in.txt", "--record", "out.txt",
+               "--open-links", "--level=levels/basin.png", "--fill-every", "8"});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.options.frames, 120);
     EXPECT_TRUE(result.options.fixedStep);
@@ -74,12 +75,14 @@ TEST(CommandLine, ReadsTheRunOptions)
     EXPECT_EQ(result.options.record, "out.txt");
     EXPECT_TRUE(result.options.openLinks);
     EXPECT_EQ(result.options.level, "levels/basin.png");
+    EXPECT_EQ(result.options.fillEvery, 8);
 
     CommandLineResult plain = parse({});
     EXPECT_EQ(plain.options.frames, 0) << "no limit";
     EXPECT_FALSE(plain.options.fixedStep);
     EXPECT_FALSE(plain.options.openLinks);
     EXPECT_TRUE(plain.options.level.empty()) << "the title";
+    EXPECT_EQ(plain.options.fillEvery, 1) << "every frame filled";
 }
 
 TEST(CommandLine, OptionsWinOverTheEnvironment)
@@ -128,6 +131,8 @@ TEST(CommandLine, MistakesAreErrorsWithAHint)
         {{"--frames", "12abc"}, {}, {"'--frames' needs a whole number"}},
         {{"--frames", "99999999999"}, {}, {"'--frames' needs a whole number"}},
         {{"--screenshot"}, {}, {"'--screenshot' needs a FILE"}},
+        {{"--fill-every", "0"}, {}, {"'--fill-every' needs a whole number of frames from 1 up, not '0'"}},
+        {{"--fill-every=x"}, {}, {"'--fill-every' needs a whole number"}},
         {{"--fixed-step=1"}, {}, {"'--fixed-step' takes no value"}},
         {{"--frame", "3"}, {}, {"did you mean '--frames'?"}},
         {{"--device", "nokia"}, {}, {"unknown device 'nokia'", "tablet-hd", "phone-hd"}},
@@ -163,7 +168,7 @@ TEST(CommandLine, HelpListsEveryOptionAndDevice)
     std::string help = commandLineHelp("ondrel", "A game.");
     for (const char* option : {"--help", "--version", "--verbose", "--device NAME", "--headless", "--content DIR",
                                "--data-dir DIR", "KESTOVAR_DEVICE", "--frames N", "--fixed-step", "--screenshot FILE",
-                               "--script FILE", "--record FILE", "--level FILE", "--open-links"})
+                               "--script FILE", "--record FILE", "--level FILE", "--open-links", "--fill-every N"})
     {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

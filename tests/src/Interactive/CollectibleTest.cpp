@@ -88,8 +88,6 @@ protected:
     CollectedProbe* mProbe = nullptr;
 };
 
-} // namespace
-
 TEST_F(CollectibleTest, AnItemFoundBeforeIsAGhostByThePlayerDatabase)
 {
     struct Case
@@ -226,3 +224,5 @@ TEST_F(CollectibleTest, AChallengeLevelHidesNoCollectibles)
     EXPECT_EQ(item->mType, IOT_COLLECTIBLE);
     delete item;
 }
+
+} // namespace

@@ -82,20 +82,6 @@ protected:
     std::unique_ptr<World> mWorld;
 };
 
-// A level of soil with air above and a rock floor.
-std::string soilLevel(int width, int height)
-{
-    std::string map;
-    for (int y = 0; y < height; ++y)
-    {
-        const char c = y < 3 ? '.' : (y < height - 2 ? '#' : 'R');
-        map += std::string(size_t(width), c) + "\n";
-    }
-    return map;
-}
-
-} // namespace
-
 // --- Bombs --------------------------------------------------------------------------------
 
 TEST_F(DevicesTest, ABombLitByFluidReportsLitExplodedFinishedAndSetsOffItsNeighbour)
@@ -571,3 +557,5 @@ TEST(FluidConverterIcons, MudShowsTheWetIconOnlyAtDrynessZero)
             << c.type << " " << c.dryness;
     }
 }
+
+} // namespace

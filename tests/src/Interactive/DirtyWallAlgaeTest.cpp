@@ -20,15 +20,6 @@ namespace
 
 using namespace WorldTest;
 
-// Counts the records a kind sends, keeping copies of them.
-template <class Record>
-class RecordProbe : public Kestovar::Callback
-{
-public:
-    void invoke(void* params) override { records.push_back(*static_cast<const Record*>(params)); }
-    std::vector<Record> records;
-};
-
 class DevicesLevelTest : public LevelFixture
 {
 protected:
@@ -52,8 +43,6 @@ ObjectEntry wallAt(const char* cell)
 {
     return {"wall", cell, {{"Type", "dirtywall"}, {"Filename", "/Objects/dirty_wall.hs"}}};
 }
-
-} // namespace
 
 TEST_F(DevicesLevelTest, OnlyWaterContaminatedWaterAndLavaStartAWallDissolving)
 {
@@ -336,3 +325,5 @@ TEST_F(DevicesLevelTest, TheChompMarkerEatsTheFirstAlgaeHiderOnly)
     EXPECT_NE(find<AlgaeHider>(*mWorld, "second"), nullptr);
     EXPECT_EQ(effectsWithTexture(*mWorld, 30, 30), 5);
 }
+
+} // namespace

@@ -80,8 +80,6 @@ protected:
     Kestovar::SpriteBatch mBatch;
 };
 
-} // namespace
-
 TEST_F(GoalItemDrawingTest, TheWaterFillRisesWithTheParticlesTaken)
 {
     mSeed.reset(new StarSeed(Vector2::Zero, 0.0f, Vector2::One));
@@ -128,3 +126,5 @@ TEST_F(GoalItemDrawingTest, TheWaterFillRisesWithTheParticlesTaken)
         previous = wet;
     }
 }
+
+} // namespace

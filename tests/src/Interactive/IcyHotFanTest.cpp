@@ -19,14 +19,6 @@ namespace
 
 using namespace WorldTest;
 
-template <class Record>
-class RecordProbe : public Kestovar::Callback
-{
-public:
-    void invoke(void* params) override { records.push_back(*static_cast<const Record*>(params)); }
-    std::vector<Record> records;
-};
-
 class IcyHotFanTest : public LevelFixture
 {
 protected:
@@ -39,8 +31,6 @@ ObjectEntry icicleAt(const char* cell, std::vector<std::pair<std::string, std::s
     entry.mProperties.insert(entry.mProperties.end(), extra.begin(), extra.end());
     return entry;
 }
-
-} // namespace
 
 TEST_F(IcyHotFanTest, SteamTouchingAnIcicleDripsBackAsWaterOncePerSecond)
 {
@@ -409,3 +399,5 @@ TEST_F(IcyHotFanTest, SpriteIndexesBeyondTheSpritesAreDroppedNotFollowed)
     }
     EXPECT_TRUE(fan->mFanOn);
 }
+
+} // namespace

@@ -82,8 +82,6 @@ protected:
     Vector2 mBelow;
 };
 
-} // namespace
-
 TEST_F(MysteryCaveDrawingTest, TheRockPictureHidesTheOpenedCaveUntilFluidReachesIt)
 {
     loadCave();
@@ -140,3 +138,5 @@ TEST_F(MysteryCaveDrawingTest, TheRockPictureHidesTheOpenedCaveUntilFluidReaches
     image = frame(covered);
     EXPECT_TRUE(near(at(image, mBelow), hole, 2)) << at(image, mBelow) << " " << hole;
 }
+
+} // namespace

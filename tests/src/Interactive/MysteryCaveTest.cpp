@@ -75,8 +75,6 @@ protected:
     std::unique_ptr<World> mWorld;
 };
 
-} // namespace
-
 TEST_F(MysteryCaveTest, CavesSnapToACellCornerAndShareOneRockRectangle)
 {
     mWorld = loadWith(rockLevel(), objectsFile({caveAt("a", "8,10"), caveAt("b", "22,20")}));
@@ -298,3 +296,5 @@ TEST_F(MysteryCaveTest, AMysterySpoutsRevealLeavesForTheVariantOnceTheStepIsOver
     Kestovar::ScreenManager::removeScreenLoader(loader);
     GameSettings::currentLevelName = savedName;
 }
+
+} // namespace

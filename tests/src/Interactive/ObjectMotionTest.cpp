@@ -12,9 +12,6 @@ namespace
 
 using namespace ObjectTest;
 
-constexpr float DT = 1.0f / 60.0f;
-constexpr float PI = 3.14159265f;
-
 void run(InteractiveObject& object, float seconds)
 {
     for (int i = 0; i < int(std::lround(seconds / DT)); ++i)

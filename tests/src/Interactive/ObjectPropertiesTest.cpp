@@ -10,8 +10,6 @@ namespace
 
 using namespace ObjectTest;
 
-constexpr float DEG = 0.017453292f;
-
 class ObjectPropertiesTest : public Kestovar::Testing::QuietLogs
 {
 protected:

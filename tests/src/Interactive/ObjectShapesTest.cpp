@@ -14,8 +14,6 @@ namespace
 
 using namespace ObjectTest;
 
-constexpr float PI = 3.14159265f;
-
 const std::vector<Vector2> kUnitSquare{Vector2(0, 0), Vector2(0, 1), Vector2(1, 1), Vector2(1, 0)};
 
 // An object at `position` with the given local polygons.

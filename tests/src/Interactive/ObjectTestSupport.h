@@ -34,6 +34,10 @@ using Kestovar::PropertyList;
 using Kestovar::SharedPtr;
 using Kestovar::Vector2;
 
+constexpr float PI = 3.14159265f;
+constexpr float DEG = 0.017453292f; // one degree in radians
+constexpr float DT = 1.0f / 60.0f;  // one frame
+
 class LambdaCallback : public Kestovar::Callback
 {
 public:

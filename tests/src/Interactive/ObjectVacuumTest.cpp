@@ -14,9 +14,6 @@ namespace
 
 using namespace ObjectTest;
 
-constexpr float DEG = 0.017453292f;
-constexpr float DT = 1.0f / 60.0f;
-
 // An object with a unit square and a vacuum built from `keys`.
 std::unique_ptr<InteractiveObject> vacuum(const PropertyList& keys, const Vector2& position = Vector2::Zero)
 {

@@ -66,8 +66,6 @@ private:
     };
 };
 
-} // namespace
-
 TEST_F(SpoutGoalItemTest, AnEndlessSpoutEmitsItsRatePerSecond)
 {
     for (const int rate : {30, 1, 7})
@@ -276,3 +274,5 @@ TEST_F(SpoutGoalItemTest, AGoalItemDiesOfAnotherFluid)
         EXPECT_TRUE(item->mWorldShapes.empty());
     }
 }
+
+} // namespace

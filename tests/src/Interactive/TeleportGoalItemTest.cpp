@@ -38,23 +38,9 @@ private:
     std::function<void(const StarSeedCallbackParameters&)> mRecord;
 };
 
-// Soil with air above and a rock floor.
-std::string soilLevel(int width, int height)
-{
-    std::string map;
-    for (int y = 0; y < height; ++y)
-    {
-        const char c = y < 3 ? '.' : (y < height - 2 ? '#' : 'R');
-        map += std::string(size_t(width), c) + "\n";
-    }
-    return map;
-}
-
 class TeleportGoalItemTest : public LevelFixture
 {
 };
-
-} // namespace
 
 TEST_F(TeleportGoalItemTest, StopsMergedFromTheLevelFileRunInOrderByJumpsAndGlides)
 {
@@ -185,3 +171,5 @@ TEST_F(TeleportGoalItemTest, StopsMergedFromTheLevelFileRunInOrderByJumpsAndGlid
     // The glide cut its way through the soil.
     EXPECT_EQ(world->getMaterialForPosition((stops[1] + stops[2]) * 0.5f), MT_EMPTY);
 }
+
+} // namespace

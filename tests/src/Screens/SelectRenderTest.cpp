@@ -18,7 +18,7 @@ using namespace Kestovar::Testing;
 namespace
 {
 
-const char* const kRows =
+const char* const kRenderRows =
     "INSERT INTO LevelPackInfo (ID, PackName, Unlocked, HasPlayed, StarsRequired, PackType, PackIcon, Storyline, "
     "TileTexture) VALUES (1, 'LP_A', 1, 1, 0, 0, 'pack_icon_one', 0, 'pack_tile_one'),"
     " (2, 'LP_B', 0, 0, 30, 0, 'pack_icon_two', 0, 'pack_tile_two');"
@@ -36,7 +36,7 @@ Testing::Rgba at(const Testing::PixelImage& image, const Widget* w, Vector2 offs
 
 TEST_F(SelectRenderTest, TheLevelSelectShowsOpenLevelsInBlueAndLockedOnesGrey)
 {
-    useRows(kRows);
+    useRows(kRenderRows);
     GameSettings::currentLevelPackName = "LP_A";
     GameSettings::currentLevelPackIndex = 0;
     open(ST_LevelSelect);
@@ -59,7 +59,7 @@ TEST_F(SelectRenderTest, TheLevelSelectShowsOpenLevelsInBlueAndLockedOnesGrey)
 
 TEST_F(SelectRenderTest, ThePackSelectShowsTheCurrentPacksIconAndALockOnALockedPack)
 {
-    useRows(kRows);
+    useRows(kRenderRows);
     open(ST_WorldSelect);
     auto* screen = topAs<Screen_WorldSelect>();
     ASSERT_NE(screen, nullptr);
