@@ -66,7 +66,9 @@ and spoils the goal; leave it sealed.""",
     pool_on_soil(level, pool=(24, 60, 44, 55), soil=(56, 80))
     level.fill(22, 62, 36, 74, "p")
     level.goal((50, 107)).star((50, 86)).star((50, 94)).star((50, 100))
-    level.dig(60, (50, 81), (50, 57))
+    # A cell left of the goal items' column, as in one_02: under the column
+    # itself the stream brushed one, which then filled late after the win.
+    level.dig(60, (49, 81), (49, 57))
     level.frames = 600
     out.append(level)
 

@@ -144,9 +144,9 @@ def replay(args, name, shift):
             out.write(script)
         data = os.path.join(folder, "data")
         os.mkdir(data)
-        command = [args.ondrel, "--device", "phone", "--headless", "--fixed-step", "--content", args.content,
-                   "--data-dir", data, "--level", os.path.join(args.content, "Levels", name + ".png"),
-                   "--script", path]
+        command = [args.ondrel, "--device", "phone", "--headless", "--fixed-step"] + args.fill + [
+            "--content", args.content, "--data-dir", data, "--level",
+            os.path.join(args.content, "Levels", name + ".png"), "--script", path]
         environment = dict(os.environ)
         if args.jobs > 1:
             # Side by side runs: one rasterizer thread each instead of a
@@ -227,6 +227,11 @@ def main():
             expected[name] = recorded_outcome(source.read())
     if not os.access(args.ondrel, os.X_OK):
         parser.error("no program at %s (build the ondrel target, or name it with --ondrel)" % args.ondrel)
+    # Only the outcome counts: like the "levels" tests, let the program fill
+    # the pixels of one frame a second where it can (older builds cannot).
+    usage = subprocess.run([args.ondrel, "--help"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                           errors="replace").stdout
+    args.fill = ["--fill-every", "60"] if "--fill-every" in usage else []
 
     jobs = [(name, shift) for name in names for shift in args.shifts]
     runs = collections.defaultdict(list)
