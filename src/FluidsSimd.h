@@ -163,6 +163,17 @@ inline void scatterAddTwo(float* p, const int* index, Floats x, Floats y)
 #endif
 }
 
+// Fluids::fastSqrt on four lanes (the shift of a signed lane is arithmetic).
+inline Floats fastSqrt(Floats x)
+{
+    Ints bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = ((bits - 0x3f800000) >> 1) + 0x3f800000;
+    Floats result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
 // Fluids::fastSqrt of one value, worked out where the value already is (the
 // float registers): moving it to the integer ones and back would add to the
 // latency of a loop that waits for each result.
@@ -173,24 +184,8 @@ inline float fastSqrtInPlace(float x)
     const __m128i one = _mm_set1_epi32(0x3f800000);
     return _mm_cvtss_f32(_mm_castsi128_ps(_mm_add_epi32(_mm_srai_epi32(_mm_sub_epi32(bits, one), 1), one)));
 #else
-    int32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = ((bits - 0x3f800000) >> 1) + 0x3f800000;
-    float result;
-    std::memcpy(&result, &bits, sizeof result);
-    return result;
+    return fastSqrt(Floats{} + x)[0];
 #endif
-}
-
-// Fluids::fastSqrt on four lanes (the shift of a signed lane is arithmetic).
-inline Floats fastSqrt(Floats x)
-{
-    Ints bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    bits = ((bits - 0x3f800000) >> 1) + 0x3f800000;
-    Floats result;
-    std::memcpy(&result, &bits, sizeof result);
-    return result;
 }
 
 } // namespace Ondrel::FluidsSimd
