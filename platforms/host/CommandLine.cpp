@@ -34,6 +34,8 @@ constexpr OptionSpec kOptions[] = {
     {"--record", "FILE", "write this run's input events to FILE (as --script reads them)"},
     {"--level", "FILE", "play the level image FILE at once (in a folder named Levels, objects in its .xml)"},
     {"--open-links", nullptr, "open outside links in the browser"},
+    {"--screen", "ID", "push the screen ID once the title menu is up (development)"},
+    {"--screen-prop", "KEY=VALUE", "a property for --screen's screen; may repeat"},
 };
 
 // A whole number from 1 to a billion, or 0 when the text is anything else.
@@ -264,6 +266,33 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
         {
             options.openLinks = true;
         }
+        else if (name == "--screen")
+        {
+            options.screen = positiveCount(value);
+            if (options.screen == 0)
+            {
+                result.error = "option '--screen' needs a screen id from 1 up, not '" + std::string(value) + "'; " +
+                               helpHint(program);
+                return result;
+            }
+        }
+        else if (name == "--screen-prop")
+        {
+            const size_t equals = value.find('=');
+            if (equals == std::string_view::npos || equals == 0)
+            {
+                result.error =
+                    "option '--screen-prop' needs KEY=VALUE, not '" + std::string(value) + "'; " + helpHint(program);
+                return result;
+            }
+            options.screenProps.emplace_back(std::string(value.substr(0, equals)),
+                                             std::string(value.substr(equals + 1)));
+        }
+    }
+    if (!options.screenProps.empty() && options.screen == 0)
+    {
+        result.error = "option '--screen-prop' needs a '--screen ID' to go with; " + helpHint(program);
+        return result;
     }
 
     if (!options.device)
@@ -321,6 +350,12 @@ std::string commandLineHelp(std::string_view program, std::string_view summary)
         if (option.valueName)
         {
             left += std::string(" ") + option.valueName;
+        }
+        if (left.size() > 18)
+        {
+            // A long name takes a line of its own, so the help texts stay in one column.
+            text += "  " + left + "\n";
+            left.clear();
         }
         std::snprintf(line, sizeof line, "  %-18s %s\n", left.c_str(), option.help);
         text += line;

@@ -25,6 +25,12 @@
 //                       form --script reads
 //   --level FILE        play the level image FILE at once (the main game)
 //   --open-links        open outside links in the desktop's browser
+//   --screen ID         push the screen ID once the title menu is up (for
+//                       screens no menu reaches yet)
+//   --screen-prop KEY=VALUE
+//                       one entry of the property list --screen pushes with;
+//                       may repeat (the value is text, read as the screen's
+//                       keys need)
 //
 // Options with a value take it as the next argument or after '='. Options
 // win over the environment.
@@ -36,6 +42,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Kestovar::Host
 {
@@ -57,6 +65,8 @@ struct HostOptions
     std::filesystem::path record;     // empty: none
     std::filesystem::path level;      // empty: start at the title
     bool openLinks = false;
+    int screen = 0;                                               // 0: none
+    std::vector<std::pair<std::string, std::string>> screenProps; // in command-line order
 };
 
 struct CommandLineResult

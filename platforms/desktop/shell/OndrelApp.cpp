@@ -319,6 +319,8 @@ int OndrelApp::run()
     context.preferredLanguages = Host::preferredLanguages();
     context.verboseLogging = mOptions.verbose;
     context.levelFile = mOptions.level.string();
+    context.startScreen = static_cast<unsigned int>(mOptions.screen);
+    context.startScreenProperties = mOptions.screenProps;
 
     EAGLView view(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight), device.screenScale);
     view.setContext(graphics.get());

@@ -83,6 +83,10 @@ struct ShellContext
     std::vector<std::string> preferredLanguages; // most wanted first
     bool verboseLogging = false;                 // keep every log line (--verbose)
     std::string levelFile;                       // a level image to play at once (--level), or empty
+    // A screen to push once the title menu is up (--screen), 0 for none, and
+    // the property list it is pushed with (--screen-prop), as text values.
+    unsigned int startScreen = 0;
+    std::vector<std::pair<std::string, std::string>> startScreenProperties;
 };
 
 class OndrelViewController
@@ -108,6 +112,9 @@ public:
     void initializeGame();
     // Opens the level image named on the command line in the play screen.
     void playLevelFile(const std::string& file);
+    // Pushes the --screen screen over the title menu once the menu is up and
+    // no screen change is under way; once in a run.
+    void pushStartScreenWhenReady();
     void setPlatformConstants();
     void initLocalization();
     void loadLocalizationScript();
@@ -252,6 +259,7 @@ private:
     int mCurrentScreenName = 0;
     bool mICloudAvailable = false;
     bool mGameHasLoaded = false;
+    bool mStartScreenPushed = false;
     std::string mDeviceToken;
     bool mZorritGameActive = false;
     bool mDownloadsSetUp = false;

@@ -8,6 +8,7 @@
 #include "Graphics/Textures/TextureManager.h"
 #include "Screens/GameScreen.h"
 #include "Screens/ScreenManager.h"
+#include "Screens/ScreenTypes.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 
@@ -108,6 +109,7 @@ void OndrelViewController::drawFrame()
 
     if (beforeFrame)
         beforeFrame(mFramesDrawn);
+    pushStartScreenWhenReady();
     ScreenManager::update(seconds);
 
     if (mWantsToShowAd && (!notificationOverlayIdle || notificationOverlayIdle()))
@@ -136,6 +138,22 @@ void OndrelViewController::drawFrame()
     if (mView)
         mView->presentFramebuffer();
     ++mFramesDrawn;
+}
+
+void OndrelViewController::pushStartScreenWhenReady()
+{
+    if (mContext.startScreen == 0 || mStartScreenPushed || !mGameHasLoaded)
+        return;
+    GameScreen* top = ScreenManager::peekTop();
+    if (!top || top->mName != ST_TitleMenu || ScreenManager::isTransitioning() || !ScreenManager::mPrepList.empty())
+        return;
+    mStartScreenPushed = true;
+    PropertyList properties;
+    for (const auto& [key, value] : mContext.startScreenProperties)
+        properties.setValueForKey(key, Property(value));
+    Logger::printf(kChannel, Logger::Info, "Pushing screen %u from the command line\n", mContext.startScreen);
+    ScreenManager::pushScreen(mContext.startScreen, properties);
+    ScreenManager::commitScreenChanges();
 }
 
 // ---------------------------------------------------------------- input and system events

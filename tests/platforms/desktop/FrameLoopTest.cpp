@@ -10,6 +10,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
+#include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 
@@ -54,6 +55,7 @@ public:
     ProbeScreen(unsigned int name, Journal& journal) : GameScreen(name), mJournal(journal) {}
     void enter() override {}
     void exit() override {}
+    void loadPropertyList(const PropertyList& properties) override { mProperties = properties; }
     void update(float seconds, bool) override
     {
         mSteps.push_back(seconds);
@@ -82,6 +84,7 @@ public:
 
     Journal& mJournal;
     std::vector<float> mSteps;
+    PropertyList mProperties;
 };
 
 class ProbeLoader : public Callback
@@ -91,7 +94,7 @@ public:
     void invoke(void* data) override
     {
         auto* request = static_cast<ScreenLoadRequest*>(data);
-        if (request->name == 1 || request->name == 3)
+        if (request->name == 1 || request->name == 3 || request->name == 15)
             request->screen = new ProbeScreen(request->name, mJournal);
         else if (request->name == 6)
             request->screen = new Kestovar::Testing::RecordingScreen(request->name, mPauseJournal);
@@ -126,11 +129,11 @@ protected:
         HeadlessGLTest::TearDown();
     }
 
-    void makeShell(const char* device)
+    void makeShell(const char* device, const std::function<void(ShellContext&)>& configure = {})
     {
         mShell.reset();
         Kestovar::Testing::resetScreenManager();
-        mShell = std::make_unique<ShellHarness>(device, mView.get());
+        mShell = std::make_unique<ShellHarness>(device, mView.get(), configure);
         mLoader = new ProbeLoader(mJournal);
         ScreenManager::addScreenLoader(SharedPtr<Callback>(mLoader), 50);
         mShell->controller->soundUpdate = [this](float seconds) {
@@ -193,6 +196,33 @@ TEST_F(FrameLoopTest, StartUpPushesTheTitleScreenThenFramesUpdateClearDrawSoundA
     EXPECT_FLOAT_EQ(top()->mSteps[1], 0.06666667f);
     EXPECT_NEAR(top()->mSteps[2], 1.0f / 60.0f, 1e-6f);
     EXPECT_EQ(mSoundSteps, (std::vector<float>{top()->mSteps[1], top()->mSteps[2]}));
+}
+
+// The command line's screen waits for the title menu's boot (message 41),
+// then comes over the menu with its properties, once.
+TEST_F(FrameLoopTest, TheCommandLineScreenComesOverTheTitleOnceTheMenuHasLoaded)
+{
+    makeShell("phone", [](ShellContext& context) {
+        context.startScreen = 15;
+        context.startScreenProperties = {{"PuppetShowFile", "/PuppetShows/a.ps"}, {"PackIndex", "-1"}};
+    });
+    mShell->runLoop.tick();
+    mShell->runLoop.tick();
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->mName, 3u) << "the menu is still booting";
+
+    BroadcastManager::getInstancePtr()->messageTx(Message(16, 41));
+    mShell->runLoop.tick();
+    ASSERT_EQ(ScreenManager::mScreenStack.size(), 2u);
+    EXPECT_EQ(top()->mName, 15u);
+    EXPECT_EQ(top()->mProperties["PuppetShowFile"].asString(), "/PuppetShows/a.ps");
+    EXPECT_EQ(top()->mProperties["PackIndex"].asInt(), -1) << "text values read as the screen's keys need";
+
+    ScreenManager::popScreen(false);
+    ScreenManager::commitScreenChanges();
+    for (int i = 0; i < 3; ++i)
+        mShell->runLoop.tick();
+    EXPECT_EQ(top()->mName, 3u) << "pushed once in a run";
 }
 
 TEST_F(FrameLoopTest, DrawingsAtDepthZeroShowAndTheCaptureRunsTopDown)

@@ -111,7 +111,7 @@ Host::ServicesOptions servicesOptions(const std::string& library)
 
 } // namespace
 
-ShellHarness::ShellHarness(const char* deviceName, EAGLView* view)
+ShellHarness::ShellHarness(const char* deviceName, EAGLView* view, const std::function<void(ShellContext&)>& configure)
     : device(*Host::findDevice(deviceName)), mContent(root.file("Content")), mLibrary(root.file("Library"))
 {
     std::filesystem::create_directories(mContent);
@@ -137,6 +137,8 @@ ShellHarness::ShellHarness(const char* deviceName, EAGLView* view)
     context.appInfo.buildDate = "May 4 2012";
     context.appInfo.buildInfo = "test build";
     context.preferredLanguages = {"en"};
+    if (configure)
+        configure(context);
     controller = std::make_unique<OndrelViewController>(context, view);
     delegate = std::make_unique<OndrelAppDelegate>(controller.get());
 }

@@ -17,6 +17,7 @@
 
 #include "support/host/TempFolder.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +58,9 @@ class ShellHarness
 {
 public:
     // `view` (not owned) may be null: the controller then draws nothing.
-    explicit ShellHarness(const char* deviceName = "phone", EAGLView* view = nullptr);
+    // `configure`, when given, adjusts the context before the controller is made.
+    explicit ShellHarness(const char* deviceName = "phone", EAGLView* view = nullptr,
+                          const std::function<void(ShellContext&)>& configure = {});
     ~ShellHarness();
 
     // The phone's start: controller loaded, launch, view appears, active.

@@ -83,6 +83,21 @@ TEST(CommandLine, ReadsTheRunOptions)
     EXPECT_FALSE(plain.options.openLinks);
     EXPECT_TRUE(plain.options.level.empty()) << "the title";
     EXPECT_EQ(plain.options.fillEvery, 1) << "every frame filled";
+    EXPECT_EQ(plain.options.screen, 0) << "no screen pushed";
+    EXPECT_TRUE(plain.options.screenProps.empty());
+}
+
+TEST(CommandLine, ScreenTakesItsPropertiesInOrder)
+{
+    CommandLineResult result =
+        parse({"--screen-prop", "PuppetShowFile=/PuppetShows/intro_01.ps", "--screen", "15",
+               "--screen-prop=IsMystery=", "--screen-prop", "Title=a=b", "--screen-prop", "PackIndex=-1"});
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.options.screen, 15);
+    using Entry = std::pair<std::string, std::string>;
+    const std::vector<Entry> expected = {
+        {"PuppetShowFile", "/PuppetShows/intro_01.ps"}, {"IsMystery", ""}, {"Title", "a=b"}, {"PackIndex", "-1"}};
+    EXPECT_EQ(result.options.screenProps, expected) << "the first '=' splits; an empty value is a value";
 }
 
 TEST(CommandLine, OptionsWinOverTheEnvironment)
@@ -134,6 +149,11 @@ TEST(CommandLine, MistakesAreErrorsWithAHint)
         {{"--fill-every", "0"}, {}, {"'--fill-every' needs a whole number of frames from 1 up, not '0'"}},
         {{"--fill-every=x"}, {}, {"'--fill-every' needs a whole number"}},
         {{"--fixed-step=1"}, {}, {"'--fixed-step' takes no value"}},
+        {{"--screen", "0"}, {}, {"'--screen' needs a screen id from 1 up, not '0'"}},
+        {{"--screen", "title"}, {}, {"'--screen' needs a screen id"}},
+        {{"--screen", "15", "--screen-prop", "NoValue"}, {}, {"'--screen-prop' needs KEY=VALUE, not 'NoValue'"}},
+        {{"--screen", "15", "--screen-prop", "=1"}, {}, {"'--screen-prop' needs KEY=VALUE"}},
+        {{"--screen-prop", "A=1"}, {}, {"'--screen-prop' needs a '--screen ID'"}},
         {{"--frame", "3"}, {}, {"did you mean '--frames'?"}},
         {{"--device", "nokia"}, {}, {"unknown device 'nokia'", "tablet-hd", "phone-hd"}},
         {{}, {{"KESTOVAR_DEVICE", "nokia"}}, {"unknown device 'nokia' in KESTOVAR_DEVICE"}},
@@ -166,9 +186,10 @@ TEST(CommandLine, ArgvFormSkipsTheProgramPath)
 TEST(CommandLine, HelpListsEveryOptionAndDevice)
 {
     std::string help = commandLineHelp("ondrel", "A game.");
-    for (const char* option : {"--help", "--version", "--verbose", "--device NAME", "--headless", "--content DIR",
-                               "--data-dir DIR", "KESTOVAR_DEVICE", "--frames N", "--fixed-step", "--screenshot FILE",
-                               "--script FILE", "--record FILE", "--level FILE", "--open-links", "--fill-every N"})
+    for (const char* option :
+         {"--help", "--version", "--verbose", "--device NAME", "--headless", "--content DIR", "--data-dir DIR",
+          "KESTOVAR_DEVICE", "--frames N", "--fixed-step", "--screenshot FILE", "--script FILE", "--record FILE",
+          "--level FILE", "--open-links", "--fill-every N", "--screen ID", "--screen-prop KEY=VALUE"})
     {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
