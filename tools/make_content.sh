@@ -6,7 +6,8 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-cmake --build "$BUILD" --target fontgen spritegen curvepack uigen selectgen titlegen levelgen worldgen >/dev/null
+cmake --build "$BUILD" --target fontgen spritegen curvepack uigen selectgen titlegen levelgen worldgen cutscenegen \
+  >/dev/null
 
 DEJAVU=/usr/share/fonts/truetype/dejavu
 FONTGEN="$BUILD/tools/fontgen/fontgen"
@@ -29,6 +30,9 @@ mkdir -p "$ROOT/content/Fonts"
 mkdir -p "$ROOT/content/Textures" "$ROOT/content/Fonts"
 "$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" --fonts "$ROOT/content/Fonts" >/dev/null
 "$BUILD/tools/selectgen/selectgen" --content "$ROOT/content" >/dev/null
+
+# The mystery show's curtain, box and duck parts.
+"$BUILD/tools/cutscenegen/cutscenegen" --content "$ROOT/content" >/dev/null
 
 # The title screen's textures, logo, menu characters and TV clips.
 mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"

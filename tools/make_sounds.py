@@ -282,6 +282,19 @@ def menu_sounds():
     write("chest.wav", mix(tone(0.3, 200, 120, 0.35, harmonics=(1.0, 0.5, 0.3)), arpeggio((E5, G5, C6), 0.1, 0.25, 0.5)))
 
 
+def mystery_show_sounds():
+    """The mystery show: the duck's entrance and exit, the curtain and the box."""
+    write("Duckies/DANI003.wav", arpeggio((C5, E5, G5), 0.07, 0.3, 0.4))  # the duck comes in
+    write("Duckies/DANI019.wav", arpeggio((G5, E5, C5), 0.07, 0.3, 0.4))  # and takes its leave
+    write("Duckies/DANI006.wav", filtered_noise(0.4, 0.3, low=0.7, high=0.2, seed=90, decay=5, release=0.1))  # roll
+    write("Duckies/DANI007.wav", filtered_noise(0.6, 0.35, low=0.5, high=0.3, seed=91, decay=3, release=0.2))  # opens
+    write("Duckies/DANI008.wav", filtered_noise(0.5, 0.35, low=0.65, high=0.3, seed=92, decay=4, release=0.15))
+    write("Duckies/DANI011.wav", mix(tone(0.25, 300, 500, 0.3, harmonics=(1.0, 0.4)), arpeggio((E5, A5), 0.08, 0.2)))
+    write("Duckies/DANI012.wav", mix(tone(0.3, 160, 110, 0.35), filtered_noise(0.3, 0.2, low=0.8, seed=93, decay=8)))
+    write("Duckies/DANI013.wav", mix(tone(0.15, 120, 70, 0.4), filtered_noise(0.2, 0.25, low=0.85, seed=94, decay=14)))
+    write("mystery_box_slide.wav", loopable(filtered_noise(0.8, 0.3, low=0.75, high=0.1, seed=95)))
+
+
 def jingles():
     """The level results' short tunes, and the mystery pack's."""
     write("Music/result_0.wav", melody([(C5, 1), (E5, 1), (G5, 1), (C6, 3)], 0.15), bits=8)
@@ -310,6 +323,7 @@ def main():
     write("Music/level_loop.wav", melody([(A4, 1), (0, 1), (E5, 1), (D5, 1), (C5, 2), (A4, 2)], 0.25), bits=8)
     world_sounds()
     menu_sounds()
+    mystery_show_sounds()
     jingles()
 
 

@@ -3,6 +3,7 @@
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_AgeSelectPopup.h"
+#include "Screens/Screen_ComicStrip.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
@@ -10,7 +11,9 @@
 #include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_MysteryShow.h"
 #include "Screens/Screen_Popup.h"
+#include "Screens/Screen_PuppetShow.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
@@ -47,10 +50,10 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_Editor, "Screen_Editor", nullptr},
     {ST_EditorObjectSelect, "Screen_EditorObjectSelect", nullptr},
     {ST_EditorObjectEditor, "Screen_EditorObjectEditor", nullptr},
-    {ST_ComicStrip, "Screen_ComicStrip", nullptr},
+    {ST_ComicStrip, "Screen_ComicStrip", make<Screen_ComicStrip>},
     {ST_Dialogue, "Screen_Dialogue", make<Screen_Dialogue>},
     {ST_Collectibles, "Screen_Collectibles", nullptr},
-    {ST_PuppetShow, "Screen_PuppetShow", nullptr},
+    {ST_PuppetShow, "Screen_PuppetShow", make<Screen_PuppetShow>},
     {ST_Credits, "Screen_Credits", make<Screen_Credits>},
     {ST_AnimationTest, "Screen_AnimationTest", nullptr},
     {ST_Achievements, "Screen_Achievements", nullptr},
@@ -62,7 +65,7 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_SettingsReset, "Screen_SettingsReset", make<Screen_SettingsReset>},
     {ST_FoodPyramid, "Screen_FoodPyramid", nullptr},
     {ST_Hub, "Screen_Hub", nullptr},
-    {ST_MysteryShow, "Screen_MysteryShow", nullptr},
+    {ST_MysteryShow, "Screen_MysteryShow", make<Screen_MysteryShow>},
     {ST_ZorritDemo, "Screen_ZorritDemo", nullptr},
     {ST_GameTransition, "Screen_GameTransition", make<Screen_GameTransition>},
     {ST_NumberSpinnerTest, "Screen_NumberSpinnerTest", nullptr},

@@ -700,6 +700,8 @@ int main(int argc, char** argv)
     std::vector<Image> textures = kImages;
     const std::vector<Image> particles = UiGen::popupParticleImages();
     textures.insert(textures.end(), particles.begin(), particles.end());
+    const std::vector<Image> cutscenes = UiGen::cutscenePictureImages();
+    textures.insert(textures.end(), cutscenes.begin(), cutscenes.end());
     textures.push_back(UiGen::placeholderImage());
     if (!paintAll(out, textures))
     {

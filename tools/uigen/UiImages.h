@@ -29,6 +29,9 @@ std::vector<Image> popupParticleImages();
 // placeholder shown for a missing picture.
 std::vector<Image> fontIconImages();
 
+// The cut-scenes' pictures: the intro comic's six and the intro show's scenery.
+std::vector<Image> cutscenePictureImages();
+
 // The placeholder a folder shows for a picture it lacks: a loud checker.
 Image placeholderImage();
 

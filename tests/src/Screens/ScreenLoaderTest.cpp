@@ -9,6 +9,7 @@
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_AgeSelectPopup.h"
+#include "Screens/Screen_ComicStrip.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
@@ -16,7 +17,9 @@
 #include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_MysteryShow.h"
 #include "Screens/Screen_Popup.h"
+#include "Screens/Screen_PuppetShow.h"
 #include "Screens/Screen_Settings.h"
 #include "Screens/Screen_SettingsProfile.h"
 #include "Screens/Screen_SettingsReset.h"
@@ -67,6 +70,9 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_Popup, typeid(Screen_Popup)},
         {ST_LevelSelect, typeid(Screen_LevelSelect)},
         {ST_WorldSelect, typeid(Screen_WorldSelect)},
+        {ST_ComicStrip, typeid(Screen_ComicStrip)},
+        {ST_PuppetShow, typeid(Screen_PuppetShow)},
+        {ST_MysteryShow, typeid(Screen_MysteryShow)},
     };
     ScreenLoader loader;
     std::size_t count = 0;
