@@ -6,8 +6,8 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-cmake --build "$BUILD" --target fontgen spritegen curvepack uigen selectgen titlegen levelgen worldgen cutscenegen \
-  >/dev/null
+cmake --build "$BUILD" --target fontgen spritegen curvepack uigen selectgen titlegen chargen levelgen worldgen \
+  cutscenegen >/dev/null
 
 DEJAVU=/usr/share/fonts/truetype/dejavu
 FONTGEN="$BUILD/tools/fontgen/fontgen"
@@ -37,6 +37,10 @@ mkdir -p "$ROOT/content/Textures" "$ROOT/content/Fonts"
 # The title screen's textures, logo, menu characters and TV clips.
 mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"
 "$BUILD/tools/titlegen/titlegen" --content "$ROOT/content" --font "$DEJAVU/DejaVuSans-Bold.ttf" >/dev/null
+
+# The lead character of the menus, the credits and the levels, and the
+# characters of the level select: parts, skeletons, movements and curves.
+"$BUILD/tools/chargen/chargen" --content "$ROOT/content" >/dev/null
 
 # The world's textures: fluid blobs, background and terrain tiles, rooms, the
 # effect particles, and the menus' curtain and seaweed.
