@@ -261,6 +261,14 @@ class Level(DeviceParts, PackThreeObjects):
                 self.grid[y][x] = cell
         return self
 
+    def disc(self, cx, cy, r, cell):
+        """A round patch of cells of radius r around (cx, cy)."""
+        for y in range(cy - r, cy + r + 1):
+            for x in range(cx - r, cx + r + 1):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    self.fill(x, y, x, y, cell)
+        return self
+
     def slope(self, x0, y0, x1, y1, thickness=3, cell="R"):
         """A straight band from (x0, y0) to (x1, y1), `thickness` cells deep."""
         steps = max(1, abs(x1 - x0))

@@ -1,5 +1,6 @@
 """The levels of the special packs: the bonus collection, the secret levels
-(among them the credits level and the birthday level), the mystery pack, the
+(among them the credits level, the birthday level, the two levels the title's
+hidden tunes lead to and the pack select's planets), the mystery pack, the
 seasonal pack the title menu starts, the dated pack, and the second
 character's first pack (contaminated water for the second character's goal);
 and the loading screen's scene."""
@@ -31,7 +32,7 @@ Secret: a deep pool on a thick band of soil, and a goal item under each end.""",
     level.frames = 720
     out.append(level)
 
-    level = Level("secret_credits", """
+    level = Level("pr3", """
 The credits level: one pool, one shaft, and the names roll after it.""",
                   "one shaft under the pool.")
     pool_on_soil(level, pool=(30, 56, 44, 55))
@@ -40,7 +41,7 @@ The credits level: one pool, one shaft, and the names roll after it.""",
     level.frames = 540
     out.append(level)
 
-    level = Level("birthday", """
+    level = Level("make_a_wish", """
 The birthday level: a pool in the shape of a cake's tiers over the soil.""",
                   "one shaft under the cake.")
     level.soil(60, 75)
@@ -49,6 +50,39 @@ The birthday level: a pool in the shape of a cake's tiers over the soil.""",
     level.goal((42, 107)).star((42, 84)).star((42, 92)).star((42, 99))
     level.dig(60, (42, 76), (42, 61))
     level.frames = 480
+    out.append(level)
+
+    level = Level("fist_full_of_nothing", """
+The melody's reward: a narrow pool, hardly a handful of water, over the soil.""",
+                  "one shaft under the pool.")
+    pool_on_soil(level, pool=(28, 54, 44, 55))
+    level.goal((41, 107)).star((41, 84)).star((41, 92)).star((41, 99))
+    level.dig(60, (41, 76), (41, 57))
+    level.frames = 540
+    out.append(level)
+
+    level = Level("super_c", """
+The cheat's reward: a wide pool over the soil and the goal items in a column
+straight under it.""",
+                  "one shaft straight down under the middle of the pool.")
+    pool_on_soil(level)
+    level.goal((40, 107)).star((40, 82)).star((40, 90)).star((40, 98))
+    level.dig(60, (40, 76), (40, 57))
+    level.frames = 540
+    out.append(level)
+
+    level = Level("planets", """
+The pack select's planets: round rocks float in the sky over two pools that
+share one shaft.""",
+                  "one shaft between the pools, then a cut into each.")
+    for cx, cy, r in ((16, 14, 5), (46, 8, 3), (64, 24, 6), (30, 30, 2)):
+        level.disc(cx, cy, r, "R")
+    level.soil(56, 75).pool(22, 36, 44, 55).pool(46, 62, 44, 55)
+    level.goal((41, 107)).star((41, 82)).star((41, 90)).star((41, 98))
+    level.dig(60, (41, 76), (41, 57))
+    level.dig(90, (34, 57), (41, 62))
+    level.dig(120, (48, 57), (41, 62))
+    level.frames = 600
     out.append(level)
 
     level = Level("mystery_01", """

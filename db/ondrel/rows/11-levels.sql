@@ -72,14 +72,18 @@ INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IsBonus,
     (4000,  'LN_SEASON_BANDS',  '/Levels/seasonal_01',    'LP_ZQJ_AMORINE', 1, 25, 0, 0, 1, NULL, NULL),
     (4001,  'LN_SEASON_POOLS',  '/Levels/seasonal_02',    'LP_ZQJ_AMORINE', 0, 30, 0, 2, 1,
      '2026-12-24 00:00:00', '2027-01-06 23:59:59'),
-    -- The bonus collection, the secret levels (the credits level and the
-    -- birthday level among them), the second character's first pack and the
+    -- The bonus collection, the secret levels (the credits level, the
+    -- birthday level, the hidden tunes' two levels and the pack select's
+    -- planets among them), the second character's first pack and the
     -- mystery pack.
     (900,   'LN_BONUS_ONE',     '/Levels/bonus_01',       'LP_BONUS',       0, 25, 0, 0, 1, NULL, NULL),
     (1000,  'LN_SECRET_ONE',    '/Levels/secret_01',      'LP_SECRET',      0, 30, 0, 0, 1, NULL, NULL),
-    (1001,  'LN_PR3',           '/Levels/secret_credits', 'LP_SECRET',      1, 20, 0, 0, 1, NULL, NULL),
-    (1002,  'LN_MAKE_A_WISH',   '/Levels/birthday',       'LP_SECRET',      1, 25, 0, 0, 1,
+    (1001,  'LN_PR3',           '/Levels/pr3',            'LP_SECRET',      1, 20, 0, 0, 1, NULL, NULL),
+    (1002,  'LN_MAKE_A_WISH',   '/Levels/make_a_wish',    'LP_SECRET',      1, 25, 0, 0, 1,
      '2026-12-10 00:00:00', '2027-01-10 23:59:59'),
+    (1003,  'LN_FIST_FULL_OF_NOTHING', '/Levels/fist_full_of_nothing', 'LP_SECRET', 1, 20, 0, 0, 1, NULL, NULL),
+    (1004,  'LN_SUPER_C',       '/Levels/super_c',        'LP_SECRET',      1, 20, 0, 0, 1, NULL, NULL),
+    (1005,  'LN_PLANETS',       '/Levels/planets',        'LP_SECRET',      1, 25, 0, 0, 1, NULL, NULL),
     (10100, 'LN_VEX_SNACK',     '/Levels/vexley_01',      'LP_VEXLEY_ONE',  1, 25, 0, 0, 1, NULL, NULL),
     (10101, 'LN_VEX_FEAST',     '/Levels/vexley_02',      'LP_VEXLEY_ONE',  0, 30, 0, 0, 1, NULL, NULL),
     (30100, 'LN_FIRST_DIG',     '/Levels/mystery_01',     'LP_MYSTERY',     1, 25, 0, 0, 1, NULL, NULL),
