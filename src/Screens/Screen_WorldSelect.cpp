@@ -27,7 +27,6 @@ namespace
 constexpr int TYPE_LEVEL_PACK = 0;
 constexpr int TYPE_DATED = 2;
 constexpr int TYPE_LEVEL_PACK_TOO = 3;
-constexpr int VEXLEY_HIGHLIGHT_STARS = 31;
 const char* const kBonusPack = "LP_TOBBEL_PICKS";
 
 bool isLevelPack(int type)

@@ -53,6 +53,8 @@ public:
     static constexpr int ROLE_BANNER_BACK = 1124;
     static constexpr int ROLE_BANNER_FRONT = 1125;
     static constexpr int ROLE_GROUP = 1901;
+    // Stars of the first storyline that draw attention to the second's tile.
+    static constexpr int VEXLEY_HIGHLIGHT_STARS = 31;
 
     // Arrival steps.
     enum ArrivalStep

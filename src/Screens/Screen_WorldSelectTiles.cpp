@@ -127,6 +127,17 @@ void Screen_WorldSelect::_finishedLoadingWidgets(void* data)
     }
     _prepareArrival();
     _fillStarCounter();
+    // The first storyline's stars have earned the second storyline, not yet
+    // visited: its page is marked.
+    if (GameSettings::currentStoryline == OndrelConstants::ST_TOBBEL &&
+        GameSettings::getStarCount(OndrelConstants::ST_VEXLEY) == 0 &&
+        GameSettings::getStarCount(OndrelConstants::ST_TOBBEL) >= VEXLEY_HIGHLIGHT_STARS)
+    {
+        if (auto* marker = widgetAs<Widget_Slider>(W_PAGE_MARKER))
+        {
+            marker->setMarker(mVexleyTile, Color::Red);
+        }
+    }
 
     if (mPresentTile != -1)
     {
@@ -263,6 +274,10 @@ void Screen_WorldSelect::_buildTile(int t, const Tile& tile)
                                                  {}))
             {
                 mNewVexleyContent = true;
+                if (auto* marker = widgetAs<Widget_Slider>(W_PAGE_MARKER))
+                {
+                    marker->setMarker(t, Color::Red);
+                }
                 const float side = mFrameSize.x * 0.2857143f;
                 auto* badge = new Widget_Label(W_NEW_BADGE, framePos - mFrameSize * 0.4444444f, Vector2(side, side),
                                                texture("/Textures/vexley_new_badge.png"));

@@ -153,4 +153,43 @@ TEST_F(FixtureLayoutTest, IconsStopAtTheFirstMissingIndex)
     EXPECT_EQ(list->mIcons[1].id, 1);
 }
 
+// A slider's marker: the handle's picture tinted at the marked step, drawn
+// only while the index is one of the slider's steps.
+TEST_F(FixtureLayoutTest, ASliderMarksOneStepInTheMarkersColour)
+{
+    struct Case
+    {
+        int index;
+        float markX; // where the mark would stand
+        bool drawn;
+    };
+    // Track 200 long from x = 60 to 260 (widget 220 wide, handle 20), four
+    // steps 50 apart; the handle rests at 60.
+    const Case cases[] = {{3, 210.0f, true}, {1, 110.0f, true}, {-1, 210.0f, false}, {5, 310.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        Widget_Slider slider(9, {160, 100}, {220, 40});
+        slider.mBGTexture = solidTexture(60, 60, 60, 255);
+        slider.mHandleTexture = solidTexture(255, 255, 255, 255);
+        slider.setHandleSize({20, 40});
+        slider.mStepCount = 4;
+        slider.setMarker(c.index, Color(255, 0, 0, 255));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SpriteBatch batch;
+        batch.start();
+        slider.draw(&batch);
+        batch.flush();
+        const PixelImage image = readSurface();
+        EXPECT_EQ(image.atFromTop(60, 100), (Rgba{255, 255, 255, 255})) << "the handle";
+        if (c.markX < 270.0f)
+        {
+            EXPECT_EQ(image.atFromTop(static_cast<int>(c.markX), 100),
+                      c.drawn ? (Rgba{255, 0, 0, 255}) : (Rgba{60, 60, 60, 255}));
+        }
+        EXPECT_EQ(image.atFromTop(135, 100), (Rgba{60, 60, 60, 255})) << "the track between steps";
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "Screens/Screen_WorldSelect.h"
 
 #include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/GUI/Widget_Slider.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,53 @@ TEST_F(WorldSelectTest, APlayerGoesFromThePacksToALevelsListAndIntoPlay)
     run(1.5f);
     EXPECT_NE(dynamic_cast<StandInPlayScreen*>(top()), nullptr);
     EXPECT_EQ(GameSettings::currentLevelName, "A2");
+}
+
+// The page indicator marks the second storyline's tile in red once the first
+// storyline's stars have earned it and it has never been played; otherwise
+// it marks nothing.
+TEST_F(WorldSelectTest, ThePageIndicatorMarksTheSecondStorylinesTileOnceItIsEarned)
+{
+    struct Case
+    {
+        const char* what;
+        int firstStorylineStars;
+        int secondStorylineStars;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"earned and never played", 31, 0, true},
+        {"one star short", 30, 0, false},
+        {"already played", 40, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clearScreens();
+        // Tiles: coming soon, A, the second storyline's tile, B.
+        useRows("INSERT INTO LevelPackInfo (ID, PackName, Unlocked, HasPlayed, StarsRequired, PackType, PackIcon, "
+                "Storyline, DisplayPackName) VALUES"
+                " (0, 'COMING_SOON', 1, 0, 0, 1, 'pack_icon_coming_soon', 0, ''),"
+                " (1, 'LP_A', 1, 1, 0, 0, 'pack_icon_one', 0, 'PACK_A'),"
+                " (3, 'vexleypack01_NAME', 1, 0, 0, 1, 'pack_icon_two', 0, ''),"
+                " (5, 'LP_B', 1, 1, 0, 0, 'pack_icon_two', 0, ''),"
+                " (20, 'LP_V', 1, 1, 0, 0, 'pack_icon_two', 1, '');"
+                "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Stars, Unlocked) VALUES"
+                " (100, 'A1', '/Levels/a_01', 'LP_A', " +
+                std::to_string(c.firstStorylineStars) +
+                ", 1), (500, 'B1', '/Levels/b_01', 'LP_B', 0, 1),"
+                " (2000, 'V1', '/Levels/v_01', 'LP_V', " +
+                std::to_string(c.secondStorylineStars) + ", 1);");
+        GameSettings::currentStoryline = OndrelConstants::ST_TOBBEL;
+        ASSERT_NE(openPacks(), nullptr);
+        auto* indicator = dynamic_cast<Widget_Slider*>(widgetOf(1200));
+        ASSERT_NE(indicator, nullptr);
+        EXPECT_EQ(indicator->mMarkerIndex, c.marked ? 2 : -1);
+        if (c.marked)
+        {
+            EXPECT_EQ(indicator->mMarkerColor, Color::Red);
+        }
+    }
 }
 
 } // namespace

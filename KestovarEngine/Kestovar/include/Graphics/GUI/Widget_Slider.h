@@ -3,6 +3,7 @@
 #include "Containers/SharedPtr.h"
 #include "Graphics/GUI/Widget.h"
 #include "Graphics/Textures/Texture.h"
+#include "Utilities/Color.h"
 
 #include <cstdint>
 
@@ -34,6 +35,13 @@ public:
     // Where the handle is drawn: the value mapped back onto the track.
     float getDisplayedFraction() const;
     void linkScrollSet(Widget_ScrollableSet* set) { mLinkedSet = set; }
+    // Highlights one step (a page of a linked set) with a tinted mark; -1
+    // for none.
+    void setMarker(int32_t index, const Color& colour)
+    {
+        mMarkerIndex = index;
+        mMarkerColor = colour;
+    }
     // Recounts the step marks after the range or the step changed.
     void _updateStepCount();
 
@@ -67,6 +75,10 @@ public:
     bool mShowSteps = false;
     int32_t mStepCount = 0;
     Widget_ScrollableSet* mLinkedSet = nullptr;
+    // The highlighted step and its tint; drawn when the index is a step
+    // (0 to mStepCount).
+    int32_t mMarkerIndex = -1;
+    Color mMarkerColor = Color::White;
 
 private:
     void _setValue();

@@ -221,6 +221,16 @@ void Widget_Slider::draw(SpriteBatch* batch)
             }
         }
     }
+    if (mMarkerIndex >= 0 && mStepCount > 0 && mMarkerIndex <= mStepCount)
+    {
+        // The step's own mark when the slider has one, else the handle's
+        // picture, in the marker's colour.
+        const bool step = isWidgetTextureValid(mStepTexture);
+        const SharedPtr<Texture>& mark = step ? mStepTexture : mHandleTexture;
+        const float f = static_cast<float>(mMarkerIndex) / static_cast<float>(mStepCount) - 0.5f;
+        batch->drawQuad(layer, mark, world + axis * track * f + mDrawOffset, a, step ? mStepSize : mHandleSize,
+                        widgetTextureOwnRect(mark), mMarkerColor, VertexColorBlendMultiply);
+    }
     batch->drawQuad(layer, mHandleTexture, _handleCentre() + mDrawOffset, a + mHandleAngle, mHandleSize,
                     widgetTextureOwnRect(mHandleTexture), colour, VertexColorBlendMultiply);
     Widget::draw(batch);
