@@ -11,6 +11,7 @@
 #include "Screens/ScreenTypes.h"
 #include "SeaweedStrand.h"
 
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
@@ -162,6 +163,7 @@ void Screen_LevelSelect::enter()
         return;
     }
 
+    _loadCharacter();
     mElapsed = 0.0f;
     SoundManager::getInstancePtr()->playMusicFromGroup(1, false);
 
@@ -186,6 +188,30 @@ void Screen_LevelSelect::enter()
 
     _buildUI();
     MenuSupport::sendShowAd(ST_LevelSelect);
+}
+
+void Screen_LevelSelect::_loadCharacter()
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    const float s = screen.x / ScreenCoord::sDesignRes.x;
+    mCharacter.reset();
+    switch (GameSettings::currentStoryline)
+    {
+        case OndrelConstants::ST_VEXLEY:
+            mCharacter = std::make_unique<SkeletonActor>();
+            mCharacter->loadSkeletonWithAnimationDescriptions("VEXLEY_LS", "/Skeletons/vexley_level.skeleton",
+                                                              "/Animations/Vexley_Level.xml");
+            mCharacter->init(Vector2(0.3f * screen.x, 0.94f * screen.y), "", Vector2(s, s), true);
+            break;
+        case OndrelConstants::ST_TOBBEL:
+            mCharacter = std::make_unique<SkeletonActor>();
+            mCharacter->loadSkeletonWithAnimationDescriptions("TOBBEL_LS", "/Skeletons/tobbel_level.skeleton",
+                                                              "/Animations/Tobbel_Level.xml");
+            mCharacter->init(Vector2(0.5f * screen.x, 0.775f * screen.y), "", Vector2(s, s), true);
+            break;
+        default: return;
+    }
+    mCharacter->playAnimationFromGroup("Idle", SkeletonActor::ASS_Always, APM_Loop, 2, true);
 }
 
 void Screen_LevelSelect::_loadLevelList()

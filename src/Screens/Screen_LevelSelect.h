@@ -14,6 +14,7 @@
 namespace Kestovar
 {
 class DatabaseIterator;
+class SkeletonActor;
 class Texture;
 class Widget_PushButton;
 } // namespace Kestovar
@@ -66,6 +67,7 @@ public:
     const std::vector<std::string>& getLevelNames() const { return mLevelNames; }
     const std::vector<std::string>& getLevelFilenames() const { return mLevelFilenames; }
     const std::vector<bool>& getLevelOpen() const { return mLevelOpen; }
+    Kestovar::SkeletonActor* getCharacter() const { return mCharacter.get(); }
     std::size_t getGiftCount() const { return mUnlockSprites.size(); }
     int getUnlockIndex() const { return mUnlockIndex; }
     int getBonusButtonId() const { return mBonusButtonId; }
@@ -78,6 +80,8 @@ private:
     void _buildUI();
     void _curveLoaded(void*) {}
     void _finishedLoadingWidgets(void* data);
+    // The storyline's character, placed and idling.
+    void _loadCharacter();
     void _loadLevelList();
     void _listRow(int row, const Kestovar::DatabaseIterator& it, bool& unlockSoundDue);
     void _giveOpenLook(Kestovar::Widget_PushButton* button, int row, int stars, int collectible);
@@ -128,6 +132,8 @@ private:
     int mShareStep = 0;
     float mShareTimer = 0.0f;
     Kestovar::Color mShareTextColor{0, 0, 0, 255};
+    // The storyline's character standing over the list (none in the others).
+    std::unique_ptr<Kestovar::SkeletonActor> mCharacter;
     std::unique_ptr<Kestovar::ParticleSet> mParticles;
     // Per particle slot: a constant downward force acts on it.
     std::vector<bool> mParticleFalls;

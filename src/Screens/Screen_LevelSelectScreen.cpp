@@ -12,6 +12,7 @@
 #include "Screens/SelectText.h"
 #include "SeaweedStrand.h"
 
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
@@ -376,6 +377,10 @@ void Screen_LevelSelect::update(float elapsedSeconds, bool isTopScreen)
     (void)isTopScreen;
     const float dt = elapsedSeconds;
     mElapsed += dt;
+    if (mCharacter != nullptr)
+    {
+        mCharacter->update(dt);
+    }
     for (auto& strand : mStrandsBack)
     {
         strand->update(dt);
@@ -567,6 +572,10 @@ void Screen_LevelSelect::draw(int layer)
         }
     });
     band([this] {
+        if (mCharacter != nullptr)
+        {
+            mCharacter->draw(&mSpriteBatch, true, false);
+        }
         for (std::size_t k = 0; k < mDecorations.size() && k < 4; ++k)
         {
             mDecorations[k]->draw(&mSpriteBatch);

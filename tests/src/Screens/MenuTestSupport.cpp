@@ -5,6 +5,7 @@
 #include "Screens/ScreenTypes.h"
 
 #include "Achievements/AchievementManager.h"
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Database/DatabaseManager.h"
 #include "Graphics/GUI/Widget.h"
 #include "Sound/SoundManager.h"
@@ -273,6 +274,49 @@ void MenuTest::backKey()
 {
     ScreenManager::mBackKeyPressed = true;
     frame();
+}
+
+CharacterPixels MenuTest::characterPixels(SkeletonActor* actor, const std::string& dumpName)
+{
+    drawFrame();
+    const PixelImage with = readSurface();
+    dumpIfAsked(with, dumpName);
+    actor->setPosition(Vector2(-100000.0f, -100000.0f));
+    drawFrame();
+    const PixelImage without = readSurface();
+    CharacterPixels found;
+    for (int y = 0; y < surfaceHeight(); ++y)
+    {
+        for (int x = 0; x < surfaceWidth(); ++x)
+        {
+            const Rgba a = with.atFromTop(x, y);
+            const Rgba b = without.atFromTop(x, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 60)
+            {
+                continue;
+            }
+            ++found.changed;
+            if (a.b > a.r + 80 && a.b > a.g + 20)
+            {
+                ++found.skin;
+                found.skinY += y;
+            }
+            else if (a.r > a.g + 40 && a.g > a.b + 40)
+            {
+                ++found.cloth;
+                found.clothY += y;
+            }
+        }
+    }
+    if (found.skin > 0)
+    {
+        found.skinY /= found.skin;
+    }
+    if (found.cloth > 0)
+    {
+        found.clothY /= found.cloth;
+    }
+    return found;
 }
 
 } // namespace Kestovar::Testing

@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+namespace Kestovar
+{
+class SkeletonActor;
+}
+
 namespace Kestovar::Testing
 {
 
@@ -112,6 +117,18 @@ private:
 // With DUMP_DIR set, writes the image there as <name>.png for a look.
 void dumpIfAsked(const Kestovar::Testing::PixelImage& image, const std::string& name);
 
+// The lead character's pixels in a frame: those that change when he is moved
+// off the screen, sorted by his colours (the blue of his skin, the orange of
+// his dungarees), with the mean height from the top of each.
+struct CharacterPixels
+{
+    int changed = 0;
+    int skin = 0;
+    int cloth = 0;
+    double skinY = 0.0;
+    double clothY = 0.0;
+};
+
 class MenuTest : public GameScreenTest
 {
 protected:
@@ -128,6 +145,9 @@ protected:
     // Loads a text table of "KEY\tText" rows for the current language.
     static void loadTexts(const std::string& rows);
     void backKey();
+    // Draws the frame with the actor where it is and again with it far off
+    // the screen (where it stays), and sorts the pixels that differ.
+    CharacterPixels characterPixels(Kestovar::SkeletonActor* actor, const std::string& dumpName);
 
     std::unique_ptr<ShippedDatabaseCopy> mDb;
     std::unique_ptr<MenuSounds> mSounds;

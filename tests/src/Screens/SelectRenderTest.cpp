@@ -7,6 +7,7 @@
 #include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_WorldSelect.h"
 
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/GUI/Widget_ScrollableSet.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,47 @@ TEST_F(SelectRenderTest, ThePackSelectShowsTheCurrentPacksIconAndALockOnALockedP
     const Testing::Rgba gold = at(image, body, Vector2(0.2f * body->getSize().x, 0.0f));
     EXPECT_GT(gold.r, 170);
     EXPECT_LT(gold.b, 130);
+}
+
+// The first two storylines have a character over the level list, idling; the
+// others none. The first storyline's is drawn: the pixels that change when he
+// is moved away hold his blue head above his orange dungarees.
+TEST_F(SelectRenderTest, TheLevelSelectShowsTheStorylinesCharacter)
+{
+    const std::pair<OndrelConstants::StorylineType, bool> cases[] = {{OndrelConstants::ST_TOBBEL, true},
+                                                                     {OndrelConstants::ST_VEXLEY, true},
+                                                                     {OndrelConstants::ST_LOSTLEVELS, false},
+                                                                     {OndrelConstants::ST_MYSTERY, false}};
+    useRows(kRenderRows);
+    for (const auto& [storyline, shown] : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(storyline));
+        clearScreens();
+        GameSettings::currentStoryline = storyline;
+        GameSettings::currentLevelPackName = "LP_A";
+        GameSettings::currentLevelPackIndex = 0;
+        open(ST_LevelSelect);
+        auto* screen = topAs<Screen_LevelSelect>();
+        ASSERT_NE(screen, nullptr);
+        run(0.5f);
+        SkeletonActor* character = screen->getCharacter();
+        ASSERT_EQ(character != nullptr, shown);
+        if (character == nullptr)
+        {
+            continue;
+        }
+        EXPECT_TRUE(character->isLoaded());
+        EXPECT_TRUE(character->isCurrentAnimationMemberOfGroup("Idle")) << character->getCurrentAnimationName();
+        if (storyline != OndrelConstants::ST_TOBBEL)
+        {
+            continue;
+        }
+        const CharacterPixels p = characterPixels(character, "level_select_character");
+        EXPECT_GE(p.skin, 300);
+        EXPECT_GE(p.cloth, 75);
+        EXPECT_LT(p.skinY, p.clothY) << "the head above the dungarees";
+    }
+    GameSettings::currentStoryline = OndrelConstants::ST_TOBBEL;
 }
 
 } // namespace
