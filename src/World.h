@@ -568,6 +568,10 @@ public:
     void _resolveFloaterVsTerrain(Floater* floater);
     void _handleFloaterVsObjectCollision(Floater* floater, InteractiveObject* object);
     void _handleFloaterVsFloaterCollision(Floater* a, Floater* b);
+    // A teleporting goal item in the same pair loop: it sets off the bombs it
+    // touches at once, and while gliding to a rock-cutting stop removes the
+    // heat and cold devices it touches.
+    void _handleTeleportingGoalItemContacts(StarSeed* seed);
     // The segment of an algae cell that faces the body (legacy balloon-algae
     // collisions), written into the cell.
     void _writeAlgaeSegment(MaterialInfo& info, const GridCell& cell, const Kestovar::Vector2& bodyPosition);

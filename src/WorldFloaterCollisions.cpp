@@ -1,13 +1,18 @@
 // Floating bodies against the terrain, other objects and each other: the
 // world moves their point masses out of what they entered and gives them a
 // response, once per step after the particle-object contacts. A water
-// balloon that touches coal or a balloon-popping object pops here.
+// balloon that touches coal or a balloon-popping object pops here. The same
+// pair loop lets a teleporting goal item set off bombs and carve away heat
+// and cold devices.
 
 #include "World.h"
 
 #include "Interactive/Floater.h"
+#include "Interactive/IcyHot.h"
+#include "Interactive/StarSeed.h"
 #include "Interactive/WaterBalloon.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ondrel
@@ -23,6 +28,11 @@ namespace
 bool isFloating(const InteractiveObject* object)
 {
     return object->mType == IOT_FLOATER || object->mType == IOT_WATER_BALLOON;
+}
+
+bool isTeleportingGoalItem(const InteractiveObject* object)
+{
+    return object->mType == IOT_STAR_SEED && static_cast<const StarSeed*>(object)->mStarType == StarSeed::STAR_TELEPORT;
 }
 
 Vector2 unitOr(const Vector2& v)
@@ -72,6 +82,11 @@ void World::_resolveFloaterCollisions()
 
     for (size_t i = 0; i < mObjects.size(); ++i)
     {
+        if (isTeleportingGoalItem(mObjects[i]))
+        {
+            _handleTeleportingGoalItemContacts(static_cast<StarSeed*>(mObjects[i]));
+            continue;
+        }
         if (!isFloating(mObjects[i]))
         {
             continue;
@@ -99,6 +114,38 @@ void World::_resolveFloaterCollisions()
             {
                 _handleFloaterVsObjectCollision(floater, other);
             }
+        }
+    }
+}
+
+void World::_handleTeleportingGoalItemContacts(StarSeed* seed)
+{
+    if (!seed->mBounds.mValid)
+    {
+        return;
+    }
+    const bool cutting = !seed->mWaypoints.empty() && seed->mWaypointIndex >= 0 &&
+                         size_t(seed->mWaypointIndex) < seed->mWaypoints.size() &&
+                         seed->mWaypoints[size_t(seed->mWaypointIndex)].mMoveTime > 0.0f &&
+                         seed->mWaypoints[size_t(seed->mWaypointIndex)].mCutsRock;
+    for (InteractiveObject* other : mObjects)
+    {
+        if (other == seed || !other->mBounds.mValid || !seed->mBounds.intersects(other->mBounds))
+        {
+            continue;
+        }
+        if (other->mType == IOT_BOMB)
+        {
+            if (seed->intersects(other))
+            {
+                other->setToExplode(true);
+            }
+        }
+        else if (other->mType == IOT_ICY_HOT && cutting && !other->mRemoveMe && seed->intersects(other))
+        {
+            // A gliding item that cuts rock carves the device away too.
+            other->mRemoveMe = true;
+            mIcyHots.erase(std::remove(mIcyHots.begin(), mIcyHots.end(), static_cast<IcyHot*>(other)), mIcyHots.end());
         }
     }
 }

@@ -4,10 +4,14 @@
 
 #include "../WorldLevelSupport.h"
 
+#include "Interactive/Bomb.h"
+#include "Interactive/IcyHot.h"
+
 #include "Containers/Callback.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -170,6 +174,89 @@ TEST_F(TeleportGoalItemTest, StopsMergedFromTheLevelFileRunInOrderByJumpsAndGlid
     EXPECT_EQ(world->getMaterialForPosition(stops[1]), MT_EMPTY);
     // The glide cut its way through the soil.
     EXPECT_EQ(world->getMaterialForPosition((stops[1] + stops[2]) * 0.5f), MT_EMPTY);
+}
+
+bool present(const World& world, const InteractiveObject* object)
+{
+    return std::find(world.mObjects.begin(), world.mObjects.end(), object) != world.mObjects.end();
+}
+
+// An item that appears over a bomb sets it off at once, without its fuse.
+TEST_F(TeleportGoalItemTest, AnItemOverABombSetsItOffAtOnce)
+{
+    auto world = loadWith(
+        openLevel(40, 30),
+        objectsFile(
+            {{"goal",
+              "16,15",
+              {{"Type", "star"}, {"Filename", "/Objects/star.hs"}, {"StarType", "teleport"}, {"TeleportID", "1"}}},
+             {"bomb", "15,15", {{"Type", "bomb"}, {"Filename", "/Objects/bomb.hs"}}}}));
+    auto* seed = find<StarSeed>(*world, "goal");
+    auto* bomb = find<Bomb>(*world, "bomb");
+    ASSERT_NE(seed, nullptr);
+    ASSERT_NE(bomb, nullptr);
+    seed->triggerPlatinumLightIntro(1.0f);
+    int highest = Bomb::BOMB_IDLE;
+    bool fuseSeen = false;
+    for (int f = 0; f < 120 && present(*world, bomb); ++f)
+    {
+        frame(*world);
+        if (present(*world, bomb))
+        {
+            highest = std::max(highest, bomb->mBombState);
+            fuseSeen = fuseSeen || bomb->mBombState == Bomb::BOMB_LIT;
+        }
+    }
+    EXPECT_TRUE(!present(*world, bomb) || highest >= Bomb::BOMB_EXPLODED);
+    EXPECT_FALSE(fuseSeen);
+}
+
+// Gliding to a stop that cuts rock carves away the heat or cold device on
+// the way; a glide that does not cut rock, or a jump, leaves it.
+TEST_F(TeleportGoalItemTest, AGlideThatCutsRockRemovesTheDevicesItPasses)
+{
+    struct Case
+    {
+        const char* mMoveTime;
+        const char* mCutsRock;
+        bool mRemoved;
+    };
+    for (const Case& c : {Case{"1", "1", true}, Case{"1", "0", false}, Case{"0", "1", false}})
+    {
+        SCOPED_TRACE(std::string("move ") + c.mMoveTime + ", cuts rock " + c.mCutsRock);
+        const std::vector<std::pair<std::string, std::string>> teleport = {
+            {"Type", "star"}, {"Filename", "/Objects/star.hs"}, {"StarType", "teleport"}, {"TeleportID", "3"}};
+        auto with = [&teleport](std::vector<std::pair<std::string, std::string>> more) {
+            more.insert(more.begin(), teleport.begin(), teleport.end());
+            return more;
+        };
+        auto world = loadWith(
+            openLevel(40, 30),
+            objectsFile(
+                {{"goal", "8,12", with({{"TeleportWaitTime", "0.2"}})},
+                 {"", "32,12",
+                  with({{"TeleportWaitTime", "5"}, {"TeleportMoveTime", c.mMoveTime}, {"CutsRock", c.mCutsRock}})},
+                 {"icicle", "20,12", {{"Type", "icyhot"}, {"Filename", "/Objects/icicle.hs"}}}}));
+        auto* seed = find<StarSeed>(*world, "goal");
+        auto* icicle = find<IcyHot>(*world, "icicle");
+        ASSERT_NE(seed, nullptr);
+        ASSERT_NE(icicle, nullptr);
+        ASSERT_EQ(world->mIcyHots.size(), 1u);
+        seed->triggerPlatinumLightIntro(1.0f);
+        for (int f = 0; f < 240 && seed->mState != StarSeed::SEED_IDLE; ++f)
+        {
+            frame(*world);
+        }
+        ASSERT_EQ(seed->mState, StarSeed::SEED_IDLE);
+        for (int f = 0; f < 150; ++f)
+        {
+            frame(*world);
+        }
+        ASSERT_EQ(seed->mWaypointIndex, 1);
+        EXPECT_NEAR(seed->getWorldPosition().x, seed->mWaypoints[1].mPosition.x, 1e-3f);
+        EXPECT_EQ(!present(*world, icicle), c.mRemoved);
+        EXPECT_EQ(world->mIcyHots.empty(), c.mRemoved);
+    }
 }
 
 } // namespace
