@@ -209,6 +209,9 @@ void World::_deleteObjects()
     {
         InteractiveObject* object = mObjects.back();
         mObjects.pop_back();
+        // No list of the world may keep it: the next level's update would
+        // read it after it is gone.
+        _forgetObject(object);
         // Nodes do not unlink themselves when destroyed. A parent deleted
         // later would walk a child list holding this object, and a child
         // deleted later its dangling parent: unlink both ways first.
@@ -222,6 +225,7 @@ void World::_deleteObjects()
         }
         delete object;
     }
+    mObjectsToRemove.clear();
 }
 
 Vector2 World::_halfStep() const

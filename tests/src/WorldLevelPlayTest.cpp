@@ -9,6 +9,10 @@
 
 #include "support/engine/TempDatabase.h"
 
+#include "Interactive/Bomb.h"
+#include "Interactive/IcyHot.h"
+#include "Interactive/Switch.h"
+
 #include "Achievements/AchievementManager.h"
 #include "Achievements/Message_AchievementUnlocked.h"
 #include "Database/DatabaseManager.h"
@@ -297,6 +301,53 @@ TEST_F(LevelPlayTest, AnObjectDestroyedOutsideTheStepLeavesNoListHoldingIt)
     // The water reaching the inlet now has nowhere to go; the level plays on.
     frames(*world, 120);
     EXPECT_FALSE(rules.isGameWon());
+}
+
+// A level with a lit bomb, an icicle, a flipped switch and a special goal
+// item, then another level loaded into the same world: none of the lists
+// the update walks keeps an object of the first level, also when the next
+// level's image cannot be read.
+TEST_F(LevelPlayTest, ALevelLoadedAgainKeepsNoDeviceOfTheLastOne)
+{
+    const std::string empty = mLevels.addLevel("empty", pourLevelMap(false), std::string("<Objects/>"));
+    for (const std::string& next : {empty, std::string("/Levels/absent.png")})
+    {
+        SCOPED_TRACE(next);
+        auto world =
+            loadWith(pourLevelMap(false),
+                     objectsFile({
+                         {"bomb", "6,20", {{"Type", "bomb"}, {"Filename", "/Objects/bomb.hs"}}},
+                         {"icicle", "12,20", {{"Type", "icyhot"}, {"Filename", "/Objects/icicle.hs"}}},
+                         {"lever", "18,20", {{"Type", "switch"}, {"Filename", "/Objects/switch.hs"}}},
+                         {"mega", "24,10", {{"Type", "star"}, {"Filename", "/Objects/star.hs"}, {"StarType", "mega"}}},
+                     }));
+        auto* bomb = find<Bomb>(*world, "bomb");
+        auto* lever = find<Switch>(*world, "lever");
+        ASSERT_NE(bomb, nullptr);
+        ASSERT_NE(lever, nullptr);
+        bomb->setToExplode(false);
+        lever->_setState(true);
+        frames(*world, 2);
+        ASSERT_EQ(world->mBombs.size(), 1u);
+        ASSERT_EQ(world->mIcyHots.size(), 1u);
+        ASSERT_EQ(world->mSwitches.size(), 1u);
+        ASSERT_EQ(world->mSwitchAnims.size(), 1u);
+        ASSERT_EQ(world->mSpecialDucks.size(), 1u);
+
+        const bool loaded = Kestovar::Testing::loadLevel(*world, next).mSuccess;
+        EXPECT_EQ(loaded, next == empty);
+        EXPECT_TRUE(world->mObjects.empty());
+        EXPECT_TRUE(world->mBombs.empty());
+        EXPECT_TRUE(world->mIcyHots.empty());
+        EXPECT_TRUE(world->mSwitches.empty());
+        EXPECT_TRUE(world->mSwitchAnims.empty());
+        EXPECT_TRUE(world->mSpecialDucks.empty());
+        if (loaded)
+        {
+            frames(*world, 60);
+            EXPECT_FALSE(world->mGameState->isGameWon());
+        }
+    }
 }
 
 // The pour level with a band of soil between the spout and the inlet that
