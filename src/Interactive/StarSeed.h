@@ -161,6 +161,11 @@ public:
     // Drawing (StarSeedDrawing.cpp).
     void _drawBody(Kestovar::SpriteBatch* batch);
     void _drawShockwaveIntro(Kestovar::SpriteBatch* batch);
+    void _drawSpiralIntro(Kestovar::SpriteBatch* batch);
+    // Sprite 2's current frame at `position`, `scale` times its size, in the
+    // empty outline texture.
+    void _drawEmptyHud(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& position, float scale,
+                       const Kestovar::Color& colour);
     void _gotBobCurve(void* params);
 
     // --- Data ---------------------------------------------------------------

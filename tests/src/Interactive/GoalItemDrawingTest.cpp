@@ -1,5 +1,6 @@
 // A goal item drawn headless and read back: the water fill inside its body
-// rises with the particles it has taken.
+// rises with the particles it has taken, and the teleporting item's intros
+// draw its spiral of stars and its empty outline.
 
 #include "ObjectTestSupport.h"
 
@@ -76,9 +77,111 @@ protected:
         return rows;
     }
 
+    // The item's draw and its foreground pass, as the world calls them.
+    PixelImage foreground()
+    {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        mBatch.start();
+        mSeed->draw(&mBatch, false, 0.2f);
+        mSeed->drawForeground(&mBatch, false, 0.2f);
+        mBatch.flush();
+        return readSurface();
+    }
+
+    // Pixels of the image, with their distance in pixels from its centre,
+    // that pass the test.
+    template <class Test>
+    static int countPixels(const PixelImage& image, float nearest, float farthest, Test test)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+        {
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const float d = std::hypot(float(x) + 0.5f - 0.5f * float(image.width()),
+                                           float(y) + 0.5f - 0.5f * float(image.height()));
+                count += d >= nearest && d <= farthest && test(image.at(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    static bool lit(const Rgba& p) { return p.r > 40 || p.g > 40 || p.b > 40; }
+    // The empty outline's purple.
+    static bool purple(const Rgba& p) { return p.b > 100 && p.b > p.r + 30 && p.b > p.g + 60; }
+
+    void teleportingItem()
+    {
+        mSeed.reset(new StarSeed(Vector2::Zero, 0.0f, Vector2::One));
+        LoadProbe probe;
+        mSeed->init("/Objects/star.hs", PropertyList(), probe.callback());
+        ASSERT_TRUE(probe.success) << probe.error;
+        ASSERT_EQ(mSeed->mSprites.size(), 4u);
+        ASSERT_TRUE(mSeed->mEmptyHudTexture && mSeed->mEmptyHudTexture->hasGLTexture());
+        ASSERT_TRUE(mSeed->mStarTextureYellow && mSeed->mStarTextureYellow->hasGLTexture());
+        mSeed->mStarType = StarSeed::STAR_TELEPORT;
+        mSeed->mVisible = true;
+        for (int i : {0, 1, 3})
+        {
+            mSeed->mSprites[size_t(i)].mSprite->setVisible(false);
+        }
+    }
+
     std::unique_ptr<StarSeed> mSeed;
     Kestovar::SpriteBatch mBatch;
 };
+
+// Four seconds into the spiral the innermost ring turns about 4.8 units
+// (9.6 pixels) from the spawn point: sixteen stars on it, nothing of the
+// item's own body.
+TEST_F(GoalItemDrawingTest, TheSpiralIntroDrawsItsRingsOfStarsAroundTheSpawnPoint)
+{
+    teleportingItem();
+    mSeed->mState = StarSeed::SEED_TELEPORT_SPIRAL;
+    mSeed->mIntroStep = false;
+    mSeed->mIntroTime = 4.0f;
+    mSeed->mSpawnPosition = Vector2::Zero;
+    const PixelImage image = foreground();
+    // The ring of 2.25-unit stars around 9.6 pixels out.
+    const int ring = countPixels(image, 6.0f, 13.5f, lit);
+    EXPECT_GT(ring, 60);
+    EXPECT_GT(countPixels(image, 6.0f, 13.5f, [](const Rgba& p) { return p.r > 150 && p.g > 120; }), 10);
+    // Between the spawn point and the ring only the small outline.
+    EXPECT_LT(countPixels(image, 0.0f, 4.0f, lit), ring / 4);
+}
+
+// The arrival's outline swells to one and a half times the body at a
+// quarter of a second, purple around the redrawn yellow body; by half a
+// second it is gone.
+TEST_F(GoalItemDrawingTest, TheArrivalDrawsTheEmptyOutlineAroundTheBody)
+{
+    teleportingItem();
+    mSeed->mState = StarSeed::SEED_IDLE;
+    // The ring of the arrival is drawn far from the item.
+    mSeed->mSpawnPosition = Vector2(14.0f, 14.0f);
+    struct Case
+    {
+        float mTime;
+        bool mOutline;
+    };
+    for (const Case& c : {Case{0.25f, true}, Case{0.6f, false}})
+    {
+        SCOPED_TRACE(c.mTime);
+        mSeed->mIntroTime = c.mTime;
+        const PixelImage image = foreground();
+        // The body is 2.5 units (5 pixels) across; the outline 7.5.
+        const int outside = countPixels(image, 3.2f, 4.5f, purple);
+        if (c.mOutline)
+        {
+            EXPECT_GT(outside, 4);
+        }
+        else
+        {
+            EXPECT_EQ(outside, 0);
+        }
+    }
+}
 
 TEST_F(GoalItemDrawingTest, TheWaterFillRisesWithTheParticlesTaken)
 {
