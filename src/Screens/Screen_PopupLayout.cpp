@@ -330,8 +330,12 @@ void Screen_Popup::_arrangeWideLikeTexts()
 
 void Screen_Popup::_fillScores()
 {
+    // A part the play screen did not pass (a challenge passes no stars,
+    // times or drops) adds nothing and never shows as a negative.
+    const bool timed = mPlayTime >= 0.0f && mParTime >= 0.0f;
     const std::vector<int> scores =
-        GameSettings::calculateScores(static_cast<int>(mPlayTime), static_cast<int>(mParTime), mStars, mDrops);
+        GameSettings::calculateScores(timed ? static_cast<int>(mPlayTime) : 0, timed ? static_cast<int>(mParTime) : 0,
+                                      std::max(mStars, 0), std::max(mDrops, 0));
     for (int i = 0; i < 4 && i < static_cast<int>(scores.size()); ++i)
     {
         if (Widget_Label* value = label(W_VALUE_FIRST + i))

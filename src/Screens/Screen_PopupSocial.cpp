@@ -56,19 +56,20 @@ int Screen_Popup::_checkLevelPackCompletionAchievement()
 {
     int changed = 0;
     const std::string& pack = GameSettings::currentLevelPackName;
-    if (mChallengeID < 0)
+    if (mChallengeID < 0 && !pack.empty())
     {
-        // This play's finish is not stored yet: when the one counted level
-        // of the pack still unfinished is this one, the pack is complete now.
-        DatabaseIterator rows = PlayerDatabase::rows(
-            "SELECT Name FROM LevelInfo WHERE TimesFinished=0 AND PackName=? AND IgnoreInStarCount = 0 LIMIT 2",
-            {SQLValue(pack)});
-        std::vector<std::string> unfinished;
-        while (unfinished.size() < 2 && rows.next())
-        {
-            unfinished.push_back(rows.getStringAtIndex(0));
-        }
-        if (unfinished.size() == 1 && unfinished.front() == GameSettings::currentLevelName)
+        // The pack is complete now when every other counted level of it is
+        // finished and this play was this level's first finish: stored as its
+        // one finish when the play screen wrote the result before the popup
+        // came, none yet when it did not.
+        int othersUnfinished = 0;
+        PlayerDatabase::firstInt("SELECT COUNT(ID) FROM LevelInfo WHERE TimesFinished=0 AND PackName=?"
+                                 " AND IgnoreInStarCount = 0 AND Name != ?",
+                                 {SQLValue(pack), SQLValue(GameSettings::currentLevelName)}, othersUnfinished);
+        DatabaseIterator row = PlayerDatabase::rows(
+            "SELECT TimesFinished FROM LevelInfo WHERE PackName=? AND Name=? AND IgnoreInStarCount = 0",
+            {SQLValue(pack), SQLValue(GameSettings::currentLevelName)});
+        if (othersUnfinished == 0 && row.next() && row.getIntAtIndex(0) <= 1)
         {
             changed = report("ACH_AMO_TWO") ? 1 : 0;
         }
@@ -88,13 +89,15 @@ int Screen_Popup::_checkLevelPackCompletionAchievement()
 
 int Screen_Popup::_check3StarPackAchievement()
 {
-    if (mChallengeID >= 0)
+    const std::string& pack = GameSettings::currentLevelPackName;
+    const std::string& level = GameSettings::currentLevelName;
+    // A challenge, or a level outside any pack (the editor's), earns no pack
+    // achievement: its stars are stored nowhere.
+    if (mChallengeID >= 0 || pack.empty())
     {
         return 0;
     }
     int changed = 0;
-    const std::string& pack = GameSettings::currentLevelPackName;
-    const std::string& level = GameSettings::currentLevelName;
     {
         int levels = 0;
         int sum = 0;
@@ -108,7 +111,7 @@ int Screen_Popup::_check3StarPackAchievement()
                 sum += rows.getIntAtIndex(1);
             }
         }
-        if (sum + mStars >= 3 * levels)
+        if (levels > 0 && sum + mStars >= 3 * levels)
         {
             changed = report("ACH_AMO_FIVE") ? 1 : 0;
         }

@@ -153,6 +153,24 @@ TEST_F(PopupSocialTest, ThreeStarPackCountsThisPlayInPlaceOfTheStoredStars)
     }
 }
 
+// A level outside any pack (the level editor's) stores its stars nowhere:
+// a three-star play of it earns neither a pack's achievements nor the one
+// for every goal item.
+TEST_F(PopupSocialTest, ALevelOutsideAnyPackEarnsNoPackAchievement)
+{
+    mDb->exec("UPDATE Achievements SET PercentComplete=0");
+    // One star short of every goal item: only this play could make it up.
+    mDb->exec("UPDATE LevelInfo SET Stars=3, TimesFinished=1");
+    mDb->exec("UPDATE LevelInfo SET Stars=2 WHERE PackName='LP_ONE' AND Name='LN_FIRST_DIG'");
+    AchievementManager::getInstancePtr()->loadAchievements("Achievements");
+    playing("", "LN_EDITOR", -1);
+    ASSERT_NE(open(win(3)), nullptr);
+    for (const char* achievement : {"ACH_AMO_FIVE", "ACH_AMO_TWO", "ACH_LITE_ALL_DUCKS"})
+    {
+        EXPECT_EQ(achievementPercent(achievement), 0) << achievement;
+    }
+}
+
 TEST_F(PopupSocialTest, CollectibleCountsReportOneAchievementAtATime)
 {
     struct Case

@@ -279,6 +279,44 @@ TEST_F(PopupTest, TotalCountsUpThirteenAFrameToItsScore)
     EXPECT_EQ(textOf(widgetOf(15)), "1000") << "never past the total";
 }
 
+// The second character's challenge passes no stars, times or drops: parts
+// that were not passed add nothing and never show as negatives. A part
+// passed alone counts as it is.
+TEST_F(PopupTest, ScorePartsThatWereNotPassedAddNothing)
+{
+    struct Case
+    {
+        const char* mName;
+        PropertyList mKeys;
+        const char* mTime;
+        const char* mStars;
+        const char* mDrops;
+        int mTotal;
+    };
+    PropertyList challenge;
+    challenge.setValueForKey("IsVexley", Property(1));
+    challenge.setValueForKey("ChallengeID", Property(3));
+    challenge.setValueForKey("AttemptPackUnlock", Property(0));
+    PropertyList timeOnly;
+    timeOnly.setValueForKey("PlayTime", Property(12.0f));
+    timeOnly.setValueForKey("Stars", Property(2));
+    const Case cases[] = {
+        {"challenge", challenge, "0", "0", "0", 0},
+        {"no par time", timeOnly, "0", "200", "0", 200},
+        {"a whole win", win(2, 30.0f, 50.0f, 1), "200", "200", "10", 410},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Screen_Popup* p = open(c.mKeys);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(textOf(widgetOf(12)), c.mTime);
+        EXPECT_EQ(textOf(widgetOf(13)), c.mStars);
+        EXPECT_EQ(textOf(widgetOf(14)), c.mDrops);
+        EXPECT_EQ(p->mTotalScore, c.mTotal);
+    }
+}
+
 TEST_F(PopupTest, CurtainClosesInItsDurationAtThirtyAndSixtyFramesASecond)
 {
     for (float dt : {1.0f / 30.0f, 1.0f / 60.0f})
