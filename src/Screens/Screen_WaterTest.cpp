@@ -260,15 +260,34 @@ void Screen_WaterTest::preloadLevel(bool commit)
 {
     if (!commit)
     {
-        ++mPendingTimesPlayed;
+        // A commit leaves one pending play standing for the next attempt: the
+        // reload that starts that attempt counts nothing more.
+        if (!mVisitCommitted)
+        {
+            ++mPendingTimesPlayed;
+        }
         mVisitCommitted = false;
+        mResultCommitted = false;
         return;
     }
-    mVisitCommitted = true;
+    if (mResultCommitted)
+    {
+        // The verdict wrote this play's whole result and nothing has been
+        // played since: the screens over the result have nothing to add.
+        mResultCommitted = false;
+        return;
+    }
     if (mPendingTimesPlayed == 0)
     {
         mPendingTimesPlayed = 1;
     }
+    // The attempt's time not stored yet; the reload that follows adds only
+    // what is played after this.
+    if (mLevelTime > mLevelTimeStored)
+    {
+        mPendingPlayTime += mLevelTime - mLevelTimeStored;
+    }
+    mLevelTimeStored = mLevelTime;
 
     // The stored counts grow by the pending ones; stars and best score are
     // only ever raised. Each statement reads the row's old values.
@@ -282,6 +301,7 @@ void Screen_WaterTest::preloadLevel(bool commit)
             {mPendingTimesPlayed, mPendingTimesFinished, mPendingTimesFinished, GameSettings::currentLevelChallengeID});
         mPendingTimesPlayed = 1;
         mPendingTimesFinished = 0;
+        mVisitCommitted = true;
         return;
     }
 
@@ -323,6 +343,7 @@ void Screen_WaterTest::preloadLevel(bool commit)
     }
 
     mPendingTimesPlayed = 1;
+    mVisitCommitted = true;
     mPendingTimesFinished = 0;
     mStarsEarned = 0;
     mScore = 0;

@@ -417,6 +417,11 @@ public:
     // the next level right after (the result popup's, the pause overlay's)
     // does not count the finished level's play a second time.
     bool mVisitCommitted = false;
+    // The result was written whole at the verdict: the one commit the
+    // screens over the result ask for next is already done.
+    bool mResultCommitted = false;
+    // The part of mLevelTime already added to mPendingPlayTime.
+    float mLevelTimeStored = 0.0f;
 
     // The special goal-item sequence and the mystery sound.
     int mPlatinumDuckState = 0;

@@ -91,15 +91,13 @@ void Screen_WaterTest::_collectibleCallback(void* params)
         event.setValueForKey("NewCollectible", Property(found.mGhost ? 0 : 1));
         event.setValueForKey("VexleyCollectible", Property(found.mFood ? 1 : 0));
     }
-    else if (found.mFood)
+    else
     {
+        // The player's first item of either kind: the flag is set by it, so
+        // every later find is reported.
         PlayerDatabase::execute("UPDATE PlayerData SET EventValue=1 WHERE EventName = ?",
                                 {std::string("FirstCollectibleSighted")});
         event.setValueForKey("FirstCollectibleCollected", Property(found.mID));
-    }
-    else
-    {
-        return;
     }
     sendMessage(MID_AnalyticsEvent, event);
 }

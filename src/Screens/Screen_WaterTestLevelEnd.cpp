@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Ondrel
 {
@@ -343,6 +344,12 @@ void Screen_WaterTest::_showResult()
     };
 
     PropertyList result;
+    // The play's whole result (best score, item found, plays, finish, stars,
+    // time and the next level's unlock) is written in one transaction now,
+    // before anything is handed on: the popup shows what is stored, and a
+    // game ended in between never keeps half of it.
+    std::optional<PlayerDatabase::Transaction> transaction;
+    transaction.emplace();
     if (GameSettings::currentLevelChallengeID < 0)
     {
         int mysteryTotal = -1;
@@ -462,6 +469,11 @@ void Screen_WaterTest::_showResult()
         ++mPendingTimesFinished;
     }
 
+    mStarsEarned = std::max(mStarsEarned, mGoalsFilled);
+    preloadLevel(true);
+    mResultCommitted = true;
+    transaction.reset();
+
     if (!mCameFromEditor && !mLeaveLevel)
     {
         if (!mIsBonusLevel || mGoalsFilled != 0)
@@ -499,7 +511,6 @@ void Screen_WaterTest::_showResult()
     mEndTimer = 0.0f;
     mCollectibleID = -1;
     mIsPaused = true;
-    mStarsEarned = std::max(mStarsEarned, mGoalsFilled);
 }
 
 } // namespace Ondrel

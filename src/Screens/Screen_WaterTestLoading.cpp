@@ -156,7 +156,7 @@ void Screen_WaterTest::loadLevel(const std::string& levelPath, const std::string
     }
     if (!mLevelRequirements.empty())
     {
-        world.mRequirementsText = mLevelRequirements;
+        world.setLevelRequirements(mLevelRequirements);
     }
     world.mChallengeLevel = GameSettings::currentLevelChallengeID >= 0;
     switch (GameSettings::duckLockMode)
@@ -190,8 +190,12 @@ void Screen_WaterTest::_loadLevelPart2(void* params)
     World& world = *mWorld;
     const PropertyList& level = world.mLevelProperties;
 
-    mPendingPlayTime += mLevelTime;
+    if (mLevelTime > mLevelTimeStored)
+    {
+        mPendingPlayTime += mLevelTime - mLevelTimeStored;
+    }
     mLevelTime = 0.0f;
+    mLevelTimeStored = 0.0f;
     mTobbel = world.mCharacter;
     mPromotionBonus = false;
 

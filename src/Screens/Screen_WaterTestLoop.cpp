@@ -206,6 +206,10 @@ bool Screen_WaterTest::_updateLevelFades(float dt)
             mWorld.reset();
             mLevelLoaded = false;
             mLoadFinished = false;
+            // The pending play left by the last commit is the new level's
+            // first attempt.
+            mVisitCommitted = false;
+            mResultCommitted = false;
             loadLevel(mNextLevelPath, mNextMetaPath);
             return true;
         }

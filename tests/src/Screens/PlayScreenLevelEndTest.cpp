@@ -199,7 +199,9 @@ TEST_F(PlayScreenEndTest, AWinHandsTheResultToThePopupAfterItsDelayAndStoresTheB
     EXPECT_LT(result["PlayTime"].asFloat(), 1.0f);
     // (par 60 - 0 s) x 10 + 3 stars x 100 + 0 drops x 10, over the stored 500.
     EXPECT_EQ(level("BestScore"), "900");
-    EXPECT_EQ(screen->mPendingTimesFinished, 1);
+    // The finish is stored with the result, not left pending.
+    EXPECT_EQ(level("TimesFinished"), "2");
+    EXPECT_EQ(screen->mPendingTimesFinished, 0);
 
     const std::vector<PropertyList> actions = gameActions();
     ASSERT_GE(actions.size(), 2u);
@@ -248,6 +250,116 @@ TEST_F(PlayScreenEndTest, ABestScoreOfZeroIsBeatenWithoutAHighScoreAndAFoundItem
     EXPECT_EQ(level("CollectibleFound"), "4");
     EXPECT_EQ(mDb.scalar("SELECT Unlocked FROM CollectibleInfo WHERE ID = 4"), "1");
     EXPECT_EQ(screen->mCollectibleID, -1);
+}
+
+// A win's whole result (best score, stars, finish, play and play time, the
+// next level's unlock) is stored when the result is handed on, before the
+// popup comes; the popup's commit then adds nothing. A replay from the
+// result counts one play more and stores its own time.
+TEST_F(PlayScreenEndTest, AWinIsStoredWholeWhenTheResultIsHandedOnAndAReplayCountsOnce)
+{
+    ASSERT_TRUE(mDb.exec("INSERT INTO LevelInfo (ID, Name, Filename, PackName, IsBonus, ParTime, Unlocked) VALUES"
+                         " (30, 'LN_B', 'b', 'LP_TEST', 0, 45, 0);"));
+    GameSettings::currentLevelIndex = 0;
+    const std::string map = levelMap(20, 30);
+    Screen_WaterTest* screen = play(map);
+    ASSERT_NE(screen, nullptr);
+    // The replay reloads the level from its row.
+    const std::string path = screen->mLevelPath;
+    ASSERT_TRUE(
+        mDb.exec("UPDATE LevelInfo SET Filename = '" + path.substr(0, path.size() - 4) + "' WHERE Name = 'LN_A'"));
+
+    struct Attempt
+    {
+        float mTime;
+        int mStars;
+        const char* mStored; // Stars|TimesFinished|TimesPlayed|PlayTime
+    };
+    // Stored before: 2 stars, 1 finish, 3 plays, 10 s.
+    const Attempt attempts[] = {{7.98f, 3, "3|2|4|17"}, {3.5f, 1, "3|3|5|20"}};
+    for (size_t a = 0; a < 2; ++a)
+    {
+        SCOPED_TRACE(a);
+        const Attempt& attempt = attempts[a];
+        GameState& rules = rulesOf(screen);
+        goalItems(rules, 3, attempt.mStars);
+        screen->mLevelTime = attempt.mTime;
+        rules.mWon = true;
+        const size_t before = pushesOf(ST_Popup).size();
+        framesUntil([&] { return pushesOf(ST_Popup).size() > before; });
+        ASSERT_EQ(pushesOf(ST_Popup).size(), before + 1);
+        const std::string stored = "Stars || '|' || TimesFinished || '|' || TimesPlayed || '|' || PlayTime";
+        EXPECT_EQ(level(stored), attempt.mStored);
+        EXPECT_EQ(mDb.scalar("SELECT Unlocked FROM LevelInfo WHERE Name = 'LN_B'"), "1");
+        if (a == 0)
+        {
+            // (60 - 7) x 10 + 300, over the stored 500.
+            EXPECT_EQ(level("BestScore"), "830");
+        }
+
+        // The popup's entry commits the play it shows: already stored.
+        PlayScreenControls::find()->preloadLevel(true);
+        EXPECT_EQ(level(stored), attempt.mStored);
+
+        // Played again from the result: the level is thrown away and loaded
+        // anew; its rules are kept undecided as the first time.
+        screen->replayLevel(false);
+        bool reloading = false;
+        for (int f = 0; f < 240; ++f)
+        {
+            frame();
+            if (!screen->mLoadFinished)
+            {
+                reloading = true;
+            }
+            else if (reloading)
+            {
+                break;
+            }
+        }
+        ASSERT_TRUE(reloading);
+        ASSERT_TRUE(screen->mLoadFinished);
+        ASSERT_NE(screen->mWorld, nullptr);
+        undecided(rulesOf(screen));
+    }
+}
+
+// The first item the player finds, of either kind, sets the sighting flag
+// and is reported as the first; every later find is reported as found.
+TEST_F(PlayScreenEndTest, EveryFoundItemIsReportedTheFirstOneAsTheFirst)
+{
+    struct Case
+    {
+        bool mFood;
+    };
+    for (const Case& c : {Case{false}, Case{true}})
+    {
+        SCOPED_TRACE(c.mFood ? "food" : "collectible");
+        ASSERT_TRUE(mDb.exec("DELETE FROM PlayerData WHERE EventName = 'FirstCollectibleSighted';"
+                             "INSERT INTO PlayerData (EventName, EventValue) VALUES ('FirstCollectibleSighted', 0);"));
+        Screen_WaterTest* screen = play(levelMap(20, 30));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->mWorld->mCollectibleCallback);
+        World::CollectibleNotificationParameters found;
+        found.mID = 4;
+        found.mFood = c.mFood;
+        found.mPosition = screen->mCamera->getPosition();
+        found.mSize = Vector2(2.0f, 2.0f);
+        mLog.clear();
+        screen->mWorld->mCollectibleCallback->invoke(&found);
+        ASSERT_EQ(mLog.count(MID_AnalyticsEvent), 1);
+        EXPECT_EQ(mLog.last(MID_AnalyticsEvent)->properties["FirstCollectibleCollected"].asInt(), 4);
+        EXPECT_EQ(mDb.scalar("SELECT EventValue FROM PlayerData WHERE EventName = 'FirstCollectibleSighted'"), "1");
+
+        found.mGhost = true;
+        screen->mWorld->mCollectibleCallback->invoke(&found);
+        ASSERT_EQ(mLog.count(MID_AnalyticsEvent), 2);
+        const PropertyList& second = mLog.last(MID_AnalyticsEvent)->properties;
+        EXPECT_EQ(second["CollectibleCollected"].asInt(), 4);
+        EXPECT_EQ(second["NewCollectible"].asInt(), 0);
+        EXPECT_EQ(second["VexleyCollectible"].asInt(), c.mFood ? 1 : 0);
+        clearScreens();
+    }
 }
 
 // --- Losses -----------------------------------------------------------------------

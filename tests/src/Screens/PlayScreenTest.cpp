@@ -45,6 +45,37 @@ TEST_F(PlayScreenTest, APushedLevelFinishesLoadingInTheFrameThatAppliesThePush)
     EXPECT_GT(screen->mWorld->mElapsedTime, 0.0f);
 }
 
+// The level's requirement words reach the world before it loads, so the
+// words that switch the goal items' file act.
+TEST_F(PlayScreenTest, TheLevelsRequirementWordsPickTheGoalItemsFile)
+{
+    struct Case
+    {
+        const char* mWords;
+        const char* mLoaded;
+    };
+    for (const Case& c : {Case{"", "/Objects/star.hs"}, Case{"vexleyducks", "/Objects/star_poison.hs"},
+                          Case{"halloweenducks", "/Objects/star_halloween.hs"}})
+    {
+        SCOPED_TRACE(c.mWords);
+        PropertyList properties;
+        if (*c.mWords != 0)
+        {
+            properties.setValueForKey("LevelRequirements", Property(std::string(c.mWords)));
+        }
+        Screen_WaterTest* screen =
+            play(levelMap(20, 30), properties,
+                 "<Objects><Object name=\"item\"><GridLocation value=\"10,10\"/><Properties>"
+                 "<Property name=\"Type\" value=\"star\"/><Property name=\"Filename\" value=\"/Objects/star.hs\"/>"
+                 "</Properties></Object></Objects>");
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->mWorld, nullptr);
+        ASSERT_EQ(screen->mWorld->mDucks.size(), 1u);
+        EXPECT_EQ(screen->mWorld->mDucks[0]->mFileName, c.mLoaded);
+        clearScreens();
+    }
+}
+
 TEST_F(PlayScreenTest, TheStageThatAnswersSecondRunsTheFinalStepOnce)
 {
     // Every file answers late; the layout's request is answered before the
