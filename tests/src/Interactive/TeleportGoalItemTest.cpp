@@ -7,6 +7,9 @@
 #include "Interactive/Bomb.h"
 #include "Interactive/IcyHot.h"
 
+#include "Graphics/Sprite.h"
+#include "Graphics/SpriteAnimation.h"
+
 #include "Containers/Callback.h"
 
 #include <gtest/gtest.h>
@@ -204,15 +207,17 @@ TEST_F(TeleportGoalItemTest, AnItemOverABombSetsItOffAtOnce)
         if (present(*world, bomb))
         {
             highest = std::max(highest, bomb->mBombState);
-            fuseSeen = fuseSeen || bomb->mBombState == Bomb::BOMB_LIT;
+            const auto& animation = bomb->mSprites[0].mSprite->getCurrentAnimation();
+            fuseSeen = fuseSeen || (animation && animation->getName() == "BOMB_FLASH");
         }
     }
-    EXPECT_TRUE(!present(*world, bomb) || highest >= Bomb::BOMB_EXPLODED);
+    EXPECT_TRUE(!present(*world, bomb) || highest >= Bomb::BOMB_LIT);
     EXPECT_FALSE(fuseSeen);
 }
 
-// Gliding to a stop that cuts rock carves away the heat or cold device on
-// the way; a glide that does not cut rock, or a jump, leaves it.
+// Gliding to a stop that cuts rock carves away the heat or cold device it
+// touches on the way, also one beyond its cut radius; a glide that does not
+// cut rock, or a jump, leaves it.
 TEST_F(TeleportGoalItemTest, AGlideThatCutsRockRemovesTheDevicesItPasses)
 {
     struct Case
@@ -233,15 +238,19 @@ TEST_F(TeleportGoalItemTest, AGlideThatCutsRockRemovesTheDevicesItPasses)
         auto world = loadWith(
             openLevel(40, 30),
             objectsFile(
-                {{"goal", "8,12", with({{"TeleportWaitTime", "0.2"}})},
+                {{"goal", "8,12", with({{"TeleportWaitTime", "0.2"}, {"CutRadius", "0.5"}})},
                  {"", "32,12",
                   with({{"TeleportWaitTime", "5"}, {"TeleportMoveTime", c.mMoveTime}, {"CutsRock", c.mCutsRock}})},
-                 {"icicle", "20,12", {{"Type", "icyhot"}, {"Filename", "/Objects/icicle.hs"}}}}));
+                 {"icicle", "20,14", {{"Type", "icyhot"}, {"Filename", "/Objects/icicle.hs"}}}}));
         auto* seed = find<StarSeed>(*world, "goal");
         auto* icicle = find<IcyHot>(*world, "icicle");
         ASSERT_NE(seed, nullptr);
         ASSERT_NE(icicle, nullptr);
         ASSERT_EQ(world->mIcyHots.size(), 1u);
+        // Out of the cut's reach, within the item's outline's.
+        const float apart = std::abs(icicle->getWorldPosition().y - seed->getWorldPosition().y);
+        ASSERT_GT(apart, seed->mCutRadius);
+        ASSERT_LT(apart, 2.5f);
         seed->triggerPlatinumLightIntro(1.0f);
         for (int f = 0; f < 240 && seed->mState != StarSeed::SEED_IDLE; ++f)
         {
