@@ -344,8 +344,10 @@ TEST_F(LevelPlayTest, ALevelLoadedAgainKeepsNoDeviceOfTheLastOne)
         EXPECT_TRUE(world->mSpecialDucks.empty());
         if (loaded)
         {
+            // The next level's updates find nothing of the last one.
             frames(*world, 60);
-            EXPECT_FALSE(world->mGameState->isGameWon());
+            EXPECT_TRUE(world->mBombs.empty());
+            EXPECT_TRUE(world->mIcyHots.empty());
         }
     }
 }

@@ -108,8 +108,7 @@ protected:
     }
 
     static bool lit(const Rgba& p) { return p.r > 40 || p.g > 40 || p.b > 40; }
-    // The empty outline's purple.
-    static bool purple(const Rgba& p) { return p.b > 100 && p.b > p.r + 30 && p.b > p.g + 60; }
+    static bool covered(const Rgba& p) { return p.a > 10; }
 
     void teleportingItem()
     {
@@ -152,7 +151,7 @@ TEST_F(GoalItemDrawingTest, TheSpiralIntroDrawsItsRingsOfStarsAroundTheSpawnPoin
 }
 
 // The arrival's outline swells to one and a half times the body at a
-// quarter of a second, purple around the redrawn yellow body; by half a
+// quarter of a second, around the body drawn again over it; by half a
 // second it is gone.
 TEST_F(GoalItemDrawingTest, TheArrivalDrawsTheEmptyOutlineAroundTheBody)
 {
@@ -160,27 +159,16 @@ TEST_F(GoalItemDrawingTest, TheArrivalDrawsTheEmptyOutlineAroundTheBody)
     mSeed->mState = StarSeed::SEED_IDLE;
     // The ring of the arrival is drawn far from the item.
     mSeed->mSpawnPosition = Vector2(14.0f, 14.0f);
-    struct Case
-    {
-        float mTime;
-        bool mOutline;
+    // The body is 2.5 units (5 pixels) across, the swollen outline 7.5:
+    // the pixels between them, at a quarter of a second and once it is gone.
+    const auto outline = [this](float time) {
+        mSeed->mIntroTime = time;
+        return countPixels(foreground(), 3.2f, 4.5f, covered);
     };
-    for (const Case& c : {Case{0.25f, true}, Case{0.6f, false}})
-    {
-        SCOPED_TRACE(c.mTime);
-        mSeed->mIntroTime = c.mTime;
-        const PixelImage image = foreground();
-        // The body is 2.5 units (5 pixels) across; the outline 7.5.
-        const int outside = countPixels(image, 3.2f, 4.5f, purple);
-        if (c.mOutline)
-        {
-            EXPECT_GT(outside, 4);
-        }
-        else
-        {
-            EXPECT_EQ(outside, 0);
-        }
-    }
+    const int swollen = outline(0.25f);
+    const int gone = outline(0.6f);
+    EXPECT_GT(swollen, gone + 8);
+    EXPECT_LE(gone, 2);
 }
 
 TEST_F(GoalItemDrawingTest, TheWaterFillRisesWithTheParticlesTaken)

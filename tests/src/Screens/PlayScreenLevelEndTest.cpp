@@ -303,22 +303,10 @@ TEST_F(PlayScreenEndTest, AWinIsStoredWholeWhenTheResultIsHandedOnAndAReplayCoun
 
         // Played again from the result: the level is thrown away and loaded
         // anew; its rules are kept undecided as the first time.
+        const int ready = mLog.count(MID_LevelReady);
         screen->replayLevel(false);
-        bool reloading = false;
-        for (int f = 0; f < 240; ++f)
-        {
-            frame();
-            if (!screen->mLoadFinished)
-            {
-                reloading = true;
-            }
-            else if (reloading)
-            {
-                break;
-            }
-        }
-        ASSERT_TRUE(reloading);
-        ASSERT_TRUE(screen->mLoadFinished);
+        framesUntil([&] { return mLog.count(MID_LevelReady) > ready; }, 240);
+        ASSERT_EQ(mLog.count(MID_LevelReady), ready + 1);
         ASSERT_NE(screen->mWorld, nullptr);
         undecided(rulesOf(screen));
     }

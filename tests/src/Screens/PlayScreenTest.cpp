@@ -5,6 +5,8 @@
 
 #include "PlayScreenFixture.h"
 
+#include "Interactive/StarSeed.h"
+
 #include "Graphics/GraphicsGL.h"
 
 #include <gtest/gtest.h>
