@@ -5,6 +5,8 @@
 
 #include "AnimationTestSupport.h"
 
+#include <algorithm>
+
 using namespace Kestovar::Testing;
 
 namespace
@@ -170,6 +172,80 @@ TEST_F(AnimationManagerTest, ListenersHearLoopsAndFinishesOfTheCurrentAnimation)
     const std::vector<int> expected = {AET_Played, AET_Looped, AET_Paused, AET_Played, AET_Finished};
     EXPECT_EQ(first.types(), expected);
     EXPECT_EQ(second.types(), expected);
+}
+
+// Two bones: an idle animation drives the hip's scale and the arm's angle,
+// a fidget drives only the arm, the way a character's timeout animations do.
+class OneSidedFadeTest : public QuietLogs
+{
+protected:
+    void SetUp() override
+    {
+        Animation*& idle = mManager.createAnimation("Idle");
+        auto* hip = new NodeAnimationTrack(&mHip);
+        hip->setCurve(NodeTrackLocalScale(), line({{0.0f, 2.0f}, {1.0f, 2.0f}}), line({{0.0f, 2.0f}, {1.0f, 2.0f}}));
+        idle->addNodeTrack(hip);
+        auto* idleArm = new NodeAnimationTrack(&mArm);
+        idleArm->setCurve(NodeTrackLocalAngle(), line({{0.0f, 0.2f}, {1.0f, 0.2f}}));
+        idle->addNodeTrack(idleArm);
+
+        Animation*& fidget = mManager.createAnimation("Fidget");
+        auto* fidgetArm = new NodeAnimationTrack(&mArm);
+        fidgetArm->setCurve(NodeTrackLocalAngle(), line({{0.0f, 0.6f}, {1.0f, 0.6f}}));
+        fidget->addNodeTrack(fidgetArm);
+    }
+
+    AnimationManager mManager;
+    Node mHip{"hip", 0};
+    Node mArm{"arm", 0};
+};
+
+TEST_F(OneSidedFadeTest, ATrackOnlyOneSideDrivesKeepsThePoseTheFadeBeganFrom)
+{
+    mManager.playAnimation("Idle", APM_Loop, -1);
+    mManager.update(0.1f);
+    ASSERT_FLOAT_EQ(mHip.getLocalScale().x, 2.0f);
+
+    // Into the fidget: the arm blends, the hip holds the idle pose.
+    mManager.crossFade("Fidget", 0.0f, 0.5f, APM_Loop, -1);
+    mManager.update(0.25f);
+    EXPECT_FLOAT_EQ(mArm.getLocalAngle(), 0.4f);
+    EXPECT_FLOAT_EQ(mHip.getLocalScale().x, 2.0f);
+    EXPECT_FLOAT_EQ(mHip.getLocalScale().y, 2.0f);
+    mManager.update(0.2f);
+    EXPECT_FLOAT_EQ(mHip.getLocalScale().x, 2.0f);
+
+    // Out of it again: the hip, driven by the incoming idle alone, starts
+    // from where it stands instead of adding onto it.
+    mManager.update(0.1f); // ends the fade
+    mManager.update(0.1f);
+    mHip.setLocalScale(Vector2(1.0f, 1.0f));
+    mManager.crossFade("Idle", 0.0f, 0.5f, APM_Loop, -1);
+    mManager.update(0.25f);
+    EXPECT_FLOAT_EQ(mHip.getLocalScale().x, 1.5f);
+    EXPECT_FLOAT_EQ(mArm.getLocalAngle(), 0.4f);
+    mManager.update(0.125f);
+    EXPECT_FLOAT_EQ(mHip.getLocalScale().x, 1.75f);
+}
+
+TEST_F(OneSidedFadeTest, FadesBackAndForthNeitherShrinkNorGrowABone)
+{
+    mManager.playAnimation("Idle", APM_Loop, -1);
+    mManager.update(0.1f);
+    float smallest = 2.0f;
+    float largest = 2.0f;
+    for (int round = 0; round < 6; ++round)
+    {
+        mManager.crossFade(round % 2 == 0 ? "Fidget" : "Idle", 0.0f, 0.5f, APM_Loop, -1);
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            mManager.update(1.0f / 60.0f);
+            smallest = std::min(smallest, std::min(mHip.getLocalScale().x, mHip.getLocalScale().y));
+            largest = std::max(largest, std::max(mHip.getLocalScale().x, mHip.getLocalScale().y));
+        }
+    }
+    EXPECT_NEAR(smallest, 2.0f, 1e-4f);
+    EXPECT_NEAR(largest, 2.0f, 1e-4f);
 }
 
 } // namespace

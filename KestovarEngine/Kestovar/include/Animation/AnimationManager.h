@@ -6,6 +6,7 @@
 #include "Animation/AnimationTypes.h"
 #include "Containers/Callback.h"
 #include "Containers/SharedPtr.h"
+#include "Utilities/Vector2.h"
 
 #include <map>
 #include <string>
@@ -13,6 +14,8 @@
 
 namespace Kestovar
 {
+
+class Node;
 
 class AnimationManager
 {
@@ -60,6 +63,21 @@ private:
     // Tells the listeners the bits one animation's update returned.
     void reportEvents(Animation* animation, unsigned bits);
     void deleteRetired();
+    // Takes the pose of every node either fading animation drives.
+    void captureFadePose();
+    // A value only one of the two fading animations drives blends with the
+    // pose the fade began from, so the weights still add up to one: called
+    // after the previous animation has replaced its values and before the
+    // current one adds its own.
+    void blendOneSidedTracks(float w);
+
+    struct FadePose
+    {
+        Node* node;
+        Vector2 position;
+        Vector2 scale;
+        float angle;
+    };
 
     std::map<std::string, Animation*> mAnimations;
     Animation* mCurrentAnimation = nullptr;
@@ -67,6 +85,7 @@ private:
     // The animation a private copy was made from.
     Animation* mCopySource = nullptr;
     std::vector<Animation*> mRetired;
+    std::vector<FadePose> mFadePose;
     float mFadeElapsed = 0.0f;
     float mFadeDuration = 0.0f;
     bool mCurrentIsPrivateCopy = false;

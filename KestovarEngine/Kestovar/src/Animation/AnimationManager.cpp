@@ -1,6 +1,8 @@
 #include "Animation/AnimationManager.h"
 
 #include "Animation/Animation.h"
+#include "Animation/NodeAnimationTrack.h"
+#include "SceneGraph/Node.h"
 #include "Utilities/Logger.h"
 
 namespace Kestovar
@@ -179,6 +181,7 @@ void AnimationManager::playAnimation(const std::string& name, float offset, Anim
     KESTOVAR_ANIMATION_SCOPE;
     retirePrivateCopy();
     mPreviousAnimation = nullptr;
+    mFadePose.clear();
     mCurrentAnimation = animation;
     animation->setFadingOut(false);
     animation->play(mode, offset, loops, ABM_Replace);
@@ -226,6 +229,7 @@ void AnimationManager::crossFade(const std::string& name, float offset, float fa
     }
 
     Animation* current = mCurrentAnimation;
+    captureFadePose();
     mPreviousAnimation->setFadingOut(true);
     current->setFadingOut(false);
     current->play(mode, offset, loops, ABM_Add);
@@ -283,10 +287,12 @@ void AnimationManager::update(float dt)
                 mCurrentAnimation->setBlendMode(ABM_Replace);
             }
             mPreviousAnimation = nullptr;
+            mFadePose.clear();
             return;
         }
         const float w = mFadeElapsed / mFadeDuration;
         mPreviousAnimation->update(dt, 1.0f - w, mScreenSpace);
+        blendOneSidedTracks(w);
         if (Animation* current = mCurrentAnimation)
         {
             reportEvents(current, current->update(dt, w, mScreenSpace));
@@ -296,6 +302,89 @@ void AnimationManager::update(float dt)
     if (Animation* current = mCurrentAnimation)
     {
         reportEvents(current, current->update(dt, 1.0f, mScreenSpace));
+    }
+}
+
+namespace
+{
+
+// Which of position, scale and angle an animation drives, per node.
+std::map<Node*, int> drivenCurves(const Animation* animation)
+{
+    std::map<Node*, int> driven;
+    if (animation != nullptr)
+    {
+        for (const NodeAnimationTrack* track : animation->getNodeTracks())
+        {
+            if (track->getNode() != nullptr)
+            {
+                driven[track->getNode()] |= track->getCurveSet();
+            }
+        }
+    }
+    return driven;
+}
+
+} // namespace
+
+void AnimationManager::captureFadePose()
+{
+    mFadePose.clear();
+    std::map<Node*, int> nodes = drivenCurves(mPreviousAnimation);
+    nodes.merge(drivenCurves(mCurrentAnimation));
+    for (const auto& entry : nodes)
+    {
+        Node* node = entry.first;
+        mFadePose.push_back({node, node->getLocalPosition(), node->getLocalScale(), node->getLocalAngle()});
+    }
+}
+
+void AnimationManager::blendOneSidedTracks(float w)
+{
+    if (mFadePose.empty())
+    {
+        return;
+    }
+    // Curves may still arrive during the fade, so this is asked each frame.
+    const std::map<Node*, int> previous = drivenCurves(mPreviousAnimation);
+    const std::map<Node*, int> current = drivenCurves(mCurrentAnimation);
+    for (const FadePose& pose : mFadePose)
+    {
+        const auto p = previous.find(pose.node);
+        const auto c = current.find(pose.node);
+        const int byPrevious = p == previous.end() ? 0 : p->second;
+        const int byCurrent = c == current.end() ? 0 : c->second;
+        // Driven by the previous animation alone: it has set (1 - w) of its
+        // value, the pose adds the current animation's share.
+        const int previousOnly = byPrevious & ~byCurrent;
+        if (previousOnly & NodeAnimationTrack::CURVES_POSITION)
+        {
+            pose.node->applyPositionOffset(pose.position * w);
+        }
+        if (previousOnly & NodeAnimationTrack::CURVES_SCALE)
+        {
+            pose.node->applyScaleOffset(pose.scale * w);
+        }
+        if (previousOnly & NodeAnimationTrack::CURVES_ANGLE)
+        {
+            pose.node->applyAngleOffset(pose.angle * w);
+        }
+        // Driven by the current animation alone: the pose stands in for the
+        // previous animation's share, and the current one adds w of its own.
+        const int currentOnly = byCurrent & ~byPrevious;
+        const float rest = 1.0f - w;
+        if (currentOnly & NodeAnimationTrack::CURVES_POSITION)
+        {
+            pose.node->setLocalPosition(pose.position * rest);
+        }
+        if (currentOnly & NodeAnimationTrack::CURVES_SCALE)
+        {
+            pose.node->setLocalScale(pose.scale * rest);
+        }
+        if (currentOnly & NodeAnimationTrack::CURVES_ANGLE)
+        {
+            pose.node->setLocalAngle(pose.angle * rest);
+        }
     }
 }
 
