@@ -87,13 +87,22 @@ void ScreenLoader::screenFromName(void* data)
     {
         return;
     }
+    if (request->probe)
+    {
+        // Asked before a change that leaves no other screen: answer without
+        // building anything.
+        request->buildable = entry->create != nullptr;
+    }
     if (entry->create == nullptr)
     {
         Kestovar::Logger::printf("QJX", Kestovar::Logger::Error, "Screen %u (%s) is not built yet.\n", entry->id,
                                  entry->className);
         return;
     }
-    request->screen = entry->create();
+    if (!request->probe)
+    {
+        request->screen = entry->create();
+    }
 }
 
 const ScreenLoader::Entry* ScreenLoader::entries(std::size_t& count)

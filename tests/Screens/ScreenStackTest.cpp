@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 using namespace Kestovar;
 using namespace Kestovar::Testing;
@@ -374,6 +376,89 @@ TEST_F(ScreenStackTest, ScreensThatNoLoaderMakesAreSkipped)
     ScreenManager::pushScreen(3);
     ScreenManager::swapScreen(3, PropertyList());
     EXPECT_TRUE(ScreenManager::mPrepList.empty());
+}
+
+// A loader that knows screen 7 but cannot build it answers the manager's
+// question without building; the recording loader ignores the question and
+// builds, and the screen it built is the one pushed.
+struct AnsweringLoader : Callback
+{
+    void invoke(void* data) override
+    {
+        auto* request = static_cast<ScreenLoadRequest*>(data);
+        if (request->name == 7 && request->probe)
+        {
+            request->buildable = false;
+        }
+    }
+};
+
+TEST_F(ScreenStackTest, AQueueThatPopsEverythingForAScreenNoLoaderBuildsIsRefusedWhole)
+{
+    struct Case
+    {
+        std::function<void()> queue;
+        std::string stackAfter;
+        bool refused;
+        const char* named = "";
+    };
+    const Case cases[] = {
+        {[] {
+             ScreenManager::popAllScreens();
+             ScreenManager::pushScreen(7);
+         },
+         "AB", true, "[7]"},
+        {[] {
+             ScreenManager::popAllScreens();
+             ScreenManager::pushScreen(3);
+             ScreenManager::pushScreen(99);
+         },
+         "AB", true, "[99]"},
+        {[] {
+             ScreenManager::popAllScreens();
+             ScreenManager::swapScreen(99, PropertyList());
+         },
+         "AB", true, "[99]"},
+        // Without a pop of every screen a missing screen is only skipped.
+        {[] {
+             ScreenManager::popScreen(true);
+             ScreenManager::pushScreen(99);
+         },
+         "A", false},
+        {[] {
+             ScreenManager::popAllScreens();
+             ScreenManager::pushScreen(3);
+             ScreenManager::pushScreen(4);
+         },
+         "CD", false},
+    };
+    for (const Case& c : cases)
+    {
+        resetScreenManager();
+        ScreenManager::addScreenLoader(mLoader, 50);
+        ScreenManager::addScreenLoader(SharedPtr<Callback>(new AnsweringLoader()), 10);
+        stack({1, 2});
+        Logger::mMinimalSeverityToLog = Logger::Error;
+        ::testing::internal::CaptureStderr();
+        c.queue();
+        ScreenManager::commitScreenChanges();
+        ScreenManager::update(kFrame);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        Logger::mMinimalSeverityToLog = Logger::Error + 1;
+        SCOPED_TRACE(c.stackAfter);
+        EXPECT_EQ(c.stackAfter, stackLetters());
+        EXPECT_TRUE(ScreenManager::mPrepList.empty());
+        if (c.refused)
+        {
+            EXPECT_EQ(std::count(mJournal.begin(), mJournal.end(), "B:exit"), 0) << "nothing was popped";
+            EXPECT_NE(log.find("Screen change refused"), std::string::npos) << log;
+            EXPECT_NE(log.find(c.named), std::string::npos) << log;
+        }
+        else
+        {
+            EXPECT_EQ(log.find("Screen change refused"), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(ScreenStackTest, LoadersAreAskedInKeyOrderAndRemovedOneAtATime)

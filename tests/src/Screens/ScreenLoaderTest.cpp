@@ -85,6 +85,13 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         ids.insert(entry.id);
         std::unique_ptr<GameScreen> screen = build(loader, entry.id);
         auto expected = built.find(entry.id);
+        // Asked only whether it could, the loader answers and builds nothing.
+        ScreenLoadRequest probe;
+        probe.name = entry.id;
+        probe.probe = true;
+        loader.screenFromName(&probe);
+        EXPECT_EQ(probe.screen, nullptr) << entry.className;
+        EXPECT_EQ(probe.buildable, expected != built.end()) << entry.className;
         if (expected == built.end())
         {
             EXPECT_EQ(screen, nullptr) << entry.className << " is not built yet";

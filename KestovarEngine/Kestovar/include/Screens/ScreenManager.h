@@ -41,11 +41,16 @@ enum ScreenOperation
 };
 
 // What a screen loader receives: a loader that knows `name` stores a new
-// screen in `screen` (the screen manager owns it from then on).
+// screen in `screen` (the screen manager owns it from then on). With `probe`
+// set the manager only asks whether the screen can be built: a loader that
+// could build it sets `buildable` and builds nothing (a loader that builds
+// anyway is fine too: the manager keeps that screen for the change).
 struct ScreenLoadRequest
 {
     unsigned int name = 0;
     GameScreen* screen = nullptr;
+    bool probe = false;
+    bool buildable = false;
 };
 
 // What the touch first-responder callback receives; it sets `handled` to
@@ -76,6 +81,8 @@ public:
         int count = 1;
         unsigned int name = 0;
         PropertyList properties;
+        // A screen built before the queue was applied (owned until used).
+        GameScreen* prebuilt = nullptr;
     };
 
     // Loaders are Callbacks invoked with a ScreenLoadRequest*; asked in
@@ -154,6 +161,11 @@ private:
     // Queues a push or swap of the named screen; nothing without loaders.
     static void _queueScreen(int operation, unsigned int name, const PropertyList& properties);
     static void _goFlush();
+    // A queue that pops every screen must be able to build each screen it
+    // pushes after that, or the player would be left with an empty stack:
+    // such a queue is dropped whole (logged) before anything is popped.
+    static bool _queueLeavesAScreen();
+    static bool _canLoadScreen(unsigned int name, GameScreen*& built);
     static void _pushScreen(GameScreen* screen);
     static void _popScreen(bool force);
     static void _swapScreen(GameScreen* screen);

@@ -406,8 +406,79 @@ GameScreen* ScreenManager::_loadScreen(unsigned int name)
     return request.screen;
 }
 
+bool ScreenManager::_canLoadScreen(unsigned int name, GameScreen*& built)
+{
+    built = nullptr;
+    ScreenLoadRequest request;
+    request.name = name;
+    request.probe = true;
+    std::vector<SharedPtr<Callback>> loaders;
+    loaders.reserve(mLoaderFunctions.size());
+    for (const auto& entry : mLoaderFunctions)
+    {
+        loaders.push_back(entry.second);
+    }
+    for (const SharedPtr<Callback>& loader : loaders)
+    {
+        if (loader)
+        {
+            loader->invoke(&request);
+        }
+        if (request.screen)
+        {
+            built = request.screen;
+            return true;
+        }
+        if (request.buildable)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScreenManager::_queueLeavesAScreen()
+{
+    bool poppedAll = false;
+    unsigned int missing = 0;
+    bool refused = false;
+    for (ScreenOperationDetails& details : mPrepList)
+    {
+        const bool pop = details.operation == SO_Pop || details.operation == SO_ForcedPop;
+        if (pop && details.count == ScreenOperationDetails::kAllScreens)
+        {
+            poppedAll = true;
+        }
+        else if (poppedAll && !pop && !refused && details.prebuilt == nullptr)
+        {
+            if (!_canLoadScreen(details.name, details.prebuilt))
+            {
+                missing = details.name;
+                refused = true;
+            }
+        }
+    }
+    if (!refused)
+    {
+        return true;
+    }
+    Logger::printf("Kestovar", Logger::Error,
+                   "Screen change refused: no loader builds screen [%u]; the screens stay as they are.\n", missing);
+    for (ScreenOperationDetails& details : mPrepList)
+    {
+        delete details.prebuilt;
+        details.prebuilt = nullptr;
+    }
+    return false;
+}
+
 void ScreenManager::_goFlush()
 {
+    if (!_queueLeavesAScreen())
+    {
+        mPrepList.clear();
+        return;
+    }
     // Operations queued while the flush runs (by enter, exit and the other
     // life-cycle calls) are applied by this same flush, after the others.
     for (size_t i = 0; i < mPrepList.size(); ++i)
@@ -417,7 +488,8 @@ void ScreenManager::_goFlush()
         {
             case SO_Push:
             case SO_Swap: {
-                GameScreen* screen = _loadScreen(details.name);
+                GameScreen* screen = details.prebuilt ? details.prebuilt : _loadScreen(details.name);
+                mPrepList[i].prebuilt = nullptr;
                 if (!screen)
                 {
                     Logger::printf("Kestovar", Logger::Fatal,
