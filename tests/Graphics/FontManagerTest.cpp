@@ -1,6 +1,7 @@
 #include "FontTestSupport.h"
 
 #include "Graphics/FontManager.h"
+#include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
@@ -96,6 +97,24 @@ TEST_F(FontManagerTest, TheGameFontsLoad)
         EXPECT_TRUE(font->getTexture(0)->hasGLTexture());
     }
     EXPECT_GT(manager->getFont("outlined")->getLineHeight(), manager->getFont("normal")->getLineHeight());
+}
+
+TEST_F(FontManagerTest, ALabelThatNamesNoFontFollowsTheDefaultFontThroughReloads)
+{
+    FontManager* manager = FontManager::getInstancePtr();
+    // One label built before any font is loaded (as the notification
+    // layouts are at boot), one after.
+    Widget_Label early(1, {0, 0}, {100, 40});
+    manager->addFont("normal", "/Fonts/dejavu-sans-24.fnt");
+    Widget_Label late(2, {0, 0}, {100, 40});
+    EXPECT_EQ(late.mFont, manager->getFont("normal"));
+    // Loading the fonts anew (a language change) reloads every widget's font.
+    manager->addFont("normal", "/Fonts/Bleeker-42.fnt");
+    for (Widget_Label* label : {&early, &late})
+    {
+        label->reloadFont();
+        EXPECT_EQ(label->mFont, manager->getFont("normal")) << (label == &early ? "early" : "late");
+    }
 }
 
 TEST_F(FontManagerTest, AFontThatFailsIsEmptyButRegistered)

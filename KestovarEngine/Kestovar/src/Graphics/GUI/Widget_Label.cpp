@@ -15,7 +15,10 @@ Widget_Label::Widget_Label(int id, const Vector2& position, const Vector2& size)
     : Widget(id, WT_LABEL, position, size, WO_Portrait, 1)
 {
     init();
-    mFont = FontManager::getInstancePtr()->getFont("normal");
+    // The default font is kept by name, so a label whose layout names none
+    // finds it again when the fonts are loaded (or loaded anew) after it.
+    mFontName = "normal";
+    mFont = FontManager::getInstancePtr()->getFont(mFontName);
 }
 
 Widget_Label::Widget_Label(int id, const Vector2& position, const Vector2& size, SharedPtr<Texture> background)
