@@ -93,6 +93,35 @@ TEST_F(BroadcastManagerTest, RegistrationOrderMaskAndStopRule)
     }
 }
 
+TEST_F(BroadcastManagerTest, AReceiverNamedFirstHearsBeforeTheOthersAndOnlyOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int first; // index of the receiver offered first, -1 for none
+        bool lateHandles;
+        MessageCategory category;
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {"the asker takes its answer", 2, true, 16, {"late:3"}},
+        {"the asker declines, the rest follow once", 2, false, 16, {"late:3", "early:3", "middle:3"}},
+        {"an asker deaf to the category is passed over", 1, false, 16, {"early:3", "late:3"}},
+        {"no asker: registration order", -1, true, 16, {"early:3", "middle:3", "late:3"}},
+    };
+    for (const Case& c : cases)
+    {
+        mJournal.clear();
+        Probe early("early", 16, mJournal);
+        Probe middle("middle", c.first == 1 ? 1 : 16, mJournal);
+        Probe late("late", 16, mJournal, c.lateHandles);
+        Probe* receivers[] = {&early, &middle, &late};
+        Message message(c.category, 3);
+        BroadcastManager::getInstancePtr()->messageTx(message, c.first < 0 ? nullptr : receivers[c.first]);
+        EXPECT_EQ(c.offered, mJournal) << c.what;
+    }
+}
+
 TEST_F(BroadcastManagerTest, ReceiverCreatedDuringDeliveryIsOfferedTheSameMessage)
 {
     std::unique_ptr<Probe> late;

@@ -7,6 +7,9 @@
 #include "Graphics/Textures/TextureManager.h"
 #include "Messages/BroadcastManager.h"
 #include "Messages/Message.h"
+#include "Messages/MessageReceiver.h"
+#include "Screens/GameScreen.h"
+#include "Screens/ScreenManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
@@ -100,7 +103,10 @@ void OndrelViewController::broadcastReply(int id, const PropertyList& properties
 {
     Message reply(PLATFORM_MESSAGE_CATEGORY, id);
     reply.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(reply);
+    // The top screen is the one the player sees asking (the title pushed over
+    // the main menu asks for the version as the menu did): it hears first.
+    auto* top = dynamic_cast<MessageReceiver*>(ScreenManager::peekTop());
+    BroadcastManager::getInstancePtr()->messageTx(reply, top);
 }
 
 bool OndrelViewController::messageRx(const Message& message)
@@ -439,6 +445,9 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
         case MID_RequestZorritGame:
             std::printf("[OndrelViewController] MID_RequestZorritGame..\n");
             Logger::printf(kChannel, Logger::Warn, "the sibling game is not part of this build yet\n");
+            // The hand-over screen unloads the main game's characters and
+            // sound after asking; the title takes them back on the next frame.
+            mSiblingReturnPending = true;
             handled = true;
             return true;
         case MID_TerminateZorritGame:

@@ -146,6 +146,57 @@ TEST_F(DispatcherTest, EveryIdAnswersAsTheMessageTableSays)
     EXPECT_FALSE(send(500));
 }
 
+TEST_F(DispatcherTest, AReplyReachesTheTopScreenBeforeTheScreensUnderIt)
+{
+    // Screens that take the version answer, as the menus do: the title
+    // pushed over the main menu asks, and its label must get the text.
+    struct VersionScreen : GameScreen, MessageReceiver
+    {
+        explicit VersionScreen(unsigned int name) : GameScreen(name), MessageReceiver(16) {}
+        void enter() override {}
+        void exit() override {}
+        void update(float, bool) override {}
+        void draw(int) override {}
+        bool messageRx(const Message& message) override
+        {
+            if (message.getId() != MID_Version)
+                return false;
+            label = message.mProperties["version"].asString();
+            return true;
+        }
+        std::string label;
+    };
+    auto* mainMenu = new VersionScreen(1);
+    auto* title = new VersionScreen(3);
+    ScreenManager::mScreenStack = {mainMenu, title};
+    EXPECT_TRUE(send(MID_VersionQuery));
+    EXPECT_FALSE(title->label.empty());
+    EXPECT_TRUE(mainMenu->label.empty());
+    ScreenManager::reset();
+}
+
+TEST_F(DispatcherTest, AYesToTheQuitQuestionEndsTheProgram)
+{
+    struct Case
+    {
+        const char* what;
+        int answer;
+        int dialogue;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"no to the quit question", MID_DialogueButtonB, 7, false},
+        {"yes to another question", MID_DialogueButtonA, 6, false},
+        {"yes to the quit question", MID_DialogueButtonA, 7, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(send(c.answer, props({{"ID", Property(c.dialogue)}}))) << "the screens still see the answer";
+        EXPECT_EQ(mShell.controller->quitRequested(), c.quits);
+    }
+}
+
 TEST_F(DispatcherTest, RepliesCarryTheirValues)
 {
     struct Case

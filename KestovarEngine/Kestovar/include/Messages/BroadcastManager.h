@@ -22,6 +22,10 @@ public:
 
     // The sender keeps the message; receivers may read it only during the call.
     void messageTx(const Message& message);
+    // The same, offering the message to `first` (when it is registered and
+    // listens to the category) before the others: an answer reaches the one
+    // that asked for it before anyone else can take it.
+    void messageTx(const Message& message, MessageReceiver* first);
 
     // Registration, used only by MessageReceiver's constructor and destructor.
     void _addReceiver(MessageReceiver* receiver);

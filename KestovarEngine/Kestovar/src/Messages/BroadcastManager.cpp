@@ -58,6 +58,11 @@ void BroadcastManager::_removeReceiver(MessageReceiver* receiver)
 
 void BroadcastManager::messageTx(const Message& message)
 {
+    messageTx(message, nullptr);
+}
+
+void BroadcastManager::messageTx(const Message& message, MessageReceiver* first)
+{
     Logger::printf("Kestovar", Logger::Debug, "BroadcastManager::messageTx( cat:%d, id:%d )...\n", message.mCategory,
                    message.mId);
 
@@ -72,11 +77,23 @@ void BroadcastManager::messageTx(const Message& message)
     };
     mActiveCursors.push_back(&next);
     CursorGuard guard{mActiveCursors, &next};
+    if (first != nullptr && std::find(mReceivers.begin(), mReceivers.end(), first) != mReceivers.end() &&
+        (first->getCategoryMask() & message.mCategory) != 0)
+    {
+        if (first->messageRx(message))
+        {
+            return;
+        }
+    }
+    else
+    {
+        first = nullptr;
+    }
     while (next < mReceivers.size())
     {
         MessageReceiver* receiver = mReceivers[next];
         ++next;
-        if ((receiver->getCategoryMask() & message.mCategory) == 0)
+        if ((receiver->getCategoryMask() & message.mCategory) == 0 || receiver == first)
         {
             continue;
         }
