@@ -338,7 +338,17 @@ int OndrelApp::run()
     // boot has ended).
     const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
     bool reportedLoaded = false;
+    // A frame drawn with no screen at all is a dead end for the player: said
+    // once each time it happens, for the scripted walks to notice.
+    bool stackWasEmpty = false;
     controller->beforePresent = [&](uint64_t frame) {
+        const bool stackEmpty = ScreenManager::mScreenStack.empty();
+        if (stackEmpty && !stackWasEmpty)
+        {
+            std::printf("frame %llu: no screen on the stack\n", static_cast<unsigned long long>(frame));
+            std::fflush(stdout);
+        }
+        stackWasEmpty = stackEmpty;
         if (reportFirstFrame && frame == 0)
         {
             std::printf("first frame drawn\n");
@@ -519,7 +529,8 @@ int OndrelApp::run()
             dispatch(scripted[nextScripted++]);
         }
         services.queue.drain();
-        if (quit || (mOptions.frames > 0 && controller->framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
+        if (quit || controller->quitRequested() ||
+            (mOptions.frames > 0 && controller->framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
             break;
         const bool waiting = nextScripted < scripted.size() && (scripted[nextScripted].kind == InputEvent::WaitScreen ||
                                                                 scripted[nextScripted].kind == InputEvent::WaitLevel);

@@ -188,6 +188,9 @@ public:
     bool gameHasLoaded() const { return mGameHasLoaded; }
     bool wantsToShowAd() const { return mWantsToShowAd; }
     bool showInterstitialArmed() const { return mShowInterstitial; }
+    // The player answered yes to the quit question: the program ends after
+    // this frame.
+    bool quitRequested() const { return mQuitRequested; }
     const std::string& contentBasePath() const { return mContentBasePath; }
     const std::string& userStoreBasePath() const { return mUserStoreBasePath; }
 
@@ -219,6 +222,9 @@ private:
     void openLink(int urlName);
     void setUpDownloads();
     void sizeCheck(const std::string& path);
+    // The sibling game is not part of this build: a hand-over to it comes
+    // back to the title, as a return from it would.
+    void returnFromSiblingGame();
     std::string webLink(const std::string& path) const;
     // The hosts whose pages the game may open: the setting "link_hosts"
     // (names separated by commas), else the hosts of the web pages the shell
@@ -262,6 +268,8 @@ private:
     bool mStartScreenPushed = false;
     std::string mDeviceToken;
     bool mZorritGameActive = false;
+    bool mSiblingReturnPending = false;
+    bool mQuitRequested = false;
     bool mDownloadsSetUp = false;
 
     int mInterfaceOrientation = UIInterfaceOrientationPortrait;

@@ -110,6 +110,8 @@ void OndrelViewController::drawFrame()
     if (beforeFrame)
         beforeFrame(mFramesDrawn);
     pushStartScreenWhenReady();
+    if (mSiblingReturnPending)
+        returnFromSiblingGame();
     ScreenManager::update(seconds);
 
     if (mWantsToShowAd && (!notificationOverlayIdle || notificationOverlayIdle()))
@@ -153,6 +155,19 @@ void OndrelViewController::pushStartScreenWhenReady()
         properties.setValueForKey(key, Property(value));
     Logger::printf(kChannel, Logger::Info, "Pushing screen %u from the command line\n", mContext.startScreen);
     ScreenManager::pushScreen(mContext.startScreen, properties);
+    ScreenManager::commitScreenChanges();
+}
+
+void OndrelViewController::returnFromSiblingGame()
+{
+    mSiblingReturnPending = false;
+    Logger::printf(kChannel, Logger::Info, "back at the title: no sibling game to hand over to\n");
+    for (const char* atlas : {"/Textures/objects.imagelist", "/Textures/particles.imagelist"})
+        TextureManager::getManager()->loadTextureAtlas(atlas, SharedPtr<Callback>());
+    PropertyList back;
+    back.setValueForKey("ReturningFromZorritGame", Property(1));
+    ScreenManager::popAllScreens();
+    ScreenManager::pushScreen(ST_TitleMenu, back);
     ScreenManager::commitScreenChanges();
 }
 

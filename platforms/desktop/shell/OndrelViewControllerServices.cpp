@@ -32,6 +32,8 @@ namespace
 
 constexpr const char* kChannel = "Shell";
 constexpr int kCloudSyncDialogue = 16;
+// The quit question of the title and the age gate.
+constexpr int kQuitDialogue = 7;
 
 bool hasKeys(const PropertyList& properties, std::initializer_list<const char*> keys)
 {
@@ -131,6 +133,18 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
     {
         case MID_DialogueButtonA:
         case MID_DialogueButtonB:
+            if (properties["ID"].asInt() == kQuitDialogue)
+            {
+                // On the desktop a yes ends the program; the screens still
+                // see the answer.
+                if (message.getId() == MID_DialogueButtonA)
+                {
+                    Logger::printf(kChannel, Logger::Info, "the player chose to quit\n");
+                    mQuitRequested = true;
+                }
+                handled = false;
+                return true;
+            }
             if (properties["ID"].asInt() != kCloudSyncDialogue)
             {
                 handled = false;

@@ -2,6 +2,7 @@
 #include "ShellTestSupport.h"
 
 #include "GameSettings.h"
+#include "PlatformMessages.h"
 
 #include "support/engine/ScreenFixtures.h"
 #include "support/host/HeadlessGLTest.h"
@@ -11,6 +12,7 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
 #include "Messages/BroadcastManager.h"
+#include "Messages/Message.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 
@@ -362,6 +364,25 @@ TEST_F(FrameLoopTest, BackgroundPausesPlayStopsFramesAndForegroundBringsThemBack
     ScreenManager::update(0.0f);
     ASSERT_EQ(ScreenManager::mScreenStack.size(), 2u);
     EXPECT_EQ(ScreenManager::peekTop()->mName, 6u) << "the pause overlay";
+}
+
+TEST_F(FrameLoopTest, AHandOverToTheAbsentSiblingGameComesBackToTheTitleOnTheNextFrame)
+{
+    // The hand-over screen (a stand-in here) asks for the sibling game.
+    ScreenManager::popAllScreens();
+    ScreenManager::pushScreen(1);
+    ScreenManager::commitScreenChanges();
+    mShell->runLoop.tick();
+    ASSERT_EQ(ScreenManager::peekTop()->mName, 1u);
+    Kestovar::Message request(16, MID_RequestZorritGame);
+    EXPECT_TRUE(mShell->controller->messageRx(request));
+    EXPECT_EQ(ScreenManager::peekTop()->mName, 1u) << "nothing changes during the frame that asked";
+
+    mShell->runLoop.tick();
+    ASSERT_EQ(ScreenManager::mScreenStack.size(), 1u);
+    EXPECT_EQ(ScreenManager::peekTop()->mName, 3u);
+    mShell->runLoop.tick();
+    EXPECT_EQ(ScreenManager::peekTop()->mName, 3u) << "and stays there";
 }
 
 TEST_F(FrameLoopTest, AnAdWishWaitsUntilTheNotificationOverlayIsIdle)
