@@ -332,6 +332,13 @@ void Screen_WorldSelect::_unlockByStars()
 
 void Screen_WorldSelect::_checkVexleyHighlight()
 {
+    // A storyline without its tile here has nothing to highlight: the notice
+    // waits for the tile, and the arrival stays the unlock's or the
+    // present's.
+    if (mVexleyTile < 0)
+    {
+        return;
+    }
     int shown = 0;
     if (!PlayerDatabase::firstInt("SELECT EventValue FROM PlayerData WHERE EventName='VexleyPackShown'", {}, shown) ||
         shown != 0)

@@ -39,6 +39,8 @@ namespace Ondrel
 class Screen_WorldSelect : public OndrelScreen, public Kestovar::MessageReceiver
 {
 public:
+    // The pack type of a dated tile: locked until its start date.
+    static constexpr int PACK_TYPE_DATED = 2;
     static constexpr int TILE_WIDGET_BASE = 100000;
     static constexpr int TILE_WIDGET_STRIDE = 2000;
     // Roles inside a tile's range.
@@ -146,6 +148,9 @@ private:
     void _tapPack(int tile);
     void _tapLockedPack(int tile);
     void _tapCalendar(int tile);
+    // A dated tile that holds levels (a seasonal pack) opens them once its
+    // present has opened; false for any other tile.
+    bool _tapDatedPack(int tile);
     void _switchStoryline(int storyline, bool fromRight);
     void _lockedPackDialogue(int pack);
     void _fadeTo(unsigned int screen);

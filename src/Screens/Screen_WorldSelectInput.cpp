@@ -514,7 +514,26 @@ void Screen_WorldSelect::handleEvent(int widgetId, const Widget::WidgetActionRet
     if (t == mCalendarTile)
     {
         _tapCalendar(t);
+        return;
     }
+    _tapDatedPack(t);
+}
+
+bool Screen_WorldSelect::_tapDatedPack(int t)
+{
+    const Tile& tile = mTiles[static_cast<std::size_t>(t)];
+    if (tile.type != PACK_TYPE_DATED || !GameSettings::packContainsLevels(tile.name))
+    {
+        return false;
+    }
+    _bounce(t);
+    if (tile.unlocked && mPresentTile != t)
+    {
+        // Not one of the numbered packs: its levels open in the level list.
+        bool showsLevelSelect = true;
+        GameSettings::goPlayPack(tile.name, -1, showsLevelSelect);
+    }
+    return true;
 }
 
 void Screen_WorldSelect::_switchStoryline(int storyline, bool fromRight)

@@ -243,6 +243,47 @@ TEST_F(WorldSelectTest, ADatedTileOpensOnItsDayWithAPresentThatHoldsTheButtonsUn
     EXPECT_TRUE(enabled(0));
 }
 
+TEST_F(WorldSelectTest, ADatedPackWithLevelsOpensThemOnceItsPresentHasOpened)
+{
+    useRows(packRows(3, 1) + "INSERT INTO LevelPackInfo (ID, PackName, Unlocked, PackType, PackIcon, Storyline, "
+                             "StartDate) VALUES (20, 'LP_WINTER', 0, 2, 'pack_icon_bonus', 0, '2020-01-01');"
+                             "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Stars, Unlocked) VALUES"
+                             " (2000, 'W1', '/Levels/w_01', 'LP_WINTER', 0, 1);");
+    auto* screen = openPacks();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->presentPending());
+    tapTile(4);
+    EXPECT_EQ(queuedPush(ST_LevelSelect), nullptr) << "still wrapped";
+
+    run(3.8f);
+    ASSERT_FALSE(screen->presentPending());
+    ScreenManager::mPrepList.clear();
+    tapTile(4);
+    EXPECT_NE(queuedPush(ST_LevelSelect), nullptr);
+    EXPECT_EQ(GameSettings::currentLevelPackName, "LP_WINTER");
+    EXPECT_EQ(screen->getPackNames(), (std::vector<std::string>{"LP_A", "LP_B", "LP_C"}))
+        << "the dated pack stays out of the numbered packs";
+}
+
+TEST_F(WorldSelectTest, WithoutTheOtherStorylinesTileItsNoticeWaitsAndTheStarUnlockPlays)
+{
+    // Stars enough both for the next pack and for the other storyline's
+    // notice, whose tile this storyline does not have.
+    useRows(packRows(3, 3) + "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Stars, Unlocked) VALUES"
+                             " (102, 'A3', '/Levels/a_03', 'LP_A', 25, 1);");
+    mDb->exec("UPDATE PlayerData SET EventValue=0 WHERE EventName='VexleyPackShown'");
+    auto* screen = openPacks();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->packJustUnlocked());
+    EXPECT_GE(screen->getMoveToIndex(), 2);
+    EXPECT_EQ(screen->getArrivalStep(), Screen_WorldSelect::AS_UNLOCK_START);
+    run(4.0f);
+    EXPECT_EQ(screen->getArrivalStep(), Screen_WorldSelect::AS_IDLE);
+    EXPECT_TRUE(enabled(0));
+    EXPECT_EQ(topAs<Screen_WorldSelect>(), screen) << "no notice about a tile that is not there";
+    EXPECT_EQ(mDb->scalar("SELECT EventValue FROM PlayerData WHERE EventName='VexleyPackShown'"), "0");
+}
+
 TEST_F(WorldSelectTest, APlayerGoesFromThePacksToALevelsListAndIntoPlay)
 {
     useRows(packRows(3, 1));
