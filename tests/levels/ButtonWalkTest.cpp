@@ -1,0 +1,438 @@
+// Every button of the menus a new player meets, tapped by the real program
+// (headless, fixed step, from a fresh user folder): the title, the settings
+// with its profile, reset and credits pages, the pause overlay, the level
+// select, the pack select and the main menu. After each tap the walk waits
+// for the screen the tap leads to, then saves the frame; the run must hold
+// every wait (no tap leaves the player stuck), never draw a frame without a
+// screen, and no saved frame may be wholly black.
+//
+// The checks of a saved frame and of the program's output are tables
+// (kFrameChecks, kOutputChecks): a new check is one more row.
+
+#include "support/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The screens the walk waits for, by the numbers the program prints.
+constexpr int kPlay = 1, kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPause = 6, kSettings = 7,
+              kDialogue = 13, kCredits = 16, kAlert = 23, kProfile = 26, kReset = 27, kHandOver = 32, kAgeGate = 35;
+
+// The level the title's lead character opens on a first visit.
+const char* const kSeasonalLevel = "seasonal_01";
+
+struct Step
+{
+    enum Kind
+    {
+        Tap,
+        BackKey,
+        Screen,
+        Level,
+        Pause,
+    };
+    Kind kind = Pause;
+    int x = 0;
+    int y = 0;
+    int screen = 0;
+    std::string level;
+    long frames = 0;
+};
+
+Step tap(int x, int y)
+{
+    Step s;
+    s.kind = Step::Tap;
+    s.x = x;
+    s.y = y;
+    return s;
+}
+Step backKey()
+{
+    Step s;
+    s.kind = Step::BackKey;
+    return s;
+}
+Step screen(int id)
+{
+    Step s;
+    s.kind = Step::Screen;
+    s.screen = id;
+    return s;
+}
+Step level(const std::string& name)
+{
+    Step s;
+    s.kind = Step::Level;
+    s.level = name;
+    return s;
+}
+Step pause(long frames)
+{
+    Step s;
+    s.frames = frames;
+    return s;
+}
+
+using Steps = std::vector<Step>;
+
+Steps operator+(Steps a, const Steps& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A button (positions in the phone's 320 x 480 points) and the steps after
+// its tap that end on its station's screen again (or where the next station
+// starts).
+struct Button
+{
+    const char* name;
+    int x;
+    int y;
+    Steps after;
+};
+
+// A screen of the walk: the steps that reach it from where the walk stands,
+// its buttons, and the steps that lead on from it.
+struct Station
+{
+    const char* name;
+    int screen;
+    Steps reach;
+    std::vector<Button> buttons;
+    Steps leave;
+};
+
+// The title's menu slides in a moment after the title comes up.
+const Steps kToSettings = {pause(300), tap(32, 428), screen(kSettings)};
+const Steps kToProfile = kToSettings + Steps{tap(160, 302), screen(kProfile)};
+
+std::vector<Station> stations()
+{
+    return {
+        {"title",
+         kTitle,
+         {},
+         {
+             {"settings", 32, 428, {screen(kSettings), backKey(), screen(kTitle)}},
+             {"achievements", 86, 428, {screen(kTitle)}},
+             {"more games", 140, 428, {screen(kDialogue), backKey(), screen(kTitle)}},
+             {"show", 160, 355, {screen(kDialogue), backKey(), screen(kTitle)}},
+             {"television", 160, 300, {screen(kDialogue), backKey(), screen(kTitle)}},
+             {"sibling character", 250, 330, {screen(kHandOver), screen(kTitle)}},
+         },
+         {}},
+        {"settings",
+         kSettings,
+         kToSettings,
+         {
+             {"music", 110, 118, {screen(kSettings)}},
+             {"sound", 208, 118, {screen(kSettings)}},
+             {"graphics", 160, 249, {screen(kSettings)}},
+             {"language", 160, 196, {screen(kSettings)}},
+             {"profile", 160, 302, {screen(kProfile), backKey(), screen(kSettings)}},
+             {"credits", 160, 355, {screen(kCredits), backKey(), screen(kSettings)}},
+             {"back", 47, 38, Steps{screen(kTitle)} + kToSettings},
+         },
+         {backKey(), screen(kTitle)}},
+        {"profile",
+         kProfile,
+         kToProfile,
+         {
+             {"reset progress", 160, 115, {screen(kReset), backKey(), screen(kProfile)}},
+             {"reset everything", 160, 421, {screen(kDialogue), backKey(), screen(kProfile)}},
+             {"back", 47, 38, {screen(kSettings), tap(160, 302), screen(kProfile)}},
+         },
+         {backKey(), screen(kSettings), backKey(), screen(kTitle)}},
+        {"reset",
+         kReset,
+         kToProfile + Steps{tap(160, 115), screen(kReset)},
+         {
+             // One tap each, never the sequence that resets.
+             {"A", 80, 318, {screen(kReset)}},
+             {"B", 160, 318, {screen(kReset)}},
+             {"C", 240, 318, {screen(kReset)}},
+             {"back", 47, 38, {screen(kProfile), tap(160, 115), screen(kReset)}},
+         },
+         {backKey(), screen(kProfile), backKey(), screen(kSettings), backKey(), screen(kTitle)}},
+        {"credits",
+         kCredits,
+         kToSettings + Steps{tap(160, 355), screen(kCredits)},
+         {
+             {"support", 160, 264, {screen(kCredits)}},
+             {"terms", 160, 307, {screen(kCredits)}},
+             {"privacy", 160, 350, {screen(kCredits)}},
+             {"back", 47, 28, {screen(kSettings), tap(160, 355), screen(kCredits)}},
+         },
+         {backKey(), screen(kSettings), backKey(), screen(kTitle)}},
+        {"pause overlay",
+         kPause,
+         {tap(70, 330), level(kSeasonalLevel), backKey(), screen(kPause)},
+         {
+             {"music", 80, 383, {screen(kPause)}},
+             {"sound", 138, 383, {screen(kPause)}},
+             {"language", 223, 383, {screen(kPause)}},
+             {"resume", 160, 182, {level(kSeasonalLevel), backKey(), screen(kPause)}},
+             {"levels",
+              160,
+              230,
+              {screen(kLevelSelect), tap(55, 115), level(kSeasonalLevel), backKey(), screen(kPause)}},
+             {"skip level",
+              160,
+              326,
+              {screen(kLevelSelect), tap(55, 115), level(kSeasonalLevel), backKey(), screen(kPause)}},
+             {"main menu", 160, 278, {screen(kTitle)}},
+         },
+         {}},
+        {"level select",
+         kLevelSelect,
+         {tap(70, 330), screen(kLevelSelect)},
+         {
+             {"trophy", 32, 450, {screen(kLevelSelect)}},
+             {"first level",
+              55,
+              115,
+              {level(kSeasonalLevel), backKey(), screen(kPause), tap(160, 230), screen(kLevelSelect)}},
+             {"second level", 125, 118, {screen(kAlert), backKey(), screen(kLevelSelect)}},
+             // The pack select plays its arrival before its buttons take a
+             // finger.
+             {"back", 47, 28, {screen(kPackSelect), pause(400)}},
+         },
+         {}},
+        {"pack select",
+         kPackSelect,
+         {},
+         {
+             {"achievements", 272, 440, {screen(kPackSelect)}},
+             {"collectibles", 48, 440, {screen(kPackSelect)}},
+             {"winter pack", 160, 200, {screen(kLevelSelect), backKey(), screen(kPackSelect), pause(400)}},
+             {"back", 47, 28, {screen(kMainMenu)}},
+         },
+         {}},
+        {"main menu",
+         kMainMenu,
+         {},
+         {
+             {"music note", 60, 260, {screen(kMainMenu)}},
+             {"water drop", 262, 268, {screen(kMainMenu)}},
+             {"character", 160, 360, {screen(kMainMenu)}},
+             {"achievements", 288, 437, {screen(kMainMenu)}},
+             {"wish", 28, 30, {screen(kMainMenu)}},
+             {"play", 160, 200, {screen(kPackSelect), pause(400), backKey(), screen(kMainMenu)}},
+             {"title", 32, 437, {screen(kTitle)}},
+         },
+         {}},
+    };
+}
+
+// Writes the walk as an input script, keeping its waits in order and the
+// button each saved frame belongs to.
+class Script
+{
+public:
+    explicit Script(fs::path folder) : mFolder(std::move(folder)) {}
+
+    void line(long gap, const std::string& event)
+    {
+        mFrame += gap;
+        mText << mFrame << " " << event << "\n";
+    }
+    void run(const Steps& steps)
+    {
+        for (const Step& s : steps)
+        {
+            switch (s.kind)
+            {
+                case Step::Tap:
+                    line(40, "down 1 " + std::to_string(s.x) + " " + std::to_string(s.y));
+                    line(2, "up 1 " + std::to_string(s.x) + " " + std::to_string(s.y));
+                    break;
+                case Step::BackKey: line(40, "key back"); break;
+                case Step::Screen: wait("screen " + std::to_string(s.screen)); break;
+                case Step::Level: wait("level " + s.level); break;
+                case Step::Pause: mFrame += s.frames; break;
+            }
+        }
+    }
+    void wait(const std::string& what)
+    {
+        line(1, "wait " + what);
+        mWaits.push_back(what);
+    }
+    // Taps the button from its station and saves the frame a moment later.
+    void press(const Station& station, const Button& button)
+    {
+        wait("screen " + std::to_string(station.screen));
+        line(30, "down 1 " + std::to_string(button.x) + " " + std::to_string(button.y));
+        line(2, "up 1 " + std::to_string(button.x) + " " + std::to_string(button.y));
+        const fs::path shot = mFolder / ("shot" + std::to_string(mShots.size()) + ".png");
+        line(30, "screenshot " + shot.string());
+        mShots.push_back({std::string(station.name) + ": " + button.name, shot});
+    }
+
+    std::string text() const { return "points 320 480\n" + mText.str(); }
+    const std::vector<std::string>& waits() const { return mWaits; }
+    const std::vector<std::pair<std::string, fs::path>>& shots() const { return mShots; }
+
+private:
+    fs::path mFolder;
+    long mFrame = 0;
+    std::ostringstream mText;
+    std::vector<std::string> mWaits;
+    std::vector<std::pair<std::string, fs::path>> mShots;
+};
+
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool readImage(const fs::path& file, Image& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, file.c_str()))
+    {
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    const bool read = png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return read;
+}
+
+// What is wrong with a saved frame; empty when nothing is.
+using FrameCheck = std::function<std::string(const Image&)>;
+
+const std::vector<FrameCheck> kFrameChecks = {
+    [](const Image& image) -> std::string {
+        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        {
+            if (image.rgba[i] != 0 || image.rgba[i + 1] != 0 || image.rgba[i + 2] != 0)
+            {
+                return "";
+            }
+        }
+        return "the frame is wholly black";
+    },
+};
+
+// What is wrong with the program's output (standard output and error); empty
+// when nothing is.
+using OutputCheck = std::function<std::string(const std::string&)>;
+
+const std::vector<OutputCheck> kOutputChecks = {
+    [](const std::string& output) -> std::string {
+        const size_t at = output.find("no screen on the stack");
+        if (at == std::string::npos)
+        {
+            return "";
+        }
+        const size_t start = output.rfind('\n', at);
+        return "a frame without a screen: " + output.substr(start == std::string::npos ? 0 : start + 1, at - start);
+    },
+};
+
+TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
+{
+    Kestovar::Testing::TempFolder data;
+    Script script(data.path());
+    // The age gate: the wheel turned to 5, continue, and continue again on
+    // the notice; then the title, until its menu has come in.
+    script.wait("screen " + std::to_string(kAgeGate));
+    script.line(30, "down 1 122 290");
+    for (int y = 270; y >= 190; y -= 20)
+    {
+        script.line(2, "move 1 122 " + std::to_string(y));
+    }
+    script.line(2, "up 1 122 190");
+    script.run({pause(28), tap(160, 378), pause(38), tap(160, 378), screen(kTitle), pause(500)});
+    for (const Station& station : stations())
+    {
+        script.run(station.reach);
+        for (const Button& button : station.buttons)
+        {
+            script.press(station, button);
+            script.run(button.after);
+        }
+        script.run(station.leave);
+    }
+    script.line(60, "quit");
+
+    const fs::path file = fs::path(data.path()) / "walk.txt";
+    std::ofstream(file) << script.text();
+    const std::string command = std::string(ONDREL_PROGRAM) +
+                                " --device phone --headless --fixed-step --fill-every 60 --frames 60000" +
+                                " --data-dir '" + data.path() + "/data' --script '" + file.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
+    {
+        output.append(buffer, n);
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+
+    // Every wait held, in order: no tap left the player where the walk
+    // could not go on.
+    std::vector<std::string> waited;
+    std::string stuck;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (const size_t at = line.find(": waited for "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
+        {
+            waited.push_back(line.substr(at + 13));
+        }
+        if (line.find("still waiting for") != std::string::npos)
+        {
+            stuck = line;
+        }
+    }
+    EXPECT_EQ(waited, script.waits()) << stuck;
+
+    for (const OutputCheck& check : kOutputChecks)
+    {
+        const std::string problem = check(output);
+        EXPECT_TRUE(problem.empty()) << problem;
+    }
+    for (const auto& [button, shot] : script.shots())
+    {
+        SCOPED_TRACE(button);
+        Image image;
+        if (!readImage(shot, image))
+        {
+            ADD_FAILURE() << "no frame saved after the tap";
+            continue;
+        }
+        for (const FrameCheck& check : kFrameChecks)
+        {
+            const std::string problem = check(image);
+            EXPECT_TRUE(problem.empty()) << problem;
+        }
+    }
+}
+
+} // namespace
