@@ -181,6 +181,7 @@ class OneSidedFadeTest : public QuietLogs
 protected:
     void SetUp() override
     {
+        QuietLogs::SetUp();
         Animation*& idle = mManager.createAnimation("Idle");
         auto* hip = new NodeAnimationTrack(&mHip);
         hip->setCurve(NodeTrackLocalScale(), line({{0.0f, 2.0f}, {1.0f, 2.0f}}), line({{0.0f, 2.0f}, {1.0f, 2.0f}}));

@@ -221,7 +221,13 @@ std::vector<Station> stations()
          {
              {"achievements", 272, 440, {screen(kPackSelect)}},
              {"collectibles", 48, 440, {screen(kPackSelect)}},
-             {"winter pack", 160, 200, {screen(kLevelSelect), backKey(), screen(kPackSelect), pause(400)}},
+             // The dated pack in the middle opens its level list, whose way
+             // back leads to the title; the seasonal list leads here again.
+             {"winter pack",
+              160,
+              200,
+              {screen(kLevelSelect), backKey(), screen(kTitle), tap(70, 330), screen(kLevelSelect), backKey(),
+               screen(kPackSelect), pause(400)}},
              {"back", 47, 28, {screen(kMainMenu)}},
          },
          {}},

@@ -8,6 +8,8 @@
 #include "Database/DatabaseManager.h"
 #include "Messages/BroadcastManager.h"
 #include "Messages/Message.h"
+#include "Messages/MessageReceiver.h"
+#include "Screens/GameScreen.h"
 #include "Screens/ScreenManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
