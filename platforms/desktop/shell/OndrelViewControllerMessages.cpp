@@ -103,10 +103,12 @@ void OndrelViewController::broadcastReply(int id, const PropertyList& properties
 {
     Message reply(PLATFORM_MESSAGE_CATEGORY, id);
     reply.mProperties = properties;
-    // The top screen is the one the player sees asking (the title pushed over
-    // the main menu asks for the version as the menu did): it hears first.
-    auto* top = dynamic_cast<MessageReceiver*>(ScreenManager::peekTop());
-    BroadcastManager::getInstancePtr()->messageTx(reply, top);
+    // The top screen, or the screen about to be on top while it enters, is
+    // the one the player sees asking (the title pushed over the main menu
+    // asks for the version as the menu did): it hears first.
+    GameScreen* asker = ScreenManager::getEnteringScreen();
+    auto* first = dynamic_cast<MessageReceiver*>(asker != nullptr ? asker : ScreenManager::peekTop());
+    BroadcastManager::getInstancePtr()->messageTx(reply, first);
 }
 
 bool OndrelViewController::messageRx(const Message& message)

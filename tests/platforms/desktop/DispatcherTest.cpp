@@ -5,6 +5,8 @@
 
 #include "AtomicFile.h"
 
+#include "Containers/Callback.h"
+#include "Containers/SharedPtr.h"
 #include "Database/DatabaseManager.h"
 #include "Messages/BroadcastManager.h"
 #include "Messages/Message.h"
@@ -150,12 +152,19 @@ TEST_F(DispatcherTest, EveryIdAnswersAsTheMessageTableSays)
 
 TEST_F(DispatcherTest, AReplyReachesTheTopScreenBeforeTheScreensUnderIt)
 {
-    // Screens that take the version answer, as the menus do: the title
-    // pushed over the main menu asks, and its label must get the text.
+    // Screens that take the version answer, as the menus do; the title asks
+    // while it enters over the main menu, before it is on the stack.
     struct VersionScreen : GameScreen, MessageReceiver
     {
-        explicit VersionScreen(unsigned int name) : GameScreen(name), MessageReceiver(16) {}
-        void enter() override {}
+        VersionScreen(unsigned int name, bool asksOnEnter)
+            : GameScreen(name), MessageReceiver(16), asksOnEnter(asksOnEnter)
+        {
+        }
+        void enter() override
+        {
+            if (asksOnEnter)
+                BroadcastManager::getInstancePtr()->messageTx(Message(16, MID_VersionQuery));
+        }
         void exit() override {}
         void update(float, bool) override {}
         void draw(int) override {}
@@ -166,14 +175,35 @@ TEST_F(DispatcherTest, AReplyReachesTheTopScreenBeforeTheScreensUnderIt)
             label = message.mProperties["version"].asString();
             return true;
         }
+        bool asksOnEnter;
         std::string label;
     };
-    auto* mainMenu = new VersionScreen(1);
-    auto* title = new VersionScreen(3);
-    ScreenManager::mScreenStack = {mainMenu, title};
-    EXPECT_TRUE(send(MID_VersionQuery));
-    EXPECT_FALSE(title->label.empty());
+    struct TitleLoader : Callback
+    {
+        void invoke(void* data) override
+        {
+            auto* request = static_cast<ScreenLoadRequest*>(data);
+            if (request->name == 3)
+                request->screen = new VersionScreen(3, true);
+        }
+    };
+    SharedPtr<Callback> loader(new TitleLoader());
+    ScreenManager::addScreenLoader(loader, 10);
+    auto* mainMenu = new VersionScreen(1, false);
+    ScreenManager::mScreenStack = {mainMenu};
+    ScreenManager::pushScreen(3);
+    ScreenManager::commitScreenChanges();
+    ScreenManager::update(0.0f);
+    auto* title = dynamic_cast<VersionScreen*>(ScreenManager::peekTop());
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->label.empty()) << "asked while entering";
     EXPECT_TRUE(mainMenu->label.empty());
+
+    title->label.clear();
+    EXPECT_TRUE(send(MID_VersionQuery));
+    EXPECT_FALSE(title->label.empty()) << "asked on top";
+    EXPECT_TRUE(mainMenu->label.empty());
+    ScreenManager::removeScreenLoader(loader);
     ScreenManager::reset();
 }
 

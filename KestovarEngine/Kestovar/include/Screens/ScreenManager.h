@@ -127,6 +127,10 @@ public:
     // The first screen from the bottom with this number, or null.
     static GameScreen* getScreenWithName(unsigned int name);
     static bool isTransitioning() { return !mTransitions.empty(); }
+    // The screen whose enter is running (it joins the stack right after), or
+    // null: what it asks for during its enter is meant for it, not for the
+    // screen still on top.
+    static GameScreen* getEnteringScreen() { return mEnteringScreen; }
     // A number given to each screen when it joins the stack, never reused:
     // whoever keeps a screen pointer can tell whether it is still that
     // screen on the stack. 0 for a screen that is not on the stack.
@@ -157,6 +161,7 @@ private:
     static void _addToStack(GameScreen* screen);
     static std::map<const GameScreen*, unsigned int> mScreenSerials;
     static unsigned int mLastScreenSerial;
+    static GameScreen* mEnteringScreen;
 
     // Queues a push or swap of the named screen; nothing without loaders.
     static void _queueScreen(int operation, unsigned int name, const PropertyList& properties);

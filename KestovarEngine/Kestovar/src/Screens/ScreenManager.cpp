@@ -28,6 +28,7 @@ int ScreenManager::mLayerCount = 1;
 unsigned int ScreenManager::mCurrentTransitionPhase = TP_None;
 std::map<const GameScreen*, unsigned int> ScreenManager::mScreenSerials;
 unsigned int ScreenManager::mLastScreenSerial = 0;
+GameScreen* ScreenManager::mEnteringScreen = nullptr;
 
 namespace
 {
@@ -42,6 +43,21 @@ void invokeHeld(const SharedPtr<Callback>& callback, void* data)
         held->invoke(data);
     }
 }
+
+// Names the screen whose enter runs for as long as it runs (nested enters
+// restore the outer one).
+class EnteringScope
+{
+public:
+    EnteringScope(GameScreen*& slot, GameScreen* screen) : mSlot(slot), mOuter(slot) { mSlot = screen; }
+    ~EnteringScope() { mSlot = mOuter; }
+    EnteringScope(const EnteringScope&) = delete;
+    EnteringScope& operator=(const EnteringScope&) = delete;
+
+private:
+    GameScreen*& mSlot;
+    GameScreen* mOuter;
+};
 
 } // namespace
 
@@ -528,7 +544,10 @@ void ScreenManager::_goFlush()
 
 void ScreenManager::_pushScreen(GameScreen* screen)
 {
-    screen->enter();
+    {
+        EnteringScope entering(mEnteringScreen, screen);
+        screen->enter();
+    }
     if (!mScreenStack.empty())
     {
         mScreenStack.back()->beingStacked();
@@ -593,7 +612,10 @@ void ScreenManager::_swapScreen(GameScreen* screen)
 {
     Logger::printf("Kestovar", Logger::Debug, "ScreenManager::_swapScreen - new screen: %d\n",
                    static_cast<int>(screen->mName));
-    screen->enter();
+    {
+        EnteringScope entering(mEnteringScreen, screen);
+        screen->enter();
+    }
     if (!mScreenStack.empty())
     {
         GameScreen* top = mScreenStack.back();
