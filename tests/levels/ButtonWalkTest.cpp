@@ -239,9 +239,16 @@ std::vector<Station> stations()
              {"water drop", 262, 268, {screen(kMainMenu)}},
              {"character", 160, 360, {screen(kMainMenu)}},
              {"achievements", 288, 437, {screen(kMainMenu)}},
-             {"wish", 28, 30, {screen(kMainMenu)}},
              {"play", 160, 200, {screen(kPackSelect), pause(400), backKey(), screen(kMainMenu)}},
              {"title", 32, 437, {screen(kTitle)}},
+         },
+         {}},
+        // The wish button starts its level: last, from the main menu again.
+        {"main menu",
+         kMainMenu,
+         {tap(70, 330), screen(kLevelSelect), backKey(), screen(kPackSelect), pause(400), tap(47, 28)},
+         {
+             {"wish", 28, 30, {screen(kPlay)}},
          },
          {}},
     };
