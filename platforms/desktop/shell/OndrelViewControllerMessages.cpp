@@ -103,11 +103,16 @@ void OndrelViewController::broadcastReply(int id, const PropertyList& properties
 {
     Message reply(PLATFORM_MESSAGE_CATEGORY, id);
     reply.mProperties = properties;
-    // The top screen, or the screen about to be on top while it enters, is
-    // the one the player sees asking (the title pushed over the main menu
-    // asks for the version as the menu did): it hears first.
-    GameScreen* asker = ScreenManager::getEnteringScreen();
-    auto* first = dynamic_cast<MessageReceiver*>(asker != nullptr ? asker : ScreenManager::peekTop());
+    // The version text belongs to the screen the player sees asking: the top
+    // screen, or the one about to be on top while it enters (the title pushed
+    // over the main menu asks as the menu did). It hears first; every other
+    // reply keeps the receivers' order.
+    MessageReceiver* first = nullptr;
+    if (id == MID_Version)
+    {
+        GameScreen* asker = ScreenManager::getEnteringScreen();
+        first = dynamic_cast<MessageReceiver*>(asker != nullptr ? asker : ScreenManager::peekTop());
+    }
     BroadcastManager::getInstancePtr()->messageTx(reply, first);
 }
 
