@@ -219,6 +219,9 @@ private:
     void openLink(int urlName);
     void setUpDownloads();
     void sizeCheck(const std::string& path);
+    // Once the game has loaded: a toast when a damaged or unreadable player
+    // database was set aside for the shipped copy at this start.
+    void tellOfDatabasesSetAside();
     std::string webLink(const std::string& path) const;
     // The hosts whose pages the game may open: the setting "link_hosts"
     // (names separated by commas), else the hosts of the web pages the shell
