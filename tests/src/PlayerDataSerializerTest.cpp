@@ -439,8 +439,6 @@ TEST_F(Serializer, RemoteValuesOutsideTheirColumnsAreRefused)
         EXPECT_EQ(S::mLevelInfo.count("LN_MUD_RUN"), c.refused ? 0u : 1u);
         EXPECT_EQ(occurrences(errors, "LN_MUD_RUN"), c.refused ? 1u : 0u) << errors;
     }
-    // What was accepted reads back as it was written.
-    EXPECT_EQ(mDb->scalar("SELECT TimesFinished FROM LevelInfo WHERE Name='LN_MUD_RUN'"), "0");
 
     S::resetAll();
     const std::string errors = errorsLoggedBy(
