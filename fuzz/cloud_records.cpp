@@ -23,12 +23,10 @@ using Ondrel::PlayerDataSerializer;
 namespace
 {
 
-const char* const kKinds[] = {PlayerDataSerializer::CLOUD_LEVEL_PACK_INFO,
-                              PlayerDataSerializer::CLOUD_LEVEL_INFO,
-                              PlayerDataSerializer::CLOUD_ACHIEVEMENT_INFO,
-                              PlayerDataSerializer::CLOUD_COLLECTIBLE_INFO,
-                              PlayerDataSerializer::CLOUD_VEXLEY_CHALLENGE_INFO,
-                              PlayerDataSerializer::CLOUD_VEXLEY_FOOD_INFO};
+const char* const kKinds[] = {
+    PlayerDataSerializer::CLOUD_LEVEL_PACK_INFO,       PlayerDataSerializer::CLOUD_LEVEL_INFO,
+    PlayerDataSerializer::CLOUD_ACHIEVEMENT_INFO,      PlayerDataSerializer::CLOUD_COLLECTIBLE_INFO,
+    PlayerDataSerializer::CLOUD_VEXLEY_CHALLENGE_INFO, PlayerDataSerializer::CLOUD_VEXLEY_FOOD_INFO};
 
 const std::filesystem::path& storeFolder()
 {
