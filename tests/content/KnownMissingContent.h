@@ -14,20 +14,11 @@ namespace Kestovar::Testing
 inline const std::map<std::string, std::string>& knownMissingContent()
 {
     static const std::map<std::string, std::string> files = {
-        // The characters outside the title menu: the lead character of the
-        // menus, credits and levels, and the second character's two rigs.
-        {"/Skeletons/Armature_51.skeleton", "lead character"},
-        {"/Animations/Tobbel.xml", "lead character"},
+        // The second character's two rigs.
         {"/Skeletons/vexley.skeleton", "second character"},
         {"/Animations/Vexley.xml", "second character"},
         {"/Skeletons/vexleyNew.skeleton", "second character"},
         {"/Animations/VexleyNew.xml", "second character"},
-        // Levels the code starts by file name.
-        {"/Levels/fist_full_of_nothing.png", "hidden tune level"},
-        {"/Levels/super_c.png", "hidden sequence level"},
-        {"/Levels/make_a_wish.png", "birthday level"},
-        {"/Levels/planets.png", "pack select secret level"},
-        {"/Levels/pr3.png", "credits car promotion level"},
         // The play screen's fallback when it is pushed without a level; every
         // caller names one.
         {"/Levels/test.png", "play screen fallback"},
