@@ -106,9 +106,11 @@ bool readPNGHeader(const uint8_t* bytes, size_t length, uint32_t maxSide, ImageH
         const uint8_t* type = bytes + offset + 4;
         if (chunkLength > 0x7fffffffu || chunkLength > length - offset - kChunkFrame)
         {
+            // The bytes after the chunk's length and type, its CRC included.
+            const size_t following = length - offset - 8;
             error = "the PNG chunk \"" + std::string(reinterpret_cast<const char*>(type), 4) + "\" at byte " +
                     std::to_string(offset) + " says it holds " + std::to_string(chunkLength) + " bytes; " +
-                    std::to_string(length - offset - std::min(length - offset, kChunkFrame)) + " follow";
+                    std::to_string(following) + " follow";
             return false;
         }
         if (std::memcmp(type, "IDAT", 4) == 0)
