@@ -83,8 +83,8 @@ TEST(ImageFile, TheHeaderSaysWhatIsWrong)
         {"IDAT cut short", pngCutInImageData(23), "\"IDAT\" at byte 33 says it holds"},
         {"a BMP", hostile("BMP"), "neither a PNG nor a JPEG"},
         {"a huge JPEG", hostile("JPEG 65535"), "65535 x 65535 pixels"},
-        {"a PNG too wide", encodePNG(patternRGBA(17, 1), 17, 1), "17 x 1 pixels; sides of 1 to 16"},
-        {"a PNG too tall", encodePNG(patternRGBA(1, 17), 1, 17), "1 x 17 pixels"},
+        {"a PNG too wide", encodePNG(patternRGBA(65, 1), 65, 1), "65 x 1 pixels; sides of 1 to 64"},
+        {"a PNG too tall", encodePNG(patternRGBA(1, 65), 1, 65), "1 x 65 pixels"},
         {"no image data", withoutImageData(encodePNG(patternRGBA(2, 2), 2, 2)), "bytes of image data"},
     };
     for (const Case& c : cases)
@@ -92,7 +92,7 @@ TEST(ImageFile, TheHeaderSaysWhatIsWrong)
         SCOPED_TRACE(c.what);
         ImageHeader header;
         std::string error;
-        EXPECT_FALSE(readImageHeader(bytesOf(c.bytes), c.bytes.size(), 16, header, error));
+        EXPECT_FALSE(readImageHeader(bytesOf(c.bytes), c.bytes.size(), 64, header, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
