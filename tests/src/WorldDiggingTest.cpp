@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace WorldTest;
@@ -115,11 +116,15 @@ TEST_F(WorldDiggingTest, TheFingerClearsSoilOnlyAndReportsWhatItCleared)
 TEST_F(WorldDiggingTest, ARadiusBeyondTheGridClearsTheWholeGrid)
 {
     const std::string level = rows({
-        "..........",
-        "..##RR##..",
-        "..##RR##..",
-        "..........",
+        "..............",
+        "..............",
+        "..####RRRR....",
+        "..####RRRR....",
+        "..####RRRR....",
+        "..####RRRR....",
+        "..............",
     });
+    const std::string empty(level.size(), '.');
     struct Case
     {
         float radius;
@@ -131,11 +136,20 @@ TEST_F(WorldDiggingTest, ARadiusBeyondTheGridClearsTheWholeGrid)
     {
         SCOPED_TRACE(c.radius);
         auto world = load(level);
+        const std::string before = materialMap(*world);
+        ASSERT_NE(before.find('#'), std::string::npos);
+        ASSERT_NE(before.find('R'), std::string::npos);
         const Vector2 at = cellCentre(*world, 0, 0);
         const std::vector<MaterialType> cleared =
             world->_clearMaterialInCapsule(at, at, c.radius, {MT_DIRT, MT_ROCK}, false, false, false);
-        const std::string empty = rows({"..........", "..........", "..........", ".........."});
-        EXPECT_EQ(materialMap(*world), c.clears ? empty : level);
+        std::string after = materialMap(*world);
+        std::replace(after.begin(), after.end(), '\n', '.');
+        EXPECT_EQ(
+            after, c.clears ? empty : [&] {
+                std::string kept = before;
+                std::replace(kept.begin(), kept.end(), '\n', '.');
+                return kept;
+            }());
         EXPECT_EQ(cleared.size(), c.clears ? 2u : 0u);
     }
 }
