@@ -18,12 +18,15 @@ mkdir -p "$ROOT/tests/fixtures/Fonts"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans.ttf" --size 24 --extra "é€©" \
   --out "$ROOT/tests/fixtures/Fonts/dejavu-sans-24"
 
-# The game's default fonts ("normal" and "outlined"), made from DejaVu Sans Bold.
+# The game's default fonts ("normal" and "outlined"), made from DejaVu Sans Bold:
+# ASCII and the letters and marks of the texts' French, Italian, German and
+# Spanish columns.
 mkdir -p "$ROOT/content/Fonts"
+LATIN_EXTRA="àâäæçéèêëîïôœùûüÿáíóúñìòßÀÂÄÆÇÉÈÊËÎÏÔŒÙÛÜŸÁÍÓÚÑÌÒ¿¡«»’“”„–…€©"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" \
-  --extra "éèêàâçëïîôùûüÉÈÀÇäöüßÄÖÜñÑ¿¡€©" --out "$ROOT/content/Fonts/Bleeker-42"
+  --extra "$LATIN_EXTRA" --out "$ROOT/content/Fonts/Bleeker-42"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" --outline 3 \
-  --extra "éèêàâçëïîôùûüÉÈÀÇäöüßÄÖÜñÑ¿¡€©" --out "$ROOT/content/Fonts/Bleeker-42-outline"
+  --extra "$LATIN_EXTRA" --out "$ROOT/content/Fonts/Bleeker-42-outline"
 
 # The interface textures of the dialogues, the alert, the notifications and the
 # result popup's particles, and the icons the fonts show inside texts.

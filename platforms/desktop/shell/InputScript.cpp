@@ -31,6 +31,7 @@ constexpr KindName kKinds[] = {
     {InputEvent::Quit, "quit"},
     {InputEvent::WaitScreen, "wait"},
     {InputEvent::WaitLevel, "wait"},
+    {InputEvent::Texts, "texts"},
 };
 
 const char* nameOf(InputEvent::Kind kind)
