@@ -22,7 +22,7 @@ mkdir -p "$ROOT/tests/fixtures/Fonts"
 # ASCII and the letters and marks of the texts' French, Italian, German and
 # Spanish columns.
 mkdir -p "$ROOT/content/Fonts"
-LATIN_EXTRA="àâäæçéèêëîïôœùûüÿáíóúñìòßÀÂÄÆÇÉÈÊËÎÏÔŒÙÛÜŸÁÍÓÚÑÌÒ¿¡«»’“”„–…€©"
+LATIN_EXTRA="àâäæçéèêëîïôöœùûüÿáíóúñìòßÀÂÄÆÇÉÈÊËÎÏÔÖŒÙÛÜŸÁÍÓÚÑÌÒ¿¡«»’“”„–…€©"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" \
   --extra "$LATIN_EXTRA" --out "$ROOT/content/Fonts/Bleeker-42"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" --outline 3 \
