@@ -66,11 +66,13 @@ public:
         line(gap, "down 1 " + std::to_string(x) + " " + std::to_string(y));
         line(2, "up 1 " + std::to_string(x) + " " + std::to_string(y));
     }
-    // From the title: the settings page once it has slid in, and its texts.
+    // From the title, once its menu has slid up into place (until then the
+    // lead character stands where the settings button comes): the settings
+    // page once it has slid in, and its texts.
     void openSettings()
     {
         waitScreen(kTitle);
-        tap(90, kSettingsX, kSettingsY);
+        tap(600, kSettingsX, kSettingsY);
         waitScreen(kSettings);
         line(90, "texts");
     }
