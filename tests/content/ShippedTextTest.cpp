@@ -115,11 +115,12 @@ protected:
     }
 };
 
-// The table's own form: one row per line (key, then a text in each of the
+// The table's own form: one row per line (key, then a cell for each of the
 // header's languages), a key at most once (a later row silently replaces an
 // earlier one, which a merge of two branches' rows can bring), no blank key
-// and no blank text. A row with a cell too few would shift every row after it.
-TEST_F(ShippedTextTest, EveryRowHasOneKeyAndATextInEveryLanguage)
+// and no blank English text. A row with a cell too few would shift every row
+// after it; an empty translation shows the English text.
+TEST_F(ShippedTextTest, EveryRowHasOneKeyAndACellForEveryLanguage)
 {
     std::istringstream lines(readFile(kTable));
     std::string line;
@@ -133,13 +134,10 @@ TEST_F(ShippedTextTest, EveryRowHasOneKeyAndATextInEveryLanguage)
         ++number;
         const std::vector<std::string> cells = splitCells(line);
         ASSERT_EQ(columns, cells.size()) << "line " << number << " needs a key and " << columns - 1
-                                         << " texts (English, French, Italian, German, Spanish): " << line;
+                                         << " cells (English, French, Italian, German, Spanish): " << line;
         const std::string& key = cells[0];
         EXPECT_FALSE(key.empty()) << "line " << number;
-        for (size_t i = 1; i < cells.size(); ++i)
-        {
-            EXPECT_FALSE(cells[i].empty()) << "line " << number << " (" << key << ") has no text in column " << i;
-        }
+        EXPECT_FALSE(cells[1].empty()) << "line " << number << " (" << key << ") has no English text";
         EXPECT_TRUE(seen.insert(key).second) << "key " << key << " appears twice (again on line " << number << ")";
     }
     EXPECT_GT(seen.size(), 100u);
