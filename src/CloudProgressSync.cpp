@@ -56,6 +56,9 @@ CloudProgressSync::CloudProgressSync(Kestovar::Host::CloudKeyValueStore* store) 
     if (mStore)
     {
         mStore->mChangeCallback = [this](const std::vector<std::string>&) { remotePlayerDataChanged(); };
+        // Another device may have written between our merge and the write:
+        // the store merges once more with what the file holds, under its lock.
+        mStore->mMergeFunction = S::mergeCloudTexts;
     }
 }
 
@@ -64,6 +67,7 @@ CloudProgressSync::~CloudProgressSync()
     if (mStore)
     {
         mStore->mChangeCallback = nullptr;
+        mStore->mMergeFunction = nullptr;
     }
 }
 
@@ -146,7 +150,14 @@ void CloudProgressSync::sendPlayerDataToCloud()
     {
         mStore->setString(key, serialized(key));
     }
-    if (!mStore->synchronize())
+    synchronize();
+}
+
+void CloudProgressSync::synchronize()
+{
+    // A write put off while another program holds the store is tried again
+    // by poll; the store says so itself.
+    if (!mStore->synchronize() && !mStore->isPutOff())
     {
         Logger::printf("QJX", Logger::Error, "Cloud store not written: %s\n", mStore->lastError().c_str());
     }
@@ -159,14 +170,12 @@ void CloudProgressSync::clearCloudData()
         return;
     }
     S::resetAll();
+    // Clearing replaces the records whole: no merge with what is stored.
     for (const char* key : KEYS)
     {
-        mStore->setString(key, serialized(key));
+        mStore->replaceString(key, serialized(key));
     }
-    if (!mStore->synchronize())
-    {
-        Logger::printf("QJX", Logger::Error, "Cloud store not written: %s\n", mStore->lastError().c_str());
-    }
+    synchronize();
 }
 
 void CloudProgressSync::updateLocalPlayerDataAndSendToCloud()

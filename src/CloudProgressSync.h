@@ -61,6 +61,10 @@ public:
     bool mSiblingGameActive = false;
 
 private:
+    // Writes the records set in the store; a failure other than a write put
+    // off for a later frame is an error line.
+    void synchronize();
+
     Kestovar::Host::CloudKeyValueStore* mStore;
     // Set while sendPlayerDataToCloud merges before writing, so that merge
     // does not start a write of its own.

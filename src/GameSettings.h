@@ -104,11 +104,15 @@ public:
     static void setCloudSyncSetting(bool enabled);
     static bool hasPromptedForCloudSync();
     static void setPromptedForCloudSync(bool prompted);
-    // Makes the next language of mLanguageList current (the first one after
-    // the last, or when the current one is not offered), asks the shell to
-    // reload the texts (message 78) and stores the choice.
+    // Makes the next language of mLanguageList that the loaded text tables
+    // carry current (the first one after the last, or when the current one
+    // is not offered), asks the shell to reload the texts (message 78) and
+    // stores the choice.
     static void nextLanguage();
     static bool languageIsSupported(Kestovar::Language& language);
+    // Supported, and the text tables have a column for it. Before any text
+    // table was read every supported language counts.
+    static bool languageIsOffered(Kestovar::Language language);
     // 1 allowed, 0 refused, -1 not chosen yet (also without the row).
     static int getAllowFacebookPublishing();
     static void setAllowFacebookPublishing(int value);

@@ -77,12 +77,23 @@ void GameSettings::setPromptedForCloudSync(bool prompted)
 
 void GameSettings::nextLanguage()
 {
-    Language next = mLanguageList[0];
+    int from = LANGUAGE_COUNT - 1;
     for (int i = 0; i < LANGUAGE_COUNT; ++i)
     {
         if (mLanguageList[i] == TextManager::mCurrentLanguage)
         {
-            next = mLanguageList[(i + 1) % LANGUAGE_COUNT];
+            from = i;
+            break;
+        }
+    }
+    // A language the texts do not carry would show English under its name.
+    Language next = mLanguageList[0];
+    for (int step = 1; step <= LANGUAGE_COUNT; ++step)
+    {
+        const Language candidate = mLanguageList[(from + step) % LANGUAGE_COUNT];
+        if (languageIsOffered(candidate))
+        {
+            next = candidate;
             break;
         }
     }
@@ -93,6 +104,12 @@ void GameSettings::nextLanguage()
 
     PlayerDatabase::execute("UPDATE PlayerData SET EventValue=0, EventStringValue=? WHERE EventName=?",
                             {TextManager::languageToString(next), "PreferredLanguage"});
+}
+
+bool GameSettings::languageIsOffered(Language language)
+{
+    const std::set<Language>& carried = TextManager::mTableLanguages;
+    return languageIsSupported(language) && (carried.empty() || carried.count(language) != 0);
 }
 
 bool GameSettings::languageIsSupported(Language& language)

@@ -49,7 +49,8 @@ sqlite3_stmt* prepare(sqlite3* db, const std::string& sql)
     sqlite3_set_authorizer(db, nullptr, nullptr);
     if (!single || !sqlite3_stmt_readonly(statement))
     {
-        Logger::printf("QJX", Logger::Error, "Hub counter statement refused: %s\n",
+        Logger::printf("QJX", Logger::Error, "Hub counter statement refused in %s: %s\n",
+                       Kestovar::DatabaseManager::fileOf(db).c_str(),
                        rc != SQLITE_OK ? sqlite3_errmsg(db) : "not a single read-only statement");
         sqlite3_finalize(statement);
         return nullptr;

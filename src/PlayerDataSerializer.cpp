@@ -41,7 +41,7 @@ bool PlayerDataSerializer::LevelInfo::merge(uint8_t otherStars, uint8_t otherUnl
         bestScore = otherBestScore;
         changed = true;
     }
-    if (otherCollectibleFound >= 0 && collectibleFound == -1)
+    if (otherCollectibleFound >= 0 && (collectibleFound < 0 || otherCollectibleFound < collectibleFound))
     {
         collectibleFound = otherCollectibleFound;
         changed = true;

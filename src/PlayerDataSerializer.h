@@ -48,8 +48,10 @@ public:
         int32_t collectibleFound = -1;
 
         // Keeps the higher stars, finishes and score, raises the unlocked
-        // flag, and takes a found collectible only when none was found
-        // before; true when a field changed.
+        // flag, and takes a found collectible when none was found before;
+        // of two different found collectibles the lower id is kept, so every
+        // installation reaches the same record whatever the order of its
+        // merges. True when a field changed.
         bool merge(uint8_t otherStars, uint8_t otherUnlocked, uint32_t otherTimesFinished, uint32_t otherBestScore,
                    int32_t otherCollectibleFound);
     };
@@ -122,6 +124,12 @@ public:
     static std::string serializeCollectibleInfo();
     static std::string serializeVexleyChallengeInfo();
     static std::string serializeVexleyFoodInfo();
+
+    // Two cloud texts of the kind stored under `cloudKey` merged record by
+    // record by the rules of the maps, as one text; the maps and the database
+    // are not touched. `first` for a key that is not one of the six.
+    static std::string mergeCloudTexts(const std::string& cloudKey, const std::string& first,
+                                       const std::string& second);
 
     // Write one merged record to the database where it improves the row;
     // nothing when no row matches.

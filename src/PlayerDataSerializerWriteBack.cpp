@@ -183,7 +183,8 @@ void PlayerDataSerializer::_updateLocalLevelInfo(const std::string& levelKey, co
         {
             assign(assignments, params, "BestScore", static_cast<long long>(info.bestScore));
         }
-        if (row.collectibleFound == -1 && info.collectibleFound != -1)
+        // The lower of two found collectibles, as in the maps.
+        if (info.collectibleFound >= 0 && (row.collectibleFound < 0 || info.collectibleFound < row.collectibleFound))
         {
             assign(assignments, params, "CollectibleFound", info.collectibleFound);
         }

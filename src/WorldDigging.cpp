@@ -86,7 +86,15 @@ const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a
     Random& random = Random::global();
     const GridCell ca = mGrid->getCellForPos(a);
     const GridCell cb = mGrid->getCellForPos(b);
-    const int n = int(std::ceil(radius / std::max(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs)));
+    // The reach in cells; no capsule reaches past the grid, however large
+    // its radius.
+    const float reach = std::ceil(radius / std::max(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs));
+    if (std::isnan(reach))
+    {
+        return mClearedMaterials;
+    }
+    const float most = float(mGrid->mCellsX + mGrid->mCellsY);
+    const int n = int(std::clamp(reach, -most, most));
     const int x0 = std::max(0, std::min(ca.mX, cb.mX) - n);
     const int x1 = std::min(mGrid->mCellsX - 1, std::max(ca.mX, cb.mX) + n);
     const int y0 = std::max(0, std::min(ca.mY, cb.mY) - n);

@@ -7,7 +7,9 @@
 #include "ContentRoots.h"
 #include "GameSettings.h"
 #include "GameState.h"
+#include "LevelLimits.h"
 
+#include "Graphics/Textures/ImageFile.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
@@ -15,8 +17,6 @@
 #include "Utilities/Logger.h"
 #include "Utilities/Random.h"
 #include "Utilities/StringHelper.h"
-
-#include <SOIL/SOIL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +39,7 @@ namespace
 constexpr const char* kChannel = "ZQJ";
 
 // The largest level image side accepted, in pixels.
-constexpr int kMaxImageSide = 4096;
+constexpr uint32_t kMaxImageSide = MAX_LEVEL_SIDE_CELLS;
 
 // What each palette index puts into a cell: its material, and the fluid it
 // seeds (-1 for none).
@@ -143,24 +143,19 @@ void World::_levelImageFileRead(void* params)
         _failLevelLoad("level image \"" + read->path + "\" not found");
         return;
     }
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    unsigned char* rgba = SOIL_load_image_from_memory(reinterpret_cast<const unsigned char*>(read->buffer),
-                                                      int(read->length), &width, &height, &channels, SOIL_LOAD_RGBA);
+    // The header is checked before anything is decoded: a level image is a
+    // PNG or a JPEG of 1 to kMaxImageSide pixels a side.
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::string why;
+    const bool decoded = Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(read->buffer), read->length,
+                                                   kMaxImageSide, rgba, width, height, why);
     delete[] read->buffer;
     read->buffer = nullptr;
-    if (rgba == nullptr)
+    if (!decoded)
     {
-        _failLevelLoad("level image \"" + read->path + "\" is not an image: " + SOIL_last_result());
-        return;
-    }
-    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
-    {
-        SOIL_free_image_data(rgba);
-        _failLevelLoad("level image \"" + read->path + "\" is " + std::to_string(width) + " x " +
-                       std::to_string(height) + " pixels; levels are 1 to " + std::to_string(kMaxImageSide) +
-                       " on each side");
+        _failLevelLoad("level image \"" + read->path + "\" refused: " + why);
         return;
     }
     static_assert(sizeof(Color) == 4);
@@ -169,12 +164,12 @@ void World::_levelImageFileRead(void* params)
     {
         pixels[i] = Color(int(rgba[i * 4]), int(rgba[i * 4 + 1]), int(rgba[i * 4 + 2]), int(rgba[i * 4 + 3]));
     }
-    SOIL_free_image_data(rgba);
+    rgba = std::vector<uint8_t>();
 
     LevelImagePixels image;
-    image.mWidth = width;
-    image.mHeight = height;
-    image.mRowLength = width;
+    image.mWidth = int(width);
+    image.mHeight = int(height);
+    image.mRowLength = int(width);
     image.mPixels = pixels.data();
     createGridFromFileDataCallback(&image);
 }

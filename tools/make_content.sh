@@ -18,12 +18,15 @@ mkdir -p "$ROOT/tests/fixtures/Fonts"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans.ttf" --size 24 --extra "é€©" \
   --out "$ROOT/tests/fixtures/Fonts/dejavu-sans-24"
 
-# The game's default fonts ("normal" and "outlined"), made from DejaVu Sans Bold.
+# The game's default fonts ("normal" and "outlined"), made from DejaVu Sans Bold:
+# ASCII and the letters and marks of the texts' French, Italian, German and
+# Spanish columns.
 mkdir -p "$ROOT/content/Fonts"
+LATIN_EXTRA="àâäæçéèêëîïôöœùûüÿáíóúñìòßÀÂÄÆÇÉÈÊËÎÏÔÖŒÙÛÜŸÁÍÓÚÑÌÒ¿¡«»’“”„–…€©"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" \
-  --extra "éèêàâçëïîôùûüÉÈÀÇäöüßÄÖÜñÑ¿¡€©" --out "$ROOT/content/Fonts/Bleeker-42"
+  --extra "$LATIN_EXTRA" --out "$ROOT/content/Fonts/Bleeker-42"
 "$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" --outline 3 \
-  --extra "éèêàâçëïîôùûüÉÈÀÇäöüßÄÖÜñÑ¿¡€©" --out "$ROOT/content/Fonts/Bleeker-42-outline"
+  --extra "$LATIN_EXTRA" --out "$ROOT/content/Fonts/Bleeker-42-outline"
 
 # The interface textures of the dialogues, the alert, the notifications and the
 # result popup's particles, and the icons the fonts show inside texts.
@@ -49,6 +52,11 @@ mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"
 # The sound effects, result tunes and music loops (content/Audio).
 python3 "$ROOT/tools/make_sounds.py"
 
+# The atlases the title screen loads while booting and on entry (and the
+# sibling game's two), and the achievement pictures.
+cmake --build "$BUILD" --target bootgen >/dev/null
+"$BUILD/tools/bootgen/bootgen" --content "$ROOT/content" >/dev/null
+
 # Test atlas of ten solid-colour frames for sprite animations.
 mkdir -p "$ROOT/tests/fixtures/Sprites"
 "$SPRITEGEN" --out "$ROOT/tests/fixtures/Sprites/counter" --image-path /Sprites/counter.png \
@@ -63,6 +71,19 @@ ALL=(ramp="$CURVES/ramp_linear.xml" wave="$CURVES/wave_hermite.xml" ease="$CURVE
 "$CURVEPACK" --flags 0 --out "$CURVES/all_v2.bin" "${ALL[@]}" >/dev/null
 "$CURVEPACK" --flags 2 --out "$CURVES/packed_v2_16bit.bin" "${ALL[@]:0:3}" >/dev/null
 "$CURVEPACK" --flags 5 --out "$CURVES/packed_v2_values8.bin" "${ALL[@]:0:3}" >/dev/null
+
+# The curve collections the boot chain loads: the game's shared curves under
+# the names the screens ask for them by, so they are there from the start,
+# and the credits car's curves.
+GAME_CURVES=()
+for curve in ease_in_out ease_out one_to_one_bounce_fade zero_to_one_with_bounce rocking_curve brick_bounce \
+  StarScaleCurve test_curve_1 Notifications/SlideInBottomPosY; do
+  GAME_CURVES+=("/Curves/$curve.xml=$ROOT/content/Curves/$curve.xml")
+done
+"$CURVEPACK" --flags 0 --out "$ROOT/content/Curves/GameCurves.bin" "${GAME_CURVES[@]}" >/dev/null
+PLUNKRIG="$ROOT/tools/curvepack/plunkrig"
+"$CURVEPACK" --flags 0 --out "$ROOT/content/Curves/plunkrig.bin" Plunkrig_wheel_spin="$PLUNKRIG/wheel_spin.xml" \
+  Plunkrig_body_bob="$PLUNKRIG/body_bob.xml" Plunkrig_swell="$PLUNKRIG/swell.xml" >/dev/null
 
 # The test puppet's curves (tests/fixtures/Skeletons/puppet.skeleton).
 "$CURVEPACK" --flags 0 --out "$CURVES/puppet.bin" puppet_hip_x="$CURVES/puppet_hip_x.xml" \

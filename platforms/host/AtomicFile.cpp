@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,23 +91,51 @@ bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::st
     return ok;
 }
 
-bool readWholeFile(const fs::path& path, std::string& bytes)
+bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (error)
+            *error = reason("cannot open", path);
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        if (error)
+            *error = "'" + path.string() + "' is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    char chunk[65536];
+    for (;;)
+    {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            if (error)
+                *error = reason("cannot read", path);
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return true;
 }
 
 bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
 {
     std::string bytes;
-    if (!readWholeFile(source, bytes))
-    {
-        error = reason("cannot read", source);
+    if (!readWholeFile(source, bytes, &error))
         return false;
-    }
     return writeFileAtomically(target, bytes, error);
 }
 

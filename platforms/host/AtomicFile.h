@@ -23,7 +23,9 @@ bool copyFileAtomically(const std::filesystem::path& source, const std::filesyst
 // survives a crash. False, with the reason in `error`, when it fails.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
-// Reads a whole file; false when it cannot be read.
-bool readWholeFile(const std::filesystem::path& path, std::string& bytes);
+// Reads a whole regular file; false when it is missing, is not a regular
+// file (a folder, a device) or cannot be read, with the reason in `error`
+// when one is given. Never throws.
+bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error = nullptr);
 
 } // namespace Kestovar::Host

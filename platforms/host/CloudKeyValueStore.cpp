@@ -1,11 +1,14 @@
 #include "CloudKeyValueStore.h"
 
+#include "AtomicFile.h"
+#include "HostLog.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <sys/file.h>
@@ -30,14 +33,27 @@ std::string newVersion()
     return text.str();
 }
 
-// Holds an exclusive lock on a file while it lives.
+// Holds an exclusive lock on a file while it lives. The lock is only tried:
+// busy() tells that another holder has it.
 class FileLock
 {
 public:
     explicit FileLock(const fs::path& path) : mFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
     {
-        if (mFd >= 0 && ::flock(mFd, LOCK_EX) != 0)
+        if (mFd < 0)
         {
+            mError = errno;
+            return;
+        }
+        int result;
+        do
+        {
+            result = ::flock(mFd, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0)
+        {
+            mError = errno;
+            mBusy = errno == EWOULDBLOCK;
             ::close(mFd);
             mFd = -1;
         }
@@ -53,10 +69,24 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool held() const { return mFd >= 0; }
+    bool busy() const { return mBusy; }
+    int error() const { return mError; }
 
 private:
     int mFd;
+    bool mBusy = false;
+    int mError = 0;
 };
+
+std::string timeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
 
 bool writeAll(int fd, const std::string& bytes)
 {
@@ -112,6 +142,13 @@ void CloudKeyValueStore::setString(const std::string& key, const std::string& va
 {
     mValues[key] = value;
     mPending.insert(key);
+    mReplacing.erase(key);
+}
+
+void CloudKeyValueStore::replaceString(const std::string& key, const std::string& value)
+{
+    setString(key, value);
+    mReplacing.insert(key);
 }
 
 bool CloudKeyValueStore::synchronize()
@@ -120,23 +157,61 @@ bool CloudKeyValueStore::synchronize()
     {
         return false;
     }
-    FileLock lock(mFolder / LOCK_NAME);
+    const fs::path lockPath = mFolder / LOCK_NAME;
+    FileLock lock(lockPath);
     if (!lock.held())
     {
-        mLastError = "cannot lock " + (mFolder / LOCK_NAME).string() + ": " + std::strerror(errno);
+        if (lock.busy())
+        {
+            if (!mPutOff)
+            {
+                hostLog(LogLevel::Info, "cloud store: " + lockPath.string() +
+                                            " is held by another program; the sync is put off to a later frame");
+            }
+            mPutOff = true;
+            mLastError = "cloud store " + lockPath.string() + " is held by another program";
+            return false;
+        }
+        mPutOff = false;
+        mLastError = "cannot lock " + lockPath.string() + ": " + std::strerror(lock.error());
         return false;
     }
+    mPutOff = false;
     Contents contents = readFile();
     takeValues(contents);
-    if (mPending.empty())
+    // A malformed file is replaced (after it is kept aside) only by a write.
+    bool differs = contents.malformed && !mPending.empty();
+    for (const std::string& key : mPending)
     {
+        std::string& local = mValues[key];
+        const auto stored = contents.values.find(key);
+        if (stored != contents.values.end() && stored->second != local && mMergeFunction && !mReplacing.count(key))
+        {
+            const std::string merged = mMergeFunction(key, local, stored->second);
+            if (merged != local)
+            {
+                local = merged;
+                mUnreported.insert(key);
+            }
+        }
+        if (stored == contents.values.end() || stored->second != local)
+        {
+            differs = true;
+            contents.values[key] = local;
+        }
+    }
+    if (!differs)
+    {
+        // The file holds every value already: nothing to write.
+        mPending.clear();
+        mReplacing.clear();
         mSeen = stampOfFile();
         mSeenVersion = contents.version;
         return true;
     }
-    for (const std::string& key : mPending)
+    if (contents.malformed && !keepAside())
     {
-        contents.values[key] = mValues[key];
+        return false;
     }
     contents.version = newVersion();
     if (!writeFile(contents))
@@ -144,8 +219,28 @@ bool CloudKeyValueStore::synchronize()
         return false;
     }
     mPending.clear();
+    mReplacing.clear();
     mSeen = stampOfFile();
     mSeenVersion = contents.version;
+    return true;
+}
+
+bool CloudKeyValueStore::keepAside()
+{
+    const std::string base = filePath().string() + ".malformed-" + timeStamp();
+    std::string aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+    {
+        aside = base + "-" + std::to_string(n);
+    }
+    if (::rename(filePath().c_str(), aside.c_str()) != 0)
+    {
+        mLastError = "cannot keep the malformed " + filePath().string() + " aside: " + std::strerror(errno);
+        hostLog(LogLevel::Error, "cloud store: " + mLastError + "; it is not replaced");
+        return false;
+    }
+    hostLog(LogLevel::Error, "cloud store: the malformed " + filePath().string() + " is kept as " + aside);
     return true;
 }
 
@@ -154,6 +249,10 @@ void CloudKeyValueStore::poll()
     if (!mAvailable)
     {
         return;
+    }
+    if (mPutOff && !mPending.empty() && !synchronize() && !mPutOff)
+    {
+        hostLog(LogLevel::Error, "cloud store: the put-off sync failed: " + mLastError);
     }
     const Stamp stamp = stampOfFile();
     const bool periodic = ++mPollsSinceVersionCheck >= VERSION_CHECK_INTERVAL;
@@ -226,29 +325,62 @@ CloudKeyValueStore::Stamp CloudKeyValueStore::stampOfFile() const
     return stamp;
 }
 
-CloudKeyValueStore::Contents CloudKeyValueStore::readFile() const
+CloudKeyValueStore::Contents CloudKeyValueStore::readFile()
 {
     Contents contents;
-    std::ifstream in(filePath(), std::ios::binary);
-    if (!in)
+    const Stamp stamp = stampOfFile();
+    std::error_code ec;
+    if (!stamp.exists && !fs::is_symlink(filePath(), ec))
     {
         return contents;
     }
-    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    if (!document.is_object() || !document.contains("values") || !document["values"].is_object())
+    std::string bytes, error;
+    std::string problem;
+    if (!readWholeFile(filePath(), bytes, &error))
     {
+        problem = error;
+    }
+    else if (bytes.empty())
+    {
+        // An empty file holds nothing to keep.
         return contents;
     }
-    if (document.contains("version") && document["version"].is_string())
+    else
     {
-        contents.version = document["version"].get<std::string>();
-    }
-    for (const auto& [key, value] : document["values"].items())
-    {
-        if (value.is_string())
+        const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
+        const auto values = document.is_object() ? document.find("values") : document.end();
+        if (!document.is_object() || values == document.end() || !values->is_object())
         {
-            contents.values[key] = value.get<std::string>();
+            problem = "'" + filePath().string() + "' is not a cloud store file";
         }
+        else
+        {
+            for (const auto& [key, value] : values->items())
+            {
+                if (!value.is_string())
+                {
+                    problem = "'" + filePath().string() + "' holds a value that is not text under '" + key + "'";
+                    break;
+                }
+                contents.values[key] = value.get<std::string>();
+            }
+            const auto version = document.find("version");
+            if (problem.empty() && version != document.end() && version->is_string())
+            {
+                contents.version = version->get<std::string>();
+            }
+        }
+    }
+    if (problem.empty())
+    {
+        return contents;
+    }
+    contents = Contents();
+    contents.malformed = true;
+    if (!(stamp == mReportedMalformed))
+    {
+        mReportedMalformed = stamp;
+        hostLog(LogLevel::Error, "cloud store: " + problem + "; read as empty, kept aside when next written");
     }
     return contents;
 }

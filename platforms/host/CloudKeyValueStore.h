@@ -6,10 +6,16 @@
 // what one synchronizes, the others see through their change notification.
 //
 // - setString changes the local copy; synchronize writes the keys set since
-//   the last synchronize into the file, each replacing that key as a whole,
-//   and keeps every other key as the file holds it. The file is rewritten
-//   through a temporary file and a rename, under a lock file, so a reader
-//   never sees half a file and two writers never lose each other's keys.
+//   the last synchronize into the file and keeps every other key as the file
+//   holds it. The file is read again and rewritten under a lock file, through
+//   a temporary file and a rename, so a reader never sees half a file and two
+//   writers never lose each other's keys. A key that the file holds with
+//   another value is first merged with it by mMergeFunction, under the lock;
+//   without one the value set here replaces the file's. Nothing is written
+//   when the file already holds every value.
+// - The lock is only tried: while another program holds it, synchronize puts
+//   the write off (one log line), and poll tries again on later frames, so
+//   the main thread never waits for another process.
 // - poll, called once per frame on the main thread, notices when another
 //   program rewrote the file, takes its values and calls the change
 //   callback with the keys whose values changed. Nothing runs on another
@@ -17,10 +23,13 @@
 //   rewrite is recognised even when the file system's clock is too coarse to
 //   tell two writes apart; the version is read whenever the file's identity
 //   changed and, to be sure, every VERSION_CHECK_INTERVAL polls.
-// - Two programs that write the same key at about the same time: the later
-//   write wins, and the earlier writer hears of it through its notification.
-// - An unreadable or malformed file reads as an empty store; it is replaced
-//   at the next synchronize.
+// - Two programs that write the same key at about the same time, without a
+//   merge function: the later write wins, and the earlier writer hears of it
+//   through its notification.
+// - An unreadable or malformed file (not a JSON object of text values, or a
+//   folder) reads as an empty store, with an error line naming it; before
+//   the next synchronize replaces it, it is kept aside as
+//   "cloud-store.json.malformed-<time>".
 
 #include <filesystem>
 #include <functional>
@@ -49,18 +58,29 @@ public:
     // The value under the key in the local copy; false when there is none.
     bool getString(const std::string& key, std::string& value) const;
     void setString(const std::string& key, const std::string& value);
+    // Like setString, but the next synchronize writes the value as it is,
+    // without merging it with the file's.
+    void replaceString(const std::string& key, const std::string& value);
 
     // Writes the keys set since the last synchronize, then holds what the
     // file holds. False (with the reason in lastError) when it could not
-    // write; the keys stay pending for the next try.
+    // write; the keys stay pending for the next try. While another program
+    // holds the lock it is false at once and isPutOff() is true: poll tries
+    // again.
     bool synchronize();
+    bool isPutOff() const { return mPutOff; }
 
     // Takes the values another program wrote since the last look and calls
     // mChangeCallback with the keys that changed (not for the program's own
-    // writes, nor when nothing changed).
+    // writes, nor when nothing changed). Tries a put-off synchronize again.
     void poll();
 
     std::function<void(const std::vector<std::string>& changedKeys)> mChangeCallback;
+    // The value to write for a key set here that the file holds with another
+    // value. A result that differs from the local value becomes the local
+    // value, and the change callback hears of the key.
+    std::function<std::string(const std::string& key, const std::string& local, const std::string& stored)>
+        mMergeFunction;
 
     const std::string& lastError() const { return mLastError; }
 
@@ -79,13 +99,19 @@ private:
     {
         std::string version;
         std::map<std::string, std::string> values;
+        // There is a file (or something else) under the name that is not a
+        // store: it is kept aside before it is replaced.
+        bool malformed = false;
     };
 
     std::filesystem::path filePath() const { return mFolder / FILE_NAME; }
     Stamp stampOfFile() const;
-    // A missing or malformed file reads as empty, without a version.
-    Contents readFile() const;
+    // A missing or malformed file reads as empty, without a version; a
+    // malformed one is reported once per version of it.
+    Contents readFile();
     bool writeFile(const Contents& contents);
+    // Renames a malformed file out of the way; false when it cannot.
+    bool keepAside();
     // Takes the file's values for every key not set locally since the last
     // synchronize; keys whose value changed join mUnreported.
     void takeValues(const Contents& contents);
@@ -94,6 +120,8 @@ private:
     bool mAvailable = false;
     std::map<std::string, std::string> mValues;
     std::set<std::string> mPending;
+    // Pending keys set by replaceString.
+    std::set<std::string> mReplacing;
     // Changes made elsewhere that the change callback has not heard of yet.
     std::set<std::string> mUnreported;
     // The file as last read or written.
@@ -101,6 +129,9 @@ private:
     std::string mSeenVersion;
     int mPollsSinceVersionCheck = 0;
     std::string mLastError;
+    bool mPutOff = false;
+    // The malformed file last reported, so it is reported once.
+    Stamp mReportedMalformed;
 };
 
 } // namespace Kestovar::Host

@@ -24,13 +24,19 @@ void GameCentre::answer(std::function<void()> task)
 GameCentre::Achievements GameCentre::storedAchievements() const
 {
     Achievements achievements;
-    std::string bytes;
-    if (!readWholeFile(mOptions.file, bytes))
+    std::string bytes, error;
+    std::error_code ec;
+    if (!std::filesystem::exists(mOptions.file, ec))
         return achievements;
+    if (!readWholeFile(mOptions.file, bytes, &error))
+    {
+        hostLog(LogLevel::Error, "game centre: " + error + "; starting afresh");
+        return achievements;
+    }
     nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
     if (document.is_discarded() || !document.is_object())
     {
-        hostLog(LogLevel::Warn, "game centre: '" + mOptions.file.string() + "' is not a JSON object; starting afresh");
+        hostLog(LogLevel::Error, "game centre: '" + mOptions.file.string() + "' is not a JSON object; starting afresh");
         return achievements;
     }
     auto found = document.find("achievements");

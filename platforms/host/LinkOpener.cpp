@@ -123,7 +123,7 @@ bool LinkOpener::open(const std::string& url)
 {
     if (!canOpen(url) || url.find_first_of("\r\n") != std::string::npos)
     {
-        hostLog(LogLevel::Warn, "link refused (only https links to the allowed hosts open): " + url);
+        hostLog(LogLevel::Error, "link refused (only https links to the allowed hosts open): " + url);
         return false;
     }
     mOpened.push_back(url);

@@ -16,16 +16,16 @@ ServiceSettings ServiceSettings::load(const std::filesystem::path& file)
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         return settings;
-    std::string bytes;
-    if (!readWholeFile(file, bytes))
+    std::string bytes, error;
+    if (!readWholeFile(file, bytes, &error))
     {
-        hostLog(LogLevel::Warn, "settings: cannot read '" + file.string() + "'; using defaults");
+        hostLog(LogLevel::Error, "settings: " + error + "; using defaults");
         return settings;
     }
     nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
     if (document.is_discarded() || !document.is_object())
     {
-        hostLog(LogLevel::Warn, "settings: '" + file.string() + "' is not a JSON object; using defaults");
+        hostLog(LogLevel::Error, "settings: '" + file.string() + "' is not a JSON object; using defaults");
         return settings;
     }
     for (auto it = document.begin(); it != document.end(); ++it)
@@ -35,7 +35,7 @@ ServiceSettings ServiceSettings::load(const std::filesystem::path& file)
         else if (it.value().is_boolean())
             settings.mValues[it.key()] = it.value().get<bool>() ? "true" : "false";
         else
-            hostLog(LogLevel::Warn, "settings: '" + it.key() + "' in '" + file.string() + "' is not text; ignored");
+            hostLog(LogLevel::Error, "settings: '" + it.key() + "' in '" + file.string() + "' is not text; ignored");
     }
     return settings;
 }

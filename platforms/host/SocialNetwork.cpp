@@ -5,6 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <climits>
+#include <type_traits>
+
 namespace Kestovar::Host
 {
 
@@ -65,20 +69,48 @@ bool SocialNetwork::publish(const Story& story)
     return true;
 }
 
+namespace
+{
+
+// The member of an object when it has the wanted kind, else the fallback: a
+// value of another kind in the file is not a reason to throw.
+template <typename T>
+T member(const nlohmann::json& object, const char* name, T fallback)
+{
+    const auto found = object.find(name);
+    if (found == object.end())
+        return fallback;
+    if constexpr (std::is_same_v<T, bool>)
+        return found->is_boolean() ? found->template get<bool>() : fallback;
+    else if constexpr (std::is_same_v<T, int>)
+        return found->is_number_integer() && *found >= INT_MIN && *found <= INT_MAX ? found->template get<int>()
+                                                                                    : fallback;
+    else
+        return found->is_string() ? found->template get<std::string>() : fallback;
+}
+
+} // namespace
+
 void SocialNetwork::load()
 {
-    std::string bytes;
-    if (mFile.empty() || !readWholeFile(mFile, bytes))
+    std::error_code ec;
+    if (mFile.empty() || !std::filesystem::exists(mFile, ec))
     {
+        return;
+    }
+    std::string bytes, error;
+    if (!readWholeFile(mFile, bytes, &error))
+    {
+        hostLog(LogLevel::Error, "social network: " + error + "; starting afresh");
         return;
     }
     const nlohmann::json state = nlohmann::json::parse(bytes, nullptr, false);
     if (!state.is_object())
     {
-        hostLog(LogLevel::Warn, "social network: " + mFile.string() + " is not a JSON object; starting afresh");
+        hostLog(LogLevel::Error, "social network: " + mFile.string() + " is not a JSON object; starting afresh");
         return;
     }
-    mLoggedIn = state.value("loggedIn", false) && mLoginAllowed;
+    mLoggedIn = member(state, "loggedIn", false) && mLoginAllowed;
     if (const auto likes = state.find("likes"); likes != state.end() && likes->is_object())
     {
         for (const auto& [name, entry] : likes->items())
@@ -86,8 +118,8 @@ void SocialNetwork::load()
             if (!entry.is_object())
                 continue;
             Likes level;
-            level.count = entry.value("count", 0);
-            level.userLikes = entry.value("userLikes", false);
+            level.count = std::max(0, member(entry, "count", 0));
+            level.userLikes = member(entry, "userLikes", false);
             mLikes[name] = level;
         }
     }
@@ -97,8 +129,9 @@ void SocialNetwork::load()
         {
             if (!entry.is_object())
                 continue;
-            mStories.push_back({entry.value("action", ""), entry.value("objectType", ""), entry.value("title", ""),
-                                entry.value("album", ""), entry.value("picture", 0)});
+            mStories.push_back({member(entry, "action", std::string()), member(entry, "objectType", std::string()),
+                                member(entry, "title", std::string()), member(entry, "album", std::string()),
+                                member(entry, "picture", 0)});
         }
     }
 }
@@ -126,7 +159,7 @@ void SocialNetwork::save() const
     std::string error;
     if (!writeFileAtomically(mFile, state.dump(2), error))
     {
-        hostLog(LogLevel::Warn, "social network: cannot write " + mFile.string() + ": " + error);
+        hostLog(LogLevel::Error, "social network: cannot write " + mFile.string() + ": " + error);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Fluids.h"
 #include "Interactive/PropertyReader.h"
+#include "LevelLimits.h"
 
 namespace Ondrel
 {
@@ -22,7 +23,7 @@ void AlgaeHider::setProperties(const Kestovar::PropertyList& properties)
 {
     InteractiveObject::setProperties(properties);
     PropertyReader in(properties, mFileName + " (object \"" + getName() + "\")");
-    in.read("AlgaeCount", mAlgaeCount, IntRange::atLeast(0));
+    in.read("AlgaeCount", mAlgaeCount, LEVEL_CELL_COUNT_RANGE);
 }
 
 bool AlgaeHider::addAlgae(const GridCell& cell)

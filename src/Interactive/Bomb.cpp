@@ -2,6 +2,7 @@
 
 #include "Interactive/Bomb.h"
 #include "Interactive/PropertyReader.h"
+#include "LevelLimits.h"
 
 #include "Containers/MemberCallback.h"
 #include "Graphics/Sprite.h"
@@ -43,7 +44,7 @@ void Bomb::setProperties(const Kestovar::PropertyList& properties)
 {
     InteractiveObject::setProperties(properties);
     PropertyReader in(properties, mFileName + " (bomb \"" + getName() + "\")");
-    in.read("BlastRadius", mBlastRadius, Kestovar::FloatRange::atLeast(0.0f));
+    in.read("BlastRadius", mBlastRadius, LEVEL_RADIUS_RANGE);
     in.read("BlastPower", mBlastPower);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Fluids.h"
 #include "Interactive/PropertyReader.h"
+#include "LevelLimits.h"
 
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Sprite.h"
@@ -70,7 +71,7 @@ void IcyHot::setProperties(const Kestovar::PropertyList& properties)
         mObjectType = lower(text) == "icicle" ? OBJECT_ICICLE : OBJECT_OTHER;
     }
     in.read("ParticleSpeed", mParticleSpeed);
-    in.read("ParticlesPerSecond", mParticlesPerSecond, IntRange::atLeast(0));
+    in.read("ParticlesPerSecond", mParticlesPerSecond, LEVEL_PARTICLE_COUNT_RANGE);
     in.read("OffsetVariation", mOffsetVariation, FloatRange::atLeast(0.0f));
     for (int n = 0; in.has("SpawnOffset" + std::to_string(n)); ++n)
     {

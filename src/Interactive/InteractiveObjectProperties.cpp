@@ -7,6 +7,8 @@
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/PropertyReader.h"
 
+#include "LevelLimits.h"
+
 #include <algorithm>
 #include <string>
 
@@ -203,7 +205,7 @@ void InteractiveObject::setProperties(const PropertyList& properties)
         }
         if (triggered)
         {
-            in.read("VacuumMaxD", mVacuumMaxDistance, FloatRange::above(0.0f));
+            in.read("VacuumMaxD", mVacuumMaxDistance, LEVEL_REACH_RANGE);
             in.read("VacuumMinAngle", mVacuumMinAngle, VACUUM_ANGLE_RANGE);
             in.read("VacuumMaxAngle", mVacuumMaxAngle, VACUUM_ANGLE_RANGE);
             in.read("VacuumForce", mVacuumForce, FloatRange::atLeast(0.0f));

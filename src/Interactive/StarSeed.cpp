@@ -5,6 +5,7 @@
 #include "Interactive/PropertyReader.h"
 
 #include "Fluids.h"
+#include "LevelLimits.h"
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteAnimation.h"
@@ -153,8 +154,8 @@ void StarSeed::setProperties(const Kestovar::PropertyList& properties)
     {
         mStarType = strToStarType(text);
     }
-    in.read("CutRadius", mCutRadius, Kestovar::FloatRange::atLeast(0.0f));
-    in.read("NumParticlesToHatch", mParticlesToHatch, Kestovar::IntRange::atLeast(1));
+    in.read("CutRadius", mCutRadius, LEVEL_RADIUS_RANGE);
+    in.read("NumParticlesToHatch", mParticlesToHatch, Kestovar::IntRange::between(1, MAX_LEVEL_PARTICLE_COUNT));
     if (in.read("FillTexture", text))
     {
         mFillTexture = texture(text);
@@ -171,7 +172,7 @@ void StarSeed::setProperties(const Kestovar::PropertyList& properties)
             mFillDown = false;
         }
     }
-    in.read("BlastRadius", mBlastRadius, Kestovar::FloatRange::atLeast(0.0f));
+    in.read("BlastRadius", mBlastRadius, LEVEL_RADIUS_RANGE);
     in.read("BlastPower", mBlastPower);
     in.readFlag("IsSponge", mIsSponge);
     in.readFlag("CutsRock", mCutsRock);

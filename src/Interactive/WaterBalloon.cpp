@@ -7,10 +7,12 @@
 #include "Fluids.h"
 #include "Interactive/PropertyReader.h"
 #include "Interactive/Spout.h"
+#include "LevelLimits.h"
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteAnimation.h"
 #include "Graphics/SpriteBatch.h"
+#include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,11 +69,11 @@ void WaterBalloon::setProperties(const PropertyList& properties)
     std::string initial;
     const bool hasInitial = in.read("InitialParticles", initial);
     int count = 0;
-    if (in.read("MinParticles", count, IntRange::atLeast(0)))
+    if (in.read("MinParticles", count, LEVEL_PARTICLE_COUNT_RANGE))
     {
         mMinParticles = unsigned(count);
     }
-    if (in.read("MaxParticles", count, IntRange::atLeast(0)))
+    if (in.read("MaxParticles", count, LEVEL_PARTICLE_COUNT_RANGE))
     {
         mMaxParticles = unsigned(count);
     }
@@ -100,9 +102,17 @@ void WaterBalloon::setProperties(const PropertyList& properties)
         {
             char* end = nullptr;
             const long n = std::strtol(amount.c_str(), &end, 10);
-            if (n > 0)
+            if (n > MAX_LEVEL_PARTICLE_COUNT)
             {
-                addFluidParticles(stringToFluidType(fluid), mParticleDryness, int(std::min(n, 100000L)));
+                Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
+                                         "%s (object \"%s\"): property \"InitialParticles\" names %s particles of "
+                                         "\"%s\"; at most %d are read\n",
+                                         mFileName.c_str(), getName(), amount.c_str(), fluid.c_str(),
+                                         MAX_LEVEL_PARTICLE_COUNT);
+            }
+            else if (n > 0)
+            {
+                addFluidParticles(stringToFluidType(fluid), mParticleDryness, int(n));
             }
         }
         _updateScale();

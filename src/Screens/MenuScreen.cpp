@@ -118,7 +118,7 @@ void MenuScreen::restoreLanguage()
         return;
     }
     Language stored = TextManager::mCurrentLanguage;
-    if (!TextManager::stringToLanguage(row.getStringAtIndex(1), stored))
+    if (!TextManager::stringToLanguage(row.getStringAtIndex(1), stored) || !GameSettings::languageIsOffered(stored))
     {
         return;
     }

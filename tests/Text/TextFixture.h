@@ -26,6 +26,8 @@ protected:
         Kestovar::TextManager::mSubtitles.clear();
         Kestovar::TextManager::mLanguagesToLoad.clear();
         Kestovar::TextManager::mCurrentLanguage = Kestovar::ENGLISH_NTSC;
+        Kestovar::TextManager::mFallbackLanguage = Kestovar::UNKNOWN_LANGUAGE;
+        Kestovar::TextManager::mTableLanguages.clear();
     }
 
     Kestovar::Testing::MemoryFileHandler mFiles;

@@ -1,6 +1,7 @@
 #include "TextFixture.h"
 
 #include <map>
+#include <set>
 
 using namespace Kestovar;
 
@@ -162,6 +163,73 @@ TEST_F(TextTableTest, BadOrMissingTablesLoadNothing)
     EXPECT_EQ(TextManager::mCurrentLanguage, ENGLISH_NTSC);
     EXPECT_TRUE(TextManager::mLanguagesToLoad.empty());
     EXPECT_EQ(TextManager::getString("PLAY"), "PLAY*L*");
+}
+
+// A fallback language fills every gap of the asked language with its own
+// text: no table, no row and an empty cell alike. Where the fallback has no
+// text either, the asked language's marker shows.
+TEST_F(TextTableTest, TheFallbackLanguageStandsInForMissingTexts)
+{
+    mFiles.setFile("/Script/Text.txt", "TEXT_ID\tENGLISH\tFRENCH\tGERMAN\n"
+                                       "PLAY\tPlay\tJouer\t\t\n"
+                                       "QUIT\tQuit\t\tBeenden\t\n"
+                                       "EMPTY\t\t\t\t\n");
+    mFiles.setFile("/Script/French.txt", "TEXT_ID\tFRENCH\nONLY_FR\tSeulement\t\n");
+    std::vector<Language> wanted{FRENCH_NTSC, ENGLISH_NTSC};
+    TextManager::loadScriptFromTSV("/Script/Text.txt", wanted);
+    TextManager::loadScriptFromTSV("/Script/French.txt", wanted);
+
+    struct Case
+    {
+        std::string key;
+        Language language;
+        Language fallback;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"PLAY", FRENCH_NTSC, ENGLISH_NTSC, "Jouer"},
+        {"QUIT", FRENCH_NTSC, ENGLISH_NTSC, "Quit"},         // an empty cell
+        {"QUIT", GERMAN, ENGLISH_NTSC, "Quit"},              // a column the filter left out
+        {"PLAY", ITALIAN, ENGLISH_NTSC, "Play"},             // a language the table lacks
+        {"ONLY_FR", FRENCH_NTSC, ENGLISH_NTSC, "Seulement"}, // a row only the asked language has
+        {"ONLY_FR", ENGLISH_NTSC, FRENCH_NTSC, "Seulement"},
+        {"EMPTY", FRENCH_NTSC, ENGLISH_NTSC, ""},             // empty in both: the asked cell
+        {"MISSING", FRENCH_NTSC, ENGLISH_NTSC, "MISSING*S*"}, // nowhere: the asked language's marker
+        {"MISSING", ITALIAN, ENGLISH_NTSC, "MISSING*L*"},
+        {"", ITALIAN, ENGLISH_NTSC, ""},
+        // Without a fallback the gaps show as before.
+        {"QUIT", FRENCH_NTSC, UNKNOWN_LANGUAGE, ""},
+        {"PLAY", ITALIAN, UNKNOWN_LANGUAGE, "PLAY*L*"},
+        {"ONLY_FR", ENGLISH_NTSC, UNKNOWN_LANGUAGE, "ONLY_FR*S*"},
+    };
+    for (const Case& c : cases)
+    {
+        TextManager::mFallbackLanguage = c.fallback;
+        EXPECT_EQ(TextManager::getString(c.key, c.language), c.expected)
+            << c.key << " in " << c.language << " falling back on " << c.fallback;
+    }
+
+    // The current language's lookup falls back alike.
+    TextManager::mFallbackLanguage = ENGLISH_NTSC;
+    TextManager::mCurrentLanguage = FRENCH_NTSC;
+    EXPECT_EQ(TextManager::getString("QUIT"), "Quit");
+}
+
+// The languages the tables carry are their columns, whatever a load kept.
+TEST_F(TextTableTest, TheTablesLanguagesAreTheirColumns)
+{
+    mFiles.setFile("/Script/Text.txt", "TEXT_ID\tENGLISH\tFRENCH\tKlingon\nPLAY\tPlay\tJouer\tQapla\t\n");
+    mFiles.setFile("/Script/More.txt", "TEXT_ID\tGerman\nPLAY\tSpielen\t\n");
+    std::vector<Language> english{ENGLISH_NTSC};
+    TextManager::loadScriptFromTSV("/Script/Text.txt", english);
+    EXPECT_EQ(TextManager::mTableLanguages, (std::set<Language>{ENGLISH_NTSC, FRENCH_NTSC, UNKNOWN_LANGUAGE}));
+    TextManager::loadScriptFromTSV("/Script/More.txt", english);
+    EXPECT_EQ(TextManager::mTableLanguages, (std::set<Language>{ENGLISH_NTSC, FRENCH_NTSC, GERMAN, UNKNOWN_LANGUAGE}));
+
+    // A table that is not a text table adds nothing.
+    const std::string subtitles = "SOUND_FILE_REFERENCE\tcharacter_name\tITALIAN\n";
+    EXPECT_FALSE(TextManager::parseScriptTable(subtitles.data(), subtitles.size()));
+    EXPECT_EQ(TextManager::mTableLanguages.count(ITALIAN), 0u);
 }
 
 } // namespace

@@ -31,6 +31,51 @@ namespace
 
 const fs::path kSource = ONDREL_SOURCE_DIR;
 const fs::path kTable = kSource / "content" / "Script" / "Ondrel.txt";
+const std::string kHeader = "TEXT_ID\tENGLISH\tFRENCH\tITALIAN\tGERMAN\tSPANISH";
+const Kestovar::Language kLanguages[] = {Kestovar::ENGLISH_NTSC, Kestovar::FRENCH_NTSC, Kestovar::ITALIAN,
+                                         Kestovar::GERMAN, Kestovar::SPANISH_NTSC};
+
+std::vector<std::string> splitCells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    size_t start = 0;
+    for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start))
+    {
+        cells.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    cells.push_back(line.substr(start));
+    return cells;
+}
+
+// The code points of UTF-8 text; -1 for a byte that starts no sequence.
+std::vector<long> codePoints(const std::string& text)
+{
+    std::vector<long> codes;
+    for (size_t i = 0; i < text.size();)
+    {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80           ? 1
+                           : (lead >> 5) == 0x6  ? 2
+                           : (lead >> 4) == 0xE  ? 3
+                           : (lead >> 3) == 0x1E ? 4
+                                                 : 0;
+        if (length == 0 || i + length > text.size())
+        {
+            codes.push_back(-1);
+            ++i;
+            continue;
+        }
+        long code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+        {
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        codes.push_back(code);
+        i += length;
+    }
+    return codes;
+}
 
 std::string readFile(const fs::path& path)
 {
@@ -70,28 +115,63 @@ protected:
     }
 };
 
-// The table's own form: one row per line (key, TAB, text), a key at most once
-// (a later row silently replaces an earlier one, which a merge of two
-// branches' rows can bring), no blank key and no blank text.
-TEST_F(ShippedTextTest, EveryRowHasOneKeyAndAText)
+// The table's own form: one row per line (key, then a cell for each of the
+// header's languages), a key at most once (a later row silently replaces an
+// earlier one, which a merge of two branches' rows can bring), no blank key
+// and no blank English text. A row with a cell too few would shift every row
+// after it; an empty translation shows the English text.
+TEST_F(ShippedTextTest, EveryRowHasOneKeyAndACellForEveryLanguage)
 {
     std::istringstream lines(readFile(kTable));
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ("TEXT_ID\tENGLISH", line);
+    EXPECT_EQ(kHeader, line);
+    const size_t columns = splitCells(kHeader).size();
     std::set<std::string> seen;
     int number = 1;
     while (std::getline(lines, line))
     {
         ++number;
-        const size_t tab = line.find('\t');
-        ASSERT_NE(std::string::npos, tab) << "line " << number << " has no TAB: " << line;
-        const std::string key = line.substr(0, tab);
+        const std::vector<std::string> cells = splitCells(line);
+        ASSERT_EQ(columns, cells.size()) << "line " << number << " needs a key and " << columns - 1
+                                         << " cells (English, French, Italian, German, Spanish): " << line;
+        const std::string& key = cells[0];
         EXPECT_FALSE(key.empty()) << "line " << number;
-        EXPECT_FALSE(line.substr(tab + 1).empty()) << "line " << number << " (" << key << ") has no text";
+        EXPECT_FALSE(cells[1].empty()) << "line " << number << " (" << key << ") has no English text";
         EXPECT_TRUE(seen.insert(key).second) << "key " << key << " appears twice (again on line " << number << ")";
     }
     EXPECT_GT(seen.size(), 100u);
+}
+
+// Every text of the languages drawn with the default fonts has a glyph for
+// each of its characters in both of them (a missing one draws as nothing).
+TEST_F(ShippedTextTest, TheDefaultFontsHoldEveryCharacterOfTheTexts)
+{
+    for (const char* font : {"Bleeker-42.fnt", "Bleeker-42-outline.fnt"})
+    {
+        SCOPED_TRACE(font);
+        const std::string description = readFile(kSource / "content" / "Fonts" / font);
+        std::set<long> glyphs;
+        const std::regex charLine("<char id=\"([0-9]+)\"");
+        for (auto it = std::sregex_iterator(description.begin(), description.end(), charLine);
+             it != std::sregex_iterator(); ++it)
+        {
+            glyphs.insert(std::stol((*it)[1]));
+        }
+        ASSERT_GT(glyphs.size(), 95u);
+        for (Kestovar::Language language : kLanguages)
+        {
+            for (const auto& [key, text] : TextManager::mDictionary[language])
+            {
+                for (long code : codePoints(text))
+                {
+                    EXPECT_TRUE(code == '\n' || glyphs.count(code) != 0)
+                        << "U+" << std::hex << code << std::dec << " of " << key << " in "
+                        << TextManager::languageToString(language);
+                }
+            }
+        }
+    }
 }
 
 // Every "text" attribute of every layout under content/Data is a key.
@@ -224,29 +304,36 @@ TEST_F(ShippedTextTest, EveryKeyOfTheShippedDatabaseHasARow)
     expectRows(keys);
 }
 
-// Texts the code fills in: each filler gets the text it expects, so the value
-// shows and no bare conversion is left over.
+// Texts the code fills in: each filler gets the text it expects in every
+// language, so the value shows and no bare conversion is left over.
 TEST_F(ShippedTextTest, FilledTextsTakeTheirValue)
 {
-    for (const char* key : {"PACK_LOCKED_BODY", "NICE_RAZARUZ_BODY", "VEXLEY_TOO_SOON_BODY", "TRI_DUCK_PACK_SHARE"})
+    for (Kestovar::Language language : kLanguages)
     {
-        const std::string filled = Ondrel::SelectText::fillValue(english(key), "4321");
-        EXPECT_NE(std::string::npos, filled.find("4321")) << key << ": " << filled;
-        EXPECT_EQ(std::string::npos, filled.find('%')) << key << ": " << filled;
+        SCOPED_TRACE(TextManager::languageToString(language));
+        const auto text = [language](const char* key) { return TextManager::getString(key, language); };
+        for (const char* key : {"PACK_LOCKED_BODY", "NICE_RAZARUZ_BODY", "VEXLEY_TOO_SOON_BODY", "TRI_DUCK_PACK_SHARE"})
+        {
+            const std::string filled = Ondrel::SelectText::fillValue(text(key), "4321");
+            EXPECT_NE(std::string::npos, filled.find("4321")) << key << ": " << filled;
+            EXPECT_EQ(std::string::npos, filled.find('%')) << key << ": " << filled;
+        }
+        for (const char* key : {"FACEBOOK_PRE_LIKE", "FACEBOOK_POST_LIKE"})
+        {
+            const std::string filled = Ondrel::LikeLabel::fill(text(key), "12.3K");
+            EXPECT_NE(std::string::npos, filled.find("12.3K")) << key << ": " << filled;
+            EXPECT_EQ(std::string::npos, filled.find('%')) << key << ": " << filled;
+        }
+        // 2026-12-24 00:00 UTC: the gift tiles' date.
+        const std::string date = Ondrel::SelectText::formatUtcDate(text("DO_NOT_OPEN"), 1798070400);
+        EXPECT_NE(std::string::npos, date.find(language == Kestovar::ENGLISH_NTSC ? "December" : "12")) << date;
+        EXPECT_NE(std::string::npos, date.find("24")) << date;
+        EXPECT_NE(std::string::npos, date.find("2026")) << date;
+        EXPECT_EQ(std::string::npos, date.find('%')) << date;
+        // The mystery results are filled from an empty list: a '%' would only
+        // vanish from the text.
+        EXPECT_EQ(std::string::npos, text("MYSTERY_PREVIEW_LEVEL_RESULTS").find('%'));
     }
-    for (const char* key : {"FACEBOOK_PRE_LIKE", "FACEBOOK_POST_LIKE"})
-    {
-        const std::string filled = Ondrel::LikeLabel::fill(english(key), "12.3K");
-        EXPECT_NE(std::string::npos, filled.find("12.3K")) << key << ": " << filled;
-        EXPECT_EQ(std::string::npos, filled.find('%')) << key << ": " << filled;
-    }
-    // 2026-12-24 00:00 UTC: the gift tiles' date.
-    const std::string date = Ondrel::SelectText::formatUtcDate(english("DO_NOT_OPEN"), 1798070400);
-    EXPECT_NE(std::string::npos, date.find("December")) << date;
-    EXPECT_NE(std::string::npos, date.find("2026")) << date;
-    // The mystery results are filled from an empty list: a '%' would only
-    // vanish from the text.
-    EXPECT_EQ(std::string::npos, english("MYSTERY_PREVIEW_LEVEL_RESULTS").find('%'));
 }
 
 } // namespace

@@ -134,6 +134,29 @@ TEST_F(CloudSync, WithSyncOnOnlyImprovementsOrMissingProgressCauseAWrite)
     EXPECT_EQ(stored("CollectibleInfo"), "0:uv;1:UV;2:uv;3:Uv;7:uv;");
 }
 
+// This device saves a win before it has polled since another device saved
+// one: the save merges with the other's record under the store's lock, and
+// this device then hears of the other's win.
+TEST_F(CloudSync, ASaveKeepsWhatAnotherDeviceWroteSinceTheLastPoll)
+{
+    GameSettings::setCloudSyncSetting(true);
+    mSync->initLocalPlayerData();
+    mSync->updateLocalPlayerDataAndSendToCloud();
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string theirs = "LN_ELSEWHERE_" + std::to_string(i) + ":3,U,1,50" + std::to_string(i) + ",-1;";
+        remoteWrites("LevelInfo", stored("LevelInfo") + theirs);
+        ASSERT_TRUE(mDb->exec("UPDATE LevelInfo SET Stars=2, Unlocked=1, TimesFinished=" + std::to_string(i + 1) +
+                              ", BestScore=300 WHERE Name='LN_MUD_RUN'"));
+        mSync->updateLocalPlayerDataAndSendToCloud();
+        const std::string levels = stored("LevelInfo");
+        EXPECT_NE(levels.find(theirs), std::string::npos) << levels;
+        EXPECT_NE(levels.find("LN_MUD_RUN:2,U," + std::to_string(i + 1) + ",300,"), std::string::npos) << levels;
+    }
+    mSync->poll();
+    EXPECT_EQ(PlayerDataSerializer::serializeLevelInfo(), stored("LevelInfo"));
+}
+
 TEST_F(CloudSync, NotificationsWaitForTheGameToLoad)
 {
     GameSettings::setCloudSyncSetting(true);

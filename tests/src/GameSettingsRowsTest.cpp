@@ -177,6 +177,50 @@ TEST_F(GameSettingsRows, NextLanguageFromALanguageNotOfferedStartsAtEnglish)
     EXPECT_EQ(mMessages->withId(GameSettings::MESSAGE_RELOAD_LOCALISATION).size(), 1u);
 }
 
+// With texts loaded, the button offers only the languages their columns
+// carry, in the list's order, whatever order the columns come in.
+TEST_F(GameSettingsRows, NextLanguageSkipsLanguagesTheTextsDoNotCarry)
+{
+    loadTexts("PLAY\tPlay\tJouer\tSpielen\tAsobu\tJugar\tGiocare\t\n",
+              "ENGLISH\tFRENCH\tGERMAN\tJAPANESE\tSPANISH\tITALIAN");
+    const char* expected[] = {"FRENCH_NTSC", "ITALIAN", "GERMAN", "SPANISH_NTSC", "ENGLISH_NTSC"};
+    TextManager::mCurrentLanguage = ENGLISH_NTSC;
+    for (const char* name : expected)
+    {
+        GameSettings::nextLanguage();
+        EXPECT_EQ(TextManager::languageToString(TextManager::mCurrentLanguage), name);
+        EXPECT_EQ(mDb->scalar("SELECT EventStringValue FROM PlayerData WHERE EventName='PreferredLanguage'"), name);
+    }
+    EXPECT_EQ(mMessages->withId(GameSettings::MESSAGE_RELOAD_LOCALISATION).size(), 5u);
+
+    // From a language the texts lack: the next carried one after its place,
+    // or English from one that is not offered at all.
+    struct Case
+    {
+        Language from;
+        Language to;
+    } cases[] = {{DUTCH, SPANISH_NTSC},
+                 {CASTILIANSPANISH, ENGLISH_NTSC},
+                 {KOREAN, ENGLISH_NTSC},
+                 {JAPANESE, ENGLISH_NTSC},
+                 {SPANISH_NTSC, ENGLISH_NTSC}};
+    for (const Case& c : cases)
+    {
+        TextManager::mCurrentLanguage = c.from;
+        GameSettings::nextLanguage();
+        EXPECT_EQ(TextManager::mCurrentLanguage, c.to) << c.from;
+    }
+
+    // Offered: supported and carried.
+    for (int value = 0; value <= UNKNOWN_LANGUAGE; ++value)
+    {
+        const Language language = static_cast<Language>(value);
+        const bool offered = language == ENGLISH_NTSC || language == FRENCH_NTSC || language == ITALIAN ||
+                             language == GERMAN || language == SPANISH_NTSC;
+        EXPECT_EQ(GameSettings::languageIsOffered(language), offered) << value;
+    }
+}
+
 TEST_F(GameSettingsRows, LanguageIsSupportedExactlyForTheTwelveOffered)
 {
     for (int value = 0; value <= UNKNOWN_LANGUAGE; ++value)

@@ -6,12 +6,19 @@
 #include "CloudRecordTexts.h"
 #include "ProgressFixture.h"
 
+#include "CloudProgressSync.h"
+#include "GameSettings.h"
 #include "PlayerDataSerializer.h"
+#include "PlayerDatabase.h"
 
 #include "Achievements/AchievementManager.h"
+#include "CloudKeyValueStore.h"
+#include "Database/DatabaseManager.h"
+#include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 using namespace Kestovar;
@@ -75,7 +82,9 @@ void expectNothingLowered(const Snapshot& before, const std::string& context)
         EXPECT_GE(now.bestScore, old.bestScore) << context << key;
         if (old.collectibleFound != -1)
         {
-            EXPECT_EQ(now.collectibleFound, old.collectibleFound) << context << key;
+            // A found collectible stays found; of two ids the lower is kept.
+            EXPECT_NE(now.collectibleFound, -1) << context << key;
+            EXPECT_LE(now.collectibleFound, old.collectibleFound) << context << key;
         }
     }
     for (const auto& [key, old] : before.achievements)
@@ -141,7 +150,8 @@ void expectRowsNotLowered(const RowProgress& before, const RowProgress& after, c
     {
         if (before.collectibles[i] != -1)
         {
-            EXPECT_EQ(after.collectibles[i], before.collectibles[i]) << context << " collectible " << i;
+            EXPECT_NE(after.collectibles[i], -1) << context << " collectible " << i;
+            EXPECT_LE(after.collectibles[i], before.collectibles[i]) << context << " collectible " << i;
         }
     }
 }
@@ -211,6 +221,9 @@ TEST_F(MergeProperties, TableOfRecordPairs)
         {"the same collectible found on both",
          {"", "LN_VOLCANO:1,U,1,10,4;", "", "", "", ""},
          {"", "LN_VOLCANO:2,U,1,5,4;_m_LN_VOLCANO:1,U,1,1,-1;", "", "", "", ""}},
+        {"different collectibles found",
+         {"", "LN_VOLCANO:1,U,1,10,6;LN_MUD_RUN:1,U,1,1,0;", "", "", "", ""},
+         {"", "LN_VOLCANO:2,U,1,5,4;LN_MUD_RUN:1,U,1,1,2;", "", "", "", ""}},
         {"lower than the database",
          {"", "LN_FIRST_DIG:0,u,0,0,-1;", "", "1:uv;", "2:c;", "2:uv;"},
          {"LP_ONE:up;", "LN_TWO_WAYS:1,u,0,0,-1;", "", "", "", ""}},
@@ -254,10 +267,11 @@ private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(mRandom); }
     std::string flag(char set, char clear) { return std::string(1, pick(0, 1) ? set : clear); }
 
-    // A level holds one collectible: a record names that one or none.
-    std::string level(const std::string& key)
+    // A record names a collectible or none; two records of one level may
+    // name different ones (another content version, a damaged record).
+    std::string level(const std::string&)
     {
-        const int collectible = pick(0, 2) == 0 ? static_cast<int>(std::hash<std::string>()(key) % 8) : -1;
+        const int collectible = pick(0, 2) == 0 ? pick(0, 8) : -1;
         const int finished = pick(0, 3) == 0 ? pick(0, 2000000000) : pick(0, 12);
         return std::to_string(pick(0, 3)) + "," + flag('U', 'u') + "," + std::to_string(finished) + "," +
                std::to_string(pick(0, 20000)) + "," + std::to_string(collectible);
@@ -301,6 +315,153 @@ TEST_F(MergeProperties, GeneratedRecordPairs)
             ADD_FAILURE() << "A " << a << "\nB " << b;
             return;
         }
+    }
+}
+
+// Two installations share one cloud folder, each with its own database and
+// maps; the process holds one of them at a time (switching keeps the maps
+// aside and opens the other's database under the key). Each starts from
+// random progress, conflicting collectibles included, and sends it; then
+// they take turns noticing the other's writes.
+class TwoDevices : public ProgressTest
+{
+protected:
+    struct Device
+    {
+        std::unique_ptr<Kestovar::Testing::TempDatabase> db;
+        Snapshot maps;
+        std::unique_ptr<Kestovar::Host::CloudKeyValueStore> store;
+        std::unique_ptr<CloudProgressSync> sync;
+    };
+
+    void SetUp() override
+    {
+        ProgressTest::SetUp();
+        mDb.reset();
+    }
+
+    void TearDown() override
+    {
+        DatabaseManager::closeDatabase(PlayerDatabase::KEY);
+        ProgressTest::TearDown();
+    }
+
+    static void become(Device& device)
+    {
+        DatabaseManager::closeDatabase(PlayerDatabase::KEY);
+        ASSERT_TRUE(DatabaseManager::openDatabase(device.db->path(), PlayerDatabase::KEY));
+        S::mLevelPackInfo = device.maps.packs;
+        S::mLevelInfo = device.maps.levels;
+        S::mAchievementInfo = device.maps.achievements;
+        S::mCollectibleInfo = device.maps.collectibles;
+        S::mVexleyChallengeInfo = device.maps.challenges;
+        S::mVexleyFoodInfo = device.maps.food;
+    }
+
+    static void leave(Device& device) { device.maps = Snapshot(); }
+
+    static void start(Device& device, const std::string& cloud, const CloudTexts& progress)
+    {
+        device.db = std::make_unique<Kestovar::Testing::TempDatabase>();
+        std::filesystem::copy_file(ONDREL_FIXTURE_DB, device.db->path(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        S::resetAll();
+        device.maps = Snapshot();
+        become(device);
+        AchievementManager::getInstancePtr()->loadAchievements("Achievements");
+        S::initAndMergeLocalInfo();
+        progress.merge();
+        GameSettings::setCloudSyncSetting(true);
+        device.store = std::make_unique<Kestovar::Host::CloudKeyValueStore>(cloud);
+        device.sync = std::make_unique<CloudProgressSync>(device.store.get());
+        device.sync->mGameHasLoaded = true;
+        device.sync->initLocalPlayerData();
+        device.sync->sendPlayerDataToCloud();
+        leave(device);
+    }
+
+    // The device notices what the other wrote, merges and writes back what
+    // the cloud lacks; no value of its own goes down.
+    static void takeTurn(Device& device, const std::string& context)
+    {
+        become(device);
+        const Snapshot before;
+        device.sync->poll();
+        expectNothingLowered(before, context);
+        leave(device);
+    }
+
+    static CloudTexts textsOf(const Snapshot& maps)
+    {
+        const Snapshot current;
+        S::mLevelPackInfo = maps.packs;
+        S::mLevelInfo = maps.levels;
+        S::mAchievementInfo = maps.achievements;
+        S::mCollectibleInfo = maps.collectibles;
+        S::mVexleyChallengeInfo = maps.challenges;
+        S::mVexleyFoodInfo = maps.food;
+        const CloudTexts texts = CloudTexts::current();
+        S::mLevelPackInfo = current.packs;
+        S::mLevelInfo = current.levels;
+        S::mAchievementInfo = current.achievements;
+        S::mCollectibleInfo = current.collectibles;
+        S::mVexleyChallengeInfo = current.challenges;
+        S::mVexleyFoodInfo = current.food;
+        return texts;
+    }
+};
+
+TEST_F(TwoDevices, ConvergeWithinTwoExchangesAndThenWriteNothing)
+{
+    RecordGenerator generate(20261214);
+    for (int trial = 0; trial < 12 && !HasFailure(); ++trial)
+    {
+        const std::string context = "trial " + std::to_string(trial) + ": ";
+        Kestovar::Testing::TempFolder folder;
+        const std::string cloud = folder.file("cloud");
+        Kestovar::Host::CloudKeyValueStore observer(cloud);
+        int writes = 0;
+        observer.mChangeCallback = [&](const std::vector<std::string>&) { ++writes; };
+        auto stored = [&] {
+            observer.poll();
+            std::string values[6];
+            observer.getString(S::CLOUD_LEVEL_PACK_INFO, values[0]);
+            observer.getString(S::CLOUD_LEVEL_INFO, values[1]);
+            observer.getString(S::CLOUD_ACHIEVEMENT_INFO, values[2]);
+            observer.getString(S::CLOUD_COLLECTIBLE_INFO, values[3]);
+            observer.getString(S::CLOUD_VEXLEY_CHALLENGE_INFO, values[4]);
+            observer.getString(S::CLOUD_VEXLEY_FOOD_INFO, values[5]);
+            return CloudTexts{values[0], values[1], values[2], values[3], values[4], values[5]};
+        };
+
+        Device a, b;
+        const CloudTexts progressA = generate.texts();
+        const CloudTexts progressB = generate.texts();
+        start(a, cloud, progressA);
+        start(b, cloud, progressB);
+
+        int exchanges = 0;
+        for (; exchanges < 2; ++exchanges)
+        {
+            if (textsOf(a.maps) == stored() && textsOf(b.maps) == stored())
+            {
+                break;
+            }
+            takeTurn(a, context + "a: ");
+            takeTurn(b, context + "b: ");
+        }
+        EXPECT_EQ(textsOf(a.maps), stored()) << context << "A " << progressA << "\nB " << progressB;
+        EXPECT_EQ(textsOf(b.maps), stored()) << context << "A " << progressA << "\nB " << progressB;
+
+        // Converged: another exchange writes nothing.
+        stored();
+        writes = 0;
+        takeTurn(a, context + "a again: ");
+        takeTurn(b, context + "b again: ");
+        stored();
+        EXPECT_EQ(writes, 0) << context << "A " << progressA << "\nB " << progressB;
+        b.sync.reset();
+        a.sync.reset();
     }
 }
 

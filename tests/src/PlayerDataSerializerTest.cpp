@@ -25,6 +25,29 @@ namespace
 
 using S = PlayerDataSerializer;
 
+// What was logged at the error level or above while `run` ran.
+template <typename Run>
+std::string errorsLoggedBy(Run run)
+{
+    const int saved = Logger::mMinimalSeverityToLog;
+    Logger::mMinimalSeverityToLog = Logger::Error;
+    ::testing::internal::CaptureStderr();
+    run();
+    const std::string lines = ::testing::internal::GetCapturedStderr();
+    Logger::mMinimalSeverityToLog = saved;
+    return lines;
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    {
+        ++n;
+    }
+    return n;
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path);
@@ -216,10 +239,14 @@ TEST_F(Serializer, LevelRecordMerge)
         // The higher stars, finishes and score; the unlocked flag raised.
         {{1, 0, 2, 100, -1}, {3, 1, 1, 300, -1}, true, {3, 1, 2, 300, -1}},
         {{3, 1, 5, 900, 2}, {1, 0, 2, 100, -1}, false, {3, 1, 5, 900, 2}},
-        // A found collectible is kept; one is taken only where none was.
+        // A found collectible is kept; one is taken where none was.
         {{3, 0, 0, 0, -1}, {2, 0, 0, 0, 5}, true, {3, 0, 0, 0, 5}},
-        {{3, 0, 0, 0, 3}, {2, 0, 0, 0, 5}, false, {3, 0, 0, 0, 3}},
         {{3, 0, 0, 0, 3}, {2, 0, 0, 0, -1}, false, {3, 0, 0, 0, 3}},
+        // Of two different found collectibles the lower id wins, whichever
+        // side holds it.
+        {{3, 0, 0, 0, 3}, {2, 0, 0, 0, 5}, false, {3, 0, 0, 0, 3}},
+        {{3, 0, 0, 0, 5}, {2, 0, 0, 0, 3}, true, {3, 0, 0, 0, 3}},
+        {{3, 0, 0, 0, 4}, {2, 0, 0, 0, 0}, true, {3, 0, 0, 0, 0}},
         // Unsigned comparison of the counts.
         {{0, 0, 7, 7, -1}, {0, 0, 4000000000u, 4000000000u, -1}, true, {0, 0, 4000000000u, 4000000000u, -1}},
     };
@@ -380,18 +407,45 @@ TEST_F(Serializer, HostileCloudTextsChangeNoRow)
     EXPECT_EQ(CloudTexts::current(), before);
 }
 
-TEST_F(Serializer, RemoteValuesAreHeldToTheirRanges)
+// A field outside what its column holds refuses the record with an error
+// line; stars above 3 count as 3.
+TEST_F(Serializer, RemoteValuesOutsideTheirColumnsAreRefused)
 {
     S::initAndMergeLocalInfo();
-    EXPECT_TRUE(
-        S::deserializeAndMergeLevelInfo("LN_MUD_RUN:255,U,-5,-7,-9;LN_STEAM_UP:-3,u,99999999999,1,3000000000;"));
-    EXPECT_EQ(level("LN_MUD_RUN", "LP_TWO"), "3,1,0,0,-1");
-    EXPECT_EQ(level("LN_STEAM_UP", "LP_TWO"), "0,0,4294967295,1,2147483647");
-    EXPECT_NE(S::serializeLevelInfo().find("LN_MUD_RUN:3,U,0,0,-1;"), std::string::npos);
+    struct Case
+    {
+        const char* record;
+        const char* row; // LN_MUD_RUN of LP_TWO after the merge
+        bool refused;
+    } cases[] = {
+        {"LN_MUD_RUN:255,U,4294967296,4294967296,-1;", "0,0,0,0,-1", true},
+        {"LN_MUD_RUN:1,U,2147483648,5,-1;", "0,0,0,0,-1", true},
+        {"LN_MUD_RUN:1,U,5,99999999999999999999,-1;", "0,0,0,0,-1", true},
+        {"LN_MUD_RUN:1,U,-5,7,-1;", "0,0,0,0,-1", true},
+        {"LN_MUD_RUN:1,U,5,-7,-1;", "0,0,0,0,-1", true},
+        {"LN_MUD_RUN:1,U,5,7,-9;", "0,0,0,0,-1", true},
+        {"LN_MUD_RUN:1,U,5,7,3000000000;", "0,0,0,0,-1", true},
+        {"LN_MUD_RUN:255,U,2147483647,2147483647,2147483647;", "3,1,2147483647,2147483647,2147483647", false},
+        {"LN_MUD_RUN:-3,u,0,0,-1;", "0,0,0,0,-1", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.record);
+        S::resetAll();
+        ASSERT_TRUE(mDb->exec("UPDATE LevelInfo SET Stars=0, Unlocked=0, TimesFinished=0, BestScore=0,"
+                              " CollectibleFound=-1 WHERE Name='LN_MUD_RUN'"));
+        const std::string errors = errorsLoggedBy([&] { S::deserializeAndMergeLevelInfo(c.record); });
+        EXPECT_EQ(level("LN_MUD_RUN", "LP_TWO"), c.row);
+        EXPECT_EQ(S::mLevelInfo.count("LN_MUD_RUN"), c.refused ? 0u : 1u);
+        EXPECT_EQ(occurrences(errors, "LN_MUD_RUN"), c.refused ? 1u : 0u) << errors;
+    }
 
-    EXPECT_TRUE(S::deserializeAndMergeAchievementInfo("ACH_OCD:300;ACH_WHO:-4;"));
-    EXPECT_NE(S::serializeAchievementInfo().find("ACH_OCD:255;"), std::string::npos);
-    EXPECT_NE(S::serializeAchievementInfo().find("ACH_WHO:0;"), std::string::npos);
+    S::resetAll();
+    const std::string errors = errorsLoggedBy(
+        [] { EXPECT_TRUE(S::deserializeAndMergeAchievementInfo("ACH_OCD:300;ACH_WHO:-4;ACH_10_DAYS:200;")); });
+    EXPECT_EQ(S::serializeAchievementInfo(), "ACH_10_DAYS:200;");
+    EXPECT_EQ(occurrences(errors, "ACH_OCD"), 1u) << errors;
+    EXPECT_EQ(occurrences(errors, "ACH_WHO"), 1u) << errors;
 }
 
 // A level that only another installation knows stays in the map and goes

@@ -71,6 +71,8 @@ void resetProgressState()
     Ondrel::PlayerDataSerializer::resetAll();
     TextManager::mCurrentLanguage = ENGLISH_NTSC;
     TextManager::mDictionary.clear();
+    TextManager::mTableLanguages.clear();
+    TextManager::mFallbackLanguage = Kestovar::UNKNOWN_LANGUAGE;
 }
 
 namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 using namespace WorldTest;
 
 namespace
@@ -106,6 +109,49 @@ TEST_F(WorldDiggingTest, TheFingerClearsSoilOnlyAndReportsWhatItCleared)
         cellCentre(*world, 4, 4), cellCentre(*world, 11, 4), 2.0f, {MT_DIRT, MT_ROCK, MT_ALGAE}, false, true, true);
     EXPECT_EQ(blast, (std::vector<MaterialType>{MT_ROCK, MT_ALGAE}));
     EXPECT_FLOAT_EQ(world->mRockScrapeTimer, 0.25f);
+}
+
+// A radius of any size reaches at most the whole grid: the largest ones
+// clear every listed cell, a radius of no size clears nothing.
+TEST_F(WorldDiggingTest, ARadiusBeyondTheGridClearsTheWholeGrid)
+{
+    const std::string level = rows({
+        "..............",
+        "..............",
+        "..####RRRR....",
+        "..####RRRR....",
+        "..####RRRR....",
+        "..####RRRR....",
+        "..............",
+    });
+    const std::string empty(level.size(), '.');
+    struct Case
+    {
+        float radius;
+        bool clears;
+    };
+    for (const Case c : {Case{2147483648.0f, true}, Case{1e38f, true}, Case{std::numeric_limits<float>::max(), true},
+                         Case{std::numeric_limits<float>::infinity(), true},
+                         Case{std::numeric_limits<float>::quiet_NaN(), false}, Case{0.0f, false}})
+    {
+        SCOPED_TRACE(c.radius);
+        auto world = load(level);
+        const std::string before = materialMap(*world);
+        ASSERT_NE(before.find('#'), std::string::npos);
+        ASSERT_NE(before.find('R'), std::string::npos);
+        const Vector2 at = cellCentre(*world, 0, 0);
+        const std::vector<MaterialType> cleared =
+            world->_clearMaterialInCapsule(at, at, c.radius, {MT_DIRT, MT_ROCK}, false, false, false);
+        std::string after = materialMap(*world);
+        std::replace(after.begin(), after.end(), '\n', '.');
+        EXPECT_EQ(
+            after, c.clears ? empty : [&] {
+                std::string kept = before;
+                std::replace(kept.begin(), kept.end(), '\n', '.');
+                return kept;
+            }());
+        EXPECT_EQ(cleared.size(), c.clears ? 2u : 0u);
+    }
 }
 
 TEST_F(WorldDiggingTest, SnappingMovesTheEndsToTheNearestCellCorners)

@@ -8,11 +8,15 @@
 #include "GameState.h"
 #include "support/engine/MemoryFileHandler.h"
 #include "support/host/AudioFixtures.h"
+#include "support/host/HostileImages.h"
+#include "support/host/PngVariants.h"
 #include "support/host/PngWriter.h"
 #include "support/host/ScopedEnv.h"
 
 #include "Sound/SoundManager.h"
+#include "Utilities/Logger.h"
 #include "Utilities/Random.h"
+#include "Utilities/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +310,66 @@ TEST_F(WorldLoadTest, AnImageThatIsNotAnImageFails)
     EXPECT_EQ(result.mCalls, 1);
     EXPECT_FALSE(result.mSuccess);
     EXPECT_FALSE(world->isLevelLoaded());
+}
+
+// A level image is checked from its header before it is decoded: a file cut
+// short, another format under ".png" or sides no level has are refused, and
+// the error line names the file.
+TEST_F(WorldLoadTest, HostileImagesAreRefusedNamingTheFile)
+{
+    std::vector<Kestovar::Testing::HostileImage> files = Kestovar::Testing::hostileImages();
+    files.push_back({"PNG wider than a level",
+                     Kestovar::Testing::encodePNG(Kestovar::Testing::solidRGBA(4097, 1, 0, 0, 0, 255), 4097, 1)});
+    files.push_back({"PNG taller than a level",
+                     Kestovar::Testing::encodePNG(Kestovar::Testing::solidRGBA(1, 4097, 0, 0, 0, 255), 1, 4097)});
+    const int savedSeverity = Kestovar::Logger::mMinimalSeverityToLog;
+    Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Error;
+    int n = 0;
+    for (const Kestovar::Testing::HostileImage& file : files)
+    {
+        SCOPED_TRACE(file.what);
+        const std::string path = "/Levels/hostile" + std::to_string(n++) + ".png";
+        mLevels.addFile(path, file.bytes);
+        mLevels.addFile(Kestovar::StringHelper::changeExtension(path, ".xml"), "<Objects/>");
+        auto world = Kestovar::Testing::makeWorld(90);
+        ::testing::internal::CaptureStderr();
+        const Kestovar::Testing::LevelLoad result = Kestovar::Testing::loadLevel(*world, path);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result.mCalls, 1);
+        EXPECT_FALSE(result.mSuccess);
+        EXPECT_NE(result.mError.find(path), std::string::npos) << result.mError;
+        EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
+        EXPECT_NE(log.find(path), std::string::npos) << log;
+        EXPECT_FALSE(world->isLevelLoaded());
+    }
+    Kestovar::Logger::mMinimalSeverityToLog = savedSeverity;
+}
+
+// Every valid PNG layout gives the level its 8-bit twin gives.
+TEST_F(WorldLoadTest, SixteenBitPaletteAndInterlacedImagesLoadTheSameLevel)
+{
+    const std::string map = rows({
+        "www.....#.",
+        "....G.....",
+        ".......G..",
+        "##RHSACm.p",
+    });
+    LevelTextMap::Image image;
+    std::string error;
+    ASSERT_TRUE(LevelTextMap::parse(map, image, error)) << error;
+    const std::string expected = materialMap(*load(map));
+    using Kestovar::Testing::PngVariant;
+    for (const PngVariant variant : {PngVariant::Rgba16, PngVariant::InterlacedRgba, PngVariant::InterlacedPalette4})
+    {
+        SCOPED_TRACE(int(variant));
+        const std::string path = "/Levels/layout" + std::to_string(int(variant)) + ".png";
+        mLevels.addFile(path, Kestovar::Testing::encodePNGVariant(image.rgba, image.width, image.height, variant));
+        mLevels.addFile(Kestovar::StringHelper::changeExtension(path, ".xml"), "<Objects/>");
+        auto world = Kestovar::Testing::makeWorld(90);
+        const Kestovar::Testing::LevelLoad result = Kestovar::Testing::loadLevel(*world, path);
+        ASSERT_TRUE(result.mSuccess) << result.mError;
+        EXPECT_EQ(materialMap(*world), expected);
+    }
 }
 
 TEST_F(HeldLevelTest, TheObjectsFileIsTheImagePathWithXml)

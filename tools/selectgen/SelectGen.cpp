@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -183,6 +184,12 @@ std::vector<Image> textures()
         [] { return packIcon(rgb(120, 190, 250), rgb(120, 80, 50), rgb(60, 140, 240), 0); });
     add("pack_icon_two.png", 256, 256,
         [] { return packIcon(rgb(250, 200, 140), rgb(90, 70, 60), rgb(230, 90, 40), 2); });
+    add("pack_icon_three.png", 256, 256,
+        [] { return packIcon(rgb(170, 235, 170), rgb(80, 110, 60), rgb(60, 160, 60), 3); });
+    add("pack_icon_winter.png", 256, 256,
+        [] { return packIcon(rgb(215, 235, 255), rgb(245, 250, 255), rgb(120, 170, 230), 1); });
+    add("pack_icon_seasonal.png", 256, 256,
+        [] { return packIcon(rgb(255, 210, 230), rgb(150, 70, 110), rgb(230, 80, 140), 0); });
     add("pack_icon_bonus.png", 256, 256, [] { return packIcon(rgb(250, 240, 160), rgb(130, 100, 60), kGold, 1); });
     add("pack_icon_secret.png", 256, 256,
         [] { return packIcon(rgb(60, 60, 80), rgb(30, 30, 40), rgb(150, 150, 170), 4); });
@@ -194,14 +201,53 @@ std::vector<Image> textures()
         [] { return packIcon(rgb(200, 200, 210), rgb(140, 140, 150), kWhite, 4); });
     add("pack_tile_one.jpg", 256, 384, [] { return backdrop(256, 384, rgb(90, 170, 230), rgb(20, 60, 120)); });
     add("pack_tile_two.jpg", 256, 384, [] { return backdrop(256, 384, rgb(240, 170, 110), rgb(110, 50, 30)); });
+    add("pack_tile_three.jpg", 256, 384, [] { return backdrop(256, 384, rgb(130, 210, 140), rgb(20, 80, 40)); });
+    add("pack_tile_winter.jpg", 256, 384, [] { return backdrop(256, 384, rgb(220, 235, 250), rgb(70, 100, 150)); });
     add("pack_tile_vexley.jpg", 256, 384, [] { return backdrop(256, 384, rgb(150, 220, 150), rgb(30, 90, 50)); });
     add("pack_tile_mystery.jpg", 256, 384, [] { return backdrop(256, 384, rgb(140, 110, 210), rgb(40, 20, 80)); });
-    for (const char* tile : {"pack_tile_one", "pack_tile_two"})
+    // Every pack tile has its lighting, which the level select and the
+    // result popup draw over it; so has the grey look's magenta tile.
+    add("tile_magenta.jpg", 256, 384, [] { return backdrop(256, 384, rgb(230, 110, 200), rgb(90, 20, 80)); });
+    for (const char* tile : {"pack_tile_one", "pack_tile_two", "pack_tile_three", "pack_tile_winter",
+                             "pack_tile_vexley", "pack_tile_mystery", "tile_magenta"})
     {
         add(std::string(tile) + "_lighting.png", 64, 64, [] {
             return Layers{{roundedBox(0, 0, 64, 64, 0), rgb(255, 255, 255)}, {disc(32, 0, 40), rgb(255, 250, 235)}};
         });
     }
+    // The bath and its water as the grey look lists them.
+    add("UI_Tub.png", 256, 128, [] {
+        return Layers{{roundedBox(8, 24, 248, 120, 40), rgb(120, 130, 150)},
+                      {roundedBox(16, 30, 240, 112, 34), rgb(245, 245, 250)},
+                      {roundedBox(0, 16, 256, 34, 9), rgb(200, 205, 215)}};
+    });
+    add("ZQJ_UI_water_light.png", 128, 64, [] { return backdrop(128, 64, rgb(150, 210, 255), rgb(90, 170, 240)); });
+    add("ZQJ_UI_water_dark.png", 128, 64, [] { return backdrop(128, 64, rgb(40, 100, 190), rgb(10, 40, 110)); });
+    // The banners over a storyline's pack tile, behind and in front of its
+    // name, and the slide mask of the second storyline's transition.
+    const std::pair<const char*, Rgba> banners[] = {{"Boltwick_UI_world_banner", rgb(220, 150, 60)},
+                                                    {"brisko_world_banner", rgb(90, 190, 200)}};
+    for (const auto& [banner, colour] : banners)
+    {
+        add(std::string(banner) + "_back.png", 256, 96, [colour = colour] {
+            return Layers{{roundedBox(0, 24, 256, 84, 10), Rgba{colour.r * 0.6f, colour.g * 0.6f, colour.b * 0.6f, 1}},
+                          {triangle(0, 24, 24, 54, 0, 84), rgb(0, 0, 0, 0)}};
+        });
+        add(std::string(banner) + "_front.png", 256, 96, [colour = colour] {
+            return Layers{{roundedBox(16, 8, 240, 72, 12), colour},
+                          {roundedBox(24, 14, 232, 30, 8), rgb(255, 255, 255, 70)}};
+        });
+    }
+    add("vexley_transition.jpg", 256, 256, [] {
+        Layers l;
+        for (int i = 0; i < 32; ++i)
+        {
+            const int v = i * 255 / 31;
+            l.push_back(
+                {roundedBox(static_cast<float>(i * 8), 0, static_cast<float>(i * 8 + 9), 256, 0), rgb(v, v, v)});
+        }
+        return l;
+    });
     add("world_select_backdrop.png", 256, 384, [] { return backdrop(256, 384, rgb(110, 200, 240), rgb(10, 50, 110)); });
     add("world_select_waves.png", 128, 64, [] {
         Layers l;

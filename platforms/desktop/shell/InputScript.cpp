@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +31,7 @@ constexpr KindName kKinds[] = {
     {InputEvent::Quit, "quit"},
     {InputEvent::WaitScreen, "wait"},
     {InputEvent::WaitLevel, "wait"},
+    {InputEvent::Texts, "texts"},
 };
 
 const char* nameOf(InputEvent::Kind kind)
@@ -67,6 +69,19 @@ bool readCount(const std::string& word, uint64_t& value, uint64_t limit)
         value = value * 10 + static_cast<uint64_t>(c - '0');
     }
     return value <= limit;
+}
+
+// A relative path that names a file in the folder it is taken from or below
+// it: not absolute, and no ".." climbing out.
+bool staysInsideTheFolder(const std::string& file)
+{
+    const std::filesystem::path path(file);
+    if (path.empty() || path.has_root_name() || path.has_root_directory())
+        return false;
+    const std::filesystem::path normal = path.lexically_normal();
+    if (normal.empty() || !normal.has_filename() || normal == ".")
+        return false;
+    return *normal.begin() != "..";
 }
 
 std::string number(float value)
@@ -172,6 +187,8 @@ bool parseInputScript(const std::string& text, InputScript& script, std::string&
             case InputEvent::Screenshot:
                 if (!(in >> event.file))
                     return fail("'screenshot' needs a file name");
+                if (!staysInsideTheFolder(event.file))
+                    return fail("'screenshot' takes a path inside the script's folder, not '" + event.file + "'");
                 break;
             case InputEvent::WaitScreen: {
                 std::string what;
@@ -213,6 +230,13 @@ bool loadInputScript(const std::string& path, InputScript& script, std::string& 
     {
         error = path + ": " + error;
         return false;
+    }
+    // A script's screenshots go to its own folder.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (InputEvent& event : script.events)
+    {
+        if (event.kind == InputEvent::Screenshot)
+            event.file = (folder / event.file).lexically_normal().string();
     }
     return true;
 }

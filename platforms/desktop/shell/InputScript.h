@@ -14,7 +14,8 @@
 //   30 key back             the back key
 //   40 background           the application leaves the foreground ...
 //   40 foreground           ... and comes back (no frame is drawn in between)
-//   60 screenshot shot.png  save frame 60 as a PNG
+//   60 screenshot shot.png  save frame 60 as a PNG, in the script's folder
+//   60 texts                print the texts the top screen shows
 //   90 quit                 stop after frame 89
 //   100 wait screen 5       hold the script until screen 5 is on top ...
 //   100 wait level one_02   ... or until the level one_02 is being played
@@ -36,6 +37,14 @@
 // while a wait still holds the script prints "script: frame F: still
 // waiting for ...". Waiting is for scripts written by hand (menu walks,
 // replays of a level reached through the menus); recordings never hold one.
+//
+// A screenshot's path is taken from the script's folder and must stay inside
+// it: an absolute path or one that climbs out with ".." is a mistake in the
+// script. (The `--screenshot` option writes wherever its user says.)
+//
+// A texts line prints "script: frame F: texts: A | B | ..." on standard
+// output: the texts of the top screen's shown labels and button captions,
+// depth first, so a walk can check what the player reads.
 //
 // Positions are in points with the origin at the screen's top left. A
 // `points W H` line says which screen size they were written for; when the
@@ -67,6 +76,7 @@ struct InputEvent
         Quit,
         WaitScreen,
         WaitLevel,
+        Texts,
     };
 
     uint64_t frame = 0;
@@ -95,6 +105,7 @@ struct InputScript
 // Reads a script. False, with "line N: what is wrong" in `error`, for the
 // first line that cannot be read.
 bool parseInputScript(const std::string& text, InputScript& script, std::string& error);
+// Reads a script file; its screenshot paths become paths in the file's folder.
 bool loadInputScript(const std::string& path, InputScript& script, std::string& error);
 
 // One event as a script line (without the newline).

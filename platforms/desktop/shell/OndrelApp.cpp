@@ -23,6 +23,9 @@
 #include "World.h"
 
 #include "Database/DatabaseManager.h"
+#include "Graphics/GUI/WidgetManager.h"
+#include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/GUI/Widget_PushButton.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
@@ -185,6 +188,39 @@ bool waitHolds(const InputEvent& wait)
     auto* play = dynamic_cast<Screen_WaterTest*>(top);
     return play && play->finishedLoading() && !play->mLevelTransition && play->fingerReachesLevel() &&
            std::filesystem::path(play->mLevelPath).stem() == wait.file;
+}
+
+// The texts the top screen shows: its shown labels and button captions,
+// depth first, joined by " | ".
+std::string shownTexts()
+{
+    GameScreen* top = ScreenManager::peekTop();
+    if (!top || !top->mWidgetManager)
+        return "";
+    std::string texts;
+    std::vector<PCSNode*> stack;
+    if (PCSNode* first = top->mWidgetManager->mGraph.getRoot()->getFirstChild())
+        stack.push_back(first);
+    while (!stack.empty())
+    {
+        PCSNode* node = stack.back();
+        stack.pop_back();
+        if (node->getNextSibling())
+            stack.push_back(node->getNextSibling());
+        auto* widget = dynamic_cast<Widget*>(node);
+        if (widget && !widget->mVisible)
+            continue; // nor anything inside it
+        if (node->getFirstChild())
+            stack.push_back(node->getFirstChild());
+        std::string text;
+        if (auto* label = dynamic_cast<Widget_Label*>(node))
+            text = label->getText();
+        else if (auto* button = dynamic_cast<Widget_PushButton*>(node))
+            text = button->mText;
+        if (!text.empty())
+            texts += (texts.empty() ? "" : " | ") + text;
+    }
+    return texts;
 }
 
 std::string waitText(const InputEvent& wait)
@@ -456,6 +492,11 @@ int OndrelApp::run()
                 break;
             case InputEvent::Screenshot: screenshotsDue.push_back(event.file); break;
             case InputEvent::Quit: quit = true; break;
+            case InputEvent::Texts:
+                std::printf("script: frame %llu: texts: %s\n",
+                            static_cast<unsigned long long>(controller->framesDrawn()), shownTexts().c_str());
+                std::fflush(stdout);
+                break;
             case InputEvent::WaitScreen:
             case InputEvent::WaitLevel: break;
         }

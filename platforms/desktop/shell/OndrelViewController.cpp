@@ -244,12 +244,21 @@ void OndrelViewController::initLocalization()
     if (!GameSettings::languageIsSupported(language))
         language = ENGLISH_NTSC;
     TextManager::mCurrentLanguage = language;
+    // A text the chosen language lacks shows in English.
+    TextManager::mFallbackLanguage = ENGLISH_NTSC;
     loadLocalizationScript();
+    // A language the table has no column for would show English under
+    // another language's fonts.
+    if (!GameSettings::languageIsOffered(TextManager::mCurrentLanguage))
+        TextManager::mCurrentLanguage = ENGLISH_NTSC;
 }
 
 void OndrelViewController::loadLocalizationScript()
 {
+    // The current language's column and the English one it falls back on.
     std::vector<Language> languages{TextManager::mCurrentLanguage};
+    if (TextManager::mCurrentLanguage != ENGLISH_NTSC)
+        languages.push_back(ENGLISH_NTSC);
     TextManager::mDictionary.clear();
     TextManager::loadScriptFromTSV("/Script/Ondrel.txt", languages);
 

@@ -222,6 +222,9 @@ private:
     void openLink(int urlName);
     void setUpDownloads();
     void sizeCheck(const std::string& path);
+    // Once the game has loaded: a toast when a damaged or unreadable player
+    // database was set aside for the shipped copy at this start.
+    void tellOfDatabasesSetAside();
     // The sibling game is not part of this build: a hand-over to it comes
     // back to the title, as a return from it would.
     void returnFromSiblingGame();

@@ -9,11 +9,14 @@
 
 #include "GameSettings.h"
 #include "PlatformMessages.h"
+#include "PlayerDatabases.h"
+#include "Screens/NotificationSingleton.h"
 
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
 #include "IO/FileManager.h"
 #include "Messages/Message.h"
+#include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -124,6 +127,14 @@ void OndrelViewController::sizeCheck(const std::string& path)
     broadcastReply(MID_DownloadSizeResult, reply);
 }
 
+void OndrelViewController::tellOfDatabasesSetAside()
+{
+    if (!mDatabases || mDatabases->takeFilesSetAside().empty())
+        return;
+    NotificationSingleton::getInstancePtr()->notify(TextManager::getString("PLAYER_DATA_RESTORED"), "standard", 6.0f,
+                                                    NotificationSingleton::PRIORITY_ACHIEVEMENT);
+}
+
 bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
 {
     const PropertyList& properties = message.mProperties;
@@ -165,6 +176,7 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
         }
         case MID_GameLoaded:
             mGameHasLoaded = true;
+            tellOfDatabasesSetAside();
             handled = true;
             return true;
         case MID_SetUpDownloads:

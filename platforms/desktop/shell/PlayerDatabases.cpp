@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace Ondrel
 {
@@ -76,6 +77,20 @@ bool alreadyThere(const std::string& message)
 {
     return message.find("duplicate column name") != std::string::npos ||
            message.find("already exists") != std::string::npos;
+}
+
+// SQLite's quick check of the database open under the key: false, with its
+// first complaint, when a page or an index is damaged.
+bool pagesCheckOut(int key, std::string& complaint)
+{
+    DatabaseIterator row(key, "PRAGMA quick_check");
+    if (!row.next())
+    {
+        complaint = "the check could not run";
+        return false;
+    }
+    complaint = row.getStringAtIndex(0);
+    return complaint == "ok";
 }
 
 std::string timeStamp()
@@ -139,6 +154,13 @@ int PlayerDatabases::readVersion(const std::string& path, int key)
 {
     if (!fileExists(path) || !DatabaseManager::openDatabase(path, key))
         return -1;
+    std::string complaint;
+    if (!pagesCheckOut(key, complaint))
+    {
+        Logger::printf(kChannel, Logger::Error, "database %s is damaged: %s\n", path.c_str(), complaint.c_str());
+        DatabaseManager::closeDatabase(key);
+        return -1;
+    }
     Logger::printf(kChannel, Logger::Debug, "select %s, where %s\n", kValueColumn, "Name='DatabaseVersion'");
     int version = -1;
     {
@@ -224,6 +246,12 @@ void PlayerDatabases::moveAside(const std::string& userPath)
     removeSideFiles(userPath);
     Logger::printf(kChannel, Logger::Error, "player database %s could not be read; kept as %s\n", userPath.c_str(),
                    aside.c_str());
+    mFilesSetAside.push_back(aside);
+}
+
+std::vector<std::string> PlayerDatabases::takeFilesSetAside()
+{
+    return std::exchange(mFilesSetAside, {});
 }
 
 void PlayerDatabases::runStep(const std::string& userPath, int key, int fromVersion)

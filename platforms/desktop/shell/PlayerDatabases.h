@@ -11,8 +11,10 @@
 //   player's file by a rename only when every statement of the step went
 //   through; a failed step leaves the player's file as it was, at the old
 //   version, and the step is tried again at the next start;
-// - a player file that cannot be read, or has no version row, is moved aside
-//   ("<file>.unreadable-<time>") before the shipped copy takes its place;
+// - a player file that cannot be read, fails SQLite's quick check (damaged
+//   pages) or has no version row, is moved aside ("<file>.unreadable-<time>",
+//   kept, never deleted) before the shipped copy takes its place; the shell
+//   tells the player once (takeFilesSetAside);
 // - a shipped copy that is missing or has no version replaces nothing;
 // - copies of a shipped file arrive under a temporary name and are renamed
 //   into place, so a kill at any moment leaves a readable file.
@@ -72,8 +74,13 @@ public:
     void resetDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key);
 
     // The 'DatabaseVersion' row of a file, opened and closed under `key`; -1
-    // when the file cannot be opened or has no such row.
+    // when the file cannot be opened, fails the quick check or has no such
+    // row.
     static int readVersion(const std::string& path, int key);
+
+    // The player files moved aside since the last call (where they are now),
+    // so the player is told once.
+    std::vector<std::string> takeFilesSetAside();
 
     // Paths of one step's files.
     std::string updateScriptPath(int key, int fromVersion) const;
@@ -90,6 +97,7 @@ private:
     std::string mContentBasePath;
     std::string mUserStoreBasePath;
     std::string mBuiltContentFolder;
+    std::vector<std::string> mFilesSetAside;
 };
 
 } // namespace Ondrel

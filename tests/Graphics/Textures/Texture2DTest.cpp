@@ -1,8 +1,9 @@
 #include "Graphics/Textures/Texture2D.h"
 #include "Graphics/Textures/TextureFormats.h"
 
-#include "PngVariants.h"
 #include "TextureTestFixture.h"
+#include "support/host/HostileImages.h"
+#include "support/host/PngVariants.h"
 
 #include <cstring>
 
@@ -167,6 +168,27 @@ TEST_F(Texture2DTest, MissingOrBrokenFilesShowThePlaceholder)
         EXPECT_EQ(t->getFileName(), name);
         EXPECT_EQ(t->size_, Vector2(2, 2)) << name;
         EXPECT_EQ(readTexture(t->name_, 2, 2).at(1, 1), (Rgba{255, 0, 255, 255})) << name;
+    }
+}
+
+// Files that lie about their size or format never reach a decoder: each
+// shows the placeholder and the log names it.
+TEST_F(Texture2DTest, HostileImagesShowThePlaceholderAndAreNamed)
+{
+    writePNG("/Textures/hostile/NO_TEX.png", solidRGBA(2, 2, 255, 0, 255, 255), 2, 2);
+    int n = 0;
+    for (const HostileImage& file : hostileImages())
+    {
+        SCOPED_TRACE(file.what);
+        const std::string name = "/Textures/hostile/" + std::to_string(n++) + ".png";
+        writeFile(name, file.bytes);
+        ::testing::internal::CaptureStderr();
+        SharedPtr<Texture> t = load(name);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("filename:" + name), std::string::npos) << log;
+        ASSERT_TRUE(t->hasGLTexture());
+        EXPECT_EQ(t->size_, Vector2(2, 2));
+        EXPECT_EQ(readTexture(t->name_, 2, 2).at(1, 1), (Rgba{255, 0, 255, 255}));
     }
 }
 

@@ -33,9 +33,13 @@ std::string runProgram(const std::string& arguments, const fs::path& folder)
     return output;
 }
 
-std::string script(const char* name)
+// A copy of the script in the run's folder: a script's screenshots are
+// written beside it.
+std::string script(const char* name, const Kestovar::Testing::TempFolder& folder)
 {
-    return (fs::path(CUTSCENE_SCRIPTS_DIR) / name).string();
+    const fs::path copy = fs::path(folder.path()) / name;
+    fs::copy_file(fs::path(CUTSCENE_SCRIPTS_DIR) / name, copy);
+    return copy.string();
 }
 
 TEST(CutsceneRun, TheIntroShowPlaysToTheLevelSelect)
@@ -44,7 +48,7 @@ TEST(CutsceneRun, TheIntroShowPlaysToTheLevelSelect)
     const std::string output =
         runProgram("--headless --fixed-step --fill-every 30 --frames 3000 --data-dir data --screen 15 "
                    "--screen-prop PuppetShowFile=/PuppetShows/intro_01.ps --script " +
-                       script("cutscene_intro.txt"),
+                       script("cutscene_intro.txt", folder),
                    folder.path());
     EXPECT_NE(output.find("waited for screen 15"), std::string::npos) << output;
     EXPECT_NE(output.find("waited for screen 2"), std::string::npos) << output;
@@ -56,7 +60,7 @@ TEST(CutsceneRun, TheIntroComicEndsOnTheLevelSelect)
     Kestovar::Testing::TempFolder folder;
     const std::string output = runProgram("--headless --fixed-step --fill-every 30 --frames 4000 --data-dir data "
                                           "--screen 12 --script " +
-                                              script("cutscene_comic.txt"),
+                                              script("cutscene_comic.txt", folder),
                                           folder.path());
     EXPECT_NE(output.find("waited for screen 12"), std::string::npos) << output;
     EXPECT_NE(output.find("waited for screen 2"), std::string::npos) << output;

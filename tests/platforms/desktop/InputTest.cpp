@@ -4,6 +4,7 @@
 #include "ShellTestSupport.h"
 
 #include "support/engine/ScreenFixtures.h"
+#include "support/host/TempFolder.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Screens/ScreenManager.h"
@@ -235,25 +236,28 @@ TEST(InputScriptTest, ScriptsReadBackWhatIsWrittenAndScaleToTheScreen)
                        "9 key back\n"
                        "9 background\n"
                        "9 foreground\n"
-                       "10 screenshot /tmp/x.png\n"
+                       "10 screenshot shots/x.png\n"
                        "11 wait screen 5\n"
                        "11 wait level one_02\n"
+                       "11 texts\n"
                        "12 quit\n";
     InputScript script;
     std::string error;
     ASSERT_TRUE(parseInputScript(text, script, error)) << error;
-    ASSERT_EQ(script.events.size(), 11u);
+    ASSERT_EQ(script.events.size(), 12u);
     std::string written;
     for (const InputEvent& event : script.events)
         written += formatInputEvent(event) + "\n";
     EXPECT_EQ(
         written,
         "0 tilt 0.5 -0.75 0.25\n3 down 1 10 20\n3 move 1 11.5 20\n4 cancel 1 11.5 20\n9 key back\n"
-        "9 background\n9 foreground\n10 screenshot /tmp/x.png\n11 wait screen 5\n11 wait level one_02\n12 quit\n");
+        "9 background\n9 foreground\n10 screenshot shots/x.png\n11 wait screen 5\n11 wait level one_02\n11 texts\n"
+        "12 quit\n");
     EXPECT_EQ(script.events[8].kind, InputEvent::WaitScreen);
     EXPECT_EQ(script.events[8].screen, 5u);
     EXPECT_EQ(script.events[9].kind, InputEvent::WaitLevel);
     EXPECT_EQ(script.events[9].file, "one_02");
+    EXPECT_EQ(script.events[10].kind, InputEvent::Texts);
 
     const std::vector<InputEvent> scaled = script.scaledTo(320.0f, 480.0f);
     EXPECT_EQ(scaled[1], ([] {
@@ -287,6 +291,14 @@ TEST(InputScriptTest, MistakesAreReportedWithTheirLine)
         {"1 wait screen 0\n", "line 1: 'wait' needs 'screen ID'"},
         {"1 wait level\n", "line 1: 'wait' needs 'screen ID'"},
         {"1 wait level a b\n", "line 1: unexpected 'b'"},
+        // A screenshot stays in the script's folder.
+        {"1 screenshot\n", "line 1: 'screenshot' needs a file name"},
+        {"1 screenshot /tmp/x.png\n", "line 1: 'screenshot' takes a path inside the script's folder"},
+        {"1 screenshot ../x.png\n", "line 1: 'screenshot' takes a path inside the script's folder"},
+        {"1 screenshot shots/../../x.png\n", "line 1: 'screenshot' takes a path inside the script's folder"},
+        {"1 screenshot shots/..\n", "line 1: 'screenshot' takes a path inside the script's folder"},
+        {"1 screenshot .\n", "line 1: 'screenshot' takes a path inside the script's folder"},
+        {"1 texts all\n", "line 1: unexpected 'all'"},
     };
     for (const Case& c : cases)
     {
@@ -296,6 +308,25 @@ TEST(InputScriptTest, MistakesAreReportedWithTheirLine)
         EXPECT_FALSE(parseInputScript(c.text, script, error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+// A script's screenshots land in its own folder, wherever the program runs.
+TEST(InputScriptTest, ScreenshotsAreTakenFromTheScriptsFolder)
+{
+    const Kestovar::Testing::TempFolder folder;
+    const std::string path =
+        folder.write("scripts/run.txt", "1 screenshot a.png\n2 screenshot shots/b.png\n3 screenshot c/../d.png\n");
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(loadInputScript(path, script, error)) << error;
+    ASSERT_EQ(script.events.size(), 3u);
+    EXPECT_EQ(script.events[0].file, folder.file("scripts/a.png"));
+    EXPECT_EQ(script.events[1].file, folder.file("scripts/shots/b.png"));
+    EXPECT_EQ(script.events[2].file, folder.file("scripts/d.png"));
+
+    folder.write("scripts/escape.txt", "1 screenshot ../../escaped.png\n");
+    EXPECT_FALSE(loadInputScript(folder.file("scripts/escape.txt"), script, error));
+    EXPECT_NE(error.find("escape.txt: line 1: 'screenshot' takes a path inside"), std::string::npos) << error;
 }
 
 } // namespace

@@ -198,7 +198,8 @@ TEST_F(OndrelProgramTest, FillingFewFramesStillFillsTheScreenshots)
     {
         const std::string tag = run == 0 ? "all" : "few";
         const fs::path script = mData / (tag + ".txt");
-        std::ofstream(script) << "points 320 480\n50 screenshot " << (mData / (tag + "-50.png")).string() << "\n";
+        // The script's screenshot goes beside the script.
+        std::ofstream(script) << "points 320 480\n50 screenshot " << tag << "-50.png\n";
         ProgramRun result =
             runProgram("--headless --fixed-step --frames 120 --device phone --script " + script.string() +
                        " --screenshot " + (mData / (tag + "-last.png")).string() + " --data-dir " +

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -32,6 +33,22 @@ constexpr const char* kSchema = "CREATE TABLE Settings (Name TEXT PRIMARY KEY, V
 std::string versionRow(int version)
 {
     return "INSERT OR REPLACE INTO Settings VALUES ('DatabaseVersion', '" + std::to_string(version) + "');";
+}
+
+// A current player file whose version row reads well but one page of a
+// table is garbage, as a torn write or a failing disk leaves it.
+void makeDamagedPlayer(const std::string& path)
+{
+    runSql(path, std::string(kSchema) + versionRow(5) +
+                     "CREATE TABLE Filler (x BLOB);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                     " INSERT INTO Filler SELECT randomblob(300) FROM n;");
+    const long pageSize = std::stol(queryRows(path, "PRAGMA page_size").at(0));
+    const long pages = std::stol(queryRows(path, "PRAGMA page_count").at(0));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((pages - 2) * pageSize);
+    const std::string garbage(static_cast<size_t>(pageSize), '\xA5');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
 }
 
 std::vector<std::string> files(const std::string& folder)
@@ -199,6 +216,7 @@ TEST_F(PlayerDatabasesTest, UnreadablePlayerFilesAreKeptAsideAndReplacedByTheShi
     const Case cases[] = {
         {"no version row", [](const std::string& path) { runSql(path, std::string(kSchema)); }},
         {"not a database", [](const std::string& path) { std::ofstream(path) << "these bytes were progress once"; }},
+        {"damaged pages", makeDamagedPlayer},
     };
     for (const Case& c : cases)
     {
@@ -220,7 +238,38 @@ TEST_F(PlayerDatabasesTest, UnreadablePlayerFilesAreKeptAsideAndReplacedByTheShi
         std::ifstream aside(mLibrary + "/" + names[1], std::ios::binary);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()), original)
             << "the player's file is kept, byte for byte";
+        EXPECT_EQ(mDatabases.takeFilesSetAside(), std::vector<std::string>{mLibrary + "/" + names[1]});
+        EXPECT_TRUE(mDatabases.takeFilesSetAside().empty()) << "the player is told once";
     }
+}
+
+// The errors of a damaged file used as it is name the file.
+TEST_F(PlayerDatabasesTest, DatabaseErrorsNameTheirFile)
+{
+    makeDamagedPlayer(mUser);
+    ASSERT_TRUE(DatabaseManager::openDatabase(mUser, 0));
+    Logger::mMinimalSeverityToLog = Logger::Error;
+    ::testing::internal::CaptureStderr();
+    {
+        DatabaseIterator rows(0, "SELECT count(*), sum(length(x)) FROM Filler");
+        while (rows.next())
+        {
+        }
+    }
+    DatabaseManager::queryDatabase(0, "UPDATE NoSuchTable SET x = 1");
+    const std::string lines = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("malformed"), std::string::npos) << lines;
+    std::istringstream in(lines);
+    size_t errors = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.find("Database error") != std::string::npos)
+        {
+            ++errors;
+            EXPECT_NE(line.find(mUser), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(errors, 2u) << lines;
 }
 
 TEST_F(PlayerDatabasesTest, MissingOrUnversionedShippedCopyReplacesNothing)

@@ -10,6 +10,7 @@
 #include "Database/DatabaseManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "IO/FileManager.h"
+#include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
@@ -154,6 +155,49 @@ TEST_F(StartUpTest, TheLanguageFollowsTheUserAndTextsLoadBeforeTextureSettings)
     ASSERT_GE(reads.size(), 2u);
     EXPECT_EQ(reads[0], "/Script/Ondrel.txt");
     EXPECT_EQ(reads[1], "/Data/textureSettings.xml");
+}
+
+// The texts load in the chosen language with English behind it: a key the
+// language has no text for shows its English text, never a placeholder, at
+// start-up and after a language change alike. A language the table has no
+// column for is not chosen at start-up.
+TEST_F(StartUpTest, TextsTheChosenLanguageLacksShowInEnglish)
+{
+    ReadOrder files;
+    files.setFile("/Script/Ondrel.txt", "TEXT_ID\tENGLISH\tFRENCH\n"
+                                        "HELLO\tHello\tBonjour\t\n"
+                                        "BYE\tGoodbye\t\t\n"
+                                        "LATE\tLate\t");
+    struct Case
+    {
+        const char* preferred;
+        Language language;
+        const char* hello;
+    };
+    for (const Case& c :
+         {Case{"fr", FRENCH_NTSC, "Bonjour"}, Case{"de", ENGLISH_NTSC, "Hello"}, Case{"en", ENGLISH_NTSC, "Hello"}})
+    {
+        SCOPED_TRACE(c.preferred);
+        TextManager::mTableLanguages.clear();
+        ShellHarness shell("phone");
+        ShellContext context = shell.controller->context();
+        context.preferredLanguages = {c.preferred};
+        shell.controller = std::make_unique<OndrelViewController>(context, nullptr);
+        shell.delegate = std::make_unique<OndrelAppDelegate>(shell.controller.get());
+        shell.start();
+        EXPECT_EQ(TextManager::mCurrentLanguage, c.language);
+        EXPECT_EQ(TextManager::getString("HELLO"), c.hello);
+        EXPECT_EQ(TextManager::getString("BYE"), "Goodbye");
+        EXPECT_EQ(TextManager::getString("LATE"), "Late");
+
+        // The language button moves on; the shell loads the texts again.
+        TextManager::mCurrentLanguage = c.language == FRENCH_NTSC ? ITALIAN : FRENCH_NTSC;
+        BroadcastManager::getInstancePtr()->messageTx(Message(16, GameSettings::MESSAGE_RELOAD_LOCALISATION));
+        EXPECT_EQ(TextManager::getString("HELLO"), c.language == FRENCH_NTSC ? "Hello" : "Bonjour");
+        EXPECT_EQ(TextManager::getString("BYE"), "Goodbye");
+    }
+    TextManager::mCurrentLanguage = ENGLISH_NTSC;
+    TextManager::mTableLanguages.clear();
 }
 
 TEST_F(StartUpTest, AFileInTheWayOfAUserFolderIsReportedAndStartUpGoesOn)

@@ -2,18 +2,26 @@
 // several stores, which stand for several devices.
 
 #include "CloudKeyValueStore.h"
+#include "HostLog.h"
 
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using Kestovar::Host::CloudKeyValueStore;
+using Kestovar::Host::LogLevel;
 
 namespace
 {
@@ -187,6 +195,224 @@ TEST(CloudKeyValueStore, AnUnusableFolderMakesAnUnavailableStore)
     EXPECT_FALSE(store.synchronize());
     store.poll();
     EXPECT_FALSE(store.lastError().empty());
+}
+
+// Collects the host's log lines while it lives.
+struct LogLines
+{
+    LogLines()
+    {
+        Kestovar::Host::setLogSink([this](LogLevel level, const std::string& line) { lines.push_back({level, line}); });
+    }
+    ~LogLines() { Kestovar::Host::setLogSink({}); }
+    // The lines at the level holding the text.
+    size_t count(LogLevel level, const std::string& text) const
+    {
+        size_t n = 0;
+        for (const auto& [lineLevel, line] : lines)
+        {
+            n += lineLevel == level && line.find(text) != std::string::npos;
+        }
+        return n;
+    }
+    std::vector<std::pair<LogLevel, std::string>> lines;
+};
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder that start with the prefix.
+std::vector<std::string> namesStartingWith(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0)
+        {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST(CloudKeyValueStore, ALockHeldElsewherePutsTheWriteOffUntilALaterPoll)
+{
+    Kestovar::Testing::TempFolder folder;
+    const std::string cloud = folder.file("cloud");
+    LogLines log;
+    Device a(cloud);
+    Device b(cloud);
+    a.store.setString("LevelInfo", "from a");
+
+    // Another program holds the lock (flock locks belong to the open file,
+    // so a second open of the same file stands for it).
+    const int other = ::open((cloud + "/" + CloudKeyValueStore::LOCK_NAME).c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    auto attempt = std::async(std::launch::async, [&] { return a.store.synchronize(); });
+    if (attempt.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    {
+        ::flock(other, LOCK_UN);
+        attempt.wait();
+        ::close(other);
+        FAIL() << "synchronize waited for the lock";
+    }
+    EXPECT_FALSE(attempt.get());
+    EXPECT_TRUE(a.store.isPutOff());
+    EXPECT_EQ(log.count(LogLevel::Info, CloudKeyValueStore::LOCK_NAME), 1u);
+    EXPECT_EQ(a.get("LevelInfo"), "from a") << "the value stays set";
+    a.store.poll();
+    a.store.poll();
+    EXPECT_TRUE(a.store.isPutOff());
+    EXPECT_EQ(log.count(LogLevel::Info, CloudKeyValueStore::LOCK_NAME), 1u) << "one line while it waits";
+    b.store.poll();
+    EXPECT_EQ(b.get("LevelInfo"), "<none>");
+
+    ::flock(other, LOCK_UN);
+    ::close(other);
+    a.store.poll();
+    EXPECT_FALSE(a.store.isPutOff());
+    b.store.poll();
+    EXPECT_EQ(b.get("LevelInfo"), "from a");
+}
+
+// Two devices that each set a key from what they last saw and write without
+// polling in between: the second write merges with the first under the lock.
+TEST(CloudKeyValueStore, AWriteMergesWithWhatTheFileHoldsUnderTheLock)
+{
+    Kestovar::Testing::TempFolder folder;
+    const std::string cloud = folder.file("cloud");
+    // Records are "name;" items; a merge is their union, in order.
+    auto unite = [](const std::string&, const std::string& local, const std::string& stored) {
+        std::set<std::string> items;
+        for (const std::string* text : {&local, &stored})
+        {
+            for (size_t start = 0, end; (end = text->find(';', start)) != std::string::npos; start = end + 1)
+            {
+                items.insert(text->substr(start, end - start + 1));
+            }
+        }
+        std::string merged;
+        for (const std::string& item : items)
+        {
+            merged += item;
+        }
+        return merged;
+    };
+    Device a(cloud);
+    Device b(cloud);
+    a.store.mMergeFunction = unite;
+    b.store.mMergeFunction = unite;
+    std::string aWins, bWins;
+    for (int i = 0; i < 5; ++i)
+    {
+        aWins += "a" + std::to_string(i) + ";";
+        bWins += "b" + std::to_string(i) + ";";
+        std::string seen;
+        a.store.getString("Wins", seen);
+        a.store.setString("Wins", unite("", seen, aWins));
+        b.store.getString("Wins", seen);
+        b.store.setString("Wins", unite("", seen, bWins));
+        ASSERT_TRUE(a.store.synchronize());
+        ASSERT_TRUE(b.store.synchronize());
+    }
+    const std::string all = unite("", aWins, bWins);
+    Device c(cloud);
+    EXPECT_EQ(c.get("Wins"), all);
+    EXPECT_EQ(b.get("Wins"), all) << "the merged value is the writer's own";
+    b.store.poll();
+    ASSERT_EQ(b.heard.size(), 1u) << "the writer hears that its value changed";
+    EXPECT_EQ(b.heard[0], Keys{"Wins"});
+
+    // A value replaced on purpose is not merged.
+    a.store.poll();
+    a.store.replaceString("Wins", "");
+    ASSERT_TRUE(a.store.synchronize());
+    Device d(cloud);
+    EXPECT_EQ(d.get("Wins"), "");
+}
+
+TEST(CloudKeyValueStore, NothingIsWrittenWhenTheFileHoldsTheValuesAlready)
+{
+    Kestovar::Testing::TempFolder folder;
+    const std::string cloud = folder.file("cloud");
+    const std::string file = cloud + "/" + CloudKeyValueStore::FILE_NAME;
+    Device a(cloud);
+    Device b(cloud);
+    a.store.setString("LevelInfo", "x");
+    ASSERT_TRUE(a.store.synchronize());
+    b.store.poll();
+    b.heard.clear();
+    struct stat before;
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string text = fileText(file);
+
+    a.store.setString("LevelInfo", "x");
+    b.store.setString("LevelInfo", "x");
+    ASSERT_TRUE(a.store.synchronize());
+    ASSERT_TRUE(b.store.synchronize());
+    struct stat after;
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was not replaced";
+    EXPECT_EQ(fileText(file), text);
+    a.store.poll();
+    b.store.poll();
+    EXPECT_TRUE(a.heard.empty());
+    EXPECT_TRUE(b.heard.empty());
+}
+
+// A file under the store's name that is not a store (broken JSON, values
+// that are not text, a folder) reads as empty with one error line, and is
+// kept aside before the next write replaces it.
+TEST(CloudKeyValueStore, AMalformedFileIsReportedAndKeptAsideBeforeItIsReplaced)
+{
+    const std::string broken[] = {"{\"values\": ", "[1, 2]", "{\"values\": {\"LevelInfo\": 5}}", "<folder>"};
+    for (const std::string& contents : broken)
+    {
+        SCOPED_TRACE(contents);
+        Kestovar::Testing::TempFolder folder;
+        const std::string cloud = folder.file("cloud");
+        const std::string file = cloud + "/" + CloudKeyValueStore::FILE_NAME;
+        if (contents == "<folder>")
+        {
+            std::filesystem::create_directories(file + "/inside");
+        }
+        else
+        {
+            folder.write("cloud/" + std::string(CloudKeyValueStore::FILE_NAME), contents);
+        }
+        LogLines log;
+        std::optional<Device> a;
+        ASSERT_NO_THROW(a.emplace(cloud));
+        EXPECT_EQ(a->get("LevelInfo"), "<none>");
+        a->store.poll();
+        for (int i = 0; i < CloudKeyValueStore::VERSION_CHECK_INTERVAL; ++i)
+        {
+            a->store.poll();
+        }
+        EXPECT_EQ(log.count(LogLevel::Error, file), 1u) << "one line naming the file";
+
+        a->store.setString("VexleyFoodInfo", "1:Uv;");
+        ASSERT_TRUE(a->store.synchronize()) << a->store.lastError();
+        const std::vector<std::string> aside =
+            namesStartingWith(cloud, std::string(CloudKeyValueStore::FILE_NAME) + ".malformed-");
+        ASSERT_EQ(aside.size(), 1u);
+        if (contents == "<folder>")
+        {
+            EXPECT_TRUE(std::filesystem::is_directory(cloud + "/" + aside[0] + "/inside"));
+        }
+        else
+        {
+            EXPECT_EQ(fileText(cloud + "/" + aside[0]), contents);
+        }
+        EXPECT_EQ(log.count(LogLevel::Error, aside[0]), 1u);
+        Device c(cloud);
+        EXPECT_EQ(c.get("VexleyFoodInfo"), "1:Uv;");
+    }
 }
 
 } // namespace

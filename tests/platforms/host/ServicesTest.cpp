@@ -29,7 +29,10 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "kestovar-services-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         mRoot = pattern;
-        setLogSink([this](LogLevel, const std::string& line) { mLog.push_back(line); });
+        setLogSink([this](LogLevel level, const std::string& line) {
+            mLog.push_back(line);
+            mLevels.push_back(level);
+        });
     }
     void TearDown() override
     {
@@ -45,8 +48,21 @@ protected:
         return bytes;
     }
 
+    // The lines logged as errors since the last call.
+    std::vector<std::string> errorsLogged()
+    {
+        std::vector<std::string> errors;
+        for (size_t i = 0; i < mLog.size(); ++i)
+            if (mLevels[i] == LogLevel::Error)
+                errors.push_back(mLog[i]);
+        mLog.clear();
+        mLevels.clear();
+        return errors;
+    }
+
     fs::path mRoot;
     std::vector<std::string> mLog;
+    std::vector<LogLevel> mLevels;
 };
 
 TEST_F(ServicesTest, AnalyticsEventsAreAppendedAsJsonLines)
@@ -206,6 +222,73 @@ TEST_F(ServicesTest, SettingsComeFromAJsonFileAndFallBackQuietly)
     std::ofstream(mRoot / "broken.json") << "[1, 2";
     EXPECT_EQ(ServiceSettings::load(mRoot / "broken.json").text("analytics_key", "d"), "d");
     EXPECT_EQ(ServiceSettings::load(mRoot / "absent.json").text("analytics_key", "d"), "d");
+}
+
+// A settings or state file that is a folder, or cannot be read or parsed, is
+// an error line naming it and the defaults; nothing throws out of a reader.
+TEST_F(ServicesTest, UnreadableSettingsAndStateFilesAreErrorsNamingTheFileNeverExceptions)
+{
+    const fs::path folder = mRoot / "services.json";
+    fs::create_directories(folder / "inside");
+    std::string bytes = "left over", error;
+    EXPECT_FALSE(readWholeFile(folder, bytes, &error));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+
+    std::ofstream(mRoot / "broken.json") << "[1, 2";
+    std::ofstream(mRoot / "mixed.json") << R"({"analytics_key": 5, "likes": {"a": {"count": "many"}}})";
+    struct Case
+    {
+        const char* what;
+        fs::path file;
+        std::function<void(const fs::path&)> read;
+    };
+    const Case cases[] = {
+        {"settings in a folder", folder,
+         [](const fs::path& file) { EXPECT_EQ(ServiceSettings::load(file).text("analytics_key", "d"), "d"); }},
+        {"settings not JSON", mRoot / "broken.json",
+         [](const fs::path& file) { EXPECT_EQ(ServiceSettings::load(file).text("analytics_key", "d"), "d"); }},
+        {"a setting that is not text", mRoot / "mixed.json",
+         [](const fs::path& file) { EXPECT_EQ(ServiceSettings::load(file).text("analytics_key", "d"), "d"); }},
+        {"social state in a folder", folder,
+         [](const fs::path& file) {
+             SocialNetwork social(file);
+             EXPECT_EQ(social.likesOf("LP_ONE", 1).count, 0);
+         }},
+        {"social state not JSON", mRoot / "broken.json", [](const fs::path& file) { SocialNetwork social(file); }},
+        {"game centre state in a folder", folder,
+         [](const fs::path& file) {
+             GameCentreOptions options;
+             options.file = file;
+             EXPECT_TRUE(GameCentre(options).storedAchievements().empty());
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        errorsLogged();
+        EXPECT_NO_THROW(c.read(c.file));
+        const std::vector<std::string> errors = errorsLogged();
+        ASSERT_FALSE(errors.empty()) << "an error line at the default level";
+        EXPECT_NE(errors[0].find(c.file.string()), std::string::npos) << errors[0];
+    }
+
+    // Values of the wrong kind in the social state are read as absent.
+    std::ofstream(mRoot / "social.json")
+        << R"({"loggedIn": "yes", "likes": {"LP_ONE/1": {"count": "many", "userLikes": 1}},)"
+           R"( "stories": [{"action": 7, "album": "LP_ONE", "picture": "x"}]})";
+    EXPECT_NO_THROW({
+        SocialNetwork social(mRoot / "social.json");
+        EXPECT_FALSE(social.isLoggedIn());
+        EXPECT_EQ(social.likesOf("LP_ONE", 1).count, 0);
+        ASSERT_EQ(social.stories().size(), 1u);
+        EXPECT_EQ(social.stories()[0].album, "LP_ONE");
+    });
+
+    // A refused link is an error too.
+    errorsLogged();
+    EXPECT_FALSE(LinkOpener().open("https://example.org/"));
+    EXPECT_EQ(errorsLogged().size(), 1u);
 }
 
 TEST_F(ServicesTest, PreferredLanguagesFollowTheLocale)

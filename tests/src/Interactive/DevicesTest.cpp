@@ -5,12 +5,17 @@
 #include "../WorldLevelSupport.h"
 #include "../WorldTestSupport.h"
 
+#include "Interactive/AlgaeHider.h"
 #include "Interactive/Bomb.h"
 #include "Interactive/FluidConverter.h"
+#include "Interactive/IcyHot.h"
+#include "Interactive/StarSeed.h"
 #include "Interactive/Switch.h"
+#include "Interactive/WaterBalloon.h"
 #include "Interactive/YSwitch.h"
 
 #include "Containers/Callback.h"
+#include "Utilities/Logger.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +176,60 @@ TEST_F(DevicesTest, ABombBlastClearsRockAndCoalButLeavesAlgae)
     EXPECT_EQ(mWorld->getMaterialForPosition(cellCentre(*mWorld, 10, 20)), MT_EMPTY);
     EXPECT_EQ(mWorld->getMaterialForPosition(cellCentre(*mWorld, 12, 20)), MT_EMPTY);
     EXPECT_EQ(int(std::count(after.begin(), after.end(), 'A')), algaeBefore);
+}
+
+// --- What a level can hold ---------------------------------------------------------------
+
+// A radius or count in a level file beyond what a level can hold is refused
+// where it is read, with an error line naming the object, its file and the
+// key; the object keeps the value it has without the key.
+TEST_F(DevicesTest, RadiiAndCountsBeyondALevelAreRefusedNamingTheFile)
+{
+    struct Case
+    {
+        const char* type;
+        const char* file;
+        const char* key;
+        const char* value;
+        std::function<double(World&)> member;
+    };
+    const auto star = [](World& world) { return find<StarSeed>(world, "o"); };
+    const Case cases[] = {
+        {"star", "/Objects/star.hs", "CutRadius", "2147483648", [&](World& w) { return star(w)->mCutRadius; }},
+        {"star", "/Objects/star.hs", "CutRadius", "1e38", [&](World& w) { return star(w)->mCutRadius; }},
+        {"star", "/Objects/star.hs", "BlastRadius", "1e38", [&](World& w) { return star(w)->mBlastRadius; }},
+        {"star", "/Objects/star.hs", "NumParticlesToHatch", "2147483647",
+         [&](World& w) { return star(w)->mParticlesToHatch; }},
+        {"bomb", "/Objects/bomb.hs", "BlastRadius", "2147483648",
+         [](World& w) { return find<Bomb>(w, "o")->mBlastRadius; }},
+        {"waterballoon", "/Objects/water_balloon.hs", "MaxParticles", "2000000000",
+         [](World& w) { return find<WaterBalloon>(w, "o")->mMaxParticles; }},
+        {"waterballoon", "/Objects/water_balloon.hs", "InitialParticles", "water 2000000000",
+         [](World& w) { return find<WaterBalloon>(w, "o")->mStoredParticles.size(); }},
+        {"icyhot", "/Objects/icicle.hs", "ParticlesPerSecond", "2000000000",
+         [](World& w) { return find<IcyHot>(w, "o")->mParticlesPerSecond; }},
+        {"algaehider", "/Objects/algae_hider.hs", "AlgaeCount", "2000000000",
+         [](World& w) { return find<AlgaeHider>(w, "o")->mAlgaeCount; }},
+        {"fan", "/Objects/vacuum.hs", "VacuumMaxD", "1e38",
+         [](World& w) { return find<InteractiveObject>(w, "o")->mVacuumMaxDistance; }},
+    };
+    const int savedSeverity = Kestovar::Logger::mMinimalSeverityToLog;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Fatal;
+        loadObjects({{"o", "15,15", {{"Type", c.type}, {"Filename", c.file}}}});
+        const double kept = c.member(*mWorld);
+        Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Error;
+        ::testing::internal::CaptureStderr();
+        loadObjects({{"o", "15,15", {{"Type", c.type}, {"Filename", c.file}, {c.key, c.value}}}});
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.member(*mWorld), kept);
+        EXPECT_NE(log.find(std::string("\"") + c.key + "\""), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string(c.file) + " ("), std::string::npos) << log;
+        EXPECT_NE(log.find("\"o\""), std::string::npos) << log;
+    }
+    Kestovar::Logger::mMinimalSeverityToLog = savedSeverity;
 }
 
 // --- Switches ------------------------------------------------------------------------------

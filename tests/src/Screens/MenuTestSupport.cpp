@@ -211,6 +211,8 @@ void MenuTest::SetUp()
     GameSettings::soundOn = true;
     GameSettings::systemLanguage = ENGLISH_NTSC;
     TextManager::mDictionary.clear();
+    TextManager::mTableLanguages.clear();
+    TextManager::mFallbackLanguage = Kestovar::UNKNOWN_LANGUAGE;
     PlatformManager::getInstancePtr()->setMemoryTier(PlatformManager::Memory128);
     mDb = std::make_unique<ShippedDatabaseCopy>();
     mSounds = std::make_unique<MenuSounds>();
@@ -226,6 +228,8 @@ void MenuTest::TearDown()
     mSounds.reset();
     mDb.reset();
     TextManager::mDictionary.clear();
+    TextManager::mTableLanguages.clear();
+    TextManager::mFallbackLanguage = Kestovar::UNKNOWN_LANGUAGE;
     GameScreenTest::TearDown();
 }
 

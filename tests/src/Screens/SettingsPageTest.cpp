@@ -200,10 +200,13 @@ TEST_F(SettingsPageTest, FromTheProfilePageThePageSlidesInFromTheLeft)
 
 TEST_F(SettingsPageTest, TheLanguageButtonRebuildsThePageAtOnce)
 {
+    // The texts carry French next to English, so the button moves on to it.
+    const std::string table = "TEXT_ID\tENGLISH\tFRENCH\nLANGUAGE_NAME\tEnglish\tFran\xC3\xA7"
+                              "ais\t\n";
+    TextManager::parseScriptTable(table.data(), table.size());
     open(ST_Settings);
-    const Language before = TextManager::mCurrentLanguage;
     tapWidget(22);
-    EXPECT_NE(TextManager::mCurrentLanguage, before);
+    EXPECT_EQ(TextManager::mCurrentLanguage, FRENCH_NTSC);
     EXPECT_EQ(mLog.count(MID_ReloadLocalisation), 1);
     ASSERT_EQ(queueSummary(), (std::vector<std::string>{"popAll", "push 7"}));
     const PropertyList& handed = ScreenManager::mPrepList.back().properties;
@@ -213,6 +216,8 @@ TEST_F(SettingsPageTest, TheLanguageButtonRebuildsThePageAtOnce)
     frame();
     ASSERT_NE(topAs<Screen_Settings>(), nullptr);
     EXPECT_LE(topAs<Screen_Settings>()->getSlideTimer(), 0.0f) << "no slide";
+    EXPECT_EQ(caption(22), "\xE2\x9C\x88 Fran\xC3\xA7"
+                           "ais");
     TextManager::mCurrentLanguage = ENGLISH_NTSC;
 }
 

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Kestovar;
 using namespace Ondrel;
@@ -300,6 +301,23 @@ TEST_F(TitleBootTest, TheStoredLanguageIsRestoredOnBoot)
         EXPECT_EQ(TextManager::mCurrentLanguage, c.current) << c.setup;
         EXPECT_EQ(mLog.count(MID_ReloadLocalisation), c.reloads) << c.setup;
     }
+
+    // With texts loaded, a stored language they have no column for is left
+    // aside: its texts would all be English under its own fonts.
+    const std::string table = "TEXT_ID\tENGLISH\tFRENCH\nPLAY\tPlay\tJouer\t\n";
+    TextManager::parseScriptTable(table.data(), table.size());
+    for (const auto& [stored, current] : {std::pair{"GERMAN", ENGLISH_NTSC}, std::pair{"FRENCH_NTSC", FRENCH_NTSC}})
+    {
+        clearScreens();
+        TextManager::mCurrentLanguage = ENGLISH_NTSC;
+        sql(std::string("UPDATE PlayerData SET EventValue=0, EventStringValue='") + stored +
+            "' WHERE EventName='PreferredLanguage'");
+        mLog.clear();
+        ASSERT_NE(pushTitle(true), nullptr);
+        EXPECT_EQ(TextManager::mCurrentLanguage, current) << stored;
+        EXPECT_EQ(mLog.count(MID_ReloadLocalisation), current == ENGLISH_NTSC ? 0 : 1) << stored;
+    }
+    TextManager::mTableLanguages.clear();
     TextManager::mCurrentLanguage = ENGLISH_NTSC;
 }
 

@@ -98,6 +98,8 @@ void TitleScreenTest::SetUp()
     resetGameState();
     removeActors();
     TextManager::mDictionary.clear();
+    TextManager::mTableLanguages.clear();
+    TextManager::mFallbackLanguage = Kestovar::UNKNOWN_LANGUAGE;
     NotificationSingleton* overlay = NotificationSingleton::getInstancePtr();
     overlay->clearNotifications();
     overlay->setBusyTexture("/Textures/BUSY_INDICATOR.png");

@@ -56,6 +56,9 @@ public:
     static void closeDatabase(int key);
     // The connection stored under the key, or null.
     static sqlite3* getConnection(int key);
+    // The file of a connection, for messages that must name it; "(no
+    // database)" for null, "(memory)" for one without a file.
+    static std::string fileOf(sqlite3* db);
 
     // Runs one statement that yields no rows; true when it ran to completion.
     static bool queryDatabase(int key, const std::string& sql, const SQLParams& params = SQLParams());

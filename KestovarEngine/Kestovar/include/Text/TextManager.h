@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace Kestovar
 // table again overwrites the keys it holds and keeps all others.
 //
 // Lookups that find nothing show the gap on screen: the key followed by "*L*"
-// (no table for the language) or "*S*" (no entry for the key).
+// (no table for the language) or "*S*" (no entry for the key). A game that
+// names a fallback language shows that language's text instead wherever the
+// asked language has none.
 class TextManager
 {
 public:
@@ -43,6 +46,9 @@ public:
     static bool parseScriptTable(const char* data, size_t length);
     static bool parseSubtitleTable(const char* data, size_t length);
 
+    // The text of the key in the language; where that language has no text
+    // for it (no table, no row, an empty cell), the fallback language's text
+    // when it has one; otherwise the "*L*" or "*S*" marker of the language.
     static std::string getString(std::string key, Language language);
     static std::string getString(std::string key);
     static SubtitleInfo getSubtitle(std::string key, Language language);
@@ -66,6 +72,12 @@ public:
     static std::map<Language, std::map<std::string, SubtitleInfo>> mSubtitles;
     static Language mCurrentLanguage;
     static std::vector<Language> mLanguagesToLoad;
+    // The language whose texts stand in for missing ones; UNKNOWN_LANGUAGE
+    // (the default) for none, so gaps show their markers.
+    static Language mFallbackLanguage;
+    // Every language a text table read so far has a column for, whatever the
+    // load's filter kept (UNKNOWN_LANGUAGE for columns with other names).
+    static std::set<Language> mTableLanguages;
 };
 
 } // namespace Kestovar

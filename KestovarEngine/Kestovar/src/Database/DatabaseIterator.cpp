@@ -59,7 +59,7 @@ sqlite3_stmt* DatabaseIterator::queryDatabase(int key, const std::string& sql, c
     {
         // A text with no statement in it (blank or only a comment) prepares to
         // null without an error; it is reported the same way.
-        Logger::printf("Kestovar", Logger::Error, "Database error: %s\n",
+        Logger::printf("Kestovar", Logger::Error, "Database error in %s: %s\n", DatabaseManager::fileOf(db).c_str(),
                        rc != SQLITE_OK ? sqlite3_errmsg(db) : "no statement in the SQL text");
         if (statement)
         {
@@ -87,8 +87,9 @@ bool DatabaseIterator::next()
     mFinished = !mHasRow;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
     {
-        Logger::printf("Kestovar", Logger::Error, "Database error: %s\n",
-                       sqlite3_errmsg(sqlite3_db_handle(mStatement)));
+        sqlite3* db = sqlite3_db_handle(mStatement);
+        Logger::printf("Kestovar", Logger::Error, "Database error in %s: %s\n", DatabaseManager::fileOf(db).c_str(),
+                       sqlite3_errmsg(db));
     }
     return mHasRow;
 }

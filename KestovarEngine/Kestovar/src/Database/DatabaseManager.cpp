@@ -70,6 +70,16 @@ void DatabaseManager::closeDatabase(int key)
     databaseMap.erase(it);
 }
 
+std::string DatabaseManager::fileOf(sqlite3* db)
+{
+    if (!db)
+    {
+        return "(no database)";
+    }
+    const char* file = sqlite3_db_filename(db, "main");
+    return file && *file ? file : "(memory)";
+}
+
 sqlite3* DatabaseManager::getConnection(int key)
 {
     std::map<int, sqlite3*>::const_iterator it = databaseMap.find(key);
@@ -97,7 +107,7 @@ bool DatabaseManager::queryDatabase(int key, const std::string& sql, const SQLPa
         return true;
     }
     sqlite3_finalize(statement);
-    Logger::printf("Kestovar", Logger::Error, "Database error: %s\n",
+    Logger::printf("Kestovar", Logger::Error, "Database error in %s: %s\n", fileOf(db).c_str(),
                    rc == SQLITE_ROW ? "statement returned rows" : sqlite3_errmsg(db));
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "Database/DatabaseManager.h"
 #include "Utilities/Logger.h"
 
 namespace Kestovar
@@ -29,8 +30,9 @@ bool bindSQLParams(sqlite3_stmt* statement, const SQLParams& params)
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != static_cast<int>(params.size()))
     {
-        Logger::printf("Kestovar", Logger::Error, "Database error: statement has %d placeholders, %d values given\n",
-                       expected, static_cast<int>(params.size()));
+        Logger::printf(
+            "Kestovar", Logger::Error, "Database error in %s: statement has %d placeholders, %d values given\n",
+            DatabaseManager::fileOf(sqlite3_db_handle(statement)).c_str(), expected, static_cast<int>(params.size()));
         return false;
     }
     for (int i = 0; i < expected; ++i)
@@ -38,8 +40,8 @@ bool bindSQLParams(sqlite3_stmt* statement, const SQLParams& params)
         const int rc = params[i].bind(statement, i + 1);
         if (rc != SQLITE_OK)
         {
-            Logger::printf("Kestovar", Logger::Error, "Database error: binding value %d failed: %s\n", i + 1,
-                           sqlite3_errstr(rc));
+            Logger::printf("Kestovar", Logger::Error, "Database error in %s: binding value %d failed: %s\n",
+                           DatabaseManager::fileOf(sqlite3_db_handle(statement)).c_str(), i + 1, sqlite3_errstr(rc));
             return false;
         }
     }

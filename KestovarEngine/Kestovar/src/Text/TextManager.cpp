@@ -13,6 +13,8 @@ std::map<Language, std::map<std::string, std::string>> TextManager::mDictionary;
 std::map<Language, std::map<std::string, TextManager::SubtitleInfo>> TextManager::mSubtitles;
 Language TextManager::mCurrentLanguage = ENGLISH_NTSC;
 std::vector<Language> TextManager::mLanguagesToLoad;
+Language TextManager::mFallbackLanguage = UNKNOWN_LANGUAGE;
+std::set<Language> TextManager::mTableLanguages;
 
 namespace
 {
@@ -81,6 +83,7 @@ bool TextManager::parseScriptTable(const char* data, size_t length)
     for (size_t i = 1; i < header.fields.size(); ++i)
     {
         stringToLanguage(header.fields[i], columns[i]);
+        mTableLanguages.insert(columns[i]);
     }
     logColumns(columns);
 
@@ -172,23 +175,43 @@ bool TextManager::parseSubtitleTable(const char* data, size_t length)
     return true;
 }
 
+namespace
+{
+
+// The stored text, or null when the language has no text for the key.
+const std::string* storedText(const std::string& key, Language language)
+{
+    auto table = TextManager::mDictionary.find(language);
+    if (table == TextManager::mDictionary.end())
+    {
+        return nullptr;
+    }
+    auto entry = table->second.find(key);
+    return entry == table->second.end() ? nullptr : &entry->second;
+}
+
+} // namespace
+
 std::string TextManager::getString(std::string key, Language language)
 {
     if (key.empty())
     {
         return std::string();
     }
-    auto table = mDictionary.find(language);
-    if (table == mDictionary.end())
+    const std::string* text = storedText(key, language);
+    if ((text == nullptr || text->empty()) && mFallbackLanguage != UNKNOWN_LANGUAGE && mFallbackLanguage != language)
     {
-        return key + "*L*";
+        const std::string* fallback = storedText(key, mFallbackLanguage);
+        if (fallback != nullptr && !fallback->empty())
+        {
+            return *fallback;
+        }
     }
-    auto entry = table->second.find(key);
-    if (entry == table->second.end())
+    if (text != nullptr)
     {
-        return key + "*S*";
+        return *text;
     }
-    return entry->second;
+    return key + (mDictionary.count(language) ? "*S*" : "*L*");
 }
 
 std::string TextManager::getString(std::string key)

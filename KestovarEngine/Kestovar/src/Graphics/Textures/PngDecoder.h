@@ -1,6 +1,7 @@
 #pragma once
-// PNG files through libpng, for the valid files SOIL's older decoder refuses:
-// 16 bits per channel, palettes of 1, 2 or 4 bits, interlaced images.
+// PNG files through libpng: every valid layout (16 bits per channel, palettes
+// of 1, 2 or 4 bits, interlaced images), stopping cleanly at a damaged or
+// missing byte. Callers check the header first (Graphics/Textures/ImageFile.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,10 @@
 #include "TextureDecoding.h"
 
+#include "Graphics/Textures/ImageFile.h"
 #include "Graphics/Textures/PVRTCDecoder.h"
 #include "Graphics/Textures/TextureFormats.h"
 #include "Graphics/Textures/TexturePixels.h"
-#include "PngDecoder.h"
 #include "Utilities/StringHelper.h"
-
-#include <SOIL/SOIL.h>
-
-#include <climits>
 
 namespace Kestovar
 {
@@ -25,14 +21,6 @@ TextureFileKind textureFileKind(const std::string& path)
         return TextureFileKEST;
     }
     return TextureFileImage;
-}
-
-DecodedTexture::~DecodedTexture()
-{
-    if (soilImage)
-    {
-        SOIL_free_image_data(soilImage);
-    }
 }
 
 namespace
@@ -95,39 +83,14 @@ bool decodeKEST(const uint8_t* bytes, size_t length, DecodedTexture& out)
 
 bool decodeImage(const uint8_t* bytes, size_t length, const TextureSettings& settings, DecodedTexture& out)
 {
-    if (length == 0 || length > size_t(INT_MAX))
+    uint32_t width = 0, height = 0;
+    if (!decodeImageFile(bytes, length, kMaxTextureImageSide, out.decodedImage, width, height, out.error))
     {
-        out.error = length == 0 ? "empty file" : "file too large";
         return false;
     }
-    int width = 0, height = 0, channels = 0;
-    unsigned char* image = SOIL_load_image_from_memory(bytes, int(length), &width, &height, &channels, SOIL_LOAD_RGBA);
-    if (image == nullptr || width <= 0 || height <= 0)
-    {
-        if (image)
-        {
-            SOIL_free_image_data(image);
-            image = nullptr;
-        }
-        const char* reason = SOIL_last_result();
-        out.error = reason ? reason : "unknown";
-        // SOIL's decoder is older than some valid PNG layouts (16 bits per
-        // channel, 1-, 2- and 4-bit palettes, interlacing): libpng reads them all.
-        uint32_t pngWidth = 0, pngHeight = 0;
-        if (!isPNG(bytes, length) || !decodePNG(bytes, length, pngWidth, pngHeight, out.decodedPNG, out.error))
-        {
-            return false;
-        }
-        width = int(pngWidth);
-        height = int(pngHeight);
-        image = out.decodedPNG.data();
-    }
-    else
-    {
-        out.soilImage = image;
-    }
-    out.width = uint32_t(width);
-    out.height = uint32_t(height);
+    uint8_t* image = out.decodedImage.data();
+    out.width = width;
+    out.height = height;
     out.pw = nextPowerOfTwo(out.width);
     out.ph = nextPowerOfTwo(out.height);
     if (out.pw == 0 || out.ph == 0)

@@ -1,6 +1,6 @@
 #pragma once
 // Turns the bytes of a texture file into pixels ready for upload: decoding by
-// file kind, then (for images SOIL decodes) grey conversion, premultiplied
+// file kind, then (for PNG and JPEG images) grey conversion, premultiplied
 // alpha, padding to power-of-two size or packing into a 16-bit layout.
 
 #include "Graphics/Textures/TextureSettings.h"
@@ -17,7 +17,7 @@ namespace Kestovar
 
 enum TextureFileKind : int32_t
 {
-    TextureFileImage = 0, // any image SOIL (or, for PNG, libpng) decodes
+    TextureFileImage = 0, // a PNG or JPEG image
     TextureFilePVR = 1,
     TextureFileKEST = 2,
 };
@@ -30,7 +30,6 @@ class DecodedTexture
 {
 public:
     DecodedTexture() = default;
-    ~DecodedTexture();
     DecodedTexture(const DecodedTexture&) = delete;
     DecodedTexture& operator=(const DecodedTexture&) = delete;
 
@@ -53,9 +52,8 @@ public:
 
     std::vector<uint8_t> rgba;
     std::vector<uint16_t> packed;
-    unsigned char* soilImage = nullptr;
-    // An image libpng decoded where SOIL could not.
-    std::vector<uint8_t> decodedPNG;
+    // The pixels of a PNG or JPEG image, 8-bit RGBA.
+    std::vector<uint8_t> decodedImage;
 };
 
 // Decodes `bytes` of the given kind with the texture's settings. PVRTC data is

@@ -1,4 +1,4 @@
-#include "PngVariants.h"
+#include "support/host/PngVariants.h"
 
 #include <zlib.h>
 

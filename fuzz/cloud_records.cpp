@@ -1,0 +1,91 @@
+// Feeds arbitrary bytes to the cloud store's file reader and to the reader
+// and merge of the progress records kept in it. Besides finding crashes, it
+// checks that a merge of two texts is the same in either order and that
+// merging a text with itself changes nothing, so two devices always agree.
+//
+// The first byte picks the record kind; the rest, split at its first
+// newline, gives the two texts. All the bytes also serve as the store's
+// file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "CloudKeyValueStore.h"
+#include "HostLog.h"
+#include "PlayerDataSerializer.h"
+#include "Utilities/Logger.h"
+
+using Ondrel::PlayerDataSerializer;
+
+namespace
+{
+
+const char* const kKinds[] = {
+    PlayerDataSerializer::CLOUD_LEVEL_PACK_INFO,       PlayerDataSerializer::CLOUD_LEVEL_INFO,
+    PlayerDataSerializer::CLOUD_ACHIEVEMENT_INFO,      PlayerDataSerializer::CLOUD_COLLECTIBLE_INFO,
+    PlayerDataSerializer::CLOUD_VEXLEY_CHALLENGE_INFO, PlayerDataSerializer::CLOUD_VEXLEY_FOOD_INFO};
+
+const std::filesystem::path& storeFolder()
+{
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-cloud-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+        {
+            std::abort();
+        }
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+void expectSame(const std::string& a, const std::string& b, const char* what)
+{
+    if (a != b)
+    {
+        std::fprintf(stderr, "%s: '%s' differs from '%s'\n", what, a.c_str(), b.c_str());
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Fatal + 1;
+    Kestovar::Host::setLogSink([](Kestovar::Host::LogLevel, const std::string&) {});
+
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const char* kind = kKinds[size ? data[0] % 6 : 0];
+    const std::string rest = size ? bytes.substr(1) : std::string();
+    const size_t newline = rest.find('\n');
+    const std::string first = rest.substr(0, newline);
+    const std::string second = newline == std::string::npos ? std::string() : rest.substr(newline + 1);
+
+    const std::string merged = PlayerDataSerializer::mergeCloudTexts(kind, first, second);
+    expectSame(merged, PlayerDataSerializer::mergeCloudTexts(kind, second, first), "merge order");
+    expectSame(merged, PlayerDataSerializer::mergeCloudTexts(kind, merged, merged), "merge with itself");
+    expectSame(merged, PlayerDataSerializer::mergeCloudTexts(kind, merged, first), "merge with a part");
+
+    // The bytes as the store's file: read, every value merged.
+    const std::filesystem::path file = storeFolder() / Kestovar::Host::CloudKeyValueStore::FILE_NAME;
+    if (FILE* out = std::fopen(file.c_str(), "wb"))
+    {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+    Kestovar::Host::CloudKeyValueStore store(storeFolder());
+    for (const char* key : kKinds)
+    {
+        std::string value;
+        if (store.getString(key, value))
+        {
+            const std::string text = PlayerDataSerializer::mergeCloudTexts(key, value, std::string());
+            expectSame(text, PlayerDataSerializer::mergeCloudTexts(key, text, value), "stored value");
+        }
+    }
+    store.poll();
+    return 0;
+}

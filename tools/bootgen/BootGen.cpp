@@ -1,0 +1,493 @@
+// Makes the texture atlases the title screen loads while the game boots and
+// when it enters (its own, the two menu characters' props and the sibling
+// game's interface), and the achievement pictures. Every picture is drawn
+// here from plain shapes, so the same files come out on every run.
+//
+//   bootgen --content content
+//
+// Writes, below the content folder:
+//   Textures/<atlas>.{png,imagelist}          the boot list's and the title's atlases
+//   Zorrit/Textures/<atlas>.{png,imagelist}   the sibling game's interface atlases
+//   Textures/ach_<name>.png                   one picture per achievement
+// Images of an atlas are named "<prefix>/<picture>" in the game, where the
+// prefix is the atlas's name ("zorrit_" before it for the sibling's).
+
+#include "PngWriter.h"
+#include "ShapePaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace KestovarTools;
+using Layers = std::vector<Layer>;
+
+// The kinds of picture the atlases hold; each is drawn in a size x size box
+// in one main colour.
+enum class Kind
+{
+    Glow,     // a soft round light
+    Drop,     // a drop of fluid
+    Sparkle,  // a star with a bright middle
+    Puff,     // a soft cloud
+    Box,      // a crate with a lid band
+    Disc,     // a plain coin
+    Ring,     // a ring
+    Panel,    // a framed panel
+    Button,   // a round-cornered button with a shine
+    Bar,      // a horizontal bar with a rim
+    Question, // a question mark on a disc
+    Arrow,    // an arrow pointing right
+    Lock,     // a padlock
+    Wheel,    // a wheel with spokes
+    Duck,     // a bath toy: body, head and beak
+    Calendar, // a calendar page with rings
+    Gem,      // a cut stone
+    Toggle,   // a switch, on when the colour is green
+};
+
+struct Picture
+{
+    std::string name;
+    Kind kind;
+    int size;
+    Rgba colour;
+};
+
+struct Atlas
+{
+    std::string file;   // below the content folder, without extension
+    std::string prefix; // image name prefix in the game
+    std::string about;
+    std::vector<Picture> pictures;
+};
+
+Rgba shade(Rgba c, float f)
+{
+    return Rgba{std::min(1.0f, c.r * f), std::min(1.0f, c.g * f), std::min(1.0f, c.b * f), c.a};
+}
+
+Rgba withAlpha(Rgba c, float a)
+{
+    return Rgba{c.r, c.g, c.b, a};
+}
+
+Layers draw(Kind kind, int size, Rgba c)
+{
+    const float s = static_cast<float>(size);
+    const float h = s / 2.0f;
+    const Rgba dark = shade(c, 0.55f);
+    const Rgba light = shade(c, 1.4f);
+    const Rgba white = rgb(255, 255, 255);
+    switch (kind)
+    {
+        case Kind::Glow: return softGlow(h, h, h - 1.0f, c, 6);
+        case Kind::Drop:
+            return {{disc(h, s * 0.62f, s * 0.3f), c},
+                    {triangle(h, s * 0.06f, h - s * 0.28f, s * 0.55f, h + s * 0.28f, s * 0.55f), c},
+                    {disc(h - s * 0.1f, s * 0.6f, s * 0.08f), withAlpha(white, 0.7f)}};
+        case Kind::Sparkle: return {{star(h, h + s * 0.03f, h - 1.0f, s * 0.2f), c}, {disc(h, h, s * 0.12f), light}};
+        case Kind::Puff: return puff(size, c, size % 3);
+        case Kind::Box:
+            return {{roundedBox(s * 0.06f, s * 0.06f, s * 0.94f, s * 0.94f, s * 0.06f), dark},
+                    {roundedBox(s * 0.14f, s * 0.14f, s * 0.86f, s * 0.86f, s * 0.04f), c},
+                    {roundedBox(s * 0.06f, s * 0.42f, s * 0.94f, s * 0.58f, 0.0f), dark}};
+        case Kind::Disc:
+            return {
+                {disc(h, h, h - 1.0f), dark}, {disc(h, h, h * 0.8f), c}, {disc(h * 0.75f, h * 0.75f, h * 0.2f), light}};
+        case Kind::Ring:
+            return {{arc(h, h, h * 0.6f, h - 1.0f, 0.0f, 2.0f * PI), c},
+                    {arc(h, h, h * 0.6f, h * 0.7f, 0.0f, PI), light}};
+        case Kind::Panel: return panel(size, size, s * 0.12f, s * 0.05f, dark, c);
+        case Kind::Button: {
+            Layers l = panel(size, size, s * 0.25f, s * 0.06f, dark, c);
+            l.push_back({roundedBox(s * 0.16f, s * 0.12f, s * 0.84f, s * 0.36f, s * 0.1f), withAlpha(white, 0.35f)});
+            return l;
+        }
+        case Kind::Bar:
+            return {{roundedBox(0.0f, s * 0.3f, s, s * 0.7f, s * 0.2f), dark},
+                    {roundedBox(s * 0.04f, s * 0.36f, s * 0.96f, s * 0.64f, s * 0.14f), c}};
+        case Kind::Question:
+            return {{disc(h, h, h - 1.0f), c},
+                    {arc(h, s * 0.38f, s * 0.1f, s * 0.2f, 4.7f, 2.0f * PI), white},
+                    {arc(h, s * 0.38f, s * 0.1f, s * 0.2f, 0.0f, 2.6f), white},
+                    {bar(h, s * 0.52f, h, s * 0.64f, s * 0.1f), white},
+                    {disc(h, s * 0.77f, s * 0.06f), white}};
+        case Kind::Arrow:
+            return {{bar(s * 0.12f, h, s * 0.6f, h, s * 0.24f), c},
+                    {triangle(s * 0.5f, s * 0.15f, s * 0.92f, h, s * 0.5f, s * 0.85f), c}};
+        case Kind::Lock:
+            return {{arc(h, s * 0.42f, s * 0.16f, s * 0.26f, 4.71f, 2.0f * PI), shade(c, 0.8f)},
+                    {arc(h, s * 0.42f, s * 0.16f, s * 0.26f, 0.0f, 1.58f), shade(c, 0.8f)},
+                    {roundedBox(s * 0.18f, s * 0.42f, s * 0.82f, s * 0.92f, s * 0.08f), c},
+                    {disc(h, s * 0.62f, s * 0.07f), dark},
+                    {bar(h, s * 0.62f, h, s * 0.78f, s * 0.06f), dark}};
+        case Kind::Wheel: {
+            Layers l{{disc(h, h, h - 1.0f), rgb(40, 40, 45)}, {disc(h, h, h * 0.6f), c}};
+            for (int i = 0; i < 5; ++i)
+            {
+                const float a = static_cast<float>(i) * 2.0f * PI / 5.0f;
+                l.push_back({bar(h, h, h + h * 0.55f * std::sin(a), h - h * 0.55f * std::cos(a), s * 0.06f), dark});
+            }
+            l.push_back({disc(h, h, h * 0.15f), light});
+            return l;
+        }
+        case Kind::Duck:
+            return {{ellipse(s * 0.46f, s * 0.66f, s * 0.38f, s * 0.24f), c},
+                    {disc(s * 0.64f, s * 0.36f, s * 0.2f), c},
+                    {triangle(s * 0.8f, s * 0.34f, s * 0.98f, s * 0.4f, s * 0.8f, s * 0.46f), rgb(240, 120, 30)},
+                    {disc(s * 0.68f, s * 0.32f, s * 0.04f), rgb(30, 30, 30)},
+                    {ellipse(s * 0.4f, s * 0.62f, s * 0.16f, s * 0.08f), shade(c, 0.85f)}};
+        case Kind::Calendar:
+            return {{roundedBox(s * 0.08f, s * 0.14f, s * 0.92f, s * 0.94f, s * 0.08f), rgb(250, 250, 245)},
+                    {roundedBox(s * 0.08f, s * 0.14f, s * 0.92f, s * 0.36f, s * 0.08f), c},
+                    {disc(s * 0.3f, s * 0.14f, s * 0.06f), dark},
+                    {disc(s * 0.7f, s * 0.14f, s * 0.06f), dark},
+                    {roundedBox(s * 0.3f, s * 0.5f, s * 0.7f, s * 0.8f, s * 0.04f), withAlpha(c, 0.5f)}};
+        case Kind::Gem:
+            return {{triangle(s * 0.1f, s * 0.38f, s * 0.9f, s * 0.38f, h, s * 0.94f), c},
+                    {roundedBox(s * 0.24f, s * 0.12f, s * 0.76f, s * 0.38f, 0.0f), light},
+                    {triangle(s * 0.1f, s * 0.38f, s * 0.24f, s * 0.12f, s * 0.24f, s * 0.38f), light},
+                    {triangle(s * 0.9f, s * 0.38f, s * 0.76f, s * 0.12f, s * 0.76f, s * 0.38f), light}};
+        case Kind::Toggle: {
+            const bool on = c.g > c.r;
+            return {{roundedBox(s * 0.04f, s * 0.28f, s * 0.96f, s * 0.72f, s * 0.22f), c},
+                    {disc(on ? s * 0.72f : s * 0.28f, h, s * 0.19f), white}};
+        }
+    }
+    return {};
+}
+
+// The atlases, in the order of the boot list, then the play screen's and a
+// promotion's, then the title's own.
+std::vector<Atlas> atlases()
+{
+    const Rgba blue = rgb(70, 150, 230);
+    const Rgba water = rgb(60, 140, 240, 230);
+    const Rgba gold = rgb(250, 205, 60);
+    const Rgba green = rgb(90, 190, 90);
+    const Rgba red = rgb(220, 70, 60);
+    const Rgba purple = rgb(140, 100, 210);
+    const Rgba brown = rgb(150, 100, 60);
+    const Rgba grey = rgb(160, 160, 170);
+    const Rgba cream = rgb(245, 230, 200);
+    const Rgba orange = rgb(240, 140, 40);
+    const Rgba yellow = rgb(250, 220, 40);
+    auto atlas = [](std::string file, std::string about, std::vector<Picture> pictures) {
+        const std::string name = std::filesystem::path(file).filename().string();
+        const std::string prefix = (file.rfind("Zorrit/", 0) == 0 ? "zorrit_" : "") + name;
+        return Atlas{std::move(file), prefix, std::move(about), std::move(pictures)};
+    };
+    return {
+        atlas("Textures/new_particle_atlas", "Particles of the levels and menus.",
+              {{"glow.png", Kind::Glow, 64, rgb(255, 255, 230)},
+               {"drop.png", Kind::Drop, 32, water},
+               {"sparkle.png", Kind::Sparkle, 32, gold},
+               {"smoke.png", Kind::Puff, 64, rgb(230, 230, 235, 200)},
+               {"bubble.png", Kind::Ring, 32, rgb(200, 230, 255, 220)}}),
+        atlas("Textures/objects", "Parts of the level objects.",
+              {{"crate.png", Kind::Box, 64, brown},
+               {"pipe.png", Kind::Bar, 64, grey},
+               {"bolt.png", Kind::Disc, 32, grey},
+               {"valve.png", Kind::Wheel, 64, red}}),
+        atlas("Textures/collectibles", "The buried treasures, as the levels show them.",
+              {{"shell.png", Kind::Sparkle, 64, rgb(240, 150, 170)},
+               {"gem.png", Kind::Gem, 64, rgb(90, 200, 230)},
+               {"coin.png", Kind::Disc, 64, gold}}),
+        atlas("Textures/collectible_screen", "The treasure gallery's frames.",
+              {{"frame.png", Kind::Panel, 128, cream},
+               {"locked.png", Kind::Lock, 64, grey},
+               {"arrow.png", Kind::Arrow, 64, gold}}),
+        atlas("Textures/collectible_wall", "The treasure gallery's wall.",
+              {{"wall_tile.png", Kind::Panel, 128, rgb(200, 170, 130)}, {"hook.png", Kind::Ring, 32, grey}}),
+        atlas("Textures/tobbel", "The lead character's props in the levels.",
+              {{"towel.png", Kind::Panel, 64, rgb(120, 200, 220)},
+               {"soap.png", Kind::Box, 32, rgb(250, 180, 210)},
+               {"bubble.png", Kind::Ring, 32, rgb(210, 235, 255, 220)}}),
+        atlas("Textures/tobbel_level", "The lead character's bath in the levels.",
+              {{"tub.png", Kind::Bar, 128, rgb(240, 240, 245)},
+               {"drop.png", Kind::Drop, 32, water},
+               {"duck.png", Kind::Duck, 64, yellow}}),
+        atlas("Textures/achievements_atlas", "The achievements list's frames.",
+              {{"frame.png", Kind::Panel, 128, cream},
+               {"locked.png", Kind::Lock, 64, grey},
+               {"earned.png", Kind::Sparkle, 64, gold}}),
+        atlas("Textures/plunkrig", "The car of the credits' promotion.",
+              {{"body.png", Kind::Box, 128, red}, {"wheel.png", Kind::Wheel, 64, grey}}),
+        atlas("Textures/duckies", "The goal items' faces.",
+              {{"duck.png", Kind::Duck, 64, yellow},
+               {"duck_poison.png", Kind::Duck, 64, rgb(120, 200, 60)},
+               {"duck_halloween.png", Kind::Duck, 64, orange},
+               {"ring.png", Kind::Ring, 64, orange}}),
+        atlas("Textures/mystery_atlas", "The mystery storyline's level pieces.",
+              {{"question.png", Kind::Question, 64, purple},
+               {"gem.png", Kind::Gem, 64, rgb(190, 140, 255)},
+               {"glow.png", Kind::Glow, 64, rgb(200, 170, 255)}}),
+        atlas("Textures/ui_mystery_atlas", "The mystery storyline's buttons and panels.",
+              {{"button.png", Kind::Button, 128, purple},
+               {"panel.png", Kind::Panel, 128, rgb(60, 40, 90)},
+               {"question.png", Kind::Question, 64, purple}}),
+        atlas("Textures/pause_atlas", "The pause overlay's buttons.",
+              {{"button.png", Kind::Button, 128, blue},
+               {"panel.png", Kind::Panel, 128, rgb(40, 70, 110)},
+               {"play.png", Kind::Arrow, 64, green}}),
+        atlas("Textures/world_select_atlas_lite", "The pack select's tile parts.",
+              {{"tile_frame.png", Kind::Panel, 128, rgb(240, 220, 160)},
+               {"lock.png", Kind::Lock, 64, gold},
+               {"arrow.png", Kind::Arrow, 64, rgb(255, 255, 255)}}),
+        atlas("Textures/calendar_level_icons", "The dated levels' calendar icons.",
+              {{"page_red.png", Kind::Calendar, 64, red},
+               {"page_green.png", Kind::Calendar, 64, green},
+               {"page_blue.png", Kind::Calendar, 64, blue}}),
+        atlas("Textures/boltwick_collectables_atlas", "The second character's food, as the levels show it.",
+              {{"plate.png", Kind::Disc, 64, cream},
+               {"apple.png", Kind::Disc, 64, red},
+               {"cheese.png", Kind::Gem, 64, yellow}}),
+        atlas("Textures/boltwick_in_game_atlas", "The second character's level HUD.",
+              {{"hud_bar.png", Kind::Bar, 128, rgb(220, 150, 60)}, {"badge.png", Kind::Sparkle, 64, orange}}),
+        atlas(
+            "Textures/boltwick_out_of_game_atlas", "The second character's menus.",
+            {{"button.png", Kind::Button, 128, rgb(220, 150, 60)}, {"panel.png", Kind::Panel, 128, rgb(110, 60, 20)}}),
+        atlas("Textures/particles", "The play screen's particles, loaded with the level.",
+              {{"glow.png", Kind::Glow, 64, rgb(255, 250, 220)},
+               {"drop.png", Kind::Drop, 32, water},
+               {"smoke.png", Kind::Puff, 64, rgb(235, 235, 240, 200)}}),
+        atlas("Textures/collectibles_promo", "The treasures of a promotion, loaded at boot while one runs.",
+              {{"shell.png", Kind::Sparkle, 64, rgb(250, 170, 90)}, {"gem.png", Kind::Gem, 64, rgb(250, 120, 160)}}),
+        atlas("Textures/ui_atlas", "The title menu's buttons and badges.",
+              {{"button.png", Kind::Button, 128, blue},
+               {"button_down.png", Kind::Button, 128, shade(blue, 0.8f)},
+               {"badge.png", Kind::Sparkle, 64, gold},
+               {"panel.png", Kind::Panel, 128, cream}}),
+        atlas("Textures/splash_screen", "The loading screen's progress parts.",
+              {{"progress_back.png", Kind::Bar, 128, rgb(40, 60, 90)},
+               {"progress_fill.png", Kind::Bar, 128, rgb(120, 210, 255)},
+               {"drop.png", Kind::Drop, 64, water}}),
+        atlas("Textures/settings", "The settings pages' switches.",
+              {{"toggle_on.png", Kind::Toggle, 64, green},
+               {"toggle_off.png", Kind::Toggle, 64, rgb(170, 90, 90)},
+               {"panel.png", Kind::Panel, 128, cream}}),
+        atlas("Textures/zorrit_MM_props", "The props of Zorrit on the title menu.",
+              {{"plate.png", Kind::Disc, 64, cream}, {"apple.png", Kind::Disc, 32, red}}),
+        atlas("Textures/tobbel_MM_props", "The props of Tobbel on the title menu.",
+              {{"duck.png", Kind::Duck, 64, yellow}, {"bubble.png", Kind::Ring, 32, rgb(210, 235, 255, 220)}}),
+        atlas("Zorrit/Textures/ui_atlas", "The sibling game's buttons and panels.",
+              {{"button.png", Kind::Button, 128, rgb(220, 150, 60)},
+               {"panel.png", Kind::Panel, 128, rgb(110, 60, 20)},
+               {"arrow.png", Kind::Arrow, 64, rgb(255, 240, 200)}}),
+        atlas("Zorrit/Textures/ui_atlas_ingame", "The sibling game's level HUD.",
+              {{"hud_bar.png", Kind::Bar, 128, rgb(220, 150, 60)},
+               {"pause.png", Kind::Button, 64, rgb(220, 150, 60)},
+               {"plate.png", Kind::Disc, 64, cream}}),
+    };
+}
+
+// The achievement pictures: a medal in each achievement's colour with its
+// sign in the middle.
+struct Medal
+{
+    const char* name;
+    Rgba colour;
+    Kind sign;
+};
+
+std::vector<Medal> medals()
+{
+    const Rgba gold = rgb(250, 205, 60);
+    const Rgba blue = rgb(70, 150, 230);
+    const Rgba green = rgb(90, 190, 90);
+    const Rgba red = rgb(220, 70, 60);
+    const Rgba purple = rgb(140, 100, 210);
+    const Rgba pink = rgb(240, 130, 180);
+    return {
+        {"ach_amo_one", pink, Kind::Sparkle},
+        {"ach_amo_two", pink, Kind::Sparkle},
+        {"ach_amo_four", pink, Kind::Gem},
+        {"ach_amo_five", pink, Kind::Gem},
+        {"ach_collectible_1", gold, Kind::Gem},
+        {"ach_collectibles_10", gold, Kind::Box},
+        {"ach_collectibles_all", gold, Kind::Sparkle},
+        {"ach_confidence", blue, Kind::Arrow},
+        {"ach_days_10", green, Kind::Calendar},
+        {"ach_efficient_cut", blue, Kind::Bar},
+        {"ach_embarrass", red, Kind::Question},
+        {"ach_lastdrop", blue, Kind::Drop},
+        {"ach_lite_all_ducks", gold, Kind::Duck},
+        {"ach_mining_laser", red, Kind::Glow},
+        {"ach_no_converter", purple, Kind::Wheel},
+        {"ach_ocd", green, Kind::Ring},
+        {"ach_poisonwater", green, Kind::Drop},
+        {"ach_quickfinish", blue, Kind::Arrow},
+        {"ach_quickfinish_2", purple, Kind::Arrow},
+        {"ach_razaruz_dash", red, Kind::Arrow},
+        {"ach_shallowbath", blue, Kind::Bar},
+        {"ach_uglyduckling", rgb(160, 160, 170), Kind::Duck},
+        {"ach_unlock_bonus", gold, Kind::Lock},
+        {"ach_who", purple, Kind::Question},
+    };
+}
+
+struct Placed
+{
+    const Picture* picture;
+    int x;
+    int y;
+};
+
+// Shelf packing, tallest first, 2 pixels apart, into the narrowest page of a
+// power of two that holds everything no taller than it is wide; the page's
+// height is then cut to the power of two that the shelves need.
+std::vector<Placed> pack(const std::vector<Picture>& pictures, int& width, int& height)
+{
+    std::vector<const Picture*> order;
+    for (const Picture& picture : pictures)
+    {
+        order.push_back(&picture);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Picture* a, const Picture* b) { return a->size > b->size; });
+    constexpr int gap = 2;
+    for (width = 64;; width *= 2)
+    {
+        std::vector<Placed> placed;
+        int x = 0;
+        int y = 0;
+        int shelf = 0;
+        bool fits = true;
+        for (const Picture* picture : order)
+        {
+            if (x + picture->size > width)
+            {
+                x = 0;
+                y += shelf + gap;
+                shelf = 0;
+            }
+            if (picture->size > width || y + picture->size > width)
+            {
+                fits = false;
+                break;
+            }
+            placed.push_back({picture, x, y});
+            x += picture->size + gap;
+            shelf = std::max(shelf, picture->size);
+        }
+        if (fits)
+        {
+            for (height = 16; height < y + shelf; height *= 2)
+            {
+            }
+            return placed;
+        }
+    }
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out)
+    {
+        std::fprintf(stderr, "bootgen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+bool writeAtlas(const std::string& content, const Atlas& atlas)
+{
+    int width = 0;
+    int height = 0;
+    const std::vector<Placed> placed = pack(atlas.pictures, width, height);
+    std::vector<uint8_t> page(static_cast<size_t>(width) * height * 4, 0);
+    std::string list = "<?xml version=\"1.0\"?>\n<!-- " + atlas.about + " Made by tools/bootgen. -->\n";
+    list += "<ImageList imgSize=\"" + std::to_string(width) + " " + std::to_string(height) + "\" file=\"/" +
+            atlas.file + ".png\" textureBasePath=\"" + atlas.prefix + "/\" drawScale=\"1\">\n";
+    for (const Placed& p : placed)
+    {
+        const int size = p.picture->size;
+        const std::vector<uint8_t> pixels = paintPixels(size, size, draw(p.picture->kind, size, p.picture->colour));
+        for (int row = 0; row < size; ++row)
+        {
+            std::copy_n(pixels.begin() + static_cast<long>(row) * size * 4, size * 4,
+                        page.begin() + (static_cast<long>(p.y + row) * width + p.x) * 4);
+        }
+    }
+    for (const Picture& picture : atlas.pictures)
+    {
+        for (const Placed& p : placed)
+        {
+            if (p.picture == &picture)
+            {
+                list += "  <Image name=\"" + picture.name + "\" rect=\"" + std::to_string(p.x) + " " +
+                        std::to_string(p.y) + " " + std::to_string(picture.size) + " " + std::to_string(picture.size) +
+                        "\" offset=\"0 0\"/>\n";
+            }
+        }
+    }
+    list += "</ImageList>\n";
+    const std::string base = content + "/" + atlas.file;
+    std::filesystem::create_directories(std::filesystem::path(base).parent_path());
+    if (!writePngRgba(base + ".png", width, height, page))
+    {
+        return false;
+    }
+    std::printf("%s.png\n", base.c_str());
+    return writeText(base + ".imagelist", list);
+}
+
+bool writeMedal(const std::string& content, const Medal& medal)
+{
+    constexpr int size = 128;
+    Layers layers = panel(size, size, 64.0f, 8.0f, shade(medal.colour, 0.55f), medal.colour);
+    // White signs, but the question mark is white on a disc of the sign's colour.
+    const Rgba sign = medal.sign == Kind::Question ? shade(medal.colour, 0.6f) : rgb(255, 255, 255);
+    for (Layer& layer : draw(medal.sign, 80, sign))
+    {
+        layers.push_back({moved(layer.shape, 24.0f, 24.0f), layer.colour});
+    }
+    const std::string path = content + "/Textures/" + medal.name + ".png";
+    if (!paint(path, size, size, layers))
+    {
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string content;
+    if (argc == 3 && std::string(argv[1]) == "--content")
+    {
+        content = argv[2];
+    }
+    else
+    {
+        std::fprintf(stderr, "usage: bootgen --content <folder>\n");
+        return 2;
+    }
+    for (const Atlas& atlas : atlases())
+    {
+        if (!writeAtlas(content, atlas))
+        {
+            return 1;
+        }
+    }
+    for (const Medal& medal : medals())
+    {
+        if (!writeMedal(content, medal))
+        {
+            return 1;
+        }
+    }
+    return 0;
+}
