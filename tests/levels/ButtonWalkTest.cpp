@@ -294,8 +294,10 @@ public:
         wait("screen " + std::to_string(station.screen));
         line(30, "down 1 " + std::to_string(button.x) + " " + std::to_string(button.y));
         line(2, "up 1 " + std::to_string(button.x) + " " + std::to_string(button.y));
-        const fs::path shot = mFolder / ("shot" + std::to_string(mShots.size()) + ".png");
-        line(30, "screenshot " + shot.string());
+        // The script lives in the same folder: its screenshots are named from there.
+        const std::string name = "shot" + std::to_string(mShots.size()) + ".png";
+        const fs::path shot = mFolder / name;
+        line(30, "screenshot " + name);
         mShots.push_back({std::string(station.name) + ": " + button.name, shot});
     }
 
