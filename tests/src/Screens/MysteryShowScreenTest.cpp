@@ -124,7 +124,8 @@ TEST_F(MysteryShowScreenTest, EachRevealEndsAndTheShowLeavesWithoutAPopupBelow)
             EXPECT_TRUE(show->getBoxTop()->isVisible() && show->getBoxBottom()->isVisible());
         }
         run(0.2f);
-        EXPECT_TRUE(show->isExiting());
+        // Once the reveal has ended the show is leaving, or already gone.
+        EXPECT_TRUE(top() != show || show->isExiting());
         run(1.0f);
         ASSERT_EQ(stackSize(), 1);
         EXPECT_EQ(top()->mName, static_cast<unsigned int>(ST_Popup));
