@@ -24,6 +24,8 @@ kestovar_pkg(freetype freetype2)
 
 # PNG layouts SOIL's older decoder refuses are read through libpng.
 kestovar_pkg(png libpng)
+# JPEG files are read through libjpeg, which stops cleanly at damaged data.
+kestovar_pkg(jpeg libjpeg)
 
 # SOIL ships no pkg-config file.
 find_library(SOIL_LIBRARY NAMES SOIL soil REQUIRED)

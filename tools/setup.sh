@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev
-  libsoil-dev libpng-dev
+  libsoil-dev libpng-dev libjpeg-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgles1
   libsdl2-dev
   libvorbis-dev

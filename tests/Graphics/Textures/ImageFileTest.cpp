@@ -158,4 +158,30 @@ TEST(ImageFile, JPEGsAreSizedFromTheirFrameHeader)
     EXPECT_FALSE(readImageHeader(bytesOf(jpeg), frame + 5, 256, header, error));
 }
 
+// A JPEG whose Huffman tables and scan the fuzzer scrambled: SOIL's decoder
+// read far past its tables and crashed on it; a damaged JPEG is refused or
+// decoded to the size its header states, never read past.
+TEST(ImageFile, DamagedJPEGDataStopsTheDecoderCleanly)
+{
+    std::ifstream in(std::string(KESTOVAR_FIXTURES_DIR) + "/Textures/damaged_huffman.jpg", std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(jpeg.empty());
+    ImageHeader header;
+    std::string error;
+    ASSERT_TRUE(readImageHeader(bytesOf(jpeg), jpeg.size(), 4096, header, error)) << error;
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    if (decodeImageFile(bytesOf(jpeg), jpeg.size(), 4096, rgba, width, height, error))
+    {
+        EXPECT_EQ(width, header.width);
+        EXPECT_EQ(height, header.height);
+        EXPECT_EQ(rgba.size(), size_t(width) * size_t(height) * 4);
+    }
+    else
+    {
+        EXPECT_NE(error.find("JPEG"), std::string::npos) << error;
+        EXPECT_TRUE(rgba.empty());
+    }
+}
+
 } // namespace

@@ -8,7 +8,7 @@ namespace Kestovar
 class DecodedTexture;
 
 // A texture loaded from an image file through the file manager: PNG or JPEG
-// (SOIL), a PVR version 2 container or a raw ".kestex" file.
+// (libpng, libjpeg), a PVR version 2 container or a raw ".kestex" file.
 class Texture2D : public Texture
 {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // Readers for the two binary texture containers the engine knows besides the
-// image formats SOIL decodes: the legacy PVR version 2 container (PVRTC data)
+// PNG and JPEG image files: the legacy PVR version 2 container (PVRTC data)
 // and the engine's own raw ".kestex" file with the "KEST" header.
 //
 // Both readers work on the bytes at hand: every size and offset in a header is

@@ -1,11 +1,9 @@
 #include "Graphics/Textures/ImageFile.h"
 
+#include "JpegDecoder.h"
 #include "PngDecoder.h"
 
-#include <SOIL/SOIL.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <initializer_list>
 
@@ -245,29 +243,17 @@ bool decodeImageFile(const uint8_t* bytes, size_t length, uint32_t maxSide, std:
     {
         return decodePNG(bytes, length, width, height, rgba, error);
     }
-    if (length > size_t(INT_MAX))
+    if (!decodeJPEG(bytes, length, width, height, rgba, error))
     {
-        error = "the file is too large";
+        error = "the JPEG file cannot be decoded: " + error;
         return false;
     }
-    int w = 0, h = 0, channels = 0;
-    unsigned char* image = SOIL_load_image_from_memory(bytes, int(length), &w, &h, &channels, SOIL_LOAD_RGBA);
-    if (image == nullptr)
+    if (width != header.width || height != header.height)
     {
-        const char* reason = SOIL_last_result();
-        error = std::string("the JPEG file cannot be decoded: ") + (reason ? reason : "unknown reason");
-        return false;
-    }
-    if (uint32_t(w) != header.width || uint32_t(h) != header.height)
-    {
-        SOIL_free_image_data(image);
+        rgba.clear();
         error = "the JPEG file decodes to another size than its frame header says";
         return false;
     }
-    rgba.assign(image, image + size_t(w) * size_t(h) * 4);
-    SOIL_free_image_data(image);
-    width = header.width;
-    height = header.height;
     return true;
 }
 
