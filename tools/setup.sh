@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev
   libsoil-dev libpng-dev libjpeg-dev
