@@ -55,7 +55,12 @@ CloudProgressSync::CloudProgressSync(Kestovar::Host::CloudKeyValueStore* store) 
 {
     if (mStore)
     {
-        mStore->mChangeCallback = [this](const std::vector<std::string>&) { remotePlayerDataChanged(); };
+        mStore->mChangeCallback = [this](const std::vector<std::string>&) {
+            if (mObservingChanges)
+            {
+                remotePlayerDataChanged();
+            }
+        };
         // Another device may have written between our merge and the write:
         // the store merges once more with what the file holds, under its lock.
         mStore->mMergeFunction = S::mergeCloudTexts;

@@ -57,6 +57,10 @@ public:
 
     // Notifications are ignored until the game has loaded.
     bool mGameHasLoaded = false;
+    // Whether the store's change notifications are listened to (the shell
+    // listens only while the application is active); poll still takes the
+    // store's values while they are not.
+    bool mObservingChanges = true;
     // Nothing is read or written while the sibling game runs.
     bool mSiblingGameActive = false;
 

@@ -26,6 +26,7 @@ constexpr OptionSpec kOptions[] = {
     {"--headless", nullptr, "draw off-screen, without a window"},
     {"--content", "DIR", "read the game's content from DIR (also KESTOVAR_CONTENT_DIR)"},
     {"--data-dir", "DIR", "keep saves and downloads in DIR (also KESTOVAR_DATA_DIR)"},
+    {"--cloud-dir", "DIR", "keep the cloud progress store in DIR, shared by runs standing for other devices"},
     {"--frames", "N", "stop after N frames"},
     {"--fixed-step", nullptr, "advance every frame by one fixed step (reproducible runs)"},
     {"--fill-every", "N", "fill the pixels of one frame in N only, the rest runs as ever (quick replays)"},
@@ -221,6 +222,10 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
         else if (name == "--data-dir")
         {
             options.dataDir = std::string(value);
+        }
+        else if (name == "--cloud-dir")
+        {
+            options.cloudDir = std::string(value);
         }
         else if (name == "--frames")
         {

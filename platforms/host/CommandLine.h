@@ -9,6 +9,10 @@
 //   --headless          draw into an off-screen surface, no window
 //   --content DIR       content folder (or KESTOVAR_CONTENT_DIR)
 //   --data-dir DIR      data folder (or KESTOVAR_DATA_DIR)
+//   --cloud-dir DIR     the cloud key-value store's folder; runs that share
+//                       it stand for the same player's devices (without it,
+//                       and without "cloud_dir" in the services' settings,
+//                       there is no cloud store)
 //   --frames N          stop after N frames
 //   --fixed-step        every frame advances the game by one refresh (1/60 s)
 //                       times the frame interval, whatever the clock says
@@ -57,6 +61,7 @@ struct HostOptions
     const DeviceProfile* device = nullptr; // never null after a successful parse
     std::filesystem::path contentDir;      // empty: the default
     std::filesystem::path dataDir;         // empty: the default
+    std::filesystem::path cloudDir;        // empty: the services' setting, else none
     int frames = 0;                        // 0: run until the window closes
     bool fixedStep = false;
     int fillEvery = 1;                // fill the pixels of frames 0, N, 2N, ... only

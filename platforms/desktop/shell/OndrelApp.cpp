@@ -357,6 +357,8 @@ int OndrelApp::run()
     context.levelFile = mOptions.level.string();
     context.startScreen = static_cast<unsigned int>(mOptions.screen);
     context.startScreenProperties = mOptions.screenProps;
+    // Runs that share a cloud folder stand for the same player's devices.
+    context.cloudFolder = !mOptions.cloudDir.empty() ? mOptions.cloudDir.string() : services.settings.text("cloud_dir");
 
     EAGLView view(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight), device.screenScale);
     view.setContext(graphics.get());

@@ -60,6 +60,7 @@ void OndrelAppDelegate::applicationDidBecomeActive()
     mViewController->regainedForeground();
     mViewController->setHeadingToBG(false);
     initComscore();
+    mViewController->registeriCloudNotifications();
 }
 
 void OndrelAppDelegate::initComscore()
@@ -74,15 +75,18 @@ void OndrelAppDelegate::initComscore()
 
 void OndrelAppDelegate::applicationDidEnterBackground()
 {
-    // Downloads and cloud progress belong to services that are not part of
-    // this build; their steps here have nothing to act on.
+    // The download services are not part of this build; cloud progress is
+    // pushed before its notifications stop.
     Logger::printf(kChannel, Logger::Debug, "entering the background\n");
+    mViewController->updateLocalPlayerDataAndSendToCloud();
+    mViewController->unregisteriCloudNotifications();
 }
 
 void OndrelAppDelegate::applicationWillEnterForeground()
 {
     mViewController->backFromSuspension();
     initAnalyticsLoggingLevel();
+    mViewController->getRemotePlayerData();
 }
 
 void OndrelAppDelegate::applicationWillTerminate()

@@ -1,5 +1,6 @@
 #include "OndrelViewController.h"
 
+#include "CloudProgressSync.h"
 #include "EAGLView.h"
 #include "GLContext.h"
 #include "GameCenterManager.h"
@@ -21,6 +22,8 @@
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 #include "Utilities/ValueTweaker.h"
+
+#include "CloudKeyValueStore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +66,10 @@ OndrelViewController::~OndrelViewController()
     if (mScreenLoaderCallback)
         ScreenManager::removeScreenLoader(mScreenLoaderCallback);
     mMessageForwarder.reset();
+    mZorritGameManager.reset();
+    mStoppedLauncher.reset();
+    mCloudSync.reset();
+    mCloudStore.reset();
     mGameCenterManager.reset();
     mScreenShot.reset();
 }
@@ -156,6 +163,7 @@ void OndrelViewController::initializeGame()
     mMessageForwarder = std::make_unique<OndrelMessageForwarder>(this);
 
     openUserDatabases();
+    initiCloudAvailability();
     TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
     CustomTransitionLoader::init();
     if (!mContentBasePath.empty())

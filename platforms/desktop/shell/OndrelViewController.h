@@ -10,11 +10,14 @@
 //   OndrelViewControllerFrame.cpp     frame loop, tilt, suspend and resume, links in, capture
 //   OndrelViewControllerMessages.cpp  the platform message dispatcher
 //   OndrelViewControllerServices.cpp  the ids served by the online services
+//   OndrelViewControllerCloud.cpp     cloud progress sync
+//   OndrelViewControllerHandOver.cpp  the hand-over to the sibling game and back
 
 #include "AppInfo.h"
 #include "DeviceHelpers.h"
 #include "OnlineClients.h"
 #include "PlayerDatabases.h"
+#include "ZorritLauncher.h"
 
 #include "DeviceTable.h"
 #include "DisplayLink.h"
@@ -33,11 +36,16 @@
 namespace Kestovar
 {
 class Message;
+namespace Host
+{
+class CloudKeyValueStore;
 }
+} // namespace Kestovar
 
 namespace Ondrel
 {
 
+class CloudProgressSync;
 class EAGLView;
 class GameCenterManager;
 class ScreenLoader;
@@ -87,9 +95,15 @@ struct ShellContext
     // the property list it is pushed with (--screen-prop), as text values.
     unsigned int startScreen = 0;
     std::vector<std::pair<std::string, std::string>> startScreenProperties;
+    // The cloud key-value store's folder (--cloud-dir, or the services'
+    // setting "cloud_dir"); empty: this device has no cloud store.
+    std::string cloudFolder;
+    // Makes the sibling game's launcher; unset in a build without the
+    // sibling game, where every hand-over comes straight back.
+    ZorritLauncherFactory launcherFactory;
 };
 
-class OndrelViewController
+class OndrelViewController : public ZorritDemoAppDelegate
 {
 public:
     static constexpr float kMaxFrameSeconds = 0.06666667f; // 1/15 s
@@ -97,7 +111,7 @@ public:
     // Construction: the state a freshly loaded controller has, with the view
     // (not owned) already bound to its GL context.
     OndrelViewController(ShellContext context, EAGLView* view);
-    ~OndrelViewController();
+    ~OndrelViewController() override;
 
     OndrelViewController(const OndrelViewController&) = delete;
     OndrelViewController& operator=(const OndrelViewController&) = delete;
@@ -172,6 +186,25 @@ public:
     // The platform message dispatcher: true when the message was handled.
     bool messageRx(const Kestovar::Message& message);
 
+    // Cloud progress sync: the store is used only when it is available.
+    void registeriCloudNotifications();
+    void unregisteriCloudNotifications();
+    void initLocalPlayerData();
+    void getRemotePlayerData();
+    void sendPlayerDataToCloud();
+    void clearCloudData();
+    void updateLocalPlayerDataAndSendToCloud();
+    bool iCloudAvailable() const { return mICloudAvailable; }
+    CloudProgressSync* cloudSync() const { return mCloudSync.get(); }
+
+    // The hand-over to the sibling game (message 125) and the return, which
+    // the launcher starts from inside its stop.
+    void loadZorritGame();
+    void unloadZorritGame() override;
+    bool zorritGameActive() const { return mZorritGameActive; }
+    ZorritLauncher* zorritGameManager() const { return mZorritGameManager.get(); }
+    OndrelMessageForwarder* messageForwarder() const { return mMessageForwarder.get(); }
+
     GameCenterManager* getGameCenterManager() const { return mGameCenterManager.get(); }
     EAGLView* view() const { return mView; }
     const ShellContext& context() const { return mContext; }
@@ -225,9 +258,11 @@ private:
     // Once the game has loaded: a toast when a damaged or unreadable player
     // database was set aside for the shipped copy at this start.
     void tellOfDatabasesSetAside();
-    // The sibling game is not part of this build: a hand-over to it comes
-    // back to the title, as a return from it would.
-    void returnFromSiblingGame();
+    // Makes the cloud store and its sync when a cloud folder is given.
+    void initiCloudAvailability();
+    // Work left for the start of the next frame: a return from a hand-over
+    // that found no launcher, and the release of a launcher that has stopped.
+    void finishHandOver();
     std::string webLink(const std::string& path) const;
     // The hosts whose pages the game may open: the setting "link_hosts"
     // (names separated by commas), else the hosts of the web pages the shell
@@ -271,7 +306,15 @@ private:
     bool mStartScreenPushed = false;
     std::string mDeviceToken;
     bool mZorritGameActive = false;
-    bool mSiblingReturnPending = false;
+    Kestovar::Language mZorritGameLanguage = Kestovar::ENGLISH_NTSC;
+    std::unique_ptr<ZorritLauncher> mZorritGameManager;
+    // A launcher cleared by the return, released on the next frame: the
+    // return runs inside its stop.
+    std::unique_ptr<ZorritLauncher> mStoppedLauncher;
+    bool mReturnWithoutLauncher = false;
+    std::unique_ptr<Kestovar::Host::CloudKeyValueStore> mCloudStore;
+    std::unique_ptr<CloudProgressSync> mCloudSync;
+    bool mCloudNotificationsOn = false;
     bool mQuitRequested = false;
     bool mDownloadsSetUp = false;
 

@@ -1,5 +1,6 @@
 #include "OndrelViewController.h"
 
+#include "CloudProgressSync.h"
 #include "EAGLView.h"
 #include "GameCenterManager.h"
 #include "OndrelAppDelegate.h"
@@ -110,8 +111,10 @@ void OndrelViewController::drawFrame()
     if (beforeFrame)
         beforeFrame(mFramesDrawn);
     pushStartScreenWhenReady();
-    if (mSiblingReturnPending)
-        returnFromSiblingGame();
+    finishHandOver();
+    // The cloud store's news from other devices.
+    if (mCloudSync)
+        mCloudSync->poll();
     ScreenManager::update(seconds);
 
     if (mWantsToShowAd && (!notificationOverlayIdle || notificationOverlayIdle()))
@@ -158,19 +161,6 @@ void OndrelViewController::pushStartScreenWhenReady()
     ScreenManager::commitScreenChanges();
 }
 
-void OndrelViewController::returnFromSiblingGame()
-{
-    mSiblingReturnPending = false;
-    Logger::printf(kChannel, Logger::Info, "back at the title: no sibling game to hand over to\n");
-    for (const char* atlas : {"/Textures/objects.imagelist", "/Textures/particles.imagelist"})
-        TextureManager::getManager()->loadTextureAtlas(atlas, SharedPtr<Callback>());
-    PropertyList back;
-    back.setValueForKey("ReturningFromZorritGame", Property(1));
-    ScreenManager::popAllScreens();
-    ScreenManager::pushScreen(ST_TitleMenu, back);
-    ScreenManager::commitScreenChanges();
-}
-
 // ---------------------------------------------------------------- input and system events
 
 void OndrelViewController::accelerometerDidAccelerate(double x, double y, double z)
@@ -204,6 +194,8 @@ void OndrelViewController::suspended()
         ScreenManager::pushScreen(6);
         ScreenManager::commitScreenChanges();
     }
+    if (mZorritGameManager)
+        mZorritGameManager->suspended();
 }
 
 void OndrelViewController::backFromSuspension()

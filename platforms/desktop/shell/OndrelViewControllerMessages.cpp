@@ -451,10 +451,7 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
             return true;
         case MID_RequestZorritGame:
             std::printf("[OndrelViewController] MID_RequestZorritGame..\n");
-            Logger::printf(kChannel, Logger::Warn, "the sibling game is not part of this build yet\n");
-            // The hand-over screen unloads the main game's characters and
-            // sound after asking; the title takes them back on the next frame.
-            mSiblingReturnPending = true;
+            loadZorritGame();
             handled = true;
             return true;
         case MID_TerminateZorritGame:

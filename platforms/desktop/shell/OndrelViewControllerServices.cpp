@@ -7,6 +7,8 @@
 
 #include "OndrelViewController.h"
 
+#include "CloudProgressSync.h"
+
 #include "GameSettings.h"
 #include "PlatformMessages.h"
 #include "PlayerDatabases.h"
@@ -161,10 +163,11 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
                 handled = false;
                 return true;
             }
-            // The cloud-sync prompt: the first button turns syncing on.
-            DatabaseManager::updateEntry(
-                PlayerDatabases::kMainKey, "Settings", "Value=?", "Name=?",
-                SQLParams{SQLValue(message.getId() == MID_DialogueButtonA ? 1 : 0), SQLValue("CloudSync")});
+            // The cloud-sync prompt: the first button turns syncing on and
+            // fetches at once; the second turns it off.
+            GameSettings::setCloudSyncSetting(message.getId() == MID_DialogueButtonA);
+            if (message.getId() == MID_DialogueButtonA)
+                getRemotePlayerData();
             handled = true;
             return true;
         case MID_ConnectionQuery: {
@@ -176,6 +179,10 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
         }
         case MID_GameLoaded:
             mGameHasLoaded = true;
+            if (mCloudSync)
+                mCloudSync->mGameHasLoaded = true;
+            initLocalPlayerData();
+            getRemotePlayerData();
             tellOfDatabasesSetAside();
             handled = true;
             return true;
@@ -216,8 +223,12 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             handled = true;
             return true;
         case MID_MicroBlogPost:
-        case MID_SocialFeedPost:
-        case MID_CloudFetch: handled = false; return true;
+        case MID_SocialFeedPost: handled = false; return true;
+        case MID_CloudFetch:
+            if (GameSettings::getCloudSyncSetting())
+                getRemotePlayerData();
+            handled = false;
+            return true;
         case MID_SocialAvailableQuery:
             reply.setValueForKey("isAvailable", Property(1));
             broadcastReply(MID_SocialAvailable, reply);
@@ -246,7 +257,10 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             }
             handled = true;
             return true;
-        case MID_CloudClear: handled = true; return true;
+        case MID_CloudClear:
+            clearCloudData();
+            handled = true;
+            return true;
         case MID_CloudAvailableQuery:
             reply.setValueForKey("iCloudAvailable", Property(mICloudAvailable ? 1 : 0));
             broadcastReply(MID_CloudAvailable, reply);

@@ -13,12 +13,16 @@
 #include "Graphics/SpriteBatch.h"
 #include "Messages/BroadcastManager.h"
 #include "Messages/Message.h"
+#include "Messages/MessageReceiver.h"
 #include "Screens/ScreenManager.h"
+#include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
 #include <gtest/gtest.h>
 
 #include <GLES/gl.h>
+
+#include <filesystem>
 
 namespace Ondrel::Testing
 {
@@ -381,8 +385,152 @@ TEST_F(FrameLoopTest, AHandOverToTheAbsentSiblingGameComesBackToTheTitleOnTheNex
     mShell->runLoop.tick();
     ASSERT_EQ(ScreenManager::mScreenStack.size(), 1u);
     EXPECT_EQ(ScreenManager::peekTop()->mName, 3u);
+    EXPECT_EQ(top()->mProperties["ReturningFromZorritGame"].asInt(), 1);
+    EXPECT_NE(mShell->controller->messageForwarder(), nullptr);
+    EXPECT_FALSE(mShell->controller->zorritGameActive());
     mShell->runLoop.tick();
     EXPECT_EQ(ScreenManager::peekTop()->mName, 3u) << "and stays there";
+}
+
+// A stand-in for the sibling game's launcher: it notes the calls it gets,
+// registers a forwarder of its own while the sibling game runs (which takes
+// every message, as the sibling game's does) and, like the real one, calls
+// the host back from inside its stop and goes on afterwards.
+struct LauncherLog
+{
+    Journal calls;
+    int made = 0;
+    int released = 0;
+};
+
+class SiblingForwarder : public MessageReceiver
+{
+public:
+    explicit SiblingForwarder(Journal& calls) : MessageReceiver(63), mCalls(calls) {}
+    bool messageRx(const Message& message) override
+    {
+        mCalls.push_back("sibling got " + std::to_string(message.getId()));
+        return true;
+    }
+    Journal& mCalls;
+};
+
+class FakeLauncher : public ZorritLauncher
+{
+public:
+    FakeLauncher(LauncherLog& log, const std::string& database) : mLog(log)
+    {
+        ++mLog.made;
+        mLog.calls.push_back("create " + std::filesystem::path(database).filename().string());
+    }
+    ~FakeLauncher() override { ++mLog.released; }
+    void setDelegate(ZorritDemoAppDelegate* delegate) override
+    {
+        mDelegate = delegate;
+        mLog.calls.push_back("delegate");
+    }
+    void setKestovarLanguage(Language language) override
+    {
+        mLog.calls.push_back("language " + std::to_string(static_cast<int>(language)));
+    }
+    void updateAudioPreferences(bool soundOn, bool musicOn) override
+    {
+        mLog.calls.push_back("audio " + std::to_string(soundOn) + " " + std::to_string(musicOn));
+    }
+    void loadZorritGame() override
+    {
+        mForwarder = std::make_unique<SiblingForwarder>(mLog.calls);
+        // The sibling game has a language setting of its own.
+        TextManager::mCurrentLanguage = GERMAN;
+        mLog.calls.push_back("load");
+    }
+    void stopGame() override
+    {
+        mForwarder.reset();
+        mLog.calls.push_back("stop");
+        mDelegate->unloadZorritGame();
+        // Still running after the host took over.
+        mLog.calls.push_back("stopped, " + std::to_string(mLog.released) + " released");
+    }
+    void suspended() override { mLog.calls.push_back("suspended"); }
+
+private:
+    LauncherLog& mLog;
+    ZorritDemoAppDelegate* mDelegate = nullptr;
+    std::unique_ptr<SiblingForwarder> mForwarder;
+};
+
+TEST_F(FrameLoopTest, TheSiblingGameTakesOverAndHandsBackToTheTitleWithTheMainGameRestored)
+{
+    LauncherLog log;
+    FakeLauncher* launcher = nullptr;
+    makeShell("phone", [&](ShellContext& context) {
+        context.launcherFactory = [&](const std::string& database) {
+            auto made = std::make_unique<FakeLauncher>(log, database);
+            launcher = made.get();
+            return made;
+        };
+    });
+    MessageRecorder recorder;
+    TextManager::mCurrentLanguage = FRENCH_NTSC;
+    GameSettings::soundOn = true;
+    GameSettings::musicOn = false;
+    ScreenManager::popAllScreens();
+    ScreenManager::pushScreen(1);
+    ScreenManager::commitScreenChanges();
+    mShell->runLoop.tick();
+    const size_t receivers = BroadcastManager::getInstancePtr()->getReceiverCount();
+
+    // The hand-over screen's request, delivered as any broadcast: the main
+    // game's forwarder leaves and the sibling game's joins during it.
+    BroadcastManager::getInstancePtr()->messageTx(Message(16, MID_RequestZorritGame));
+    EXPECT_EQ(log.calls, (Journal{"create ondrel-Lite.db", "delegate", "audio 1 0", "language 2", "load"}));
+    EXPECT_TRUE(mShell->controller->zorritGameActive());
+    EXPECT_EQ(mShell->controller->messageForwarder(), nullptr);
+    ASSERT_EQ(mShell->controller->zorritGameManager(), launcher);
+
+    // No main-game dispatcher while the sibling game runs: the availability
+    // question goes to the sibling game, and no answer comes.
+    log.calls.clear();
+    recorder.messages.clear();
+    BroadcastManager::getInstancePtr()->messageTx(Message(16, MID_CloudAvailableQuery));
+    EXPECT_EQ(log.calls, (Journal{"sibling got 93"}));
+    EXPECT_EQ(recorder.count(MID_CloudAvailable), 0);
+
+    // The controller's suspension reaches the launcher.
+    log.calls.clear();
+    mShell->delegate->applicationWillResignActive();
+    mShell->delegate->applicationDidBecomeActive();
+    EXPECT_EQ(log.calls, (Journal{"suspended"}));
+
+    // The sibling game ends: the launcher stops and the main game is back,
+    // in the player's language, on the title alone.
+    log.calls.clear();
+    launcher->stopGame();
+    EXPECT_EQ(log.calls, (Journal{"stop", "stopped, 0 released"}));
+    EXPECT_FALSE(mShell->controller->zorritGameActive());
+    EXPECT_NE(mShell->controller->messageForwarder(), nullptr);
+    EXPECT_EQ(mShell->controller->zorritGameManager(), nullptr);
+    EXPECT_EQ(TextManager::mCurrentLanguage, FRENCH_NTSC);
+    EXPECT_EQ(BroadcastManager::getInstancePtr()->getReceiverCount(), receivers) << "one main forwarder again";
+    mShell->runLoop.tick();
+    EXPECT_EQ(log.released, 1) << "the stopped launcher goes with the next frame";
+    ASSERT_EQ(ScreenManager::mScreenStack.size(), 1u);
+    EXPECT_EQ(top()->mName, 3u);
+    EXPECT_EQ(top()->mProperties["ReturningFromZorritGame"].asInt(), 1);
+
+    recorder.messages.clear();
+    BroadcastManager::getInstancePtr()->messageTx(Message(16, MID_CloudAvailableQuery));
+    EXPECT_EQ(recorder.count(MID_CloudAvailable), 1);
+
+    // The next visit makes a new launcher.
+    BroadcastManager::getInstancePtr()->messageTx(Message(16, MID_RequestZorritGame));
+    EXPECT_EQ(log.made, 2);
+    EXPECT_TRUE(mShell->controller->zorritGameActive());
+    launcher->stopGame();
+    TextManager::mCurrentLanguage = ENGLISH_NTSC;
+    // The launchers note their release in this test's log.
+    mShell.reset();
 }
 
 TEST_F(FrameLoopTest, AnAdWishWaitsUntilTheNotificationOverlayIsIdle)

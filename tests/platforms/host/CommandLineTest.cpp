@@ -115,6 +115,8 @@ TEST(CommandLine, OptionsWinOverTheEnvironment)
     EXPECT_STREQ(fromOptions.options.device->name, "phone");
     EXPECT_EQ(fromOptions.options.contentDir, "/c");
     EXPECT_EQ(fromOptions.options.dataDir, "/d");
+    EXPECT_TRUE(fromOptions.options.cloudDir.empty()) << "no cloud store unless one is named";
+    EXPECT_EQ(parse({"--cloud-dir=/shared"}, env).options.cloudDir, "/shared");
 
     // A good option makes a bad environment value harmless.
     CommandLineResult overridden = parse({"--device", "phone"}, {{"KESTOVAR_DEVICE", "nonsense"}});
@@ -186,10 +188,10 @@ TEST(CommandLine, ArgvFormSkipsTheProgramPath)
 TEST(CommandLine, HelpListsEveryOptionAndDevice)
 {
     std::string help = commandLineHelp("ondrel", "A game.");
-    for (const char* option :
-         {"--help", "--version", "--verbose", "--device NAME", "--headless", "--content DIR", "--data-dir DIR",
-          "KESTOVAR_DEVICE", "--frames N", "--fixed-step", "--screenshot FILE", "--script FILE", "--record FILE",
-          "--level FILE", "--open-links", "--fill-every N", "--screen ID", "--screen-prop KEY=VALUE"})
+    for (const char* option : {"--help", "--version", "--verbose", "--device NAME", "--headless", "--content DIR",
+                               "--data-dir DIR", "KESTOVAR_DEVICE", "--frames N", "--fixed-step", "--screenshot FILE",
+                               "--script FILE", "--record FILE", "--level FILE", "--open-links", "--fill-every N",
+                               "--screen ID", "--screen-prop KEY=VALUE", "--cloud-dir DIR"})
     {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
