@@ -1,0 +1,213 @@
+// Progress follows the player between devices: two runs of the program,
+// headless with the fixed step, each with a fresh user folder, share one
+// cloud folder. The first, with syncing on, wins the first level of the
+// first pack through the menus by its recorded solution and leaves for the
+// background; the second is asked once whether to sync, answers yes, and
+// has the first's stars in its own player database.
+
+#include "support/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::vector<std::string> rows(const std::string& file, const std::string& sql)
+{
+    std::vector<std::string> found;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return found;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+    {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+        {
+            std::string line;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            {
+                const unsigned char* text = sqlite3_column_text(statement, i);
+                line += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
+            }
+            found.push_back(line);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return found;
+}
+
+// An input script in frames, each line `gap` frames after the one before.
+class Script
+{
+public:
+    void line(long gap, const std::string& event)
+    {
+        mFrame += gap;
+        mText << mFrame << " " << event << "\n";
+    }
+    void tap(long gap, int x, int y)
+    {
+        line(gap, "down 1 " + std::to_string(x) + " " + std::to_string(y));
+        line(2, "up 1 " + std::to_string(x) + " " + std::to_string(y));
+    }
+    // The first start's age gate: the wheel turned to 5, continue, and
+    // continue again on the notice.
+    void ageGate()
+    {
+        line(1, "wait screen 35");
+        line(30, "down 1 122 290");
+        for (int y = 270; y >= 190; y -= 20)
+            line(2, "move 1 122 " + std::to_string(y));
+        line(2, "up 1 122 190");
+        tap(68, 160, 378);
+        tap(78, 160, 378);
+    }
+    // A level's recorded solution, from the moment the level takes a finger;
+    // the stars it records.
+    int solve(const std::string& level)
+    {
+        line(1, "wait level " + level);
+        const long start = mFrame;
+        std::ifstream in(fs::path(LEVEL_SOLUTIONS_DIR) / (level + ".txt"));
+        int stars = -1;
+        for (std::string text; std::getline(in, text);)
+        {
+            const std::string outcome = "# outcome: won, stars ";
+            if (text.rfind(outcome, 0) == 0)
+                stars = std::stoi(text.substr(outcome.size()));
+            std::istringstream words(text.substr(0, text.find('#')));
+            std::string first, rest;
+            if (!(words >> first) || first == "points")
+                continue;
+            std::getline(words, rest);
+            if (rest.rfind(" quit", 0) == 0)
+                continue;
+            mFrame = start + std::stol(first);
+            mText << mFrame << rest << "\n";
+        }
+        line(1, "wait screen 8");
+        return stars;
+    }
+    void pause(long frames) { mFrame += frames; }
+    std::string text() const { return "points 320 480\n" + mText.str(); }
+
+private:
+    long mFrame = 0;
+    std::ostringstream mText;
+};
+
+class CloudProgramTest : public testing::Test
+{
+protected:
+    // Runs the program on the data folder `name` and the shared cloud
+    // folder; the script's output lines.
+    std::string run(const std::string& name, const Script& script)
+    {
+        const fs::path file = fs::path(mFolder.path()) / (name + ".txt");
+        std::ofstream(file) << script.text();
+        const std::string command = std::string(ONDREL_PROGRAM) +
+                                    " --device phone --headless --fixed-step --fill-every 60 --frames 20000" +
+                                    " --data-dir '" + data(name) + "' --cloud-dir '" + mFolder.path() +
+                                    "/cloud' --script '" + file.string() + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        if (!pipe)
+            return {};
+        std::string output;
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0);
+        std::string scriptLines;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind("script: ", 0) == 0)
+                scriptLines += line.substr(line.find(": ", 8) + 2) + "\n";
+        }
+        return scriptLines;
+    }
+
+    std::string data(const std::string& name) const { return mFolder.path() + "/" + name; }
+    std::string database(const std::string& name) const { return data(name) + "/Library/ondrel-Lite.db"; }
+
+    Kestovar::Testing::TempFolder mFolder;
+};
+
+TEST_F(CloudProgramTest, AWinOnOneDeviceReachesAnotherThatSaysYesToSyncing)
+{
+    // The first device: syncing already on.
+    fs::create_directories(data("first") + "/Library");
+    fs::copy_file(ONDREL_PLAYER_DATABASE, database("first"));
+    rows(database("first"), "UPDATE Settings SET Value=1 WHERE Name='CloudSync'");
+    const std::vector<std::string> seasonal =
+        rows(ONDREL_PLAYER_DATABASE, "SELECT Filename FROM LevelInfo WHERE PackName='LP_ZQJ_AMORINE' ORDER BY ID LIMIT 1");
+    ASSERT_EQ(seasonal.size(), 1u);
+
+    // Through the menus to the first pack, whose first visit starts its
+    // first level; won, then the game leaves for the background.
+    Script first;
+    first.ageGate();
+    first.line(1, "wait screen 3");
+    first.tap(60, 70, 440);
+    first.line(1, "wait level " + fs::path(seasonal[0]).filename().string());
+    first.line(60, "key back");
+    first.line(1, "wait screen 6");
+    first.tap(40, 160, 230);
+    first.line(1, "wait screen 2");
+    first.line(60, "key back");
+    first.line(1, "wait screen 5");
+    first.pause(240); // the arrival and any unlock play first
+    for (int i = 0; i < 8; ++i)
+    {
+        first.line(1, "down 1 40 200");
+        for (int step = 1; step <= 12; ++step)
+            first.line(1, "move 1 " + std::to_string(40 + 240 * step / 12) + " 200");
+        first.line(1, "up 1 280 200");
+    }
+    first.tap(40, 160, 200);
+    const int stars = first.solve("one_01");
+    ASSERT_GT(stars, 0);
+    first.line(120, "background");
+    first.line(1, "quit");
+    const std::string firstRun = run("first", first);
+    EXPECT_EQ(firstRun.find("still waiting"), std::string::npos) << firstRun;
+    const std::string won = "SELECT MAX(Stars) FROM LevelInfo WHERE Filename='/Levels/one_01'";
+    ASSERT_EQ(rows(database("first"), won), std::vector<std::string>{std::to_string(stars)});
+    EXPECT_EQ(rows(database("first"), "SELECT EventValue FROM PlayerData WHERE EventName='CloudSyncPrompted'"),
+              std::vector<std::string>{"0"})
+        << "syncing was on: nobody was asked";
+
+    // The second device: a first start; the question comes once the title
+    // has booted, and yes brings the first device's stars.
+    Script second;
+    second.ageGate();
+    second.line(1, "wait screen 13");
+    second.tap(60, 96, 312);
+    second.line(120, "wait screen 3");
+    second.line(60, "quit");
+    const std::string secondRun = run("second", second);
+    EXPECT_EQ(secondRun.find("still waiting"), std::string::npos) << secondRun;
+    EXPECT_EQ(rows(database("second"), won), std::vector<std::string>{std::to_string(stars)});
+    EXPECT_EQ(rows(database("second"), "SELECT Value FROM Settings WHERE Name='CloudSync'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(rows(database("second"), "SELECT EventValue FROM PlayerData WHERE EventName='CloudSyncPrompted'"),
+              std::vector<std::string>{"1"});
+}
+
+} // namespace
