@@ -155,8 +155,8 @@ TEST_F(CloudProgramTest, AWinOnOneDeviceReachesAnotherThatSaysYesToSyncing)
     fs::create_directories(data("first") + "/Library");
     fs::copy_file(ONDREL_PLAYER_DATABASE, database("first"));
     rows(database("first"), "UPDATE Settings SET Value=1 WHERE Name='CloudSync'");
-    const std::vector<std::string> seasonal =
-        rows(ONDREL_PLAYER_DATABASE, "SELECT Filename FROM LevelInfo WHERE PackName='LP_ZQJ_AMORINE' ORDER BY ID LIMIT 1");
+    const std::vector<std::string> seasonal = rows(
+        ONDREL_PLAYER_DATABASE, "SELECT Filename FROM LevelInfo WHERE PackName='LP_ZQJ_AMORINE' ORDER BY ID LIMIT 1");
     ASSERT_EQ(seasonal.size(), 1u);
 
     // Through the menus to the first pack, whose first visit starts its

@@ -1,8 +1,8 @@
 #include "JpegDecoder.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 #include <jpeglib.h>
 
 #include <new>
