@@ -66,11 +66,12 @@ PackageLevelHandler::PackageLevelHandler(const std::string& file)
 {
     sqlite3* db = nullptr;
     char* error = nullptr;
-    if (file.empty() || sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-                            SQLITE_OK ||
+    if (file.empty() ||
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, kSchema, nullptr, nullptr, &error) != SQLITE_OK)
     {
-        Logger::printf(kChannel, Logger::Error, "Unresolved error %s, %s\n", file.empty() ? "no store file" : file.c_str(),
+        Logger::printf(kChannel, Logger::Error, "Unresolved error %s, %s\n",
+                       file.empty() ? "no store file" : file.c_str(),
                        error ? error : (db ? sqlite3_errmsg(db) : "cannot open"));
         sqlite3_free(error);
         sqlite3_close(db);
@@ -141,8 +142,7 @@ std::string field(const nlohmann::json& record, const char* key)
 
 } // namespace
 
-bool PackageLevelHandler::execute(const char* sql, std::initializer_list<std::string> values,
-                                  const char* failure) const
+bool PackageLevelHandler::execute(const char* sql, std::initializer_list<std::string> values, const char* failure) const
 {
     Statement statement(mDb, sql, values);
     if (statement.ok() && statement.step() == SQLITE_DONE)

@@ -76,8 +76,7 @@ public:
     bool existLevelIDWithLevelId(const std::string& levelId) const;
     std::optional<std::string> getLevelIDWithLevelName(const std::string& levelName,
                                                        const std::string& packageId) const;
-    std::optional<Level> getLevelObjectWithLevelName(const std::string& levelName,
-                                                      const std::string& packageId) const;
+    std::optional<Level> getLevelObjectWithLevelName(const std::string& levelName, const std::string& packageId) const;
 
     // A value of the network as the store keeps it: text as it is, numbers
     // and flags as decimal text; anything else (null, lists) empty.

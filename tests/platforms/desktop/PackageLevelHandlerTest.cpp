@@ -18,8 +18,8 @@ namespace Ondrel
 namespace
 {
 
-using nlohmann::json;
 using Kestovar::Logger;
+using nlohmann::json;
 
 json photo(const std::string& id, const std::string& caption, const std::string& album, json count, json likes)
 {
