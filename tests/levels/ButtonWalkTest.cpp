@@ -4,11 +4,13 @@
 // select, the pack select and the main menu. After each tap the walk waits
 // for the screen the tap leads to, then saves the frame; the run must hold
 // every wait (no tap leaves the player stuck), never draw a frame without a
-// screen, and no saved frame may be wholly black.
+// screen nor log a missing-content line, and no saved frame may be wholly
+// black or show the missing-texture checkerboard.
 //
 // The checks of a saved frame and of the program's output are tables
 // (kFrameChecks, kOutputChecks): a new check is one more row.
 
+#include "levels/WalkChecks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +353,15 @@ const std::vector<FrameCheck> kFrameChecks = {
         }
         return "the frame is wholly black";
     },
+    [](const Image& image) -> std::string {
+        const Kestovar::Testing::PixelAt at =
+            Kestovar::Testing::placeholderBoard(image.width, image.height, image.rgba);
+        if (at.x < 0)
+        {
+            return "";
+        }
+        return "the missing-texture checkerboard at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
+    },
 };
 
 // What is wrong with the program's output (standard output and error); empty
@@ -367,7 +378,115 @@ const std::vector<OutputCheck> kOutputChecks = {
         const size_t start = output.rfind('\n', at);
         return "a frame without a screen: " + output.substr(start == std::string::npos ? 0 : start + 1, at - start);
     },
+    [](const std::string& output) -> std::string {
+        std::string problem;
+        for (const std::string& line : Kestovar::Testing::unexcusedMissingContent(output))
+        {
+            problem += (problem.empty() ? "missing content:\n" : "") + line + "\n";
+        }
+        return problem;
+    },
 };
+
+// The checks themselves: each finds what it looks for in a frame or a log
+// line the program makes, and passes what the game shows as it should.
+TEST(ButtonWalkTest, ChecksFindThePlaceholderAndMissingContent)
+{
+    Image placeholder;
+    ASSERT_TRUE(readImage(fs::path(ONDREL_CONTENT_DIR) / "Textures/NO_TEX.png", placeholder));
+    // The placeholder shown at a third of its colour, as a faded or tinted
+    // sprite shows it, and three times its size.
+    Image dim = placeholder;
+    for (size_t i = 0; i < dim.rgba.size(); ++i)
+    {
+        dim.rgba[i] = i % 4 == 3 ? dim.rgba[i] : uint8_t(dim.rgba[i] * 0.5);
+    }
+    Image big;
+    big.width = placeholder.width * 3;
+    big.height = placeholder.height * 3;
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x)
+            for (int c = 0; c < 4; ++c)
+                big.rgba.push_back(
+                    placeholder.rgba[(size_t(y / 3) * size_t(placeholder.width) + size_t(x / 3)) * 4 + size_t(c)]);
+    // The pack tile that is magenta on purpose, top to bottom, and black.
+    auto shade = [](uint8_t r0, uint8_t g0, uint8_t b0, uint8_t r1, uint8_t g1, uint8_t b1) {
+        Image image;
+        image.width = 16;
+        image.height = 64;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+            {
+                const float t = float(y) / float(image.height - 1);
+                image.rgba.insert(image.rgba.end(), {uint8_t(r0 + (r1 - r0) * t), uint8_t(g0 + (g1 - g0) * t),
+                                                     uint8_t(b0 + (b1 - b0) * t), 255});
+            }
+        return image;
+    };
+    const Image tile = shade(230, 110, 200, 90, 20, 80);
+    const Image black = shade(0, 0, 0, 0, 0, 0);
+    // The title's television: colour bars in a black frame.
+    Image bars;
+    bars.width = 60;
+    bars.height = 20;
+    const uint8_t colours[7][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
+                                   {255, 0, 255},   {255, 0, 0},   {0, 0, 255}};
+    for (int y = 0; y < bars.height; ++y)
+        for (int x = 0; x < bars.width; ++x)
+        {
+            const int bar = (x - 9) / 6;
+            const bool frame = x < 9 || bar >= 7 || y < 3 || y >= 17;
+            bars.rgba.insert(bars.rgba.end(),
+                             {frame ? uint8_t(0) : colours[bar][0], frame ? uint8_t(0) : colours[bar][1],
+                              frame ? uint8_t(0) : colours[bar][2], 255});
+        }
+
+    const struct
+    {
+        const char* name;
+        const Image& image;
+        size_t failing; // the checks that complain, by row of kFrameChecks
+    } frames[] = {
+        {"the placeholder", placeholder, 1u << 1},
+        {"the placeholder dimmed", dim, 1u << 1},
+        {"the placeholder enlarged", big, 1u << 1},
+        {"the magenta pack tile", tile, 0},
+        {"colour bars", bars, 0},
+        {"black", black, 1u << 0},
+    };
+    for (const auto& frame : frames)
+    {
+        SCOPED_TRACE(frame.name);
+        for (size_t row = 0; row < kFrameChecks.size(); ++row)
+        {
+            EXPECT_EQ(!kFrameChecks[row](frame.image).empty(), ((frame.failing >> row) & 1) != 0) << "row " << row;
+        }
+    }
+
+    const struct
+    {
+        const char* line;
+        bool missing;
+    } lines[] = {
+        {"[Kestovar] DEBUG:FileManager::_readFail - complete fail [/Textures/pack_icon.png]", true},
+        {"[Kestovar] ERROR:image list '/Textures/boot_01.imagelist' not found", true},
+        {"[Kestovar] ERROR:Skeleton - file [/Skeletons/nobody.skeleton] not found", true},
+        {"[Kestovar] ERROR:font file /Fonts/None-12.fnt could not be read as a font (handler files)", true},
+        {"[Kestovar] ERROR:ERROR loading sound {/Audio/none.wav} -- file not found", true},
+        {"[QJX] ERROR:World: level image \"/Levels/none.png\" not found; the level is not loaded", true},
+        // Files still to come, and lines that only look alike.
+        {"[Kestovar] DEBUG:FileManager::_readFail - complete fail [/Zorrit/Data/zorrit-Lite.db]", false},
+        {"[Kestovar] DEBUG:touchUp WARNING - removed finger not found in map! [1]  fingerCount:0", false},
+        {"[Kestovar] ERROR:Skeleton [TOBBEL] line 4: bone name [hip] used twice", false},
+        {"script: 12: waited for screen 3", false},
+    };
+    for (const auto& line : lines)
+    {
+        EXPECT_EQ(Kestovar::Testing::unexcusedMissingContent(std::string("first\n") + line.line + "\nlast").size(),
+                  line.missing ? 1u : 0u)
+            << line.line;
+    }
+}
 
 TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
 {
@@ -398,7 +517,7 @@ TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
     const fs::path file = fs::path(data.path()) / "walk.txt";
     std::ofstream(file) << script.text();
     const std::string command = std::string(ONDREL_PROGRAM) +
-                                " --device phone --headless --fixed-step --fill-every 60 --frames 60000" +
+                                " --device phone --headless --fixed-step --fill-every 60 --frames 60000 --verbose" +
                                 " --data-dir '" + data.path() + "/data' --script '" + file.string() + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

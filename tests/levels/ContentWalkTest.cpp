@@ -3,13 +3,14 @@
 // fixed step from one user folder, log no missing-content line, and the last
 // frame of each stop shows neither the missing-texture checkerboard nor a
 // wholly black screen. Files other work still makes are excused through the
-// one known-missing list (content/KnownMissingContent.h).
+// one known-missing list (content/KnownMissingContent.h); the signs of both
+// are in WalkChecks.h.
 //
 // Each stop is one run of the program that ends on the screen it names; the
 // taps are positions on the phone's 320 x 480 points, timed from the moment
 // their screen is on top.
 
-#include "content/KnownMissingContent.h"
+#include "levels/WalkChecks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -55,34 +56,10 @@ const Stop kStops[] = {
                     "514 wait screen 5\n760 quit\n"},
 };
 
-// A line that says the game asked for content it does not have.
-bool missingContentLine(const std::string& line)
-{
-    for (const char* sign : {"not found", "could not be read", "Could not read", "cannot read", "no placeholder",
-                             "could not copy bundle", "FAILED TO FIND"})
-        if (line.find(sign) != std::string::npos)
-            return true;
-    return false;
-}
-
-// Excused: a line naming a file still to come, and a skeleton actor's
-// complaints while a character of the list is missing.
-bool excused(const std::string& line)
-{
-    bool characterMissing = false;
-    for (const auto& [path, what] : Kestovar::Testing::knownMissingContent())
-    {
-        if (line.find(path) != std::string::npos)
-            return true;
-        characterMissing = characterMissing || path.rfind("/Skeletons/", 0) == 0;
-    }
-    return characterMissing && line.find("Skeleton actor:") != std::string::npos;
-}
-
 struct Frame
 {
-    int checkerboard = 0; // pixels of the placeholder's magenta
-    int lit = 0;          // pixels that are not black
+    Kestovar::Testing::PixelAt placeholder; // where the missing-texture checkerboard shows
+    int lit = 0;                            // pixels that are not black
     int total = 0;
 };
 
@@ -92,17 +69,18 @@ Frame readFrame(const std::string& file)
     int width = 0;
     int height = 0;
     int channels = 0;
-    unsigned char* pixels = SOIL_load_image(file.c_str(), &width, &height, &channels, SOIL_LOAD_RGB);
+    unsigned char* pixels = SOIL_load_image(file.c_str(), &width, &height, &channels, SOIL_LOAD_RGBA);
     if (pixels == nullptr)
         return frame;
     frame.total = width * height;
+    const std::vector<uint8_t> rgba(pixels, pixels + size_t(frame.total) * 4);
+    SOIL_free_image_data(pixels);
     for (int i = 0; i < frame.total; ++i)
     {
-        const int r = pixels[3 * i], g = pixels[3 * i + 1], b = pixels[3 * i + 2];
-        frame.checkerboard += r > 200 && g < 60 && b > 200 ? 1 : 0;
+        const int r = rgba[4 * size_t(i)], g = rgba[4 * size_t(i) + 1], b = rgba[4 * size_t(i) + 2];
         frame.lit += r + g + b > 30 ? 1 : 0;
     }
-    SOIL_free_image_data(pixels);
+    frame.placeholder = Kestovar::Testing::placeholderBoard(width, height, rgba);
     return frame;
 }
 
@@ -119,7 +97,7 @@ TEST(ContentWalk, MenusLogNoMissingContentAndShowNoPlaceholder)
         std::ofstream(script) << "points 320 480\n" << (first ? kAgeGate : "") << stop.script;
         first = false;
         const std::string command = std::string(ONDREL_PROGRAM) + " --device phone --headless --fixed-step" +
-                                    " --frames 3000 --data-dir '" + folder.path() + "/data' --script '" +
+                                    " --frames 3000 --verbose --data-dir '" + folder.path() + "/data' --script '" +
                                     script.string() + "' --screenshot '" + shot.string() + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
@@ -136,16 +114,15 @@ TEST(ContentWalk, MenusLogNoMissingContentAndShowNoPlaceholder)
         {
             EXPECT_FALSE(line.find("still waiting for") != std::string::npos) << line;
             waits += line.rfind("script: ", 0) == 0 && line.find(": waited for ") != std::string::npos ? 1 : 0;
-            if (missingContentLine(line))
-            {
-                EXPECT_TRUE(excused(line)) << line;
-            }
+            EXPECT_FALSE(Kestovar::Testing::missingContentLine(line) && !Kestovar::Testing::excusedMissingContent(line))
+                << line;
         }
         EXPECT_GE(waits, 1);
 
         const Frame frame = readFrame(shot.string());
         ASSERT_GT(frame.total, 0) << "no screenshot";
-        EXPECT_LT(frame.checkerboard, 16) << "the missing-texture checkerboard is on screen";
+        EXPECT_LT(frame.placeholder.x, 0) << "the missing-texture checkerboard is on screen at (" << frame.placeholder.x
+                                          << ", " << frame.placeholder.y << ")";
         EXPECT_GT(frame.lit, frame.total / 10) << "the frame is black";
     }
 }
