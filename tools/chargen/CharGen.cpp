@@ -1,6 +1,7 @@
 // Makes the game's characters outside the title menu: the lead character of
 // the menus, the credits and the levels (actor 0 of the character manager),
-// and the characters standing on the level select. Every picture is drawn
+// the second character (actor 1), and the characters standing on the level
+// select. Every picture is drawn
 // here from plain shapes and every movement is a set of keys, so the same
 // files come out on every run.
 //
@@ -13,6 +14,8 @@
 //   Curves/TobbelLevel/
 //   Skeletons/vexley_level.skeleton and vexley_level_animations.xml, Animations/Vexley_Level.xml,
 //   Curves/VexleyLevel/
+//   Skeletons/vexley.skeleton and vexley_animations.xml, Animations/Vexley.xml, Curves/Vexley/
+//   Skeletons/vexleyNew.skeleton and vexleyNew_animations.xml, Animations/VexleyNew.xml, Curves/VexleyNew/
 //
 // The skeleton (y grows upward; units are points at scale 1): the root between
 // the feet, the hip above it with the legs, the body, the head and the arms.
@@ -416,7 +419,7 @@ struct Writer
         for (const Move& move : r.moves)
         {
             text += "    <Animation name=\"" + move.name + "\" armatureName=\"" + move.name + "\"";
-            if (move.scenes.empty() && move.groups.empty())
+            if (move.scenes.empty() && move.groups.empty() && move.markers.empty())
             {
                 text += "/>\n";
                 continue;
@@ -439,6 +442,15 @@ struct Writer
                     text += "<Group name=\"" + group + "\"/>";
                 }
                 text += "</Groups>\n";
+            }
+            if (!move.markers.empty())
+            {
+                text += "      <Events>";
+                for (float time : move.markers)
+                {
+                    text += "<Event type=\"marker\" time=\"" + number(time) + "\"/>";
+                }
+                text += "</Events>\n";
             }
             text += "    </Animation>\n";
         }
@@ -502,6 +514,11 @@ int main(int argc, char** argv)
          "Tobbel on the level select", levelSelectMoves(Who::Tobbel)},
         {"vexley_level", "vexley_level", "vexley_parts", "Vexley_Level.xml", "VexleyLevel",
          "Vexley on the level select", levelSelectMoves(Who::Vexley)},
+        // Actor 1 of the character manager, loaded from either rig by whoever
+        // needs it first (the play screen's peek from below, a level of his
+        // own, the level results), so both carry every movement.
+        {"vexley", "vexley", "vexley_parts", "Vexley.xml", "Vexley", "Vexley", secondMoves()},
+        {"vexleyNew", "vexleyNew", "vexley_parts", "VexleyNew.xml", "VexleyNew", "Vexley", secondMoves()},
     };
     for (const Character& character : characters)
     {

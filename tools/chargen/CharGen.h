@@ -69,6 +69,7 @@ struct Move
     std::vector<ChannelKeys> channels;
     std::vector<std::string> groups;
     std::vector<std::string> scenes; // empty: every scene
+    std::vector<float> markers;      // times of its marker events, numbered from 0 in this order
 };
 
 // A group of the actor description and the group that follows one of its
@@ -91,5 +92,8 @@ struct Repertoire
 Repertoire leadMoves();
 // A character standing on the level select.
 Repertoire levelSelectMoves(Who who);
+// The second character in the levels, below the first one's levels, and on
+// the level results.
+Repertoire secondMoves();
 
 } // namespace CharGen

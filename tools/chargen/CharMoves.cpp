@@ -66,7 +66,7 @@ void append(std::vector<ChannelKeys>& to, std::vector<ChannelKeys> more)
 Move move(std::string name, std::vector<ChannelKeys> channels, std::vector<std::string> groups,
           std::vector<std::string> scenes = {})
 {
-    return {std::move(name), std::move(channels), std::move(groups), std::move(scenes)};
+    return {std::move(name), std::move(channels), std::move(groups), std::move(scenes), {}};
 }
 
 // Standing and breathing, 2 s.
@@ -97,6 +97,33 @@ Move wave(std::vector<std::string> groups, std::vector<std::string> scenes)
         {angle("armRight", {{0, 0}, {0.4f, 150}, {0.7f, 115}, {1.0f, 150}, {1.3f, 115}, {1.6f, 150}, {2.2f, 0}}),
          angle("head", {{0, 0}, {0.4f, -6}, {1.6f, -6}, {2.2f, 0}}), y("hip", {{0, 0}, {2.4f, 0}})},
         std::move(groups), std::move(scenes));
+}
+
+// Rubbing his belly, hungry, 2 s.
+Move hungry(std::vector<std::string> groups)
+{
+    return move(
+        "IdleHungry",
+        {angle("armRight", {{0, 0}, {0.3f, -40}, {0.6f, -55}, {0.9f, -40}, {1.2f, -55}, {1.5f, -40}, {2.0f, 0}}),
+         angle("head", {{0, 0}, {0.3f, -6}, {1.5f, -6}, {2.0f, 0}})},
+        std::move(groups));
+}
+
+// The movements of `from` with these names, as they are.
+std::vector<Move> taken(const Repertoire& from, const std::vector<std::string>& names)
+{
+    std::vector<Move> moves;
+    for (const std::string& name : names)
+    {
+        for (const Move& m : from.moves)
+        {
+            if (m.name == name)
+            {
+                moves.push_back(m);
+            }
+        }
+    }
+    return moves;
 }
 
 } // namespace
@@ -265,11 +292,63 @@ Repertoire levelSelectMoves(Who who)
     r.moves.push_back(wave({"Idle"}, {}));
     if (who == Who::Vexley)
     {
-        // Rubbing his belly, hungry.
+        r.moves.push_back(hungry({"Idle"}));
+    }
+    return r;
+}
+
+Repertoire secondMoves()
+{
+    Repertoire r;
+    r.scenes = {"GeneralLevel", "BelowTobbel", "LevelResults"};
+    r.groups = {{"Idle", "Idle"},        {"Touch", "Idle"},
+                {"Win", "WinChew"},      {"WinChew", "WinChew"},
+                {"LoseNoMoreFluid", ""}, {"LoseSludge", ""},
+                {"LoseWater", ""},       {"LoseContaminatedWater", ""},
+                {"BombStart", ""},       {"BombExplodes", "BombReaction"},
+                {"BombReaction", "Idle"}};
+
+    // What he shares with the lead character: standing, a fright, a chuckle
+    // that loops, losing and the bombs.
+    r.moves =
+        taken(leadMoves(), {"Idle", "IdleLookAround", "TouchSpooked", "TouchChuckleCycle", "LoseShrug", "LoseYuck",
+                            "LoseSad", "LoseSick", "BombStart", "BombExplodesStart", "BombExplodesReaction"});
+    r.moves.push_back(hungry({"Idle"}));
+
+    // Stamping with his fists shaking, fed up with waiting, 1.6 s.
+    {
         std::vector<ChannelKeys> c = {
-            angle("armRight", {{0, 0}, {0.3f, -40}, {0.6f, -55}, {0.9f, -40}, {1.2f, -55}, {1.5f, -40}, {2.0f, 0}}),
-            angle("head", {{0, 0}, {0.3f, -6}, {1.5f, -6}, {2.0f, 0}})};
-        r.moves.push_back(move("IdleHungry", std::move(c), {"Idle"}));
+            y("legRight", {{0, 0}, {0.2f, 4}, {0.3f, 0}, {0.6f, 4}, {0.7f, 0}, {1.0f, 4}, {1.1f, 0}, {1.6f, 0}}),
+            y("hip", {{0, 0}, {0.3f, -1.5f}, {0.4f, 0}, {0.7f, -1.5f}, {0.8f, 0}, {1.1f, -1.5f}, {1.6f, 0}}),
+            angle("head", {{0, 0}, {0.2f, -10}, {1.3f, -10}, {1.6f, 0}})};
+        append(c, bothArms({{0, 0}, {0.2f, 60}, {0.4f, 75}, {0.6f, 60}, {0.8f, 75}, {1.0f, 60}, {1.6f, 0}}));
+        r.moves.push_back(move("IdleFrustratedStrong", std::move(c), {}));
+    }
+    // One chuckle with a hand over his mouth, 1.2 s.
+    {
+        std::vector<ChannelKeys> c = {
+            scaleY("hip", {{0, 1}, {0.2f, 0.94f}, {0.4f, 1}, {0.6f, 0.94f}, {0.8f, 1}, {1.2f, 1}}),
+            angle("armRight", {{0, 0}, {0.25f, 130}, {0.9f, 130}, {1.2f, 0}}),
+            angle("head", {{0, 0}, {0.2f, 6}, {0.4f, -2}, {0.6f, 6}, {0.8f, -2}, {1.2f, 0}})};
+        r.moves.push_back(move("TouchChuckle", std::move(c), {"Touch"}));
+    }
+    // Winning: leaning back with his mouth wide, then the bite (a marker the
+    // level's food waits for) and a gulp, 1.4 s.
+    {
+        std::vector<ChannelKeys> c = {angle("hip", {{0, 0}, {0.4f, 8}, {0.6f, -6}, {1.0f, 0}, {1.4f, 0}}),
+                                      scaleY("head", {{0, 1}, {0.4f, 1.15f}, {0.6f, 0.9f}, {0.9f, 1.05f}, {1.4f, 1}}),
+                                      y("hip", {{0, 0}, {0.6f, -2}, {0.9f, 1}, {1.4f, 0}})};
+        append(c, bothArms({{0, 0}, {0.4f, 50}, {0.6f, 20}, {1.4f, 0}}));
+        Move eat = move("win_eat", std::move(c), {"Win"});
+        eat.markers = {0.6f};
+        r.moves.push_back(std::move(eat));
+    }
+    // Chewing, pleased, 1 s a cycle.
+    {
+        std::vector<ChannelKeys> c = {scaleY("head", {{0, 1}, {0.25f, 0.94f}, {0.5f, 1}, {0.75f, 0.94f}, {1.0f, 1}}),
+                                      angle("head", {{0, 0}, {0.25f, 3}, {0.5f, 0}, {0.75f, -3}, {1.0f, 0}}),
+                                      angle("armRight", {{0, 0}, {0.3f, -35}, {0.7f, -35}, {1.0f, 0}})};
+        r.moves.push_back(move("WinChew", std::move(c), {"WinChew"}));
     }
     return r;
 }
