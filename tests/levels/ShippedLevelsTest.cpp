@@ -1,10 +1,10 @@
 // Every level the game ships, walked the way a player reaches it: its row in
-// the shipped player database names a level image and objects file that
-// exist in the content folders, every file those name (object definitions,
-// sprites, atlases, images) exists there too and stays inside them, and the
-// level's recorded solution, replayed by the program headless with the fixed
-// step, ends with the outcome the solution records (verdict, stars and the
-// collectible found, if any).
+// the shipped player database (or, for the play screen's own level, the code)
+// names a level image and objects file that exist in the content folders,
+// every file those name (object definitions, sprites, atlases, images) exists
+// there too and stays inside them, and the level's recorded solution,
+// replayed by the program headless with the fixed step, ends with the outcome
+// the solution records (verdict, stars and the collectible found, if any).
 //
 // A solution is an input script for `ondrel --script` with one extra comment
 // line, the outcome the run must print at its end:
@@ -71,6 +71,12 @@ std::vector<ShippedLevel> shippedLevels()
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
+    // The play screen's own level, which it opens when pushed without one,
+    // has no row but ships all the same.
+    ShippedLevel own;
+    own.mFile = "/Levels/test";
+    own.mPackName = "";
+    levels.push_back(own);
     return levels;
 }
 

@@ -3,7 +3,7 @@
 hidden tunes lead to and the pack select's planets), the mystery pack, the
 seasonal pack the title menu starts, the dated pack, and the second
 character's first pack (contaminated water for the second character's goal);
-and the loading screen's scene."""
+the play screen's own level and the loading screen's scene."""
 
 from levelpacks import Level, STAR_POISON
 from pack_one import pool_on_soil
@@ -175,6 +175,17 @@ Feast: two pools of contaminated water.""",
     level.dig(60, (30, 76), (30, 57))
     level.dig(90, (60, 76), (60, 57))
     level.frames = 720
+    out.append(level)
+
+    # The play screen's own level, opened when it is pushed without one.
+    level = Level("test", """
+The play screen's own level: one pool over the soil and the goal items in a
+column under it.""",
+                  "one shaft under the pool.")
+    pool_on_soil(level, pool=(30, 56, 44, 55))
+    level.goal((43, 107)).star((43, 84)).star((43, 92)).star((43, 99))
+    level.dig(60, (43, 76), (43, 57))
+    level.frames = 540
     out.append(level)
 
     # The loading screen's scene, never played (no solution).
