@@ -28,6 +28,38 @@ LATIN_EXTRA="àâäæçéèêëîïôöœùûüÿáíóúñìòßÀÂÄÆÇÉÈ�
 "$FONTGEN" --font "$DEJAVU/DejaVuSans-Bold.ttf" --size 42 --page-size 512 --face "Bleeker" --outline 3 \
   --extra "$LATIN_EXTRA" --out "$ROOT/content/Fonts/Bleeker-42-outline"
 
+# The fonts of the languages written in other scripts, from free fonts of
+# Debian (tools/setup.sh installs them): every font has ASCII and the Latin
+# letters above (a text the table has no translation for shows its English),
+# the letters of its script, and every character of its language's column of
+# the text table when the table has one.
+column_text() { # HEADER: the texts of that column of content/Script/Ondrel.txt
+  awk -F'\t' -v want="$1" 'NR == 1 { for (i = 1; i <= NF; ++i) if ($i == want) c = i; next }
+    c { printf "%s", $c }' "$ROOT/content/Script/Ondrel.txt" | tr -d '\r\n\t'
+}
+codes() { # FIRST LAST (hexadecimal): the characters from FIRST to LAST
+  python3 -c "import sys; print(''.join(map(chr, range(int(sys.argv[1], 16), int(sys.argv[2], 16) + 1))), end='')" "$1" "$2"
+}
+CJK_MARKS="、。「」『』・ー〜！？，：；（）"
+KANA="$(codes 3041 3096)$(codes 30A1 30FA)"
+CYRILLIC="$(codes 0410 044F)Ёё№"
+script_font() { # FONT FACE SIZE OUTLINE_SIZE OUTLINE NAME OUTLINE_NAME EXTRA
+  "$FONTGEN" --font "$1" --size "$3" --page-size 1024 --face "$2" --extra "$LATIN_EXTRA$8" \
+    --out "$ROOT/content/Fonts/$6"
+  "$FONTGEN" --font "$1" --size "$4" --page-size 1024 --face "$2" --outline "$5" --extra "$LATIN_EXTRA$8" \
+    --out "$ROOT/content/Fonts/$7"
+}
+script_font /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "DFHSGothic Std W7" 21 26 2 DFHS-GothicW7-21 \
+  DFHS-GothicW7-26-outline "$CJK_MARKS$KANA$(column_text JAPANESE)"
+script_font /usr/share/fonts/truetype/nanum/NanumGothicBold.ttf "FBGreen" 34 34 3 FBGreen-34 FBGreen-34-outline \
+  "$CJK_MARKS$(column_text KOREAN)"
+script_font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "DFPShaoNvW5-GB" 26 26 2 DFPShaoNv-26 \
+  DFPShaoNv-26-outline "$CJK_MARKS$(column_text 'CHINESE - SIMPLIFIED')"
+script_font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "DFPGirlW7-B5" 26 26 2 DFPGirl-26 DFPGirl-26-outline \
+  "$CJK_MARKS$(column_text 'CHINESE - TRADITIONAL')"
+script_font "$DEJAVU/DejaVuSans-Bold.ttf" "Dom Casual BT" 42 42 3 DomCasual-42 DomCasual-42-outline \
+  "$CYRILLIC$(column_text RUSSIAN)"
+
 # The interface textures of the dialogues, the alert, the notifications and the
 # result popup's particles, and the icons the fonts show inside texts.
 mkdir -p "$ROOT/content/Textures" "$ROOT/content/Fonts"

@@ -14,6 +14,8 @@ PACKAGES=(
   libvorbis-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libfreetype-dev fonts-dejavu-core
+  # The fonts of the languages in other scripts (tools/make_content.sh).
+  fonts-ipafont-gothic fonts-nanum fonts-wqy-microhei
   clang-format
   # CI's second compiler: the sanitizer build and the fuzz targets.
   clang libclang-rt-dev
