@@ -160,7 +160,9 @@ inline PixelAt placeholderBoard(int width, int height, const std::vector<uint8_t
         for (int x = 0; x < width; ++x)
         {
             const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-            const char kind = placeholderMagenta(p[0], p[1], p[2]) ? 'm' : placeholderBlack(p[0], p[1], p[2]) ? 'k' : 'o';
+            const char kind = placeholderMagenta(p[0], p[1], p[2]) ? 'm'
+                              : placeholderBlack(p[0], p[1], p[2]) ? 'k'
+                                                                   : 'o';
             if (!runs.empty() && runs.back().kind == kind)
             {
                 ++runs.back().length;
@@ -175,7 +177,8 @@ inline PixelAt placeholderBoard(int width, int height, const std::vector<uint8_t
         for (size_t i = 0; i < runs.size(); ++i)
         {
             const bool edge = runs[i].kind == 'o' && runs[i].length <= 2 && i > 0 && i + 1 < runs.size() &&
-                              runs[i - 1].kind != 'o' && runs[i + 1].kind != 'o' && runs[i - 1].kind != runs[i + 1].kind;
+                              runs[i - 1].kind != 'o' && runs[i + 1].kind != 'o' &&
+                              runs[i - 1].kind != runs[i + 1].kind;
             if (!edge)
             {
                 squares.push_back(runs[i]);
