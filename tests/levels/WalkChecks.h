@@ -190,7 +190,7 @@ inline PixelAt placeholderBoard(int width, int height, const std::vector<uint8_t
             const Run& b = squares[i + 1];
             const Run& c = squares[i + 2];
             const int shortest = std::min({a.length, b.length, c.length});
-            // The outer two may be cut by the picture's edges; the middle one is whole.
+            // Squares of about one size, give or take their blended edges.
             if (a.kind == 'm' && b.kind == 'k' && c.kind == 'm' && shortest >= 2 && b.length <= 2 * a.length + 2 &&
                 b.length <= 2 * c.length + 2 && a.length <= 2 * b.length + 2 && c.length <= 2 * b.length + 2)
             {
