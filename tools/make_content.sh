@@ -113,6 +113,9 @@ for curve in ease_in_out ease_out one_to_one_bounce_fade zero_to_one_with_bounce
   GAME_CURVES+=("/Curves/$curve.xml=$ROOT/content/Curves/$curve.xml")
 done
 "$CURVEPACK" --flags 0 --out "$ROOT/content/Curves/GameCurves.bin" "${GAME_CURVES[@]}" >/dev/null
+# The same curves under the name the shell loads them by again when the
+# sibling game hands the player back.
+"$CURVEPACK" --flags 0 --out "$ROOT/content/Curves/TobbelCurves.bin" "${GAME_CURVES[@]}" >/dev/null
 PLUNKRIG="$ROOT/tools/curvepack/plunkrig"
 "$CURVEPACK" --flags 0 --out "$ROOT/content/Curves/plunkrig.bin" Plunkrig_wheel_spin="$PLUNKRIG/wheel_spin.xml" \
   Plunkrig_body_bob="$PLUNKRIG/body_bob.xml" Plunkrig_swell="$PLUNKRIG/swell.xml" >/dev/null

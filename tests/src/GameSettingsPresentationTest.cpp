@@ -205,7 +205,13 @@ TEST_F(Presentation, AnotherLanguageReplacesTheFonts)
         EXPECT_NE(font("normal")->getFaceName(), before) << c.language;
         EXPECT_EQ(font("normal")->getWrapMode(), c.wrap) << c.language;
         EXPECT_EQ(font("outlined")->getWrapMode(), c.wrap) << c.language;
-        EXPECT_EQ(font("normal")->hasGlyph(169), c.copyright) << c.language;
+        // The faces without a copyright sign of their own get the picture
+        // of one (29 x 28, advancing 30); the others keep their own.
+        const auto& glyphs = font("normal")->getGlyphs();
+        const auto sign = glyphs.find(169);
+        const bool picture = sign != glyphs.end() && sign->second.size.x == 29.0f && sign->second.size.y == 28.0f &&
+                             sign->second.xAdvance == 30.0f;
+        EXPECT_EQ(picture, c.copyright) << c.language;
         EXPECT_TRUE(font("normal")->hasGlyph(9734)) << c.language;
         EXPECT_TRUE(font("outlined")->hasGlyph(9881)) << c.language;
         TextManager::mCurrentLanguage = ENGLISH_NTSC;
