@@ -4,17 +4,20 @@
 #
 #   host      platforms/host                          kestovar_host
 #   engine    KestovarEngine                          + kestovar
+#   gamekit   gamekit/                                + kestovar_gamekit
 #   game      src/                                    + ondrel_game, ondrel_levelmap
 #   services  services/                               + ondrel_services
-#   zorrit    zorrit/src/                             engine + zorrit_game
+#   zorrit    zorrit/src/                             gamekit + zorrit_game
 #   shell     platforms/desktop (the main game's shell)  game + ondrel_shell
-set(KESTOVAR_TEST_LAYERS host engine game services zorrit shell)
+set(KESTOVAR_TEST_LAYERS host engine gamekit game services zorrit shell)
 
 function(kestovar_layer_libs layer out)
   if(layer STREQUAL "host")
     set(libs kestovar_testsupport_host)
   elseif(layer STREQUAL "engine")
     set(libs kestovar_testsupport_engine)
+  elseif(layer STREQUAL "gamekit")
+    set(libs kestovar_testsupport_engine kestovar_gamekit)
   elseif(layer STREQUAL "game")
     set(libs kestovar_testsupport_game)
   elseif(layer STREQUAL "services")
@@ -22,7 +25,7 @@ function(kestovar_layer_libs layer out)
   elseif(layer STREQUAL "shell")
     set(libs kestovar_testsupport_game ondrel_shell)
   elseif(layer STREQUAL "zorrit")
-    set(libs kestovar_testsupport_engine zorrit_game)
+    set(libs kestovar_testsupport_engine kestovar_gamekit zorrit_game)
   else()
     message(FATAL_ERROR "unknown test layer '${layer}' (one of: ${KESTOVAR_TEST_LAYERS})")
   endif()

@@ -121,25 +121,15 @@ Kestovar::FluidParticleSet* Fluids::getParticlesForFluid(int type)
 
 void Fluids::_buildNeighborGrid()
 {
-    const float extentX = std::fabs(mBounds.mMax.x - mBounds.mMin.x);
-    const float extentY = std::fabs(mBounds.mMax.y - mBounds.mMin.y);
-    const float columnsF = std::floor(extentX / mH);
-    const float rowsF = std::floor(extentY / mH);
-    if (!(mH > 0.0f) || !std::isfinite(mH) || !(columnsF * rowsF <= float(kMaxGridCells)))
+    if (!GameKit::shapeFluidGrid(mGrid, mBounds, mH, kMaxGridCells, "Fluids"))
     {
-        Logger::printf("ZQJ", Logger::Error, "Fluids: H %g gives no usable neighbour grid; keeping the old one\n",
-                       double(mH));
         mGridH = mH;
         return;
     }
-    // At least one cell per axis, so that every position has a cell.
-    const int columns = std::max(1, static_cast<int>(columnsF));
-    const int rows = std::max(1, static_cast<int>(rowsF));
-
-    mGrid._setGridResolution(Vector2(mBounds.mMin.x, mBounds.mMax.y), mBounds.mMax.x - mBounds.mMin.x,
-                             mBounds.mMin.y - mBounds.mMax.y, columns, rows);
+    const int columns = mGrid.mCellsX;
+    const int rows = mGrid.mCellsY;
     mGridH = mH;
-    mNeighborGrid.resize(columns, rows);
+    GameKit::buildNeighborLists(mNeighborGrid, columns, rows);
     mCellParticles.resize(columns, rows);
     // Room for a dense cell from the start, so that stepping a settled level
     // allocates nothing (a cell holds about 8 particles at rest spacing).
@@ -148,25 +138,6 @@ void Fluids::_buildNeighborGrid()
         list.reserve(kCellListReserve);
     }
     mCellStart.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows) + 1, 0);
-
-    for (int y = 0; y < rows; ++y)
-    {
-        for (int x = 0; x < columns; ++x)
-        {
-            NeighborList& list = mNeighborGrid.at(x, y);
-            list.mCount = 0;
-            for (int cx = x - 1; cx <= x + 1; ++cx)
-            {
-                for (int cy = y - 1; cy <= y + 1; ++cy)
-                {
-                    if (cx >= 0 && cx < columns && cy >= 0 && cy < rows)
-                    {
-                        list.mCells[list.mCount++] = cx + cy * columns;
-                    }
-                }
-            }
-        }
-    }
 
     // The cell lists are empty now: every particle is filed again at the
     // next grid update, whether or not its cell number changed.
@@ -179,66 +150,10 @@ void Fluids::_buildNeighborGrid()
     }
 }
 
-void Fluids::_removeFromCellList(int cell, int type, int index)
-{
-    if (cell < 0 || cell >= mCellParticles.size())
-    {
-        return;
-    }
-    std::vector<ParticleDescription>& list = mCellParticles[cell];
-    for (auto it = list.begin(); it != list.end(); ++it)
-    {
-        if (it->mFluidType == type && it->mParticleIndex == index)
-        {
-            list.erase(it);
-            return;
-        }
-    }
-}
-
 void Fluids::_updateGrid()
 {
-    const int columns = mGrid.mCellsX;
-    // Grid::getCellForPos, written out for this loop: the cell a coordinate
-    // falls in, truncated toward zero and clamped into the grid (NaN gives
-    // the first cell).
-    const auto cellOf = [](float offset, float cellSize, int count) {
-        const float cell = offset / cellSize;
-        if (!(cell >= 1.0f))
-        {
-            return 0;
-        }
-        return cell < float(count) ? int(cell) : count - 1;
-    };
-    const Vector2 origin = mGrid.mOrigin;
-    const float cellWidth = mGrid.mCellWidth;
-    const float cellHeight = mGrid.mCellHeight;
-    const int rows = mGrid.mCellsY;
-    const auto cellColumn = [&](float x) { return cellOf(x - origin.x, cellWidth, columns); };
-    const auto cellRow = [&](float y) { return cellOf(y - origin.y, cellHeight, rows); };
-    for (int t = 0; t < NUM_FLUID_TYPES; ++t)
-    {
-        FluidParticleSet& pool = *mFluids[size_t(t)].mParticles;
-        if (pool.mParticles.empty())
-        {
-            continue;
-        }
-        for (uint32_t i = 0; i <= pool.mHighestIndex; ++i)
-        {
-            FluidParticle& p = pool.mParticles[i];
-            if (!p.alive)
-            {
-                continue;
-            }
-            const int index = cellColumn(p.position.x) + cellRow(p.position.y) * columns;
-            if (index != p.cellIndex)
-            {
-                _removeFromCellList(p.cellIndex, t, int(i));
-                p.cellIndex = index;
-                mCellParticles[index].push_back(makeHandle(t, int(i)));
-            }
-        }
-    }
+    GameKit::fileParticlesInCells(mGrid, mCellParticles, mPools, NUM_FLUID_TYPES,
+                                  [this](int type, int slot) { return makeHandle(type, slot); });
 }
 
 void Fluids::update(float dt)
@@ -281,29 +196,8 @@ void Fluids::_ageOrphans(float dt)
     for (int t = 0; t < NUM_FLUID_TYPES; ++t)
     {
         const FluidDescription& desc = mFluids[size_t(t)].mDescription;
-        FluidParticleSet& pool = *mFluids[size_t(t)].mParticles;
-        if (!(desc.mOrphanDensity <= 999.0f) || pool.mParticles.empty())
-        {
-            continue;
-        }
-        for (uint32_t i = 0; i <= pool.mHighestIndex && i < pool.mParticles.size(); ++i)
-        {
-            FluidParticle& p = pool.mParticles[i];
-            if (!p.alive)
-            {
-                continue;
-            }
-            if (p.density > desc.mOrphanDensity || p.velocity.lengthSquared() > desc.mOrphanSpeedSqr)
-            {
-                p.lifetime = 0.0f;
-                continue;
-            }
-            p.lifetime += dt;
-            if (p.lifetime >= desc.mOrphanLifetime)
-            {
-                removeParticle(makeHandle(t, int(i)));
-            }
-        }
+        GameKit::ageOrphans(*mFluids[size_t(t)].mParticles, desc.mOrphanDensity, desc.mOrphanSpeedSqr,
+                            desc.mOrphanLifetime, dt, [&](int slot) { removeParticle(makeHandle(t, slot)); });
     }
 }
 
@@ -326,22 +220,7 @@ void Fluids::_dry(float dt)
 
 void Fluids::_dispatchContacts()
 {
-    // By index: a callback may register further behaviours.
-    for (size_t n = 0; n < mBehaviors.size(); ++n)
-    {
-        CollisionBehavior& behavior = *mBehaviors[n];
-        if (behavior.mRecords.empty())
-        {
-            continue;
-        }
-        if (behavior.mCallback)
-        {
-            behavior.mDispatch.mRecords.clear();
-            behavior.mDispatch.mRecords.swap(behavior.mRecords);
-            behavior.mCallback->invoke(&behavior.mDispatch);
-        }
-        behavior.mRecords.clear();
-    }
+    GameKit::dispatchCollisionBehaviors(mBehaviors);
 }
 
 void Fluids::_integrate(float dt)
@@ -375,43 +254,20 @@ void Fluids::_integrate(float dt)
 
 void Fluids::_applyDamping()
 {
-    for (auto it = mDampedParticles.begin(); it != mDampedParticles.end();)
-    {
-        if (!isParticleCurrent(it->mParticle))
-        {
-            // The particle is gone (or its slot holds another one).
-            it = mDampedParticles.erase(it);
-            continue;
-        }
-        FluidParticle& p = _particle(it->mParticle);
-        p.previousPosition = p.position + (p.previousPosition - p.position) * it->mFactor;
-        if (--it->mFramesLeft < 1)
-        {
-            it = mDampedParticles.erase(it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
+    // An entry whose particle is gone (or whose slot holds another one)
+    // leaves the list.
+    GameKit::applyDampedParticles(
+        mDampedParticles, [this](const ParticleDescription& p) { return isParticleCurrent(p); },
+        [this](const ParticleDescription& p) -> FluidParticle& { return _particle(p); });
 }
 
 void Fluids::updatePerFrame()
 {
     for (Fluid& fluid : mFluids)
     {
-        FluidParticleSet& pool = *fluid.mParticles;
-        if (pool.mLiveCount <= 0)
+        if (fluid.mParticles->mLiveCount > 0)
         {
-            continue;
-        }
-        for (uint32_t i = 0; i <= pool.mHighestIndex && i < pool.mParticles.size(); ++i)
-        {
-            FluidParticle& p = pool.mParticles[i];
-            p.history[3] = p.history[2];
-            p.history[2] = p.history[1];
-            p.history[1] = p.history[0];
-            p.history[0] = p.position;
+            GameKit::shiftHistory(*fluid.mParticles, 4);
         }
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "FluidTypes.h"
-#include "FluidsPhaseTimes.h"
 #include "FluidsRenderer.h"
-#include "FluidsSimd.h"
+#include "GameKit/FluidStep.h"
+#include "GameKit/FluidsPhaseTimes.h"
+#include "GameKit/FluidsSimd.h"
 #include "Grid.h"
 #include "Utilities/AABB.h"
 
@@ -15,6 +16,10 @@
 
 namespace Ondrel
 {
+
+namespace FluidsSimd = GameKit::FluidsSimd;
+using GameKit::FluidsPhaseTimer;
+using GameKit::FluidsPhaseTimes;
 
 // The fluid simulation of a level: five particle pools, one per fluid type,
 // moved by double density relaxation over a uniform neighbour grid, with
@@ -97,25 +102,8 @@ public:
     void addCollisionBehavior(int typeA, int typeB, CollisionBehavior* behavior);
 
     // The bit-pattern square root and inverse square root of the simulation.
-    static float fastSqrt(float x)
-    {
-        int32_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        bits = ((bits - 0x3f800000) >> 1) + 0x3f800000;
-        float result;
-        std::memcpy(&result, &bits, sizeof result);
-        return result;
-    }
-    static float fastInvSqrt(float x)
-    {
-        const float half = x * 0.5f;
-        int32_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        bits = 0x5f3759df - (bits >> 1);
-        float y;
-        std::memcpy(&y, &bits, sizeof y);
-        return y * (1.5f - half * y * y);
-    }
+    static float fastSqrt(float x) { return GameKit::fastSqrt(x); }
+    static float fastInvSqrt(float x) { return GameKit::fastInvSqrt(x); }
 
     // Simulation state.
     std::vector<Fluid> mFluids;
@@ -256,7 +244,6 @@ private:
     void _applyPairForces(float dt);
     template <bool Checked>
     void _pressureAndViscosity(float dt);
-    void _applyConstraints();
     // Which packed particles are still the ones the pairs name (needed only
     // once a particle was removed since the pairs were found).
     void _markCurrentPacked();
@@ -299,7 +286,6 @@ private:
     };
     void _boil(const ParticleDescription& particle);
     int _convert(int newType, const ParticleDescription& particle, bool deferLists);
-    void _removeFromCellList(int cell, int type, int index);
     void _applyCellListChanges();
     bool _validHandle(const ParticleDescription& particle) const
     {

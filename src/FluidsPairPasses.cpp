@@ -1,5 +1,5 @@
 #include "Fluids.h"
-#include "FluidsSimd.h"
+#include "GameKit/FluidsSimd.h"
 
 #include <algorithm>
 #include <limits>
@@ -144,8 +144,8 @@ void Fluids::_pressureAndViscosity(float dt)
         Floats massB;
         gatherTwo(viscosity, laneB, viscosityB, massB);
 
-        const Floats d = q * stiffness[t] * ((densityA + densityB) - twiceRest[t]) +
-                         q * q * nearStiffness[t] * (nearDensityA + nearDensityB);
+        const Floats d = GameKit::pairPressure(q, stiffness[t], densityA + densityB, twiceRest[t], nearStiffness[t],
+                                               nearDensityA + nearDensityB);
         const Floats pushX = nx * d * 0.5f;
         const Floats pushY = ny * d * 0.5f;
 
@@ -154,10 +154,15 @@ void Fluids::_pressureAndViscosity(float dt)
         const Floats averageY = (vyA + vyB) / 2.0f;
         const Floats viscosityA = Floats{} + viscosity[size_t(a) * 2];
         const Floats massA = Floats{} + viscosity[size_t(a) * 2 + 1];
-        const Floats viscousAX = select(approaching, (averageX - vxA) * q * viscosityA * massA * scale, Floats{});
-        const Floats viscousAY = select(approaching, (averageY - vyA) * q * viscosityA * massA * scale, Floats{});
-        const Floats viscousBX = select(approaching, (averageX - vxB) * q * viscosityB * massB * scale, Floats{});
-        const Floats viscousBY = select(approaching, (averageY - vyB) * q * viscosityB * massB * scale, Floats{});
+        using GameKit::viscousPull;
+        const Floats viscousAX =
+            select(approaching, viscousPull(averageX - vxA, q, viscosityA, massA, scale), Floats{});
+        const Floats viscousAY =
+            select(approaching, viscousPull(averageY - vyA, q, viscosityA, massA, scale), Floats{});
+        const Floats viscousBX =
+            select(approaching, viscousPull(averageX - vxB, q, viscosityB, massB, scale), Floats{});
+        const Floats viscousBY =
+            select(approaching, viscousPull(averageY - vyB, q, viscosityB, massB, scale), Floats{});
 
         Floats towardAX = viscousAX - pushX;
         Floats towardAY = viscousAY - pushY;
@@ -205,62 +210,15 @@ void Fluids::applyParticleConstraints()
             mWorkPosition[size_t(k)] = p.position;
         }
     });
-    _applyConstraints();
+    GameKit::applyPairConstraints(mPairs.mListA.data(), mPairs.mListB.data(), mPairCount, mPackedMass.data(),
+                                  mWorkPosition.data(), mConstraintDistance, mConstraintDistanceSqr,
+                                  CONSTRAINT_RESOLUTION_FACTOR);
     _forEachPacked([&](int k, int, FluidParticle& p) {
         if (!checked || mPackedCurrent[size_t(k)])
         {
             p.position = mWorkPosition[size_t(k)];
         }
     });
-}
-
-// The pairs one by one in list order, A's position in a register through
-// its run of pairs, so that a push sees every earlier one. A branch per pair
-// decides whether it pushes: choosing the result by a bit mask instead would
-// make every pair wait for the one before it (a push needs the position the
-// last one left), which costs far more than the mispredicted branches.
-void Fluids::_applyConstraints()
-{
-    const float limitSqr = mConstraintDistanceSqr;
-    const float limit = mConstraintDistance;
-    const int* listA = mPairs.mListA.data();
-    const int* listB = mPairs.mListB.data();
-    const float* mass = mPackedMass.data();
-    Vector2* position = mWorkPosition.data();
-    const unsigned count = mPairCount;
-    for (unsigned n = 0; n < count;)
-    {
-        const int a = listA[n];
-        Vector2 pa = position[a];
-        const float massA = mass[a];
-        for (; n < count && listA[n] == a; ++n)
-        {
-            const int b = listB[n];
-            const Vector2 pb = position[b];
-            const Vector2 diff = pb - pa;
-            const float d2 = diff.lengthSquared();
-            if (!(d2 < limitSqr))
-            {
-                continue;
-            }
-            const float bothMasses = massA + mass[b];
-            if (!(bothMasses > 0.0f))
-            {
-                continue;
-            }
-            // The push along the normal, as a multiple of the difference
-            // (the difference itself when the two nearly coincide). Only
-            // the path through d and its inverse waits for the last push;
-            // the share is worked out beside it.
-            const float d = FluidsSimd::fastSqrtInPlace(d2);
-            const float push = (limit - d) * CONSTRAINT_RESOLUTION_FACTOR;
-            const float inverse = d > 1e-8f ? 1.0f / d : 1.0f;
-            const float share = mass[b] / bothMasses;
-            pa -= diff * (push * share * inverse);
-            position[b] = pb + diff * (push * (1.0f - share) * inverse);
-        }
-        position[a] = pa;
-    }
 }
 
 } // namespace Ondrel

@@ -87,7 +87,7 @@ void Fluids::removeParticle(const ParticleDescription& particle)
     }
     else
     {
-        _removeFromCellList(p.cellIndex, particle.mFluidType, particle.mParticleIndex);
+        GameKit::removeFromCellList(mCellParticles, p.cellIndex, particle.mFluidType, particle.mParticleIndex);
     }
     p.cellIndex = -1;
 }
@@ -148,7 +148,8 @@ int Fluids::_convert(int newType, const ParticleDescription& particle, bool defe
             }
             else
             {
-                _removeFromCellList(old.cellIndex, particle.mFluidType, particle.mParticleIndex);
+                GameKit::removeFromCellList(mCellParticles, old.cellIndex, particle.mFluidType,
+                                            particle.mParticleIndex);
                 mCellParticles[old.cellIndex].push_back(moved);
             }
             // The list entries are taken care of; the removal below leaves
@@ -204,7 +205,8 @@ void Fluids::_applyCellListChanges()
         }
         else
         {
-            _removeFromCellList(change.mCell, change.mParticle.mFluidType, change.mParticle.mParticleIndex);
+            GameKit::removeFromCellList(mCellParticles, change.mCell, change.mParticle.mFluidType,
+                                        change.mParticle.mParticleIndex);
         }
     }
     mCellListChanges.clear();

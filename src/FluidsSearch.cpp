@@ -1,5 +1,5 @@
 #include "Fluids.h"
-#include "FluidsSimd.h"
+#include "GameKit/FluidsSimd.h"
 
 #include "Utilities/Logger.h"
 

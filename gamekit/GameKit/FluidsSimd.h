@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace Ondrel::FluidsSimd
+namespace GameKit::FluidsSimd
 {
 
 typedef float Floats __attribute__((vector_size(16)));
@@ -163,7 +163,7 @@ inline void scatterAddTwo(float* p, const int* index, Floats x, Floats y)
 #endif
 }
 
-// Fluids::fastSqrt on four lanes (the shift of a signed lane is arithmetic).
+// fastSqrt (FluidStep.h) on four lanes (the shift of a signed lane is arithmetic).
 inline Floats fastSqrt(Floats x)
 {
     Ints bits;
@@ -174,7 +174,7 @@ inline Floats fastSqrt(Floats x)
     return result;
 }
 
-// Fluids::fastSqrt of one value, worked out where the value already is (the
+// fastSqrt (FluidStep.h) of one value, worked out where the value already is (the
 // float registers): moving it to the integer ones and back would add to the
 // latency of a loop that waits for each result.
 inline float fastSqrtInPlace(float x)
@@ -188,4 +188,4 @@ inline float fastSqrtInPlace(float x)
 #endif
 }
 
-} // namespace Ondrel::FluidsSimd
+} // namespace GameKit::FluidsSimd

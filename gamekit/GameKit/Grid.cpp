@@ -1,9 +1,9 @@
-#include "Grid.h"
+#include "GameKit/Grid.h"
 
 #include <cmath>
 #include <limits>
 
-namespace Ondrel
+namespace GameKit
 {
 
 namespace
@@ -71,10 +71,18 @@ GridCell Grid::getCellForPos(const Kestovar::Vector2& position) const
     return cell;
 }
 
+GridCell Grid::getCellForPosNoClip(const Kestovar::Vector2& position) const
+{
+    GridCell cell;
+    cell.mX = truncateToInt((position.x - mOrigin.x) / mCellWidth);
+    cell.mY = truncateToInt((position.y - mOrigin.y) / mCellHeight);
+    return cell;
+}
+
 Kestovar::Vector2 Grid::getCellPos(const GridCell& cell) const
 {
     return {mOrigin.x + mHalfCellWidth + static_cast<float>(cell.mX) * mCellWidth,
             mOrigin.y + mHalfCellHeight + static_cast<float>(cell.mY) * mCellHeight};
 }
 
-} // namespace Ondrel
+} // namespace GameKit

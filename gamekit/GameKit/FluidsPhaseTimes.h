@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace Ondrel
+namespace GameKit
 {
 
 // Time spent in each phase of the fluid step, in seconds, added up while a
@@ -46,4 +46,4 @@ private:
     std::chrono::steady_clock::time_point mStart;
 };
 
-} // namespace Ondrel
+} // namespace GameKit
