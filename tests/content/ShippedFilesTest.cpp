@@ -1,7 +1,7 @@
 // Every file the shipped game names is in the content: the files the shipped
 // player database's rows name, the files the layouts, objects files and
 // sprites name, the atlases (each whole: its picture is there and holds every
-// image) and every content path written out in the game's code. A missing
+// image) and every content path written out in the game's code and its shell's. A missing
 // file is an error line at every start and, for a picture, the magenta
 // checkerboard on screen. Files still to come are listed in
 // KnownMissingContent.h.
@@ -162,13 +162,16 @@ bool greyLookPictureThere(const std::string& path)
     return false;
 }
 
-// The content paths written out whole in the game's code (outside comments);
-// a level is named without its extension.
+// The content paths written out whole in the game's code and its shell's
+// (outside comments); a level is named without its extension.
 void addCodePaths(Named& named, std::set<std::string>& greyNames)
 {
     const std::regex literal("\"(/(Textures|Sprites|Curves|Skeletons|Animations|Data|Audio|Fonts|Levels|Objects|"
                              "Script|Zorrit)/[^\"\\s]*)\"");
-    for (const fs::path& file : filesIn(kSource / "src", {".cpp", ".h"}))
+    std::vector<fs::path> files = filesIn(kSource / "src", {".cpp", ".h"});
+    for (const fs::path& file : filesIn(kSource / "platforms/desktop/shell", {".cpp", ".h"}))
+        files.push_back(file);
+    for (const fs::path& file : files)
     {
         std::ifstream in(file);
         std::string line;
