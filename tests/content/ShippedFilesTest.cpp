@@ -1,9 +1,9 @@
 // Every file the shipped game names is in the content: the files the shipped
 // player database's rows name, the files the layouts, objects files and
 // sprites name, the atlases (each whole: its picture is there and holds every
-// image) and every content path written out in the game's code and its shell's. A missing
-// file is an error line at every start and, for a picture, the magenta
-// checkerboard on screen. Files still to come are listed in
+// image) and every content path written out in the game's code and its
+// shell's. A missing file is an error line at every start and, for a picture,
+// the magenta checkerboard on screen. Files still to come are listed in
 // KnownMissingContent.h.
 
 #include "GameConstants.h"
