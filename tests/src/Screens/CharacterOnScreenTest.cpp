@@ -1,7 +1,8 @@
 // The lead character as drawn: on the main menu, walking through the credits
 // and standing in his room in a level. Each frame is drawn twice, with the
 // character in place and moved off the screen; the pixels that differ are his,
-// and they hold his blue head above his orange dungarees.
+// and they hold his blue head above his orange dungarees. The second
+// character stands in the room of a level of his own.
 
 #include "MenuTestSupport.h"
 
@@ -150,6 +151,40 @@ TEST_F(CharacterOnScreenTest, HeStandsInHisRoomInALevel)
     EXPECT_EQ(screen->mWorld->mCharacter, lead());
     EXPECT_FALSE(lead()->getCurrentAnimationName().empty());
     expectStandingCharacter(characterPixels(lead(), "character_level"), 60);
+}
+
+// The second character in a level of his own: he stands in the room, and
+// the bite of his winning animation eats the food the level set beside him.
+TEST_F(CharacterOnScreenTest, TheSecondCharacterStandsInHisRoomAndEatsHisFood)
+{
+    ScreenManager::removeScreenLoader(mPlayStandIn);
+    PlatformManager::getInstancePtr()->setMemoryTier(512);
+    GameSettings::musicOn = false;
+    GameSettings::loadFluidTextures();
+    GraphicsGL::setViewport(0, 0, surfaceWidth(), surfaceHeight());
+    CharacterManager::getInstancePtr()->removeSkeletonActorWithID(1);
+    // A food he has found already, so the level sets one out.
+    mDb->exec("UPDATE FoodInfo SET Unlocked=1 WHERE Basename='food_apple'");
+    ASSERT_TRUE(GameSettings::goPlayLevel("/Levels/vexley_02", -1, {OndrelConstants::ST_VEXLEY}));
+    auto playing = [&] {
+        auto* screen = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
+        return screen != nullptr && top() == screen && screen->finishedLoading() && !ScreenManager::isTransitioning();
+    };
+    ASSERT_TRUE(runUntil(playing, 10.0f));
+    run(1.0f);
+    auto* screen = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
+    ASSERT_NE(screen->mWorld, nullptr);
+    SkeletonActor* second = CharacterManager::getInstancePtr()->getSkeletonActorWithID(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->isLoaded());
+    EXPECT_EQ(screen->mWorld->mCharacter, second);
+    EXPECT_FALSE(second->getCurrentAnimationName().empty());
+    EXPECT_GE(characterPixels(second, "second_character_level").changed, 60);
+
+    ASSERT_NE(screen->mWorld->mVexleyFood, nullptr);
+    ASSERT_TRUE(second->playAnimation("win_eat", SkeletonActor::ASS_Never, 0.0f, APM_Once, 0, false));
+    ASSERT_TRUE(runUntil([&] { return screen->mWorld->mVexleyFood == nullptr; }, 3.0f)) << "the bite ate nothing";
+    CharacterManager::getInstancePtr()->removeSkeletonActorWithID(1);
 }
 
 } // namespace
