@@ -19,6 +19,8 @@ kestovar_pkg(vorbisfile vorbisfile)
 kestovar_pkg(vorbisenc "vorbisenc;vorbis;ogg")
 kestovar_pkg(curl libcurl)
 kestovar_pkg(openssl openssl)
+# Tests start local https servers with cpp-httplib.
+kestovar_pkg(httplib cpp-httplib)
 # Only the content tools use FreeType.
 kestovar_pkg(freetype freetype2)
 

@@ -66,10 +66,10 @@ bool replaceFile(const fs::path& from, const fs::path& to, std::string& error)
     return true;
 }
 
-bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::string& error)
+bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)
 {
     const fs::path temporary = temporaryBeside(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
     {
         error = reason("cannot create", temporary);

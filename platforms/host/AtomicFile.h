@@ -14,7 +14,9 @@ namespace Kestovar::Host
 
 // False, with the reason in `error`, when any step fails; the target is then
 // unchanged and the temporary file removed.
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+// `mode` is the new file's permission bits (0600: its owner's only).
+bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+                         unsigned mode = 0644);
 
 // Copies `source` to `target` the same way (a copy, then a rename).
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::string& error);

@@ -41,6 +41,7 @@ Services::Services(const ServicesOptions& options)
              options.settings.flag("social_login_allowed", true))
 {
     reachability.setHostName(options.settings.text("reachability_host", "www.debian.org"));
+    social.post = poster(queue);
 }
 
 } // namespace Kestovar::Host

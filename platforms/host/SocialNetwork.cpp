@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <type_traits>
 
 namespace Kestovar::Host
@@ -21,6 +22,13 @@ SocialNetwork::SocialNetwork(std::filesystem::path file, bool loginAllowed)
 bool SocialNetwork::logIn()
 {
     mLoggedIn = mLoginAllowed;
+    if (mLoggedIn && mToken.empty())
+    {
+        std::random_device random;
+        static const char kDigits[] = "0123456789abcdef";
+        for (int i = 0; i < 32; ++i)
+            mToken.push_back(kDigits[random() % 16]);
+    }
     save();
     return mLoggedIn;
 }
@@ -28,6 +36,7 @@ bool SocialNetwork::logIn()
 void SocialNetwork::logOut()
 {
     mLoggedIn = false;
+    mToken.clear();
     save();
 }
 
@@ -111,6 +120,7 @@ void SocialNetwork::load()
         return;
     }
     mLoggedIn = member(state, "loggedIn", false) && mLoginAllowed;
+    mToken = mLoggedIn ? member(state, "token", std::string()) : std::string();
     if (const auto likes = state.find("likes"); likes != state.end() && likes->is_object())
     {
         for (const auto& [name, entry] : likes->items())
@@ -142,8 +152,10 @@ void SocialNetwork::save() const
     {
         return;
     }
-    nlohmann::json state = {
-        {"loggedIn", mLoggedIn}, {"likes", nlohmann::json::object()}, {"stories", nlohmann::json::array()}};
+    nlohmann::json state = {{"loggedIn", mLoggedIn},
+                            {"token", mToken},
+                            {"likes", nlohmann::json::object()},
+                            {"stories", nlohmann::json::array()}};
     for (const auto& [name, likes] : mLikes)
     {
         state["likes"][name] = {{"count", likes.count}, {"userLikes", likes.userLikes}};

@@ -66,8 +66,10 @@ OndrelViewController::~OndrelViewController()
     if (mScreenLoaderCallback)
         ScreenManager::removeScreenLoader(mScreenLoaderCallback);
     mMessageForwarder.reset();
+    mImageSaver.reset();
+    mFacebookManager.reset();
+    mSocialClient.reset();
     mZorritGameManager.reset();
-    mStoppedLauncher.reset();
     mCloudSync.reset();
     mCloudStore.reset();
     mGameCenterManager.reset();
@@ -164,6 +166,7 @@ void OndrelViewController::initializeGame()
 
     openUserDatabases();
     initiCloudAvailability();
+    setUpSocialNetwork();
     TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
     CustomTransitionLoader::init();
     if (!mContentBasePath.empty())

@@ -12,9 +12,12 @@
 //   OndrelViewControllerServices.cpp  the ids served by the online services
 //   OndrelViewControllerCloud.cpp     cloud progress sync
 //   OndrelViewControllerHandOver.cpp  the hand-over to the sibling game and back
+//   OndrelViewControllerSocial.cpp    the social network, level likes and stories
 
 #include "AppInfo.h"
 #include "DeviceHelpers.h"
+#include "FacebookManager.h"
+#include "ImageSaver.h"
 #include "OnlineClients.h"
 #include "PlayerDatabases.h"
 #include "ZorritLauncher.h"
@@ -103,7 +106,7 @@ struct ShellContext
     ZorritLauncherFactory launcherFactory;
 };
 
-class OndrelViewController : public ZorritDemoAppDelegate
+class OndrelViewController : public ZorritDemoAppDelegate, public FacebookManagerDelegate
 {
 public:
     static constexpr float kMaxFrameSeconds = 0.06666667f; // 1/15 s
@@ -205,6 +208,20 @@ public:
     ZorritLauncher* zorritGameManager() const { return mZorritGameManager.get(); }
     OndrelMessageForwarder* messageForwarder() const { return mMessageForwarder.get(); }
 
+    // The social network's answers (FacebookManagerDelegate).
+    void loginSuccess() override;
+    void loginFailed(bool cancelled) override;
+    void logoutSuccess() override;
+    void requestSuccessful(int kind, const nlohmann::json& arrayOfDictionaries) override;
+    void requestFailed(int kind) override;
+    FacebookManager* facebookManager() const { return mFacebookManager.get(); }
+    LocalSocialClient* socialClient() const { return mSocialClient.get(); }
+    // Saves the picture at the address into the photo folder; the player
+    // hears of it once it is saved.
+    bool downloadImageToPhotoRoll(const std::string& url);
+    bool hasPendingLike() const { return mHasPendingLike; }
+    bool hasPendingActionToPublish() const { return mHasPendingActionToPublish; }
+
     GameCenterManager* getGameCenterManager() const { return mGameCenterManager.get(); }
     EAGLView* view() const { return mView; }
     const ShellContext& context() const { return mContext; }
@@ -258,10 +275,17 @@ private:
     // Once the game has loaded: a toast when a damaged or unreadable player
     // database was set aside for the shipped copy at this start.
     void tellOfDatabasesSetAside();
+    void setUpSocialNetwork();
+    bool socialCallbackUrl(const std::string& url) const;
+    std::string socialPageId() const;
+    bool dispatchSocial(const Kestovar::Message& message, bool& handled);
+    void serveLikes(const Kestovar::Message& message);
+    void sendLoginStatus(bool loggedIn);
+    void clearPendingLike();
     // Makes the cloud store and its sync when a cloud folder is given.
     void initiCloudAvailability();
     // Work left for the start of the next frame: a return from a hand-over
-    // that found no launcher, and the release of a launcher that has stopped.
+    // that found no launcher.
     void finishHandOver();
     std::string webLink(const std::string& path) const;
     // The hosts whose pages the game may open: the setting "link_hosts"
@@ -307,14 +331,23 @@ private:
     std::string mDeviceToken;
     bool mZorritGameActive = false;
     Kestovar::Language mZorritGameLanguage = Kestovar::ENGLISH_NTSC;
+    // Made by the first hand-over and kept for the whole run.
     std::unique_ptr<ZorritLauncher> mZorritGameManager;
-    // A launcher cleared by the return, released on the next frame: the
-    // return runs inside its stop.
-    std::unique_ptr<ZorritLauncher> mStoppedLauncher;
     bool mReturnWithoutLauncher = false;
     std::unique_ptr<Kestovar::Host::CloudKeyValueStore> mCloudStore;
     std::unique_ptr<CloudProgressSync> mCloudSync;
     bool mCloudNotificationsOn = false;
+    std::unique_ptr<LocalSocialClient> mSocialClient;
+    std::unique_ptr<FacebookManager> mFacebookManager;
+    std::unique_ptr<ImageSaver> mImageSaver;
+    bool mHasPendingLike = false;
+    std::string mPendingLevelPackID;
+    std::string mPendingLevelID;
+    bool mHasPendingActionToPublish = false;
+    std::string mPendingFacebookActionType;
+    std::string mPendingFacebookObjectType;
+    std::string mPendingFacebookObjectTitle;
+    int mPendingFacebookPhotoIndex = 0;
     bool mQuitRequested = false;
     bool mDownloadsSetUp = false;
 

@@ -2,6 +2,7 @@
 
 #include "CloudProgressSync.h"
 #include "EAGLView.h"
+#include "FacebookManager.h"
 #include "GameCenterManager.h"
 #include "OndrelAppDelegate.h"
 
@@ -200,6 +201,8 @@ void OndrelViewController::suspended()
 
 void OndrelViewController::backFromSuspension()
 {
+    if (mFacebookManager)
+        mFacebookManager->authenticateSession();
     if (mGameCenterManager)
         mGameCenterManager->authenticateLocalPlayer();
     SoundManager::getInstancePtr()->updateMusicMuteStatus();
@@ -234,10 +237,12 @@ bool OndrelViewController::handleURL(const std::string& url)
         {
             const std::string address = query.substr(equals + 1);
             Logger::printf(kChannel, Logger::Info, "image URL: %s\n", address.c_str());
-            Logger::printf(kChannel, Logger::Warn, "saving images to the photo library is not available yet\n");
+            downloadImageToPhotoRoll(address);
         }
     }
-    // The social-network client, which would take every URL, does not exist here.
+    // Only the social-network client's own callbacks reach it.
+    if (mFacebookManager && socialCallbackUrl(url))
+        return mFacebookManager->handleURL(url);
     return false;
 }
 

@@ -80,13 +80,11 @@ void OndrelViewController::unloadZorritGame()
     ScreenManager::popAllScreens();
     ScreenManager::pushScreen(ST_TitleMenu, back);
     ScreenManager::commitScreenChanges();
-    // The launcher's stop is still running: it is released on the next frame.
-    mStoppedLauncher = std::move(mZorritGameManager);
+    // One launcher serves every visit of the run: it is kept for the next.
 }
 
 void OndrelViewController::finishHandOver()
 {
-    mStoppedLauncher.reset();
     if (mReturnWithoutLauncher)
     {
         mReturnWithoutLauncher = false;

@@ -122,7 +122,7 @@ bool OndrelViewController::messageRx(const Message& message)
     if (id < 0 || id > MID_LastMainGameId)
         return false;
     bool handled = false;
-    if (dispatchLocal(message, handled) || dispatchOnline(message, handled))
+    if (dispatchLocal(message, handled) || dispatchSocial(message, handled) || dispatchOnline(message, handled))
         return handled;
     return false;
 }

@@ -40,16 +40,6 @@ constexpr int kCloudSyncDialogue = 16;
 // The quit question of the title and the age gate.
 constexpr int kQuitDialogue = 7;
 
-bool hasKeys(const PropertyList& properties, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-    {
-        if (!properties.keyExists(key))
-            return false;
-    }
-    return true;
-}
-
 bool readPlayerData(const char* name, std::string& value)
 {
     DatabaseIterator row(PlayerDatabases::kMainKey, "EventValue", "PlayerData", "EventName=?",
@@ -140,7 +130,6 @@ void OndrelViewController::tellOfDatabasesSetAside()
 bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
 {
     const PropertyList& properties = message.mProperties;
-    Kestovar::Host::SocialNetwork* social = mContext.services != nullptr ? &mContext.services->social : nullptr;
     PropertyList reply;
     switch (message.getId())
     {
@@ -222,8 +211,7 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             broadcastReply(MID_MicroBlogLogin, reply);
             handled = true;
             return true;
-        case MID_MicroBlogPost:
-        case MID_SocialFeedPost: handled = false; return true;
+        case MID_MicroBlogPost: handled = false; return true;
         case MID_CloudFetch:
             if (GameSettings::getCloudSyncSetting())
                 getRemotePlayerData();
@@ -234,29 +222,6 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             broadcastReply(MID_SocialAvailable, reply);
             handled = false;
             return true;
-        case MID_SocialLoginQuery:
-            reply.setValueForKey("isLoggedIn", Property(social != nullptr && social->isLoggedIn() ? 1 : 0));
-            broadcastReply(MID_SocialLoginStatus, reply);
-            handled = true;
-            return true;
-        case MID_SocialLogin: {
-            const bool loggedIn = social != nullptr && (social->isLoggedIn() || social->logIn());
-            reply.setValueForKey("isLoggedIn", Property(loggedIn ? 1 : 0));
-            broadcastReply(MID_SocialLoginStatus, reply);
-            writePlayerData("FacebookLoggedIn", loggedIn ? 1 : 0);
-            handled = true;
-            return true;
-        }
-        case MID_SocialLogout:
-            if (social != nullptr && social->isLoggedIn())
-            {
-                social->logOut();
-                reply.setValueForKey("isLoggedIn", Property(0));
-                broadcastReply(MID_SocialLoginStatus, reply);
-                writePlayerData("FacebookLoggedIn", 0);
-            }
-            handled = true;
-            return true;
         case MID_CloudClear:
             clearCloudData();
             handled = true;
@@ -265,44 +230,6 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             reply.setValueForKey("iCloudAvailable", Property(mICloudAvailable ? 1 : 0));
             broadcastReply(MID_CloudAvailable, reply);
             handled = true;
-            return true;
-        case MID_LikesPreparePack:
-        case MID_LikesRefresh:
-            // The local network knows every level: there is nothing to fetch.
-            handled = true;
-            return true;
-        case MID_LikesQuery:
-        case MID_LikeLevel: {
-            handled = true;
-            if (social == nullptr || !hasKeys(properties, {"LevelPackID", "LevelID"}))
-                return true;
-            const std::string album = properties["LevelPackID"].asString();
-            const int level = properties["LevelID"].asInt();
-            Logger::printf(kChannel, Logger::Debug, "levelPackID: %s\n", album.c_str());
-            if (message.getId() == MID_LikeLevel)
-            {
-                PropertyList result;
-                result.setValueForKey("LikeSuccessful", Property(social->like(album, level) ? 1 : 0));
-                broadcastReply(MID_LikeResult, result);
-            }
-            const Kestovar::Host::SocialNetwork::Likes likes = social->likesOf(album, level);
-            reply.setValueForKey("NumberLikes", Property(likes.count));
-            reply.setValueForKey("UserLikes", Property(likes.userLikes ? 1 : 0));
-            broadcastReply(MID_LikesCount, reply);
-            return true;
-        }
-        case MID_PublishSocialAction:
-            handled = true;
-            // A story needs all five parts; one the network refuses (not
-            // logged in, no such picture) is not answered.
-            if (social != nullptr &&
-                hasKeys(properties, {"ActionType", "ObjectType", "ObjectTitle", "AlbumName", "PhotoCaption"}) &&
-                social->publish({properties["ActionType"].asString(), properties["ObjectType"].asString(),
-                                 properties["ObjectTitle"].asString(), properties["AlbumName"].asString(),
-                                 properties["PhotoCaption"].asInt()}))
-            {
-                broadcastReply(MID_SocialActionPublished, reply);
-            }
             return true;
         case MID_DownloadSizeCheck:
             sizeCheck(properties["FileName"].asString());

@@ -487,6 +487,7 @@ TEST_F(FrameLoopTest, TheSiblingGameTakesOverAndHandsBackToTheTitleWithTheMainGa
     EXPECT_EQ(log.calls, (Journal{"create ondrel-Lite.db", "delegate", "audio 1 0", "language 2", "load"}));
     EXPECT_TRUE(mShell->controller->zorritGameActive());
     EXPECT_EQ(mShell->controller->messageForwarder(), nullptr);
+    ASSERT_NE(launcher, nullptr);
     ASSERT_EQ(mShell->controller->zorritGameManager(), launcher);
 
     // No main-game dispatcher while the sibling game runs: the availability
@@ -510,11 +511,11 @@ TEST_F(FrameLoopTest, TheSiblingGameTakesOverAndHandsBackToTheTitleWithTheMainGa
     EXPECT_EQ(log.calls, (Journal{"stop", "stopped, 0 released"}));
     EXPECT_FALSE(mShell->controller->zorritGameActive());
     EXPECT_NE(mShell->controller->messageForwarder(), nullptr);
-    EXPECT_EQ(mShell->controller->zorritGameManager(), nullptr);
+    EXPECT_EQ(mShell->controller->zorritGameManager(), launcher) << "one launcher for the whole run";
     EXPECT_EQ(TextManager::mCurrentLanguage, FRENCH_NTSC);
     EXPECT_EQ(BroadcastManager::getInstancePtr()->getReceiverCount(), receivers) << "one main forwarder again";
     mShell->runLoop.tick();
-    EXPECT_EQ(log.released, 1) << "the stopped launcher goes with the next frame";
+    EXPECT_EQ(log.released, 0);
     ASSERT_EQ(ScreenManager::mScreenStack.size(), 1u);
     EXPECT_EQ(top()->mName, 3u);
     EXPECT_EQ(top()->mProperties["ReturningFromZorritGame"].asInt(), 1);
@@ -523,9 +524,11 @@ TEST_F(FrameLoopTest, TheSiblingGameTakesOverAndHandsBackToTheTitleWithTheMainGa
     BroadcastManager::getInstancePtr()->messageTx(Message(16, MID_CloudAvailableQuery));
     EXPECT_EQ(recorder.count(MID_CloudAvailable), 1);
 
-    // The next visit makes a new launcher.
+    // The next visit uses the same launcher.
+    log.calls.clear();
     BroadcastManager::getInstancePtr()->messageTx(Message(16, MID_RequestZorritGame));
-    EXPECT_EQ(log.made, 2);
+    EXPECT_EQ(log.made, 1);
+    EXPECT_EQ(log.calls, (Journal{"audio 1 0", "language 2", "load"}));
     EXPECT_TRUE(mShell->controller->zorritGameActive());
     launcher->stopGame();
     TextManager::mCurrentLanguage = ENGLISH_NTSC;

@@ -1,0 +1,107 @@
+#include "SocialClient.h"
+
+#include <chrono>
+
+namespace Ondrel
+{
+
+namespace
+{
+
+// A login lasts sixty days, as the network's long-lived tokens do.
+constexpr long long kSessionSeconds = 60LL * 24 * 3600;
+
+long long now()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+LocalSocialClient::LocalSocialClient(Kestovar::Host::SocialNetwork& network, std::string scheme)
+    : mNetwork(network), mScheme(std::move(scheme))
+{
+}
+
+LocalSocialClient::~LocalSocialClient()
+{
+    *mAlive = false;
+}
+
+void LocalSocialClient::later(std::function<void(SocialClientListener&)> task)
+{
+    std::weak_ptr<bool> alive = mAlive;
+    mNetwork.later([this, alive, task] {
+        if (!alive.expired() && mListener)
+            task(*mListener);
+    });
+}
+
+void LocalSocialClient::setSession(const std::string& accessToken, long long expirationDate)
+{
+    mToken = accessToken;
+    mExpiry = expirationDate;
+}
+
+bool LocalSocialClient::isSessionValid() const
+{
+    return !mToken.empty() && mExpiry > now() && mNetwork.isTokenValid(mToken);
+}
+
+void LocalSocialClient::authorize(const std::vector<std::string>&)
+{
+    if (mNetwork.logIn())
+    {
+        mToken = mNetwork.token();
+        mExpiry = now() + kSessionSeconds;
+        later([](SocialClientListener& listener) { listener.sessionLoggedIn(); });
+    }
+    else
+    {
+        later([](SocialClientListener& listener) { listener.sessionNotLoggedIn(false); });
+    }
+}
+
+void LocalSocialClient::logout()
+{
+    mNetwork.logOut();
+    mToken.clear();
+    mExpiry = 0;
+    later([](SocialClientListener& listener) { listener.sessionLoggedOut(); });
+}
+
+bool LocalSocialClient::handlesScheme(const std::string& url) const
+{
+    return !mScheme.empty() && url.rfind(mScheme + "://", 0) == 0;
+}
+
+bool LocalSocialClient::handleOpenURL(const std::string& url)
+{
+    // The local network never sends the player away to log in, so a URL of
+    // its scheme finishes nothing; it is taken all the same.
+    return handlesScheme(url);
+}
+
+std::string LocalSocialClient::send(SocialRequest request)
+{
+    const std::string key = "request-" + std::to_string(mNextRequest++);
+    request.accessToken = mToken;
+    std::weak_ptr<bool> alive = mAlive;
+    mNetwork.request(request, [this, alive, key](const Kestovar::Host::SocialNetwork::Answer& answer) {
+        if (alive.expired() || !mListener)
+            return;
+        if (answer.ok)
+            mListener->requestLoaded(key, answer.result);
+        else
+            mListener->requestFailed(key, answer.error, answer.authorisation);
+    });
+    return key;
+}
+
+void LocalSocialClient::dialog(const std::string& name, const std::map<std::string, std::string>&)
+{
+    mDialogs.push_back(name);
+}
+
+} // namespace Ondrel
