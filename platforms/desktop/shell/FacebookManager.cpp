@@ -189,9 +189,10 @@ void FacebookManager::makeFQLQuery(SocialRequest request)
 
 void FacebookManager::send(SocialRequest request)
 {
-    const int kind = request.kind;
-    const std::string key = mClient.send(std::move(request));
-    mRequests[key] = kind;
+    // Kept before sending: an answer may come at once.
+    const std::string key = "request-" + std::to_string(mNextRequest++);
+    mRequests[key] = request.kind;
+    mClient.send(key, std::move(request));
 }
 
 void FacebookManager::fetchAlbums(const std::string& ownerId)

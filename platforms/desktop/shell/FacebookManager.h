@@ -113,6 +113,7 @@ private:
     std::string mLibraryFolder;
     std::string mObjectPage;
     std::map<std::string, int> mRequests;
+    unsigned long mNextRequest = 1;
 };
 
 } // namespace Ondrel

@@ -58,6 +58,7 @@ OndrelViewController::OndrelViewController(ShellContext context, EAGLView* view)
     if (mContext.services)
         mContext.services->links.setAllowedHosts(allowedLinkHosts());
     notificationOverlayIdle = [] { return !NotificationSingleton::getInstancePtr()->hasActiveNotification(); };
+    setUpSocialNetwork();
 }
 
 OndrelViewController::~OndrelViewController()
@@ -166,7 +167,7 @@ void OndrelViewController::initializeGame()
 
     openUserDatabases();
     initiCloudAvailability();
-    setUpSocialNetwork();
+    seedSocialPage();
     TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
     CustomTransitionLoader::init();
     if (!mContentBasePath.empty())

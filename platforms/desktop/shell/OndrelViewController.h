@@ -276,6 +276,8 @@ private:
     // database was set aside for the shipped copy at this start.
     void tellOfDatabasesSetAside();
     void setUpSocialNetwork();
+    // The local network's page: the shipped packs, unless it has one.
+    void seedSocialPage();
     bool socialCallbackUrl(const std::string& url) const;
     std::string socialPageId() const;
     bool dispatchSocial(const Kestovar::Message& message, bool& handled);

@@ -100,8 +100,6 @@ void OndrelViewController::setUpSocialNetwork()
     mImageSaver = std::make_unique<ImageSaver>(pictures, mContext.services->queue);
     Host::SocialNetwork& network = mContext.services->social;
     const Host::ServiceSettings& settings = mContext.services->settings;
-    if (!network.hasPage())
-        network.setPage(socialPageId(), shippedAlbums(mainShippedDatabasePath()));
     network.setPictureBase(webLink("/zqj/photos"));
     const std::string appId = settings.text("social_app_id");
     mSocialClient = std::make_unique<LocalSocialClient>(network, "fb" + appId + kUrlSchemeSuffix);
@@ -109,6 +107,12 @@ void OndrelViewController::setUpSocialNetwork()
         std::make_unique<FacebookManager>(*mSocialClient, appId, kUrlSchemeSuffix, settings.text("social_app_secret"),
                                           kNamespace, mContext.libraryFolder, webLink("/zqj_fb_object.php"));
     mFacebookManager->setDelegate(this);
+}
+
+void OndrelViewController::seedSocialPage()
+{
+    if (mContext.services && !mContext.services->social.hasPage())
+        mContext.services->social.setPage(socialPageId(), shippedAlbums(mainShippedDatabasePath()));
 }
 
 void OndrelViewController::sendLoginStatus(bool loggedIn)

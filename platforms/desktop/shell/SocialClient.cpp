@@ -83,9 +83,8 @@ bool LocalSocialClient::handleOpenURL(const std::string& url)
     return handlesScheme(url);
 }
 
-std::string LocalSocialClient::send(SocialRequest request)
+void LocalSocialClient::send(const std::string& key, SocialRequest request)
 {
-    const std::string key = "request-" + std::to_string(mNextRequest++);
     request.accessToken = mToken;
     std::weak_ptr<bool> alive = mAlive;
     mNetwork.request(request, [this, alive, key](const Kestovar::Host::SocialNetwork::Answer& answer) {
@@ -96,7 +95,6 @@ std::string LocalSocialClient::send(SocialRequest request)
         else
             mListener->requestFailed(key, answer.error, answer.authorisation);
     });
-    return key;
 }
 
 void LocalSocialClient::dialog(const std::string& name, const std::map<std::string, std::string>&)

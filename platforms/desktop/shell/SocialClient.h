@@ -50,8 +50,8 @@ public:
     virtual void logout() = 0;
     // A URL opened into the application with the client's callback scheme.
     virtual bool handleOpenURL(const std::string& url) = 0;
-    // Sends the request; the key its answer comes back with.
-    virtual std::string send(SocialRequest request) = 0;
+    // Sends the request; its answer comes back with `key`.
+    virtual void send(const std::string& key, SocialRequest request) = 0;
     virtual void dialog(const std::string& name, const std::map<std::string, std::string>& parameters) = 0;
 };
 
@@ -70,7 +70,7 @@ public:
     void authorize(const std::vector<std::string>& permissions) override;
     void logout() override;
     bool handleOpenURL(const std::string& url) override;
-    std::string send(SocialRequest request) override;
+    void send(const std::string& key, SocialRequest request) override;
     void dialog(const std::string& name, const std::map<std::string, std::string>& parameters) override;
 
     // Whether the URL has the client's callback scheme.
@@ -87,7 +87,6 @@ private:
     SocialClientListener* mListener = nullptr;
     std::string mToken;
     long long mExpiry = 0;
-    unsigned long mNextRequest = 1;
     std::vector<std::string> mDialogs;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -51,10 +51,10 @@ public:
     }
     void logout() override {}
     bool handleOpenURL(const std::string&) override { return false; }
-    std::string send(SocialRequest request) override
+    void send(const std::string& key, SocialRequest request) override
     {
         sent.push_back(request);
-        return "key-" + std::to_string(sent.size());
+        keys.push_back(key);
     }
     void dialog(const std::string&, const std::map<std::string, std::string>&) override {}
 
@@ -62,6 +62,7 @@ public:
     std::string mToken;
     long long mExpiry = 0;
     std::vector<SocialRequest> sent;
+    std::vector<std::string> keys;
 };
 
 class AnswerRecorder : public FacebookManagerDelegate
@@ -131,9 +132,9 @@ TEST_F(FacebookManagerTest, AnswersReachTheDelegateAsArraysByKindOnce)
     auto facebook = manager();
     facebook->fetchPhotos("1001");
     facebook->likeItem("100105");
-    mClient.mListener->requestLoaded("key-2", {{"result", "true"}});
-    mClient.mListener->requestLoaded("key-1", nlohmann::json::array({{{"object_id", "100101"}}}));
-    mClient.mListener->requestLoaded("key-1", nlohmann::json::array()) /* already answered */;
+    mClient.mListener->requestLoaded(mClient.keys[1], {{"result", "true"}});
+    mClient.mListener->requestLoaded(mClient.keys[0], nlohmann::json::array({{{"object_id", "100101"}}}));
+    mClient.mListener->requestLoaded(mClient.keys[0], nlohmann::json::array()) /* already answered */;
     mClient.mListener->requestLoaded("unknown", nlohmann::json::array());
     ASSERT_EQ(mAnswers.answers.size(), 2u);
     EXPECT_EQ(mAnswers.answers[0].first, 3);
@@ -160,13 +161,13 @@ TEST_F(FacebookManagerTest, TheTokenIsSavedForItsOwnerAndOnlyARefusedSessionDele
     EXPECT_EQ(mClient.accessToken(), "secret-token");
 
     facebook->likeItem("100105");
-    mClient.mListener->requestFailed("key-1", "the network is down", false);
+    mClient.mListener->requestFailed(mClient.keys.back(), "the network is down", false);
     EXPECT_TRUE(fs::exists(tokenFile())) << "a passing failure keeps the login";
     EXPECT_TRUE(facebook->requests().empty()) << "a failed request is not kept";
     EXPECT_EQ(mAnswers.failures, std::vector<int>{3});
 
     facebook->fetchPhotos("1001");
-    mClient.mListener->requestFailed("key-2", "OAuthException", true);
+    mClient.mListener->requestFailed(mClient.keys.back(), "OAuthException", true);
     EXPECT_FALSE(fs::exists(tokenFile())) << "a refused session logs the next start out";
 
     // A damaged file reads as logged out.

@@ -46,7 +46,11 @@ public:
         mAnalytics = std::make_unique<Ondrel::LocalAnalyticsClient>(services->analytics);
         Ondrel::ShellContext context;
         context.libraryFolder = mLibrary.path();
+        context.documentsFolder = mLibrary.path() + "/Documents";
         context.services = services.get();
+        // The maker's page, answering at once.
+        services->social.setPage("100000000000001", {{"Pack One", 4}, {"Collectibles", 30}, {"Achievements", 30}});
+        services->social.post = nullptr;
         context.analytics = mAnalytics.get();
         controller = std::make_unique<Ondrel::OndrelViewController>(context, nullptr);
         mForwarder = std::make_unique<Ondrel::OndrelMessageForwarder>(controller.get());
@@ -258,7 +262,8 @@ TEST_F(PopupSocialTest, LikeGoesThroughTheShellToTheSocialNetwork)
     EXPECT_EQ(mLog.ids(),
               (std::vector<int>{Ondrel::MID_AnalyticsEvent, Ondrel::MID_ConnectionQuery, Ondrel::MID_ConnectionStatus,
                                 Ondrel::MID_SocialLogin, Ondrel::MID_SocialLoginStatus, Ondrel::MID_LikeLevel,
-                                Ondrel::MID_LikeResult, Ondrel::MID_LikesCount}));
+                                // the likes store learns the pack, then the level, and the like goes through
+                                Ondrel::MID_LikesRefresh, Ondrel::MID_LikeLevel, Ondrel::MID_LikeResult}));
     const MessageLog::Entry* like = mLog.last(Ondrel::MID_LikeLevel);
     EXPECT_EQ(like->properties["LevelPackID"].asString(), "Pack One");
     EXPECT_EQ(like->properties["LevelID"].asInt(), 3);
@@ -304,15 +309,20 @@ TEST_F(PopupSocialTest, ResultsArePostedInOrderWhenThePlayerAllowsIt)
     keys.setValueForKey("CollectibleName", Property("COLLECTIBLE_TWO"));
     ASSERT_NE(open(keys), nullptr);
     ASSERT_TRUE(runToResults());
-    const std::vector<Host::SocialNetwork::Story>& stories = shell.services->social.stories();
+    // Each story points at its album's photo (albums 1001, 1002, 1003 here).
     std::vector<std::string> posted;
-    for (const auto& story : stories)
-        posted.push_back(story.action + " " + story.album + " " + std::to_string(story.picture));
+    for (const auto& story : shell.services->social.published())
+    {
+        const std::string url = story.parameters.empty() ? std::string() : story.parameters.begin()->second;
+        const size_t photo = url.find("&fbid=");
+        posted.push_back(story.path + " " + (photo == std::string::npos ? "" : url.substr(photo + 6, 6)));
+    }
     ASSERT_GE(posted.size(), 3u);
-    EXPECT_EQ(posted[0], "find Collectibles 3");
-    EXPECT_EQ(posted[1], "razaruz Pack One 3");
-    EXPECT_EQ(posted[2].rfind("succeed_in Achievements ", 0), 0u) << posted[2];
-    EXPECT_EQ(stories[1].title, "Volcano");
+    EXPECT_EQ(posted[0], "me/plinthwell:find 100203");
+    EXPECT_EQ(posted[1], "me/plinthwell:razaruz 100103");
+    EXPECT_EQ(posted[2].rfind("me/plinthwell:succeed_in 1003", 0), 0u) << posted[2];
+    EXPECT_NE(shell.services->social.published()[1].parameters.begin()->second.find("object_title=Volcano"),
+              std::string::npos);
     EXPECT_EQ(mLog.count(Ondrel::MID_PublishSocialAction), static_cast<int>(posted.size()));
     EXPECT_EQ(mLog.count(Ondrel::MID_SocialActionPublished), static_cast<int>(posted.size()));
     EXPECT_TRUE(popup()->mSocialActions.empty());
