@@ -78,8 +78,10 @@ mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"
 "$BUILD/tools/chargen/chargen" --content "$ROOT/content" >/dev/null
 
 # The world's textures: fluid blobs, background and terrain tiles, rooms, the
-# effect particles, and the menus' curtain and seaweed.
-"$BUILD/tools/worldgen/worldgen" --out "$ROOT/content/Textures" >/dev/null
+# effect particles, and the menus' curtain and seaweed; and the sibling game's
+# fluid bubbles.
+mkdir -p "$ROOT/content/Zorrit/Textures"
+"$BUILD/tools/worldgen/worldgen" --out "$ROOT/content/Textures" --zorrit-out "$ROOT/content/Zorrit/Textures" >/dev/null
 
 # The sound effects, result tunes and music loops (content/Audio).
 python3 "$ROOT/tools/make_sounds.py"

@@ -246,3 +246,46 @@ bool paintWorldEffects(const std::string& folder)
     std::printf("%s\n", ribbon.c_str());
     return true;
 }
+
+bool paintZorritBubbles(const std::string& folder)
+{
+    std::vector<Picture> pictures;
+    const auto add = [&pictures](std::string name, int size, std::function<std::vector<Layer>()> layers) {
+        pictures.push_back({std::move(name), size, std::move(layers)});
+    };
+    for (int n = 1; n <= 3; ++n)
+    {
+        const int size = 16 + 8 * n;
+        add("part_water_bubble_" + std::to_string(n) + ".png", size,
+            [size] { return bubble(size, rgb(190, 235, 245)); });
+    }
+    for (int n = 1; n <= 4; ++n)
+    {
+        add("part_steam_" + std::to_string(n) + ".png", 64, [n] { return puff(64, rgb(235, 240, 245, 150), n); });
+    }
+    // The neutral ooze's set skips the number 3.
+    const int sludge[] = {1, 2, 4, 5, 6};
+    for (int n = 0; n < 5; ++n)
+    {
+        const int size = 20 + 4 * n;
+        add("part_sludge_bubble_" + std::to_string(sludge[n]) + ".png", size,
+            [size] { return bubble(size, rgb(150, 110, 200)); });
+    }
+    for (int n = 1; n <= 5; ++n)
+    {
+        const int size = 20 + 4 * n;
+        add("part_cold_bubble_" + std::to_string(n) + ".png", size,
+            [size] { return bubble(size, rgb(110, 170, 255)); });
+        add("part_hot_bubble_" + std::to_string(n) + ".png", size, [size] { return bubble(size, rgb(255, 170, 40)); });
+    }
+    for (const Picture& picture : pictures)
+    {
+        const std::string path = folder + "/" + picture.name;
+        if (!paint(path, picture.size, picture.size, picture.layers()))
+        {
+            return false;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return true;
+}

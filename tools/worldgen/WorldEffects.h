@@ -7,3 +7,7 @@
 // converters' icons, glowing coal, the wind ribbon), painted from plain
 // shapes into `folder`. False when a file cannot be written.
 bool paintWorldEffects(const std::string& folder);
+
+// The sibling game's 22 bubble pictures (water, steam, neutral, cold and hot
+// ooze), painted into `folder`. False when a file cannot be written.
+bool paintZorritBubbles(const std::string& folder);

@@ -6,7 +6,9 @@
 // discs, stripes and seeded value noise (tileable where the texture repeats),
 // so the same files come out on every run.
 //
-//   worldgen --out content/Textures
+//   worldgen --out content/Textures [--zorrit-out content/Zorrit/Textures]
+//
+// With --zorrit-out it also paints the sibling game's fluid bubbles there.
 //
 // PNG files keep straight alpha (the texture settings premultiply them on
 // load); the tiles are JPEG.
@@ -249,21 +251,26 @@ struct Output
 int main(int argc, char** argv)
 {
     std::string out;
+    std::string zorritOut;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
         {
             out = argv[++i];
         }
+        else if (std::strcmp(argv[i], "--zorrit-out") == 0 && i + 1 < argc)
+        {
+            zorritOut = argv[++i];
+        }
         else
         {
-            std::fprintf(stderr, "usage: worldgen --out DIR\n");
+            std::fprintf(stderr, "usage: worldgen --out DIR [--zorrit-out DIR]\n");
             return 2;
         }
     }
     if (out.empty())
     {
-        std::fprintf(stderr, "usage: worldgen --out DIR\n");
+        std::fprintf(stderr, "usage: worldgen --out DIR [--zorrit-out DIR]\n");
         return 2;
     }
 
@@ -314,5 +321,9 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", path.c_str());
     }
-    return paintWorldEffects(out) ? 0 : 1;
+    if (!paintWorldEffects(out))
+    {
+        return 1;
+    }
+    return zorritOut.empty() || paintZorritBubbles(zorritOut) ? 0 : 1;
 }
