@@ -3,7 +3,8 @@
 #include "LinkOpener.h"
 #include "PngFile.h"
 
-#include <SOIL/SOIL.h>
+#include "Graphics/Textures/ImageFile.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace Ondrel
 
 namespace
 {
+
+// The largest side of a saved picture: a level's picture is at most this.
+constexpr uint32_t kLargestSide = 4096;
 
 struct Body
 {
@@ -124,13 +128,15 @@ void ImageSaver::run(std::string url, Done done)
     std::string file;
     if (failure.empty())
     {
-        int width = 0, height = 0, channels = 0;
-        unsigned char* pixels = SOIL_load_image_from_memory(reinterpret_cast<const unsigned char*>(body.bytes.data()),
-                                                            static_cast<int>(body.bytes.size()), &width, &height,
-                                                            &channels, SOIL_LOAD_RGBA);
-        if (!pixels || width <= 0 || height <= 0)
+        // The header is checked before anything is decoded, so a small body
+        // that claims a huge picture is refused without the memory for it.
+        std::vector<uint8_t> rgba;
+        uint32_t width = 0, height = 0;
+        std::string error;
+        if (!Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(body.bytes.data()), body.bytes.size(),
+                                       kLargestSide, rgba, width, height, error))
         {
-            failure = "not a picture";
+            failure = "not a picture: " + error;
         }
         else
         {
@@ -142,12 +148,9 @@ void ImageSaver::run(std::string url, Done done)
             file = (std::filesystem::path(mOptions.photoFolder) /
                     ("image-" + std::to_string(stamp) + "-" + std::to_string(mSaved++) + ".png"))
                        .string();
-            std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-            std::string error;
-            if (!Kestovar::Host::writePng(file, rgba, width, height, error))
+            if (!Kestovar::Host::writePng(file, rgba, int(width), int(height), error))
                 failure = error;
         }
-        SOIL_free_image_data(pixels);
     }
 
     std::weak_ptr<bool> alive = mAlive;

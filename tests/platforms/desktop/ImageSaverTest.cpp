@@ -4,6 +4,7 @@
 
 #include "ImageSaver.h"
 
+#include "support/host/HostileImages.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/PngWriter.h"
 #include "support/host/TempFolder.h"
@@ -13,7 +14,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace Ondrel
 {
@@ -33,6 +36,13 @@ protected:
                       "image/png");
         mServer.serve("/huge.png", std::string(ImageSaver::MAX_BYTES + 1, 'x'), "image/png");
         mServer.serve("/page.html", "<html>not a picture</html>", "text/html");
+        // Small bodies whose headers claim pictures far beyond a level's, or
+        // formats no picture of ours comes in.
+        for (const Kestovar::Testing::HostileImage& image : Kestovar::Testing::hostileImages())
+        {
+            mHostile.push_back("/hostile" + std::to_string(mHostile.size()) + ".png");
+            mServer.serve(mHostile.back(), image.bytes, "image/png");
+        }
         ImageSaver::Options options;
         options.allowedHosts = {"127.0.0.1:" + std::to_string(mServer.port())};
         options.photoFolder = mFolder.file("Photos");
@@ -70,6 +80,7 @@ protected:
     Kestovar::Testing::TempFolder mFolder;
     Kestovar::Host::MainThreadQueue mQueue;
     std::unique_ptr<ImageSaver> mSaver;
+    std::vector<std::string> mHostile;
 };
 
 TEST_F(ImageSaverTest, APictureFromAnAllowedHttpsHostIsSavedAsAPng)
@@ -96,10 +107,18 @@ TEST_F(ImageSaverTest, OtherAddressesAndBodiesSaveNothing)
         bool started;
     };
     const std::string port = std::to_string(mServer.port());
-    for (const Case& c : {Case{"http://127.0.0.1:" + port + "/picture.png", false},
-                          Case{"https://localhost:" + port + "/picture.png", false}, Case{"file:///etc/passwd", false},
-                          Case{"https://127.0.0.1:1/picture.png", false}, Case{mServer.url("/huge.png"), true},
-                          Case{mServer.url("/page.html"), true}, Case{mServer.url("/missing.png"), true}})
+    std::vector<Case> cases = {Case{"http://127.0.0.1:" + port + "/picture.png", false},
+                               Case{"https://localhost:" + port + "/picture.png", false},
+                               Case{"file:///etc/passwd", false},
+                               Case{"https://127.0.0.1:1/picture.png", false},
+                               Case{mServer.url("/huge.png"), true},
+                               Case{mServer.url("/page.html"), true},
+                               Case{mServer.url("/missing.png"), true}};
+    for (const std::string& path : mHostile)
+    {
+        cases.push_back(Case{mServer.url(path), true});
+    }
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.url);
         const Outcome outcome = save(c.url);
