@@ -60,7 +60,13 @@ sqlite3_stmt* prepare(sqlite3* db, const std::string& sql)
 
 } // namespace
 
-bool firstInt(const std::string& sql, int& value)
+namespace
+{
+
+// Runs the statement and hands its first row to `read`; false when refused
+// or without a row (logged once, here).
+template <class Read>
+bool firstRow(const std::string& sql, Read read)
 {
     sqlite3* db = Kestovar::DatabaseManager::getConnection(PlayerDatabase::KEY);
     if (!db)
@@ -75,10 +81,29 @@ bool firstInt(const std::string& sql, int& value)
     const bool found = sqlite3_step(statement) == SQLITE_ROW;
     if (found)
     {
-        value = sqlite3_column_int(statement, 0);
+        read(statement);
+    }
+    else
+    {
+        Logger::printf("QJX", Logger::Warn, "Hub counter statement gave no row: %s\n", sql.c_str());
     }
     sqlite3_finalize(statement);
     return found;
+}
+
+} // namespace
+
+bool firstInt(const std::string& sql, int& value)
+{
+    return firstRow(sql, [&value](sqlite3_stmt* statement) { value = sqlite3_column_int(statement, 0); });
+}
+
+bool firstText(const std::string& sql, std::string& value)
+{
+    return firstRow(sql, [&value](sqlite3_stmt* statement) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    });
 }
 
 } // namespace Ondrel::HubCounterQuery

@@ -14,5 +14,7 @@ namespace Ondrel::HubCounterQuery
 // Column 0 of the first row of the statement on the player database; false
 // (value untouched) when the text is refused or returns no row.
 bool firstInt(const std::string& sql, int& value);
+// The same, column 0 read as text.
+bool firstText(const std::string& sql, std::string& value);
 
 } // namespace Ondrel::HubCounterQuery

@@ -7,7 +7,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
 cmake --build "$BUILD" --target fontgen spritegen curvepack uigen selectgen titlegen chargen levelgen worldgen \
-  cutscenegen >/dev/null
+  cutscenegen hubgen >/dev/null
 
 DEJAVU=/usr/share/fonts/truetype/dejavu
 FONTGEN="$BUILD/tools/fontgen/fontgen"
@@ -65,6 +65,9 @@ script_font "$DEJAVU/DejaVuSans-Bold.ttf" "Dom Casual BT" 42 42 3 DomCasual-42 D
 mkdir -p "$ROOT/content/Textures" "$ROOT/content/Fonts"
 "$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" --fonts "$ROOT/content/Fonts" >/dev/null
 "$BUILD/tools/selectgen/selectgen" --content "$ROOT/content" >/dev/null
+
+# The storyline hub's tile pictures, banners, backdrops and particle.
+"$BUILD/tools/hubgen/hubgen" --content "$ROOT/content" >/dev/null
 
 # The mystery show's curtain, box and duck parts.
 "$BUILD/tools/cutscenegen/cutscenegen" --content "$ROOT/content" >/dev/null

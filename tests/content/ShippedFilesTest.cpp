@@ -268,6 +268,9 @@ void addDatabasePaths(Named& named)
         {"SELECT Image FROM Achievements", "/Textures/", ""},
         {"SELECT Basename FROM CollectibleInfo", "/Textures/", ".png"},
         {"SELECT Basename FROM FoodInfo", "/Textures/", ".png"},
+        {"SELECT TitleTexture FROM HubInfo", "/Textures/", ""},
+        {"SELECT MainTexture FROM HubInfo", "/Textures/", ""},
+        {"SELECT FrameTexture FROM HubInfo", "/Textures/", ""},
     };
     for (const Use& use : uses)
         for (const std::string& value : column(db, use.select))
@@ -330,6 +333,31 @@ TEST_F(ShippedFiles, EveryFileTheGameNamesIsThere)
     EXPECT_EQ(static_cast<size_t>(NumGreyscaleTextures), greyNames.size());
     for (const std::string& path : greyNames)
         EXPECT_TRUE(greyLookPictureThere(path)) << path << " (grey look) has no picture of any kind";
+}
+
+// The hub's tile widgets take the ids prototype + row ID, with prototypes
+// 2000 to 3400, 100 apart; the hub gathers the ids from 1999 to 3500 into
+// its scrolling list. Every copy of every shipped row must land there and
+// name no prototype and no other copy.
+TEST_F(ShippedFiles, EveryHubTileWidgetHasAnIdOfItsOwnInTheList)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(ONDREL_PLAYER_DATABASE, &db, SQLITE_OPEN_READONLY, nullptr));
+    const std::vector<std::string> rows = column(db, "SELECT ID FROM HubInfo");
+    sqlite3_close(db);
+    ASSERT_FALSE(rows.empty());
+    const int prototypes[] = {2000, 2100, 2200, 2300, 2400, 2500, 2600, 2700, 2800, 2900, 3000, 3300, 3400};
+    std::set<int> taken(std::begin(prototypes), std::end(prototypes));
+    for (const std::string& row : rows)
+    {
+        const int n = std::stoi(row);
+        for (int p : prototypes)
+        {
+            const int id = p + n;
+            EXPECT_TRUE(id >= 1999 && id <= 3500) << "row " << n << ": copy " << id << " is outside the list";
+            EXPECT_TRUE(taken.insert(id).second) << "row " << n << ": copy " << id << " is taken";
+        }
+    }
 }
 
 // The boot list, the title's and the main menu's own atlases and every other
