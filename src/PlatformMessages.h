@@ -91,6 +91,9 @@ enum PlatformMessageId : int
     MID_SocialLogin = 74,
     MID_SocialLogout = 75,
     MID_SocialFeedPost = 76,
+    // A share of something set by a settings change or the frame-rate
+    // probe ("percent"); the shell takes no action on it.
+    MID_PercentSetting = 77,
     MID_ReloadLocalisation = 78,
     MID_OpenInAppLink = 79,
     MID_CloudFetch = 92,

@@ -2,16 +2,21 @@
 
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_AchievementsTest.h"
 #include "Screens/Screen_AgeSelectPopup.h"
+#include "Screens/Screen_AnimationTest.h"
 #include "Screens/Screen_ComicStrip.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_Hub.h"
 #include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
 #include "Screens/Screen_MysteryShow.h"
+#include "Screens/Screen_NumberSpinnerTest.h"
+#include "Screens/Screen_PerformanceTest.h"
 #include "Screens/Screen_Popup.h"
 #include "Screens/Screen_PuppetShow.h"
 #include "Screens/Screen_Settings.h"
@@ -55,20 +60,20 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_Collectibles, "Screen_Collectibles", nullptr},
     {ST_PuppetShow, "Screen_PuppetShow", make<Screen_PuppetShow>},
     {ST_Credits, "Screen_Credits", make<Screen_Credits>},
-    {ST_AnimationTest, "Screen_AnimationTest", nullptr},
+    {ST_AnimationTest, "Screen_AnimationTest", make<Screen_AnimationTest>},
     {ST_Achievements, "Screen_Achievements", nullptr},
-    {ST_AchievementsTest, "Screen_AchievementsTest", nullptr},
-    {ST_PerformanceTest, "Screen_PerformanceTest", nullptr},
+    {ST_AchievementsTest, "Screen_AchievementsTest", make<Screen_AchievementsTest>},
+    {ST_PerformanceTest, "Screen_PerformanceTest", make<Screen_PerformanceTest>},
     {ST_FullScreenAlert, "Screen_FullScreenAlert", make<Screen_FullScreenAlert>},
     {ST_Challenges, "Screen_Challenges", nullptr},
     {ST_SettingsProfile, "Screen_SettingsProfile", make<Screen_SettingsProfile>},
     {ST_SettingsReset, "Screen_SettingsReset", make<Screen_SettingsReset>},
     {ST_FoodPyramid, "Screen_FoodPyramid", nullptr},
-    {ST_Hub, "Screen_Hub", nullptr},
+    {ST_Hub, "Screen_Hub", make<Screen_Hub>},
     {ST_MysteryShow, "Screen_MysteryShow", make<Screen_MysteryShow>},
     {ST_ZorritDemo, "Screen_ZorritDemo", nullptr},
     {ST_GameTransition, "Screen_GameTransition", make<Screen_GameTransition>},
-    {ST_NumberSpinnerTest, "Screen_NumberSpinnerTest", nullptr},
+    {ST_NumberSpinnerTest, "Screen_NumberSpinnerTest", make<Screen_NumberSpinnerTest>},
     {ST_AgeSelectPopup, "Screen_AgeSelectPopup", make<Screen_AgeSelectPopup>},
 };
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Screens/OndrelScreen.h"
+
+#include <map>
+#include <string>
+
+namespace Kestovar
+{
+class AchievementManager;
+struct Achievement;
+class Widget_Label;
+} // namespace Kestovar
+
+namespace Ondrel
+{
+
+// A developer screen (19) that steps through the achievements in id order
+// and replays the unlock banner of the one on show (shown for 10 s while the
+// screen is open). It leaves every achievement's progress at 0: a replay
+// ends with a reset, and so does leaving.
+//
+// Widgets: 0 next, 1 previous (both wrap), 2 back, 3 replay the unlock; 4 the
+// name, 5 the picture, 6 and 7 the descriptions before and after earning it.
+class Screen_AchievementsTest : public OndrelScreen
+{
+public:
+    static constexpr float BANNER_SECONDS_WHILE_TESTING = 10.0f;
+    static constexpr float BANNER_SECONDS = 3.0f;
+    static constexpr float DESCRIPTION_TEXT_SCALE = 0.7f;
+
+    Screen_AchievementsTest();
+
+    void enter() override;
+    void exit() override;
+    void update(float elapsedSeconds, bool isTop) override;
+    void draw(int layer) override;
+    void backKeyPressed() override;
+    void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
+
+    // The id on show; empty without achievements.
+    std::string currentAchievementId() const;
+
+private:
+    using Position = std::map<std::string, Kestovar::Achievement*>::const_iterator;
+
+    void _finishedLoadingWidgets(void* data);
+    void _updateUIForCurrentAchievement();
+    void _step(bool forward);
+    static void _showWrapped(Kestovar::Widget_Label* label, const std::string& text);
+
+    Kestovar::AchievementManager* mManager;
+    Position mCurrentAchievement;
+    bool mAtFirst = true;
+    Kestovar::Widget_Label* mName = nullptr;
+    Kestovar::Widget_Label* mPicture = nullptr;
+    Kestovar::Widget_Label* mBefore = nullptr;
+    Kestovar::Widget_Label* mAfter = nullptr;
+};
+
+} // namespace Ondrel

@@ -1,0 +1,210 @@
+#include "Screens/Screen_PerformanceTest.h"
+
+#include "GameSettings.h"
+#include "PlatformMessages.h"
+#include "PlayerDatabase.h"
+#include "Screens/MenuSupport.h"
+#include "Screens/NotificationSingleton.h"
+#include "Screens/ScreenTypes.h"
+
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/GUI/Widget_ProgressBar.h"
+#include "Graphics/GraphicsGL.h"
+#include "Screens/ScreenManager.h"
+#include "Text/TextManager.h"
+#include "Utilities/Logger.h"
+#include "Utilities/PlatformManager.h"
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+constexpr int W_PROGRESS = 0;
+constexpr int W_STATUS = 1;
+constexpr int W_RATE = 2;
+
+bool driverOffersRenderToTexture()
+{
+    return GraphicsGL::getExtensions().framebufferObjects;
+}
+
+void writeSetting(const char* name, int value)
+{
+    DatabaseManager::updateEntry(PlayerDatabase::KEY, PlayerDatabase::SETTINGS, "Value=?", "Name=?",
+                                 SQLParams{SQLValue(value), SQLValue(name)});
+}
+
+} // namespace
+
+bool (*Screen_PerformanceTest::sOffersRenderToTexture)() = driverOffersRenderToTexture;
+
+Screen_PerformanceTest::Screen_PerformanceTest() : OndrelScreen(ST_PerformanceTest) {}
+
+int Screen_PerformanceTest::memoryTierOf(int level)
+{
+    switch (level)
+    {
+        case 4: return PlatformManager::Memory512;
+        case 2: return PlatformManager::Memory128;
+        default: return PlatformManager::Memory64;
+    }
+}
+
+float Screen_PerformanceTest::averageRate(int frames, float seconds, float longest, float secondLongest)
+{
+    const float time = seconds - longest - secondLongest;
+    return time > 0.0f ? static_cast<float>(frames - 2) / time : 0.0f;
+}
+
+void Screen_PerformanceTest::enter()
+{
+    MenuSupport::sendPageView("screen_performance_test");
+    mGraphicsLevel = sOffersRenderToTexture != nullptr && sOffersRenderToTexture() ? 4 : 1;
+    _applyLevel(mGraphicsLevel);
+    loadLayout("/Data/SN_PerformanceTest.xml", &Screen_PerformanceTest::_finishedLoadingWidgets);
+}
+
+void Screen_PerformanceTest::_finishedLoadingWidgets(void* data)
+{
+    if (data != nullptr && *static_cast<bool*>(data))
+    {
+        mWidgetsLoaded = true;
+    }
+}
+
+void Screen_PerformanceTest::_applyLevel(int level)
+{
+    PlatformManager* platform = PlatformManager::getInstancePtr();
+    platform->setMemoryTier(memoryTierOf(level));
+    platform->updatePlatformFlags();
+    if (GameScreen* play = ScreenManager::getScreenWithName(ST_WaterTest))
+    {
+        play->recreateGraphicsContext();
+    }
+    GameSettings::loadFluidTextures();
+}
+
+void Screen_PerformanceTest::_startSample()
+{
+    mSampleTime = 0.0f;
+    mSampleFrames = 0;
+    mLongestFrame = 0.0f;
+    mSecondLongestFrame = 0.0f;
+}
+
+void Screen_PerformanceTest::update(float elapsedSeconds, bool isTop)
+{
+    if (!mWidgetsLoaded || !isTop)
+    {
+        return;
+    }
+    mWidgetMgr->update(elapsedSeconds);
+    if (mFinished)
+    {
+        return;
+    }
+    mSampleTime += elapsedSeconds;
+    mSampleFrames += 1;
+    if (elapsedSeconds > mSecondLongestFrame)
+    {
+        if (elapsedSeconds > mLongestFrame)
+        {
+            mSecondLongestFrame = mLongestFrame;
+            mLongestFrame = elapsedSeconds;
+        }
+        else
+        {
+            mSecondLongestFrame = elapsedSeconds;
+        }
+    }
+    if (!mWarmedUp)
+    {
+        if (mSampleTime < WARM_UP_SECONDS)
+        {
+            return;
+        }
+        mWarmedUp = true;
+        _startSample();
+    }
+
+    if (auto* bar = widgetAs<Widget_ProgressBar>(W_PROGRESS))
+    {
+        bar->updateValue(mSampleTime * 0.25f);
+    }
+    const float running = mSampleTime > 0.0f ? static_cast<float>(mSampleFrames) / mSampleTime : 0.0f;
+    if (auto* rate = widgetAs<Widget_Label>(W_RATE))
+    {
+        rate->setText(std::to_string(static_cast<int>(running)));
+    }
+    GameSettings::TargetFramerate = running > FULL_RATE_RUNNING ? 1 : 0;
+    if (mSampleTime >= SAMPLE_SECONDS)
+    {
+        _sampleFinished();
+    }
+}
+
+void Screen_PerformanceTest::_sampleFinished()
+{
+    const float average = averageRate(mSampleFrames, mSampleTime, mLongestFrame, mSecondLongestFrame);
+    mLastAverage = average;
+    Logger::printf("ZQJ", Logger::Debug, "Avg framerate: [%f] Highest Frame: [%f] Second Highest Frame: [%f] \n",
+                   static_cast<double>(average), static_cast<double>(mLongestFrame),
+                   static_cast<double>(mSecondLongestFrame));
+    if (average > KEEP_LEVEL_RATE)
+    {
+        GameSettings::TargetFramerate = average > FULL_RATE_AVERAGE ? 1 : 0;
+        writeSetting("Graphics", mGraphicsLevel);
+        writeSetting("TargetFramerate", GameSettings::TargetFramerate);
+        _leave();
+        mFinished = true;
+        return;
+    }
+    int next = mGraphicsLevel - 1;
+    if (next >= 1)
+    {
+        if (next == 3)
+        {
+            next = 2;
+        }
+        mGraphicsLevel = next;
+        _applyLevel(next);
+        _startSample();
+        if (auto* status = widgetAs<Widget_Label>(W_STATUS))
+        {
+            status->setText(TextManager::getString(next == 2 ? "FRAMERATE_CHECK_1" : "FRAMERATE_CHECK_2"));
+        }
+        return;
+    }
+    writeSetting("Graphics", 0);
+    PropertyList tooSlow;
+    tooSlow.setValueForKey("percent", Property(TOO_SLOW_PERCENT));
+    sendMessage(MID_PercentSetting, tooSlow);
+    _leave();
+    mFinished = true;
+    NotificationSingleton::getInstancePtr()->registerStandardNotifications();
+}
+
+void Screen_PerformanceTest::_leave()
+{
+    ScreenManager::popAllScreens();
+    ScreenManager::pushScreen(ST_WorldSelect);
+    MenuSupport::commitStandardFade();
+}
+
+void Screen_PerformanceTest::backKeyPressed()
+{
+    mLeaving = true;
+}
+
+void Screen_PerformanceTest::draw(int layer)
+{
+    (void)layer;
+    renderWidgets();
+}
+
+} // namespace Ondrel
