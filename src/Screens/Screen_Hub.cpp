@@ -456,7 +456,9 @@ void Screen_Hub::_placeContent()
     }
     const float extent = bottom + (localPosition(widget(WN_TILE_BUTTON)).y - localPosition(top).y) * 0.5f;
     const Vector2 screen = ScreenCoord::sScreenSize;
-    content->setLocalPosition(Vector2(screen.x * 0.5f, (topY + extent) * 0.5f));
+    // The group's own place and box: its members stay where the tiles put
+    // them (the group's setLocalPosition would carry them along).
+    content->Widget::setLocalPosition(Vector2(screen.x * 0.5f, (topY + extent) * 0.5f));
     content->setBaseSize(Vector2(content->mBaseSize.x, extent - topY));
     if (top != nullptr)
     {
