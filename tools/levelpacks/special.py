@@ -1,9 +1,10 @@
 """The levels of the special packs: the bonus collection, the secret levels
 (among them the credits level, the birthday level, the two levels the title's
-hidden tunes lead to and the pack select's planets), the mystery pack, the
-seasonal pack the title menu starts, the dated pack, and the second
-character's first pack (contaminated water for the second character's goal);
-the play screen's own level and the loading screen's scene."""
+hidden tunes lead to, the pack select's planets and the storyline hub's
+hidden button), the mystery pack, the seasonal pack the title menu starts, the
+dated pack, and the second character's first pack (contaminated water for the
+second character's goal); the play screen's own level and the loading
+screen's scene."""
 
 from levelpacks import Level, STAR_POISON
 from pack_one import pool_on_soil
@@ -83,6 +84,16 @@ share one shaft.""",
     level.dig(90, (34, 57), (41, 62))
     level.dig(120, (48, 57), (41, 62))
     level.frames = 600
+    out.append(level)
+
+    level = Level("hub_secret", """
+The storyline hub's secret: the hidden button's reward, a small pool over the
+soil with the goal items in a column under it.""",
+                  "one shaft under the pool.")
+    pool_on_soil(level, pool=(22, 46, 44, 55))
+    level.goal((34, 107)).star((34, 84)).star((34, 92)).star((34, 99))
+    level.dig(60, (34, 76), (34, 57))
+    level.frames = 540
     out.append(level)
 
     level = Level("mystery_01", """

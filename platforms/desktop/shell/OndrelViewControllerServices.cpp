@@ -13,6 +13,7 @@
 #include "PlatformMessages.h"
 #include "PlayerDatabases.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/RequestTokens.h"
 
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
@@ -189,6 +190,9 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             handled = true;
             return true;
         case MID_ZorritContentQuery:
+            // The answer names the question it answers.
+            if (properties.keyExists(RequestTokens::KEY))
+                reply.setValueForKey(RequestTokens::KEY, properties[RequestTokens::KEY]);
             reply.setValueForKey("exists", Property(0));
             broadcastReply(MID_ZorritContentStatus, reply);
             handled = true;

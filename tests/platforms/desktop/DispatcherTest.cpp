@@ -252,6 +252,7 @@ TEST_F(DispatcherTest, RepliesCarryTheirValues)
         {32, {}, true, 33, props({{"IsConnected", Property(0)}})},
         {47, {}, true, 48, props({{"isDownloadAvailable", Property(0)}})},
         {53, {}, true, 54, props({{"exists", Property(0)}})},
+        {53, props({{"Token", Property(7)}}), true, 54, props({{"exists", Property(0)}, {"Token", Property(7)}})},
         {56, props({{"isLatestVersion", Property(1)}}), true, 54, props({{"exists", Property(1)}})},
         {56, props({{"isLatestVersion", Property(0)}}), true, 54, props({{"exists", Property(0)}})},
         {62, {}, false, 63, props({{"isAvailable", Property(0)}})},

@@ -374,6 +374,25 @@ TEST_F(HubTest, ParticlesDriftDownFromTheTopEdgeAndNeverPassFifty)
     EXPECT_LE(live, 50);
 }
 
+TEST_F(HubTest, TheBobbingSecretButtonOpensTheHiddenLevel)
+{
+    auto* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    mDb->exec("INSERT INTO LevelPackInfo (ID, PackName, Unlocked, PackType, PackIcon, Storyline) VALUES"
+              " (-10, 'LP_SECRET', 0, 1, 'pack_icon_secret', 0);"
+              "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked) VALUES"
+              " (1006, 'LN_HUB_SECRET', '/Levels/hub_secret', 'LP_SECRET', 1);");
+    Widget* secret = widgetOf(3600);
+    ASSERT_NE(secret, nullptr);
+    const Vector2 before = secret->getLocalPosition();
+    run(0.3f);
+    EXPECT_NE(secret->getLocalPosition().x, before.x) << "it bobs about";
+    tapWidget(3600);
+    const PropertyList* level = queuedPush(ST_WaterTest);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ((*level)["Level"].asString(), "/Levels/hub_secret.png");
+}
+
 // Line 2 of a tile moves and grows when line 1 or the counters are missing.
 TEST(HubLineTwoLayout, FollowsWhatTheTileHas)
 {
