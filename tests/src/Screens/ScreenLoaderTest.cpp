@@ -8,16 +8,21 @@
 #include "Screens/ScreenLoader.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_AchievementsTest.h"
 #include "Screens/Screen_AgeSelectPopup.h"
+#include "Screens/Screen_AnimationTest.h"
 #include "Screens/Screen_ComicStrip.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_Hub.h"
 #include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuOverlay.h"
 #include "Screens/Screen_MysteryShow.h"
+#include "Screens/Screen_NumberSpinnerTest.h"
+#include "Screens/Screen_PerformanceTest.h"
 #include "Screens/Screen_Popup.h"
 #include "Screens/Screen_PuppetShow.h"
 #include "Screens/Screen_Settings.h"
@@ -73,6 +78,11 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_ComicStrip, typeid(Screen_ComicStrip)},
         {ST_PuppetShow, typeid(Screen_PuppetShow)},
         {ST_MysteryShow, typeid(Screen_MysteryShow)},
+        {ST_AnimationTest, typeid(Screen_AnimationTest)},
+        {ST_AchievementsTest, typeid(Screen_AchievementsTest)},
+        {ST_PerformanceTest, typeid(Screen_PerformanceTest)},
+        {ST_Hub, typeid(Screen_Hub)},
+        {ST_NumberSpinnerTest, typeid(Screen_NumberSpinnerTest)},
     };
     ScreenLoader loader;
     std::size_t count = 0;
