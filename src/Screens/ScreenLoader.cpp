@@ -2,12 +2,16 @@
 
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_Achievements.h"
 #include "Screens/Screen_AchievementsTest.h"
 #include "Screens/Screen_AgeSelectPopup.h"
 #include "Screens/Screen_AnimationTest.h"
+#include "Screens/Screen_Challenges.h"
+#include "Screens/Screen_Collectibles.h"
 #include "Screens/Screen_ComicStrip.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
+#include "Screens/Screen_FoodPyramid.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
 #include "Screens/Screen_Hub.h"
@@ -57,18 +61,18 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_EditorObjectEditor, "Screen_EditorObjectEditor", nullptr},
     {ST_ComicStrip, "Screen_ComicStrip", make<Screen_ComicStrip>},
     {ST_Dialogue, "Screen_Dialogue", make<Screen_Dialogue>},
-    {ST_Collectibles, "Screen_Collectibles", nullptr},
+    {ST_Collectibles, "Screen_Collectibles", make<Screen_Collectibles>},
     {ST_PuppetShow, "Screen_PuppetShow", make<Screen_PuppetShow>},
     {ST_Credits, "Screen_Credits", make<Screen_Credits>},
     {ST_AnimationTest, "Screen_AnimationTest", make<Screen_AnimationTest>},
-    {ST_Achievements, "Screen_Achievements", nullptr},
+    {ST_Achievements, "Screen_Achievements", make<Screen_Achievements>},
     {ST_AchievementsTest, "Screen_AchievementsTest", make<Screen_AchievementsTest>},
     {ST_PerformanceTest, "Screen_PerformanceTest", make<Screen_PerformanceTest>},
     {ST_FullScreenAlert, "Screen_FullScreenAlert", make<Screen_FullScreenAlert>},
-    {ST_Challenges, "Screen_Challenges", nullptr},
+    {ST_Challenges, "Screen_Challenges", make<Screen_Challenges>},
     {ST_SettingsProfile, "Screen_SettingsProfile", make<Screen_SettingsProfile>},
     {ST_SettingsReset, "Screen_SettingsReset", make<Screen_SettingsReset>},
-    {ST_FoodPyramid, "Screen_FoodPyramid", nullptr},
+    {ST_FoodPyramid, "Screen_FoodPyramid", make<Screen_FoodPyramid>},
     {ST_Hub, "Screen_Hub", make<Screen_Hub>},
     {ST_MysteryShow, "Screen_MysteryShow", make<Screen_MysteryShow>},
     {ST_ZorritDemo, "Screen_ZorritDemo", nullptr},

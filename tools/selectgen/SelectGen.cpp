@@ -316,15 +316,6 @@ std::vector<Image> textures()
             return l;
         });
     }
-    add("food_apple.png", 64, 64, [] {
-        return Layers{{disc(32, 36, 22), rgb(220, 40, 40)}, {bar(32, 14, 36, 4, 3), rgb(90, 60, 30)}};
-    });
-    add("food_bread.png", 64, 64, [] {
-        return Layers{{ellipse(32, 34, 28, 18), rgb(210, 160, 90)}, {ellipse(32, 30, 22, 10), rgb(240, 200, 130)}};
-    });
-    add("food_cheese.png", 64, 64, [] {
-        return Layers{{triangle(6, 50, 58, 50, 58, 16), rgb(250, 210, 70)}, {disc(44, 38, 4), rgb(220, 170, 40)}};
-    });
     add("world_calendar_promo_3.png", 256, 256, [] { return calendarPage(rgb(220, 60, 70), 4); });
     add("share_microblog.png", 64, 64, [] {
         return Layers{{disc(32, 32, 30), rgb(40, 150, 230)},

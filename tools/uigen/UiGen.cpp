@@ -702,6 +702,8 @@ int main(int argc, char** argv)
     textures.insert(textures.end(), particles.begin(), particles.end());
     const std::vector<Image> cutscenes = UiGen::cutscenePictureImages();
     textures.insert(textures.end(), cutscenes.begin(), cutscenes.end());
+    const std::vector<Image> galleries = UiGen::galleryPictureImages();
+    textures.insert(textures.end(), galleries.begin(), galleries.end());
     textures.push_back(UiGen::placeholderImage());
     if (!paintAll(out, textures))
     {

@@ -32,6 +32,10 @@ std::vector<Image> fontIconImages();
 // The cut-scenes' pictures: the intro comic's six and the intro show's scenery.
 std::vector<Image> cutscenePictureImages();
 
+// The collection galleries' pictures: achievements, challenges, food
+// items with their outlines, and the galleries' room.
+std::vector<Image> galleryPictureImages();
+
 // The placeholder a folder shows for a picture it lacks: a loud checker.
 Image placeholderImage();
 

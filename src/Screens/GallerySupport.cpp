@@ -1,0 +1,165 @@
+#include "Screens/GallerySupport.h"
+
+#include "GameConstants.h"
+#include "PlayerDatabase.h"
+#include "Screens/MenuSupport.h"
+#include "Screens/Screen_Dialogue.h"
+
+#include "Graphics/FontManager.h"
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/WidgetManager.h"
+#include "Graphics/GUI/Widget_Group.h"
+#include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/GUI/Widget_ScrollableGroup.h"
+#include "Graphics/Textures/TextureManager.h"
+#include "IO/FileManager.h"
+#include "Screens/ScreenManager.h"
+#include "Sound/SoundManager.h"
+
+#include <algorithm>
+
+namespace Ondrel::Gallery
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+constexpr int MENU_MUSIC = 0;
+constexpr float RADIANS_TO_DEGREES = 57.29578f;
+
+} // namespace
+
+SharedPtr<Texture> texture(const std::string& path)
+{
+    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
+}
+
+float addToGroup(const WidgetManager& manager, Widget_Group* group, int first, int last,
+                 const std::function<bool(int)>& counts)
+{
+    float lowest = 0.0f;
+    for (int id = first; id <= last; ++id)
+    {
+        Widget* member = manager.getWidget(id);
+        if (member == nullptr)
+        {
+            continue;
+        }
+        if (group != nullptr)
+        {
+            group->addWidget(member);
+        }
+        if (!counts || counts(id))
+        {
+            lowest = std::max(lowest, member->getWorldPosition().y + 0.5f * member->getSize().y);
+        }
+    }
+    return lowest;
+}
+
+Content content(float top, float lowest, float screenHeight)
+{
+    Content c;
+    c.top = top;
+    c.bottom = lowest + 0.05f * screenHeight;
+    c.height = c.bottom - top;
+    c.centre = 0.5f * (top + c.bottom);
+    return c;
+}
+
+void placeContent(Widget_Group* group, Widget_Label* background, float y, float height, float backgroundFactor)
+{
+    const float x = 0.5f * ScreenCoord::sScreenSize.x;
+    float width = ScreenCoord::sScreenSize.x;
+    if (group != nullptr)
+    {
+        group->setLocalPosition(Vector2(x, y));
+        group->setBaseSize(Vector2(group->mBaseSize.x, height));
+        width = group->mBaseSize.x;
+    }
+    if (background != nullptr)
+    {
+        background->Widget::setLocalPosition(Vector2(x, y));
+        background->setBaseSize(Vector2(width, backgroundFactor * height));
+        background->setTile(Vector2(1.25f, 0.0f), 1.0f);
+    }
+}
+
+Widget_ScrollableGroup* makeScroller(WidgetManager& manager, int id, Widget_Group* content)
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    auto* scroller = new Widget_ScrollableGroup(id, screen * 0.5f, screen);
+    scroller->setGroup(content);
+    scroller->setDirectionMask(Vector2(0.0f, 1.0f));
+    manager.addWidget(scroller, 0);
+    scroller->snapTo(Vector2(0.0f, -1.0f));
+    return scroller;
+}
+
+void playMenuMusic(bool followSetting)
+{
+    SoundManager* sound = SoundManager::getInstancePtr();
+    if (sound->getCurrentMusicGroup() != MENU_MUSIC || !sound->isMusicPlaying())
+    {
+        sound->playMusicFromGroup(MENU_MUSIC, false);
+    }
+    if (!followSetting)
+    {
+        return;
+    }
+    DatabaseIterator row = PlayerDatabase::rows("SELECT Value FROM Settings WHERE Name = ?", {"MusicOn"});
+    if (row.next() && row.getBoolAtIndex(0))
+    {
+        sound->setMusicVolume(1.0f);
+    }
+}
+
+float fittedTextScale(float languageFactor)
+{
+    const BitmapFont* font = FontManager::getInstancePtr()->getFont("normal");
+    if (font == nullptr || font->getLineHeight() <= 0.0f)
+    {
+        return languageFactor * Screen_Dialogue::sizeFactor(ScreenCoord::sScreenSize.x);
+    }
+    return OndrelConstants::DESIRED_TEXT_LINE_HEIGHT / font->getLineHeight() * languageFactor *
+           Screen_Dialogue::sizeFactor(ScreenCoord::sScreenSize.x);
+}
+
+void fitLabel(Widget_Label* label, const std::string& text, float scale)
+{
+    if (label != nullptr)
+    {
+        MenuSupport::wrapLabel(label, text, label->mBaseSize.x * label->getWorldScale().x, scale);
+    }
+}
+
+Vector2 drawnSize(const Widget* widget)
+{
+    return widget != nullptr ? widget->getSize() : Vector2(0.0f, 0.0f);
+}
+
+float worldAngleDegrees(const Widget* widget)
+{
+    return widget != nullptr ? widget->getWorldAngle() * RADIANS_TO_DEGREES : 0.0f;
+}
+
+bool leave(bool& leaving, unsigned int below)
+{
+    if (leaving)
+    {
+        return false;
+    }
+    leaving = true;
+    const bool alone = ScreenManager::mScreenStack.size() == 1;
+    ScreenManager::popScreen(false);
+    if (alone)
+    {
+        ScreenManager::pushScreen(below);
+    }
+    MenuSupport::commitStandardFade();
+    return true;
+}
+
+} // namespace Ondrel::Gallery

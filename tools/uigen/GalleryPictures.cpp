@@ -1,0 +1,265 @@
+// The collection galleries' pictures: the achievements' placeholder, strings
+// and frame, the closed bonus level, the wall, floor and pillar of the
+// galleries, the second character's challenge posters, rating icons, badges
+// and check mark, the food items with their outlines, the pyramid's shelves
+// and crumbs, and the sixth collectible.
+
+#include "UiImages.h"
+
+#include <cmath>
+#include <string>
+
+namespace UiGen
+{
+
+using namespace KestovarTools;
+
+namespace
+{
+
+using Layers = std::vector<Layer>;
+
+const Rgba kWood = rgb(150, 100, 50);
+const Rgba kDarkWood = rgb(100, 64, 30);
+const Rgba kGold = rgb(240, 200, 70);
+
+// A duck's head seen from the side, at a centre, scaled from 64 points.
+Layers duckHead(float cx, float cy, float s, Rgba body)
+{
+    return {{disc(cx, cy, 14 * s), body},
+            {triangle(cx + 10 * s, cy - 2 * s, cx + 24 * s, cy + 2 * s, cx + 10 * s, cy + 6 * s), rgb(240, 130, 30)},
+            {disc(cx + 4 * s, cy - 4 * s, 2.5f * s), rgb(20, 20, 20)}};
+}
+
+// A food item as a set of shapes on a 64 x 64 picture.
+struct Food
+{
+    const char* name;
+    Layers (*shapes)();
+};
+
+Layers apple()
+{
+    return {{disc(32, 36, 22), rgb(220, 40, 40)}, {bar(32, 14, 36, 4, 3), rgb(90, 60, 30)}};
+}
+Layers bread()
+{
+    return {{ellipse(32, 34, 28, 18), rgb(210, 160, 90)}, {ellipse(32, 30, 22, 10), rgb(240, 200, 130)}};
+}
+Layers cheese()
+{
+    return {{triangle(6, 50, 58, 50, 58, 16), rgb(250, 210, 70)}, {disc(44, 38, 4), rgb(220, 170, 40)}};
+}
+Layers carrot()
+{
+    return {{triangle(20, 14, 44, 14, 32, 60), rgb(240, 130, 30)},
+            {bar(26, 14, 20, 4, 3), rgb(60, 160, 60)},
+            {bar(38, 14, 44, 4, 3), rgb(60, 160, 60)}};
+}
+Layers pear()
+{
+    return {{disc(32, 42, 18), rgb(180, 210, 70)}, {disc(32, 26, 12), rgb(180, 210, 70)}, {bar(32, 14, 34, 4, 3),
+                                                                                          rgb(90, 60, 30)}};
+}
+Layers rice()
+{
+    return {{ellipse(32, 44, 26, 12), rgb(80, 120, 200)},
+            {ellipse(32, 36, 22, 12), rgb(245, 245, 240)},
+            {ellipse(32, 40, 26, 6), rgb(80, 120, 200)}};
+}
+Layers milk()
+{
+    return {{roundedBox(18, 20, 46, 58, 3), rgb(245, 245, 250)},
+            {triangle(18, 20, 46, 20, 32, 8), rgb(200, 220, 250)},
+            {roundedBox(18, 34, 46, 44, 0), rgb(70, 140, 230)}};
+}
+Layers egg()
+{
+    return {{ellipse(32, 36, 17, 22), rgb(250, 240, 220)}, {ellipse(28, 28, 5, 7), rgb(255, 255, 255)}};
+}
+Layers fish()
+{
+    return {{ellipse(28, 32, 20, 12), rgb(120, 170, 220)},
+            {triangle(44, 32, 60, 20, 60, 44), rgb(100, 150, 200)},
+            {disc(18, 29, 3), rgb(20, 20, 20)}};
+}
+
+const Food kFoods[] = {{"food_apple", apple},   {"food_bread", bread}, {"food_cheese", cheese},
+                       {"food_carrot", carrot}, {"food_pear", pear},   {"food_rice", rice},
+                       {"food_milk", milk},     {"food_egg", egg},     {"food_fish", fish}};
+
+// The shapes of a food item as a dark outline on a pale shadow: a ring
+// around every shape.
+Layers outlined(const Layers& shapes)
+{
+    Layers l;
+    for (const Layer& layer : shapes)
+    {
+        const Shape inside = layer.shape;
+        l.push_back({[inside](float x, float y) {
+                         for (int dy = -2; dy <= 2; dy += 2)
+                         {
+                             for (int dx = -2; dx <= 2; dx += 2)
+                             {
+                                 if (inside(x + static_cast<float>(dx), y + static_cast<float>(dy)))
+                                 {
+                                     return true;
+                                 }
+                             }
+                         }
+                         return false;
+                     },
+                     rgb(60, 50, 40, 220)});
+    }
+    for (const Layer& layer : shapes)
+    {
+        l.push_back({layer.shape, rgb(225, 220, 205, 160)});
+    }
+    return l;
+}
+
+// A rating icon of the second character's bonus levels: a green tile with
+// up to three ducks.
+Layers ratingIcon(int ducks)
+{
+    Layers l = panel(128, 128, 24, 6, rgb(30, 80, 40), rgb(110, 190, 110));
+    for (int i = 0; i < 3; ++i)
+    {
+        const float cx = 30.0f + 34.0f * static_cast<float>(i);
+        const Layers head = duckHead(cx, 88, 0.9f, i < ducks ? rgb(250, 215, 40) : rgb(60, 110, 70));
+        l.insert(l.end(), head.begin(), head.end());
+    }
+    return l;
+}
+
+// A poster of the challenges: a paper sheet with a coloured band.
+Layers poster(Rgba paper, Rgba band)
+{
+    Layers l = panel(256, 256, 18, 6, rgb(90, 70, 50), paper);
+    l.push_back({roundedBox(14, 14, 242, 44, 8), band});
+    l.push_back({roundedBox(14, 212, 242, 242, 8), band});
+    return l;
+}
+
+} // namespace
+
+std::vector<Image> galleryPictureImages()
+{
+    std::vector<Image> images;
+    auto add = [&images](std::string name, int w, int h, std::function<Layers()> f) {
+        images.push_back({std::move(name), w, h, std::move(f)});
+    };
+    // The achievements: an unearned picture, its frame and the strings it
+    // hangs from (a few lengths and colours, one per picture of the
+    // shipped list).
+    add("ach_null.jpg", 64, 64, [] {
+        return Layers{{roundedBox(0, 0, 64, 64, 0), rgb(70, 70, 90)},
+                      {arc(32, 26, 8, 14, 3.6f, 6.9f), rgb(200, 200, 220)},
+                      {bar(32, 34, 32, 42, 6), rgb(200, 200, 220)},
+                      {disc(32, 52, 4), rgb(200, 200, 220)}};
+    });
+    add("ach_frame.png", 128, 128, [] {
+        return Layers{{[](float x, float y) { return x < 14 || x > 114 || y < 14 || y > 114; }, kWood},
+                      {[](float x, float y) { return (x < 6 || x > 122 || y < 6 || y > 122); }, kDarkWood},
+                      {disc(64, 4, 4), kGold}};
+    });
+    for (int i = 1; i < 30; ++i)
+    {
+        const int shade = 120 + (i * 37) % 100;
+        add("ach_string_" + std::to_string(i) + ".png", 16, 64, [shade, i] {
+            const float sway = static_cast<float>(i % 5) - 2.0f;
+            return Layers{{bar(8.0f + sway, 0, 8, 64, 2.5f), rgb(shade, shade - 40, shade - 80)},
+                          {disc(8.0f + sway, 3, 3), kGold}};
+        });
+    }
+    add("level_icon_null.png", 128, 128, [] {
+        Layers l = panel(128, 128, 24, 6, rgb(50, 50, 60), rgb(120, 120, 135));
+        l.push_back({roundedBox(44, 58, 84, 94, 5), rgb(60, 60, 70)});
+        l.push_back({arc(64, 58, 12, 18, 3.14159f, 6.28318f), rgb(60, 60, 70)});
+        return l;
+    });
+    // The galleries' room: a tiled wall, the floor under the last row, a
+    // plant standing on it and a pillar up the side.
+    add("gallery_wall.png", 64, 64, [] {
+        return Layers{{roundedBox(0, 0, 64, 64, 0), rgb(226, 210, 180)},
+                      {[](float x, float y) {
+                           (void)y;
+                           return std::fmod(x, 32.0f) < 3.0f;
+                       },
+                       rgb(210, 192, 160)}};
+    });
+    add("gallery_floor.png", 256, 64, [] {
+        Layers l{{roundedBox(0, 0, 256, 64, 0), kDarkWood}};
+        for (int i = 0; i < 8; ++i)
+        {
+            l.push_back({roundedBox(32.0f * i + 2, 8, 32.0f * i + 30, 60, 2), kWood});
+        }
+        return l;
+    });
+    add("gallery_plant.png", 64, 64, [] {
+        return Layers{{roundedBox(20, 40, 44, 62, 4), rgb(180, 90, 60)},
+                      {ellipse(24, 26, 8, 16), rgb(60, 150, 70)},
+                      {ellipse(40, 24, 8, 18), rgb(70, 170, 80)},
+                      {ellipse(32, 18, 7, 16), rgb(50, 140, 60)}};
+    });
+    add("gallery_pillar.png", 32, 128, [] {
+        return Layers{{roundedBox(4, 0, 28, 128, 0), rgb(190, 170, 140)}, {roundedBox(10, 0, 22, 128, 0),
+                                                                           rgb(215, 200, 170)}};
+    });
+    add("gallery_banner.png", 256, 48,
+        [] { return panel(256, 48, 18, 4, rgb(90, 50, 30), rgb(200, 120, 60)); });
+    add("collectible_05.png", 64, 64, [] {
+        Layers l{{ellipse(32, 36, 26, 22), rgb(250, 170, 120)}};
+        for (int i = -2; i <= 2; ++i)
+        {
+            l.push_back({bar(32, 56, 32.0f + 10.0f * i, 16, 2), rgb(255, 255, 255, 120)});
+        }
+        return l;
+    });
+    // The second character's challenges.
+    add("vexley_challenge_poster_0.png", 256, 256, [] { return poster(rgb(250, 240, 215), rgb(90, 170, 100)); });
+    add("vexley_challenge_poster_1.png", 256, 256, [] { return poster(rgb(235, 245, 250), rgb(80, 140, 210)); });
+    add("Vexley_Level_Icon_0_Ducks.png", 128, 128, [] { return ratingIcon(0); });
+    add("Vexley_Level_Icon_1_Duck.png", 128, 128, [] { return ratingIcon(1); });
+    add("Vexley_Level_Icon_2_Ducks.png", 128, 128, [] { return ratingIcon(2); });
+    add("Vexley_Level_Icon_3_Ducks.png", 128, 128, [] { return ratingIcon(3); });
+    add("vexley_badge_challenge_locked.png", 64, 64, [] {
+        return Layers{{disc(32, 32, 30), rgb(90, 90, 100)},
+                      {roundedBox(20, 30, 44, 50, 3), rgb(50, 50, 60)},
+                      {arc(32, 30, 7, 11, 3.14159f, 6.28318f), rgb(50, 50, 60)}};
+    });
+    add("vexley_badge_challenge_open.png", 64, 64, [] {
+        return Layers{{disc(32, 32, 30), rgb(200, 150, 30)}, {star(32, 33, 22, 10), rgb(255, 230, 90)}};
+    });
+    add("vexley_check.png", 64, 64, [] {
+        return Layers{{bar(14, 34, 28, 48, 8), rgb(40, 170, 60)}, {bar(28, 48, 52, 16, 8), rgb(40, 170, 60)}};
+    });
+    // The food pyramid: each item and its outline, the rows' shelves, the
+    // group names' banner and three crumbs.
+    for (const Food& food : kFoods)
+    {
+        add(std::string(food.name) + ".png", 64, 64, food.shapes);
+        add(std::string(food.name) + "_outline.png", 64, 64, [shapes = food.shapes] { return outlined(shapes()); });
+    }
+    add("food_row_0.png", 256, 96, [] { return panel(256, 96, 16, 5, rgb(120, 80, 40), rgb(250, 230, 190)); });
+    add("food_row_1.png", 256, 96, [] { return panel(256, 96, 16, 5, rgb(120, 80, 40), rgb(235, 245, 210)); });
+    add("food_shelf.png", 256, 16, [] {
+        return Layers{{roundedBox(0, 2, 256, 14, 4), kWood}, {roundedBox(0, 2, 256, 6, 2), rgb(190, 140, 80)}};
+    });
+    add("food_table.png", 256, 64, [] {
+        return Layers{{roundedBox(0, 0, 256, 20, 6), kWood},
+                      {roundedBox(20, 20, 36, 64, 3), kDarkWood},
+                      {roundedBox(220, 20, 236, 64, 3), kDarkWood}};
+    });
+    const Rgba crumbs[3] = {rgb(230, 180, 90), rgb(120, 190, 90), rgb(230, 110, 90)};
+    for (int k = 0; k < 3; ++k)
+    {
+        add("food_crumb_" + std::to_string(k) + ".png", 32, 32, [c = crumbs[k], k] {
+            return Layers{{disc(16, 16, 6.0f + 2.0f * static_cast<float>(k)), c},
+                          {disc(13, 13, 2), rgb(255, 255, 255, 160)}};
+        });
+    }
+    return images;
+}
+
+} // namespace UiGen
