@@ -75,7 +75,8 @@ void placeContent(Widget_Group* group, Widget_Label* background, float y, float 
     float width = ScreenCoord::sScreenSize.x;
     if (group != nullptr)
     {
-        group->setLocalPosition(Vector2(x, y));
+        // The group's box goes round the content; the content stays.
+        group->Widget::setLocalPosition(Vector2(x, y));
         group->setBaseSize(Vector2(group->mBaseSize.x, height));
         width = group->mBaseSize.x;
     }

@@ -122,8 +122,8 @@ void Screen_Achievements::_finishedLoadingWidgets(void* data)
     const int available = static_cast<int>(AchievementManager::getInstancePtr()->getAchievements().size());
     if (available > MAX_ACHIEVEMENTS)
     {
-        Logger::printf("ZQJ", Logger::Warn, "The achievements gallery shows %d of %d achievements.\n",
-                       MAX_ACHIEVEMENTS, available);
+        Logger::printf("ZQJ", Logger::Warn, "The achievements gallery shows %d of %d achievements.\n", MAX_ACHIEVEMENTS,
+                       available);
     }
     const int count = std::min(available, MAX_ACHIEVEMENTS);
     _buildGrid(count);
@@ -134,8 +134,7 @@ void Screen_Achievements::_finishedLoadingWidgets(void* data)
 void Screen_Achievements::_buildGrid(int count)
 {
     Widget* templates[4] = {widget(W_PICTURE), widget(W_STRING), widget(W_FRAME), widget(W_TITLE)};
-    Widget* references[4] = {widget(W_TILT_PICTURE), widget(W_TILT_STRING), widget(W_TILT_FRAME),
-                             widget(W_TILT_TITLE)};
+    Widget* references[4] = {widget(W_TILT_PICTURE), widget(W_TILT_STRING), widget(W_TILT_FRAME), widget(W_TILT_TITLE)};
     for (Widget* part : templates)
     {
         if (part == nullptr)
@@ -172,7 +171,8 @@ void Screen_Achievements::_buildGrid(int count)
     Random& random = Random::global();
     for (int i = 1; i < count; ++i)
     {
-        const Vector2 at = origin + Vector2(static_cast<float>(i % 3) * columnStep, static_cast<float>(i / 3) * rowStep);
+        const Vector2 at =
+            origin + Vector2(static_cast<float>(i % 3) * columnStep, static_cast<float>(i / 3) * rowStep);
         Widget* parts[4];
         parts[0] = new Widget_PushButton(i + W_PICTURE, at, size[0], Gallery::texture("/Textures/ach_null.jpg"), false);
         parts[1] = new Widget_Label(i + W_STRING, at + offset[1], size[1],

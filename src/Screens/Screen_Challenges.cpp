@@ -103,8 +103,8 @@ std::vector<Screen_Challenges::Challenge> Screen_Challenges::readChallenges(bool
 void Screen_Challenges::enter()
 {
     MenuSupport::sendPageView("screen_challenges");
-    GameSettings::currentStoryline = GameSettings::currentLevelIsMyst ? OndrelConstants::ST_MYSTERY
-                                                                      : OndrelConstants::ST_VEXLEY;
+    GameSettings::currentStoryline =
+        GameSettings::currentLevelIsMyst ? OndrelConstants::ST_MYSTERY : OndrelConstants::ST_VEXLEY;
     _buildUI();
     Gallery::playMenuMusic(true);
     MenuSupport::sendShowAd(ST_Challenges);
@@ -152,8 +152,8 @@ Widget_Label* Screen_Challenges::_copyLabel(int templateId, int id, float dy, in
     {
         return nullptr;
     }
-    auto* copy = new Widget_Label(id, model->getWorldPosition() + Vector2(0.0f, dy), model->mBaseSize,
-                                  model->mBGTexture);
+    auto* copy =
+        new Widget_Label(id, model->getWorldPosition() + Vector2(0.0f, dy), model->mBaseSize, model->mBGTexture);
     copy->setLayer(model->getLayer());
     copy->mTextColor = model->mTextColor;
     mWidgetMgr->addWidget(copy, priority);
@@ -223,23 +223,22 @@ void Screen_Challenges::_buildPage(int page, const std::vector<Challenge>& chall
         }
         const Challenge& challenge = challenges[index];
         std::string name = "ERR";
-        if (std::string key; PlayerDatabase::firstText("SELECT Name FROM LevelInfo WHERE Filename = ?",
-                                                       {challenge.levelName}, key))
+        if (std::string key;
+            PlayerDatabase::firstText("SELECT Name FROM LevelInfo WHERE Filename = ?", {challenge.levelName}, key))
         {
             name = TextManager::getString(key);
         }
         PropertyList values;
         values.setValueForKey("L", Property(GameSettings::levelShorthand(challenge.levelName, true)));
         values.setValueForKey("N", Property(name));
-        const std::string text = StringHelper::formatString(TextManager::getString("CHALLENGE_TITLE"), values) +
-                                 "\n" + TextManager::getString(challenge.desc);
+        const std::string text = StringHelper::formatString(TextManager::getString("CHALLENGE_TITLE"), values) + "\n" +
+                                 TextManager::getString(challenge.desc);
         Widget_Label* label = _copyLabel(W_CHALLENGE + s, W_CHALLENGE + 3 * page + s, dy, 3);
         setText(label, "", Widget_Label::HA_LEFT);
         Gallery::fitLabel(label, text, descriptionScale);
 
-        if (Widget_PushButton* button =
-                _copyButton(W_LEVEL + s, W_LEVEL + 3 * page + s, dy,
-                            GameSettings::levelShorthand(challenge.levelName, false), 0.675f))
+        if (Widget_PushButton* button = _copyButton(W_LEVEL + s, W_LEVEL + 3 * page + s, dy,
+                                                    GameSettings::levelShorthand(challenge.levelName, false), 0.675f))
         {
             mChallengeIDs[button] = challenge.id;
         }
@@ -279,8 +278,8 @@ void Screen_Challenges::_buildPage(int page, const std::vector<Challenge>& chall
 
 void Screen_Challenges::_bonusLevel(int page, Widget_PushButton* button, Widget_Label* badge)
 {
-    DatabaseIterator row = PlayerDatabase::rows("SELECT Unlocked, Stars, Filename FROM LevelInfo WHERE PackName = ?",
-                                                {"LP_BONUS_VEXLEY"});
+    DatabaseIterator row =
+        PlayerDatabase::rows("SELECT Unlocked, Stars, Filename FROM LevelInfo WHERE PackName = ?", {"LP_BONUS_VEXLEY"});
     int index = 0;
     bool found = false;
     while (row.next())

@@ -346,8 +346,8 @@ void Screen_Collectibles::_layoutScroll()
     auto* group = widgetAs<Widget_Group>(W_CONTENT);
     const Widget* topPiece = widget(W_TOP_PIECE);
     const float top = topPiece != nullptr ? topPiece->getWorldPosition().y : 0.0f;
-    const float lowest = Gallery::addToGroup(*mWidgetMgr, group, 1, LAST_CONTENT_ID,
-                                             [](int id) { return id < 270 || id > 299; });
+    const float lowest =
+        Gallery::addToGroup(*mWidgetMgr, group, 1, LAST_CONTENT_ID, [](int id) { return id < 270 || id > 299; });
     const Gallery::Content c = Gallery::content(top, lowest, screen.y);
     Gallery::placeContent(group, widgetAs<Widget_Label>(W_BACKGROUND), c.centre, c.height, 2.5f);
     const Widget* foot = widget(W_FOOT);
@@ -395,8 +395,9 @@ void Screen_Collectibles::_layoutScroll()
     {
         int sum = 0;
         int levels = 0;
-        DatabaseIterator total(PlayerDatabase::KEY, std::string("SELECT COALESCE(SUM(Stars), 0), COUNT(PackName) FROM ") +
-                                                        PlayerDatabase::LEVEL_INFO + " WHERE " + BONUS_CLAUSE);
+        DatabaseIterator total(PlayerDatabase::KEY,
+                               std::string("SELECT COALESCE(SUM(Stars), 0), COUNT(PackName) FROM ") +
+                                   PlayerDatabase::LEVEL_INFO + " WHERE " + BONUS_CLAUSE);
         if (total.next())
         {
             sum = total.getIntAtIndex(0);
@@ -468,8 +469,8 @@ void Screen_Collectibles::_bounce(float dt)
         {
             item->setEnabled(true);
         }
-        item->setBaseSize(Vector2(mNewSizes[j].x * (1.0f + 0.75f * (e - 1.0f)),
-                                  mNewSizes[j].y * (1.0f - 0.75f * (e - 1.0f))));
+        item->setBaseSize(
+            Vector2(mNewSizes[j].x * (1.0f + 0.75f * (e - 1.0f)), mNewSizes[j].y * (1.0f - 0.75f * (e - 1.0f))));
     }
     if (mNewFirstFrame)
     {

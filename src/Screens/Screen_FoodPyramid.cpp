@@ -141,16 +141,15 @@ void Screen_FoodPyramid::_finishedLoadingWidgets(void* data)
     DatabaseIterator row(PlayerDatabase::KEY, "Basename, GroupName, Unlocked, HasViewed", PlayerDatabase::FOOD_INFO);
     while (row.next())
     {
-        items.push_back({row.getStringAtIndex(0), row.getStringAtIndex(1), row.getBoolAtIndex(2),
-                         row.getBoolAtIndex(3)});
+        items.push_back(
+            {row.getStringAtIndex(0), row.getStringAtIndex(1), row.getBoolAtIndex(2), row.getBoolAtIndex(3)});
     }
     const int full = static_cast<int>(items.size() / 3);
     mRows = std::min(full, MAX_ROWS);
     if (mRows * 3 != static_cast<int>(items.size()))
     {
-        Logger::printf("ZQJ", Logger::Warn,
-                       "The food pyramid shows %d of %d items (rows of three, at most %d rows).\n", 3 * mRows,
-                       static_cast<int>(items.size()), MAX_ROWS);
+        Logger::printf("ZQJ", Logger::Warn, "The food pyramid shows %d of %d items (rows of three, at most %d rows).\n",
+                       3 * mRows, static_cast<int>(items.size()), MAX_ROWS);
     }
     int newest = -1;
     for (int r = 0; r < mRows; ++r)
@@ -168,8 +167,8 @@ void Screen_FoodPyramid::_buildRow(int r, const std::vector<Item>& items, int& n
         const auto* model = widgetAs<Widget_Label>(r % 2 == 1 ? W_ROW_ODD : W_ROW_EVEN);
         const Vector2 size = model != nullptr ? drawnBase(model) : Vector2(0.0f, 0.0f);
         row = new Widget_Label(W_ROW_EVEN + r,
-                               Vector2(mRowAnchor.x, mRowAnchor.y + static_cast<float>(r - 1) * (size.y - 1.0f)),
-                               size, model != nullptr ? model->mBGTexture : SharedPtr<Texture>());
+                               Vector2(mRowAnchor.x, mRowAnchor.y + static_cast<float>(r - 1) * (size.y - 1.0f)), size,
+                               model != nullptr ? model->mBGTexture : SharedPtr<Texture>());
         if (model != nullptr)
         {
             row->setLayer(model->getLayer());
@@ -186,8 +185,8 @@ void Screen_FoodPyramid::_buildRow(int r, const std::vector<Item>& items, int& n
     {
         if (const auto* model = widgetAs<Widget_Label>(W_ROW_LABEL))
         {
-            auto* label = new Widget_Label(W_ROW_LABEL + r, at + (mLabelPlace - mFirstRow), drawnBase(model),
-                                           model->mBGTexture);
+            auto* label =
+                new Widget_Label(W_ROW_LABEL + r, at + (mLabelPlace - mFirstRow), drawnBase(model), model->mBGTexture);
             label->setLayer(model->getLayer());
             mWidgetMgr->addWidget(label, 1);
         }

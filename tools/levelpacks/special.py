@@ -22,6 +22,15 @@ Bonus collection: the pool on the right, a rock slab under the left.""",
     level.frames = 480
     out.append(level)
 
+    level = Level("bonus_02", """
+Second bonus: one pool over the soil and a shaft straight down to the room.""",
+                  "one shaft under the pool.")
+    pool_on_soil(level, pool=(30, 56, 44, 55))
+    level.goal((43, 107)).star((43, 84)).star((43, 92)).star((43, 99))
+    level.dig(60, (43, 76), (43, 57))
+    level.frames = 540
+    out.append(level)
+
     level = Level("secret_01", """
 Secret: a deep pool on a thick band of soil, and a goal item under each end.""",
                   "a shaft at each end of the pool.")
@@ -198,6 +207,19 @@ column under it.""",
     level.dig(60, (43, 76), (43, 57))
     level.frames = 540
     out.append(level)
+
+    # The challenges' bonus levels, opened by pages of three challenges.
+    for name, text in (("vexley_bonus_01", "First challenge bonus"), ("vexley_bonus_02", "Second challenge bonus")):
+        level = Level(name, """
+%s: contaminated water poured into the second character's room.""" % text,
+                      "one shaft under the pool.", goal_preset="Vexley")
+        pool_on_soil(level, fluid="p")
+        level.goal((40, 107))
+        for row in (84, 92, 99):
+            level.star((40, row), STAR_POISON)
+        level.dig(60, (40, 76), (40, 57))
+        level.frames = 540
+        out.append(level)
 
     # The loading screen's scene, never played (no solution).
     level = Level("loading_screen", """

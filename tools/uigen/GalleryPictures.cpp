@@ -58,8 +58,9 @@ Layers carrot()
 }
 Layers pear()
 {
-    return {{disc(32, 42, 18), rgb(180, 210, 70)}, {disc(32, 26, 12), rgb(180, 210, 70)}, {bar(32, 14, 34, 4, 3),
-                                                                                          rgb(90, 60, 30)}};
+    return {{disc(32, 42, 18), rgb(180, 210, 70)},
+            {disc(32, 26, 12), rgb(180, 210, 70)},
+            {bar(32, 14, 34, 4, 3), rgb(90, 60, 30)}};
 }
 Layers rice()
 {
@@ -203,11 +204,10 @@ std::vector<Image> galleryPictureImages()
                       {ellipse(32, 18, 7, 16), rgb(50, 140, 60)}};
     });
     add("gallery_pillar.png", 32, 128, [] {
-        return Layers{{roundedBox(4, 0, 28, 128, 0), rgb(190, 170, 140)}, {roundedBox(10, 0, 22, 128, 0),
-                                                                           rgb(215, 200, 170)}};
+        return Layers{{roundedBox(4, 0, 28, 128, 0), rgb(190, 170, 140)},
+                      {roundedBox(10, 0, 22, 128, 0), rgb(215, 200, 170)}};
     });
-    add("gallery_banner.png", 256, 48,
-        [] { return panel(256, 48, 18, 4, rgb(90, 50, 30), rgb(200, 120, 60)); });
+    add("gallery_banner.png", 256, 48, [] { return panel(256, 48, 18, 4, rgb(90, 50, 30), rgb(200, 120, 60)); });
     add("collectible_05.png", 64, 64, [] {
         Layers l{{ellipse(32, 36, 26, 22), rgb(250, 170, 120)}};
         for (int i = -2; i <= 2; ++i)

@@ -9,7 +9,7 @@
 -- Level IDs come in a block of 100 per pack and order the pack's levels:
 -- LP_ONE 100-199, LP_TWO 200-299, LP_THREE 300-399, LP_WINTER 1100-1199,
 -- LP_ZQJ_AMORINE 4000-4099, LP_BONUS 900-999, LP_SECRET 1000-1099,
--- LP_VEXLEY_ONE 10100-10199, LP_MYSTERY 30100-30199. Type: 1 closed while
+-- LP_VEXLEY_ONE 10100-10199, LP_BONUS_VEXLEY 10900-10999, LP_MYSTERY 30100-30199. Type: 1 closed while
 -- Available is 0, 2 not opened by finishing the level before it. A level
 -- with a StartDate opens on that date. Each ordinary pack ends with its bonus
 -- level (IsBonus 1), opened once every star of the pack is earned. Mystery
@@ -77,6 +77,7 @@ INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IsBonus,
     -- planets among them), the second character's first pack and the
     -- mystery pack.
     (900,   'LN_BONUS_ONE',     '/Levels/bonus_01',       'LP_BONUS',       0, 25, 0, 0, 1, NULL, NULL),
+    (901,   'LN_BONUS_TWO',     '/Levels/bonus_02',       'LP_BONUS',       0, 20, 0, 0, 1, NULL, NULL),
     (1000,  'LN_SECRET_ONE',    '/Levels/secret_01',      'LP_SECRET',      0, 30, 0, 0, 1, NULL, NULL),
     (1001,  'LN_PR3',           '/Levels/pr3',            'LP_SECRET',      1, 20, 0, 0, 1, NULL, NULL),
     (1002,  'LN_MAKE_A_WISH',   '/Levels/make_a_wish',    'LP_SECRET',      1, 25, 0, 0, 1,
@@ -87,6 +88,9 @@ INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IsBonus,
     (1006,  'LN_HUB_SECRET',    '/Levels/hub_secret',     'LP_SECRET',      1, 20, 0, 0, 1, NULL, NULL),
     (10100, 'LN_VEX_SNACK',     '/Levels/vexley_01',      'LP_VEXLEY_ONE',  1, 25, 0, 0, 1, NULL, NULL),
     (10101, 'LN_VEX_FEAST',     '/Levels/vexley_02',      'LP_VEXLEY_ONE',  0, 30, 0, 0, 1, NULL, NULL),
+    -- The challenges' bonus levels, one per page of three challenges.
+    (10900, 'LN_VEX_BONUS_ONE', '/Levels/vexley_bonus_01', 'LP_BONUS_VEXLEY', 0, 25, 0, 0, 1, NULL, NULL),
+    (10901, 'LN_VEX_BONUS_TWO', '/Levels/vexley_bonus_02', 'LP_BONUS_VEXLEY', 0, 25, 0, 0, 1, NULL, NULL),
     (30100, 'LN_FIRST_DIG',     '/Levels/mystery_01',     'LP_MYSTERY',     1, 25, 0, 0, 1, NULL, NULL),
     (30101, 'LN_VOLCANO',       '/Levels/mystery_02',     'LP_MYSTERY',     0, 30, 0, 0, 1, NULL, NULL);
 

@@ -10,4 +10,5 @@ INSERT INTO CollectibleInfo (ID, Basename) VALUES
     (2, 'collectible_02'),
     -- Not yet buried in any level.
     (3, 'collectible_03'),
-    (4, 'collectible_04');
+    (4, 'collectible_04'),
+    (5, 'collectible_05');
