@@ -33,7 +33,7 @@ namespace
 
 // The screens the walk waits for, by the numbers the program prints.
 constexpr int kPlay = 1, kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPause = 6, kSettings = 7,
-              kDialogue = 13, kCredits = 16, kAlert = 23, kProfile = 26, kReset = 27, kHandOver = 32, kAgeGate = 35;
+              kDialogue = 13, kCollectibles = 14, kCredits = 16, kAchievements = 18, kAlert = 23, kProfile = 26, kReset = 27, kHandOver = 32, kAgeGate = 35;
 
 // The level the title's lead character opens on a first visit.
 const char* const kSeasonalLevel = "seasonal_01";
@@ -133,7 +133,6 @@ std::vector<Station> stations()
          {},
          {
              {"settings", 32, 428, {screen(kSettings), backKey(), screen(kTitle)}},
-             {"achievements", 86, 428, {screen(kTitle)}},
              {"more games", 140, 428, {screen(kDialogue), backKey(), screen(kTitle)}},
              {"show", 160, 355, {screen(kDialogue), backKey(), screen(kTitle)}},
              {"television", 160, 300, {screen(kDialogue), backKey(), screen(kTitle)}},
@@ -221,8 +220,13 @@ std::vector<Station> stations()
          kPackSelect,
          {},
          {
-             {"achievements", 272, 440, {screen(kPackSelect)}},
-             {"collectibles", 48, 440, {screen(kPackSelect)}},
+             // The galleries come alone; the achievements' way back opens the
+             // seasonal pack, visited by now, the collectibles' this screen.
+             {"achievements",
+              272,
+              440,
+              {screen(kAchievements), backKey(), screen(kLevelSelect), tap(47, 28), screen(kPackSelect), pause(400)}},
+             {"collectibles", 48, 440, {screen(kCollectibles), backKey(), screen(kPackSelect), pause(400)}},
              // The dated pack in the middle opens its level list, whose way
              // back leads to the title; the seasonal list leads here again.
              {"winter pack",
@@ -251,6 +255,16 @@ std::vector<Station> stations()
          {tap(70, 330), screen(kLevelSelect), backKey(), screen(kPackSelect), pause(400), tap(47, 28)},
          {
              {"wish", 28, 30, {screen(kPlay)}},
+         },
+         {}},
+        // The title's achievements gallery comes alone, and its way back
+        // opens the seasonal pack: once that has been visited, from the title
+        // again.
+        {"title",
+         kTitle,
+         {level("make_a_wish"), backKey(), screen(kPause), tap(160, 278), screen(kTitle), pause(300)},
+         {
+             {"achievements", 86, 428, {screen(kAchievements), backKey(), screen(kLevelSelect)}},
          },
          {}},
     };

@@ -8,12 +8,16 @@
 #include "Screens/ScreenLoader.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
+#include "Screens/Screen_Achievements.h"
 #include "Screens/Screen_AchievementsTest.h"
 #include "Screens/Screen_AgeSelectPopup.h"
 #include "Screens/Screen_AnimationTest.h"
+#include "Screens/Screen_Challenges.h"
+#include "Screens/Screen_Collectibles.h"
 #include "Screens/Screen_ComicStrip.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
+#include "Screens/Screen_FoodPyramid.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
 #include "Screens/Screen_Hub.h"
@@ -83,6 +87,10 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_PerformanceTest, typeid(Screen_PerformanceTest)},
         {ST_Hub, typeid(Screen_Hub)},
         {ST_NumberSpinnerTest, typeid(Screen_NumberSpinnerTest)},
+        {ST_Collectibles, typeid(Screen_Collectibles)},
+        {ST_Achievements, typeid(Screen_Achievements)},
+        {ST_Challenges, typeid(Screen_Challenges)},
+        {ST_FoodPyramid, typeid(Screen_FoodPyramid)},
     };
     ScreenLoader loader;
     std::size_t count = 0;
