@@ -359,8 +359,17 @@ void Screen_Achievements::_openDialogue(int index)
         mDialogueOpen = false;
         return;
     }
-    const auto j = static_cast<std::size_t>(index);
+    pushDialogue(dialogueProperties(index));
+}
+
+PropertyList Screen_Achievements::dialogueProperties(int index) const
+{
     PropertyList dialogue;
+    if (index < 0 || index >= static_cast<int>(mAchievementIds.size()))
+    {
+        return dialogue;
+    }
+    const auto j = static_cast<std::size_t>(index);
     dialogue.setValueForKey("DialogueType", Property(0));
     dialogue.setValueForKey("Header", Property(TextManager::getString(mAchievementIds[j])));
     dialogue.setValueForKey("Body", Property(mDescriptions[j]));
@@ -374,7 +383,7 @@ void Screen_Achievements::_openDialogue(int index)
         dialogue.setValueForKey("Image", Property(mImages[j]));
     }
     dialogue.setValueForKey("InZorritMode", Property(mInZorritMode ? 1 : 0));
-    pushDialogue(dialogue);
+    return dialogue;
 }
 
 void Screen_Achievements::backKeyPressed()

@@ -58,6 +58,10 @@ public:
     // Whether a completion counts as earned.
     static bool isEarned(float percentComplete) { return percentComplete >= 100.0f; }
 
+    // The dialogue's properties for the achievement at that index (of the
+    // manager's list).
+    Kestovar::PropertyList dialogueProperties(int index) const;
+
     // Read access for tests.
     bool isInZorritMode() const { return mInZorritMode; }
     bool isDialogueOpen() const { return mDialogueOpen; }

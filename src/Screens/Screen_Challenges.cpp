@@ -278,8 +278,8 @@ void Screen_Challenges::_buildPage(int page, const std::vector<Challenge>& chall
 
 void Screen_Challenges::_bonusLevel(int page, Widget_PushButton* button, Widget_Label* badge)
 {
-    DatabaseIterator row =
-        PlayerDatabase::rows("SELECT Unlocked, Stars, Filename FROM LevelInfo WHERE PackName = ?", {"LP_BONUS_VEXLEY"});
+    DatabaseIterator row = PlayerDatabase::rows(
+        "SELECT Unlocked, Stars, Filename FROM LevelInfo WHERE PackName = ? ORDER BY ID", {"LP_BONUS_VEXLEY"});
     int index = 0;
     bool found = false;
     while (row.next())

@@ -194,8 +194,9 @@ std::vector<bool> Screen_Collectibles::_buildCollectibles()
 void Screen_Collectibles::_buildBonusLevels(const std::vector<bool>& found)
 {
     auto* model = widgetAs<Widget_PushButton>(W_BONUS);
+    // In the table's order (ID): the bonus levels are numbered by it.
     DatabaseIterator row(PlayerDatabase::KEY, "Name, Filename, Stars, Unlocked, TimesPlayed",
-                         PlayerDatabase::LEVEL_INFO, BONUS_CLAUSE);
+                         PlayerDatabase::LEVEL_INFO, BONUS_CLAUSE, "ID");
     auto isFound = [&found](int n) { return n < static_cast<int>(found.size()) && found[static_cast<std::size_t>(n)]; };
     int k = 0;
     int leftOut = 0;
@@ -273,7 +274,7 @@ void Screen_Collectibles::_buildPackTitles()
 {
     const auto* model = widgetAs<Widget_Label>(W_PACK_TITLE);
     DatabaseIterator row(PlayerDatabase::KEY, "PackName", PlayerDatabase::LEVEL_PACK_INFO,
-                         "PackType=0 AND Storyline = 0 AND ID >=0");
+                         "PackType=0 AND Storyline = 0 AND ID >=0", "ID");
     int n = 0;
     bool full = false;
     while (row.next())

@@ -33,7 +33,8 @@ namespace
 
 // The screens the walk waits for, by the numbers the program prints.
 constexpr int kPlay = 1, kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPause = 6, kSettings = 7,
-              kDialogue = 13, kCollectibles = 14, kCredits = 16, kAchievements = 18, kAlert = 23, kProfile = 26, kReset = 27, kHandOver = 32, kAgeGate = 35;
+              kDialogue = 13, kCollectibles = 14, kCredits = 16, kAchievements = 18, kAlert = 23, kProfile = 26,
+              kReset = 27, kHandOver = 32, kAgeGate = 35;
 
 // The level the title's lead character opens on a first visit.
 const char* const kSeasonalLevel = "seasonal_01";
