@@ -86,10 +86,8 @@ TEST_P(AchievementsGridTest, PicturesStandThreeToARowWithTitlesScaledForTheScree
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AchievementsGridTest,
-                         ::testing::Values(GridCase{320, 480, ENGLISH_NTSC, false},
-                                           GridCase{320, 480, RUSSIAN, false},
-                                           GridCase{320, 480, JAPANESE, false},
-                                           GridCase{320, 480, RUSSIAN, true},
+                         ::testing::Values(GridCase{320, 480, ENGLISH_NTSC, false}, GridCase{320, 480, RUSSIAN, false},
+                                           GridCase{320, 480, JAPANESE, false}, GridCase{320, 480, RUSSIAN, true},
                                            GridCase{768, 1024, ENGLISH_NTSC, false},
                                            GridCase{768, 1024, RUSSIAN, false},
                                            GridCase{768, 1024, ENGLISH_NTSC, true}));
@@ -224,8 +222,8 @@ TEST_F(AchievementsScreenTest, TheRenderShowsAnEarnedPictureAndThePlaceholder)
     // achievement's own picture.
     const Vector2 earned = widget(1)->getWorldPosition();
     const Vector2 unearned = widget(2)->getWorldPosition();
-    const Testing::Rgba placeholder = image.atFromTop(static_cast<int>(unearned.x) - 15,
-                                                      static_cast<int>(unearned.y) + 15);
+    const Testing::Rgba placeholder =
+        image.atFromTop(static_cast<int>(unearned.x) - 15, static_cast<int>(unearned.y) + 15);
     const Testing::Rgba own = image.atFromTop(static_cast<int>(earned.x) - 15, static_cast<int>(earned.y) + 15);
     EXPECT_NEAR(placeholder.r, 70, 12);
     EXPECT_NEAR(placeholder.g, 70, 12);
