@@ -79,8 +79,8 @@ std::string capacityRows()
             open = open && n % 4 != 3;
         }
         sql += "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Stars, Unlocked) VALUES (" +
-               std::to_string(900 + k) + ", 'LN_BONUS_" + std::to_string(k) + "', '/Levels/bonus_" +
-               std::to_string(k) + "', 'LP_BONUS', " + std::to_string(k % 4) + ", " + (open ? "1" : "0") + ");\n";
+               std::to_string(900 + k) + ", 'LN_BONUS_" + std::to_string(k) + "', '/Levels/bonus_" + std::to_string(k) +
+               "', 'LP_BONUS', " + std::to_string(k % 4) + ", " + (open ? "1" : "0") + ");\n";
     }
     for (int r = 0; r < 4; ++r)
     {

@@ -571,10 +571,12 @@ void Screen_Collectibles::_openCollectible(int buttonId)
         mark->mVisible = false;
     }
     const std::string suffix = textSuffix(n);
+    const std::string name = "ITEM_NAME_" + suffix;
+    const std::string description = "ITEM_DESCRIPTION_" + suffix;
     PropertyList dialogue;
     dialogue.setValueForKey("DialogueType", Property(0));
-    dialogue.setValueForKey("Header", Property(TextManager::getString("ITEM_NAME_" + suffix)));
-    dialogue.setValueForKey("Body", Property(TextManager::getString("ITEM_DESCRIPTION_" + suffix)));
+    dialogue.setValueForKey("Header", Property(TextManager::getString(name)));
+    dialogue.setValueForKey("Body", Property(TextManager::getString(description)));
     if (n < static_cast<int>(mCollectibleImages.size()))
     {
         dialogue.setValueForKey("Image", Property(mCollectibleImages[static_cast<std::size_t>(n)]));

@@ -385,7 +385,8 @@ void Screen_FoodPyramid::handleEvent(int widgetId, const Widget::WidgetActionRet
     else if (widgetId >= W_ITEM && widgetId <= LAST_ITEM_ID && !mInputLocked)
     {
         const int i = widgetId - W_ITEM;
-        const std::string description = TextManager::getString("FOOD_DESCRIPTION_" + std::to_string(i));
+        const std::string key = "FOOD_DESCRIPTION_" + std::to_string(i);
+        const std::string description = TextManager::getString(key);
         PropertyList quoted;
         quoted.setValueForKey("s", Property(description));
         PropertyList dialogue;

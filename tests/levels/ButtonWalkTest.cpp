@@ -202,11 +202,27 @@ std::vector<Station> stations()
              {"main menu", 160, 278, {screen(kTitle)}},
          },
          {}},
+        // The title's achievements gallery comes alone, and its way back
+        // opens the seasonal pack, visited by now: back to the title from its
+        // level list through the pack select and the main menu.
+        {"title",
+         kTitle,
+         {pause(300)},
+         {
+             {"achievements",
+              86,
+              428,
+              {screen(kAchievements), backKey(), screen(kLevelSelect), tap(47, 28), screen(kPackSelect), pause(400),
+               tap(47, 28), screen(kMainMenu), tap(32, 437), screen(kTitle), pause(300)}},
+         },
+         {}},
         {"level select",
          kLevelSelect,
          {tap(70, 330), screen(kLevelSelect)},
          {
-             {"trophy", 32, 450, {screen(kLevelSelect)}},
+             // The achievements gallery comes alone; its way back opens this
+             // (the seasonal) pack again.
+             {"trophy", 32, 450, {screen(kAchievements), backKey(), screen(kLevelSelect)}},
              {"first level",
               55,
               115,
@@ -221,13 +237,6 @@ std::vector<Station> stations()
          kPackSelect,
          {},
          {
-             // The galleries come alone; the achievements' way back opens the
-             // seasonal pack, visited by now, the collectibles' this screen.
-             {"achievements",
-              272,
-              440,
-              {screen(kAchievements), backKey(), screen(kLevelSelect), tap(47, 28), screen(kPackSelect), pause(400)}},
-             {"collectibles", 48, 440, {screen(kCollectibles), backKey(), screen(kPackSelect), pause(400)}},
              // The dated pack in the middle opens its level list, whose way
              // back leads to the title; the seasonal list leads here again.
              {"winter pack",
@@ -235,6 +244,13 @@ std::vector<Station> stations()
               200,
               {screen(kLevelSelect), backKey(), screen(kTitle), tap(70, 330), screen(kLevelSelect), backKey(),
                screen(kPackSelect), pause(400)}},
+             // The galleries come alone; the achievements' way back opens the
+             // seasonal pack, visited by now, the collectibles' this screen.
+             {"achievements",
+              272,
+              440,
+              {screen(kAchievements), backKey(), screen(kLevelSelect), tap(47, 28), screen(kPackSelect), pause(400)}},
+             {"collectibles", 48, 440, {screen(kCollectibles), backKey(), screen(kPackSelect), pause(400)}},
              {"back", 47, 28, {screen(kMainMenu)}},
          },
          {}},
@@ -256,16 +272,6 @@ std::vector<Station> stations()
          {tap(70, 330), screen(kLevelSelect), backKey(), screen(kPackSelect), pause(400), tap(47, 28)},
          {
              {"wish", 28, 30, {screen(kPlay)}},
-         },
-         {}},
-        // The title's achievements gallery comes alone, and its way back
-        // opens the seasonal pack: once that has been visited, from the title
-        // again.
-        {"title",
-         kTitle,
-         {level("make_a_wish"), backKey(), screen(kPause), tap(160, 278), screen(kTitle), pause(300)},
-         {
-             {"achievements", 86, 428, {screen(kAchievements), backKey(), screen(kLevelSelect)}},
          },
          {}},
     };
