@@ -29,6 +29,6 @@ INSERT INTO LevelPackInfo (ID, PackName, Unlocked, StarsRequired, TileTexture, L
     (101, 'LP_VEXLEY_ONE',  1, 0,  'pack_tile_vexley', '240 255 220', 'curtain_green', '60 200 60', 0, 0,
      'pack_icon_vexley', NULL, 1, 'Vexley One', 'PACK_VEXLEY_ONE_NAME'),
     (-101, 'LP_BONUS_VEXLEY', 0, 0, 'pack_tile_vexley', '255 255 255', 'curtain_green', '60 200 60', 0, 0,
-     'pack_icon_bonus', NULL, 1, 'Vexley Bonus', 'PACK_BONUS_VEXLEY_NAME'),
+     'pack_icon_bonus', NULL, 1, '', 'PACK_BONUS_VEXLEY_NAME'),
     (301, 'LP_MYSTERY',     1, 0,  'pack_tile_mystery', '200 200 255', 'curtain_purple', '120 60 200', 0, 0,
      'pack_icon_mystery', NULL, 3, 'Mystery', 'PACK_MYSTERY_NAME');
