@@ -1,11 +1,11 @@
 #include "Screens/Screen_Achievements.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/GallerySupport.h"
 #include "Screens/MenuSupport.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/Screen_Dialogue.h"
+#include "World/GameConstants.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Graphics/FontManager.h"
@@ -54,8 +54,6 @@ constexpr int W_TOP_PIECE = 1002;
 constexpr int W_FURTHER_PIECE = 1003;
 // Every widget up to this id scrolls with the gallery.
 constexpr int LAST_CONTENT_ID = 828;
-
-constexpr float WIDE_SCREEN_FROM = 320.0f;
 
 } // namespace
 
