@@ -14,7 +14,7 @@
 #include "support/engine/TempDatabase.h"
 #include "support/game/WorldScenes.h"
 
-#include "PlayerDatabase.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/Screen_Achievements.h"
 #include "Screens/Screen_Collectibles.h"
 

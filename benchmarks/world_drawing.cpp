@@ -13,11 +13,11 @@
 #include "support/game/LevelFolder.h"
 #include "support/game/WorldScenes.h"
 
-#include "GameSettings.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
 #include "HeadlessGLContext.h"
+#include "Progress/GameSettings.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 

@@ -14,8 +14,8 @@
 //
 // Goals: a whole update under 0.6 ms on one core, and no allocation.
 
-#include "GameState.h"
-#include "World.h"
+#include "World/GameState.h"
+#include "World/World.h"
 #include "support/allocation/AllocationCounter.h"
 #include "support/game/LevelFolder.h"
 #include "support/game/WorldScenes.h"

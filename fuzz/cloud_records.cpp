@@ -15,7 +15,7 @@
 
 #include "CloudKeyValueStore.h"
 #include "HostLog.h"
-#include "PlayerDataSerializer.h"
+#include "Progress/PlayerDataSerializer.h"
 #include "Utilities/Logger.h"
 
 using Ondrel::PlayerDataSerializer;

@@ -2,9 +2,9 @@
 
 #include "Interactive/AlgaeHider.h"
 
-#include "Fluids.h"
+#include "Fluids/Fluids.h"
 #include "Interactive/PropertyReader.h"
-#include "LevelLimits.h"
+#include "World/LevelLimits.h"
 
 namespace Ondrel
 {

@@ -2,7 +2,7 @@
 
 #include "Interactive/Bomb.h"
 #include "Interactive/PropertyReader.h"
-#include "LevelLimits.h"
+#include "World/LevelLimits.h"
 
 #include "Containers/MemberCallback.h"
 #include "Graphics/Sprite.h"

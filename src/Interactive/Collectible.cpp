@@ -4,7 +4,7 @@
 #include "Interactive/Collectible.h"
 
 #include "Interactive/PropertyReader.h"
-#include "PlayerDatabase.h"
+#include "Progress/PlayerDatabase.h"
 
 #include "Graphics/Sprite.h"
 #include "Utilities/Random.h"

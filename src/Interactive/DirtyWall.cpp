@@ -3,7 +3,7 @@
 
 #include "Interactive/DirtyWall.h"
 
-#include "Fluids.h"
+#include "Fluids/Fluids.h"
 #include "Interactive/PropertyReader.h"
 
 #include "Graphics/Sprite.h"

@@ -4,7 +4,7 @@
 
 #include "Interactive/Floater.h"
 
-#include "Fluids.h"
+#include "Fluids/Fluids.h"
 #include "Interactive/PropertyReader.h"
 
 #include "Graphics/Sprite.h"

@@ -3,7 +3,7 @@
 #include "Interactive/FluidConverter.h"
 #include "Interactive/PropertyReader.h"
 
-#include "DrawHelpers.h"
+#include "Drawing/DrawHelpers.h"
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteBatch.h"

@@ -3,9 +3,9 @@
 
 #include "Interactive/IcyHot.h"
 
-#include "Fluids.h"
+#include "Fluids/Fluids.h"
 #include "Interactive/PropertyReader.h"
-#include "LevelLimits.h"
+#include "World/LevelLimits.h"
 
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Sprite.h"

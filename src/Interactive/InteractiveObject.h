@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DetachableCallback.h"
-#include "FluidTypes.h"
-#include "GameConstants.h"
-#include "Grid.h"
+#include "Fluids/FluidTypes.h"
+#include "World/DetachableCallback.h"
+#include "World/GameConstants.h"
+#include "World/Grid.h"
 
 #include "Containers/Callback.h"
 #include "Containers/SharedPtr.h"

@@ -6,7 +6,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
-#include "World.h"
+#include "World/World.h"
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteBatch.h"

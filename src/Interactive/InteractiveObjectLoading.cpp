@@ -6,7 +6,7 @@
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/ObjectDefinition.h"
 
-#include "ContentRoots.h"
+#include "World/ContentRoots.h"
 
 #include "Graphics/Sprite.h"
 #include "IO/ContentReader.h"

@@ -7,7 +7,7 @@
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/PropertyReader.h"
 
-#include "LevelLimits.h"
+#include "World/LevelLimits.h"
 
 #include <algorithm>
 #include <string>

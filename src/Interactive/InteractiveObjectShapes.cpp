@@ -5,7 +5,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
-#include "Fluids.h"
+#include "Fluids/Fluids.h"
 
 #include "Graphics/Sprite.h"
 #include "Utilities/VectorTools.h"

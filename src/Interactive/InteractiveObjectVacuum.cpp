@@ -6,7 +6,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
-#include "World.h"
+#include "World/World.h"
 
 #include "Utilities/VectorTools.h"
 

@@ -4,7 +4,7 @@
 #include "Interactive/MysteryCave.h"
 
 #include "Interactive/PropertyReader.h"
-#include "World.h"
+#include "World/World.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"

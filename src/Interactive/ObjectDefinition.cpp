@@ -1,6 +1,6 @@
 #include "Interactive/ObjectDefinition.h"
 
-#include "ContentRoots.h"
+#include "World/ContentRoots.h"
 
 #include "IO/ContentReader.h"
 #include "IO/XML.h"

@@ -4,8 +4,8 @@
 #include "Interactive/Spout.h"
 #include "Interactive/PropertyReader.h"
 
-#include "Fluids.h"
-#include "GameState.h"
+#include "Fluids/Fluids.h"
+#include "World/GameState.h"
 
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"

@@ -3,8 +3,8 @@
 
 #include "Interactive/Spout.h"
 
-#include "Fluids.h"
-#include "World.h"
+#include "Fluids/Fluids.h"
+#include "World/World.h"
 
 #include "Graphics/Sprite.h"
 #include "Utilities/Random.h"

@@ -4,8 +4,8 @@
 #include "Interactive/StarSeed.h"
 #include "Interactive/PropertyReader.h"
 
-#include "Fluids.h"
-#include "LevelLimits.h"
+#include "Fluids/Fluids.h"
+#include "World/LevelLimits.h"
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteAnimation.h"

@@ -5,8 +5,8 @@
 
 #include "Interactive/StarSeed.h"
 
-#include "DrawHelpers.h"
-#include "World.h"
+#include "Drawing/DrawHelpers.h"
+#include "World/World.h"
 
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Sprite.h"

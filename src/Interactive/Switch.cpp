@@ -3,7 +3,7 @@
 #include "Interactive/Switch.h"
 #include "Interactive/PropertyReader.h"
 
-#include "Fluids.h"
+#include "Fluids/Fluids.h"
 
 #include "Containers/MemberCallback.h"
 #include "Graphics/Sprite.h"

@@ -4,10 +4,10 @@
 
 #include "Interactive/WaterBalloon.h"
 
-#include "Fluids.h"
+#include "Fluids/Fluids.h"
 #include "Interactive/PropertyReader.h"
 #include "Interactive/Spout.h"
-#include "LevelLimits.h"
+#include "World/LevelLimits.h"
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteAnimation.h"

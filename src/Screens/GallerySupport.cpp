@@ -1,9 +1,9 @@
 #include "Screens/GallerySupport.h"
 
-#include "GameConstants.h"
-#include "PlayerDatabase.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/Screen_Dialogue.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"

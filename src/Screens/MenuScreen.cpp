@@ -2,12 +2,12 @@
 
 #include "Screens/MenuScreen.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Dialogue.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"

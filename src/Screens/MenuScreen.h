@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Drawing/ShowerCurtain.h"
 #include "Messages/MessageReceiver.h"
 #include "Screens/HiddenSequence.h"
 #include "Screens/OndrelScreen.h"
-#include "ShowerCurtain.h"
 
 #include <map>
 #include <string>

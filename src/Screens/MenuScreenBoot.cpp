@@ -2,10 +2,10 @@
 
 #include "Screens/MenuScreen.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/PlatformMessages.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Animation/SkeletalAnimation/CharacterManager.h"

@@ -1,11 +1,11 @@
 #include "Screens/MenuSupport.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/OndrelScreen.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/Screen_Dialogue.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"

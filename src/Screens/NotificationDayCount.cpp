@@ -2,7 +2,7 @@
 // player database's PlayerData table, and the achievement of the tenth day.
 
 #include "Achievements/AchievementManager.h"
-#include "PlayerDatabase.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/NotificationSingleton.h"
 
 namespace Ondrel

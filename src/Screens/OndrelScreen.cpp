@@ -4,7 +4,7 @@
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GraphicsGL.h"
 #include "Messages/BroadcastManager.h"
-#include "PlatformMessages.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Sound/SoundManager.h"

@@ -1,10 +1,10 @@
 #include "Screens/Screen_AgeSelectPopup.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"

@@ -1,7 +1,7 @@
 #include "Screens/Screen_AnimationTest.h"
 
-#include "GameConstants.h"
 #include "Screens/ScreenTypes.h"
+#include "World/GameConstants.h"
 
 #include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"

@@ -1,7 +1,7 @@
 #include "Screens/Screen_Challenges.h"
 
-#include "GameSettings.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/GallerySupport.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/ScreenTypes.h"

@@ -1,11 +1,11 @@
 #include "Screens/Screen_Collectibles.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/GallerySupport.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Achievements/AchievementManager.h"

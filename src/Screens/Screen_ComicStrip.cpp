@@ -1,6 +1,6 @@
 #include "Screens/Screen_ComicStrip.h"
 
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Graphics/ComicStrip.h"

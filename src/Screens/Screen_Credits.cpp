@@ -1,11 +1,11 @@
 #include "Screens/Screen_Credits.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
 #include "Screens/MenuSupport.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
+#include "World/GameConstants.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Animation/SkeletalAnimation/CharacterManager.h"

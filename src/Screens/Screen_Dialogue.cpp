@@ -1,11 +1,11 @@
 #include "Screens/Screen_Dialogue.h"
 
-#include "GameSettings.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Messages/BroadcastManager.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 

@@ -2,7 +2,6 @@
 // dialogue type, header, body text sizing, and the resting pose the opening
 // and closing animations move between.
 
-#include "GameConstants.h"
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
@@ -10,6 +9,7 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Text/TextManager.h"
 #include "Utilities/StringHelper.h"
+#include "World/GameConstants.h"
 
 #include <algorithm>
 

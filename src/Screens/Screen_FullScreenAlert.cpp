@@ -1,6 +1,5 @@
 #include "Screens/Screen_FullScreenAlert.h"
 
-#include "GameConstants.h"
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
@@ -8,6 +7,7 @@
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Text/TextManager.h"
+#include "World/GameConstants.h"
 
 #include <algorithm>
 

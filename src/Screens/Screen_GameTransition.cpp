@@ -2,7 +2,7 @@
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Graphics/Textures/TextureManager.h"
-#include "PlatformMessages.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 #include "Sound/SoundManager.h"

@@ -4,12 +4,12 @@
 
 #include "Screens/Screen_Hub.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "HubCounterQuery.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/HubCounterQuery.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/ScreenTypes.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/BitmapFont.h"
 #include "Graphics/FontManager.h"

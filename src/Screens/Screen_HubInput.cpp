@@ -3,13 +3,13 @@
 
 #include "Screens/Screen_Hub.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/DialogueIds.h"
 #include "Screens/MenuSupport.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"

@@ -4,9 +4,9 @@
 
 #include "Screens/Screen_LevelSelect.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_PushButton.h"

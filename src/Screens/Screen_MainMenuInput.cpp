@@ -3,8 +3,8 @@
 
 #include "Screens/Screen_MainMenu.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Animation/SkeletalAnimation/SkeletonActor.h"

@@ -1,9 +1,9 @@
 #include "Screens/Screen_MenuOverlay.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/PlayScreenControls.h"
 #include "Screens/ScreenTypes.h"
 

@@ -1,10 +1,10 @@
 #include "Screens/Screen_PerformanceTest.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Graphics/GUI/ScreenCoord.h"

@@ -1,11 +1,11 @@
 #include "Screens/Screen_Popup.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/PlayScreenControls.h"
 #include "Screens/ScreenTypes.h"
+#include "World/GameConstants.h"
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"

@@ -3,10 +3,10 @@
 #include "Screens/OndrelScreen.h"
 
 #include "Containers/SharedPtr.h"
+#include "Drawing/ShowerCurtain.h"
 #include "Graphics/Textures/Texture.h"
 #include "Math/Curve.h"
 #include "Messages/MessageReceiver.h"
-#include "ShowerCurtain.h"
 #include "Sound/SoundEffectInstance.h"
 #include "Utilities/Color.h"
 #include "Utilities/PropertyList.h"

@@ -3,12 +3,12 @@
 
 #include "Screens/Screen_Popup.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
 #include "Screens/MenuSupport.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
+#include "World/GameConstants.h"
 
 #include "Screens/ScreenManager.h"
 #include "Screens/Transition.h"

@@ -3,13 +3,13 @@
 
 #include "Screens/Screen_Popup.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/PlayScreenControls.h"
 #include "Screens/ScreenTypes.h"
+#include "World/GameConstants.h"
 
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/GUI/ScreenCoord.h"

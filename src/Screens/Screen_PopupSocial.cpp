@@ -3,12 +3,12 @@
 
 #include "Screens/Screen_Popup.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "LikeLabel.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Drawing/LikeLabel.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
+#include "Screens/PlatformMessages.h"
+#include "World/GameConstants.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Database/DatabaseIterator.h"

@@ -1,7 +1,7 @@
 #include "Screens/Screen_PuppetShow.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Graphics/GUI/Widget_Canvas.h"

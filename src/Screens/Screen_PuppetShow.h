@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParallaxPuppetShow.h"
+#include "Drawing/ParallaxPuppetShow.h"
 #include "Screens/OndrelScreen.h"
 
 #include "Containers/SharedPtr.h"

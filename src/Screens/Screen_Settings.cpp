@@ -1,8 +1,8 @@
 #include "Screens/Screen_Settings.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/MenuSupport.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Graphics/GUI/Widget_Label.h"

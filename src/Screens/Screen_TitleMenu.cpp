@@ -2,10 +2,10 @@
 
 #include "Screens/Screen_TitleMenu.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "RedirectTable.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
+#include "World/RedirectTable.h"
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"

@@ -3,9 +3,9 @@
 
 #include "Screens/Screen_TitleMenu.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Achievements/AchievementManager.h"

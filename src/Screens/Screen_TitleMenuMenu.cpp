@@ -2,10 +2,10 @@
 
 #include "Screens/Screen_TitleMenu.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Achievements/AchievementManager.h"

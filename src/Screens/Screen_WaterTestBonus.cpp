@@ -5,10 +5,10 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "GameSettings.h"
-#include "GameState.h"
+#include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
-#include "World.h"
+#include "World/GameState.h"
+#include "World/World.h"
 
 #include "Graphics/GUI/Widget_Label.h"
 #include "Screens/ScreenManager.h"

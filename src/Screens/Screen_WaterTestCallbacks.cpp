@@ -3,9 +3,9 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
-#include "World.h"
+#include "Progress/PlayerDatabase.h"
+#include "Screens/PlatformMessages.h"
+#include "World/World.h"
 
 #include "Graphics/Camera.h"
 #include "Graphics/CameraController.h"

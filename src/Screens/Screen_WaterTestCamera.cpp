@@ -4,8 +4,8 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "GameSettings.h"
-#include "World.h"
+#include "Progress/GameSettings.h"
+#include "World/World.h"
 
 #include "Graphics/Camera.h"
 #include "Graphics/CameraController.h"

@@ -5,9 +5,9 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "DrawHelpers.h"
-#include "GameSettings.h"
-#include "World.h"
+#include "Drawing/DrawHelpers.h"
+#include "Progress/GameSettings.h"
+#include "World/World.h"
 
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/Camera.h"

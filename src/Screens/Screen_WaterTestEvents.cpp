@@ -5,11 +5,11 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
-#include "World.h"
+#include "World/World.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"

@@ -4,9 +4,9 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "GameSettings.h"
-#include "GameState.h"
-#include "World.h"
+#include "Progress/GameSettings.h"
+#include "World/GameState.h"
+#include "World/World.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"

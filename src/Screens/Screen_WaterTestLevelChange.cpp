@@ -4,11 +4,11 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
-#include "World.h"
+#include "World/World.h"
 
 #include "Graphics/CameraController.h"
 #include "Graphics/GUI/Widget_Label.h"

@@ -5,13 +5,13 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "GameSettings.h"
-#include "GameState.h"
 #include "Interactive/Spout.h"
-#include "PlatformMessages.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
-#include "World.h"
+#include "World/GameState.h"
+#include "World/World.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"

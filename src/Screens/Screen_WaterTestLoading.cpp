@@ -5,13 +5,13 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "GameSettings.h"
-#include "GameState.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/StarSeed.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
-#include "World.h"
+#include "World/GameState.h"
+#include "World/World.h"
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/Skeleton.h"

@@ -7,10 +7,10 @@
 
 #include "Screens/Screen_WaterTest.h"
 
-#include "GameSettings.h"
-#include "GameState.h"
-#include "PlayerDatabase.h"
-#include "World.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
+#include "World/GameState.h"
+#include "World/World.h"
 
 #include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"

@@ -7,7 +7,7 @@
 #include "Screens/Screen_WaterTest.h"
 
 #include "Interactive/StarSeed.h"
-#include "World.h"
+#include "World/World.h"
 
 #include "Graphics/Camera.h"
 #include "Sound/SoundManager.h"

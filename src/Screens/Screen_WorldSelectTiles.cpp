@@ -4,10 +4,10 @@
 
 #include "Screens/Screen_WorldSelect.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/BitmapFont.h"
 #include "Graphics/FontManager.h"

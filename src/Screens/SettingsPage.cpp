@@ -1,9 +1,9 @@
 #include "Screens/SettingsPage.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/MenuSupport.h"
+#include "Screens/PlatformMessages.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"

@@ -6,10 +6,10 @@
 // the magenta checkerboard on screen. Files still to come are listed in
 // KnownMissingContent.h.
 
-#include "GameConstants.h"
 #include "KnownMissingContent.h"
 #include "Math/Curve.h"
 #include "Math/CurveCollectionFile.h"
+#include "World/GameConstants.h"
 #include "support/engine/QuietLogs.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // through helpers), and the text-key columns of the shipped player database.
 // A key without a row shows on screen as the key itself with "*S*" after it.
 
-#include "LikeLabel.h"
+#include "Drawing/LikeLabel.h"
 #include "Screens/SelectText.h"
 #include "Text/TextManager.h"
 

@@ -3,9 +3,9 @@
 
 #include "ProgressFixture.h"
 
-#include "CloudProgressSync.h"
-#include "GameSettings.h"
-#include "PlayerDataSerializer.h"
+#include "Progress/CloudProgressSync.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDataSerializer.h"
 
 #include "CloudKeyValueStore.h"
 #include "support/host/TempFolder.h"

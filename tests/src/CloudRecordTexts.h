@@ -3,7 +3,7 @@
 // The six cloud record texts of the player's progress, taken together: what
 // the serializer writes now, and a merge of all six back in.
 
-#include "PlayerDataSerializer.h"
+#include "Progress/PlayerDataSerializer.h"
 
 #include <ostream>
 #include <string>

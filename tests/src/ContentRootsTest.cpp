@@ -1,6 +1,6 @@
 // Paths named by level content stay inside the content roots.
 
-#include "ContentRoots.h"
+#include "World/ContentRoots.h"
 
 #include "support/engine/QuietLogs.h"
 

@@ -2,7 +2,7 @@
 // of one unit per pixel: the masked sprite's silhouette and mask window, the
 // shockwave's ring through its life, and the middle gradient.
 
-#include "DrawHelpers.h"
+#include "Drawing/DrawHelpers.h"
 #include "DrawTestSupport.h"
 
 #include "support/engine/GLDrawRecorder.h"

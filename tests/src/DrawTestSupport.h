@@ -5,15 +5,15 @@
 // sets it up, GL textures made in the test, and a check that the state cache
 // and GL agree after a draw.
 
-#include "World.h"
+#include "World/World.h"
 #include "support/game/LevelFolder.h"
 #include "support/host/HeadlessGLTest.h"
 
-#include "GameSettings.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
+#include "Progress/GameSettings.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 

@@ -2,7 +2,7 @@
 // descriptions are written as differences from the defaults, and this table
 // holds what each fluid must end up with.
 
-#include "GameConstants.h"
+#include "World/GameConstants.h"
 
 #include <gtest/gtest.h>
 

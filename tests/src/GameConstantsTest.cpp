@@ -1,4 +1,4 @@
-#include "GameConstants.h"
+#include "World/GameConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "ProgressFixture.h"
 
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 
 #include <gtest/gtest.h>
 

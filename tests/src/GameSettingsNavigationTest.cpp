@@ -4,7 +4,7 @@
 
 #include "ProgressFixture.h"
 
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 
 #include "Screens/ScreenManager.h"
 

@@ -2,7 +2,7 @@
 // by device memory, and themed names. Fonts and textures are real: a
 // headless GL context and the shipped content folder.
 
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 #include "Screens/Notification.h"
 #include "Screens/NotificationSingleton.h"
 

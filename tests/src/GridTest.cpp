@@ -1,4 +1,4 @@
-#include "Grid.h"
+#include "World/Grid.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "CloudRecordTexts.h"
 #include "ProgressFixture.h"
 
-#include "CloudProgressSync.h"
-#include "GameSettings.h"
-#include "PlayerDataSerializer.h"
-#include "PlayerDatabase.h"
+#include "Progress/CloudProgressSync.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDataSerializer.h"
+#include "Progress/PlayerDatabase.h"
 
 #include "Achievements/AchievementManager.h"
 #include "CloudKeyValueStore.h"

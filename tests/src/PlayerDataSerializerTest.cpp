@@ -4,8 +4,8 @@
 #include "CloudRecordTexts.h"
 #include "ProgressFixture.h"
 
-#include "PlayerDataSerializer.h"
-#include "PlayerDatabase.h"
+#include "Progress/PlayerDataSerializer.h"
+#include "Progress/PlayerDatabase.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Achievements/Message_AchievementUnlocked.h"

@@ -3,7 +3,7 @@
 
 #include "ProgressFixture.h"
 
-#include "PlayerDatabase.h"
+#include "Progress/PlayerDatabase.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Database/DatabaseIterator.h"

@@ -1,8 +1,8 @@
 #include "ProgressFixture.h"
 
-#include "GameSettings.h"
-#include "PlayerDataSerializer.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDataSerializer.h"
+#include "Progress/PlayerDatabase.h"
 
 #include "Database/DatabaseManager.h"
 #include "Screens/Transition.h"

@@ -15,10 +15,10 @@
 //     returned (and so is committed) it prints i on its own line. Runs until
 //     killed.
 
-#include "CloudProgressSync.h"
-#include "GameSettings.h"
-#include "PlayerDataSerializer.h"
-#include "PlayerDatabase.h"
+#include "Progress/CloudProgressSync.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDataSerializer.h"
+#include "Progress/PlayerDatabase.h"
 
 #include "Achievements/AchievementManager.h"
 #include "CloudKeyValueStore.h"

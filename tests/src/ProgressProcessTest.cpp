@@ -5,7 +5,7 @@
 
 #include "ProgressFixture.h"
 
-#include "PlayerDatabase.h"
+#include "Progress/PlayerDatabase.h"
 
 #include "CloudKeyValueStore.h"
 #include "Database/DatabaseManager.h"

@@ -4,9 +4,9 @@
 
 #include "ProgressFixture.h"
 
-#include "HubCounterQuery.h"
-#include "LikeLabel.h"
-#include "PlayerDatabase.h"
+#include "Drawing/LikeLabel.h"
+#include "Progress/HubCounterQuery.h"
+#include "Progress/PlayerDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // force, the two-sided links, the finger's push by height, and the ribbon on
 // screen (headless read-back in screen coordinates, y down).
 
-#include "SeaweedStrand.h"
+#include "Drawing/SeaweedStrand.h"
 
 #include "DrawTestSupport.h"
 

@@ -2,7 +2,7 @@
 // that resist stretching only, lighting by stretch, the finger's push, and
 // the cloth on screen (headless read-back in screen coordinates, y down).
 
-#include "ShowerCurtain.h"
+#include "Drawing/ShowerCurtain.h"
 
 #include "DrawTestSupport.h"
 

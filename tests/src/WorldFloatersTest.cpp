@@ -8,8 +8,8 @@
 #include "WorldFrameSupport.h"
 #include "WorldTestSupport.h"
 
-#include "GameState.h"
 #include "Interactive/Spout.h"
+#include "World/GameState.h"
 
 #include "Containers/MemberCallback.h"
 

@@ -5,9 +5,9 @@
 
 #include "WorldFrameSupport.h"
 
-#include "GameSettings.h"
 #include "Interactive/Bomb.h"
 #include "Interactive/Switch.h"
+#include "Progress/GameSettings.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Achievements/Message_AchievementUnlocked.h"

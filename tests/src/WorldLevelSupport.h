@@ -6,9 +6,9 @@
 
 #include "WorldFrameSupport.h"
 
-#include "GameState.h"
 #include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
+#include "World/GameState.h"
 
 #include "Containers/Callback.h"
 #include "IO/FileManager.h"

@@ -4,8 +4,8 @@
 
 #include "WorldTestSupport.h"
 
-#include "GameSettings.h"
-#include "GameState.h"
+#include "Progress/GameSettings.h"
+#include "World/GameState.h"
 #include "support/engine/MemoryFileHandler.h"
 #include "support/host/AudioFixtures.h"
 #include "support/host/HostileImages.h"

@@ -3,8 +3,8 @@
 
 #include "WorldLevelSupport.h"
 
-#include "GameSettings.h"
 #include "Interactive/AlgaeHider.h"
+#include "Progress/GameSettings.h"
 #include "support/engine/TempDatabase.h"
 
 #include "Database/DatabaseManager.h"

@@ -3,7 +3,7 @@
 
 #include "WorldFrameSupport.h"
 
-#include "GameState.h"
+#include "World/GameState.h"
 
 #include "Containers/MemberCallback.h"
 

@@ -5,7 +5,7 @@
 
 #include "WorldFrameSupport.h"
 
-#include "GameState.h"
+#include "World/GameState.h"
 #include "support/game/WorldScenes.h"
 
 #include <gtest/gtest.h>

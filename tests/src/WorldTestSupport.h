@@ -4,7 +4,7 @@
 // and helpers that read the grid back as a text map.
 
 #include "LevelTextMap.h"
-#include "World.h"
+#include "World/World.h"
 #include "support/engine/QuietLogs.h"
 #include "support/game/LevelFolder.h"
 

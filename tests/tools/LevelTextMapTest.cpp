@@ -2,7 +2,7 @@
 
 #include "LevelTextMap.h"
 
-#include "GameConstants.h"
+#include "World/GameConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -16,11 +16,11 @@
 #include "UserFolders.h"
 #include "WindowGLContext.h"
 
-#include "GameState.h"
 #include "Interactive/StarSeed.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_WaterTest.h"
-#include "World.h"
+#include "World/GameState.h"
+#include "World/World.h"
 
 #include "Database/DatabaseManager.h"
 #include "Graphics/GUI/WidgetManager.h"

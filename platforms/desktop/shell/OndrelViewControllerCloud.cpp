@@ -6,7 +6,7 @@
 
 #include "OndrelViewController.h"
 
-#include "CloudProgressSync.h"
+#include "Progress/CloudProgressSync.h"
 
 #include "CloudKeyValueStore.h"
 #include "Utilities/Logger.h"

@@ -1,10 +1,10 @@
 #include "OndrelViewController.h"
 
-#include "CloudProgressSync.h"
 #include "EAGLView.h"
 #include "FacebookManager.h"
 #include "GameCenterManager.h"
 #include "OndrelAppDelegate.h"
+#include "Progress/CloudProgressSync.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/Textures/TextureManager.h"

@@ -6,9 +6,9 @@
 
 #include "OndrelViewController.h"
 
-#include "CloudProgressSync.h"
-#include "GameSettings.h"
 #include "OndrelMessageForwarder.h"
+#include "Progress/CloudProgressSync.h"
+#include "Progress/GameSettings.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/ScreenTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include "GameCenterManager.h"
 #include "OndrelAppDelegate.h"
-#include "PlatformMessages.h"
+#include "Screens/PlatformMessages.h"
 
 #include "Graphics/Textures/TextureManager.h"
 #include "Messages/BroadcastManager.h"

@@ -7,12 +7,12 @@
 
 #include "OndrelViewController.h"
 
-#include "CloudProgressSync.h"
+#include "Progress/CloudProgressSync.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
 #include "PlayerDatabases.h"
+#include "Progress/GameSettings.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/RequestTokens.h"
 
 #include "Database/DatabaseIterator.h"

@@ -9,9 +9,9 @@
 
 #include "FacebookManager.h"
 #include "PackageLevelHandler.h"
-#include "PlatformMessages.h"
 #include "PlayerDatabases.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/PlatformMessages.h"
 
 #include "Database/DatabaseManager.h"
 #include "Messages/Message.h"

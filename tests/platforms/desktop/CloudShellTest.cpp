@@ -6,10 +6,10 @@
 
 #include "ShellTestSupport.h"
 
-#include "CloudProgressSync.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "PlayerDataSerializer.h"
+#include "Progress/CloudProgressSync.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDataSerializer.h"
+#include "Screens/PlatformMessages.h"
 
 #include "CloudKeyValueStore.h"
 #include "support/engine/ScreenFixtures.h"

@@ -1,7 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "GameCenterManager.h"
-#include "PlatformMessages.h"
+#include "Screens/PlatformMessages.h"
 
 #include "AtomicFile.h"
 

@@ -1,8 +1,8 @@
 #include "EAGLView.h"
 #include "ShellTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 
 #include "support/engine/ScreenFixtures.h"
 #include "support/host/HeadlessGLTest.h"

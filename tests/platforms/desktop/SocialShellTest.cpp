@@ -8,7 +8,7 @@
 
 #include "FacebookManager.h"
 #include "PackageLevelHandler.h"
-#include "PlatformMessages.h"
+#include "Screens/PlatformMessages.h"
 
 #include "Messages/Message.h"
 #include "Utilities/Logger.h"

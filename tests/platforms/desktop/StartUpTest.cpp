@@ -3,7 +3,7 @@
 #include "OnlineClients.h"
 #include "ShellTestSupport.h"
 
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 
 #include "support/engine/MemoryFileHandler.h"
 

@@ -5,7 +5,7 @@
 #include "../WorldLevelSupport.h"
 
 #include "Interactive/Collectible.h"
-#include "PlayerDatabase.h"
+#include "Progress/PlayerDatabase.h"
 #include "support/engine/TempDatabase.h"
 
 #include "Database/DatabaseManager.h"

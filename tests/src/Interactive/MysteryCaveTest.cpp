@@ -5,8 +5,8 @@
 
 #include "../WorldLevelSupport.h"
 
-#include "GameSettings.h"
 #include "Interactive/MysteryCave.h"
+#include "Progress/GameSettings.h"
 
 #include "Screens/ScreenManager.h"
 

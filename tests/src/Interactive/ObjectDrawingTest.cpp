@@ -3,7 +3,7 @@
 
 #include "ObjectTestSupport.h"
 
-#include "World.h"
+#include "World/World.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include "ObjectTestSupport.h"
 
-#include "World.h"
+#include "World/World.h"
 #include "support/game/LevelFolder.h"
 
 #include "Graphics/Sprite.h"

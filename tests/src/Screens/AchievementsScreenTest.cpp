@@ -5,8 +5,8 @@
 
 #include "GalleryTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Achievements.h"
 #include "Screens/Screen_Dialogue.h"

@@ -5,9 +5,9 @@
 
 #include "TitleTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Graphics/GUI/Widget_Label.h"

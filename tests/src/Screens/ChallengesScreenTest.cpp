@@ -5,7 +5,7 @@
 
 #include "GalleryTestSupport.h"
 
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Challenges.h"
 

@@ -6,13 +6,13 @@
 
 #include "MenuTestSupport.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_WaterTest.h"
-#include "World.h"
+#include "World/GameConstants.h"
+#include "World/World.h"
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/Skeleton.h"

@@ -4,7 +4,7 @@
 
 #include "MenuTestSupport.h"
 
-#include "PlayerDatabase.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_AchievementsTest.h"
 #include "Screens/Screen_AnimationTest.h"

@@ -4,16 +4,16 @@
 
 #include "support/game/GameScreenFixtures.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/RequestTokens.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Text/TextManager.h"
+#include "World/GameConstants.h"
 
 #include <gtest/gtest.h>
 

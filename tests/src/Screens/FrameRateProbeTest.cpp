@@ -5,9 +5,9 @@
 
 #include "MenuTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_PerformanceTest.h"
 

@@ -3,13 +3,13 @@
 
 #include "support/game/GameScreenFixtures.h"
 
-#include "GameConstants.h"
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Text/TextManager.h"
+#include "World/GameConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GalleryTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/OndrelScreen.h"
 

@@ -6,7 +6,7 @@
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Graphics/Textures/TextureManager.h"
-#include "PlatformMessages.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_GameTransition.h"
 #include "Screens/Transition.h"

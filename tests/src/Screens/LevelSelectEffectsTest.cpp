@@ -4,10 +4,10 @@
 
 #include "SelectTestSupport.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_LevelSelect.h"
+#include "World/GameConstants.h"
 
 #include "Graphics/GUI/Widget_PushButton.h"
 

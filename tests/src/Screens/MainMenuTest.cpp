@@ -4,8 +4,8 @@
 
 #include "TitleTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_MainMenu.h"

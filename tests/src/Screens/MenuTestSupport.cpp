@@ -1,7 +1,7 @@
 #include "MenuTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlayerDatabase.h"
+#include "Progress/GameSettings.h"
+#include "Progress/PlayerDatabase.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Achievements/AchievementManager.h"

@@ -2,8 +2,8 @@
 // index chooses, the skip, the freeze under another screen, and the way out
 // without a result popup below.
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_MysteryShow.h"
 

@@ -7,11 +7,11 @@
 #include "Achievements/AchievementManager.h"
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Database/DatabaseManager.h"
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/HDAssetsNotification.h"
 #include "Screens/Notification.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/PlatformMessages.h"
 #include "support/engine/ScreenFixtures.h"
 #include "support/engine/TempDatabase.h"
 

@@ -8,8 +8,8 @@
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GUI/Widget_Toggle.h"
 #include "Messages/BroadcastManager.h"
-#include "PlatformMessages.h"
 #include "Screens/OndrelScreen.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/RequestTokens.h"
 #include "Screens/ScreenTypes.h"
 

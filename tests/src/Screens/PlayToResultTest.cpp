@@ -6,13 +6,13 @@
 
 #include "PopupTestSupport.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
-#include "GameState.h"
+#include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Popup.h"
 #include "Screens/Screen_WaterTest.h"
-#include "World.h"
+#include "World/GameConstants.h"
+#include "World/GameState.h"
+#include "World/World.h"
 
 #include "Screens/ScreenManager.h"
 #include "Utilities/PlatformManager.h"

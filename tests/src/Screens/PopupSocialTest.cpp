@@ -4,12 +4,12 @@
 
 #include "PopupTestSupport.h"
 
-#include "GameSettings.h"
 #include "OndrelMessageForwarder.h"
 #include "OndrelViewController.h"
 #include "OnlineClients.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Services.h"
 

@@ -4,8 +4,8 @@
 
 #include "PopupTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Graphics/GUI/Widget_Label.h"

@@ -1,8 +1,8 @@
 #include "PopupTestSupport.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
+#include "World/GameConstants.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Sound/SoundManager.h"

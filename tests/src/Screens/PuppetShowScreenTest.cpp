@@ -2,8 +2,8 @@
 // the skip with their analytics message, the way on when the file is
 // missing, the mystery chain, and the replay.
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_PuppetShow.h"
 

@@ -1,7 +1,7 @@
 // The ".ps" player: its time-lines stepped at a fixed dt, the drawing layers,
 // the camera rules, the file's bad entries, and a drawn frame read back.
 
-#include "ParallaxPuppetShow.h"
+#include "Drawing/ParallaxPuppetShow.h"
 
 #include "support/game/GameScreenFixtures.h"
 #include "support/host/PngWriter.h"

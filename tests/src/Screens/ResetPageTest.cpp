@@ -4,10 +4,10 @@
 
 #include "MenuTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
 #include "PlayerDatabases.h"
+#include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_SettingsProfile.h"

@@ -2,7 +2,7 @@
 
 #include "SelectTestSupport.h"
 
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_WorldSelect.h"

@@ -1,7 +1,7 @@
 #include "SelectTestSupport.h"
 
-#include "GameConstants.h"
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
+#include "World/GameConstants.h"
 
 #include "Screens/ScreenManager.h"
 

@@ -5,10 +5,10 @@
 
 #include "TitleTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
-#include "RedirectTable.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
+#include "World/RedirectTable.h"
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Graphics/GUI/Widget_ProgressBar.h"

@@ -7,10 +7,10 @@
 
 #include "TitleTestSupport.h"
 
-#include "GameSettings.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
 #include "Screens/HiddenSequence.h"
+#include "Screens/PlatformMessages.h"
 #include "Screens/RequestTokens.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Dialogue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Fluids.h"
+#include "Fluids/Fluids.h"
 #include "Utilities/AABB.h"
 
 #include <cstdint>

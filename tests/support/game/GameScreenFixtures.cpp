@@ -1,7 +1,6 @@
 #include "GameScreenFixtures.h"
 
 #include "Containers/MemberCallback.h"
-#include "GameSettings.h"
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget.h"
@@ -9,7 +8,8 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Messages/BroadcastManager.h"
-#include "PlatformMessages.h"
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "World.h"
+#include "World/World.h"
 #include "support/host/TempFolder.h"
 
 #include "IO/FileManager.h"

@@ -1,6 +1,6 @@
 #include "support/game/WorldScenes.h"
 
-#include "GameSettings.h"
+#include "Progress/GameSettings.h"
 
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"

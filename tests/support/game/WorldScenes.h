@@ -2,7 +2,7 @@
 
 // Levels that tests and benchmarks of the world share.
 
-#include "World.h"
+#include "World/World.h"
 #include "support/game/LevelFolder.h"
 
 #include <memory>

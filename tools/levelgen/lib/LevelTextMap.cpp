@@ -1,6 +1,6 @@
 #include "LevelTextMap.h"
 
-#include "GameConstants.h"
+#include "World/GameConstants.h"
 
 namespace Ondrel::LevelTextMap
 {

@@ -1,0 +1,794 @@
+#include "Drawing/ParallaxPuppetShow.h"
+
+#include "Animation/Animation.h"
+#include "Animation/AnimationCueAnimationTrack.h"
+#include "Animation/AnimationManager.h"
+#include "Animation/NodeAnimationTrack.h"
+#include "Animation/NumericAnimationTrack.h"
+#include "Animation/SkeletalAnimation/Skeleton.h"
+#include "Animation/SpriteAnimationTrack.h"
+#include "Containers/GuardedMemberCallback.h"
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/Sprite.h"
+#include "Graphics/Textures/TextureManager.h"
+#include "IO/FileManager.h"
+#include "IO/XML.h"
+#include "Math/LinearCurve.h"
+#include "Screens/Transition.h"
+#include "Screens/TransitionLoader.h"
+#include "Sound/SoundEffectInstance.h"
+#include "Utilities/Logger.h"
+
+#include <GLES/gl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace Ondrel
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+constexpr const char* kChannel = "PuppetShow";
+constexpr float kDegreesToRadians = 0.017453292f;
+
+std::string attribute(xmlNodePtr node, const char* name, bool& present)
+{
+    std::string text;
+    present = XML::getAttributeText(node, name, text);
+    return text;
+}
+
+bool readFloat(xmlNodePtr node, const char* name, float& out)
+{
+    std::string text;
+    return XML::getAttributeText(node, name, text) && std::sscanf(text.c_str(), "%f", &out) == 1;
+}
+
+bool readPair(xmlNodePtr node, const char* name, Vector2& out)
+{
+    std::string text;
+    return XML::getAttributeText(node, name, text) && std::sscanf(text.c_str(), "%f %f", &out.x, &out.y) == 2;
+}
+
+bool readInt(xmlNodePtr node, const char* name, int& out)
+{
+    std::string text;
+    return XML::getAttributeText(node, name, text) && std::sscanf(text.c_str(), "%d", &out) == 1;
+}
+
+bool named(xmlNodePtr node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// What a skeleton load answers with, for one element. The loader answers
+// once, with null when the file is missing or refused.
+class SkeletonArrival : public Callback
+{
+public:
+    using Receiver = void (ParallaxPuppetShow::*)(const std::string&, Skeleton*);
+    SkeletonArrival(ParallaxPuppetShow* show, Receiver receiver, SharedPtr<bool> alive, std::string element)
+        : mShow(show), mReceiver(receiver), mAlive(alive), mElement(std::move(element))
+    {
+    }
+    void invoke(void* data) override
+    {
+        Skeleton* skeleton = data != nullptr ? *static_cast<Skeleton**>(data) : nullptr;
+        if (!*mAlive)
+        {
+            delete skeleton; // the show is gone: nobody owns it
+            return;
+        }
+        (mShow->*mReceiver)(mElement, skeleton);
+    }
+
+private:
+    ParallaxPuppetShow* mShow;
+    Receiver mReceiver;
+    SharedPtr<bool> mAlive;
+    std::string mElement;
+};
+
+void freeLateFile(void* data)
+{
+    if (data != nullptr)
+    {
+        delete[] static_cast<FileManager::ReadFileCallbackParameters*>(data)->buffer;
+    }
+}
+
+} // namespace
+
+ParallaxPuppetShow::ParallaxPuppetShow() : mCamera(Vector2::Zero, ScreenCoord::sScreenSize), mAlive(new bool(true))
+{
+    mCameraController.initCamera(&mCamera);
+}
+
+ParallaxPuppetShow::~ParallaxPuppetShow()
+{
+    *mAlive = false;
+    _clearScene();
+}
+
+void ParallaxPuppetShow::init(const std::string& path)
+{
+    _loadFromXml(path);
+}
+
+void ParallaxPuppetShow::_loadFromXml(const std::string& path)
+{
+    mPath = path;
+    mPendingLoads = 1;
+    FileManager::getInstancePtr()->readFile(path,
+                                            SharedPtr<Callback>(new GuardedMemberCallback<ParallaxPuppetShow>(
+                                                this, &ParallaxPuppetShow::_gotXmlFile, mAlive, &freeLateFile)),
+                                            PropertyList(), FileManager::PLATFORM_TAGGED);
+}
+
+int ParallaxPuppetShow::_stringToElementType(const std::string& text)
+{
+    return lowered(text) == "skeleton" ? ET_Skeleton : ET_Sprite;
+}
+
+int ParallaxPuppetShow::_stringToTransitionType(const std::string& text)
+{
+    const std::string type = lowered(text);
+    if (type == "wipe")
+        return 0;
+    if (type == "block")
+        return 2;
+    return 1;
+}
+
+// ------------------------------------------------------------------ parsing
+
+void ParallaxPuppetShow::_gotXmlFile(void* data)
+{
+    auto* params = static_cast<FileManager::ReadFileCallbackParameters*>(data);
+    mPendingLoads = 1;
+    xmlDocPtr document = nullptr;
+    xmlNodePtr root = nullptr;
+    if (params != nullptr && params->buffer != nullptr)
+    {
+        root = XML::loadDocMemory(params->buffer, params->length, "PuppetShow", document, mPath);
+    }
+    if (params != nullptr)
+    {
+        delete[] params->buffer;
+        params->buffer = nullptr;
+    }
+    if (root == nullptr)
+    {
+        Logger::printf(kChannel, Logger::Error, "Error loading ParallaxPuppetShow config file!\n");
+        Logger::printf(kChannel, Logger::Error, "(%s)\n", mPath.c_str());
+        if (document != nullptr)
+        {
+            xmlFreeDoc(document);
+        }
+        return;
+    }
+
+    for (xmlNodePtr section = root->children; section != nullptr; section = section->next)
+    {
+        if (section->type != XML_ELEMENT_NODE)
+            continue;
+        for (xmlNodePtr child = section->children; child != nullptr; child = child->next)
+        {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            if (named(section, "Scene"))
+            {
+                if (named(child, "Camera"))
+                    _readCamera(child);
+                else if (named(child, "CameraCurves"))
+                    _readCameraCurves(child);
+                else if (named(child, "Duration"))
+                    _readDuration(child);
+            }
+            else if (named(section, "Elements") && named(child, "Element"))
+                _readElement(child);
+            else if (named(section, "CameraMoves") && named(child, "CameraMove"))
+                _readCameraMove(child);
+            else if (named(section, "Transitions") && named(child, "Transition"))
+                _readTransition(child);
+            else if (named(section, "Choreography") && named(child, "ElementAnimation"))
+                _readElementAnimation(child);
+            else if (named(section, "AnimationCues") && named(child, "Cue"))
+                _readAnimationCue(child);
+            else if (named(section, "ColorCues") && named(child, "Cue"))
+                _readColorCue(child);
+        }
+    }
+    xmlFreeDoc(document);
+
+    if (--mPendingLoads == 0)
+    {
+        _doneLoading();
+    }
+}
+
+void ParallaxPuppetShow::_skip(xmlNodePtr element, const char* reason) const
+{
+    Logger::printf(kChannel, Logger::Error, "%s line %ld: <%s> skipped: %s\n", mPath.c_str(),
+                   static_cast<long>(xmlGetLineNo(element)), reinterpret_cast<const char*>(element->name), reason);
+}
+
+Vector2 ParallaxPuppetShow::_sizeForWidth(float width) const
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    return Vector2(width, width * screen.y / screen.x);
+}
+
+void ParallaxPuppetShow::_readCamera(xmlNodePtr element)
+{
+    Vector2 position;
+    if (!readPair(element, "pos", position))
+    {
+        _skip(element, "no \"pos\"");
+        return;
+    }
+    mCamera.setPosition(position);
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    Vector2 size;
+    float length = 0.0f;
+    if (readPair(element, "size", size))
+        mCamera.setSize(size);
+    else if (readFloat(element, "height", length))
+        mCamera.setSize(Vector2(length * screen.x / screen.y, length));
+    else if (readFloat(element, "width", length))
+        mCamera.setSize(_sizeForWidth(length));
+    mCurveCameraHeight = mCamera.getSize().y;
+}
+
+void ParallaxPuppetShow::_readCameraCurves(xmlNodePtr element)
+{
+    bool hasX = false, hasY = false, hasHeight = false;
+    const std::string x = attribute(element, "pos_x", hasX);
+    const std::string y = attribute(element, "pos_y", hasY);
+    const std::string height = attribute(element, "height", hasHeight);
+    if (!hasX || !hasY || !hasHeight)
+    {
+        _skip(element, "it needs \"pos_x\", \"pos_y\" and \"height\"");
+        return;
+    }
+    if (mCameraCurves != nullptr)
+    {
+        _skip(element, "a show has one \"CameraCurves\"");
+        return;
+    }
+    mCameraCurves = new AnimationManager();
+    Animation* camera = mCameraCurves->createAnimation("CAMERA");
+    const std::pair<const std::string*, float*> tracks[] = {
+        {&x, &mCurveCameraX}, {&y, &mCurveCameraY}, {&height, &mCurveCameraHeight}};
+    for (const auto& [curve, target] : tracks)
+    {
+        auto* track = new NumericAnimationTrack();
+        camera->addNumericTrack(track);
+        track->setTarget(target);
+        track->loadCurve(*curve);
+    }
+}
+
+void ParallaxPuppetShow::_readDuration(xmlNodePtr element)
+{
+    float value = 0.0f;
+    if (!readFloat(element, "value", value))
+    {
+        _skip(element, "no \"value\"");
+        return;
+    }
+    mDuration = value;
+}
+
+void ParallaxPuppetShow::_readElement(xmlNodePtr element)
+{
+    bool hasType = false, hasName = false;
+    const std::string typeText = attribute(element, "type", hasType);
+    const std::string name = attribute(element, "name", hasName);
+    Vector2 position;
+    if (!hasType || !hasName || !readPair(element, "pos", position))
+    {
+        _skip(element, "it needs \"type\", \"name\" and \"pos\"");
+        return;
+    }
+    float angle = 0.0f;
+    readFloat(element, "angle", angle);
+    angle *= kDegreesToRadians;
+    Vector2 scale = Vector2::One;
+    readPair(element, "scale", scale);
+    ShowElement show;
+    show.type = _stringToElementType(typeText);
+    readFloat(element, "depth", show.depth);
+    readInt(element, "layer_bias", show.layerBias);
+
+    if (show.type == ET_Skeleton)
+    {
+        bool hasFile = false;
+        const std::string file = attribute(element, "skeletonFile", hasFile);
+        if (!hasFile)
+        {
+            _skip(element, "a skeleton needs \"skeletonFile\"");
+            return;
+        }
+        mElements.emplace(name, show);
+        ++mPendingLoads;
+        Skeleton::loadSkeletonWithCallback(
+            file, SharedPtr<Callback>(new SkeletonArrival(this, &ParallaxPuppetShow::_skeletonLoaded, mAlive, name)),
+            position, angle, scale, name);
+        return;
+    }
+
+    bool hasSpriteFile = false, hasImage = false;
+    const std::string spriteFile = attribute(element, "spriteFile", hasSpriteFile);
+    const std::string image = attribute(element, "spriteImage", hasImage);
+    if (hasSpriteFile)
+    {
+        auto* sprite = new Sprite(name, position, angle, Vector2(scale.x, -scale.y), 0);
+        show.node = sprite;
+        sprite->loadFromXML(spriteFile, SharedPtr<Callback>());
+    }
+    else if (hasImage)
+    {
+        SharedPtr<Texture> texture =
+            TextureManager::getManager()->getTexture(image, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
+        Vector2 size;
+        if (!readPair(element, "size", size))
+        {
+            size = texture.isNull()
+                       ? Vector2::Zero
+                       : Vector2(static_cast<float>(texture->width_), -static_cast<float>(texture->height_));
+        }
+        auto* sprite = new Sprite(name, texture, position, size, angle, "IDLE", 0);
+        sprite->setLocalScale(scale);
+        show.node = sprite;
+    }
+    else
+    {
+        _skip(element, "a sprite needs \"spriteFile\" or \"spriteImage\"");
+        return;
+    }
+    mElements.emplace(name, show);
+}
+
+void ParallaxPuppetShow::_skeletonLoaded(const std::string& element, Skeleton* skeleton)
+{
+    if (skeleton == nullptr)
+    {
+        Logger::printf(kChannel, Logger::Error,
+                       "%s: the skeleton of \"%s\" did not load; the show goes on without it\n", mPath.c_str(),
+                       element.c_str());
+    }
+    else
+    {
+        Logger::printf(kChannel, Logger::Verbose, "got skeleton: %s\n", skeleton->getName());
+        ShowElement* found = _findElement(element);
+        if (found != nullptr && found->node == nullptr)
+            found->node = skeleton;
+        else
+            delete skeleton;
+    }
+    if (--mPendingLoads == 0)
+    {
+        _doneLoading();
+    }
+}
+
+void ParallaxPuppetShow::_readCameraMove(xmlNodePtr element)
+{
+    float time = 0.0f;
+    CameraMove move;
+    if (!readFloat(element, "time", time) || !readPair(element, "startPos", move.startPos) ||
+        !readFloat(element, "duration", move.duration))
+    {
+        _skip(element, "it needs \"time\", \"startPos\" and \"duration\"");
+        return;
+    }
+    if (!readPair(element, "endPos", move.endPos))
+        move.endPos = move.startPos;
+    readFloat(element, "startWidth", move.startWidth);
+    readFloat(element, "endWidth", move.endWidth);
+    mCameraMoves.emplace(time, move);
+}
+
+void ParallaxPuppetShow::_readTransition(xmlNodePtr element)
+{
+    float time = 0.0f;
+    bool hasType = false;
+    const std::string type = attribute(element, "type", hasType);
+    TransitionData transition;
+    if (!readFloat(element, "time", time) || !hasType || !readFloat(element, "duration", transition.duration))
+    {
+        _skip(element, "it needs \"time\", \"type\" and \"duration\"");
+        return;
+    }
+    transition.type = _stringToTransitionType(type);
+    XML::parsePropertyList(element, transition.properties);
+    mTransitions.emplace(time, transition);
+}
+
+void ParallaxPuppetShow::_readElementAnimation(xmlNodePtr element)
+{
+    bool hasName = false, hasElement = false;
+    const std::string name = attribute(element, "name", hasName);
+    const std::string elementName = attribute(element, "element", hasElement);
+    if (!hasName || !hasElement)
+    {
+        _skip(element, "it needs \"name\" and \"element\"");
+        return;
+    }
+    ShowElement* show = _findElement(elementName);
+    if (show == nullptr)
+        return; // an animation of an element the scene does not have
+    if (show->node == nullptr)
+    {
+        _skip(element, "its element has not loaded");
+        return;
+    }
+    if (show->animations == nullptr)
+        show->animations = new AnimationManager();
+    Animation* animation = show->animations->createAnimation(name);
+
+    auto* sprite = show->type == ET_Sprite ? static_cast<Sprite*>(show->node) : nullptr;
+    auto* skeleton = show->type == ET_Skeleton ? static_cast<Skeleton*>(show->node) : nullptr;
+    auto* spriteTrack = sprite != nullptr ? new SpriteAnimationTrack(sprite) : nullptr;
+    auto* cueTrack = skeleton != nullptr ? new AnimationCueAnimationTrack(&skeleton->getAnimationManager()) : nullptr;
+    SharedPtr<Curve> xCurve(new LinearCurve());
+    SharedPtr<Curve> yCurve(new LinearCurve());
+    bool hasMovement = false;
+    float lastEnd = 0.0f;
+    float lastSpriteEvent = -1.0f;
+    float lastCueEvent = -1.0f;
+
+    for (xmlNodePtr child = element->children; child != nullptr; child = child->next)
+    {
+        if (named(child, "Movement"))
+        {
+            float time = 0.0f, duration = 0.0f;
+            Vector2 from, to;
+            if (!readFloat(child, "time", time) || !readPair(child, "startPos", from) ||
+                !readPair(child, "endPos", to) || !readFloat(child, "duration", duration))
+            {
+                _skip(child, "it needs \"time\", \"startPos\", \"endPos\" and \"duration\"");
+                continue;
+            }
+            if (!(duration > 0.0f) || (hasMovement && !(time > lastEnd)))
+            {
+                _skip(child, "a movement lasts a while and starts after the one before it has ended");
+                continue;
+            }
+            xCurve->addCurveKey(CurveKey(time, from.x));
+            xCurve->addCurveKey(CurveKey(time + duration, to.x));
+            yCurve->addCurveKey(CurveKey(time, from.y));
+            yCurve->addCurveKey(CurveKey(time + duration, to.y));
+            hasMovement = true;
+            lastEnd = time + duration;
+        }
+        else if (named(child, "SkeletonAnimation"))
+        {
+            if (cueTrack == nullptr)
+            {
+                Logger::printf(kChannel, Logger::Error,
+                               "ERROR!  SkeletonAnimation event added to an element that is not a skeleton! (%s)\n",
+                               elementName.c_str());
+                continue;
+            }
+            float time = 0.0f;
+            bool hasAnim = false;
+            const std::string anim = attribute(child, "anim", hasAnim);
+            int mode = 0, loops = -1;
+            if (!readFloat(child, "time", time) || !hasAnim || !readInt(child, "mode", mode))
+            {
+                _skip(child, "it needs \"time\", \"anim\" and \"mode\"");
+                continue;
+            }
+            if (mode < APM_Once || mode > APM_PingPong || time < lastCueEvent)
+            {
+                _skip(child, "the mode is 0, 1 or 2, and events come in time order");
+                continue;
+            }
+            readInt(child, "loops", loops);
+            cueTrack->addAnimationEvent(time, anim, static_cast<AnimationPlaybackMode>(mode), loops);
+            lastCueEvent = time;
+        }
+        else if (named(child, "SpriteAnimation"))
+        {
+            if (spriteTrack == nullptr)
+            {
+                Logger::printf(kChannel, Logger::Error,
+                               "ERROR!  SpriteAnimation event added to an element that is not a sprite! (%s)\n",
+                               elementName.c_str());
+                continue;
+            }
+            float time = 0.0f;
+            bool hasAnim = false, hasLoop = false;
+            const std::string anim = attribute(child, "anim", hasAnim);
+            attribute(child, "loop", hasLoop);
+            if (!readFloat(child, "time", time) || !hasAnim || !hasLoop)
+            {
+                _skip(child, "it needs \"time\", \"anim\" and \"loop\"");
+                continue;
+            }
+            if (time < lastSpriteEvent)
+            {
+                _skip(child, "events come in time order");
+                continue;
+            }
+            spriteTrack->addSpriteAnimationEvent(time, anim, XML::parseBool(child, "loop"), 0.0f, false);
+            lastSpriteEvent = time;
+        }
+    }
+
+    if (hasMovement)
+    {
+        xCurve->computeTangents();
+        yCurve->computeTangents();
+        auto* nodeTrack = new NodeAnimationTrack(show->node);
+        nodeTrack->setCurve(NodeTrackLocalPos(), xCurve, yCurve);
+        animation->addNodeTrack(nodeTrack);
+    }
+    if (spriteTrack != nullptr)
+        animation->addSpriteTrack(spriteTrack);
+    if (cueTrack != nullptr)
+        animation->addAnimationCueTrack(cueTrack);
+}
+
+void ParallaxPuppetShow::_readAnimationCue(xmlNodePtr element)
+{
+    float time = 0.0f;
+    bool hasElement = false, hasName = false;
+    AnimationCue cue;
+    cue.element = attribute(element, "element", hasElement);
+    cue.animation = attribute(element, "name", hasName);
+    if (!readFloat(element, "time", time) || !hasElement || !hasName)
+    {
+        _skip(element, "it needs \"time\", \"element\" and \"name\"");
+        return;
+    }
+    mAnimationCues.emplace(time, cue);
+}
+
+void ParallaxPuppetShow::_readColorCue(xmlNodePtr element)
+{
+    float time = 0.0f;
+    bool hasElement = false, hasColor = false;
+    ColorCue cue;
+    cue.element = attribute(element, "element", hasElement);
+    const std::string colour = attribute(element, "color", hasColor);
+    if (!readFloat(element, "time", time) || !hasElement || !hasColor)
+    {
+        _skip(element, "it needs \"time\", \"element\" and \"color\"");
+        return;
+    }
+    cue.color = Color::parseColorFromString(colour);
+    mColorCues.emplace(time, cue);
+}
+
+// ------------------------------------------------------------------ loading and playing
+
+void ParallaxPuppetShow::_doneLoading()
+{
+    if (mCameraCurves != nullptr)
+    {
+        Animation* camera = mCameraCurves->getAnimation("CAMERA");
+        if (camera == nullptr || camera->getLength() == 0.0f)
+            return; // the curves have not all arrived; update asks again
+    }
+    float minimum = 1000.0f;
+    for (const auto& [name, element] : mElements)
+        minimum = std::min(minimum, element.depth);
+    const float offset = minimum < 0.0f ? -std::trunc(minimum) : 0.0f;
+    for (auto& [name, element] : mElements)
+    {
+        if (element.node != nullptr)
+            element.node->setLayer(element.layerBias + static_cast<int>((element.depth + offset) * 100.0f));
+    }
+    mLoaded = true;
+    if (mStartRequested)
+    {
+        mStartRequested = false;
+        _startPlaying();
+    }
+}
+
+void ParallaxPuppetShow::start()
+{
+    if (!mLoaded)
+    {
+        mStartRequested = true;
+        return;
+    }
+    _startPlaying();
+}
+
+void ParallaxPuppetShow::_startPlaying()
+{
+    mPlaying = true;
+    mShowTime = 0.0f;
+    if (mCameraCurves != nullptr)
+        mCameraCurves->playAnimation("CAMERA", APM_Once, 0);
+    if (!mSoundtrack.isNull())
+        mSoundtrack->play(1.0f);
+}
+
+void ParallaxPuppetShow::pause()
+{
+    if (!mSoundtrack.isNull())
+        mSoundtrack->pause();
+}
+
+void ParallaxPuppetShow::resume()
+{
+    if (!mSoundtrack.isNull())
+        mSoundtrack->resume();
+}
+
+bool ParallaxPuppetShow::update(float dt)
+{
+    if (!mLoaded)
+    {
+        if (mPendingLoads == 0 && mCameraCurves != nullptr)
+            _doneLoading();
+        return true;
+    }
+    if (!mPlaying)
+        return false;
+
+    const float oldTime = mShowTime;
+    mShowTime += dt;
+    _fireCameraMoves(oldTime, mShowTime);
+    _fireTransitions(oldTime, mShowTime);
+    _fireAnimationCues(oldTime, mShowTime);
+    _fireColorCues(oldTime, mShowTime);
+
+    for (auto& [name, element] : mElements)
+    {
+        if (element.animations != nullptr)
+            element.animations->update(dt);
+        if (element.node == nullptr)
+            continue;
+        if (element.type == ET_Skeleton)
+            static_cast<Skeleton*>(element.node)->update(dt);
+        else
+            static_cast<Sprite*>(element.node)->update(dt);
+    }
+    mCameraController.update(dt);
+    mCamera.update(dt);
+
+    if (mCurrentTransition != nullptr && mCurrentTransition->update(dt) == TP_Finished)
+    {
+        delete mCurrentTransition;
+        mCurrentTransition = nullptr;
+    }
+    if (mShowTime > mDuration && mDuration > 0.0f)
+    {
+        mPlaying = false;
+        if (!mSoundtrack.isNull())
+            mSoundtrack->stop();
+    }
+    return true;
+}
+
+void ParallaxPuppetShow::_fireCameraMoves(float oldTime, float newTime)
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    if (mCameraCurves != nullptr)
+    {
+        mCameraCurves->update(newTime - oldTime);
+        mCamera.setPosition(Vector2(mCurveCameraX, mCurveCameraY));
+        mCamera.setSize(Vector2(mCurveCameraHeight * screen.x / screen.y, mCurveCameraHeight));
+        return;
+    }
+    for (auto it = mCameraMoves.upper_bound(oldTime); it != mCameraMoves.end() && it->first <= newTime; ++it)
+    {
+        const CameraMove& move = it->second;
+        const Vector2 current = mCamera.getSize();
+        const Vector2 startSize = move.startWidth == -1.0f ? current : _sizeForWidth(move.startWidth);
+        const Vector2 endSize = move.endWidth == -1.0f ? current : _sizeForWidth(move.endWidth);
+        mCameraController.setMovement(move.startPos, startSize);
+        mCameraController.queueMovement(move.endPos, endSize, move.duration, 0.0f, 0.0f, false);
+    }
+}
+
+void ParallaxPuppetShow::_fireTransitions(float oldTime, float newTime)
+{
+    for (auto it = mTransitions.upper_bound(oldTime); it != mTransitions.end() && it->first <= newTime; ++it)
+    {
+        delete mCurrentTransition;
+        mCurrentTransition = TransitionLoader::createTransition(static_cast<unsigned int>(it->second.type));
+        if (mCurrentTransition != nullptr)
+            mCurrentTransition->setup(it->second.duration, it->second.properties);
+    }
+}
+
+void ParallaxPuppetShow::_fireAnimationCues(float oldTime, float newTime)
+{
+    for (auto it = mAnimationCues.upper_bound(oldTime); it != mAnimationCues.end() && it->first <= newTime; ++it)
+    {
+        ShowElement* element = _findElement(it->second.element);
+        if (element != nullptr && element->animations != nullptr)
+            element->animations->playAnimation(it->second.animation, APM_Once, 0);
+    }
+}
+
+void ParallaxPuppetShow::_fireColorCues(float oldTime, float newTime)
+{
+    for (auto it = mColorCues.upper_bound(oldTime); it != mColorCues.end() && it->first <= newTime; ++it)
+    {
+        ShowElement* element = _findElement(it->second.element);
+        if (element == nullptr || element->node == nullptr)
+            continue;
+        if (element->type == ET_Skeleton)
+            static_cast<Skeleton*>(element->node)->setColor(it->second.color);
+        else
+            static_cast<Sprite*>(element->node)->setColor(it->second.color);
+    }
+}
+
+void ParallaxPuppetShow::draw()
+{
+    if (!mLoaded)
+        return;
+    mBatch.start(SpriteBatch::BATCH_MODE_IMMEDIATE_LAYERED);
+    SpriteBatch::setCameraProjectionMatrix(mCamera.getPosition(), mCamera.getSize());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -0.11f);
+    const Vector2 camera = mCamera.getPosition();
+    for (auto& [name, element] : mElements)
+    {
+        if (element.node == nullptr)
+            continue;
+        const Vector2 position = element.node->getLocalPosition();
+        element.node->setLocalPosition(position + (position - camera) * element.depth);
+        element.node->draw(&mBatch);
+        element.node->setLocalPosition(position);
+    }
+    mBatch.flush();
+    if (mCurrentTransition != nullptr)
+        mCurrentTransition->draw();
+}
+
+const ParallaxPuppetShow::ShowElement* ParallaxPuppetShow::findElement(const std::string& name) const
+{
+    auto it = mElements.find(name);
+    return it == mElements.end() ? nullptr : &it->second;
+}
+
+ParallaxPuppetShow::ShowElement* ParallaxPuppetShow::_findElement(const std::string& name)
+{
+    auto it = mElements.find(name);
+    return it == mElements.end() ? nullptr : &it->second;
+}
+
+void ParallaxPuppetShow::_clearScene()
+{
+    for (auto& [name, element] : mElements)
+    {
+        delete element.animations;
+        delete element.node;
+    }
+    mElements.clear();
+    mCameraMoves.clear();
+    mTransitions.clear();
+    mAnimationCues.clear();
+    mColorCues.clear();
+    delete mCurrentTransition;
+    mCurrentTransition = nullptr;
+    delete mCameraCurves;
+    mCameraCurves = nullptr;
+}
+
+} // namespace Ondrel

@@ -1,0 +1,684 @@
+// The world's frame: touches queued by the owner screen and routed to objects
+// or to digging, the fixed-step update, the frame's closing work, the tilt,
+// stopping sounds, the graphics context and the one-time achievement.
+
+#include "World/World.h"
+
+#include "Interactive/AlgaeHider.h"
+#include "Interactive/Bomb.h"
+#include "Interactive/IcyHot.h"
+#include "Interactive/InteractiveObject.h"
+#include "Interactive/Spout.h"
+#include "Interactive/StarSeed.h"
+#include "Interactive/Switch.h"
+#include "Progress/GameSettings.h"
+#include "World/GameState.h"
+
+#include "Achievements/AchievementManager.h"
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
+#include "Sound/SoundManager.h"
+#include "Utilities/Random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Ondrel
+{
+
+using namespace OndrelConstants;
+using Kestovar::Vector2;
+
+// --- Touches -----------------------------------------------------------------
+
+void World::handleTouchDown(int touchId, const Vector2& position)
+{
+    mTouchQueue.push_back(TouchEvent{Kestovar::TOUCH_DOWN, touchId, position, position});
+}
+
+void World::handleTouchMoved(int touchId, const Vector2& position, const Vector2& previousPosition)
+{
+    mTouchQueue.push_back(TouchEvent{Kestovar::TOUCH_MOVED, touchId, position, previousPosition});
+}
+
+void World::handleTouchUp(int touchId, const Vector2& position)
+{
+    mTouchQueue.push_back(TouchEvent{Kestovar::TOUCH_UP, touchId, position, position});
+}
+
+int World::_getTouchOwnerForPos(const Vector2& position, InteractiveObject*& object)
+{
+    object = nullptr;
+    InteractiveObject* best = nullptr;
+    float bestDistance = 9999.9f;
+    float slop = INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS;
+    for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it)
+    {
+        InteractiveObject* candidate = *it;
+        if (candidate->mType == IOT_COLLECTIBLE)
+        {
+            // Only a fully uncovered collectible takes a touch.
+            if (candidate->getExposed() != 2)
+            {
+                continue;
+            }
+        }
+        else if (!candidate->mInteractive)
+        {
+            continue;
+        }
+        if (candidate->isLowTouchPriority() && _isMaterialInCircle(position, TOUCH_RADIUS, MT_DIRT))
+        {
+            continue;
+        }
+        const Kestovar::AABB& bounds = candidate->mBounds;
+        if (!bounds.mValid || position.x < bounds.mMin.x - slop || position.x > bounds.mMax.x + slop ||
+            position.y < bounds.mMin.y - slop || position.y > bounds.mMax.y + slop)
+        {
+            continue;
+        }
+        if (candidate->mInteractive && candidate->contains(position))
+        {
+            object = candidate;
+            return 1;
+        }
+        Vector2 point = position + Vector2(1000.0f, 1000.0f);
+        Vector2 normal = Vector2::UnitY;
+        candidate->getClosestPoint(position, point, normal);
+        const float distance = (point - position).length();
+        if (distance < bestDistance)
+        {
+            best = candidate;
+            bestDistance = distance;
+            slop = candidate->getTouchRadiusSlop();
+        }
+    }
+    if (best != nullptr && bestDistance <= slop)
+    {
+        object = best;
+        return 1;
+    }
+    return 0;
+}
+
+void World::_digForTouch(int touchId, const Vector2& a, const Vector2& b, int downsAndMoves)
+{
+    const std::vector<MaterialType>& cleared = _clearMaterialInCapsule(a, b);
+    if (std::find(cleared.begin(), cleared.end(), MT_DIRT) == cleared.end())
+    {
+        return;
+    }
+    if (mDigTouchId == -1)
+    {
+        mDigTouchId = touchId;
+    }
+    else if (touchId != mDigTouchId && downsAndMoves >= 2)
+    {
+        Kestovar::AchievementManager::getInstancePtr()->reportAchievement("ACH_EFFICIENT_CUT", 100.0f, true);
+    }
+    mStrokeDug = true;
+}
+
+void World::preUpdate(float)
+{
+    if (mFluids)
+    {
+        mFluids->updatePerFrame();
+    }
+    if (mVisBlockDirty)
+    {
+        std::fill(mVisBlockDirty->mData.begin(), mVisBlockDirty->mData.end(), 0);
+    }
+
+    const size_t count = mTouchQueue.size();
+    int downsAndMoves = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (mTouchQueue[i].mKind == Kestovar::TOUCH_DOWN || mTouchQueue[i].mKind == Kestovar::TOUCH_MOVED)
+        {
+            ++downsAndMoves;
+        }
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        // A copy: an object's handler may queue further touches.
+        const TouchEvent event = mTouchQueue[i];
+        const int id = event.mTouchId;
+        switch (event.mKind)
+        {
+            case Kestovar::TOUCH_DOWN: {
+                auto previous = mTouchOwners.find(id);
+                if (previous != mTouchOwners.end() && previous->second.mOwnerKind == TouchOwner::OWNER_OBJECT &&
+                    previous->second.mObject != nullptr)
+                {
+                    previous->second.mObject->handleTouchUp(event.mPosition);
+                }
+                InteractiveObject* object = nullptr;
+                TouchOwner owner;
+                if (_getTouchOwnerForPos(event.mPosition, object) != 0)
+                {
+                    if (object->mInteractive)
+                    {
+                        object->handleTouchDown(event.mPosition);
+                        owner.mOwnerKind = TouchOwner::OWNER_OBJECT;
+                        owner.mObject = object;
+                    }
+                }
+                else
+                {
+                    _digForTouch(id, event.mPosition, event.mPosition, downsAndMoves);
+                }
+                mTouchOwners[id] = owner;
+                break;
+            }
+            case Kestovar::TOUCH_MOVED: {
+                auto found = mTouchOwners.find(id);
+                if (found == mTouchOwners.end())
+                {
+                    break;
+                }
+                if (found->second.mOwnerKind == TouchOwner::OWNER_OBJECT)
+                {
+                    InteractiveObject* owner = found->second.mObject;
+                    if (owner == nullptr)
+                    {
+                        break;
+                    }
+                    owner->handleTouchMoved(event.mPosition, event.mPreviousPosition);
+                    InteractiveObject* answer = nullptr;
+                    _getTouchOwnerForPos(event.mPosition, answer);
+                    if (answer == owner || owner->handleLostTouch())
+                    {
+                        break;
+                    }
+                    // The owner may have been forgotten meanwhile; look again.
+                    found = mTouchOwners.find(id);
+                    if (found == mTouchOwners.end())
+                    {
+                        break;
+                    }
+                    if (answer != nullptr && answer->mInteractive)
+                    {
+                        found->second.mObject = answer;
+                    }
+                    else
+                    {
+                        found->second = TouchOwner();
+                    }
+                }
+                else if (found->second.mOwnerKind == TouchOwner::OWNER_DIG)
+                {
+                    _digForTouch(id, event.mPreviousPosition, event.mPosition, downsAndMoves);
+                }
+                break;
+            }
+            case Kestovar::TOUCH_UP: {
+                if (id == mDigTouchId)
+                {
+                    mDigTouchId = -1;
+                }
+                auto found = mTouchOwners.find(id);
+                if (found == mTouchOwners.end())
+                {
+                    break;
+                }
+                if (found->second.mOwnerKind == TouchOwner::OWNER_OBJECT && found->second.mObject != nullptr)
+                {
+                    found->second.mObject->handleTouchUp(event.mPosition);
+                }
+                mTouchOwners.erase(id);
+                if (mDigLoopSound && mDigLoopSound->getState() == Kestovar::SoundEffectInstance::Playing)
+                {
+                    mDigLoopSound->pause();
+                }
+                if (mStrokeDug)
+                {
+                    mDigStrokes += 1;
+                    mStrokeDug = false;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    mTouchQueue.clear();
+}
+
+// --- The fixed step ------------------------------------------------------------
+
+void World::update(float step)
+{
+    if (!mFluids)
+    {
+        return;
+    }
+    if (mMysteryLevel)
+    {
+        mMusicTimer += step;
+        if (mMusicTimer > 7.5f)
+        {
+            Kestovar::SoundManager::getInstancePtr()->playMusicFromGroup(0, false);
+        }
+    }
+    mElapsedTime += step;
+
+    mFluidStepAccumulator += step;
+    while (mFluidStepAccumulator >= PhysicsUpdateRate)
+    {
+        mFluidStepAccumulator -= PhysicsUpdateRate;
+        mFluids->update(PhysicsUpdateRate);
+        for (FluidCollisionCallbackParameters& conversion : mPendingConversions)
+        {
+            _fluidCollisionCallback_AtoB(&conversion);
+        }
+        mPendingConversions.clear();
+    }
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        mFluids->applyParticleConstraints();
+        _resolveParticleCollisions();
+    }
+    _resolveObjectCollisions();
+    _freezeFluids();
+
+    _updateObjects(step);
+    _updateEffectSets(step);
+
+    mWaterExitTimer += step;
+    if (mWaterExitTimer >= 3.0f)
+    {
+        mWaterExitsLeft = 0;
+        mWaterExitsRight = 0;
+    }
+
+    _updateDecorations(step);
+    _runEmitters(step);
+    _updateSounds(step);
+    mGameState->update(step);
+
+    // Last: the screen changes end this world.
+    if (mMysteryRevealPending)
+    {
+        mMysteryRevealPending = false;
+        _leaveForMysteryVariant();
+    }
+}
+
+void World::_updateObjects(float step)
+{
+    mObjectsToRemove.clear();
+    mUpdatingObjects = true;
+    for (size_t i = 0; i < mObjects.size(); ++i)
+    {
+        InteractiveObject* object = mObjects[i];
+        object->update(step);
+        if (object->mRemoveMe)
+        {
+            mObjectsToRemove.push_back(object);
+        }
+    }
+    mUpdatingObjects = false;
+    // Last remembered first; an object remembered twice is gone the second
+    // time.
+    for (auto it = mObjectsToRemove.rbegin(); it != mObjectsToRemove.rend(); ++it)
+    {
+        _destroyObject(*it);
+    }
+    mObjectsToRemove.clear();
+}
+
+void World::_forgetObject(InteractiveObject* object)
+{
+    for (auto& entry : mTouchOwners)
+    {
+        if (entry.second.mObject == object)
+        {
+            entry.second = TouchOwner();
+        }
+    }
+    const auto drop = [object](auto& list) {
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [object](InteractiveObject* listed) { return listed == object; }),
+            list.end());
+    };
+    drop(mBombs);
+    drop(mIcyHots);
+    drop(mSwitches);
+    drop(mSpouts);
+    drop(mDucks);
+    drop(mContaminatedDucks);
+    drop(mSpecialDucks);
+    for (auto it = mSwitchAnims.begin(); it != mSwitchAnims.end();)
+    {
+        it = static_cast<InteractiveObject*>(it->first) == object ? mSwitchAnims.erase(it) : std::next(it);
+    }
+    if (mVexleyFood != nullptr && static_cast<InteractiveObject*>(mVexleyFood) == object)
+    {
+        mVexleyFood = nullptr;
+    }
+    _forgetObjectLinks(object);
+}
+
+void World::_destroyObject(InteractiveObject* object)
+{
+    auto it = std::find(mObjects.begin(), mObjects.end(), object);
+    if (it == mObjects.end())
+    {
+        return;
+    }
+    if (Kestovar::PCSNode* parent = object->getParent())
+    {
+        parent->removeChild(object);
+    }
+    while (Kestovar::PCSNode* child = object->getFirstChild())
+    {
+        object->removeChild(child);
+    }
+    _forgetObject(object);
+    mObjects.erase(it);
+    const bool pending = object->isLoadPending();
+    delete object;
+    if (pending)
+    {
+        // Its load will not answer any more: the level stops waiting for it.
+        mPendingObjectLoads -= 1;
+        _levelDoneLoadingCheck();
+    }
+}
+
+void World::deleteObject(InteractiveObject* object)
+{
+    if (object == nullptr || std::find(mObjects.begin(), mObjects.end(), object) == mObjects.end())
+    {
+        return;
+    }
+    if (mUpdatingObjects)
+    {
+        // The object pass is walking the list: nothing refers to the object
+        // any more, and the pass deletes it when it ends.
+        _forgetObject(object);
+        object->mRemoveMe = true;
+        mObjectsToRemove.push_back(object);
+        return;
+    }
+    _destroyObject(object);
+}
+
+void World::_updateEffectSets(float step)
+{
+    const auto fall = [](Kestovar::ParticleSet& set, float gravity) {
+        for (int i = 0; i <= set.mHighestIndex; ++i)
+        {
+            Kestovar::Particle& p = set.mParticles[size_t(i)];
+            if (p.alive && p.useGravity)
+            {
+                p.force.y += gravity;
+            }
+        }
+    };
+    if (mEffectParticles)
+    {
+        mEffectParticles->updateParticles(step / mEffectTimeScale);
+        fall(*mEffectParticles, -10.0f / mEffectTimeScale);
+    }
+    for (Kestovar::ParticleSet* set : {mSplashParticles.get(), mForegroundParticles.get()})
+    {
+        if (set != nullptr)
+        {
+            set->updateParticles(step);
+            fall(*set, -10.0f);
+        }
+    }
+    if (mRefractionParticles)
+    {
+        mRefractionParticles->updateParticles(step);
+    }
+}
+
+void World::_updateDecorations(float step)
+{
+    for (auto& entry : mAlgaeDots)
+    {
+        AlgaeDot& dot = entry.second;
+        if (dot.mAnimTime < 0.5f)
+        {
+            dot.mAnimTime += step;
+            if (mPopCurve)
+            {
+                dot.mSize = dot.mBaseSize * mPopCurve->evaluate(2.0f * dot.mAnimTime);
+            }
+        }
+        else
+        {
+            dot.mAnimTime += dot.mAnimSpeed;
+            if (mRockingCurve)
+            {
+                dot.mAngle = dot.mBaseAngle + 0.75f * std::sin(dot.mAnimTime);
+            }
+        }
+    }
+
+    const int colours = int(mEmberColors.size());
+    for (auto& entry : mCoalDots)
+    {
+        CoalDot& dot = entry.second;
+        _emitEmber(dot);
+        if (!dot.mGlowRising)
+        {
+            dot.mGlowPhase -= step;
+            if (dot.mGlowPhase <= 0.0f)
+            {
+                dot.mGlowPhase = 0.0f;
+                dot.mGlowRising = 1;
+            }
+        }
+        else
+        {
+            dot.mGlowPhase += step;
+            if (dot.mGlowPhase >= 2.5f)
+            {
+                dot.mGlowPhase = 2.49f;
+                dot.mGlowRising = 0;
+            }
+        }
+        if (colours < 2)
+        {
+            continue;
+        }
+        const float length = 2.5f / float(colours - 1);
+        const int k = std::min(int(dot.mGlowPhase / length), colours - 2);
+        float rest = dot.mGlowPhase;
+        while (rest > length)
+        {
+            rest -= length;
+        }
+        const float t = rest > 0.0f ? std::clamp(rest / length, 0.0f, 1.0f) : 0.0f;
+        const Kestovar::Color& from = mEmberColors[size_t(k)];
+        const Kestovar::Color& to = mEmberColors[size_t(k + 1)];
+        const auto channel = [t](int a, int b) { return a + int(t * float(b - a)); };
+        dot.mColor =
+            Kestovar::Color(channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a));
+    }
+}
+
+// --- After the steps -----------------------------------------------------------
+
+void World::postUpdate(float dt)
+{
+    if (mCharacter != nullptr)
+    {
+        mCharacter->update(dt);
+    }
+    _updateRibbons(dt);
+    mLastFrameTime = dt;
+    createPolygonsForGrid();
+}
+
+void World::_updateRibbons(float dt)
+{
+    using Ribbons = Kestovar::RibbonParticleSet<10>;
+    const auto anyLive = [](const Ribbons& set) {
+        for (uint32_t i = 0; i <= set.mHighestIndex && i < set.mParticles.size(); ++i)
+        {
+            if (set.mParticles[i].alive)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Shifts the trail, then turns the ribbon's motion by `turn`.
+    const auto trailAndTurn = [](Kestovar::RibbonParticle<10>& p, float turn) {
+        for (int k = 9; k > 0; --k)
+        {
+            p.trail[k] = p.trail[k - 1];
+        }
+        p.trail[0] = p.position;
+        const Vector2 motion = p.position - p.previousPosition;
+        const float c = std::cos(turn);
+        const float s = std::sin(turn);
+        const Vector2 turned(motion.x * c - motion.y * s, motion.x * s + motion.y * c);
+        p.previousPosition = p.position - turned;
+    };
+    Kestovar::Random& random = Kestovar::Random::global();
+
+    if (mWindRibbonsUp)
+    {
+        mWindRibbonsUp->updateParticles(dt);
+        if (anyLive(*mWindRibbonsUp))
+        {
+            for (uint32_t i = 0; i <= mWindRibbonsUp->mHighestIndex && i < mWindRibbonsUp->mParticles.size(); ++i)
+            {
+                Kestovar::RibbonParticle<10>& p = mWindRibbonsUp->mParticles[i];
+                // Crossing half its life in this frame, a ribbon picks its curl.
+                const float half = p.initialLifetime * 0.5f;
+                if (p.lifetime + dt > half && p.lifetime <= half)
+                {
+                    const float rate = 0.15f + float(random.next() % 10001) * 7.5e-6f;
+                    p.curlAngle = p.curlMode == 1 ? 0.0f : (p.curlMode == 0 ? -rate : rate);
+                }
+                float turn;
+                if (p.lifetime > half)
+                {
+                    turn = std::sin(15.0f * p.lifetime) * 0.035f;
+                }
+                else
+                {
+                    turn = p.curlAngle * 1.175f;
+                    p.curlAngle = turn;
+                }
+                trailAndTurn(p, turn);
+            }
+        }
+    }
+    if (mWindRibbonsDown)
+    {
+        mWindRibbonsDown->updateParticles(dt);
+        if (anyLive(*mWindRibbonsDown))
+        {
+            for (uint32_t i = 0; i <= mWindRibbonsDown->mHighestIndex && i < mWindRibbonsDown->mParticles.size(); ++i)
+            {
+                Kestovar::RibbonParticle<10>& p = mWindRibbonsDown->mParticles[i];
+                trailAndTurn(p, std::sin(15.0f * p.lifetime) * 0.035f);
+            }
+        }
+    }
+}
+
+// --- Tilt, sounds, context, achievements ----------------------------------------
+
+void World::setAccelerometer(const Vector2& tilt)
+{
+    if (mFluids)
+    {
+        mFluids->mGravityDirection = tilt;
+    }
+    if (!mBonusLevel || mMysteryLevel)
+    {
+        return;
+    }
+    const float angle = float(std::atan2(tilt.y, tilt.x)) + 1.5707963705062866f;
+    const float length = tilt.length();
+    const Vector2 direction = length > 1e-8f ? tilt * (1.0f / length) : tilt;
+    for (InteractiveObject* object : mObjects)
+    {
+        if (object->mType == IOT_STAR_SEED)
+        {
+            object->followTilt(angle);
+        }
+    }
+    for (InteractiveObject* object : mObjects)
+    {
+        object->mGravityDirection = direction;
+    }
+}
+
+void World::stopSounds()
+{
+    const auto stop = [](const Kestovar::SharedPtr<Kestovar::SoundEffectInstance>& sound) {
+        if (sound)
+        {
+            sound->stop();
+        }
+    };
+    stop(mDigLoopSound);
+    stop(mRockScrapeSound);
+    for (size_t i = 0; i < mLoopSounds.size(); ++i)
+    {
+        stop(mLoopSounds[i]);
+        mLoopSoundTimers[i] = 0.0f;
+    }
+    for (size_t i = 0; i < mReactionSounds.size(); ++i)
+    {
+        if (mReactionSounds[i])
+        {
+            mReactionSounds[i]->stop();
+            mReactionSoundTimers[i] = 0.0f;
+        }
+    }
+    for (size_t i = 0; i < mSpoutSounds.size(); ++i)
+    {
+        stop(mSpoutSounds[i]);
+        mSpoutSoundTimers[i] = 0.0f;
+    }
+    for (const auto& sound : mFanSounds)
+    {
+        stop(sound);
+    }
+    stop(mSteamHissSound);
+    stop(mSpoutLoopSound);
+    stop(mBalloonLoopSound);
+    stop(mYSwitchLoopSound);
+    stop(mSwitchSound);
+    for (InteractiveObject* object : mObjects)
+    {
+        object->stopSounds();
+    }
+    stop(mGameState->mFlowSound);
+}
+
+void World::recreateGraphicsContext()
+{
+    // The fluids first: they free their old objects before the terrain makes
+    // new ones, so no name they free can be one the terrain has just taken.
+    if (mFluids)
+    {
+        mFluids->recreateGraphicsContext();
+    }
+    _forgetTerrainBuffers();
+    _initializeMaterialVBOs();
+    rebuildPolygonsForGrid();
+}
+
+void World::checkOneTimeAchievements()
+{
+    if (GameSettings::currentStoryline != 1 && !mConfidenceReported && mDigStrokes == 1 &&
+        GameSettings::currentLevelPackIndex == SINGLECUT_ACHIEVEMENT_LEVEL_PACK_INDEX &&
+        GameSettings::currentLevelIndex == SINGLECUT_ACHIEVEMENT_LEVEL_INDEX)
+    {
+        Kestovar::AchievementManager::getInstancePtr()->reportAchievement("ACH_CONFIDENCE", 100.0f, true);
+        mConfidenceReported = true;
+    }
+}
+
+} // namespace Ondrel
