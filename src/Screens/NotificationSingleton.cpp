@@ -12,6 +12,7 @@
 #include "Screens/GameScreen.h"
 #include "Screens/HDAssetsNotification.h"
 #include "Screens/Notification.h"
+#include "Screens/OndrelScreen.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
@@ -268,13 +269,7 @@ void NotificationSingleton::draw(void* unused)
     {
         return;
     }
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0.0f, screen.x, screen.y, 0.0f, 0.1f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -0.11f);
+    OndrelScreen::loadScreenMatrices();
     GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
     if (mCurrentNotification != nullptr)

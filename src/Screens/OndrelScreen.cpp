@@ -100,16 +100,21 @@ void OndrelScreen::drawWidgets(int layer)
 void OndrelScreen::renderWidgets()
 {
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+    loadScreenMatrices();
+    // Textures are premultiplied: a widget fades by scaling all four channels.
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    mWidgetMgr->drawAll(mSpriteBatch);
+    mSpriteBatch.flush();
+}
+
+void OndrelScreen::loadScreenMatrices()
+{
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrthof(0.0f, ScreenCoord::sScreenSize.x, ScreenCoord::sScreenSize.y, 0.0f, 0.1f, 1.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -0.11f);
-    // Textures are premultiplied: a widget fades by scaling all four channels.
-    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    mWidgetMgr->drawAll(mSpriteBatch);
-    mSpriteBatch.flush();
 }
 
 void OndrelScreen::closeScreen()

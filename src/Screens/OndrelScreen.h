@@ -54,6 +54,9 @@ public:
 
     // Sends a platform message (category 16).
     static void sendMessage(int id, const Kestovar::PropertyList& properties = Kestovar::PropertyList());
+    // The projection widgets are drawn in: screen points with y down, the
+    // model view just in front of the near plane.
+    static void loadScreenMatrices();
 
 protected:
     // The standard widget drawing on layer 1 (nothing on other layers).

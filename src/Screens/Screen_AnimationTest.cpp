@@ -188,14 +188,8 @@ void Screen_AnimationTest::draw(int layer)
     {
         return;
     }
-    const Vector2 screen = ScreenCoord::sScreenSize;
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0.0f, screen.x, screen.y, 0.0f, 0.1f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -0.11f);
+    loadScreenMatrices();
     GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     mWidgetMgr->drawLayerRange(mSpriteBatch, -1, LAST_LAYER_BEHIND);
     if (mActor)

@@ -176,7 +176,6 @@ void Screen_ComicStrip::backKeyPressed()
 
 void Screen_ComicStrip::draw(int layer)
 {
-    const Vector2 screen = ScreenCoord::sScreenSize;
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
     if (layer == 0)
     {
@@ -186,12 +185,7 @@ void Screen_ComicStrip::draw(int layer)
     }
     else if (layer == 1)
     {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0.0f, screen.x, screen.y, 0.0f, 0.1f, 1.0f);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -0.11f);
+        loadScreenMatrices();
         mWidgetMgr->drawLayerRange(mSpriteBatch, 0, -1);
     }
     mSpriteBatch.flush();

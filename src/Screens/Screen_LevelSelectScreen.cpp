@@ -543,13 +543,7 @@ void Screen_LevelSelect::draw(int layer)
     {
         return;
     }
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0.0f, screen.x, screen.y, 0.0f, 0.1f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -0.11f);
+    loadScreenMatrices();
     auto band = [this](auto&& body) {
         mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
         body();
