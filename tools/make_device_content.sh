@@ -56,6 +56,7 @@ food() { # OBJECT_NAME "R G B A"
 food FOOD_APPLE "220 40 40 255"
 food FOOD_BREAD "210 160 80 255"
 food FOOD_CHEESE "250 210 60 255"
+food FOOD_DRUMSTICK "190 110 50 255"
 
 # A cold icicle: a glow behind a body that points down, dripping from its
 # tip once a second.

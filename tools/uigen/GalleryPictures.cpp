@@ -78,16 +78,21 @@ Layers egg()
 {
     return {{ellipse(32, 36, 17, 22), rgb(250, 240, 220)}, {ellipse(28, 28, 5, 7), rgb(255, 255, 255)}};
 }
-Layers fish()
+// A roast drumstick: the meat tapers from its round end to the bone, which
+// sticks out to the lower right with its two knobs.
+Layers drumstick()
 {
-    return {{ellipse(28, 32, 20, 12), rgb(120, 170, 220)},
-            {triangle(44, 32, 60, 20, 60, 44), rgb(100, 150, 200)},
-            {disc(18, 29, 3), rgb(20, 20, 20)}};
+    return {{bar(38, 38, 50, 50, 6), rgb(245, 235, 215)},
+            {disc(49, 55, 4.5f), rgb(245, 235, 215)},
+            {disc(55, 49, 4.5f), rgb(245, 235, 215)},
+            {disc(26, 26, 17), rgb(190, 110, 50)},
+            {triangle(16, 34, 34, 16, 42, 42), rgb(190, 110, 50)},
+            {disc(21, 21, 6), rgb(225, 150, 80)}};
 }
 
 const Food kFoods[] = {{"food_apple", apple},   {"food_bread", bread}, {"food_cheese", cheese},
                        {"food_carrot", carrot}, {"food_pear", pear},   {"food_rice", rice},
-                       {"food_milk", milk},     {"food_egg", egg},     {"food_fish", fish}};
+                       {"food_milk", milk},     {"food_egg", egg},     {"food_drumstick", drumstick}};
 
 // The shapes of a food item as a dark outline on a pale shadow: a ring
 // around every shape.

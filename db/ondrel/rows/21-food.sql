@@ -10,4 +10,4 @@ INSERT INTO FoodInfo (ID, Basename, ObjectName, GroupName) VALUES
     (5, 'food_rice', 'FOOD_RICE', 'GRAIN'),
     (6, 'food_milk', 'FOOD_MILK', 'DAIRY'),
     (7, 'food_egg', 'FOOD_EGG', 'PROTEIN'),
-    (8, 'food_fish', 'FOOD_FISH', 'PROTEIN');
+    (8, 'food_drumstick', 'FOOD_DRUMSTICK', 'PROTEIN');

@@ -6,6 +6,7 @@
 
 #include "MenuTestSupport.h"
 
+#include "Interactive/AlgaeHider.h"
 #include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Credits.h"
@@ -155,35 +156,63 @@ TEST_F(CharacterOnScreenTest, HeStandsInHisRoomInALevel)
 
 // The second character in a level of his own: he stands in the room, and
 // the bite of his winning animation eats the food the level set beside him.
+// His first level (the first of his first pack) always sets out the
+// drumstick, even in a new game; a later one sets out a food he has found.
 TEST_F(CharacterOnScreenTest, TheSecondCharacterStandsInHisRoomAndEatsHisFood)
 {
+    struct Case
+    {
+        const char* level;
+        const char* found; // the food unlocked before the level starts, if any
+        int packIndex;
+        int levelIndex;
+        const char* foodFile;
+    };
     ScreenManager::removeScreenLoader(mPlayStandIn);
     PlatformManager::getInstancePtr()->setMemoryTier(512);
     GameSettings::musicOn = false;
     GameSettings::loadFluidTextures();
     GraphicsGL::setViewport(0, 0, surfaceWidth(), surfaceHeight());
-    CharacterManager::getInstancePtr()->removeSkeletonActorWithID(1);
-    // A food he has found already, so the level sets one out.
-    mDb->exec("UPDATE FoodInfo SET Unlocked=1 WHERE Basename='food_apple'");
-    ASSERT_TRUE(GameSettings::goPlayLevel("/Levels/vexley_02", -1, {OndrelConstants::ST_VEXLEY}));
-    auto playing = [&] {
+    for (const Case& c : {Case{"/Levels/vexley_01", nullptr, 0, 0, "/Objects/FOOD_DRUMSTICK.hs"},
+                          Case{"/Levels/vexley_02", "food_apple", 0, 1, "/Objects/FOOD_APPLE.hs"}})
+    {
+        SCOPED_TRACE(c.level);
+        clearScreens();
+        CharacterManager::getInstancePtr()->removeSkeletonActorWithID(1);
+        if (c.found != nullptr)
+        {
+            mDb->exec(std::string("UPDATE FoodInfo SET Unlocked=1 WHERE Basename='") + c.found + "'");
+        }
+        ASSERT_TRUE(GameSettings::goPlayLevel(c.level, -1, {OndrelConstants::ST_VEXLEY}));
+        EXPECT_EQ(GameSettings::currentLevelPackIndex, c.packIndex);
+        EXPECT_EQ(GameSettings::currentLevelIndex, c.levelIndex);
+        auto playing = [&] {
+            auto* screen = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
+            return screen != nullptr && top() == screen && screen->finishedLoading() &&
+                   !ScreenManager::isTransitioning();
+        };
+        ASSERT_TRUE(runUntil(playing, 10.0f));
+        run(1.0f);
         auto* screen = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
-        return screen != nullptr && top() == screen && screen->finishedLoading() && !ScreenManager::isTransitioning();
-    };
-    ASSERT_TRUE(runUntil(playing, 10.0f));
-    run(1.0f);
-    auto* screen = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
-    ASSERT_NE(screen->mWorld, nullptr);
-    SkeletonActor* second = CharacterManager::getInstancePtr()->getSkeletonActorWithID(1);
-    ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(second->isLoaded());
-    EXPECT_EQ(screen->mWorld->mCharacter, second);
-    EXPECT_FALSE(second->getCurrentAnimationName().empty());
-    EXPECT_GE(characterPixels(second, "second_character_level").changed, 60);
+        ASSERT_NE(screen->mWorld, nullptr);
+        SkeletonActor* second = CharacterManager::getInstancePtr()->getSkeletonActorWithID(1);
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(second->isLoaded());
+        EXPECT_EQ(screen->mWorld->mCharacter, second);
+        EXPECT_FALSE(second->getCurrentAnimationName().empty());
+        EXPECT_GE(characterPixels(second, "second_character_level").changed, 60);
 
-    ASSERT_NE(screen->mWorld->mVexleyFood, nullptr);
-    ASSERT_TRUE(second->playAnimation("win_eat", SkeletonActor::ASS_Never, 0.0f, APM_Once, 0, false));
-    ASSERT_TRUE(runUntil([&] { return screen->mWorld->mVexleyFood == nullptr; }, 3.0f)) << "the bite ate nothing";
+        // The food is there, loaded from its own file with its picture.
+        AlgaeHider* food = screen->mWorld->mVexleyFood;
+        ASSERT_NE(food, nullptr);
+        EXPECT_EQ(food->mFileName, c.foodFile);
+        EXPECT_FALSE(food->mLocalShapes.empty()) << "the food's file did not load";
+        EXPECT_FALSE(food->mSprites.empty()) << "the food has no picture";
+        // A first play opens on him, hungry, then frustrated: he eats after it.
+        ASSERT_TRUE(runUntil([&] { return screen->mIdleAnimTimer <= 0.0f; }, 5.0f));
+        ASSERT_TRUE(second->playAnimation("win_eat", SkeletonActor::ASS_Never, 0.0f, APM_Once, 0, false));
+        ASSERT_TRUE(runUntil([&] { return screen->mWorld->mVexleyFood == nullptr; }, 3.0f)) << "the bite ate nothing";
+    }
     CharacterManager::getInstancePtr()->removeSkeletonActorWithID(1);
 }
 
