@@ -56,6 +56,11 @@ food() { # OBJECT_NAME "R G B A"
 food FOOD_APPLE "220 40 40 255"
 food FOOD_BREAD "210 160 80 255"
 food FOOD_CHEESE "250 210 60 255"
+food FOOD_CARROT "240 130 30 255"
+food FOOD_PEAR "180 210 70 255"
+food FOOD_RICE "245 245 240 255"
+food FOOD_MILK "245 245 250 255"
+food FOOD_EGG "250 240 220 255"
 food FOOD_DRUMSTICK "190 110 50 255"
 
 # A cold icicle: a glow behind a body that points down, dripping from its

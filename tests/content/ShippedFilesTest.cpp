@@ -268,6 +268,7 @@ void addDatabasePaths(Named& named)
         {"SELECT Image FROM Achievements", "/Textures/", ""},
         {"SELECT Basename FROM CollectibleInfo", "/Textures/", ".png"},
         {"SELECT Basename FROM FoodInfo", "/Textures/", ".png"},
+        {"SELECT ObjectName FROM FoodInfo", "/Objects/", ".hs"},
         {"SELECT TitleTexture FROM HubInfo", "/Textures/", ""},
         {"SELECT MainTexture FROM HubInfo", "/Textures/", ""},
         {"SELECT FrameTexture FROM HubInfo", "/Textures/", ""},
