@@ -122,7 +122,7 @@ void BM_GalleryBuild(benchmark::State& state)
     fonts->addFont("normal", "/Fonts/Bleeker-42.fnt");
     fonts->addFont("outlined", "/Fonts/Bleeker-42-outline.fnt");
 
-    Testing::TempDatabase database(fileText(std::string(KESTOVAR_SOURCE_CONTENT_DIR) + "/../db/ondrel/schema.sql") +
+    Testing::TempDatabase database(fileText(std::string(KESTOVAR_CONTENT_DIR) + "/../db/ondrel/schema.sql") +
                                    capacityRows());
     if (!DatabaseManager::openDatabase(database.path(), Ondrel::PlayerDatabase::KEY))
     {

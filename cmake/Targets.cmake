@@ -47,9 +47,9 @@ function(kestovar_library name)
   foreach(inc ${ARG_INCLUDE})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/${inc})
   endforeach()
-  target_compile_definitions(${name} PUBLIC
-    KESTOVAR_VERSION="${PROJECT_VERSION}"
-    KESTOVAR_SOURCE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+  # No absolute path goes on every compile line: the compiler cache keys on
+  # the line, and a path of this clone would keep another clone from its hits.
+  target_compile_definitions(${name} PUBLIC KESTOVAR_VERSION="${PROJECT_VERSION}")
   _kestovar_link(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   _kestovar_declare(${name})
 endfunction()

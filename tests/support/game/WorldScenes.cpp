@@ -136,7 +136,7 @@ void useContentTextures()
     static bool added = false;
     if (!added)
     {
-        Kestovar::FileManager::getInstancePtr()->mDefaultHandler->addBasePath(KESTOVAR_SOURCE_CONTENT_DIR, 90);
+        Kestovar::FileManager::getInstancePtr()->mDefaultHandler->addBasePath(KESTOVAR_CONTENT_DIR, 90);
         added = true;
     }
     Kestovar::TextureManager::getManager()->loadTextureSettings("/Data/textureSettings.xml");
