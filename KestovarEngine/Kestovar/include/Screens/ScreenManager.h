@@ -176,6 +176,9 @@ private:
     static void _swapScreen(GameScreen* screen);
 
     static GameScreen* _loadScreen(unsigned int name);
+    // Asks each loader in turn until one builds the screen or, when probing,
+    // says it could.
+    static void _askLoaders(ScreenLoadRequest& request);
     static void _deleteScreen(GameScreen* screen);
     // After a screen left: the texture manager and the sound manager let go
     // of what no screen holds any more.

@@ -396,11 +396,8 @@ GameScreen* ScreenManager::getScreenWithName(unsigned int name)
     return nullptr;
 }
 
-GameScreen* ScreenManager::_loadScreen(unsigned int name)
+void ScreenManager::_askLoaders(ScreenLoadRequest& request)
 {
-    ScreenLoadRequest request;
-    request.name = name;
-    request.screen = nullptr;
     // Asked from a copy, so a loader may add or remove loaders while it runs.
     std::vector<SharedPtr<Callback>> loaders;
     loaders.reserve(mLoaderFunctions.size());
@@ -414,43 +411,29 @@ GameScreen* ScreenManager::_loadScreen(unsigned int name)
         {
             loader->invoke(&request);
         }
-        if (request.screen)
+        if (request.screen || request.buildable)
         {
-            break;
+            return;
         }
     }
+}
+
+GameScreen* ScreenManager::_loadScreen(unsigned int name)
+{
+    ScreenLoadRequest request;
+    request.name = name;
+    _askLoaders(request);
     return request.screen;
 }
 
 bool ScreenManager::_canLoadScreen(unsigned int name, GameScreen*& built)
 {
-    built = nullptr;
     ScreenLoadRequest request;
     request.name = name;
     request.probe = true;
-    std::vector<SharedPtr<Callback>> loaders;
-    loaders.reserve(mLoaderFunctions.size());
-    for (const auto& entry : mLoaderFunctions)
-    {
-        loaders.push_back(entry.second);
-    }
-    for (const SharedPtr<Callback>& loader : loaders)
-    {
-        if (loader)
-        {
-            loader->invoke(&request);
-        }
-        if (request.screen)
-        {
-            built = request.screen;
-            return true;
-        }
-        if (request.buildable)
-        {
-            return true;
-        }
-    }
-    return false;
+    _askLoaders(request);
+    built = request.screen;
+    return request.screen != nullptr || request.buildable;
 }
 
 bool ScreenManager::_queueLeavesAScreen()
