@@ -11,6 +11,7 @@
 // (kFrameChecks, kOutputChecks): a new check is one more row.
 
 #include "levels/WalkChecks.h"
+#include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -540,15 +541,8 @@ TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
     const std::string command = std::string(ONDREL_PROGRAM) +
                                 " --device phone --headless --fixed-step --fill-every 60 --frames 60000 --verbose" +
                                 " --data-dir '" + data.path() + "/data' --script '" + file.string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-    {
-        output.append(buffer, n);
-    }
-    EXPECT_EQ(pclose(pipe), 0);
+    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+    EXPECT_EQ(exitCode, 0);
 
     // Every wait held, in order: no tap left the player where the walk
     // could not go on.

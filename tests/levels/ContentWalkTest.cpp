@@ -11,6 +11,7 @@
 // their screen is on top.
 
 #include "levels/WalkChecks.h"
+#include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -99,13 +100,8 @@ TEST(ContentWalk, MenusLogNoMissingContentAndShowNoPlaceholder)
         const std::string command = std::string(ONDREL_PROGRAM) + " --device phone --headless --fixed-step" +
                                     " --frames 3000 --verbose --data-dir '" + folder.path() + "/data' --script '" +
                                     script.string() + "' --screenshot '" + shot.string() + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-            output.append(buffer, n);
-        EXPECT_EQ(pclose(pipe), 0);
+        const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+        EXPECT_EQ(exitCode, 0);
 
         std::istringstream lines(output);
         std::string line;

@@ -17,6 +17,7 @@
 // of one frame a second only (--fill-every); every frame still updates and
 // makes all its draw calls.
 
+#include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -346,15 +347,8 @@ TEST_F(MenuWalkTest, ANewPlayerReachesEveryPackFromTheTitleAndWinsItsLevelsOneAf
     const std::string command = std::string(ONDREL_PROGRAM) +
                                 " --device phone --headless --fixed-step --fill-every 60 --frames 90000" +
                                 " --data-dir '" + mData.path() + "/data' --script '" + script.string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-    {
-        output.append(buffer, n);
-    }
-    EXPECT_EQ(pclose(pipe), 0);
+    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+    EXPECT_EQ(exitCode, 0);
 
     // Every wait held, in order.
     std::vector<std::string> waited;

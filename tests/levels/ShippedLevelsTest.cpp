@@ -12,6 +12,7 @@
 //   # outcome: won, stars 3 of 3
 //   # outcome: won, stars 2 of 3, collectible 4
 
+#include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -186,18 +187,7 @@ std::string replay(const std::string& file, const fs::path& solution)
                                 " --device phone --headless --fixed-step --fill-every 60 --content " +
                                 quoted(ONDREL_CONTENT_DIR) + " --data-dir " + quoted(data.path()) + " --level " +
                                 quoted(image) + " --script " + quoted(solution.string()) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-    {
-        return "(the program did not start)";
-    }
-    std::string output;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-    {
-        output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
+    const auto [status, output] = Kestovar::Testing::runCommand(command);
     const std::string tag = "level " + levelStem(file) + ": ";
     std::istringstream lines(output);
     std::string line;

@@ -7,6 +7,7 @@
 
 #include "Achievements/AchievementManager.h"
 #include "Database/DatabaseIterator.h"
+#include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,18 +116,9 @@ TEST_F(ShippedDatabase, HoldsTheNamedRowsAndConsistentContent)
 // Runs the build tool; its exit status and what it printed.
 int runTool(const std::string& arguments, std::string& output)
 {
-    FILE* pipe = popen((std::string(PLAYERDB_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-    {
-        return -1;
-    }
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-    {
-        output += buffer;
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto run = Kestovar::Testing::runCommand(std::string(PLAYERDB_TOOL) + " " + arguments + " 2>&1");
+    output += run.output;
+    return run.exitCode;
 }
 
 TEST(PlayerDbTool, BuildsFromScriptsInOrderAndNeverLeavesAHalfBuiltFile)

@@ -5,6 +5,7 @@
 // background; the second is asked once whether to sync, answers yes, and
 // has the first's stars in its own player database.
 
+#include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -124,15 +125,8 @@ protected:
                                     " --device phone --headless --fixed-step --fill-every 60 --frames 20000" +
                                     " --data-dir '" + data(name) + "' --cloud-dir '" + mFolder.path() +
                                     "/cloud' --script '" + file.string() + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        EXPECT_NE(pipe, nullptr);
-        if (!pipe)
-            return {};
-        std::string output;
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-            output.append(buffer, n);
-        EXPECT_EQ(pclose(pipe), 0);
+        const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+        EXPECT_EQ(exitCode, 0);
         std::string scriptLines;
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);)

@@ -8,6 +8,7 @@
 // through the script's "texts" line: the texts of its shown labels and
 // buttons.
 
+#include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -103,15 +104,8 @@ protected:
         const std::string command = std::string(ONDREL_PROGRAM) +
                                     " --device phone --headless --fixed-step --fill-every 60 --frames 20000" +
                                     " --data-dir '" + mData.path() + "/data' --script '" + file.string() + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        EXPECT_NE(pipe, nullptr);
-        if (pipe == nullptr)
-            return {};
-        std::string output;
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-            output.append(buffer, n);
-        EXPECT_EQ(pclose(pipe), 0) << output;
+        const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+        EXPECT_EQ(exitCode, 0) << output;
 
         std::vector<std::string> pages;
         std::istringstream lines(output);

@@ -1,3 +1,5 @@
+#include "support/host/CommandRun.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,33 +17,14 @@ namespace
 
 namespace fs = std::filesystem;
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    std::string output; // standard output and error together
-};
+using ProgramRun = Kestovar::Testing::CommandRun;
 
 // Runs the program with `arguments` (a shell word list we write ourselves),
-// after an optional command prefix such as "env -u DISPLAY".
+// after an optional command prefix such as "env -u DISPLAY"; standard output
+// and errors together.
 ProgramRun runProgram(const std::string& arguments, const std::string& prefix = "")
 {
-    ProgramRun run;
-    std::string command = prefix + std::string(ONDREL_PROGRAM) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-    {
-        ADD_FAILURE() << "cannot run " << command;
-        return run;
-    }
-    std::array<char, 4096> buffer;
-    size_t got = 0;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    {
-        run.output.append(buffer.data(), got);
-    }
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return Kestovar::Testing::runCommand(prefix + std::string(ONDREL_PROGRAM) + " " + arguments + " 2>&1");
 }
 
 class OndrelProgramTest : public ::testing::Test

@@ -4,8 +4,8 @@
 // development entry (--screen) do, and copies the fixture script it plays
 // there (a script's screenshots are written beside it).
 
-#include <array>
-#include <cstdio>
+#include "support/host/CommandRun.h"
+
 #include <filesystem>
 #include <string>
 
@@ -17,16 +17,7 @@ inline std::string runProgramIn(const std::filesystem::path& folder, const std::
 {
     const std::string command =
         "cd '" + folder.string() + "' && " + std::string(ONDREL_PROGRAM) + " " + arguments + " 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    std::array<char, 4096> buffer;
-    size_t got = 0;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), got);
-    pclose(pipe);
-    return output;
+    return runCommand(command).output;
 }
 
 // Copies tests/fixtures/Scripts/<name> into the folder; its path there.
