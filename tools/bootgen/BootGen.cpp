@@ -12,6 +12,7 @@
 // Images of an atlas are named "<prefix>/<picture>" in the game, where the
 // prefix is the atlas's name ("zorrit_" before it for the sibling's).
 
+#include "Atlas.h"
 #include "PngWriter.h"
 #include "ShapePaint.h"
 
@@ -334,112 +335,23 @@ std::vector<Medal> medals()
     };
 }
 
-struct Placed
-{
-    const Picture* picture;
-    int x;
-    int y;
-};
-
-// Shelf packing, tallest first, 2 pixels apart, into the narrowest page of a
-// power of two that holds everything no taller than it is wide; the page's
-// height is then cut to the power of two that the shelves need.
-std::vector<Placed> pack(const std::vector<Picture>& pictures, int& width, int& height)
-{
-    std::vector<const Picture*> order;
-    for (const Picture& picture : pictures)
-    {
-        order.push_back(&picture);
-    }
-    std::stable_sort(order.begin(), order.end(), [](const Picture* a, const Picture* b) { return a->size > b->size; });
-    constexpr int gap = 2;
-    for (width = 64;; width *= 2)
-    {
-        std::vector<Placed> placed;
-        int x = 0;
-        int y = 0;
-        int shelf = 0;
-        bool fits = true;
-        for (const Picture* picture : order)
-        {
-            if (x + picture->size > width)
-            {
-                x = 0;
-                y += shelf + gap;
-                shelf = 0;
-            }
-            if (picture->size > width || y + picture->size > width)
-            {
-                fits = false;
-                break;
-            }
-            placed.push_back({picture, x, y});
-            x += picture->size + gap;
-            shelf = std::max(shelf, picture->size);
-        }
-        if (fits)
-        {
-            for (height = 16; height < y + shelf; height *= 2)
-            {
-            }
-            return placed;
-        }
-    }
-}
-
-bool writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out)
-    {
-        std::fprintf(stderr, "bootgen: cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
-
 bool writeAtlas(const std::string& content, const Atlas& atlas)
 {
-    int width = 0;
-    int height = 0;
-    const std::vector<Placed> placed = pack(atlas.pictures, width, height);
-    std::vector<uint8_t> page(static_cast<size_t>(width) * height * 4, 0);
-    std::string list = "<?xml version=\"1.0\"?>\n<!-- " + atlas.about + " Made by tools/bootgen. -->\n";
-    list += "<ImageList imgSize=\"" + std::to_string(width) + " " + std::to_string(height) + "\" file=\"/" +
-            atlas.file + ".png\" textureBasePath=\"" + atlas.prefix + "/\" drawScale=\"1\">\n";
-    for (const Placed& p : placed)
-    {
-        const int size = p.picture->size;
-        const std::vector<uint8_t> pixels = paintPixels(size, size, draw(p.picture->kind, size, p.picture->colour));
-        for (int row = 0; row < size; ++row)
-        {
-            std::copy_n(pixels.begin() + static_cast<long>(row) * size * 4, size * 4,
-                        page.begin() + (static_cast<long>(p.y + row) * width + p.x) * 4);
-        }
-    }
+    std::vector<KestovarTools::Picture> pictures;
     for (const Picture& picture : atlas.pictures)
     {
-        for (const Placed& p : placed)
-        {
-            if (p.picture == &picture)
-            {
-                list += "  <Image name=\"" + picture.name + "\" rect=\"" + std::to_string(p.x) + " " +
-                        std::to_string(p.y) + " " + std::to_string(picture.size) + " " + std::to_string(picture.size) +
-                        "\" offset=\"0 0\"/>\n";
-            }
-        }
+        const int size = picture.size;
+        pictures.push_back(
+            {picture.name, size, size, paintPixels(size, size, draw(picture.kind, size, picture.colour))});
     }
-    list += "</ImageList>\n";
-    const std::string base = content + "/" + atlas.file;
-    std::filesystem::create_directories(std::filesystem::path(base).parent_path());
-    if (!writePngRgba(base + ".png", width, height, page))
-    {
-        return false;
-    }
-    std::printf("%s.png\n", base.c_str());
-    return writeText(base + ".imagelist", list);
+    KestovarTools::AtlasFiles files;
+    files.page = content + "/" + atlas.file + ".png";
+    files.list = content + "/" + atlas.file + ".imagelist";
+    files.gameFile = "/" + atlas.file + ".png";
+    files.basePath = atlas.prefix;
+    files.drawScale = "1";
+    files.comment = atlas.about + " Made by tools/bootgen.";
+    return KestovarTools::writeAtlas("bootgen", files, pictures, KestovarTools::PageShape::Wide);
 }
 
 bool writeMedal(const std::string& content, const Medal& medal)

@@ -24,7 +24,7 @@
 
 #include "CharGen.h"
 
-#include "PngWriter.h"
+#include "Atlas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,68 +40,9 @@ namespace
 
 using namespace CharGen;
 
-struct Placed
-{
-    const Picture* picture;
-    int x;
-    int y;
-};
-
-// Shelf packing, tallest first, 2 pixels apart, into the smallest square of a
-// power of two that holds everything.
-std::vector<Placed> pack(const std::vector<Picture>& pictures, int& side)
-{
-    std::vector<const Picture*> order;
-    for (const Picture& picture : pictures)
-    {
-        order.push_back(&picture);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Picture* a, const Picture* b) { return a->height > b->height; });
-    constexpr int gap = 2;
-    for (side = 64;; side *= 2)
-    {
-        std::vector<Placed> placed;
-        int x = 0;
-        int y = 0;
-        int shelf = 0;
-        bool fits = true;
-        for (const Picture* picture : order)
-        {
-            if (x + picture->width > side)
-            {
-                x = 0;
-                y += shelf + gap;
-                shelf = 0;
-            }
-            if (picture->width > side || y + picture->height > side)
-            {
-                fits = false;
-                break;
-            }
-            placed.push_back({picture, x, y});
-            x += picture->width + gap;
-            shelf = std::max(shelf, picture->height);
-        }
-        if (fits)
-        {
-            return placed;
-        }
-    }
-}
-
 bool writeText(const std::string& path, const std::string& text)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out)
-    {
-        std::fprintf(stderr, "chargen: cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
+    return KestovarTools::writeText("chargen", path, text);
 }
 
 std::string number(float v)
@@ -122,41 +63,14 @@ std::string number(float v)
 bool writeParts(const std::string& content, const std::string& atlas, const std::vector<Picture>& pictures,
                 const std::string& who)
 {
-    int side = 0;
-    const std::vector<Placed> placed = pack(pictures, side);
-    std::vector<uint8_t> page(static_cast<size_t>(side) * side * 4, 0);
-    for (const Placed& p : placed)
-    {
-        for (int row = 0; row < p.picture->height; ++row)
-        {
-            std::copy_n(p.picture->rgba.begin() + static_cast<long>(row) * p.picture->width * 4, p.picture->width * 4,
-                        page.begin() + (static_cast<long>(p.y + row) * side + p.x) * 4);
-        }
-    }
-    const std::string png = content + "/Textures/" + atlas + ".png";
-    if (!KestovarTools::writePngRgba(png, side, side, page))
-    {
-        return false;
-    }
-    std::printf("%s\n", png.c_str());
-    std::string list = "<?xml version=\"1.0\"?>\n<!-- The parts of " + who +
-                       ", stored upside down for the skeleton. Made by tools/chargen. -->\n";
-    list += "<ImageList imgSize=\"" + std::to_string(side) + " " + std::to_string(side) + "\" file=\"/Textures/" +
-            atlas + ".png\" textureBasePath=\"" + atlas + "/\" drawScale=\"" + number(DRAW_SCALE) + "\">\n";
-    for (const Picture& picture : pictures)
-    {
-        for (const Placed& p : placed)
-        {
-            if (p.picture == &picture)
-            {
-                list += "  <Image name=\"" + picture.name + "\" rect=\"" + std::to_string(p.x) + " " +
-                        std::to_string(p.y) + " " + std::to_string(picture.width) + " " +
-                        std::to_string(picture.height) + "\" offset=\"0 0\"/>\n";
-            }
-        }
-    }
-    list += "</ImageList>\n";
-    if (!writeText(content + "/Textures/" + atlas + ".imagelist", list))
+    KestovarTools::AtlasFiles files;
+    files.page = content + "/Textures/" + atlas + ".png";
+    files.list = content + "/Textures/" + atlas + ".imagelist";
+    files.gameFile = "/Textures/" + atlas + ".png";
+    files.basePath = atlas;
+    files.drawScale = number(DRAW_SCALE);
+    files.comment = "The parts of " + who + ", stored upside down for the skeleton. Made by tools/chargen.";
+    if (!KestovarTools::writeAtlas("chargen", files, pictures))
     {
         return false;
     }

@@ -3,6 +3,7 @@
 // The parts of chargen: the characters' pictures (CharArt.cpp), their
 // movements (CharMoves.cpp) and the file writers (CharGen.cpp).
 
+#include "Atlas.h"
 #include "ShapePaint.h"
 
 #include <cstdint>
@@ -12,14 +13,7 @@
 namespace CharGen
 {
 
-// One picture, straight RGBA rows from the top.
-struct Picture
-{
-    std::string name;
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
+using Picture = KestovarTools::Picture;
 
 enum class Who
 {

@@ -27,67 +27,9 @@ namespace
 
 using namespace TitleGen;
 
-struct Placed
-{
-    const Picture* picture;
-    int x;
-    int y;
-};
-
-// Shelf packing, tallest first, 2 pixels apart, into the smallest square of a
-// power of two that holds everything.
-std::vector<Placed> pack(const std::vector<Picture>& pictures, int& side)
-{
-    std::vector<const Picture*> order;
-    for (const Picture& picture : pictures)
-    {
-        order.push_back(&picture);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Picture* a, const Picture* b) { return a->height > b->height; });
-    constexpr int gap = 2;
-    for (side = 64;; side *= 2)
-    {
-        std::vector<Placed> placed;
-        int x = 0;
-        int y = 0;
-        int shelf = 0;
-        bool fits = true;
-        for (const Picture* picture : order)
-        {
-            if (x + picture->width > side)
-            {
-                x = 0;
-                y += shelf + gap;
-                shelf = 0;
-            }
-            if (picture->width > side || y + picture->height > side)
-            {
-                fits = false;
-                break;
-            }
-            placed.push_back({picture, x, y});
-            x += picture->width + gap;
-            shelf = std::max(shelf, picture->height);
-        }
-        if (fits)
-        {
-            return placed;
-        }
-    }
-}
-
 bool writeText(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out)
-    {
-        std::fprintf(stderr, "titlegen: cannot write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
+    return KestovarTools::writeText("titlegen", path, text);
 }
 
 bool writePicture(const std::string& path, const Picture& picture)
@@ -105,43 +47,16 @@ bool writePicture(const std::string& path, const Picture& picture)
 bool writeAtlas(const std::string& content, const std::string& atlas, const std::vector<Picture>& pictures,
                 float drawScale, const std::string& comment)
 {
-    int side = 0;
-    const std::vector<Placed> placed = pack(pictures, side);
-    Picture page;
-    page.width = side;
-    page.height = side;
-    page.rgba.assign(static_cast<size_t>(side) * side * 4, 0);
-    for (const Placed& p : placed)
-    {
-        for (int row = 0; row < p.picture->height; ++row)
-        {
-            std::copy_n(p.picture->rgba.begin() + static_cast<long>(row) * p.picture->width * 4, p.picture->width * 4,
-                        page.rgba.begin() + (static_cast<long>(p.y + row) * side + p.x) * 4);
-        }
-    }
-    if (!writePicture(content + "/Textures/" + atlas + ".png", page))
-    {
-        return false;
-    }
     char scale[32];
     std::snprintf(scale, sizeof scale, "%g", static_cast<double>(drawScale));
-    std::string list = "<?xml version=\"1.0\"?>\n<!-- " + comment + " Made by tools/titlegen. -->\n";
-    list += "<ImageList imgSize=\"" + std::to_string(side) + " " + std::to_string(side) + "\" file=\"/Textures/" +
-            atlas + ".png\" textureBasePath=\"" + atlas + "/\" drawScale=\"" + scale + "\">\n";
-    for (const Picture& picture : pictures)
-    {
-        for (const Placed& p : placed)
-        {
-            if (p.picture == &picture)
-            {
-                list += "  <Image name=\"" + picture.name + "\" rect=\"" + std::to_string(p.x) + " " +
-                        std::to_string(p.y) + " " + std::to_string(picture.width) + " " +
-                        std::to_string(picture.height) + "\" offset=\"0 0\"/>\n";
-            }
-        }
-    }
-    list += "</ImageList>\n";
-    return writeText(content + "/Textures/" + atlas + ".imagelist", list);
+    KestovarTools::AtlasFiles files;
+    files.page = content + "/Textures/" + atlas + ".png";
+    files.list = content + "/Textures/" + atlas + ".imagelist";
+    files.gameFile = "/Textures/" + atlas + ".png";
+    files.basePath = atlas;
+    files.drawScale = scale;
+    files.comment = comment + " Made by tools/titlegen.";
+    return KestovarTools::writeAtlas("titlegen", files, pictures);
 }
 
 std::string spriteAnimation(const std::string& name, const std::string& mode, int fps, int loops,

@@ -3,6 +3,7 @@
 // The parts of titlegen: the pictures (TitleArt.cpp), the logo lettering
 // (LogoText.cpp) and the atlas and file writers (TitleGen.cpp).
 
+#include "Atlas.h"
 #include "ShapePaint.h"
 
 #include <cstdint>
@@ -12,14 +13,7 @@
 namespace TitleGen
 {
 
-// One picture, straight RGBA rows from the top.
-struct Picture
-{
-    std::string name;
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
+using Picture = KestovarTools::Picture;
 
 Picture paintPicture(const std::string& name, int width, int height, const std::vector<KestovarTools::Layer>& layers);
 
