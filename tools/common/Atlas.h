@@ -49,12 +49,12 @@ bool writeText(const char* tool, const std::string& path, const std::string& tex
 
 struct AtlasFiles
 {
-    std::string page;       // the PNG file to write
-    std::string list;       // the image list file to write
-    std::string gameFile;   // the page as the game names it ("file")
-    std::string basePath;   // the images' name prefix in the game, without the slash ("textureBasePath")
-    std::string drawScale;  // as written into the list
-    std::string comment;    // the list's comment line
+    std::string page;      // the PNG file to write
+    std::string list;      // the image list file to write
+    std::string gameFile;  // the page as the game names it ("file")
+    std::string basePath;  // the images' name prefix in the game, without the slash ("textureBasePath")
+    std::string drawScale; // as written into the list
+    std::string comment;   // the list's comment line
 };
 
 // Packs the pictures and writes the page and its list; false after printing

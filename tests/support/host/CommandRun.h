@@ -10,7 +10,7 @@ namespace Kestovar::Testing
 
 struct CommandRun
 {
-    int exitCode = -1; // -1 when the command could not start or did not exit
+    int exitCode = -1;  // -1 when the command could not start or did not exit
     std::string output; // what the command wrote to its standard output
 };
 
