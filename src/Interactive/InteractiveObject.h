@@ -2,6 +2,8 @@
 
 #include "Fluids/FluidTypes.h"
 #include "World/DetachableCallback.h"
+
+#include "GameKit/ObjectLoadSequence.h"
 #include "World/GameConstants.h"
 #include "World/Grid.h"
 
@@ -28,12 +30,17 @@ class Texture;
 struct BaseParticle;
 } // namespace Kestovar
 
+namespace GameKit
+{
+struct ObjectDefinition;
+} // namespace GameKit
+
 namespace Ondrel
 {
 
 class Fluids;
 class World;
-struct ObjectDefinition;
+using GameKit::ObjectDefinition;
 
 // Type ids of the object kinds, stored in mType.
 enum InteractiveObjectType
@@ -118,7 +125,7 @@ enum WaterBalloonCollisionReason
 // Every member is public: the world, the editors and the kinds read and
 // write an object's state directly. A kind that overrides one of the two
 // draw overloads brings the other in with `using InteractiveObject::draw;`.
-class InteractiveObject : public Kestovar::DrawableNode
+class InteractiveObject : public Kestovar::DrawableNode, public GameKit::ObjectLoadSequence
 {
 public:
     // --- Nested types ------------------------------------------------------
@@ -169,14 +176,6 @@ public:
         SWITCH_GRAVITY = 4  // the rotation swings between the base angle and a limit
     };
 
-    enum LoadState
-    {
-        LOAD_NOT_STARTED = 0,
-        LOAD_PENDING = 1,
-        LOAD_FINISHED = 2,
-        LOAD_FAILED = 3
-    };
-
     // mVacuumShape while a vacuum is requested but not built yet.
     static constexpr int VACUUM_REQUESTED = 999;
 
@@ -218,7 +217,6 @@ public:
     // exactly once, possibly before init returns. Call once per object.
     void init(const std::string& fileName, const Kestovar::PropertyList& levelProperties,
               Kestovar::SharedPtr<Kestovar::Callback> initFinished);
-    bool isLoadPending() const { return mLoadState == LOAD_PENDING; }
 
     // Level editor: reads the default properties of a definition file and
     // hands them to `callback` (DefaultPropertiesParameters), once per call.
@@ -423,8 +421,7 @@ public:
     bool mRemoveMe = false;
     bool mActive;
     bool mInteractive;
-    int mPendingLoads = 0;
-    LoadState mLoadState = LOAD_NOT_STARTED;
+    // Loading: mPendingLoads and mLoadState (GameKit::ObjectLoadSequence).
     Kestovar::SharedPtr<Kestovar::Callback> mInitFinishedCallback;
     // Requests that may be answered after the object is gone.
     Kestovar::SharedPtr<DetachableCallback<InteractiveObject>> mFileReadCallback;

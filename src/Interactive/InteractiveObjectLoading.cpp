@@ -67,8 +67,10 @@ void InteractiveObject::init(const std::string& fileName, const Kestovar::Proper
     KESTOVAR_ASSERT(mLoadState != LOAD_PENDING, "an object is initialised once");
     mInitFinishedCallback = initFinished;
     mFileName = fileName;
-    mPendingLoads = 0;
-    mLoadState = LOAD_PENDING;
+    // The definition file's own count, held until the level's properties
+    // are applied, so that sprites answering at once cannot end the load
+    // early.
+    beginLoad();
     if (!isUsableDefinitionPath(fileName))
     {
         _finishLoad(false, "\"" + fileName + "\" is not an object definition path under \"/Objects/\"");
@@ -106,14 +108,11 @@ void InteractiveObject::_initFileLoaded(void* params)
         return;
     }
 
-    // One count of our own until the level's properties are applied, so
-    // that sprites answering at once cannot finish the load early.
-    mPendingLoads = 1;
     _applyDefinition(definition);
     _initFromXML(document, root);
     xmlFreeDoc(document);
     setProperties(read->userData);
-    if (--mPendingLoads == 0)
+    if (loadAnswered())
     {
         _finishLoad(true, std::string());
     }
@@ -141,7 +140,7 @@ void InteractiveObject::_applyDefinition(const ObjectDefinition& definition)
         {
             sprite->setVisible(entry.mVisible);
         }
-        mPendingLoads += 1;
+        addLoads(1);
         sprite->loadFromXML(entry.mFileName, Kestovar::static_pointer_cast<Kestovar::Callback>(mSpriteLoadedCallback));
     }
     if (!definition.mDefaultProperties.empty())
@@ -191,7 +190,7 @@ void InteractiveObject::_spriteLoaded(void* params)
     };
     settle(mSprites, true);
     settle(mBackgroundSprites, false);
-    if (mLoadState == LOAD_PENDING && mPendingLoads > 0 && --mPendingLoads == 0)
+    if (loadAnswered())
     {
         _finishLoad(true, std::string());
     }
@@ -199,7 +198,10 @@ void InteractiveObject::_spriteLoaded(void* params)
 
 void InteractiveObject::_finishLoad(bool success, const std::string& error)
 {
-    mLoadState = success ? LOAD_FINISHED : LOAD_FAILED;
+    if (!endLoad(success))
+    {
+        return;
+    }
     if (success)
     {
         _updateGlobalShape(true);

@@ -4,9 +4,10 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/ObjectMotion.h"
+
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
-#include "Utilities/VectorTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@ namespace Ondrel
 {
 
 using Kestovar::Vector2;
-using Kestovar::VectorTools;
 
 namespace
 {
@@ -412,22 +412,10 @@ void InteractiveObject::_inferMotorPosition()
         return;
     }
     mMotorWaiting = false;
-    const Vector2 position = getWorldPosition();
-    float best = 99999.9f * 99999.9f;
-    int bestSegment = 0;
     float bestT = 0.0f;
-    for (int s = 0; s < segments; ++s)
-    {
-        float t = 0.0f;
-        const Vector2 closest = VectorTools::closestPointOnLineSegment(_pathPoint(s), _pathPoint(s + 1), position, t);
-        const float distance = (closest - position).lengthSquared();
-        if (distance < best)
-        {
-            best = distance;
-            bestSegment = s;
-            bestT = t;
-        }
-    }
+    const int bestSegment =
+        std::max(0, GameKit::ObjectMotion::nearestPathSegment(mPathPoints, mPathIsClosed, getWorldPosition(),
+                                                              99999.9f * 99999.9f, bestT));
     if (bestSegment == 0 && bestT < 0.0001f && entry(mMotorWaitTimes, 0, 0.0f) > 0.0f)
     {
         mMotorWaiting = true;
@@ -512,68 +500,22 @@ void InteractiveObject::_applyConstraints()
 {
     if (mConstraintType == CONSTRAINT_PIN)
     {
-        Vector2 u = getWorldPosition() - mPinPosition;
-        u.normalise();
-        Vector2 w = mPinToObject;
-        w.normalise();
-        float angle = std::acos(std::clamp(u.dot(w), -1.0f, 1.0f));
-        if (u.x * w.y - u.y * w.x >= 0.0f)
-        {
-            angle = -angle;
-        }
-        const bool atLimit = angle <= mPinMinAngle || angle >= mPinMaxAngle;
-        mPinAngleOffset = std::clamp(angle, mPinMinAngle, mPinMaxAngle);
-        const Vector2 offset = Node::rotate(mPinToObject, mPinAngleOffset);
-        setLocalPosition(mPinPosition + offset);
+        const GameKit::ObjectMotion::PinSwing swing = GameKit::ObjectMotion::swingAboutPin(
+            getWorldPosition(), mPinPosition, mPinToObject, mPinMinAngle, mPinMaxAngle);
+        mPinAngleOffset = swing.mAngle;
+        setLocalPosition(mPinPosition + swing.mOffset);
         setLocalAngle(mPinAngle + mPinAngleOffset);
-        if (atLimit)
-        {
-            mVelocity = Vector2::Zero;
-        }
-        else
-        {
-            Vector2 r = offset;
-            r.normalise();
-            const Vector2 tangent(-r.y, r.x);
-            mVelocity = tangent * mVelocity.dot(tangent);
-        }
+        mVelocity = GameKit::ObjectMotion::velocityAroundPin(swing, mVelocity);
         return;
     }
     if (mConstraintType != CONSTRAINT_PATH || mPathPoints.empty())
     {
         return;
     }
-    const Vector2 position = getWorldPosition();
-    const int segments = _pathSegmentCount();
-    Vector2 nearest = mPathPoints[0];
-    Vector2 direction;
-    bool hasDirection = false;
-    bool atEnd = false;
-    float best = 1e9f;
-    for (int s = 0; s < segments; ++s)
-    {
-        float t = 0.0f;
-        const Vector2& a = _pathPoint(s);
-        const Vector2& b = _pathPoint(s + 1);
-        const Vector2 closest = VectorTools::closestPointOnLineSegment(a, b, position, t);
-        const float distance = (closest - position).lengthSquared();
-        if (distance < best)
-        {
-            best = distance;
-            nearest = closest;
-            atEnd = (s == 0 && t == 0.0f) || (s == segments - 1 && t == 1.0f);
-            direction = b - a;
-            hasDirection = !atEnd;
-        }
-    }
-    setLocalPosition(nearest);
-    if (atEnd || !hasDirection)
-    {
-        mVelocity = Vector2::Zero;
-        return;
-    }
-    direction.normalise();
-    mVelocity = direction * mVelocity.dot(direction);
+    const GameKit::ObjectMotion::PathHold hold =
+        GameKit::ObjectMotion::holdOnPath(mPathPoints, mPathIsClosed, getWorldPosition(), false);
+    setLocalPosition(hold.mPoint);
+    mVelocity = GameKit::ObjectMotion::velocityAlongPath(hold, mVelocity);
 }
 
 } // namespace Ondrel

@@ -7,6 +7,8 @@
 
 #include "Fluids/Fluids.h"
 
+#include "GameKit/ObjectShapes.h"
+
 #include "Graphics/Sprite.h"
 #include "Utilities/VectorTools.h"
 
@@ -16,26 +18,12 @@ namespace Ondrel
 {
 
 using Kestovar::Vector2;
-using Kestovar::VectorTools;
-
-namespace
-{
-
-constexpr float NO_SURFACE = 1000.0f;
-
-} // namespace
+namespace ObjectShapes = GameKit::ObjectShapes;
 
 void InteractiveObject::_transformVertices(const std::vector<Vector2>& local, const Vector2& position, float angle,
                                            const Vector2& scale, std::vector<Vector2>& out)
 {
-    out.resize(local.size());
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    for (size_t i = 0; i < local.size(); ++i)
-    {
-        const Vector2 v(local[i].x * scale.x, local[i].y * scale.y);
-        out[i] = Vector2(v.x * c - v.y * s, v.x * s + v.y * c) + position;
-    }
+    ObjectShapes::transformVertices(local, position, angle, scale, out);
 }
 
 void InteractiveObject::_updateGlobalShape(bool force)
@@ -111,23 +99,7 @@ bool InteractiveObject::shapeContains(const Vector2& p, int shape) const
     {
         return false;
     }
-    const std::vector<Vector2>& polygon = mWorldShapes[size_t(shape)];
-    int winding = 0;
-    for (size_t i = 0; i < polygon.size(); ++i)
-    {
-        const Vector2& a = polygon[i];
-        const Vector2& b = polygon[(i + 1) % polygon.size()];
-        const float side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
-        if (a.y <= p.y && p.y < b.y && side > 0.0f)
-        {
-            ++winding;
-        }
-        else if (b.y <= p.y && p.y < a.y && side < 0.0f)
-        {
-            --winding;
-        }
-    }
-    return winding != 0;
+    return ObjectShapes::polygonContains(mWorldShapes[size_t(shape)], p);
 }
 
 bool InteractiveObject::contains(const Vector2& point, int& shape) const
@@ -147,29 +119,7 @@ bool InteractiveObject::contains(const Vector2& point, int& shape) const
 float InteractiveObject::getClosestPointOnEdge(const Vector2& p, const std::vector<Vector2>& polygon, int edge,
                                                Vector2& closest, Vector2& normal, float& t)
 {
-    const Vector2& a = polygon[size_t(edge)];
-    const Vector2& b = polygon[(size_t(edge) + 1) % polygon.size()];
-    const Vector2 d = b - a;
-    const float length = d.length();
-    const Vector2 u = length > 1e-8f ? d / length : d;
-    normal = Vector2(-u.y, u.x);
-    const Vector2 r = p - a;
-    const float s = r.dot(u);
-    if (s <= 0.0f)
-    {
-        closest = a;
-        t = 0.0f;
-        return r.length();
-    }
-    if (s >= length)
-    {
-        closest = b;
-        t = 1.0f;
-        return (p - b).length();
-    }
-    closest = a + u * s;
-    t = s / length;
-    return std::fabs(r.x * u.y - r.y * u.x);
+    return ObjectShapes::closestPointOnEdge(p, polygon, edge, closest, normal, t);
 }
 
 float InteractiveObject::getClosestPointOnEdge(const Vector2& point, int shape, int edge, Vector2& closest,
@@ -181,32 +131,15 @@ float InteractiveObject::getClosestPointOnEdge(const Vector2& point, int shape, 
 float InteractiveObject::getClosestPointOnShape(const Vector2& point, int shape, Vector2& closest, Vector2& normal,
                                                 int& edge, float& t) const
 {
-    closest = Vector2::Zero;
-    normal = Vector2::Zero;
     edge = -1;
-    t = 0.0f;
-    float best = NO_SURFACE;
     if (shape < 0 || size_t(shape) >= mWorldShapes.size())
     {
-        return best;
+        closest = Vector2::Zero;
+        normal = Vector2::Zero;
+        t = 0.0f;
+        return ObjectShapes::NO_SURFACE;
     }
-    const std::vector<Vector2>& polygon = mWorldShapes[size_t(shape)];
-    for (size_t i = 0; i < polygon.size(); ++i)
-    {
-        Vector2 onEdge;
-        Vector2 edgeNormal;
-        float edgeT = 0.0f;
-        const float distance = getClosestPointOnEdge(point, polygon, int(i), onEdge, edgeNormal, edgeT);
-        if (distance < best)
-        {
-            best = distance;
-            closest = onEdge;
-            normal = edgeNormal;
-            edge = int(i);
-            t = edgeT;
-        }
-    }
-    return best;
+    return ObjectShapes::closestPointOnPolygon(point, mWorldShapes[size_t(shape)], closest, normal, edge, t);
 }
 
 float InteractiveObject::getClosestPointOnShape(const Vector2& point, int shape, Vector2& closest, Vector2& normal,
@@ -228,7 +161,7 @@ float InteractiveObject::getClosestPoint(const Vector2& point, Vector2& closest,
 {
     closest = Vector2::Zero;
     normal = Vector2::Zero;
-    float best = NO_SURFACE;
+    float best = ObjectShapes::NO_SURFACE;
     for (size_t s = 0; s < mWorldShapes.size(); ++s)
     {
         Vector2 onShape;
@@ -246,9 +179,8 @@ float InteractiveObject::getClosestPoint(const Vector2& point, Vector2& closest,
 
 bool InteractiveObject::rayIntersect(const Vector2& from, const Vector2& to, float& distance, Vector2& point) const
 {
-    const float length = (to - from).length();
     point = to;
-    distance = length;
+    distance = (to - from).length();
     bool hit = false;
     for (size_t s = 0; s < mWorldShapes.size(); ++s)
     {
@@ -257,20 +189,8 @@ bool InteractiveObject::rayIntersect(const Vector2& from, const Vector2& to, flo
         {
             continue;
         }
-        for (size_t i = 0; i < shape.size(); ++i)
-        {
-            const Vector2& a = shape[i];
-            const Vector2& b = shape[(i + 1) % shape.size()];
-            Vector2 crossing;
-            float ta = 0.0f;
-            float tb = 0.0f;
-            if (VectorTools::lineIntersect(from, to, a, b, crossing, ta, tb) && length * ta < distance)
-            {
-                distance = length * ta;
-                point = crossing;
-                hit = true;
-            }
-        }
+        Vector2 normal;
+        hit = ObjectShapes::segmentHitsPolygon(from, to, shape, distance, point, normal) || hit;
     }
     return hit;
 }
@@ -297,18 +217,7 @@ bool InteractiveObject::intersects(const InteractiveObject* other) const
 
 Vector2 InteractiveObject::getShapePointNormal(int shape, int point) const
 {
-    const std::vector<Vector2>& polygon = mWorldShapes[size_t(shape)];
-    const size_t n = polygon.size();
-    const Vector2& v = polygon[size_t(point)];
-    const Vector2& previous = polygon[(size_t(point) + n - 1) % n];
-    const Vector2& next = polygon[(size_t(point) + 1) % n];
-    Vector2 e1 = v - previous;
-    e1.normalise();
-    Vector2 e2 = next - v;
-    e2.normalise();
-    Vector2 u = e1 + e2;
-    u.normalise();
-    return Vector2(-u.y, u.x);
+    return ObjectShapes::pointNormal(mWorldShapes[size_t(shape)], point);
 }
 
 void InteractiveObject::particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape,
@@ -342,17 +251,7 @@ void InteractiveObject::_handleCollision(Fluids* fluids, const ParticleDescripti
     Vector2 closest;
     Vector2 normal;
     getClosestPointOnShape(p.position, shape, closest, normal);
-    const Vector2 velocity = p.position - p.previousPosition;
-    p.position = closest;
-    const float into = normal.dot(velocity);
-    if (into >= 0.0f)
-    {
-        return;
-    }
-    // Reflect, then keep the tangential part and 5% of the normal part.
-    const Vector2 reflected = velocity - normal * (2.0f * into);
-    const Vector2 tangent(-normal.y, normal.x);
-    p.previousPosition = closest - (tangent * reflected.dot(tangent) + normal * (reflected.dot(normal) * 0.05f));
+    ObjectShapes::bounceOffSurface(p.position, p.previousPosition, closest, normal);
 }
 
 } // namespace Ondrel

@@ -8,6 +8,8 @@
 
 #include "World/World.h"
 
+#include "GameKit/VacuumCone.h"
+
 #include "Utilities/VectorTools.h"
 
 #include <algorithm>
@@ -21,7 +23,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float RAY_MIN_TERRAIN_DISTANCE = 2.0f;
 
 } // namespace
@@ -30,32 +31,24 @@ void InteractiveObject::_buildVaccuum()
 {
     if (mVacuumShape == VACUUM_REQUESTED)
     {
-        const float base = mVacuumBaseAngle * DEGREES_TO_RADIANS;
-        const Vector2 p0 = Node::rotate(mVacuumCenterOffsetA, base);
-        const bool twoCentres = (mVacuumCenterOffsetB - mVacuumCenterOffsetA).length() > 0.01f;
-        const Vector2 p1 = twoCentres ? Node::rotate(mVacuumCenterOffsetB, base) : p0;
-        std::vector<Vector2> polygon{p0};
-        if (twoCentres)
-        {
-            polygon.push_back(p1);
-        }
-        const float spread = mVacuumMaxAngle - mVacuumMinAngle;
-        const int n = std::max(mVacuumNumRaycasts, int(spread * 0.2f));
+        GameKit::VacuumCone::ConeShape shape;
+        shape.mCentreA = mVacuumCenterOffsetA;
+        shape.mCentreB = mVacuumCenterOffsetB;
+        shape.mBaseAngle = mVacuumBaseAngle;
+        shape.mMinAngle = mVacuumMinAngle;
+        shape.mMaxAngle = mVacuumMaxAngle;
+        shape.mReach = mVacuumMaxDistance;
+        shape.mMinimumSteps = mVacuumNumRaycasts;
         // The arc runs from the minimum angle (near B) to the maximum (near A).
-        for (int i = 0; i <= n + 1; ++i)
-        {
-            const float t = float(i) / float(n + 1);
-            const float theta = (mVacuumMinAngle + spread * t + mVacuumBaseAngle) * DEGREES_TO_RADIANS;
-            polygon.push_back(p1 + (p0 - p1) * t + Vector2(std::cos(theta), std::sin(theta)) * mVacuumMaxDistance);
-        }
+        shape.mArcFromMaxAngle = false;
+        const std::vector<Vector2> polygon = GameKit::VacuumCone::buildPolygon(shape);
         mLocalShapes.push_back(polygon);
         mWorldShapes.push_back(polygon);
         _updateGlobalShape(false);
         mVacuumShape = int(mLocalShapes.size()) - 1;
         _updateGlobalShape(true);
-        mVacuumOcclusionCountdown = sNextVacuumPhase;
-        sNextVacuumPhase =
-            sNextVacuumPhase >= OndrelConstants::VACUUM_UPDATES_PER_OCCLUSION_UPDATE ? 0 : sNextVacuumPhase + 1;
+        mVacuumOcclusionCountdown =
+            GameKit::VacuumCone::takePhase(sNextVacuumPhase, OndrelConstants::VACUUM_UPDATES_PER_OCCLUSION_UPDATE);
     }
     if (mVacuumShape < 0)
     {
@@ -156,19 +149,13 @@ void InteractiveObject::applyVacuumForce(Kestovar::BaseParticle& particle)
         return;
     }
     const Vector2 u = d / distance;
-    const float r = std::min(mVacuumMaxDistance, distance) / mVacuumMaxDistance;
-    float f = (1.0f / (r * r) - 1.0f) * mVacuumForce;
-    if (f > 0.0f)
-    {
-        f = std::min(f, mVacuumMaxForce);
-    }
+    const float f =
+        GameKit::VacuumCone::strength(distance, mVacuumMaxDistance, mVacuumForce, mVacuumMaxForce, 0.0f, true);
     particle.force += mVacuumBlows ? u * -f : u * f;
     if (mVacuumFriction > 0.0f)
     {
         // Motion across the pull loses a fraction.
-        const Vector2 w(-u.y, u.x);
-        const float across = (particle.position - particle.previousPosition).dot(w);
-        particle.previousPosition += w * (across * mVacuumFriction);
+        GameKit::VacuumCone::applyFriction(particle.position, particle.previousPosition, u, mVacuumFriction);
     }
 }
 

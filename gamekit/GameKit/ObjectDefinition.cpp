@@ -1,14 +1,16 @@
-#include "Interactive/ObjectDefinition.h"
+#include "GameKit/ObjectDefinition.h"
 
-#include "World/ContentRoots.h"
+#include "GameKit/ContentRoots.h"
 
 #include "IO/ContentReader.h"
 #include "IO/XML.h"
 #include "Utilities/Logger.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
-namespace Ondrel
+namespace GameKit
 {
 
 using Kestovar::ContentReader;
@@ -31,13 +33,19 @@ std::string vectorText(const Vector2& v)
     return floatText(v.x) + " " + floatText(v.y);
 }
 
-void readShapes(ContentReader& shapes, ObjectDefinition& out)
+void readShapes(ContentReader& shapes, ObjectDefinition& out, const ObjectDefinitionRules& rules)
 {
     shapes.forEachChild("Shape", [&](ContentReader& shape) {
         std::vector<Vector2> polygon;
         shape.forEachChild("Point", [&](ContentReader& point) {
             Vector2 position;
-            if (point.require("pos", position))
+            if (!rules.mStrictAttributes)
+            {
+                // A coordinate that is missing or does not parse stays 0.
+                point.read("pos", position);
+                polygon.push_back(position);
+            }
+            else if (point.require("pos", position))
             {
                 polygon.push_back(position);
             }
@@ -46,22 +54,39 @@ void readShapes(ContentReader& shapes, ObjectDefinition& out)
     });
 }
 
-void readSprites(ContentReader& sprites, ObjectDefinition& out)
+void readSprites(ContentReader& sprites, ObjectDefinition& out, const ObjectDefinitionRules& rules)
 {
     sprites.forEachChild("Sprite", [&](ContentReader& element) {
         ObjectSpriteDefinition sprite = ObjectSpriteDefinition::defaults();
-        bool usable = element.require("filename", sprite.mFileName);
-        usable = element.require("pos", sprite.mPosition) && usable;
-        usable = element.require("angle", sprite.mAngleDegrees) && usable;
-        usable = element.require("gridSize", sprite.mGridSize) && usable;
-        if (usable && !ContentRoots::isInRoots(sprite.mFileName, {ContentRoots::SPRITES}))
+        sprite.mGridSize = rules.mDefaultGridSize;
+        bool usable = true;
+        if (rules.mStrictAttributes)
         {
-            element.refuse("filename", "is not a sprite file inside \"/Sprites/\"");
+            usable = element.require("filename", sprite.mFileName);
+            usable = element.require("pos", sprite.mPosition) && usable;
+            usable = element.require("angle", sprite.mAngleDegrees) && usable;
+            usable = element.require("gridSize", sprite.mGridSize) && usable;
+        }
+        else
+        {
+            element.read("filename", sprite.mFileName);
+            element.read("pos", sprite.mPosition);
+            element.read("angle", sprite.mAngleDegrees);
+            element.read("gridSize", sprite.mGridSize);
+        }
+        if (usable && !ContentRoots::isInRoots(sprite.mFileName, {rules.mSpriteRoot}))
+        {
+            element.refuse("filename", std::string("is not a sprite file inside \"") + rules.mSpriteRoot + "\"");
             usable = false;
         }
         element.read("sizeRefAnim", sprite.mSizeRefAnim);
         sprite.mIsBackground = element.flag("isBackground", false);
         sprite.mHasVisible = element.read("visible", sprite.mVisible);
+        std::string layer;
+        if (rules.mReadsDrawLayer && element.read("drawLayer", layer))
+        {
+            sprite.mDrawLayer = drawLayerFromText(layer);
+        }
         if (usable)
         {
             out.mSprites.push_back(sprite);
@@ -71,7 +96,8 @@ void readSprites(ContentReader& sprites, ObjectDefinition& out)
 
 } // namespace
 
-bool ObjectDefinition::read(const std::string& path, xmlNodePtr root, ObjectDefinition& out)
+bool ObjectDefinition::read(const std::string& path, xmlNodePtr root, ObjectDefinition& out,
+                            const ObjectDefinitionRules& rules)
 {
     if (root == nullptr || !ContentReader::isElement(root, "InteractiveObject"))
     {
@@ -84,19 +110,19 @@ bool ObjectDefinition::read(const std::string& path, xmlNodePtr root, ObjectDefi
     reader.forEachChild(nullptr, [&](ContentReader& child) {
         if (ContentReader::isElement(child.element(), "Shapes"))
         {
-            readShapes(child, out);
+            readShapes(child, out, rules);
         }
         else if (ContentReader::isElement(child.element(), "Sprites"))
         {
             out.mHasSprites = true;
-            readSprites(child, out);
+            readSprites(child, out, rules);
         }
         else if (ContentReader::isElement(child.element(), "DefaultProperties"))
         {
             Kestovar::XML::parsePropertyList(child.element(), out.mDefaultProperties);
         }
     });
-    if (!out.mHasSprites)
+    if (rules.mSpritesRequired && !out.mHasSprites)
     {
         Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
                                  "%s: object definition without a \"Sprites\" element\n", path.c_str());
@@ -136,6 +162,10 @@ std::string ObjectDefinition::write() const
         {
             xmlNewProp(element, BAD_CAST "visible", BAD_CAST(sprite.mVisible ? "true" : "false"));
         }
+        if (sprite.mDrawLayer == 1 || sprite.mDrawLayer == 2)
+        {
+            xmlNewProp(element, BAD_CAST "drawLayer", BAD_CAST(sprite.mDrawLayer == 1 ? "mid" : "front"));
+        }
     }
 
     Kestovar::XML::newPropertyList(root, mDefaultProperties, "DefaultProperties");
@@ -168,6 +198,33 @@ std::string ObjectDefinition::write() const
     return text;
 }
 
+ObjectDefinitionRules mainGameObjectRules()
+{
+    return ObjectDefinitionRules();
+}
+
+ObjectDefinitionRules siblingObjectRules()
+{
+    ObjectDefinitionRules rules;
+    rules.mSpriteRoot = "/Zorrit/Sprites/";
+    rules.mSpritesRequired = false;
+    rules.mStrictAttributes = false;
+    rules.mDefaultGridSize = Vector2::Zero;
+    rules.mReadsDrawLayer = true;
+    return rules;
+}
+
+int drawLayerFromText(const std::string& text)
+{
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower == "mid")
+    {
+        return 1;
+    }
+    return lower == "front" ? 2 : 0;
+}
+
 bool isClockwise(const std::vector<Vector2>& polygon)
 {
     float twiceArea = 0.0f;
@@ -180,4 +237,4 @@ bool isClockwise(const std::vector<Vector2>& polygon)
     return twiceArea < 0.0f;
 }
 
-} // namespace Ondrel
+} // namespace GameKit

@@ -1,8 +1,8 @@
-#include "Interactive/PropertyReader.h"
+#include "GameKit/PropertyReader.h"
 
 #include "Utilities/Logger.h"
 
-namespace Ondrel
+namespace GameKit
 {
 
 using Kestovar::Property;
@@ -139,4 +139,4 @@ bool PropertyReader::readFlagOne(const std::string& key, bool& out)
     return true;
 }
 
-} // namespace Ondrel
+} // namespace GameKit

@@ -1,8 +1,8 @@
-#include "World/ContentRoots.h"
+#include "GameKit/ContentRoots.h"
 
 #include "Utilities/Logger.h"
 
-namespace Ondrel::ContentRoots
+namespace GameKit::ContentRoots
 {
 
 bool isContentPath(const std::string& path)
@@ -58,4 +58,4 @@ bool checkPath(const std::string& path, std::initializer_list<const char*> roots
     return false;
 }
 
-} // namespace Ondrel::ContentRoots
+} // namespace GameKit::ContentRoots
