@@ -170,8 +170,28 @@ mkdir -p "$ROOT/tests/fixtures/Objects" "$ROOT/content/Objects"
 "$OBJECTGEN" --out "$ROOT/content/Objects/platform.hs" --box "8 1.5" \
   --sprite "/Sprites/platform.sprite 0 0 0 8 1.5" --property MotorMoveSpeed=4 --property MotorEase=both
 
-# The wind zone drawn over a vacuum's cone.
+# The wind zone drawn over a vacuum's cone, in both games.
 "$OBJECTGEN" --wind-pattern "$ROOT/content/Textures/pattern_wind_zone.png" --size 64
+mkdir -p "$ROOT/content/Zorrit/Textures"
+"$OBJECTGEN" --wind-pattern "$ROOT/content/Zorrit/Textures/pattern_wind_zone.png" --size 64
+
+# The sibling game's test objects: one single-colour sprite per draw layer,
+# with the animations the object base plays, and definitions over them.
+mkdir -p "$ROOT/tests/fixtures/Zorrit/Sprites" "$ROOT/tests/fixtures/Zorrit/Objects"
+zorrit_test_sprite() { # NAME "R G B A"
+  "$SPRITEGEN" --out "$ROOT/tests/fixtures/Zorrit/Sprites/$1" --image-path "/Zorrit/Sprites/$1.png" \
+    --frames 1 --frame-size 8 --base-path "$1/" --colour "$2" \
+    --sprite "$ROOT/tests/fixtures/Zorrit/Sprites/$1.sprite" --atlas-path "/Zorrit/Sprites/$1.imagelist" \
+    --animation IDLE --animation IDLE_ON --animation TOUCHED >/dev/null
+}
+zorrit_test_sprite obj_back "40 80 220 255"
+zorrit_test_sprite obj_mid "60 200 80 255"
+zorrit_test_sprite obj_front "230 60 40 255"
+"$OBJECTGEN" --out "$ROOT/tests/fixtures/Zorrit/Objects/box.hs" --box "4 4" \
+  --sprite "/Zorrit/Sprites/obj_back.sprite 0 0 0 6 6 background" \
+  --sprite "/Zorrit/Sprites/obj_mid.sprite 0 0 0 4 4 mid" --sprite "/Zorrit/Sprites/obj_front.sprite 0 0 0 2 2 front" \
+  --property VelDamping=0.5 --property Draggable=1
+"$OBJECTGEN" --out "$ROOT/tests/fixtures/Zorrit/Objects/plain.hs" --box "1 1"
 
 # The level objects: spouts (a water source, the goal spout, an inlet, a drain
 # and the character's shower heads) and goal items, each a small atlas of one

@@ -4,7 +4,7 @@
 //
 //   objectgen --out content/Objects/crate.hs
 //             [--box "W H [CX CY]"] [--circle "R N [CX CY]"] [--polygon "X Y, X Y, ..."]
-//             [--sprite "FILE X Y ANGLE W H [background] [anim NAME] [hidden]"]
+//             [--sprite "FILE X Y ANGLE W H [background] [anim NAME] [hidden] [mid|front]"]
 //             [--property NAME=VALUE] ... [--soft-body fan]
 //   objectgen --wind-pattern content/Textures/pattern_wind_zone.png [--size 64]
 //   objectgen --icon content/Textures/icon.png --colour "R G B A" [--size 64] [--icon-shape disc|fill]
@@ -90,7 +90,12 @@ bool addSprite(ObjectDefinition& definition, const std::string& text)
     sprite.mGridSize = Vector2(std::strtof(w[4].c_str(), nullptr), std::strtof(w[5].c_str(), nullptr));
     for (size_t i = 6; i < w.size(); ++i)
     {
-        if (w[i] == "background")
+        if (w[i] == "mid" || w[i] == "front")
+        {
+            // The sibling game's draw layers.
+            sprite.mDrawLayer = GameKit::drawLayerFromText(w[i]);
+        }
+        else if (w[i] == "background")
         {
             sprite.mIsBackground = true;
         }
@@ -161,7 +166,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: objectgen --out FILE.hs [--box \"W H [CX CY]\"] [--circle \"R N [CX CY]\"] "
                          "[--polygon \"X Y, X Y, ...\"] [--sprite \"FILE X Y ANGLE W H [background] [anim NAME] "
-                         "[hidden]\"] [--property NAME=VALUE] ...\n"
+                         "[hidden] [mid|front]\"] [--property NAME=VALUE] ...\n"
                          "       objectgen --wind-pattern FILE.png [--size PX]\n"
                          "       objectgen --icon FILE.png --colour \"R G B A\" [--size PX]\n");
     return 2;

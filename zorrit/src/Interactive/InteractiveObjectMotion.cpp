@@ -424,8 +424,8 @@ void InteractiveObject::_updateMotor(float dt)
     }
     if (atEnd)
     {
-        const bool travelled = (mMotorTo - mMotorFrom).length() >= 1.0f ||
-                               std::fabs(mMotorToAngle - mMotorFromAngle) >= FIVE_DEGREES;
+        const bool travelled =
+            (mMotorTo - mMotorFrom).length() >= 1.0f || std::fabs(mMotorToAngle - mMotorFromAngle) >= FIVE_DEGREES;
         const bool away = (getWorldPosition() - mMotorTo).length() > 0.01f ||
                           std::fabs(getLocalAngle() - mMotorToAngle) > HALF_DEGREE;
         if (travelled && away)

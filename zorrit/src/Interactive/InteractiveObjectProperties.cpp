@@ -31,9 +31,8 @@ namespace
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float QUARTER_TURN = 1.5707964f;
 
-const char* const VACUUM_TRIGGER_KEYS[] = {"VacuumMaxD",     "VacuumForce",    "VacuumMaxForce",
-                                           "VacuumOn",       "VacuumFriction", "VacuumMinAngle",
-                                           "VacuumMaxAngle", "VacuumRaycastOffset"};
+const char* const VACUUM_TRIGGER_KEYS[] = {"VacuumMaxD",     "VacuumForce",    "VacuumMaxForce", "VacuumOn",
+                                           "VacuumFriction", "VacuumMinAngle", "VacuumMaxAngle", "VacuumRaycastOffset"};
 
 // Reads "<key>" into every entry, then "<key>0", "<key>1", ... into single
 // entries until a number is missing or the list is full; `scale` converts.

@@ -48,8 +48,7 @@ void InteractiveObject::_buildVaccuum()
         _updateGlobalShape(false);
         mVacuumShapeIndex = int(mShapes.size()) - 1;
         _updateGlobalShape(true);
-        mVacuumOcclusionCountdown =
-            VacuumCone::takePhase(sVacuumSlotCounter, ZC::VACUUM_UPDATES_PER_OCCLUSION_UPDATE);
+        mVacuumOcclusionCountdown = VacuumCone::takePhase(sVacuumSlotCounter, ZC::VACUUM_UPDATES_PER_OCCLUSION_UPDATE);
     }
     if (!hasVacuum())
     {
@@ -115,8 +114,8 @@ void InteractiveObject::_updateVacuum()
         if (mWorld->raycast(start, end, RAY_MIN_DISTANCE, mVacuumFilterCallback, ignored, results))
         {
             const float d = results.mDistance;
-            const float reach = d + RAY_MIN_DISTANCE > RAY_MIN_DISTANCE ? std::min(length, d + RAY_MIN_DISTANCE)
-                                                                        : RAY_MIN_DISTANCE;
+            const float reach =
+                d + RAY_MIN_DISTANCE > RAY_MIN_DISTANCE ? std::min(length, d + RAY_MIN_DISTANCE) : RAY_MIN_DISTANCE;
             end = start + dir * reach;
         }
         cone[k] = end;

@@ -1,0 +1,214 @@
+// The property keys of the sibling object base and the behaviour they switch
+// on: motor requests, pin limits, paths, the timer schedule and the vacuum
+// request, as one table of cases; the path motor; and repeatable runs.
+
+#include "ObjectTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace ZorritObjectProperties
+{
+
+using namespace ZorritObjectTest;
+
+struct KeyCase
+{
+    const char* name;
+    std::vector<PropertyList> lists; // applied in order
+    std::function<void(InteractiveObject&)> check;
+};
+
+TEST(ZorritObjectProperties, KeyTable)
+{
+    const KeyCase cases[] = {
+        {"two motor-on requests and one off leave it running at count 1",
+         {props({{"MotorOn", "1"}}), props({{"MotorOn", "1"}}), props({{"MotorOn", "0"}})},
+         [](InteractiveObject& o) {
+             EXPECT_TRUE(o.mMotorRunning);
+             EXPECT_EQ(o.mMotorOnCount, 1);
+         }},
+        {"an off request first gives -1, and the next on request runs it",
+         {props({{"MotorOn", "0"}})},
+         [](InteractiveObject& o) {
+             EXPECT_FALSE(o.mMotorRunning);
+             EXPECT_EQ(o.mMotorOnCount, -1);
+             o.setMotorOn(true);
+             EXPECT_TRUE(o.mMotorRunning);
+             EXPECT_EQ(o.mMotorOnCount, 0);
+         }},
+        {"pin limits default to -90 and +90 degrees",
+         {props({{"PinOffset", "0 2"}})},
+         [](InteractiveObject& o) {
+             EXPECT_EQ(o.mConstraintMode, InteractiveObject::CONSTRAINT_PIN);
+             EXPECT_FLOAT_EQ(o.mPinMinAngle, -1.5707964f);
+             EXPECT_FLOAT_EQ(o.mPinMaxAngle, 1.5707964f);
+             EXPECT_EQ(o.mPinPosition, Vector2(1, 3));
+             EXPECT_EQ(o.mPinOffset, Vector2(0, -2));
+         }},
+        {"pin limits given in degrees",
+         {props({{"PinOffset", "0 2"}, {"PinMinAngle", "-30"}, {"PinMaxAngle", "45"}})},
+         [](InteractiveObject& o) {
+             EXPECT_FLOAT_EQ(o.mPinMinAngle, -30.0f * DEG);
+             EXPECT_FLOAT_EQ(o.mPinMaxAngle, 45.0f * DEG);
+         }},
+        {"a relative path is read up to its first gap",
+         {props({{"PathPos0", "0 0"}, {"PathPos1", "2 0"}, {"PathPos3", "9 9"}})},
+         [](InteractiveObject& o) {
+             EXPECT_EQ(o.mPath, (std::vector<Vector2>{Vector2(1, 1), Vector2(3, 1)}));
+             EXPECT_EQ(o.mConstraintMode, InteractiveObject::CONSTRAINT_PATH);
+         }},
+        {"a global path",
+         {props({{"PathIsGlobal", "1"}, {"PathPos0", "5 5"}, {"PathPos1", "6 5"}})},
+         [](InteractiveObject& o) { EXPECT_EQ(o.mPath[0], Vector2(5, 5)); }},
+        {"a one-point path holds the object there, motor and gravity or not",
+         {props({{"PathIsGlobal", "1"}, {"PathPos0", "4 -2"}, {"GravityScale", "1"}})},
+         [](InteractiveObject& o) {
+             for (int i = 0; i < 30; ++i)
+             {
+                 o.update(DT);
+             }
+             EXPECT_EQ(o.getWorldPosition(), Vector2(4, -2));
+             o.setMotorOn(true);
+             for (int i = 0; i < 30; ++i)
+             {
+                 o.update(DT);
+             }
+             EXPECT_EQ(o.getWorldPosition(), Vector2(4, -2));
+         }},
+        {"timer keys 0 = (1, 2) and 1 = (0, 3) alternate after 2 s and 3 s",
+         {props({{"Timer0", "1 2"}, {"Timer1", "0 3"}, {"Timer3", "1 1"}})},
+         [](InteractiveObject& o) {
+             ASSERT_EQ(o.mTimers.size(), 2u);
+             EXPECT_TRUE(o.mActive);
+             const auto run = [&o](float seconds) {
+                 for (int i = 0; i < int(std::lround(seconds * 10.0f)); ++i)
+                 {
+                     o.update(0.1f);
+                 }
+             };
+             run(1.9f);
+             EXPECT_EQ(o.mTimerIndex, 0);
+             run(0.2f);
+             EXPECT_EQ(o.mTimerIndex, 1);
+             run(2.8f);
+             EXPECT_EQ(o.mTimerIndex, 1);
+             run(0.2f);
+             EXPECT_EQ(o.mTimerIndex, 0);
+         }},
+        {"VacuumBaseAngle alone requests no cone",
+         {props({{"VacuumBaseAngle", "90"}})},
+         [](InteractiveObject& o) {
+             EXPECT_EQ(o.mVacuumShapeIndex, -1);
+             EXPECT_FLOAT_EQ(o.mVacuumBaseAngle, 0.0f);
+         }},
+        {"VacuumOn alone requests one",
+         {props({{"VacuumOn", "1"}})},
+         [](InteractiveObject& o) {
+             EXPECT_EQ(o.mVacuumShapeIndex, InteractiveObject::VACUUM_REQUESTED);
+             EXPECT_TRUE(o.mVacuumOn);
+         }},
+        {"IgnoreVacuum withdraws a request and leaves the shapes alone",
+         {props({{"VacuumForce", "30"}}), props({{"IgnoreVacuum", "1"}})},
+         [](InteractiveObject& o) {
+             EXPECT_EQ(o.mVacuumShapeIndex, -1);
+             EXPECT_EQ(o.mShapes.size(), 1u);
+         }},
+        {"motor lists are rebuilt from each list",
+         {props({{"PathPos0", "0 0"}, {"PathPos1", "1 0"}, {"MotorMoveSpeed", "4"}, {"MotorMoveSpeed1", "2"},
+                 {"MotorTurnSpeed", "90"}}),
+          props({{"MotorWaitTime0", "3"}})},
+         [](InteractiveObject& o) {
+             EXPECT_EQ(o.mMotorMoveSpeeds, (std::vector<float>{1.0f, 1.0f, 1.0f}));
+             EXPECT_EQ(o.mMotorWaitTimes, (std::vector<float>{3.0f, 0.0f, 0.0f}));
+             EXPECT_EQ(o.mMotorTurnSpeeds, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+         }},
+        {"sprite indices beyond the sprite lists are left alone",
+         {props({{"GearIndex", "7"}, {"PumpIndices", "0 5 -1 x"}, {"TouchSprites", "0x2 9"}, {"Draggable", "1"},
+                 {"MotorOn", "1"}})},
+         [](InteractiveObject& o) {
+             EXPECT_TRUE(o.mPumps.empty());
+             EXPECT_EQ(o.mTouchSprites, (std::set<int>{2, 9}));
+             o.handleTouchDown(Vector2(1, 1));
+             o.handleTouchUp(Vector2(1, 1));
+             o.setMotorOn(false);
+         }},
+    };
+    for (const KeyCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        InteractiveObject object(Vector2(1, 1));
+        object.mShapes = {{Vector2(-1, -1), Vector2(-1, 1), Vector2(1, 1), Vector2(1, -1)}};
+        object.updateShapes();
+        for (const PropertyList& list : c.lists)
+        {
+            object.setProperties(list);
+        }
+        c.check(object);
+    }
+}
+
+// A path motor moves along its segments at its speed, waits where told and
+// comes to rest at the far end of an open path; zero speeds and waits end
+// their command in one step without a NaN anywhere.
+TEST(ZorritObjectProperties, PathMotorRunsItsCommands)
+{
+    InteractiveObject object(Vector2(0, 0));
+    object.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "4 0"}, {"PathPos2", "4 2"}, {"MotorMoveSpeed", "2"},
+                                {"MotorWaitTime0", "0"}, {"MotorWaitTime1", "1"}, {"MotorOn", "1"}}));
+    for (int i = 0; i < 60; ++i)
+    {
+        object.update(DT);
+    }
+    EXPECT_NEAR(object.getWorldPosition().x, 2.0f, 1e-3f);
+    for (int i = 0; i < 90; ++i)
+    {
+        object.update(DT);
+    }
+    // 2 s to the corner, then a wait of 1 s.
+    EXPECT_NEAR(object.getWorldPosition().x, 4.0f, 1e-3f);
+    EXPECT_NEAR(object.getWorldPosition().y, 0.0f, 1e-3f);
+    EXPECT_TRUE(object.mMotorWaiting);
+    for (int i = 0; i < 180; ++i)
+    {
+        object.update(DT);
+    }
+    EXPECT_NEAR(object.getWorldPosition().y, 2.0f, 1e-4f);
+
+    InteractiveObject instant(Vector2(0, 0));
+    instant.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "4 0"}, {"PathPos2", "4 3"}, {"MotorMoveSpeed", "0"},
+                                 {"MotorTurnSpeed", "90"}, {"MotorOn", "1"}}));
+    instant.update(DT);
+    EXPECT_EQ(instant.getWorldPosition(), Vector2(4, 0));
+    instant.update(DT);
+    instant.update(DT);
+    EXPECT_EQ(instant.getWorldPosition(), Vector2(4, 3));
+    EXPECT_TRUE(std::isfinite(instant.mMotorRate));
+    EXPECT_TRUE(std::isfinite(instant.getLocalAngle()));
+}
+
+// The same seeded run repeats every position bit for bit.
+TEST(ZorritObjectProperties, RunsRepeatBitForBit)
+{
+    const auto run = []() {
+        InteractiveObject object(Vector2(0.3f, 0.7f), 0.1f);
+        object.setProperties(props({{"PinOffset", "0.5 2"}, {"GravityScale", "1.5"}, {"Draggable", "1"},
+                                    {"DegreesPerSecond", "33"}}));
+        object.handleTouchDown(Vector2(0.4f, 0.8f));
+        std::vector<Vector2> positions;
+        for (int i = 0; i < 120; ++i)
+        {
+            object.handleTouchMoved(Vector2(0.4f + 0.05f * float(i), 0.8f), Vector2::Zero);
+            object.update(DT);
+            positions.push_back(object.getWorldPosition());
+        }
+        return positions;
+    };
+    const std::vector<Vector2> first = run();
+    const std::vector<Vector2> second = run();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(Vector2)));
+}
+
+} // namespace ZorritObjectProperties
