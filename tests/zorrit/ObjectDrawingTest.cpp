@@ -69,8 +69,8 @@ TEST_F(ZorritObjectDrawingTest, SpritesDrawInTheirPassAndLayer)
         Rgba centre, middle, outer;
     };
     const Case cases[] = {
-        {true, 0, kBack, kBack, kBack},    {true, 1, kBlack, kBlack, kBlack},  {true, 2, kBlack, kBlack, kBlack},
-        {false, 0, kBlack, kBlack, kBlack}, {false, 1, kMid, kMid, kBlack},     {false, 2, kFront, kBlack, kBlack},
+        {true, 0, kBack, kBack, kBack},     {true, 1, kBlack, kBlack, kBlack}, {true, 2, kBlack, kBlack, kBlack},
+        {false, 0, kBlack, kBlack, kBlack}, {false, 1, kMid, kMid, kBlack},    {false, 2, kFront, kBlack, kBlack},
     };
     for (const Case& c : cases)
     {

@@ -117,8 +117,7 @@ TEST_F(ZorritObjectLoadingTest, DefaultsApplyBeforeTheLevelValues)
                      "<Property name=\"MotorMoveSpeed\" value=\"7\"/></DefaultProperties></InteractiveObject>");
     InteractiveObject* object = make();
     LoadProbe probe;
-    object->init("/Zorrit/Objects/motor.hs", props({{"GravityScale", "3"}, {"MotorWaitTime0", "2"}}),
-                 probe.callback());
+    object->init("/Zorrit/Objects/motor.hs", props({{"GravityScale", "3"}, {"MotorWaitTime0", "2"}}), probe.callback());
     ASSERT_EQ(probe.calls, 1);
     EXPECT_TRUE(probe.success) << probe.error;
     EXPECT_FLOAT_EQ(object->mGravityScale, 3.0f);
@@ -202,8 +201,8 @@ TEST_F(ZorritObjectLoadingTest, FilesWithoutUsableSpritesStillFinish)
 
 TEST(ZorritObjectDefinition, DrawLayersAreReadLowerCased)
 {
-    const std::pair<const char*, int> cases[] = {{"mid", 1},  {"MID", 1},  {"Front", 2},  {"front", 2},
-                                                 {"back", 0}, {"", 0},     {"middle", 0}, {"2", 0}};
+    const std::pair<const char*, int> cases[] = {{"mid", 1},  {"MID", 1}, {"Front", 2},  {"front", 2},
+                                                 {"back", 0}, {"", 0},    {"middle", 0}, {"2", 0}};
     for (const auto& [text, layer] : cases)
     {
         EXPECT_EQ(GameKit::drawLayerFromText(text), layer) << text;
@@ -213,11 +212,12 @@ TEST(ZorritObjectDefinition, DrawLayersAreReadLowerCased)
                              "<Sprite filename=\"/Zorrit/Sprites/b.sprite\" angle=\"90\" isBackground=\"true\"/>"
                              "</Sprites></InteractiveObject>";
     xmlDocPtr document = nullptr;
-    xmlNodePtr root = Kestovar::XML::loadDocMemory(file.data(), file.size(), "InteractiveObject", document,
-                                                   "/Zorrit/Objects/t.hs");
+    xmlNodePtr root =
+        Kestovar::XML::loadDocMemory(file.data(), file.size(), "InteractiveObject", document, "/Zorrit/Objects/t.hs");
     ASSERT_NE(root, nullptr);
     GameKit::ObjectDefinition definition;
-    EXPECT_TRUE(GameKit::ObjectDefinition::read("/Zorrit/Objects/t.hs", root, definition, GameKit::siblingObjectRules()));
+    EXPECT_TRUE(
+        GameKit::ObjectDefinition::read("/Zorrit/Objects/t.hs", root, definition, GameKit::siblingObjectRules()));
     xmlFreeDoc(document);
     ASSERT_EQ(definition.mSprites.size(), 2u);
     EXPECT_EQ(definition.mSprites[0].mDrawLayer, 2);

@@ -116,7 +116,10 @@ TEST(ZorritObjectProperties, KeyTable)
              EXPECT_EQ(o.mShapes.size(), 1u);
          }},
         {"motor lists are rebuilt from each list",
-         {props({{"PathPos0", "0 0"}, {"PathPos1", "1 0"}, {"MotorMoveSpeed", "4"}, {"MotorMoveSpeed1", "2"},
+         {props({{"PathPos0", "0 0"},
+                 {"PathPos1", "1 0"},
+                 {"MotorMoveSpeed", "4"},
+                 {"MotorMoveSpeed1", "2"},
                  {"MotorTurnSpeed", "90"}}),
           props({{"MotorWaitTime0", "3"}})},
          [](InteractiveObject& o) {
@@ -125,7 +128,10 @@ TEST(ZorritObjectProperties, KeyTable)
              EXPECT_EQ(o.mMotorTurnSpeeds, (std::vector<float>{0.0f, 0.0f, 0.0f}));
          }},
         {"sprite indices beyond the sprite lists are left alone",
-         {props({{"GearIndex", "7"}, {"PumpIndices", "0 5 -1 x"}, {"TouchSprites", "0x2 9"}, {"Draggable", "1"},
+         {props({{"GearIndex", "7"},
+                 {"PumpIndices", "0 5 -1 x"},
+                 {"TouchSprites", "0x2 9"},
+                 {"Draggable", "1"},
                  {"MotorOn", "1"}})},
          [](InteractiveObject& o) {
              EXPECT_TRUE(o.mPumps.empty());
@@ -155,8 +161,13 @@ TEST(ZorritObjectProperties, KeyTable)
 TEST(ZorritObjectProperties, PathMotorRunsItsCommands)
 {
     InteractiveObject object(Vector2(0, 0));
-    object.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "4 0"}, {"PathPos2", "4 2"}, {"MotorMoveSpeed", "2"},
-                                {"MotorWaitTime0", "0"}, {"MotorWaitTime1", "1"}, {"MotorOn", "1"}}));
+    object.setProperties(props({{"PathPos0", "0 0"},
+                                {"PathPos1", "4 0"},
+                                {"PathPos2", "4 2"},
+                                {"MotorMoveSpeed", "2"},
+                                {"MotorWaitTime0", "0"},
+                                {"MotorWaitTime1", "1"},
+                                {"MotorOn", "1"}}));
     for (int i = 0; i < 60; ++i)
     {
         object.update(DT);
@@ -177,8 +188,12 @@ TEST(ZorritObjectProperties, PathMotorRunsItsCommands)
     EXPECT_NEAR(object.getWorldPosition().y, 2.0f, 1e-4f);
 
     InteractiveObject instant(Vector2(0, 0));
-    instant.setProperties(props({{"PathPos0", "0 0"}, {"PathPos1", "4 0"}, {"PathPos2", "4 3"}, {"MotorMoveSpeed", "0"},
-                                 {"MotorTurnSpeed", "90"}, {"MotorOn", "1"}}));
+    instant.setProperties(props({{"PathPos0", "0 0"},
+                                 {"PathPos1", "4 0"},
+                                 {"PathPos2", "4 3"},
+                                 {"MotorMoveSpeed", "0"},
+                                 {"MotorTurnSpeed", "90"},
+                                 {"MotorOn", "1"}}));
     instant.update(DT);
     EXPECT_EQ(instant.getWorldPosition(), Vector2(4, 0));
     instant.update(DT);
@@ -193,8 +208,8 @@ TEST(ZorritObjectProperties, RunsRepeatBitForBit)
 {
     const auto run = []() {
         InteractiveObject object(Vector2(0.3f, 0.7f), 0.1f);
-        object.setProperties(props({{"PinOffset", "0.5 2"}, {"GravityScale", "1.5"}, {"Draggable", "1"},
-                                    {"DegreesPerSecond", "33"}}));
+        object.setProperties(
+            props({{"PinOffset", "0.5 2"}, {"GravityScale", "1.5"}, {"Draggable", "1"}, {"DegreesPerSecond", "33"}}));
         object.handleTouchDown(Vector2(0.4f, 0.8f));
         std::vector<Vector2> positions;
         for (int i = 0; i < 120; ++i)

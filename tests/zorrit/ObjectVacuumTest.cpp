@@ -144,7 +144,9 @@ TEST(ZorritObjectVacuum, PullFollowsTheDistance)
         {0.005f, 50.0f}, {2.0f, 50.0f}, {6.4f, 11.25f}, {8.0f, 0.0f}, {10.0f, 0.0f}};
     for (bool blows : {false, true})
     {
-        auto object = coneObject(props({{"VacuumForce", "20"}, {"VacuumMaxForce", "50"}, {"VacuumFriction", "0"},
+        auto object = coneObject(props({{"VacuumForce", "20"},
+                                        {"VacuumMaxForce", "50"},
+                                        {"VacuumFriction", "0"},
                                         {"VacuumBlows", blows ? "1" : "0"}}));
         for (const auto& [distance, strength] : cases)
         {
