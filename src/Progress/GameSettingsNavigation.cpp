@@ -4,6 +4,8 @@
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 
+#include "GameKit/ScreenKit.h"
+
 #include "Database/DatabaseIterator.h"
 #include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
@@ -211,11 +213,7 @@ void GameSettings::showAgeGate(const PropertyList* properties)
 void GameSettings::setStandardFadeProperties(PropertyList& list)
 {
     list.setValueForKey(Transition::tk_pauseLength, Property(OndrelConstants::DEFAULT_TRANSITION_FADE_PAUSE_LENGTH));
-    list.setValueForKey(Transition::tk_fontName, Property("outlined"));
-    list.setValueForKey(Transition::tk_fontColor, Property(Color(34, 124, 158, 255)));
-    list.setValueForKey(Transition::tk_fontText, Property(Kestovar::TextManager::getString("LOADING")));
-    list.setValueForKey(Transition::tk_fontPos, Property(Vector2(0.5f, 0.5f)));
-    list.setValueForKey(Transition::tk_fontScale, Property(0.75f));
+    GameKit::setLoadingCaption(list, Color(34, 124, 158, 255), 0.75f);
 }
 
 } // namespace Ondrel

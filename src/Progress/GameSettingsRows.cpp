@@ -3,6 +3,8 @@
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 
+#include "GameKit/PlayerRows.h"
+
 #include "Messages/BroadcastManager.h"
 #include "Text/TextManager.h"
 
@@ -56,13 +58,7 @@ void GameSettings::setCloudSyncSetting(bool enabled)
 {
     // A database made before the row existed gets it, so that the player's
     // answer is kept.
-    PlayerDatabase::Transaction transaction;
-    writeSetting("CloudSync", enabled ? 1 : 0);
-    if (PlayerDatabase::changedRows() == 0 &&
-        !PlayerDatabase::hasRow("SELECT Name FROM Settings WHERE Name=?", {"CloudSync"}))
-    {
-        PlayerDatabase::execute("INSERT INTO Settings (Name, Value) VALUES (?, ?)", {"CloudSync", enabled ? 1 : 0});
-    }
+    GameKit::PlayerRows::writeSetting(PlayerDatabase::KEY, "CloudSync", enabled ? 1 : 0);
 }
 
 bool GameSettings::hasPromptedForCloudSync()
@@ -167,14 +163,7 @@ void GameSettings::setUserAge(int age)
 {
     // A database without the row gets it: otherwise the age would never be
     // kept and the age gate would come back on every start.
-    PlayerDatabase::Transaction transaction;
-    writeEvent("PlayerAge", age);
-    if (PlayerDatabase::changedRows() == 0 &&
-        !PlayerDatabase::hasRow("SELECT EventName FROM PlayerData WHERE EventName=?", {"PlayerAge"}))
-    {
-        PlayerDatabase::execute("INSERT INTO PlayerData (EventName, EventValue, EventStringValue) VALUES (?, ?, '')",
-                                {"PlayerAge", age});
-    }
+    GameKit::PlayerRows::writeEvent(PlayerDatabase::KEY, "PlayerAge", age);
 }
 
 bool GameSettings::isUserAtLeast13()

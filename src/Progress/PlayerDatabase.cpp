@@ -1,5 +1,7 @@
 #include "Progress/PlayerDatabase.h"
 
+#include "GameKit/PlayerRows.h"
+
 #include "Database/DatabaseIterator.h"
 
 #include <sqlite3.h>
@@ -13,41 +15,27 @@ using Kestovar::SQLParams;
 
 int changedRows()
 {
-    sqlite3* db = DatabaseManager::getConnection(KEY);
-    return db ? sqlite3_changes(db) : 0;
+    return GameKit::PlayerRows::changedRows(KEY);
 }
 
 bool firstInt(const std::string& sql, const SQLParams& params, int& value)
 {
-    DatabaseIterator it(KEY, sql, params);
-    if (!it.next())
-    {
-        return false;
-    }
-    value = it.getIntAtIndex(0);
-    return true;
+    return GameKit::PlayerRows::firstInt(KEY, sql, params, value);
 }
 
 bool firstText(const std::string& sql, const SQLParams& params, std::string& value)
 {
-    DatabaseIterator it(KEY, sql, params);
-    if (!it.next())
-    {
-        return false;
-    }
-    value = it.getStringAtIndex(0);
-    return true;
+    return GameKit::PlayerRows::firstText(KEY, sql, params, value);
 }
 
 bool hasRow(const std::string& sql, const SQLParams& params)
 {
-    DatabaseIterator it(KEY, sql, params);
-    return it.next();
+    return GameKit::PlayerRows::hasRow(KEY, sql, params);
 }
 
 bool execute(const std::string& sql, const SQLParams& params)
 {
-    return DatabaseManager::queryDatabase(KEY, sql, params);
+    return GameKit::PlayerRows::execute(KEY, sql, params);
 }
 
 Transaction::Transaction() : mOpen(DatabaseManager::queryDatabase(KEY, "SAVEPOINT progress")) {}

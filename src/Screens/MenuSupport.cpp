@@ -1,5 +1,7 @@
 #include "Screens/MenuSupport.h"
 
+#include "GameKit/ScreenKit.h"
+
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/OndrelScreen.h"
@@ -62,13 +64,7 @@ void sendShowAd(int screenId)
 
 float labelTextScale()
 {
-    const BitmapFont* font = FontManager::getInstancePtr()->getFont("normal");
-    if (font == nullptr || font->getLineHeight() <= 0.0f)
-    {
-        return 1.0f;
-    }
-    return OndrelConstants::DESIRED_TEXT_LINE_HEIGHT / font->getLineHeight() *
-           Screen_Dialogue::sizeFactor(ScreenCoord::sScreenSize.x);
+    return GameKit::labelTextScale(OndrelConstants::DESIRED_TEXT_LINE_HEIGHT);
 }
 
 void wrapLabel(Widget_Label* label, const std::string& text, float width, float scale)

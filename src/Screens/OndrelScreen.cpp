@@ -1,13 +1,13 @@
 #include "Screens/OndrelScreen.h"
 
+#include "GameKit/ScreenKit.h"
+
 #include "Graphics/GUI/ScreenCoord.h"
-#include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GraphicsGL.h"
 #include "Messages/BroadcastManager.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/Screen_Dialogue.h"
-#include "Sound/SoundManager.h"
 
 #include <utility>
 
@@ -58,28 +58,7 @@ void OndrelScreen::touchUp(int touchId, Vector2 position)
 
 void OndrelScreen::handleFocus(Widget* widget, FocusEvent event)
 {
-    if (widget == nullptr || widget->mWidgetType != WT_PUSH_BUTTON || !widget->mEnabled)
-    {
-        return;
-    }
-    const auto* button = dynamic_cast<const Widget_PushButton*>(widget);
-    if (button != nullptr && button->mReactOnDown)
-    {
-        return;
-    }
-    int group = -1;
-    if (event == FE_FINGER_DOWN)
-    {
-        group = SOUND_BUTTON_PRESSED;
-    }
-    else if (event == FE_FINGER_LEFT || event == FE_FINGER_UP)
-    {
-        group = SOUND_BUTTON_RELEASED;
-    }
-    if (group >= 0)
-    {
-        SoundManager::getInstancePtr()->playSoundFromGroup(group, 1.0f, 1.0f);
-    }
+    GameKit::playButtonFocusSound(widget, event);
 }
 
 void OndrelScreen::sendMessage(int id, const PropertyList& properties)
@@ -130,17 +109,7 @@ int OndrelScreen::pushDialogue(PropertyList properties)
 
 void cancelLayoutLoads(const WidgetManager* manager)
 {
-    for (auto it = WidgetHelper::mCallbackMap.begin(); it != WidgetHelper::mCallbackMap.end();)
-    {
-        if (it->second.manager == manager)
-        {
-            it = WidgetHelper::mCallbackMap.erase(it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
+    GameKit::cancelLayoutLoads(manager);
 }
 
 float evaluateOr(const SharedPtr<Curve>& curve, float time)

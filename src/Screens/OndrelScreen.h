@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GameKit/ScreenKit.h"
+
 #include "Containers/GuardedMemberCallback.h"
 #include "Containers/SharedPtr.h"
 #include "Graphics/GUI/WidgetHelper.h"
@@ -33,8 +35,8 @@ class OndrelScreen : public Kestovar::GameScreen, public Kestovar::WidgetManager
 {
 public:
     // Sound groups of a push button that takes a finger, and lets it go.
-    static constexpr int SOUND_BUTTON_PRESSED = 140;
-    static constexpr int SOUND_BUTTON_RELEASED = 141;
+    static constexpr int SOUND_BUTTON_PRESSED = GameKit::SOUND_BUTTON_PRESSED;
+    static constexpr int SOUND_BUTTON_RELEASED = GameKit::SOUND_BUTTON_RELEASED;
 
     explicit OndrelScreen(unsigned int screenId);
     ~OndrelScreen() override;

@@ -29,89 +29,57 @@
 #include "Screens/Screen_TitleMenu.h"
 #include "Screens/Screen_WaterTest.h"
 #include "Screens/Screen_WorldSelect.h"
-#include "Utilities/Logger.h"
 
 namespace Ondrel
 {
 
-using Kestovar::GameScreen;
-
 namespace
 {
 
-template <class S>
-GameScreen* make()
-{
-    return new S();
-}
+using GameKit::makeScreen;
 
 // One line per screen. A screen joins the table by naming its class's maker
 // in place of the null.
 const ScreenLoader::Entry kScreens[] = {
-    {ST_WaterTest, "Screen_WaterTest", make<Screen_WaterTest>},
-    {ST_LevelSelect, "Screen_LevelSelect", make<Screen_LevelSelect>},
-    {ST_TitleMenu, "Screen_TitleMenu", make<Screen_TitleMenu>},
-    {ST_MainMenu, "Screen_MainMenu", make<Screen_MainMenu>},
-    {ST_WorldSelect, "Screen_WorldSelect", make<Screen_WorldSelect>},
-    {ST_MenuOverlay, "Screen_MenuOverlay", make<Screen_MenuOverlay>},
-    {ST_Settings, "Screen_Settings", make<Screen_Settings>},
-    {ST_Popup, "Screen_Popup", make<Screen_Popup>},
+    {ST_WaterTest, "Screen_WaterTest", makeScreen<Screen_WaterTest>},
+    {ST_LevelSelect, "Screen_LevelSelect", makeScreen<Screen_LevelSelect>},
+    {ST_TitleMenu, "Screen_TitleMenu", makeScreen<Screen_TitleMenu>},
+    {ST_MainMenu, "Screen_MainMenu", makeScreen<Screen_MainMenu>},
+    {ST_WorldSelect, "Screen_WorldSelect", makeScreen<Screen_WorldSelect>},
+    {ST_MenuOverlay, "Screen_MenuOverlay", makeScreen<Screen_MenuOverlay>},
+    {ST_Settings, "Screen_Settings", makeScreen<Screen_Settings>},
+    {ST_Popup, "Screen_Popup", makeScreen<Screen_Popup>},
     {ST_Editor, "Screen_Editor", nullptr},
     {ST_EditorObjectSelect, "Screen_EditorObjectSelect", nullptr},
     {ST_EditorObjectEditor, "Screen_EditorObjectEditor", nullptr},
-    {ST_ComicStrip, "Screen_ComicStrip", make<Screen_ComicStrip>},
-    {ST_Dialogue, "Screen_Dialogue", make<Screen_Dialogue>},
-    {ST_Collectibles, "Screen_Collectibles", make<Screen_Collectibles>},
-    {ST_PuppetShow, "Screen_PuppetShow", make<Screen_PuppetShow>},
-    {ST_Credits, "Screen_Credits", make<Screen_Credits>},
-    {ST_AnimationTest, "Screen_AnimationTest", make<Screen_AnimationTest>},
-    {ST_Achievements, "Screen_Achievements", make<Screen_Achievements>},
-    {ST_AchievementsTest, "Screen_AchievementsTest", make<Screen_AchievementsTest>},
-    {ST_PerformanceTest, "Screen_PerformanceTest", make<Screen_PerformanceTest>},
-    {ST_FullScreenAlert, "Screen_FullScreenAlert", make<Screen_FullScreenAlert>},
-    {ST_Challenges, "Screen_Challenges", make<Screen_Challenges>},
-    {ST_SettingsProfile, "Screen_SettingsProfile", make<Screen_SettingsProfile>},
-    {ST_SettingsReset, "Screen_SettingsReset", make<Screen_SettingsReset>},
-    {ST_FoodPyramid, "Screen_FoodPyramid", make<Screen_FoodPyramid>},
-    {ST_Hub, "Screen_Hub", make<Screen_Hub>},
-    {ST_MysteryShow, "Screen_MysteryShow", make<Screen_MysteryShow>},
+    {ST_ComicStrip, "Screen_ComicStrip", makeScreen<Screen_ComicStrip>},
+    {ST_Dialogue, "Screen_Dialogue", makeScreen<Screen_Dialogue>},
+    {ST_Collectibles, "Screen_Collectibles", makeScreen<Screen_Collectibles>},
+    {ST_PuppetShow, "Screen_PuppetShow", makeScreen<Screen_PuppetShow>},
+    {ST_Credits, "Screen_Credits", makeScreen<Screen_Credits>},
+    {ST_AnimationTest, "Screen_AnimationTest", makeScreen<Screen_AnimationTest>},
+    {ST_Achievements, "Screen_Achievements", makeScreen<Screen_Achievements>},
+    {ST_AchievementsTest, "Screen_AchievementsTest", makeScreen<Screen_AchievementsTest>},
+    {ST_PerformanceTest, "Screen_PerformanceTest", makeScreen<Screen_PerformanceTest>},
+    {ST_FullScreenAlert, "Screen_FullScreenAlert", makeScreen<Screen_FullScreenAlert>},
+    {ST_Challenges, "Screen_Challenges", makeScreen<Screen_Challenges>},
+    {ST_SettingsProfile, "Screen_SettingsProfile", makeScreen<Screen_SettingsProfile>},
+    {ST_SettingsReset, "Screen_SettingsReset", makeScreen<Screen_SettingsReset>},
+    {ST_FoodPyramid, "Screen_FoodPyramid", makeScreen<Screen_FoodPyramid>},
+    {ST_Hub, "Screen_Hub", makeScreen<Screen_Hub>},
+    {ST_MysteryShow, "Screen_MysteryShow", makeScreen<Screen_MysteryShow>},
     {ST_ZorritDemo, "Screen_ZorritDemo", nullptr},
-    {ST_GameTransition, "Screen_GameTransition", make<Screen_GameTransition>},
-    {ST_NumberSpinnerTest, "Screen_NumberSpinnerTest", make<Screen_NumberSpinnerTest>},
-    {ST_AgeSelectPopup, "Screen_AgeSelectPopup", make<Screen_AgeSelectPopup>},
+    {ST_GameTransition, "Screen_GameTransition", makeScreen<Screen_GameTransition>},
+    {ST_NumberSpinnerTest, "Screen_NumberSpinnerTest", makeScreen<Screen_NumberSpinnerTest>},
+    {ST_AgeSelectPopup, "Screen_AgeSelectPopup", makeScreen<Screen_AgeSelectPopup>},
 };
 
 } // namespace
 
 void ScreenLoader::screenFromName(void* data)
 {
-    auto* request = static_cast<Kestovar::ScreenLoadRequest*>(data);
-    if (request == nullptr)
-    {
-        return;
-    }
-    request->screen = nullptr;
-    const Entry* entry = find(request->name);
-    if (entry == nullptr)
-    {
-        return;
-    }
-    if (request->probe)
-    {
-        // Asked before a change that leaves no other screen: answer without
-        // building anything.
-        request->buildable = entry->create != nullptr;
-    }
-    if (entry->create == nullptr)
-    {
-        Kestovar::Logger::printf("QJX", Kestovar::Logger::Error, "Screen %u (%s) is not built yet.\n", entry->id,
-                                 entry->className);
-        return;
-    }
-    if (!request->probe)
-    {
-        request->screen = entry->create();
-    }
+    GameKit::answerScreenRequest(kScreens, sizeof(kScreens) / sizeof(kScreens[0]),
+                                 static_cast<Kestovar::ScreenLoadRequest*>(data), "QJX");
 }
 
 const ScreenLoader::Entry* ScreenLoader::entries(std::size_t& count)
@@ -122,14 +90,7 @@ const ScreenLoader::Entry* ScreenLoader::entries(std::size_t& count)
 
 const ScreenLoader::Entry* ScreenLoader::find(unsigned int id)
 {
-    for (const Entry& entry : kScreens)
-    {
-        if (entry.id == id)
-        {
-            return &entry;
-        }
-    }
-    return nullptr;
+    return GameKit::findScreenEntry(kScreens, sizeof(kScreens) / sizeof(kScreens[0]), id);
 }
 
 } // namespace Ondrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GameKit/ScreenKit.h"
+
 #include "Screens/GameScreen.h"
 
 #include <cstddef>
@@ -16,14 +18,9 @@ public:
     // The order key under which the shell registers the loader.
     static constexpr unsigned int ORDER_KEY = 50;
 
-    struct Entry
-    {
-        unsigned int id;
-        const char* className;
-        // Null while the screen is not built yet: the id is known, but the
-        // loader logs and builds nothing.
-        Kestovar::GameScreen* (*create)();
-    };
+    // Null maker while the screen is not built yet: the id is known, but
+    // the loader logs and builds nothing.
+    using Entry = GameKit::ScreenTableEntry;
 
     // `data` is the screen manager's Kestovar::ScreenLoadRequest.
     void screenFromName(void* data);

@@ -1,5 +1,7 @@
 #include "Screens/Screen_Dialogue.h"
 
+#include "GameKit/ScreenKit.h"
+
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/Textures/TextureManager.h"
@@ -63,11 +65,7 @@ int Screen_Dialogue::push(RequestTokens& asker, PropertyList properties)
 
 float Screen_Dialogue::sizeFactor(float screenWidth)
 {
-    if (screenWidth <= 320.0f)
-    {
-        return 1.0f;
-    }
-    return 1.0f + std::min(1.0f, (screenWidth - 320.0f) * 0.0022321429f);
+    return GameKit::deviceTextFactor(screenWidth);
 }
 
 void Screen_Dialogue::loadPropertyList(const PropertyList& properties)

@@ -4,6 +4,8 @@
 
 #include "Screens/Screen_Hub.h"
 
+#include "GameKit/WidgetCopies.h"
+
 #include "Progress/GameSettings.h"
 #include "Progress/HubCounterQuery.h"
 #include "Progress/PlayerDatabase.h"
@@ -66,67 +68,6 @@ float worldWidth(const Widget* w)
 Vector2 localPosition(const Widget* w)
 {
     return w == nullptr ? Vector2() : w->getLocalPosition();
-}
-
-// A new label laid out as the prototype: place, size, scale, layer, font,
-// colours, background, paddings and alignment.
-Widget_Label* copyLabel(const Widget_Label& p, int id)
-{
-    auto* l = new Widget_Label(id, p.getLocalPosition(), p.mBaseSize);
-    l->setLocalScale(p.getLocalScale());
-    l->setLayer(p.getLayer());
-    if (!p.mFontName.empty() && p.mFontName != l->mFontName)
-    {
-        l->setFont(p.mFontName);
-    }
-    l->mOrientation = p.mOrientation;
-    l->mBGTexture = p.mBGTexture;
-    l->mBGTexRect = p.mBGTexRect;
-    l->mTile = p.mTile;
-    l->mTileAnimation = p.mTileAnimation;
-    l->mBGColor = p.mBGColor;
-    l->mTextColor = p.mTextColor;
-    l->mPaddingLeft = p.mPaddingLeft;
-    l->mPaddingRight = p.mPaddingRight;
-    l->mPaddingTop = p.mPaddingTop;
-    l->mPaddingBottom = p.mPaddingBottom;
-    l->mTextScale = p.mTextScale;
-    l->mCurrentTextScale = p.mCurrentTextScale;
-    l->mVAlign = p.mVAlign;
-    l->mHAlign = p.mHAlign;
-    l->mEnabled = p.mEnabled;
-    return l;
-}
-
-Widget_PushButton* copyButton(const Widget_PushButton& p, int id)
-{
-    auto* b = new Widget_PushButton(id, p.getLocalPosition(), p.mBaseSize, p.mNormalTexture, p.mReactOnDown);
-    b->setLocalScale(p.getLocalScale());
-    b->setLayer(p.getLayer());
-    if (!p.mFontName.empty())
-    {
-        b->setFont(p.mFontName);
-    }
-    b->mOrientation = p.mOrientation;
-    if (p.mHilightTexture)
-    {
-        b->setHilightTexture(p.mHilightTexture);
-    }
-    b->mTile = p.mTile;
-    b->mNormalColor = p.mNormalColor;
-    b->mTextOffset = p.mTextOffset;
-    b->mHilightTextOffset = p.mHilightTextOffset;
-    b->mEdgePaddingH = p.mEdgePaddingH;
-    b->mEdgePaddingV = p.mEdgePaddingV;
-    b->mTextScale = p.mTextScale;
-    b->mText = p.mText;
-    b->mTextColor = p.mTextColor;
-    b->mTextHilightColor = p.mTextHilightColor;
-    b->mDisabledColor = p.mDisabledColor;
-    b->mDisabledTextColor = p.mDisabledTextColor;
-    b->mHilightColor = p.mHilightColor;
-    b->_resizeFont();
-    return b;
 }
 
 // The smaller text scale of two labels (either may be missing), given to both.
@@ -512,7 +453,7 @@ Widget_Label* Screen_Hub::_copyAndFormatLabel(int prototype, int rowId, int inde
     {
         return nullptr;
     }
-    Widget_Label* label = copyLabel(*source, prototype + rowId);
+    Widget_Label* label = GameKit::copyLabel(*source, prototype + rowId);
     label->applyPositionOffset(Vector2(static_cast<float>(index) * pitch.x, static_cast<float>(index) * pitch.y));
     if (!textureName.empty())
     {
@@ -539,7 +480,7 @@ Widget_PushButton* Screen_Hub::_copyAndFormatButton(int prototype, int rowId, in
     {
         return nullptr;
     }
-    Widget_PushButton* button = copyButton(*source, prototype + rowId);
+    Widget_PushButton* button = GameKit::copyButton(*source, prototype + rowId);
     button->applyPositionOffset(Vector2(static_cast<float>(index) * pitch.x, static_cast<float>(index) * pitch.y));
     if (!normalTexture.empty())
     {

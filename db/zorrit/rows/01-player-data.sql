@@ -1,0 +1,12 @@
+-- Player events and stored values at their first-run values.
+-- PreferredLanguage keeps the chosen language's name in EventStringValue.
+INSERT INTO PlayerData (EventName, EventValue, EventStringValue) VALUES
+    ('PoisonWaterLosses', 0, ''),
+    ('RubberDuckiesKilled', 0, ''),
+    ('FirstCollectibleSighted', 0, ''),
+    ('LastHourCount', 0, ''),
+    ('TobbelTouched', 0, ''),
+    ('CloudSyncPrompted', 0, ''),
+    ('PreferredLanguage', 0, ''),
+    ('RateMePromptEligible', 0, ''),
+    ('RateMePromptNumToPrompt', 10, '');

@@ -1,0 +1,15 @@
+-- Level packs of storyline 1000. The boot chain enters LP_QJX_AMORINE, the
+-- hub and the main menu scene LP_ONE; LP_BONUS and LP_SECRET hold the bonus
+-- and secret levels and are never counted (negative IDs).
+INSERT INTO LevelPackInfo (ID, Storyline, PackName, Hidden, Unlocked, StarsRequired, TitleText, SubtitleText,
+                           LockedText, MainTexture, FrameTexture, LockedTexture, IsLevelPack, FB_AlbumName) VALUES
+    (0,   1000, 'LP_QJX_AMORINE', 1, 1, 0,  'CHAPTER_INTRO_TITLE', 'CHAPTER_INTRO_SUBTITLE', 'CHAPTER_LOCKED',
+     'pack_intro', 'pack_frame', 'pack_locked', 1, 'Intro'),
+    (1,   1000, 'LP_ONE',         0, 1, 0,  'CHAPTER_1_TITLE', 'CHAPTER_1_SUBTITLE', 'CHAPTER_LOCKED',
+     'pack_one', 'pack_frame', 'pack_locked', 1, 'Chapter One'),
+    (2,   1000, 'LP_TWO',         0, 0, 6,  'CHAPTER_2_TITLE', 'CHAPTER_2_SUBTITLE', 'CHAPTER_LOCKED',
+     'pack_two', 'pack_frame', 'pack_locked', 1, 'Chapter Two'),
+    (-1,  1000, 'LP_BONUS',       1, 1, 0,  'CHAPTER_BONUS_TITLE', 'CHAPTER_BONUS_SUBTITLE', 'CHAPTER_LOCKED',
+     'pack_bonus', 'pack_frame', 'pack_locked', 0, 'Bonus'),
+    (-2,  1000, 'LP_SECRET',      1, 1, 0,  'CHAPTER_SECRET_TITLE', 'CHAPTER_SECRET_SUBTITLE', 'CHAPTER_LOCKED',
+     'pack_secret', 'pack_frame', 'pack_locked', 0, 'Secret');

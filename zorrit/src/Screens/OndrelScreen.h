@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Containers/GuardedMemberCallback.h"
+#include "Containers/SharedPtr.h"
+#include "Graphics/GUI/WidgetHelper.h"
+#include "Graphics/GUI/WidgetManager.h"
+#include "Graphics/GUI/WidgetManagerEventHandler.h"
+#include "Graphics/SpriteBatch.h"
+#include "Screens/GameScreen.h"
+
+#include <string>
+
+namespace Zorrit
+{
+
+// The base of every screen of the sibling game: the engine's screen joined
+// with the widget event interface. It owns the screen's widget manager (the
+// whole screen in points) and sprite batch, hands touches to the widgets and
+// plays the push buttons' sounds (groups 140 and 141, the main game's rule).
+// Each screen passes its own id (ScreenIds.h) as its name.
+class OndrelScreen : public Kestovar::GameScreen, public Kestovar::WidgetManagerEventHandler
+{
+public:
+    explicit OndrelScreen(unsigned int screenId);
+    ~OndrelScreen() override;
+
+    // No button stays pressed under a screen pushed over this one.
+    void beingStacked() override;
+    void touchDown(int touchId, Kestovar::Vector2 position) override;
+    void touchMoved(int touchId, Kestovar::Vector2 position, Kestovar::Vector2 lastPosition) override;
+    void touchUp(int touchId, Kestovar::Vector2 position) override;
+    void handleFocus(Kestovar::Widget* widget, Kestovar::FocusEvent event) override;
+
+    Kestovar::WidgetManager* getWidgetManager() const { return mWidgetMgr; }
+
+    // The projection widgets are drawn in: screen points with y down, near
+    // 0.1, far 1.0, the model view moved to z = -0.11.
+    static void loadScreenMatrices();
+
+protected:
+    // Starts the batch, loads the screen matrices, draws every widget and
+    // flushes.
+    void renderWidgets();
+
+    // Loads a layout into the widget manager; `method` receives the loader's
+    // record (the address of its success flag), and only while this screen
+    // exists.
+    template <class T>
+    void loadLayout(const std::string& path, void (T::*method)(void*))
+    {
+        Kestovar::WidgetHelper::loadWidgetsXML(
+            path, mWidgetMgr,
+            Kestovar::SharedPtr<Kestovar::Callback>(
+                new Kestovar::GuardedMemberCallback<T>(static_cast<T*>(this), method, mAlive)));
+    }
+
+    // The screen's once-only flag of its leaving handlers.
+    bool mLeaving = false;
+    Kestovar::SpriteBatch mSpriteBatch;
+    Kestovar::WidgetManager* mWidgetMgr;
+
+private:
+    Kestovar::SharedPtr<bool> mAlive;
+};
+
+} // namespace Zorrit

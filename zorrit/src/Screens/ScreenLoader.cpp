@@ -1,0 +1,81 @@
+#include "Screens/ScreenLoader.h"
+
+#include "Screens/ScreenIds.h"
+#include "Screens/Screen_MenuBackground.h"
+
+#include "Screens/ScreenManager.h"
+
+namespace Zorrit
+{
+
+using GameKit::makeScreen;
+
+namespace
+{
+
+// One line per screen id; a screen joins the table by naming its class's
+// maker in place of the null. 514, 530 and 532 have no row.
+ScreenLoader::Entry kScreens[] = {
+    {SID_Achievements, "Screen_Achievements", nullptr},
+    {SID_AchievementsTest, "Zorrit::Screen_AchievementsTest", nullptr},
+    {SID_AnimationTest, "Zorrit::Screen_AnimationTest", nullptr},
+    {SID_Collectibles, "Zorrit::Screen_Collectibles", nullptr},
+    {SID_Credits, "Zorrit::Screen_Credits", nullptr},
+    {SID_DebugMenu, "Zorrit::Screen_DebugMenu", nullptr},
+    {SID_Dialogue, "Zorrit::Screen_Dialogue", nullptr},
+    {SID_ComicStrip, "Zorrit::Screen_ComicStrip", nullptr},
+    {SID_Editor, "Zorrit::Screen_Editor", nullptr},
+    {SID_EditorLevelSelect, "Zorrit::Screen_EditorLevelSelect", nullptr},
+    {SID_EditorObjectEditor, "Zorrit::Screen_EditorObjectEditor", nullptr},
+    {SID_EditorObjectSelect, "Zorrit::Screen_EditorObjectSelect", nullptr},
+    {SID_FullScreenAlert, "Zorrit::Screen_FullScreenAlert", nullptr},
+    {SID_Game, "Zorrit::Screen_Game", nullptr},
+    {SID_Hub, "Zorrit::Screen_Hub", nullptr},
+    {SID_LevelSelect, "Zorrit::Screen_LevelSelect", nullptr},
+    {SID_MainMenu, "Zorrit::Screen_MainMenu", nullptr},
+    {SID_MenuBackground, "Zorrit::Screen_MenuBackground", makeScreen<Screen_MenuBackground>},
+    {SID_MenuOverlay, "Zorrit::Screen_MenuOverlay", nullptr},
+    {SID_PerformanceTest, "Zorrit::Screen_PerformanceTest", nullptr},
+    {SID_Popup, "Zorrit::Screen_Popup", nullptr},
+    {SID_PuppetShow, "Zorrit::Screen_PuppetShow", nullptr},
+    {SID_ScrollGroup, "Zorrit::Screen_ScrollGroup", nullptr},
+    {SID_Settings, "Zorrit::Screen_Settings", nullptr},
+    {SID_SettingsBackground, "Zorrit::Screen_SettingsBackground", nullptr},
+    {SID_SettingsProfile, "Zorrit::Screen_SettingsProfile", nullptr},
+    {SID_SettingsReset, "Zorrit::Screen_SettingsReset", nullptr},
+    {SID_WorldSelect, "Zorrit::Screen_WorldSelect", nullptr},
+    {SID_GameTransition, "Zorrit::Screen_GameTransition", nullptr},
+};
+
+constexpr std::size_t kCount = sizeof(kScreens) / sizeof(kScreens[0]);
+
+} // namespace
+
+void ScreenLoader::screenFromName(void* data)
+{
+    auto* request = static_cast<Kestovar::ScreenLoadRequest*>(data);
+    if (request != nullptr && (request->name < FIRST_SCREEN_ID || request->name > LAST_SCREEN_ID))
+    {
+        request->screen = nullptr;
+        return;
+    }
+    GameKit::answerScreenRequest(kScreens, kCount, request, "Zorrit");
+}
+
+const ScreenLoader::Entry* ScreenLoader::entries(std::size_t& count)
+{
+    count = kCount;
+    return kScreens;
+}
+
+const ScreenLoader::Entry* ScreenLoader::find(unsigned int id)
+{
+    return GameKit::findScreenEntry(kScreens, kCount, id);
+}
+
+void ScreenLoader::setMainAchievementsMaker(Kestovar::GameScreen* (*maker)())
+{
+    kScreens[0].create = maker;
+}
+
+} // namespace Zorrit
