@@ -88,6 +88,7 @@ mkdir -p "$ROOT/content/Zorrit/Textures"
 
 # The sound effects, result tunes and music loops (content/Audio).
 python3 "$ROOT/tools/make_sounds.py"
+python3 "$ROOT/tools/make_zorrit_menu.py" "$ROOT/content"
 
 # The atlases the title screen loads while booting and on entry (and the
 # sibling game's two), and the achievement pictures.

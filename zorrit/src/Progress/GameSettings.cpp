@@ -32,9 +32,19 @@ int GameSettings::CurrentDeviceOrientation = 2;
 int GameSettings::TargetFramerate = 1;
 bool GameSettings::AllowDeviceRotation = true;
 
-const Language GameSettings::mLanguageList[LANGUAGE_COUNT] = {
-    ENGLISH_NTSC,        FRENCH_NTSC, ITALIAN, GERMAN,  DUTCH,   SPANISH_NTSC,         CASTILIANSPANISH,
-    KOREAN, CHINESE_SIMPLIFIED, CHINESE_TRADITIONAL, RUSSIAN, PORTUGUESE_BRAZILIAN, ENGLISH_NTSC};
+const Language GameSettings::mLanguageList[LANGUAGE_COUNT] = {ENGLISH_NTSC,
+                                                              FRENCH_NTSC,
+                                                              ITALIAN,
+                                                              GERMAN,
+                                                              DUTCH,
+                                                              SPANISH_NTSC,
+                                                              CASTILIANSPANISH,
+                                                              KOREAN,
+                                                              CHINESE_SIMPLIFIED,
+                                                              CHINESE_TRADITIONAL,
+                                                              RUSSIAN,
+                                                              PORTUGUESE_BRAZILIAN,
+                                                              ENGLISH_NTSC};
 
 void GameSettings::loadSettings() {}
 

@@ -78,10 +78,9 @@ public:
     // Describes the level of a file. A file without a row leaves every
     // output untouched; a pack without a row leaves the pack index, level
     // name, level index and storyline untouched.
-    static void packAndLevelInfoFromLevelFilename(const std::string& levelFile, std::string& packName,
-                                                  int& packIndex, std::string& packSocialId, std::string& levelName,
-                                                  int& levelIndex, int& storyline, bool& isBonus, bool& isSecret,
-                                                  bool& unlocked);
+    static void packAndLevelInfoFromLevelFilename(const std::string& levelFile, std::string& packName, int& packIndex,
+                                                  std::string& packSocialId, std::string& levelName, int& levelIndex,
+                                                  int& storyline, bool& isBonus, bool& isSecret, bool& unlocked);
     // "BAD INDEX!" for an index outside the packs with ID >= 0.
     static std::string getChapterTitle(int packIndex);
     // Localised title and subtitle; empty without the pack's row.

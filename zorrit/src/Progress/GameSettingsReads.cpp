@@ -23,8 +23,8 @@ namespace
 // every counted level of the table is then taken.
 std::string packClause(int storyline, SQLParams& params)
 {
-    auto packs = Rows::rows(KEY, "SELECT PackName, IsLevelPack FROM LevelPackInfo WHERE Storyline=? AND ID>=0",
-                            {storyline});
+    auto packs =
+        Rows::rows(KEY, "SELECT PackName, IsLevelPack FROM LevelPackInfo WHERE Storyline=? AND ID>=0", {storyline});
     std::string clause;
     while (packs.next())
     {
@@ -103,9 +103,9 @@ std::string GameSettings::levelShorthand(int packIndex, int levelIndex, int, boo
 }
 
 void GameSettings::packAndLevelInfoFromLevelFilename(const std::string& levelFile, std::string& packName,
-                                                     int& packIndex, std::string& packSocialId,
-                                                     std::string& levelName, int& levelIndex, int& storyline,
-                                                     bool& isBonus, bool& isSecret, bool& unlocked)
+                                                     int& packIndex, std::string& packSocialId, std::string& levelName,
+                                                     int& levelIndex, int& storyline, bool& isBonus, bool& isSecret,
+                                                     bool& unlocked)
 {
     std::string pack;
     {
@@ -289,16 +289,14 @@ int GameSettings::getTotalStarCount(ZC::StorylineType storyline)
 int GameSettings::getStarCountForChapter(const std::string& packName)
 {
     int sum = 0;
-    Rows::firstInt(KEY, "SELECT TOTAL(Stars) FROM LevelInfo WHERE PackName=? AND IgnoreInStarCount=0", {packName},
-                   sum);
+    Rows::firstInt(KEY, "SELECT TOTAL(Stars) FROM LevelInfo WHERE PackName=? AND IgnoreInStarCount=0", {packName}, sum);
     return sum;
 }
 
 int GameSettings::getLevelCountForChapter(const std::string& packName)
 {
     int count = 0;
-    Rows::firstInt(KEY, "SELECT COUNT(ID) FROM LevelInfo WHERE PackName=? AND IgnoreInStarCount=0", {packName},
-                   count);
+    Rows::firstInt(KEY, "SELECT COUNT(ID) FROM LevelInfo WHERE PackName=? AND IgnoreInStarCount=0", {packName}, count);
     return count;
 }
 

@@ -33,8 +33,7 @@ void GameSettings::setCloudSyncSetting(bool enabled)
 int GameSettings::getAllowFacebookPublishing()
 {
     int value = -1;
-    Rows::firstInt(SHARED_SETTINGS_KEY, "SELECT Value FROM Settings WHERE Name=?", {"AllowFacebookPublishing"},
-                   value);
+    Rows::firstInt(SHARED_SETTINGS_KEY, "SELECT Value FROM Settings WHERE Name=?", {"AllowFacebookPublishing"}, value);
     return value;
 }
 

@@ -9,9 +9,9 @@
 
 #include "Graphics/BitmapFont.h"
 #include "Graphics/FontManager.h"
+#include "Graphics/GUI/WidgetManager.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
-#include "Graphics/GUI/WidgetManager.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
 #include "Text/TextManager.h"
@@ -32,7 +32,7 @@ constexpr const char* TEXTURE_FOLDER = "/Zorrit/Textures/";
 SharedPtr<Texture> texture(const std::string& name)
 {
     return TextureManager::getManager()->getTexture(TEXTURE_FOLDER + name, SharedPtr<Callback>(),
-                                                   FileManager::PLATFORM_TAGGED, false);
+                                                    FileManager::PLATFORM_TAGGED, false);
 }
 
 bool takesKind(const Widget* widget, int kind)

@@ -323,8 +323,9 @@ void ScreenSettings::goCollectiblesWithType(int widget, bool bonusType)
             {
                 continue;
             }
-            auto collectibles = Rows::rows(SiblingDatabase::KEY, "SELECT Type, ID FROM CollectibleInfo WHERE LevelFile=?",
-                                           {bonus.getStringAtIndex(1)});
+            auto collectibles =
+                Rows::rows(SiblingDatabase::KEY, "SELECT Type, ID FROM CollectibleInfo WHERE LevelFile=?",
+                           {bonus.getStringAtIndex(1)});
             while (collectibles.next())
             {
                 type = collectibles.getIntAtIndex(0);

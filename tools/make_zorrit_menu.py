@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Makes the sibling game's menu backdrop content under content/Zorrit/:
+
+    python3 tools/make_zorrit_menu.py [content folder, default content]
+
+- Textures/menu_water.png, menu_bubbles.png, menu_ripples.png and
+  menu_rail.png: small tileable pictures for the backdrop's bands
+  (premultiplied RGBA, 64 x 64);
+- Audio/Music/menu_loop.wav, the menu music, and Audio/button_down.wav and
+  button_up.wav, the interface sounds, synthesised with the voices of
+  make_sounds.py.
+
+The layout that uses them, Data/SN_MenuBackground.xml, and the sound list,
+Audio/sounds.xml, are written by hand. The output is the same bit for bit on
+every run.
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_sounds  # noqa: E402
+
+SIZE = 64
+
+
+def png(path, pixels):
+    """Writes RGBA rows (lists of (r, g, b, a) tuples) as a PNG file."""
+    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", len(pixels[0]), len(pixels), 8, 6, 0, 0, 0)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+                  chunk(b"IEND", b""))
+
+
+def clamp(v):
+    return max(0, min(255, int(round(v))))
+
+
+def opaque(r, g, b):
+    return (clamp(r), clamp(g), clamp(b), 255)
+
+
+def water():
+    """Deep teal with two crossing waves; both repeat across the tile."""
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            a = math.sin(2 * math.pi * (x / SIZE + 2 * y / SIZE))
+            b = math.sin(2 * math.pi * (3 * x / SIZE - y / SIZE))
+            light = 0.5 + 0.25 * a + 0.25 * b
+            row.append(opaque(10 + 30 * light, 70 + 60 * light, 80 + 70 * light))
+        rows.append(row)
+    return rows
+
+
+def bubbles():
+    """Pale rings on a darker blue, placed so that they wrap at the edges."""
+    centres = [(12, 14, 7), (40, 10, 5), (28, 38, 9), (54, 46, 6), (8, 52, 4)]
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            r, g, b = 20, 60, 110
+            for cx, cy, radius in centres:
+                dx = min(abs(x - cx), SIZE - abs(x - cx))
+                dy = min(abs(y - cy), SIZE - abs(y - cy))
+                d = math.hypot(dx, dy)
+                ring = max(0.0, 1.0 - abs(d - radius) / 1.5)
+                inside = 0.25 if d < radius else 0.0
+                mix = min(1.0, ring + inside)
+                r, g, b = r + (200 - r) * mix, g + (235 - g) * mix, b + (250 - b) * mix
+            row.append(opaque(r, g, b))
+        rows.append(row)
+    return rows
+
+
+def ripples():
+    """Horizontal ripples of light on green water."""
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            wave = math.sin(2 * math.pi * (4 * y / SIZE + 0.15 * math.sin(2 * math.pi * x / SIZE)))
+            light = 0.5 + 0.5 * wave
+            row.append(opaque(30 + 40 * light, 110 + 70 * light, 90 + 40 * light))
+        rows.append(row)
+    return rows
+
+
+def rail():
+    """A copper pipe running across: bands of shade with joints."""
+    rows = []
+    for y in range(SIZE):
+        row = []
+        shade = 0.55 + 0.45 * math.cos(math.pi * (y - SIZE / 2) / SIZE)
+        for x in range(SIZE):
+            joint = 0.7 if x % 32 < 4 else 1.0
+            row.append(opaque(180 * shade * joint, 100 * shade * joint, 50 * shade * joint))
+        rows.append(row)
+    return rows
+
+
+def main():
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
+    textures = os.path.join(content, "Zorrit", "Textures")
+    for name, make in (("menu_water", water), ("menu_bubbles", bubbles), ("menu_ripples", ripples),
+                       ("menu_rail", rail)):
+        png(os.path.join(textures, name + ".png"), make())
+
+    make_sounds.OUT = os.path.join(content, "Zorrit", "Audio")
+    m = make_sounds
+    make_sounds.write("Music/menu_loop.wav",
+                      m.melody([(m.E4, 1), (m.G4, 1), (m.A4, 1), (m.G4, 1), (m.E4, 1), (m.D4, 1), (m.C4, 2)], 0.3),
+                      bits=8)
+    make_sounds.write("button_down.wav", m.tone(0.05, 1000, 800, 0.35))
+    make_sounds.write("button_up.wav", m.tone(0.05, 800, 1000, 0.3))
+
+
+if __name__ == "__main__":
+    main()
