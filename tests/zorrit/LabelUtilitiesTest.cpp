@@ -3,9 +3,9 @@
 #include "Screens/ScreenSettings.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/WidgetManager.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
-#include "Graphics/GUI/WidgetManager.h"
 #include "Text/TextManager.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@ protected:
     }
     Widget_PushButton* addButton(int id, const std::string& text, float scale)
     {
-        auto* button = new Widget_PushButton(id, Vector2(100.0f, 50.0f), Vector2(80.0f, 20.0f), SharedPtr<Texture>(),
-                                             false);
+        auto* button =
+            new Widget_PushButton(id, Vector2(100.0f, 50.0f), Vector2(80.0f, 20.0f), SharedPtr<Texture>(), false);
         button->mText = text;
         button->mTextScale = scale;
         mManager->addWidget(button, 0);

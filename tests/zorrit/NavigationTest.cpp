@@ -49,8 +49,12 @@ TEST_F(Navigation, MovesBetweenScreens)
     PropertyList play;
     play.setValueForKey("Level", Property("/L/a1.png"));
     const std::vector<Move> moves = {
-        {"forward to the level select over the backdrop", {519, 531}, [] { ScreenSettings::goLevelSelect(true); },
-         {"pop", "push 517"}, {5}, 1.0f,
+        {"forward to the level select over the backdrop",
+         {519, 531},
+         [] { ScreenSettings::goLevelSelect(true); },
+         {"pop", "push 517"},
+         {5},
+         1.0f,
          [](const PropertyList* pushed, const PropertyList& transition) {
              EXPECT_EQ(vectorOf(pushed, "AnimateDirection"), Vector2(0.0f, 1.0f));
              EXPECT_FLOAT_EQ((*pushed)["AnimateDuration"].asFloat(), 0.5f);
@@ -61,80 +65,143 @@ TEST_F(Navigation, MovesBetweenScreens)
              EXPECT_FLOAT_EQ(t[Transition::tk_fontScale].asFloat(), 1.0f);
              EXPECT_EQ(t[Transition::tk_fontText].asString(), "Loading...");
          }},
-        {"back to the world select", {519, 517}, [] { ScreenSettings::goChapterSelect(false, PropertyList()); },
-         {"pop", "push 531"}, {5}, 1.0f,
+        {"back to the world select",
+         {519, 517},
+         [] { ScreenSettings::goChapterSelect(false, PropertyList()); },
+         {"pop", "push 531"},
+         {5},
+         1.0f,
          [](const PropertyList* pushed, const PropertyList& transition) {
              EXPECT_EQ(vectorOf(pushed, "AnimateDirection"), Vector2(0.0f, -1.0f));
              EXPECT_EQ(vectorOf(&transition, Transition::tk_slideDirection), Vector2(0.0f, 1.0f));
          }},
-        {"without the backdrop it is pushed first", {513}, [] { ScreenSettings::goLevelSelect(true); },
-         {"pop", "push 519", "push 517"}, {1, 5}, 1.0f,
+        {"without the backdrop it is pushed first",
+         {513},
+         [] { ScreenSettings::goLevelSelect(true); },
+         {"pop", "push 519", "push 517"},
+         {1, 5},
+         1.0f,
          [](const PropertyList* pushed, const PropertyList& transition) {
              EXPECT_EQ(vectorOf(pushed, "AnimateDirection"), Vector2(0.0f, 1.0f));
              PropertyList t = transition;
              EXPECT_EQ(t[Transition::tk_widgetSlideIn].asInt(), 0);
          }},
-        {"the screen on top again fades under the caption", {519, 517},
-         [] { ScreenSettings::goLevelSelect(true); }, {"pop", "push 517"}, {1}, 0.5f,
+        {"the screen on top again fades under the caption",
+         {519, 517},
+         [] { ScreenSettings::goLevelSelect(true); },
+         {"pop", "push 517"},
+         {1},
+         0.5f,
          [](const PropertyList*, const PropertyList& transition) {
              PropertyList t = transition;
              EXPECT_EQ(t[Transition::tk_fontText].asString(), "Loading...");
              EXPECT_EQ(t[Transition::tk_fontName].asString(), "outlined");
              EXPECT_EQ(t[Transition::tk_pauseLength].asInt(), 0);
          }},
-        {"into play from the menus slides out", {519, 517}, [&play] { ScreenSettings::goGame(play); },
-         {"pop", "pop", "push 513"}, {1, 5}, 1.0f,
+        {"into play from the menus slides out",
+         {519, 517},
+         [&play] { ScreenSettings::goGame(play); },
+         {"pop", "pop", "push 513"},
+         {1, 5},
+         1.0f,
          [](const PropertyList*, const PropertyList& transition) {
              PropertyList t = transition;
              EXPECT_EQ(vectorOf(&transition, Transition::tk_slideDirection), Vector2(0.0f, -1.0f));
              EXPECT_EQ(t[Transition::tk_widgetSlideOut].asInt(), 0);
          }},
-        {"into play from the popup irises", {513, 522}, [&play] { ScreenSettings::goGame(play); }, {"pop"}, {4},
+        {"into play from the popup irises",
+         {513, 522},
+         [&play] { ScreenSettings::goGame(play); },
+         {"pop"},
+         {4},
          0.5f,
          [](const PropertyList*, const PropertyList& transition) {
              PropertyList t = transition;
              EXPECT_EQ(t[Transition::tk_irisTextureName].asString(), "/Zorrit/Textures/ui_iris.png");
          }},
-        {"the result popup irises in", {513}, [] { ScreenSettings::goLevelResults(PropertyList()); },
-         {"push 522"}, {4}, 0.5f, nullptr},
-        {"the pause overlay is pushed at once", {513}, [] { ScreenSettings::goGameMenu(PropertyList()); },
-         {"push 520"}, {}, 0.0f, nullptr},
-        {"settings over their own backdrop", {519, 518}, [] { ScreenSettings::goSettings(true, PropertyList()); },
-         {"pop", "pop", "push 526", "push 525"}, {1, 5}, 1.0f,
+        {"the result popup irises in",
+         {513},
+         [] { ScreenSettings::goLevelResults(PropertyList()); },
+         {"push 522"},
+         {4},
+         0.5f,
+         nullptr},
+        {"the pause overlay is pushed at once",
+         {513},
+         [] { ScreenSettings::goGameMenu(PropertyList()); },
+         {"push 520"},
+         {},
+         0.0f,
+         nullptr},
+        {"settings over their own backdrop",
+         {519, 518},
+         [] { ScreenSettings::goSettings(true, PropertyList()); },
+         {"pop", "pop", "push 526", "push 525"},
+         {1, 5},
+         1.0f,
          [](const PropertyList* pushed, const PropertyList&) {
              EXPECT_EQ(pushed->getValueForKey("AnimateDirection"), nullptr);
          }},
-        {"credits beside the settings", {526, 525}, [] { ScreenSettings::goCredits(true); },
-         {"pop", "push 504"}, {5}, 1.0f, nullptr},
-        {"leaving the sibling game only sends 598", {519, 531}, [] { ScreenSettings::goMainMenu(false); }, {}, {},
-         0.0f, nullptr},
-        {"the main menu on a fresh stack", {526, 525}, [] { ScreenSettings::goMainMenu(true); },
-         {"popAll", "push 518"}, {}, 0.0f,
+        {"credits beside the settings",
+         {526, 525},
+         [] { ScreenSettings::goCredits(true); },
+         {"pop", "push 504"},
+         {5},
+         1.0f,
+         nullptr},
+        {"leaving the sibling game only sends 598",
+         {519, 531},
+         [] { ScreenSettings::goMainMenu(false); },
+         {},
+         {},
+         0.0f,
+         nullptr},
+        {"the main menu on a fresh stack",
+         {526, 525},
+         [] { ScreenSettings::goMainMenu(true); },
+         {"popAll", "push 518"},
+         {},
+         0.0f,
          [](const PropertyList* pushed, const PropertyList&) {
              PropertyList p = *pushed;
              EXPECT_EQ(p["FirstLoad"].asInt(), 1);
              EXPECT_EQ(p["PlayIntro"].asInt(), 0);
          }},
-        {"refreshing drops the top screen", {519, 531, 520},
-         [] { ScreenSettings::refreshStack(PropertyList(), 1, true); }, {"popAll", "push 519", "push 531"}, {1},
-         0.5f, nullptr},
-        {"refreshing everything pushes nothing back", {519, 531},
-         [] { ScreenSettings::refreshStack(PropertyList(), 2, false); }, {"popAll"}, {1}, 0.5f,
+        {"refreshing drops the top screen",
+         {519, 531, 520},
+         [] { ScreenSettings::refreshStack(PropertyList(), 1, true); },
+         {"popAll", "push 519", "push 531"},
+         {1},
+         0.5f,
+         nullptr},
+        {"refreshing everything pushes nothing back",
+         {519, 531},
+         [] { ScreenSettings::refreshStack(PropertyList(), 2, false); },
+         {"popAll"},
+         {1},
+         0.5f,
          [](const PropertyList*, const PropertyList& transition) {
              EXPECT_EQ(transition.getValueForKey(Transition::tk_fontText), nullptr);
          }},
-        {"the world select from a cut-scene dollies to the pack", {519, 523},
+        {"the world select from a cut-scene dollies to the pack",
+         {519, 523},
          [] {
              Zorrit::GameSettings::currentLevelPackIndex = 2;
              ScreenSettings::goChapterSelect(true, PropertyList());
          },
-         {"pop", "push 531"}, {5}, 1.0f,
+         {"pop", "push 531"},
+         {5},
+         1.0f,
          [](const PropertyList* pushed, const PropertyList&) {
              PropertyList p = *pushed;
              EXPECT_EQ(p["DollyToPackIndex"].asInt(), 3);
          }},
-        {"collectibles through the scroll group", {519, 517}, [] { ScreenSettings::goCollectibles(42); },
-         {"push 524"}, {}, 0.0f,
+        {"collectibles through the scroll group",
+         {519, 517},
+         [] { ScreenSettings::goCollectibles(42); },
+         {"push 524"},
+         {},
+         0.0f,
          [](const PropertyList* pushed, const PropertyList&) {
              PropertyList p = *pushed;
              EXPECT_EQ(p["NextScreen"].asInt(), 503);
@@ -142,8 +209,12 @@ TEST_F(Navigation, MovesBetweenScreens)
              EXPECT_EQ(p["CurrentScreen"].asInt(), 517);
              EXPECT_EQ(p.getValueForKey("OrbIcon"), nullptr);
          }},
-        {"achievements through the scroll group", {519, 517}, [] { ScreenSettings::goAchievements(7); },
-         {"push 524"}, {}, 0.0f,
+        {"achievements through the scroll group",
+         {519, 517},
+         [] { ScreenSettings::goAchievements(7); },
+         {"push 524"},
+         {},
+         0.0f,
          [](const PropertyList* pushed, const PropertyList&) {
              PropertyList p = *pushed;
              EXPECT_EQ(p["NextScreen"].asInt(), 500);
@@ -165,7 +236,8 @@ TEST_F(Navigation, MovesBetweenScreens)
         const unsigned int pushedId = ScreenManager::mPrepList.empty() ? 0 : ScreenManager::mPrepList.back().name;
         if (move.check)
         {
-            move.check(pushedProperties(pushedId), mTransitions.empty() ? PropertyList() : mTransitions.front().properties);
+            move.check(pushedProperties(pushedId),
+                       mTransitions.empty() ? PropertyList() : mTransitions.front().properties);
         }
         EXPECT_EQ(mMessages->withId(598).size(), std::string(move.name).find("598") != std::string::npos ? 1u : 0u);
         clearQueue();

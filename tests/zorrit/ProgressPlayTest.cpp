@@ -57,7 +57,12 @@ TEST_F(ProgressPlay, APlayedPackOrPackMinusOneOpensTheLevelSelect)
     {
         const char* pack;
         int index;
-    } cases[] = {{"P_B", 1, }, {"P_A", -1}, {"P_EMPTY", 3}};
+    } cases[] = {{
+                     "P_B",
+                     1,
+                 },
+                 {"P_A", -1},
+                 {"P_EMPTY", 3}};
     for (const auto& c : cases)
     {
         clearQueue();

@@ -27,12 +27,8 @@ TEST_F(ProgressReads, LevelShorthandJoinsPackAndLevelWithTheDash)
         bool bonus, word;
         const char* expected;
     } cases[] = {
-        {0, 4, false, false, "1-5"},
-        {1, 6, false, true, "Level 2-7"},
-        {0, 4, true, false, "B-5"},
-        {2, 0, true, true, "Level B-1"},
-        {-1, 4, false, false, ""},
-        {0, -1, true, true, ""},
+        {0, 4, false, false, "1-5"},     {1, 6, false, true, "Level 2-7"}, {0, 4, true, false, "B-5"},
+        {2, 0, true, true, "Level B-1"}, {-1, 4, false, false, ""},        {0, -1, true, true, ""},
     };
     for (const auto& c : cases)
     {
@@ -111,8 +107,7 @@ TEST_F(ProgressReads, ChapterTitlesByIndexAndName)
     {
         int index;
         const char* expected;
-    } byIndex[] = {
-        {0, "Waterworks: The first pipes"}, {1, "Steam: Hot air"}, {5, "BAD INDEX!"}, {-1, "BAD INDEX!"}};
+    } byIndex[] = {{0, "Waterworks: The first pipes"}, {1, "Steam: Hot air"}, {5, "BAD INDEX!"}, {-1, "BAD INDEX!"}};
     for (const auto& c : byIndex)
     {
         EXPECT_EQ(GameSettings::getChapterTitle(c.index), c.expected) << c.index;

@@ -1,7 +1,7 @@
 // The sibling screen loader's table and the screen base's button sounds.
 
-#include "Screens/ScreenIds.h"
 #include "Screens/ScreenLoader.h"
+#include "Screens/ScreenIds.h"
 #include "Screens/Screen_MenuBackground.h"
 
 #include "GameKit/ScreenKit.h"
@@ -50,9 +50,9 @@ TEST_F(ScreenLoaderTable, EveryIdOfTheTable)
         unsigned int id;
         const char* expected;
     } cases[] = {
-        {499, "none"},  {500, "known"}, {501, "known"}, {513, "known"}, {514, "none"}, {515, "known"},
-        {516, "none"},  {517, "known"}, {518, "known"}, {519, "built"}, {524, "known"}, {529, "none"},
-        {530, "none"},  {531, "known"}, {532, "none"},  {533, "known"}, {534, "none"}, {1, "none"},
+        {499, "none"}, {500, "known"}, {501, "known"}, {513, "known"}, {514, "none"},  {515, "known"},
+        {516, "none"}, {517, "known"}, {518, "known"}, {519, "built"}, {524, "known"}, {529, "none"},
+        {530, "none"}, {531, "known"}, {532, "none"},  {533, "known"}, {534, "none"},  {1, "none"},
     };
     for (const auto& c : cases)
     {
@@ -113,10 +113,10 @@ TEST(ScreenButtonSounds, PushButtonsSoundOnFingerDownAndRelease)
         FocusEvent event;
         int group;
     } cases[] = {
-        {&normal, FE_FINGER_DOWN, 140},    {&normal, FE_FINGER_LEFT, 141},  {&normal, FE_FINGER_UP, 141},
-        {&normal, FE_FINGER_ENTERED, -1},  {&normal, FE_FINGER_MOVED, -1},  {&normal, FE_FINGER_STAYED, -1},
-        {&normal, FE_FINGER_LOST, -1},     {&onPress, FE_FINGER_DOWN, -1},  {&onPress, FE_FINGER_UP, -1},
-        {&disabled, FE_FINGER_DOWN, -1},   {&disabled, FE_FINGER_UP, -1},   {&label, FE_FINGER_DOWN, -1},
+        {&normal, FE_FINGER_DOWN, 140},   {&normal, FE_FINGER_LEFT, 141}, {&normal, FE_FINGER_UP, 141},
+        {&normal, FE_FINGER_ENTERED, -1}, {&normal, FE_FINGER_MOVED, -1}, {&normal, FE_FINGER_STAYED, -1},
+        {&normal, FE_FINGER_LOST, -1},    {&onPress, FE_FINGER_DOWN, -1}, {&onPress, FE_FINGER_UP, -1},
+        {&disabled, FE_FINGER_DOWN, -1},  {&disabled, FE_FINGER_UP, -1},  {&label, FE_FINGER_DOWN, -1},
         {nullptr, FE_FINGER_DOWN, -1},
     };
     for (const auto& c : cases)

@@ -118,7 +118,8 @@ void ZorritProgressTest::SetUp()
     }
     mTransitions.reserve(64);
     mMessages = std::make_unique<MessageRecorder>();
-    mRealLoader = SharedPtr<Callback>(new MemberCallback<Zorrit::ScreenLoader>(&mLoader, &Zorrit::ScreenLoader::screenFromName));
+    mRealLoader =
+        SharedPtr<Callback>(new MemberCallback<Zorrit::ScreenLoader>(&mLoader, &Zorrit::ScreenLoader::screenFromName));
     ScreenManager::addScreenLoader(mRealLoader, Zorrit::ScreenLoader::ORDER_KEY);
     mRecordingLoader = SharedPtr<Callback>(new Testing::RecordingScreenLoader(mJournal, siblingIdsWithScreens()));
     ScreenManager::addScreenLoader(mRecordingLoader, Zorrit::ScreenLoader::ORDER_KEY + 1);
