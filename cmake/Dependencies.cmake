@@ -19,6 +19,8 @@ kestovar_pkg(vorbisfile vorbisfile)
 kestovar_pkg(vorbisenc "vorbisenc;vorbis;ogg")
 kestovar_pkg(curl libcurl)
 kestovar_pkg(openssl openssl)
+# Binary and XML property lists: the response cache's entries, the asset catalog.
+kestovar_pkg(plist libplist-2.0)
 # Tests start local https servers with cpp-httplib.
 kestovar_pkg(httplib cpp-httplib)
 # Only the content tools use FreeType.

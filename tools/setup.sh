@@ -12,7 +12,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgles1
   libsdl2-dev
   libvorbis-dev
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libplist-dev
   libfreetype-dev fonts-dejavu-core
   # The fonts of the languages in other scripts (tools/make_content.sh).
   fonts-ipafont-gothic fonts-nanum fonts-wqy-microhei

@@ -1,0 +1,106 @@
+#pragma once
+
+// Queued copies of a URL's body into a local file. Each transfer runs on a
+// worker thread of the copier's queue (3 at once by default, high priority
+// first) and reports to its delegate on the main thread, through the
+// environment's queue. A response cache, when the environment names one, can
+// answer a transfer, be revalidated with conditional headers, or stand in
+// for the network (cache behaviours 0, 1 and 2).
+
+#include "OperationQueue.h"
+#include "TransferEnvironment.h"
+#include "UrlTypes.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Ondrel::Assets
+{
+
+// Callbacks of a copy; all arrive on the main thread, and each does nothing
+// unless the delegate overrides it.
+class EasyURLCopyNotifyProtocol
+{
+public:
+    virtual ~EasyURLCopyNotifyProtocol() = default;
+    virtual void downloadStartedWithResponse(const std::string& /*source*/, const std::string& /*destination*/,
+                                             const UrlResponse& /*response*/, int /*tag*/)
+    {
+    }
+    // Bytes in the file over the expected length; only when that length is known.
+    virtual void downloadHasCompletedPercent(const std::string& /*source*/, const std::string& /*destination*/,
+                                             float /*fraction*/, int /*tag*/)
+    {
+    }
+    virtual void downloadCompleteWithObject(const std::string& /*source*/, const std::string& /*destination*/,
+                                            const std::string& /*body*/, int /*tag*/)
+    {
+    }
+    virtual void downloadFailedWithError(const std::string& /*source*/, const std::string& /*destination*/,
+                                         const ServiceError& /*error*/, int /*tag*/)
+    {
+    }
+};
+
+// Cache behaviour of a transfer.
+enum CacheBehavior
+{
+    CacheBehaviorUseCache = 0,
+    CacheBehaviorNoCache = 1,
+    CacheBehaviorCacheOnly = 2,
+};
+
+inline constexpr const char* kDefaultUserAgent = "Mozilla/5.0 (iPhone; U; CPU like Mac OS X; en)";
+inline constexpr const char* kDefaultApplicationName = "iPhone App";
+
+class EasyURLCopy
+{
+public:
+    explicit EasyURLCopy(TransferEnvironment environment);
+    // Cancels every transfer and waits for the running ones.
+    ~EasyURLCopy();
+    EasyURLCopy(const EasyURLCopy&) = delete;
+    EasyURLCopy& operator=(const EasyURLCopy&) = delete;
+
+    // Copies `source` into the file `destination`, which must exist (it is
+    // emptied first). Call on the main thread.
+    void startDownloading(const std::string& source, const std::string& destination,
+                          std::shared_ptr<EasyURLCopyNotifyProtocol> delegate,
+                          const std::map<std::string, std::string>& headers = {}, bool noCache = false,
+                          bool highPriority = false, int tag = -1);
+    // Answers only from the cache; without an entry nothing is reported.
+    void startDownloadingOnlyFromCache(const std::string& source, const std::string& destination,
+                                       std::shared_ptr<EasyURLCopyNotifyProtocol> delegate);
+
+    void cancelAllPendingDownloads();
+    // Cancels only the transfers reporting to this delegate.
+    void cancelAllPendingDownloadsForDelegate(const EasyURLCopyNotifyProtocol* delegate);
+
+    int maxConnections() const { return mQueue.maxConcurrent(); }
+    void setMaxConnections(int count) { mQueue.setMaxConcurrent(count); }
+    bool isOperating() const { return mCurrentlyDownloading > 0; }
+    int currentlyDownloading() const { return mCurrentlyDownloading; }
+    std::string userAgent() const;
+    void setUserAgent(std::string text);
+    std::string applicationName() const;
+    void setApplicationName(std::string text);
+
+    const TransferEnvironment& environment() const { return mEnvironment; }
+
+private:
+    void start(const std::string& source, const std::string& destination,
+               std::shared_ptr<EasyURLCopyNotifyProtocol> delegate, const std::map<std::string, std::string>& headers,
+               CacheBehavior behavior, bool highPriority, int tag);
+
+    TransferEnvironment mEnvironment;
+    mutable std::mutex mTextMutex;
+    std::string mUserAgent = kDefaultUserAgent;
+    std::string mApplicationName = kDefaultApplicationName;
+    std::atomic<int> mCurrentlyDownloading{0};
+    OperationQueue mQueue;
+};
+
+} // namespace Ondrel::Assets

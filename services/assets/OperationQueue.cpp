@@ -1,0 +1,149 @@
+#include "OperationQueue.h"
+
+#include <algorithm>
+
+namespace Ondrel::Assets
+{
+
+OperationQueue::OperationQueue(int maxConcurrent) : mMaxConcurrent(std::max(1, maxConcurrent)) {}
+
+OperationQueue::~OperationQueue()
+{
+    cancelAll();
+    {
+        std::lock_guard lock(mMutex);
+        mStopping = true;
+        mSuspended = false;
+    }
+    mWake.notify_all();
+    for (std::thread& worker : mWorkers)
+        worker.join();
+}
+
+void OperationQueue::add(std::shared_ptr<QueuedOperation> operation)
+{
+    int count = 0;
+    {
+        std::lock_guard lock(mMutex);
+        // Behind every operation of the same or a higher priority.
+        auto at = std::find_if(mPending.begin(), mPending.end(),
+                               [&](const auto& queued) { return queued->priority < operation->priority; });
+        mPending.insert(at, std::move(operation));
+        growWorkers();
+        count = static_cast<int>(mPending.size() + mRunning.size());
+    }
+    mWake.notify_all();
+    countChanged(count);
+}
+
+void OperationQueue::growWorkers()
+{
+    while (static_cast<int>(mWorkers.size()) < mMaxConcurrent)
+        mWorkers.emplace_back([this] { work(); });
+}
+
+int OperationQueue::maxConcurrent() const
+{
+    std::lock_guard lock(mMutex);
+    return mMaxConcurrent;
+}
+
+void OperationQueue::setMaxConcurrent(int count)
+{
+    {
+        std::lock_guard lock(mMutex);
+        mMaxConcurrent = std::max(1, count);
+        growWorkers();
+    }
+    mWake.notify_all();
+}
+
+void OperationQueue::setSuspended(bool suspended)
+{
+    {
+        std::lock_guard lock(mMutex);
+        mSuspended = suspended;
+    }
+    mWake.notify_all();
+}
+
+bool OperationQueue::isSuspended() const
+{
+    std::lock_guard lock(mMutex);
+    return mSuspended;
+}
+
+int OperationQueue::operationCount() const
+{
+    std::lock_guard lock(mMutex);
+    return static_cast<int>(mPending.size() + mRunning.size());
+}
+
+std::vector<std::shared_ptr<QueuedOperation>> OperationQueue::operations() const
+{
+    std::lock_guard lock(mMutex);
+    std::vector<std::shared_ptr<QueuedOperation>> all(mRunning.begin(), mRunning.end());
+    all.insert(all.end(), mPending.begin(), mPending.end());
+    return all;
+}
+
+void OperationQueue::cancelAll()
+{
+    for (const auto& operation : operations())
+        operation->cancel();
+    // A suspended queue still lets cancelled operations end.
+    mWake.notify_all();
+}
+
+void OperationQueue::waitUntilAllFinished()
+{
+    std::unique_lock lock(mMutex);
+    mIdle.wait(lock, [this] { return mPending.empty() && mRunning.empty(); });
+}
+
+void OperationQueue::setCountObserver(std::function<void(int)> observer)
+{
+    std::lock_guard lock(mObserverMutex);
+    mCountObserver = std::move(observer);
+}
+
+void OperationQueue::countChanged(int count)
+{
+    std::lock_guard lock(mObserverMutex);
+    if (mCountObserver)
+        mCountObserver(count);
+}
+
+void OperationQueue::work()
+{
+    std::unique_lock lock(mMutex);
+    for (;;)
+    {
+        mWake.wait(lock, [this] {
+            if (mStopping && mPending.empty())
+                return true;
+            if (mPending.empty() || static_cast<int>(mRunning.size()) >= mMaxConcurrent)
+                return false;
+            // Suspended: only cancelled operations leave, to end at once.
+            return !mSuspended || mStopping || mPending.front()->isCancelled();
+        });
+        if (mPending.empty())
+            return; // stopping
+        std::shared_ptr<QueuedOperation> operation = std::move(mPending.front());
+        mPending.pop_front();
+        mRunning.push_back(operation);
+        lock.unlock();
+        operation->main();
+        lock.lock();
+        mRunning.erase(std::find(mRunning.begin(), mRunning.end(), operation));
+        const int count = static_cast<int>(mPending.size() + mRunning.size());
+        lock.unlock();
+        operation.reset();
+        countChanged(count);
+        mIdle.notify_all();
+        mWake.notify_all();
+        lock.lock();
+    }
+}
+
+} // namespace Ondrel::Assets

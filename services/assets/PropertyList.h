@@ -1,0 +1,23 @@
+#pragma once
+
+// Property lists (XML or binary) read into and written from JSON values, the
+// form the services work with: dictionaries become objects, arrays arrays,
+// strings, booleans, integers and reals themselves; data and dates are read
+// as texts (data as its bytes, dates as seconds since 1970) and never written.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Ondrel::Assets
+{
+
+// Nothing when the bytes are not a property list, or nest deeper than 64.
+std::optional<nlohmann::json> readPropertyList(std::string_view bytes);
+
+// An XML property list; null values are left out.
+std::string writeXmlPropertyList(const nlohmann::json& value);
+
+} // namespace Ondrel::Assets

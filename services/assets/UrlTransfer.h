@@ -1,0 +1,51 @@
+#pragma once
+
+// One blocking HTTP transfer through libcurl, for the worker threads of the
+// transfer queues and the catalog listing. Peer and host checks are always
+// on; `caFile` names the certificates to trust instead of the system's (the
+// tests' own certificate). Only "https" addresses are fetched, and "http"
+// ones only on the loopback interface (local test servers); redirects are
+// not followed.
+
+#include "UrlTypes.h"
+
+#include <functional>
+#include <string>
+
+namespace Ondrel::Assets
+{
+
+struct TransferOptions
+{
+    // Seconds without progress (connecting or receiving) before the transfer fails.
+    long timeoutSeconds = 10;
+    std::string caFile;
+    // Asks for and decodes a gzip body ("Accept-Encoding: gzip").
+    bool acceptGzip = false;
+};
+
+struct TransferCallbacks
+{
+    // The response's status and headers, once, before the body.
+    std::function<void(const UrlResponse&)> response;
+    // A chunk of the body; false stops the transfer as failed.
+    std::function<bool(const char* bytes, size_t length)> data;
+    // Polled while the transfer runs; true stops it.
+    std::function<bool()> stop;
+};
+
+struct TransferOutcome
+{
+    bool ok = false;
+    bool stopped = false; // ended by `stop`
+    UrlResponse response;
+    ServiceError error;
+};
+
+// Whether the address may be fetched: https, or http to 127.0.0.1, ::1 or localhost.
+bool isAllowedTransferAddress(const std::string& url);
+
+TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions& options,
+                                const TransferCallbacks& callbacks);
+
+} // namespace Ondrel::Assets
