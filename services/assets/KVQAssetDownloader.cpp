@@ -1,0 +1,361 @@
+#include "KVQAssetDownloader.h"
+
+#include "ZipUnpacker.h"
+
+#include "MainThreadQueue.h"
+#include "Utilities/Logger.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Ondrel::Assets
+{
+
+namespace
+{
+
+constexpr const char* kChannel = "KVQ";
+
+ServiceError unpackError(const std::string& reason)
+{
+    return {kOrvexErrorDomain, 668, "Unable to unpack the archive: " + reason, {}};
+}
+
+// Moves every path of `from` to its place in `to`, leaving folders that
+// already exist there to their children.
+void mergeFolder(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    fs::recursive_directory_iterator it(from, error), end;
+    while (!error && it != end)
+    {
+        const fs::path path = it->path();
+        const fs::path counterpart = to / path.lexically_relative(from);
+        std::error_code statusError;
+        const fs::file_status there = fs::symlink_status(counterpart, statusError);
+        if (fs::is_directory(there))
+        {
+            it.increment(error);
+            continue;
+        }
+        if (fs::exists(there))
+        {
+            std::error_code removeError;
+            fs::remove_all(counterpart, removeError);
+            if (removeError)
+                Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                         "[KVQ Unzip Handler] Error removing old file %s, err=%s\n",
+                                         counterpart.c_str(), removeError.message().c_str());
+        }
+        // A moved folder goes with everything in it.
+        it.disable_recursion_pending();
+        std::error_code moveError;
+        fs::rename(path, counterpart, moveError);
+        if (moveError)
+            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                     "[KVQ Unzip Handler] error moving file: %s\n to %s\n Error: %s\n", path.c_str(),
+                                     counterpart.c_str(), moveError.message().c_str());
+        it.increment(error);
+    }
+}
+
+} // namespace
+
+KVQAssetDownloader::KVQAssetDownloader(std::shared_ptr<const KVQAssetDownloadItem> item,
+                                       std::weak_ptr<KVQAssetDownloaderNotifyProtocol> delegate,
+                                       DownloadContext context)
+    : mItem(std::move(item)), mDelegate(std::move(delegate)), mContext(std::move(context))
+{
+}
+
+KVQAssetDownloader::~KVQAssetDownloader()
+{
+    mCancelling = true;
+    std::lock_guard lock(mThreadMutex);
+    if (mUnzipThread.joinable())
+    {
+        if (mUnzipThread.get_id() == std::this_thread::get_id())
+            mUnzipThread.detach();
+        else
+            mUnzipThread.join();
+    }
+}
+
+void KVQAssetDownloader::post(const char* name, std::map<std::string, std::string> userInfo,
+                              std::optional<ServiceError> error)
+{
+    if (!mContext.mainQueue || !mContext.notifications)
+        return;
+    DownloadNotification notification{name, mItem, std::move(userInfo), std::move(error)};
+    mContext.mainQueue->post([center = mContext.notifications, notification = std::move(notification)] {
+        center->post(notification);
+    });
+}
+
+bool KVQAssetDownloader::startDownload(ServiceError& error)
+{
+    const fs::path& destination = mItem->destinationURL;
+    std::error_code removeError;
+    if (fs::exists(fs::symlink_status(destination, removeError)))
+    {
+        fs::remove_all(destination, removeError);
+        if (removeError)
+        {
+            mStatus = Failed;
+            error = {"NSPOSIXErrorDomain", removeError.value(), removeError.message(), {}};
+            return false;
+        }
+    }
+    const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        mStatus = Failed;
+        error = {kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}};
+        return false;
+    }
+    ::close(fd);
+    mContext.copier->startDownloading(mItem->sourceURL, destination.string(), shared_from_this(), {}, true, false,
+                                      -1);
+    mStatus = TransferRequested;
+    return true;
+}
+
+void KVQAssetDownloader::cancelDownload()
+{
+    mCancelling = true;
+    mContext.copier->cancelAllPendingDownloadsForDelegate(this);
+    mStatus = Cancelled;
+    if (!claimEnd())
+        return;
+    if (auto receiver = delegate())
+        receiver->downloadDidCancel(*mItem);
+    post(DownloadCancelledNotification);
+}
+
+void KVQAssetDownloader::waitForUnpacking()
+{
+    std::lock_guard lock(mThreadMutex);
+    if (mUnzipThread.joinable())
+        mUnzipThread.join();
+}
+
+void KVQAssetDownloader::downloadStartedWithResponse(const std::string&, const std::string&,
+                                                     const UrlResponse& response, int)
+{
+    if (mEnded)
+        return;
+    mStatus = ResponseReceived;
+    auto receiver = delegate();
+    if (receiver)
+        receiver->downloadDidReceiveResponse(*mItem, response);
+    post(DownloadStartedNotification);
+    if (receiver)
+        receiver->downloadDidStart(*mItem);
+}
+
+void KVQAssetDownloader::downloadHasCompletedPercent(const std::string&, const std::string&, float fraction, int)
+{
+    if (mEnded)
+        return;
+    mPercentage = fraction;
+    if (auto receiver = delegate())
+        receiver->downloadDidCompletePercentage(*mItem, fraction);
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(fraction));
+    post(DownloadProgressUpdateNotification, {{kPercentKey, text}});
+}
+
+void KVQAssetDownloader::fail(const ServiceError& error)
+{
+    mStatus = Failed;
+    if (!claimEnd())
+        return;
+    post(DownloadFailedNotification, {}, error);
+    if (auto receiver = delegate())
+        receiver->downloadDidFailWithError(*mItem, error);
+}
+
+void KVQAssetDownloader::downloadFailedWithError(const std::string&, const std::string&, const ServiceError& error,
+                                                 int)
+{
+    fail(error);
+}
+
+void KVQAssetDownloader::downloadCompleteWithObject(const std::string&, const std::string&, const std::string&, int)
+{
+    if (mEnded)
+        return;
+    mStatus = BodyComplete;
+    if (mItem->checkFileSize)
+    {
+        std::error_code error;
+        const uintmax_t size = fs::file_size(mItem->destinationURL, error);
+        const uint64_t actual = error ? 0 : size;
+        if (mItem->expectedFileSize != 0 && actual != mItem->expectedFileSize)
+        {
+            fail({kOrvexErrorDomain,
+                  667,
+                  {},
+                  {{"ExpectedFileSize", mItem->expectedFileSize}, {"ActualFileSize", actual}}});
+            return;
+        }
+    }
+    if (mItem->isArchive)
+    {
+        std::lock_guard lock(mThreadMutex);
+        mUnzipThread = std::thread([self = shared_from_this()] { self->unzipTheFile(); });
+        return;
+    }
+    notifyDownloadComplete();
+}
+
+void KVQAssetDownloader::notifyDownloadComplete()
+{
+    if (!claimEnd())
+        return;
+    if (auto receiver = delegate())
+        receiver->downloadDidFinishLoading(*mItem);
+    post(DownloadSucceededNotification);
+}
+
+void KVQAssetDownloader::unzipTheFile()
+{
+    const fs::path& package = mItem->destinationURL;
+    const std::string extension = package.extension().string();
+    if (!extension.empty() && extension != ".zip")
+    {
+        fail(unpackError("Attempted to unzip file of type \"" + extension.substr(1) + "\"."));
+        return;
+    }
+    fs::path base = package;
+    base.replace_extension();
+    const fs::path archive = fs::path(base.string() + ".zip");
+    const fs::path temporary = fs::path(base.string() + "_TMP");
+    const fs::path target = mItem->isDirectory ? base : base.parent_path();
+
+    std::error_code error;
+    fs::remove_all(temporary, error);
+    const UnpackOutcome outcome =
+        unpackZipArchive(archive, temporary, mItem->unpackedSizeLimit, [this] { return mCancelling.load(); });
+    if (!outcome.ok)
+    {
+        fs::remove_all(temporary, error);
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "[KVQ Unzip Handler] %s: %s\n", archive.c_str(),
+                                 outcome.error.c_str());
+        fail(unpackError(outcome.error));
+        return;
+    }
+    const bool targetExists = fs::exists(fs::symlink_status(target, error));
+    if (!mItem->isDirectory || targetExists)
+    {
+        mergeFolder(temporary, target);
+        fs::remove_all(temporary, error);
+    }
+    else
+    {
+        fs::rename(temporary, target, error);
+        if (error)
+        {
+            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                     "[KVQ Unzip Handler] Error moving file %s to %s, err=%s\n", temporary.c_str(),
+                                     target.c_str(), error.message().c_str());
+            fs::remove_all(temporary, error);
+            fail(unpackError("the unpacked folder could not be moved into place"));
+            return;
+        }
+    }
+    fs::remove(archive, error);
+    notifyDownloadComplete();
+}
+
+KVQAssetDownloadOperation::KVQAssetDownloadOperation(std::shared_ptr<const KVQAssetDownloadItem> item,
+                                                     int networkReachabilityMode, int networkStatus,
+                                                     DownloadContext context)
+    : mItem(std::move(item)), mNetworkReachabilityMode(networkReachabilityMode), mNetworkStatus(networkStatus),
+      mContext(std::move(context))
+{
+}
+
+void KVQAssetDownloadOperation::main()
+{
+    try
+    {
+        mDone = false;
+        auto downloader = std::make_shared<KVQAssetDownloader>(mItem, weak_from_this(), mContext);
+        if (isCancelled())
+        {
+            // Cancelled while queued: it still ends with its notification,
+            // and the file of an earlier download stays.
+            if (mContext.mainQueue && mContext.notifications)
+            {
+                DownloadNotification notification{DownloadCancelledNotification, mItem, {}, std::nullopt};
+                mContext.mainQueue->post([center = mContext.notifications, notification = std::move(notification)] {
+                    center->post(notification);
+                });
+            }
+            return;
+        }
+        if (!KVQNetworkReachability::isNetworkReachable(mNetworkStatus, mNetworkReachabilityMode))
+        {
+            mSendErrNotify = true;
+            downloadDidFailWithError(*mItem, {kCocoaErrorDomain, 400, "Network not reachable", {}});
+            mDone = true;
+        }
+        else
+        {
+            ServiceError error;
+            if (!downloader->startDownload(error))
+            {
+                mSendErrNotify = true;
+                downloadDidFailWithError(*mItem, error);
+            }
+        }
+        bool told = false;
+        while (!mDone)
+        {
+            if (isCancelled() && !told)
+            {
+                told = true;
+                downloader->cancelDownload();
+            }
+            if (!mDone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        downloader->waitForUnpacking();
+    }
+    catch (const std::exception& exception)
+    {
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error, "An asset download ended: %s\n", exception.what());
+    }
+}
+
+void KVQAssetDownloadOperation::downloadDidFinishLoading(const KVQAssetDownloadItem&)
+{
+    mDone = true;
+}
+
+void KVQAssetDownloadOperation::downloadDidFailWithError(const KVQAssetDownloadItem&, const ServiceError& error)
+{
+    if (mSendErrNotify && mContext.mainQueue && mContext.notifications)
+    {
+        DownloadNotification notification{DownloadFailedNotification, mItem, {}, error};
+        mContext.mainQueue->post([center = mContext.notifications, notification = std::move(notification)] {
+            center->post(notification);
+        });
+    }
+    mDone = true;
+}
+
+void KVQAssetDownloadOperation::downloadDidCancel(const KVQAssetDownloadItem& item)
+{
+    std::error_code error;
+    fs::remove(item.destinationURL, error);
+    mDone = true;
+}
+
+} // namespace Ondrel::Assets

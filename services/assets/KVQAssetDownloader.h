@@ -1,0 +1,155 @@
+#pragma once
+
+// One asset download: the item that describes it, the downloader that
+// drives the URL copy, checks the file's size and unpacks archives, the
+// queued operation that runs it and waits for it, and the network test.
+
+#include "DownloadNotifications.h"
+#include "EasyURLCopy.h"
+#include "OperationQueue.h"
+#include "UrlTypes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Kestovar::Host
+{
+class MainThreadQueue;
+}
+
+namespace Ondrel::Assets
+{
+
+// The domain of the library's own errors (667 size mismatch, 668 unpacking).
+inline constexpr const char* kOrvexErrorDomain = "KVQ_Orvex_Error";
+
+struct KVQAssetDownloadItem
+{
+    std::string sourceURL;
+    std::filesystem::path destinationURL;
+    bool isArchive = false;
+    bool isDirectory = false;
+    bool checkFileSize = false;
+    uint32_t expectedFileSize = 0; // 0: never compared
+    // The most an archive may unpack to (the catalog's unpacked size); 0: no limit.
+    uint64_t unpackedSizeLimit = 0;
+    nlohmann::json userInfo; // the client's, untouched
+};
+
+// Network reachability mode of a download: 0 any network, 1 WiFi only.
+struct KVQNetworkReachability
+{
+    static bool isNetworkReachable(int status, int mode) { return mode == 1 ? status == 2 : status != 0; }
+};
+
+class KVQAssetDownloaderNotifyProtocol
+{
+public:
+    virtual ~KVQAssetDownloaderNotifyProtocol() = default;
+    virtual void downloadDidStart(const KVQAssetDownloadItem&) {}
+    virtual void downloadDidReceiveResponse(const KVQAssetDownloadItem&, const UrlResponse&) {}
+    virtual void downloadDidCompletePercentage(const KVQAssetDownloadItem&, float) {}
+    virtual void downloadDidFinishLoading(const KVQAssetDownloadItem&) {}
+    virtual void downloadDidFailWithError(const KVQAssetDownloadItem&, const ServiceError&) {}
+    virtual void downloadDidCancel(const KVQAssetDownloadItem&) {}
+};
+
+// What a download needs from its surroundings.
+struct DownloadContext
+{
+    EasyURLCopy* copier = nullptr;
+    Kestovar::Host::MainThreadQueue* mainQueue = nullptr;
+    std::shared_ptr<DownloadNotificationCenter> notifications;
+};
+
+class KVQAssetDownloader : public EasyURLCopyNotifyProtocol, public std::enable_shared_from_this<KVQAssetDownloader>
+{
+public:
+    enum Status
+    {
+        TransferRequested = 0,
+        ResponseReceived = 1,
+        BodyComplete = 2,
+        Cancelled = 5,
+        Failed = 6,
+    };
+
+    KVQAssetDownloader(std::shared_ptr<const KVQAssetDownloadItem> item,
+                       std::weak_ptr<KVQAssetDownloaderNotifyProtocol> delegate, DownloadContext context);
+    ~KVQAssetDownloader() override;
+
+    // Empties the destination and asks the copier for the body; false with
+    // the error when the destination cannot be prepared.
+    bool startDownload(ServiceError& error);
+    // Cancels this download's transfer (and its unpacking); the download ends cancelled.
+    void cancelDownload();
+    // Waits for the unpacking thread, if one runs.
+    void waitForUnpacking();
+
+    int currentStatus() const { return mStatus; }
+    float percentageDownloaded() const { return mPercentage; }
+    const KVQAssetDownloadItem& item() const { return *mItem; }
+
+    // The copy's callbacks (main thread).
+    void downloadStartedWithResponse(const std::string&, const std::string&, const UrlResponse& response,
+                                     int) override;
+    void downloadHasCompletedPercent(const std::string&, const std::string&, float fraction, int) override;
+    void downloadCompleteWithObject(const std::string&, const std::string&, const std::string&, int) override;
+    void downloadFailedWithError(const std::string&, const std::string&, const ServiceError& error, int) override;
+
+private:
+    // The first end (success, failure or cancel) wins; false for any later one.
+    bool claimEnd() { return !mEnded.exchange(true); }
+    void unzipTheFile();
+    void fail(const ServiceError& error);
+    void notifyDownloadComplete();
+    void post(const char* name, std::map<std::string, std::string> userInfo = {},
+              std::optional<ServiceError> error = std::nullopt);
+    std::shared_ptr<KVQAssetDownloaderNotifyProtocol> delegate() const { return mDelegate.lock(); }
+
+    std::shared_ptr<const KVQAssetDownloadItem> mItem;
+    std::weak_ptr<KVQAssetDownloaderNotifyProtocol> mDelegate;
+    DownloadContext mContext;
+    std::atomic<int> mStatus{TransferRequested};
+    std::atomic<float> mPercentage{0.0f};
+    std::atomic<bool> mEnded{false};
+    std::atomic<bool> mCancelling{false};
+    std::mutex mThreadMutex;
+    std::thread mUnzipThread;
+};
+
+class KVQAssetDownloadOperation : public QueuedOperation,
+                                  public KVQAssetDownloaderNotifyProtocol,
+                                  public std::enable_shared_from_this<KVQAssetDownloadOperation>
+{
+public:
+    // `networkStatus`: the network status when the download was queued.
+    KVQAssetDownloadOperation(std::shared_ptr<const KVQAssetDownloadItem> item, int networkReachabilityMode,
+                              int networkStatus, DownloadContext context);
+
+    void main() override;
+
+    const KVQAssetDownloadItem& downloadItem() const { return *mItem; }
+    bool isDone() const { return mDone; }
+
+    void downloadDidFinishLoading(const KVQAssetDownloadItem&) override;
+    void downloadDidFailWithError(const KVQAssetDownloadItem&, const ServiceError& error) override;
+    void downloadDidCancel(const KVQAssetDownloadItem&) override;
+
+private:
+    std::shared_ptr<const KVQAssetDownloadItem> mItem;
+    int mNetworkReachabilityMode;
+    int mNetworkStatus;
+    DownloadContext mContext;
+    std::atomic<bool> mDone{false};
+    std::atomic<bool> mSendErrNotify{false};
+};
+
+} // namespace Ondrel::Assets

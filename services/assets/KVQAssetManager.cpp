@@ -1,0 +1,478 @@
+#include "KVQAssetManager.h"
+
+#include "AssetListing.h"
+#include "PropertyList.h"
+#include "UrlTransfer.h"
+
+#include "AtomicFile.h"
+#include "MainThreadQueue.h"
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Ondrel::Assets
+{
+
+namespace
+{
+
+constexpr const char* kChannel = "KVQ";
+constexpr long kListingTimeoutSeconds = 60;
+
+void setError(ServiceError* error, int code, const std::string& text)
+{
+    if (error)
+        *error = {kCocoaErrorDomain, code, text, {}};
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+KVQAssetManager::KVQAssetManager(fs::path homePath, std::string appName, std::string locale, std::string quality,
+                                 std::string version, const DeviceDescription& device,
+                                 AssetManagerEnvironment environment)
+    : mDocsDirectory(std::move(homePath)), mAppName(std::move(appName)), mLocale(std::move(locale)),
+      mQuality(std::move(quality)), mAppVersion(std::move(version)), mEnvironment(std::move(environment))
+{
+    describeDevice(device, mDeviceString, mSizeString, mScreenWidth, mScreenHeight);
+    init();
+}
+
+KVQAssetManager::KVQAssetManager(fs::path homePath, std::string appName, std::string locale, std::string quality,
+                                 std::string version, std::string device, std::string sizeString,
+                                 AssetManagerEnvironment environment)
+    : mDocsDirectory(std::move(homePath)), mAppName(std::move(appName)), mLocale(std::move(locale)),
+      mQuality(std::move(quality)), mAppVersion(std::move(version)), mDeviceString(std::move(device)),
+      mSizeString(std::move(sizeString)), mEnvironment(std::move(environment))
+{
+    init();
+}
+
+void KVQAssetManager::init()
+{
+    mServerURLPreamble = mEnvironment.productionBase;
+    mDownloadQueue = std::make_unique<OperationQueue>(mMaxParallelDownloads);
+}
+
+KVQAssetManager::~KVQAssetManager()
+{
+    *mAlive = false;
+    joinListing();
+    // Queued downloads end at once; running ones see the cancel and stop.
+    mDownloadQueue->cancelAll();
+    mDownloadQueue->waitUntilAllFinished();
+    mDownloadQueue.reset();
+}
+
+void KVQAssetManager::describeDevice(const DeviceDescription& device, std::string& deviceString,
+                                     std::string& sizeString, float& width, float& height)
+{
+    int major = 0, minor = 0, patch = 0;
+    std::sscanf(device.systemVersion.c_str(), "%d.%d.%d", &major, &minor, &patch);
+    deviceString.clear();
+    if (major > 3 || (major == 3 && minor >= 2))
+    {
+        if (device.idiom == DeviceDescription::Phone)
+            deviceString = "iphone";
+        else if (device.idiom == DeviceDescription::Pad)
+            deviceString = "ipad";
+    }
+    const float scale = major >= 4 ? device.scale : 1.0f;
+    width = device.boundsWidth * scale;
+    height = device.boundsHeight * scale;
+    char text[32];
+    std::snprintf(text, sizeof text, "%04ix%04i", static_cast<int>(width), static_cast<int>(height));
+    sizeString = text;
+}
+
+std::optional<fs::path> KVQAssetManager::assetPath(const std::string& fileName) const
+{
+    if (fileName.empty() || fileName.find('\0') != std::string::npos)
+        return std::nullopt;
+    const fs::path relative(fileName);
+    if (relative.is_absolute() || relative.has_root_name())
+        return std::nullopt;
+    for (const fs::path& part : relative)
+        if (part == "..")
+            return std::nullopt;
+    return mDocsDirectory / relative;
+}
+
+void KVQAssetManager::addAssetNamed(const std::string& name, const std::string& fileName, int type, bool isArchive,
+                                    bool isDirectory)
+{
+    KVQAsset asset;
+    asset.assetName = name;
+    asset.assetFileName = fileName;
+    asset.deploymentType = type;
+    asset.isArchive = isArchive;
+    asset.isCompoundAsset = isDirectory;
+    asset.assetLocale = mLocale;
+    asset.assetQuality = mQuality;
+    mLocalCatalog[name] = asset;
+}
+
+void KVQAssetManager::removeCatalogAssetNamed(const std::string& name, bool removeFile)
+{
+    const auto found = mLocalCatalog.find(name);
+    if (found == mLocalCatalog.end())
+        return;
+    if (removeFile)
+        removeDownloadedAssetFileNamed(found->second.assetFileName);
+    mLocalCatalog.erase(found);
+}
+
+void KVQAssetManager::removeDownloadedAssetFileNamed(const std::string& fileName)
+{
+    if (std::optional<fs::path> path = assetPath(fileName))
+    {
+        std::error_code error;
+        fs::remove_all(*path, error);
+    }
+}
+
+const KVQAsset* KVQAssetManager::assetNamed(const std::string& name) const
+{
+    const auto found = mLocalCatalog.find(name);
+    return found == mLocalCatalog.end() ? nullptr : &found->second;
+}
+
+const KVQAsset* KVQAssetManager::versionOfAssetNamed(const std::string& version, const std::string& name) const
+{
+    for (const KVQAsset& asset : mServerCatalog)
+        if (asset.assetName == name && asset.assetVersion == version)
+            return &asset;
+    return nullptr;
+}
+
+void KVQAssetManager::markAssetNamedIsDownloaded(const std::string& name, bool downloaded)
+{
+    const auto found = mLocalCatalog.find(name);
+    if (found != mLocalCatalog.end())
+        found->second.isInstalled = downloaded;
+}
+
+bool KVQAssetManager::isAssetListedInCatalogNamed(const std::string& name) const
+{
+    return mLocalCatalog.count(name) > 0;
+}
+
+bool KVQAssetManager::assetFileIsNonZero(const std::string& fileName) const
+{
+    const std::optional<fs::path> path = assetPath(fileName);
+    if (!path)
+        return false;
+    std::error_code error;
+    const fs::file_status status = fs::status(*path, error);
+    if (error)
+        return false;
+    if (fs::is_directory(status))
+        return true;
+    const uintmax_t size = fs::file_size(*path, error);
+    return !error && size > 0;
+}
+
+bool KVQAssetManager::isAssetFileDownloadedNamed(const std::string& fileName) const
+{
+    const std::optional<fs::path> path = assetPath(fileName);
+    std::error_code error;
+    return path && fs::exists(*path, error) && assetFileIsNonZero(fileName);
+}
+
+bool KVQAssetManager::isAssetFileNamedCorrectSizeForAssetNamed(const std::string& fileName, const std::string& name)
+{
+    const auto found = mLocalCatalog.find(name);
+    if (found == mLocalCatalog.end() || found->second.fileSizeCompressed == 0)
+        return false;
+    const std::optional<fs::path> path = assetPath(fileName);
+    if (!path)
+        return false;
+    std::error_code error;
+    const uintmax_t size = fs::file_size(*path, error);
+    if (error || size == 0 || size != found->second.fileSizeCompressed)
+        return false;
+    found->second.isVerified = true;
+    return true;
+}
+
+bool KVQAssetManager::isAssetValidNamed(const std::string& name)
+{
+    const KVQAsset* asset = assetNamed(name);
+    if (!asset)
+        return false;
+    const std::string fileName = asset->assetFileName;
+    return isAssetFileNamedCorrectSizeForAssetNamed(fileName, name) && assetFileIsNonZero(fileName);
+}
+
+bool KVQAssetManager::isSufficientFileSpaceForAssetNamed(const std::string& name) const
+{
+    const KVQAsset* asset = assetNamed(name);
+    const uint64_t needed = (asset ? asset->fileSizeUncompressed : 0) + mMinFileSpace;
+    uint64_t available = 0;
+    if (mFreeSpace)
+    {
+        available = mFreeSpace(mDocsDirectory);
+    }
+    else
+    {
+        std::error_code error;
+        const fs::space_info space = fs::space(mDocsDirectory, error);
+        if (error)
+            return false;
+        available = space.available;
+    }
+    return available > needed;
+}
+
+bool KVQAssetManager::saveLocalAssetCatalogStateToFileAtPath(const fs::path& path, ServiceError* error) const
+{
+    std::vector<const KVQAsset*> entries;
+    for (const auto& [name, asset] : mLocalCatalog)
+        entries.push_back(&asset);
+    std::stable_sort(entries.begin(), entries.end(), [](const KVQAsset* a, const KVQAsset* b) {
+        return lower(a->assetName) < lower(b->assetName);
+    });
+    nlohmann::json array = nlohmann::json::array();
+    for (const KVQAsset* asset : entries)
+        array.push_back(asset->toCatalogDict());
+    std::string failure;
+    const std::string text = writeXmlPropertyList(array);
+    if (text.empty() || !Kestovar::Host::writeFileAtomically(path, text, failure))
+    {
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Unable to write save file %s: %s\n", path.c_str(),
+                                 failure.c_str());
+        setError(error, 701, "Unable to write save file");
+        return false;
+    }
+    return true;
+}
+
+bool KVQAssetManager::restoreLocalAssetCatalogStateFromFileAtPath(const fs::path& path, ServiceError* error)
+{
+    std::string bytes;
+    std::optional<nlohmann::json> list;
+    if (Kestovar::Host::readWholeFile(path, bytes))
+        list = readPropertyList(bytes);
+    if (!list || !list->is_array())
+    {
+        setError(error, 702, "Asset restore from file failed: nil array");
+        return false;
+    }
+    if (list->empty())
+    {
+        setError(error, 702, "No assets found in restore file.");
+        return false;
+    }
+    importAssetsFromArray(*list);
+    return true;
+}
+
+bool KVQAssetManager::loadAssetCatalogDefaultPlist(const fs::path& file)
+{
+    std::string bytes;
+    if (!Kestovar::Host::readWholeFile(file, bytes))
+        return false;
+    std::optional<nlohmann::json> list = readPropertyList(bytes);
+    if (!list || !list->is_array())
+        return false;
+    importAssetsFromArray(*list);
+    return true;
+}
+
+void KVQAssetManager::importAssetsFromArray(const nlohmann::json& array)
+{
+    if (!array.is_array())
+        return;
+    for (const nlohmann::json& dict : array)
+    {
+        KVQAsset asset = KVQAsset::fromCatalogDict(dict);
+        if (asset.assetName.empty())
+            continue;
+        mLocalCatalog[asset.assetName] = std::move(asset);
+    }
+}
+
+std::string KVQAssetManager::listAssetsURL() const
+{
+    return mServerURLPreamble + "/listassets/" + mAppName + "?deviceModel=" + mDeviceString +
+           "&language=" + mLocale + "&pageSize=1000&screenSize=" + mSizeString + "&assetQuality=" + mQuality;
+}
+
+void KVQAssetManager::joinListing()
+{
+    if (mListingStop)
+        *mListingStop = true;
+    if (mListingThread.joinable())
+        mListingThread.join();
+}
+
+bool KVQAssetManager::downloadAssetCatalogFromServerBuildAssetCatalog(bool build, KVQAssetListDelegate* delegate,
+                                                                      ServiceError* error)
+{
+    joinListing();
+    mBuildAssetCatalogAfterParsing = build;
+    mListDelegate = delegate;
+    const std::string url = listAssetsURL();
+    if (!isAllowedTransferAddress(url) || !mEnvironment.transfer.mainQueue)
+    {
+        setError(error, 400, "The asset service's address is not set or not allowed");
+        return false;
+    }
+    mListingStop = std::make_shared<std::atomic<bool>>(false);
+    Kestovar::Host::MainThreadQueue* queue = mEnvironment.transfer.mainQueue;
+    mListingThread = std::thread([this, url, stop = mListingStop, alive = mAlive, queue,
+                                  caFile = mEnvironment.transfer.caFile] {
+        UrlRequest request;
+        request.url = url;
+        TransferOptions options;
+        options.timeoutSeconds = kListingTimeoutSeconds;
+        options.caFile = caFile;
+        auto body = std::make_shared<std::string>();
+        TransferCallbacks callbacks;
+        // A new response starts the body over.
+        callbacks.response = [body](const UrlResponse&) { body->clear(); };
+        callbacks.data = [body](const char* bytes, size_t length) {
+            body->append(bytes, length);
+            return true;
+        };
+        callbacks.stop = [stop] { return stop->load(); };
+        const TransferOutcome outcome = performTransfer(request, options, callbacks);
+        if (outcome.stopped)
+            return;
+        std::optional<ServiceError> failure;
+        if (!outcome.ok)
+            failure = outcome.error;
+        queue->post([this, alive, body, failure] {
+            if (*alive)
+                finishListing(body, failure);
+        });
+    });
+    return true;
+}
+
+void KVQAssetManager::finishListing(std::shared_ptr<std::string> body, std::optional<ServiceError> failure)
+{
+    if (failure)
+    {
+        mAssetCatalogDownloaded = false;
+        if (mListDelegate)
+            mListDelegate->assetManagerServerListDidFailWithError(*failure);
+        return;
+    }
+    parseServerData(*body);
+}
+
+void KVQAssetManager::parseServerData(const std::string& body)
+{
+    for (const nlohmann::json& dict : parseAssetListing(body))
+    {
+        KVQAsset asset = KVQAsset::fromAssetDict(dict);
+        const std::string name = asset.assetName;
+        const std::string version = asset.assetVersion;
+        mServerCatalog.push_back(std::move(asset));
+        bool newOrNewer = false;
+        const auto known = mServerAssetVersionCatalog.find(name);
+        if (known == mServerAssetVersionCatalog.end())
+        {
+            mServerAssetVersionCatalog[name] = version;
+            newOrNewer = true;
+        }
+        else if (versionNumber(version) > versionNumber(known->second))
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "%0.1f", versionNumber(version));
+            known->second = text;
+            newOrNewer = true;
+        }
+        if (mBuildAssetCatalogAfterParsing && newOrNewer)
+            addServerAssetToAssetList(dict);
+    }
+    if (mListDelegate)
+        mListDelegate->assetManagerServerListDidFinishLoading();
+    mAssetCatalogDownloaded = true;
+}
+
+void KVQAssetManager::addServerAssetToAssetList(const nlohmann::json& dict)
+{
+    KVQAsset asset = KVQAsset::fromAssetDict(dict);
+    if (asset.assetName.empty())
+        return;
+    if (asset.fileSizeCompressed != 0 && asset.fileSizeUncompressed == 0)
+    {
+        asset.fileSizeUncompressed = asset.fileSizeCompressed;
+        asset.isArchive = false;
+    }
+    else if (asset.fileSizeCompressed != 0 && asset.fileSizeUncompressed != 0 &&
+             asset.fileSizeCompressed != asset.fileSizeUncompressed)
+    {
+        asset.isArchive = true;
+    }
+    if (isAssetFileDownloadedNamed(asset.assetFileName) && asset.isArchive)
+        asset.isInstalled = false;
+    const std::string name = asset.assetName;
+    const std::string fileName = asset.assetFileName;
+    mLocalCatalog[name] = std::move(asset);
+    isAssetFileNamedCorrectSizeForAssetNamed(fileName, name); // marks it verified
+}
+
+void KVQAssetManager::appendNewServerAssetsToLocalAssetCatalog()
+{
+    for (const KVQAsset& entry : mServerCatalog)
+    {
+        if (mLocalCatalog.count(entry.assetName))
+            continue;
+        const KVQAsset* chosen = &entry;
+        const auto newest = mServerAssetVersionCatalog.find(entry.assetName);
+        if (newest != mServerAssetVersionCatalog.end() && newest->second != entry.assetVersion)
+        {
+            if (const KVQAsset* latest = versionOfAssetNamed(newest->second, entry.assetName))
+                chosen = latest;
+        }
+        mLocalCatalog[entry.assetName] = *chosen;
+    }
+}
+
+std::optional<std::string> KVQAssetManager::latestVersionForAssetNamed(const std::string& name) const
+{
+    const auto found = mServerAssetVersionCatalog.find(name);
+    if (found == mServerAssetVersionCatalog.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool KVQAssetManager::serverHasNewerVersionForAssetNamed(const std::string& name) const
+{
+    const std::optional<std::string> latest = latestVersionForAssetNamed(name);
+    const KVQAsset* local = assetNamed(name);
+    const float server = latest ? static_cast<float>(versionNumber(*latest)) : 0.0f;
+    const float mine = local ? static_cast<float>(versionNumber(local->assetVersion)) : 0.0f;
+    return server > mine;
+}
+
+bool KVQAssetManager::useStagingServer(bool staging)
+{
+    const std::string& base = staging ? mEnvironment.stagingBase : mEnvironment.productionBase;
+    if (!isAllowedTransferAddress(base))
+    {
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                 "The asset service's %s address is not https; it is not used\n",
+                                 staging ? "staging" : "production");
+        return false;
+    }
+    mServerURLPreamble = base;
+    return true;
+}
+
+} // namespace Ondrel::Assets

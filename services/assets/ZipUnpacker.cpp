@@ -1,0 +1,195 @@
+#include "ZipUnpacker.h"
+
+#include <unzip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Ondrel::Assets
+{
+
+namespace
+{
+
+// Zip "made by" host of Unix systems, whose external attributes hold a mode.
+constexpr unsigned kUnixHost = 3;
+
+struct ZipCloser
+{
+    void operator()(void* zip) const { unzClose(static_cast<unzFile>(zip)); }
+};
+
+bool writeAll(int fd, const char* bytes, size_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t n = ::write(fd, bytes, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool isSafeArchiveMemberName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return false;
+    if (name.size() >= 2 && name[1] == ':') // a drive letter
+        return false;
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, uint64_t sizeLimit,
+                               const std::function<bool()>& stop)
+{
+    UnpackOutcome outcome;
+    std::unique_ptr<void, ZipCloser> zip(unzOpen64(archive.c_str()));
+    if (!zip)
+    {
+        outcome.error = "cannot open the archive " + archive.string();
+        return outcome;
+    }
+    unzFile file = static_cast<unzFile>(zip.get());
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+    {
+        outcome.error = "cannot make the folder " + folder.string() + ": " + error.message();
+        return outcome;
+    }
+    std::vector<char> buffer(256 * 1024);
+    for (int status = unzGoToFirstFile(file); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(file))
+    {
+        if (status != UNZ_OK)
+        {
+            outcome.error = "the archive is damaged";
+            return outcome;
+        }
+        unz_file_info64 info{};
+        char nameBuffer[1024];
+        if (unzGetCurrentFileInfo64(file, &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof nameBuffer)
+        {
+            outcome.error = "an archive member's name cannot be read";
+            return outcome;
+        }
+        const std::string name(nameBuffer, info.size_filename);
+        if (!isSafeArchiveMemberName(name))
+        {
+            outcome.error = "the archive member \"" + name + "\" would land outside its folder";
+            return outcome;
+        }
+        const unsigned mode = static_cast<unsigned>(info.external_fa >> 16);
+        if ((info.version >> 8) == kUnixHost && (mode & S_IFMT) == S_IFLNK)
+        {
+            outcome.error = "the archive member \"" + name + "\" is a symbolic link";
+            return outcome;
+        }
+        const fs::path target = folder / name;
+        if (name.back() == '/')
+        {
+            fs::create_directories(target, error);
+            if (error)
+            {
+                outcome.error = "cannot make the folder " + target.string() + ": " + error.message();
+                return outcome;
+            }
+            continue;
+        }
+        if (sizeLimit > 0 && info.uncompressed_size > sizeLimit - std::min(sizeLimit, outcome.bytesWritten))
+        {
+            outcome.error = "the archive unpacks to more than the expected " + std::to_string(sizeLimit) + " bytes";
+            return outcome;
+        }
+        fs::create_directories(target.parent_path(), error);
+        if (error)
+        {
+            outcome.error = "cannot make the folder " + target.parent_path().string() + ": " + error.message();
+            return outcome;
+        }
+        if (unzOpenCurrentFile(file) != UNZ_OK)
+        {
+            outcome.error = "cannot read the archive member \"" + name + "\"";
+            return outcome;
+        }
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+        {
+            outcome.error = "cannot write " + target.string() + ": " + std::strerror(errno);
+            unzCloseCurrentFile(file);
+            return outcome;
+        }
+        bool ok = true;
+        for (;;)
+        {
+            if (stop && stop())
+            {
+                outcome.error = "stopped";
+                ok = false;
+                break;
+            }
+            const int n = unzReadCurrentFile(file, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (n == 0)
+                break;
+            if (n < 0)
+            {
+                outcome.error = "the archive member \"" + name + "\" is damaged";
+                ok = false;
+                break;
+            }
+            outcome.bytesWritten += static_cast<uint64_t>(n);
+            if (sizeLimit > 0 && outcome.bytesWritten > sizeLimit)
+            {
+                outcome.error =
+                    "the archive unpacks to more than the expected " + std::to_string(sizeLimit) + " bytes";
+                ok = false;
+                break;
+            }
+            if (!writeAll(fd, buffer.data(), static_cast<size_t>(n)))
+            {
+                outcome.error = "cannot write " + target.string() + ": " + std::strerror(errno);
+                ok = false;
+                break;
+            }
+        }
+        const bool closed = ::close(fd) == 0;
+        const int crc = unzCloseCurrentFile(file);
+        if (!ok)
+            return outcome;
+        if (!closed || crc != UNZ_OK)
+        {
+            outcome.error = "the archive member \"" + name + "\" is damaged";
+            return outcome;
+        }
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+} // namespace Ondrel::Assets
