@@ -253,9 +253,19 @@ void EasyCache::storeResponseInMemory(const CachedUrlResponse& response, const s
     const uint64_t length = response.data.size();
     if (length >= mMemoryCapacity)
         return;
-    if (!canFitInMemory(length))
+    // An entry that replaces one of the same key needs room only for what it adds,
+    // so refreshing an entry never pushes out the entry itself.
+    uint64_t replaced = 0;
     {
-        for (const CachedUrlResponse& evicted : clearMemoryCacheForSize(length))
+        std::lock_guard lock(mMemoryMutex);
+        for (const CachedUrlResponse& entry : mMemoryResponses)
+            if (entry.cacheKey() == key)
+                replaced = entry.data.size();
+    }
+    const uint64_t added = length > replaced ? length - replaced : 0;
+    if (added > 0 && !canFitInMemory(added))
+    {
+        for (const CachedUrlResponse& evicted : clearMemoryCacheForSize(added))
             if (!evicted.cacheKey().empty())
                 storeResponseInDisk(evicted, evicted.cacheKey());
         ++mStats.memoryFlushes;

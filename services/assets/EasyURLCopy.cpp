@@ -83,7 +83,7 @@ public:
         }
     }
 
-    void complete(const UrlRequest& request) override
+    void complete(const UrlRequest& request, bool) override
     {
         if (mFile < 0 || mWriteFailed)
         {

@@ -19,11 +19,6 @@ namespace
 // The largest side of an image the downloader decodes.
 constexpr uint32_t kLargestImageSide = 4096;
 
-double secondsNow()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 // Collects the body in memory; reports reach the delegate on the main
 // thread (a memory transfer forwards what its connection already reported,
 // even after a cancel).
@@ -65,19 +60,18 @@ public:
         }
     }
 
-    void complete(const UrlRequest& request) override
+    void complete(const UrlRequest& request, bool fromCache) override
     {
-        if (mCache && mResponse.statusCode == 200)
+        if (mCache && !fromCache && mResponse.statusCode == 200)
         {
+            // The cache adds the key and the time (its own clock).
             CachedUrlResponse record;
             record.response = mResponse;
             record.data = mBuffer;
-            record.userInfo[kEasyCacheKey] = EasyCache::keyForRequest(request);
-            record.storedTime = secondsNow();
             record.storagePolicy = CacheStoragePolicy::Allowed;
             mCache->storeCachedResponse(record, request);
         }
-        else if (mCache && mResponse.statusCode == 304)
+        else if (mCache && !fromCache && mResponse.statusCode == 304)
         {
             mCache->touchRequest(request);
         }

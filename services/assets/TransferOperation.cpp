@@ -28,7 +28,7 @@ void TransferOperation::main()
         {
             mSink.response(entry->response);
             mSink.data(entry->data.data(), entry->data.size());
-            mSink.complete(request);
+            mSink.complete(request, true);
             return;
         }
     }
@@ -72,7 +72,7 @@ void TransferOperation::main()
     if (!outcome.ok)
         mSink.failed(outcome.error);
     else
-        mSink.complete(request);
+        mSink.complete(request, false);
 }
 
 } // namespace Ondrel::Assets

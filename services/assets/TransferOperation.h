@@ -23,8 +23,8 @@ public:
     virtual void response(const UrlResponse& response) = 0;
     virtual void data(const char* bytes, size_t length) = 0;
     // The body has ended; `request` is the request that was sent (without
-    // its conditional headers).
-    virtual void complete(const UrlRequest& request) = 0;
+    // its conditional headers); `fromCache` when the cache answered it.
+    virtual void complete(const UrlRequest& request, bool fromCache) = 0;
     virtual void failed(const ServiceError& error) = 0;
 };
 

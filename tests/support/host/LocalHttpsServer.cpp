@@ -103,3 +103,15 @@ void LocalHttpsServer::serve(const std::string& path, const std::string& body, c
 }
 
 } // namespace Kestovar::Testing
+
+namespace Kestovar::Testing
+{
+
+void LocalHttpsServer::handle(const std::string& path, Handler handler)
+{
+    mServer->Get(path, [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+        handler(request, response);
+    });
+}
+
+} // namespace Kestovar::Testing

@@ -12,6 +12,7 @@
 
 #include "support/host/TempFolder.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +21,9 @@
 namespace httplib
 {
 class SSLServer;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 
 namespace Kestovar::Testing
 {
@@ -42,6 +45,10 @@ public:
 
     // Answers GET `path` with the body; call before the requests.
     void serve(const std::string& path, const std::string& body, const std::string& type);
+    // Answers GET `path` (a regular expression, as cpp-httplib takes it)
+    // through the handler, on the server's threads; call before the requests.
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    void handle(const std::string& path, Handler handler);
 
 private:
     TempFolder mFolder;
