@@ -89,8 +89,7 @@ std::map<std::string, std::string> stringDict(plist_t dict)
 
 } // namespace
 
-EasyCache::EasyCache(uint32_t memoryCapacity, uint32_t diskCapacity, fs::path diskPath)
-    : mCacheDir(std::move(diskPath))
+EasyCache::EasyCache(uint32_t memoryCapacity, uint32_t diskCapacity, fs::path diskPath) : mCacheDir(std::move(diskPath))
 {
     setMemoryCapacity(memoryCapacity);
     setDiskCapacity(diskCapacity);
@@ -349,9 +348,8 @@ bool EasyCache::clearDiskCacheForSize(uint64_t size)
         files.push_back(std::move(file));
     }
     // Oldest first; a time that cannot be read compares as equal.
-    std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) {
-        return a.time && b.time && *a.time < *b.time;
-    });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const File& a, const File& b) { return a.time && b.time && *a.time < *b.time; });
     uint64_t sum = 0;
     size_t count = 0;
     while (count < files.size() && sum < size)
@@ -555,10 +553,9 @@ std::string EasyCache::printStats() const
     std::snprintf(line, sizeof line,
                   "CACHE: MEMORY(%i hits, %i misses, %i deletions, %i flushes) FILE(%i hits, %i misses, %i "
                   "deletions) TOTAL(%i hits, %i misses)",
-                  static_cast<int>(s.memoryHits), static_cast<int>(s.memoryMisses),
-                  static_cast<int>(s.memoryDeletions), static_cast<int>(s.memoryFlushes),
-                  static_cast<int>(s.diskHits), static_cast<int>(s.diskMisses), static_cast<int>(s.fileDeletions),
-                  static_cast<int>(s.totalHits), static_cast<int>(s.totalMisses));
+                  static_cast<int>(s.memoryHits), static_cast<int>(s.memoryMisses), static_cast<int>(s.memoryDeletions),
+                  static_cast<int>(s.memoryFlushes), static_cast<int>(s.diskHits), static_cast<int>(s.diskMisses),
+                  static_cast<int>(s.fileDeletions), static_cast<int>(s.totalHits), static_cast<int>(s.totalMisses));
     Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "%s\n", line);
     return line;
 }
@@ -603,7 +600,8 @@ std::string EasyCache::encodeResponse(const CachedUrlResponse& response)
 
 std::optional<CachedUrlResponse> EasyCache::decodeResponse(std::string_view bytes)
 {
-    if (bytes.empty() || bytes.size() > UINT32_MAX || !plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size())))
+    if (bytes.empty() || bytes.size() > UINT32_MAX ||
+        !plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size())))
         return std::nullopt;
     plist_t parsed = nullptr;
     plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &parsed);
@@ -639,8 +637,8 @@ std::optional<CachedUrlResponse> EasyCache::decodeResponse(std::string_view byte
         }
     }
     const int64_t policy = integerItem(parsed, "S").value_or(0);
-    response.storagePolicy = policy >= 0 && policy <= 2 ? static_cast<CacheStoragePolicy>(policy)
-                                                        : CacheStoragePolicy::Allowed;
+    response.storagePolicy =
+        policy >= 0 && policy <= 2 ? static_cast<CacheStoragePolicy>(policy) : CacheStoragePolicy::Allowed;
     return response;
 }
 

@@ -120,8 +120,8 @@ private:
 
     struct Counters
     {
-        std::atomic<uint32_t> memoryHits{0}, memoryMisses{0}, diskHits{0}, diskMisses{0}, totalHits{0},
-            totalMisses{0}, memoryFlushes{0}, memoryDeletions{0}, fileDeletions{0};
+        std::atomic<uint32_t> memoryHits{0}, memoryMisses{0}, diskHits{0}, diskMisses{0}, totalHits{0}, totalMisses{0},
+            memoryFlushes{0}, memoryDeletions{0}, fileDeletions{0};
     };
     Counters mStats;
 };

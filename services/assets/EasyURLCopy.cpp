@@ -27,8 +27,8 @@ class CopyRecipient : public TransferSink
 public:
     CopyRecipient(std::shared_ptr<EasyURLCopyNotifyProtocol> delegate, std::string source, std::string destination,
                   int tag, Kestovar::Host::MainThreadQueue& queue, EasyCache* cache)
-        : mDelegate(std::move(delegate)), mSource(std::move(source)), mDestination(std::move(destination)),
-          mTag(tag), mQueue(queue), mCache(cache)
+        : mDelegate(std::move(delegate)), mSource(std::move(source)), mDestination(std::move(destination)), mTag(tag),
+          mQueue(queue), mCache(cache)
     {
         mFile = ::open(mDestination.c_str(), O_RDWR | O_CLOEXEC);
         if (mFile < 0 || ::ftruncate(mFile, 0) != 0)
@@ -114,7 +114,8 @@ public:
     void keepAlive(std::shared_ptr<CopyRecipient> self) { mSelf = self; }
 
 private:
-    template <typename Call> void post(Call call)
+    template <typename Call>
+    void post(Call call)
     {
         mQueue.post([self = mSelf.lock(), cancelled = mCancelled, call = std::move(call)] {
             if (self && !*cancelled && self->mDelegate)

@@ -52,11 +52,11 @@ public:
                                             static_cast<double>(mResponse.expectedContentLength)));
         if (!mProgressPending->exchange(true))
         {
-            mQueue.post([delegate = mDelegate, url = mUrl, tag = mTag, fraction = mFraction,
-                         pending = mProgressPending] {
-                pending->store(false);
-                delegate->downloadHasCompletedPercent(url, fraction->load(), tag);
-            });
+            mQueue.post(
+                [delegate = mDelegate, url = mUrl, tag = mTag, fraction = mFraction, pending = mProgressPending] {
+                    pending->store(false);
+                    delegate->downloadHasCompletedPercent(url, fraction->load(), tag);
+                });
         }
     }
 
@@ -170,8 +170,8 @@ void EasyURLDownloader::startDownloading(const std::string& url,
                                          const std::map<std::string, std::string>& headers, const std::string& type,
                                          bool noCache, bool highPriority, int tag)
 {
-    start(url, std::move(delegate), headers, type, noCache ? CacheBehaviorNoCache : CacheBehaviorUseCache,
-          highPriority, tag);
+    start(url, std::move(delegate), headers, type, noCache ? CacheBehaviorNoCache : CacheBehaviorUseCache, highPriority,
+          tag);
 }
 
 void EasyURLDownloader::startDownloadingOnlyFromCache(const std::string& url,
@@ -182,8 +182,8 @@ void EasyURLDownloader::startDownloadingOnlyFromCache(const std::string& url,
 }
 
 void EasyURLDownloader::start(const std::string& url, std::shared_ptr<EasyURLDownloaderNotifyProtocol> delegate,
-                              const std::map<std::string, std::string>& headers, const std::string& type,
-                              int behavior, bool highPriority, int tag)
+                              const std::map<std::string, std::string>& headers, const std::string& type, int behavior,
+                              bool highPriority, int tag)
 {
     auto recipient = std::make_unique<MemoryRecipient>(std::move(delegate), url, type, tag, *mEnvironment.mainQueue,
                                                        mEnvironment.sharedCache);

@@ -44,13 +44,11 @@ class EasyURLDownloaderNotifyProtocol
 {
 public:
     virtual ~EasyURLDownloaderNotifyProtocol() = default;
-    virtual void downloadStartedWithResponse(const std::string& /*url*/, const UrlResponse& /*response*/,
-                                             int /*tag*/)
+    virtual void downloadStartedWithResponse(const std::string& /*url*/, const UrlResponse& /*response*/, int /*tag*/)
     {
     }
     virtual void downloadHasCompletedPercent(const std::string& /*url*/, float /*fraction*/, int /*tag*/) {}
-    virtual void downloadCompleteWithObject(const std::string& /*url*/, const DownloadedObject& /*object*/,
-                                            int /*tag*/)
+    virtual void downloadCompleteWithObject(const std::string& /*url*/, const DownloadedObject& /*object*/, int /*tag*/)
     {
     }
     // `error` is null when the bytes could not be made into the type asked for.

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <ctime>
+#include <strings.h>
 
 namespace Ondrel::Assets
 {

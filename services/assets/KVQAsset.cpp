@@ -53,16 +53,11 @@ std::string deploymentTypeName(int type)
 {
     switch (type)
     {
-    case AssetTypeEmbedded:
-        return "AssetTypeEmbedded";
-    case AssetTypeRequired:
-        return "AssetTypeRequired";
-    case AssetTypeOptional:
-        return "AssetTypeOptional";
-    case AssetTypePremium:
-        return "AssetTypePremium";
-    default:
-        return "Invalid KVQAssetDeploymentType: " + std::to_string(type);
+        case AssetTypeEmbedded: return "AssetTypeEmbedded";
+        case AssetTypeRequired: return "AssetTypeRequired";
+        case AssetTypeOptional: return "AssetTypeOptional";
+        case AssetTypePremium: return "AssetTypePremium";
+        default: return "Invalid KVQAssetDeploymentType: " + std::to_string(type);
     }
 }
 

@@ -92,9 +92,8 @@ void KVQAssetDownloader::post(const char* name, std::map<std::string, std::strin
     if (!mContext.mainQueue || !mContext.notifications)
         return;
     DownloadNotification notification{name, mItem, std::move(userInfo), std::move(error)};
-    mContext.mainQueue->post([center = mContext.notifications, notification = std::move(notification)] {
-        center->post(notification);
-    });
+    mContext.mainQueue->post(
+        [center = mContext.notifications, notification = std::move(notification)] { center->post(notification); });
 }
 
 bool KVQAssetDownloader::startDownload(ServiceError& error)
@@ -119,8 +118,7 @@ bool KVQAssetDownloader::startDownload(ServiceError& error)
         return false;
     }
     ::close(fd);
-    mContext.copier->startDownloading(mItem->sourceURL, destination.string(), shared_from_this(), {}, true, false,
-                                      -1);
+    mContext.copier->startDownloading(mItem->sourceURL, destination.string(), shared_from_this(), {}, true, false, -1);
     mStatus = TransferRequested;
     return true;
 }
@@ -180,8 +178,7 @@ void KVQAssetDownloader::fail(const ServiceError& error)
         receiver->downloadDidFailWithError(*mItem, error);
 }
 
-void KVQAssetDownloader::downloadFailedWithError(const std::string&, const std::string&, const ServiceError& error,
-                                                 int)
+void KVQAssetDownloader::downloadFailedWithError(const std::string&, const std::string&, const ServiceError& error, int)
 {
     fail(error);
 }
@@ -344,9 +341,8 @@ void KVQAssetDownloadOperation::downloadDidFailWithError(const KVQAssetDownloadI
     if (mSendErrNotify && mContext.mainQueue && mContext.notifications)
     {
         DownloadNotification notification{DownloadFailedNotification, mItem, {}, error};
-        mContext.mainQueue->post([center = mContext.notifications, notification = std::move(notification)] {
-            center->post(notification);
-        });
+        mContext.mainQueue->post(
+            [center = mContext.notifications, notification = std::move(notification)] { center->post(notification); });
     }
     mDone = true;
 }

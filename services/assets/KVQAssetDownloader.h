@@ -98,8 +98,7 @@ public:
     const KVQAssetDownloadItem& item() const { return *mItem; }
 
     // The copy's callbacks (main thread).
-    void downloadStartedWithResponse(const std::string&, const std::string&, const UrlResponse& response,
-                                     int) override;
+    void downloadStartedWithResponse(const std::string&, const std::string&, const UrlResponse& response, int) override;
     void downloadHasCompletedPercent(const std::string&, const std::string&, float fraction, int) override;
     void downloadCompleteWithObject(const std::string&, const std::string&, const std::string&, int) override;
     void downloadFailedWithError(const std::string&, const std::string&, const ServiceError& error, int) override;

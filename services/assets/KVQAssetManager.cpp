@@ -241,9 +241,8 @@ bool KVQAssetManager::saveLocalAssetCatalogStateToFileAtPath(const fs::path& pat
     std::vector<const KVQAsset*> entries;
     for (const auto& [name, asset] : mLocalCatalog)
         entries.push_back(&asset);
-    std::stable_sort(entries.begin(), entries.end(), [](const KVQAsset* a, const KVQAsset* b) {
-        return lower(a->assetName) < lower(b->assetName);
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const KVQAsset* a, const KVQAsset* b) { return lower(a->assetName) < lower(b->assetName); });
     nlohmann::json array = nlohmann::json::array();
     for (const KVQAsset* asset : entries)
         array.push_back(asset->toCatalogDict());
@@ -306,8 +305,8 @@ void KVQAssetManager::importAssetsFromArray(const nlohmann::json& array)
 
 std::string KVQAssetManager::listAssetsURL() const
 {
-    return mServerURLPreamble + "/listassets/" + mAppName + "?deviceModel=" + mDeviceString +
-           "&language=" + mLocale + "&pageSize=1000&screenSize=" + mSizeString + "&assetQuality=" + mQuality;
+    return mServerURLPreamble + "/listassets/" + mAppName + "?deviceModel=" + mDeviceString + "&language=" + mLocale +
+           "&pageSize=1000&screenSize=" + mSizeString + "&assetQuality=" + mQuality;
 }
 
 void KVQAssetManager::joinListing()
@@ -332,33 +331,33 @@ bool KVQAssetManager::downloadAssetCatalogFromServerBuildAssetCatalog(bool build
     }
     mListingStop = std::make_shared<std::atomic<bool>>(false);
     Kestovar::Host::MainThreadQueue* queue = mEnvironment.transfer.mainQueue;
-    mListingThread = std::thread([this, url, stop = mListingStop, alive = mAlive, queue,
-                                  caFile = mEnvironment.transfer.caFile] {
-        UrlRequest request;
-        request.url = url;
-        TransferOptions options;
-        options.timeoutSeconds = kListingTimeoutSeconds;
-        options.caFile = caFile;
-        auto body = std::make_shared<std::string>();
-        TransferCallbacks callbacks;
-        // A new response starts the body over.
-        callbacks.response = [body](const UrlResponse&) { body->clear(); };
-        callbacks.data = [body](const char* bytes, size_t length) {
-            body->append(bytes, length);
-            return true;
-        };
-        callbacks.stop = [stop] { return stop->load(); };
-        const TransferOutcome outcome = performTransfer(request, options, callbacks);
-        if (outcome.stopped)
-            return;
-        std::optional<ServiceError> failure;
-        if (!outcome.ok)
-            failure = outcome.error;
-        queue->post([this, alive, body, failure] {
-            if (*alive)
-                finishListing(body, failure);
+    mListingThread =
+        std::thread([this, url, stop = mListingStop, alive = mAlive, queue, caFile = mEnvironment.transfer.caFile] {
+            UrlRequest request;
+            request.url = url;
+            TransferOptions options;
+            options.timeoutSeconds = kListingTimeoutSeconds;
+            options.caFile = caFile;
+            auto body = std::make_shared<std::string>();
+            TransferCallbacks callbacks;
+            // A new response starts the body over.
+            callbacks.response = [body](const UrlResponse&) { body->clear(); };
+            callbacks.data = [body](const char* bytes, size_t length) {
+                body->append(bytes, length);
+                return true;
+            };
+            callbacks.stop = [stop] { return stop->load(); };
+            const TransferOutcome outcome = performTransfer(request, options, callbacks);
+            if (outcome.stopped)
+                return;
+            std::optional<ServiceError> failure;
+            if (!outcome.ok)
+                failure = outcome.error;
+            queue->post([this, alive, body, failure] {
+                if (*alive)
+                    finishListing(body, failure);
+            });
         });
-    });
     return true;
 }
 

@@ -141,8 +141,10 @@ TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions
     outcome.response.url = request.url;
     if (!isAllowedTransferAddress(request.url))
     {
-        outcome.error = {kTransferErrorDomain, CURLE_UNSUPPORTED_PROTOCOL,
-                         "Only https addresses are fetched (plain http only on this computer)", {}};
+        outcome.error = {kTransferErrorDomain,
+                         CURLE_UNSUPPORTED_PROTOCOL,
+                         "Only https addresses are fetched (plain http only on this computer)",
+                         {}};
         return outcome;
     }
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -201,8 +203,10 @@ TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions
     outcome.response = transfer.response;
     if (code != CURLE_OK)
     {
-        outcome.error = {kTransferErrorDomain, static_cast<int>(code),
-                         transfer.dataRefused ? "The body could not be kept" : curl_easy_strerror(code), {}};
+        outcome.error = {kTransferErrorDomain,
+                         static_cast<int>(code),
+                         transfer.dataRefused ? "The body could not be kept" : curl_easy_strerror(code),
+                         {}};
         return outcome;
     }
     outcome.ok = true;

@@ -46,8 +46,7 @@ bool writeAll(int fd, const char* bytes, size_t length)
 
 bool isSafeArchiveMemberName(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos)
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
         return false;
     if (name.size() >= 2 && name[1] == ':') // a drive letter
         return false;
@@ -166,8 +165,7 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
             outcome.bytesWritten += static_cast<uint64_t>(n);
             if (sizeLimit > 0 && outcome.bytesWritten > sizeLimit)
             {
-                outcome.error =
-                    "the archive unpacks to more than the expected " + std::to_string(sizeLimit) + " bytes";
+                outcome.error = "the archive unpacks to more than the expected " + std::to_string(sizeLimit) + " bytes";
                 ok = false;
                 break;
             }

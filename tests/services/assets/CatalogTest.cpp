@@ -44,8 +44,10 @@ std::string listing(const std::string& entries)
 std::string entry(const std::string& name, const std::string& version, int packed = 10, int unpacked = 20)
 {
     return R"({"asset": ")" + name + R"(", "assetVersion": ")" + version + R"(", "assetQuality": "HQ",
-        "assetType": "levels", "deviceModel": "iphone", "fileName": ")" + name + R"(.zip",
-        "fileSize": )" + std::to_string(packed) + R"(, "fileSizeUncompressed": )" + std::to_string(unpacked) + R"(,
+        "assetType": "levels", "deviceModel": "iphone", "fileName": ")" +
+           name + R"(.zip",
+        "fileSize": )" +
+           std::to_string(packed) + R"(, "fileSizeUncompressed": )" + std::to_string(unpacked) + R"(,
         "language": "en", "screenSize": "0640x0960"})";
 }
 

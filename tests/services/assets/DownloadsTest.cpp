@@ -1,1 +1,388 @@
+#include "AssetTestHelpers.h"
+
+#include "assets/KVQAssetManager.h"
+#include "assets/ZipUnpacker.h"
+
+#include "support/engine/ZipWriter.h"
+#include "support/host/LocalHttpsServer.h"
+#include "support/host/TempFolder.h"
+
+#include "AtomicFile.h"
+
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace Ondrel::Assets
+{
+namespace
+{
+
+using Kestovar::Testing::LocalHttpsServer;
+using Kestovar::Testing::TempFolder;
+using Kestovar::Testing::writeZipFile;
+using Kestovar::Testing::ZipMember;
+using Testing::pumpUntil;
+
+std::string readFile(const fs::path& path)
+{
+    std::string bytes;
+    Kestovar::Host::readWholeFile(path, bytes);
+    return bytes;
+}
+
+// The archive's bytes, made by minizip.
+std::string zipBytes(const std::vector<ZipMember>& members)
+{
+    TempFolder scratch;
+    const std::string path = scratch.file("a.zip");
+    EXPECT_TRUE(writeZipFile(path, members));
+    return readFile(path);
+}
+
+class DownloadsTest : public ::testing::Test
+{
+protected:
+    DownloadsTest()
+    {
+        transfer.mainQueue = &queue;
+        transfer.caFile = server.caFile();
+        transfer.networkStatus = [this] { return networkStatus; };
+        copier = std::make_unique<EasyURLCopy>(transfer);
+        environment.transfer = transfer;
+        environment.copier = copier.get();
+        environment.notifications = std::make_shared<DownloadNotificationCenter>();
+        environment.productionBase = server.url("/orvex/api/");
+        environment.notifications->addObserver([this](const DownloadNotification& n) { seen.push_back(n); });
+        manager = std::make_unique<KVQAssetManager>(folder.path(), "ondrel", "en", "HQ", "1.0", "iphone", "0640x0960",
+                                                    environment);
+    }
+
+    ~DownloadsTest() override
+    {
+        manager.reset();
+        copier.reset();
+    }
+
+    // Serves an asset's package and lists it in the server catalog.
+    void offer(const std::string& name, const std::string& fileName, const std::string& body, uint32_t listedSize,
+               uint32_t unpacked = 0)
+    {
+        server.serve("/orvex/api//downloadasset/ondrel/" + name, body, "application/octet-stream");
+        manager->parseServerData(R"({"result": {"data": [{"asset": ")" + name +
+                                 R"(", "assetVersion": "1.0", "fileName": ")" + fileName + R"(", "fileSize": )" +
+                                 std::to_string(listedSize) + R"(, "fileSizeUncompressed": )" +
+                                 std::to_string(unpacked) + "}]}}");
+    }
+
+    size_t ends() const
+    {
+        size_t count = 0;
+        for (const DownloadNotification& n : seen)
+            if (n.name == DownloadSucceededNotification || n.name == DownloadFailedNotification ||
+                n.name == DownloadCancelledNotification)
+                ++count;
+        return count;
+    }
+
+    const DownloadNotification* last(const std::string& name) const
+    {
+        for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+            if (it->name == name)
+                return &*it;
+        return nullptr;
+    }
+
+    bool download(const std::string& name, bool isArchive, bool isDirectory)
+    {
+        const size_t before = ends();
+        ServiceError error;
+        if (!manager->downloadAssetNamed(name, "1.0", isArchive, isDirectory, {{"client", 7}}, &error))
+            return false;
+        return pumpUntil(queue, [&] { return ends() > before; });
+    }
+
+    Kestovar::Host::MainThreadQueue queue;
+    LocalHttpsServer server;
+    TempFolder folder;
+    int networkStatus = 2;
+    TransferEnvironment transfer;
+    std::unique_ptr<EasyURLCopy> copier;
+    AssetManagerEnvironment environment;
+    std::unique_ptr<KVQAssetManager> manager;
+    std::vector<DownloadNotification> seen;
+};
+
+TEST_F(DownloadsTest, DownloadsAPackageAndReportsEachStep)
+{
+    const std::string body(200000, 'x');
+    offer("plain", "plain.bin", body, 200000);
+    ASSERT_TRUE(download("plain", false, false));
+    ASSERT_NE(last(DownloadSucceededNotification), nullptr);
+    EXPECT_EQ(readFile(folder.file("plain.bin")), body);
+    EXPECT_EQ(seen.front().name, DownloadStartedNotification);
+    const DownloadNotification* progress = last(DownloadProgressUpdateNotification);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->userInfo.at(kPercentKey), "1.000000");
+    EXPECT_EQ(progress->object->userInfo["client"], 7);
+    EXPECT_EQ(progress->object->destinationURL, fs::path(folder.file("plain.bin")));
+    // The operation leaves the queue once it sees the end.
+    EXPECT_TRUE(pumpUntil(queue, [&] { return manager->pendingDownloads() == 0; }));
+}
+
+TEST_F(DownloadsTest, ASizeOtherThanTheListedOneFailsWithBothSizes)
+{
+    offer("short", "short.bin", std::string(95, 's'), 100);
+    ASSERT_TRUE(download("short", false, false));
+    const DownloadNotification* failed = last(DownloadFailedNotification);
+    ASSERT_NE(failed, nullptr);
+    ASSERT_TRUE(failed->error);
+    EXPECT_EQ(failed->error->domain, "KVQ_Orvex_Error");
+    EXPECT_EQ(failed->error->code, 667);
+    EXPECT_EQ(failed->error->info.at("ExpectedFileSize"), 100u);
+    EXPECT_EQ(failed->error->info.at("ActualFileSize"), 95u);
+    EXPECT_EQ(last(DownloadSucceededNotification), nullptr);
+    EXPECT_TRUE(fs::exists(folder.file("short.bin"))); // left for the client
+
+    // A listed size of 0 is never compared.
+    offer("unsized", "unsized.bin", "anything", 0);
+    ASSERT_TRUE(download("unsized", false, false));
+    EXPECT_NE(last(DownloadSucceededNotification), nullptr);
+}
+
+TEST_F(DownloadsTest, UnpacksArchivesIntoTheirFolderOrBesideThePackage)
+{
+    const std::string zip = zipBytes({{"levels/", ""}, {"levels/one.txt", "one"}, {"readme.txt", "new"}});
+    const uint32_t size = static_cast<uint32_t>(zip.size());
+
+    // A folder of its own, new.
+    offer("pack", "pack.zip", zip, size, 100);
+    ASSERT_TRUE(download("pack", true, true));
+    ASSERT_NE(last(DownloadSucceededNotification), nullptr);
+    EXPECT_EQ(readFile(folder.file("pack/levels/one.txt")), "one");
+    EXPECT_EQ(readFile(folder.file("pack/readme.txt")), "new");
+    EXPECT_FALSE(fs::exists(folder.file("pack.zip")));
+    EXPECT_FALSE(fs::exists(folder.file("pack_TMP")));
+
+    // The folder exists: merged, replacing files of the same path.
+    folder.write("merge/readme.txt", "old");
+    folder.write("merge/kept.txt", "kept");
+    offer("merge", "merge.zip", zip, size, 100);
+    ASSERT_TRUE(download("merge", true, true));
+    EXPECT_EQ(readFile(folder.file("merge/readme.txt")), "new");
+    EXPECT_EQ(readFile(folder.file("merge/kept.txt")), "kept");
+    EXPECT_EQ(readFile(folder.file("merge/levels/one.txt")), "one");
+
+    // Not a folder of its own: merged into the folder that holds the package.
+    folder.write("readme.txt", "old");
+    offer("flat", "flat.zip", zip, size, 100);
+    ASSERT_TRUE(download("flat", true, false));
+    EXPECT_EQ(readFile(folder.file("readme.txt")), "new");
+    EXPECT_EQ(readFile(folder.file("levels/one.txt")), "one");
+    EXPECT_FALSE(fs::exists(folder.file("flat.zip")));
+    EXPECT_FALSE(fs::exists(folder.file("flat_TMP")));
+    for (const char* file : {"pack/readme.txt", "levels/one.txt"})
+        EXPECT_EQ(fs::status(folder.file(file)).permissions() &
+                      (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
+                  fs::perms::none)
+            << file;
+}
+
+TEST_F(DownloadsTest, RefusesMembersThatWouldLandOutsideAndFails)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<ZipMember> members;
+    };
+    const Case cases[] = {
+        {"dots", {{"ok.txt", "fine"}, {"../escaped.txt", "bad"}}},
+        {"inner-dots", {{"a/../../escaped.txt", "bad"}}},
+        {"absolute", {{"/tmp/escaped.txt", "bad"}}},
+        {"link", {{"link", "/etc/passwd", true}, {"link2", "..", true}}},
+        {"bomb", {{"big.txt", std::string(5000, 'z')}}}, // unpacks beyond the listed 100 bytes
+    };
+    for (const Case& c : cases)
+    {
+        const std::string zip = zipBytes(c.members);
+        const std::string name = std::string("bad-") + c.name;
+        offer(name, name + ".zip", zip, static_cast<uint32_t>(zip.size()), 100);
+        ASSERT_TRUE(download(name, true, true)) << c.name;
+        const DownloadNotification* failed = last(DownloadFailedNotification);
+        ASSERT_NE(failed, nullptr) << c.name;
+        ASSERT_TRUE(failed->error);
+        EXPECT_EQ(failed->error->code, 668) << c.name;
+        EXPECT_EQ(failed->object->sourceURL, manager->downloadAssetURL(name, "1.0"));
+        EXPECT_FALSE(fs::exists(folder.file(name))) << c.name;
+        EXPECT_FALSE(fs::exists(folder.file(name + "_TMP"))) << c.name;
+        seen.clear();
+    }
+    EXPECT_FALSE(fs::exists(fs::path(folder.path()).parent_path() / "escaped.txt"));
+    EXPECT_FALSE(fs::exists("/tmp/escaped.txt"));
+}
+
+TEST_F(DownloadsTest, AnArchiveThatCannotBeUnpackedFails)
+{
+    for (const char* file : {"broken.zip", "broken.rar"})
+    {
+        const std::string name = file;
+        offer(name, file, "not a zip archive", 17);
+        ASSERT_TRUE(download(name, true, false)) << file;
+        const DownloadNotification* failed = last(DownloadFailedNotification);
+        ASSERT_NE(failed, nullptr) << file;
+        EXPECT_EQ(failed->error->code, 668) << file;
+        EXPECT_EQ(last(DownloadSucceededNotification), nullptr) << file;
+        EXPECT_TRUE(fs::exists(folder.file(file))) << file; // the package stays
+        seen.clear();
+    }
+}
+
+TEST_F(DownloadsTest, WifiOnlyDownloadsFailAtOnceOnACarrierNetwork)
+{
+    offer("wifi", "wifi.bin", "data", 4);
+    networkStatus = 1;
+    ASSERT_TRUE(download("wifi", false, false));
+    const DownloadNotification* failed = last(DownloadFailedNotification);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->error->code, 400);
+    EXPECT_EQ(failed->error->description, "Network not reachable");
+    EXPECT_FALSE(fs::exists(folder.file("wifi.bin")));
+
+    manager->setNetworkReachabilityMode(0); // any network
+    ASSERT_TRUE(download("wifi", false, false));
+    EXPECT_NE(last(DownloadSucceededNotification), nullptr);
+    networkStatus = 0;
+    ASSERT_TRUE(download("wifi", false, false));
+    EXPECT_EQ(last(DownloadFailedNotification)->error->code, 400);
+}
+
+TEST_F(DownloadsTest, CancellingDuringASlowReplyDeletesThePartialFileAndLeavesOtherTransfers)
+{
+    std::atomic<bool> release{false};
+    server.handle("/orvex/api//downloadasset/ondrel/slow", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(1000, "application/octet-stream",
+                                      [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (offset == 0)
+                                              return sink.write(std::string(10, 'a').data(), 10);
+                                          while (!release)
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                          return false;
+                                      });
+    });
+    manager->parseServerData(
+        R"({"result": {"data": [{"asset": "slow", "assetVersion": "1.0", "fileName": "slow.bin", "fileSize": 1000}]}})");
+    // Another client's transfer on the same copier.
+    struct Other : EasyURLCopyNotifyProtocol
+    {
+        void downloadCompleteWithObject(const std::string&, const std::string&, const std::string& b, int) override
+        {
+            body = b;
+        }
+        std::string body;
+    };
+    server.handle("/other", [&](const httplib::Request&, httplib::Response& response) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        response.set_content("other", "text/plain");
+    });
+    auto other = std::make_shared<Other>();
+    copier->startDownloading(server.url("/other"), folder.write("other.bin", ""), other, {}, true);
+
+    ASSERT_TRUE(manager->downloadAssetNamed("slow", "1.0", false, false, {}));
+    ASSERT_TRUE(pumpUntil(queue, [&] { return last(DownloadProgressUpdateNotification) != nullptr; }));
+    EXPECT_TRUE(fs::exists(folder.file("slow.bin")));
+    manager->stopAllDownloads();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return ends() == 1; }));
+    EXPECT_NE(last(DownloadCancelledNotification), nullptr);
+    EXPECT_FALSE(fs::exists(folder.file("slow.bin")));
+    release = true;
+    ASSERT_TRUE(pumpUntil(queue, [&] { return other->body == "other"; }));
+}
+
+TEST_F(DownloadsTest, ADownloadCancelledBeforeItStartsStillReportsItsCancel)
+{
+    offer("queued", "queued.bin", "data", 4);
+    folder.write("queued.bin", "earlier version");
+    manager->suspendDownloadQueue();
+    ASSERT_TRUE(manager->downloadAssetNamed("queued", "1.0", false, false, {}));
+    EXPECT_EQ(manager->pendingDownloads(), 1);
+    manager->stopAllDownloads();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return ends() == 1; }));
+    EXPECT_NE(last(DownloadCancelledNotification), nullptr);
+    EXPECT_EQ(readFile(folder.file("queued.bin")), "earlier version");
+    manager->resumeDownloadQueue();
+}
+
+TEST_F(DownloadsTest, RunsTwoDownloadsAtOnceByDefault)
+{
+    EXPECT_EQ(manager->maxParallelDownloads(), 2);
+    std::atomic<int> running{0}, most{0};
+    std::atomic<bool> release{false};
+    for (const char* name : {"p1", "p2", "p3"})
+    {
+        server.handle(std::string("/orvex/api//downloadasset/ondrel/") + name,
+                      [&](const httplib::Request&, httplib::Response& response) {
+                          const int now = ++running;
+                          int seenMost = most;
+                          while (now > seenMost && !most.compare_exchange_weak(seenMost, now))
+                          {
+                          }
+                          while (!release)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                          --running;
+                          response.set_content("data", "application/octet-stream");
+                      });
+        manager->parseServerData(std::string(R"({"result": {"data": [{"asset": ")") + name +
+                                 R"(", "assetVersion": "1.0", "fileName": ")" + name + R"(.bin", "fileSize": 4}]}})");
+        ASSERT_TRUE(manager->downloadAssetNamed(name, "1.0", false, false, {}));
+    }
+    ASSERT_TRUE(pumpUntil(queue, [&] { return running == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(most.load(), 2);
+    EXPECT_EQ(manager->pendingDownloads(), 3);
+    release = true;
+    ASSERT_TRUE(pumpUntil(queue, [&] { return ends() == 3; }));
+}
+
+TEST_F(DownloadsTest, ServerDataThatCannotBeDownloadedIsAnError)
+{
+    ServiceError error;
+    EXPECT_FALSE(manager->downloadAssetNamed("unknown", "1.0", false, false, {}, &error));
+    EXPECT_EQ(error.code, 703);
+    manager->parseServerData(
+        R"({"result": {"data": [{"asset": "nofile", "assetVersion": "1.0"},
+                                {"asset": "escape", "assetVersion": "1.0", "fileName": "../../x.bin"}]}})");
+    for (const char* name : {"nofile", "escape"})
+    {
+        error = {};
+        EXPECT_FALSE(manager->downloadAssetNamed(name, "1.0", false, false, {}, &error)) << name;
+        EXPECT_EQ(error.code, 704) << name;
+    }
+    // A version the server never listed.
+    EXPECT_FALSE(manager->downloadAssetNamed("nofile", "9.0", false, false, {}, &error));
+    EXPECT_EQ(error.code, 703);
+    EXPECT_EQ(manager->pendingDownloads(), 0);
+}
+
+TEST(ZipUnpacker, AcceptsOnlyNamesInsideTheFolder)
+{
+    struct Case
+    {
+        const char* name;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"a.txt", true},      {"dir/", true},  {"a/b/c.txt", true}, {"a..b", true},      {"..", false}, {"../a", false},
+        {"a/../../b", false}, {"/abs", false}, {"C:/win", false},   {"a\\..\\b", false}, {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isSafeArchiveMemberName(c.name), c.safe) << c.name;
+}
+
+} // namespace
+} // namespace Ondrel::Assets

@@ -63,10 +63,8 @@ TEST(EasyCacheKey, IgnoresOnlyTheConditionalAndEncodingHeaders)
         bool sameKey;
     };
     const Case cases[] = {
-        {"If-None-Match", "\"abc\"", true},
-        {"If-Modified-Since", "Sun, 06 Nov 1994 08:49:37 GMT", true},
-        {"Accept-Encoding", "gzip", true},
-        {"X-Application", "other", false},
+        {"If-None-Match", "\"abc\"", true}, {"If-Modified-Since", "Sun, 06 Nov 1994 08:49:37 GMT", true},
+        {"Accept-Encoding", "gzip", true},  {"X-Application", "other", false},
         {"Accept", "text/plain", false},
     };
     for (const Case& c : cases)

@@ -117,10 +117,7 @@ protected:
         environment.caFile = server.caFile();
     }
 
-    std::string destination(const std::string& name)
-    {
-        return folder.write(name, "old content");
-    }
+    std::string destination(const std::string& name) { return folder.write(name, "old content"); }
 
     Kestovar::Host::MainThreadQueue queue;
     LocalHttpsServer server;
@@ -183,10 +180,8 @@ TEST_F(TransfersTest, SendsTheServiceHeadersAndConditionalOnesOnlyWhenUsingTheCa
     stored.data = "cached";
     UrlRequest key;
     key.url = server.url("/h");
-    key.headers = {{"Host", "127.0.0.1"},
-                   {"User-Agent", kDefaultUserAgent},
-                   {"X-Application", "Ondrel"},
-                   {"X-Extra", "1"}};
+    key.headers = {
+        {"Host", "127.0.0.1"}, {"User-Agent", kDefaultUserAgent}, {"X-Application", "Ondrel"}, {"X-Extra", "1"}};
     cache.storeCachedResponse(stored, key);
     now += 301;
 
@@ -430,14 +425,10 @@ TEST_F(TransfersTest, HandsOverTheBodyAsTheTypeAskedFor)
         bool failsWithoutError;
     };
     const Case cases[] = {
-        {"/junk", kDownloadTypeData, true, false},
-        {"/junk", "OTHER", true, false},
-        {"/dict", kDownloadTypeDictionary, true, false},
-        {"/array", kDownloadTypeArray, true, false},
-        {"/array", kDownloadTypeDictionary, false, true},
-        {"/junk", kDownloadTypeArray, false, true},
-        {"/junk", kDownloadTypeImage, false, true},
-        {"/junk", kDownloadTypeCustom, false, false},
+        {"/junk", kDownloadTypeData, true, false},        {"/junk", "OTHER", true, false},
+        {"/dict", kDownloadTypeDictionary, true, false},  {"/array", kDownloadTypeArray, true, false},
+        {"/array", kDownloadTypeDictionary, false, true}, {"/junk", kDownloadTypeArray, false, true},
+        {"/junk", kDownloadTypeImage, false, true},       {"/junk", kDownloadTypeCustom, false, false},
     };
     for (const Case& c : cases)
     {

@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace Kestovar::Testing
@@ -80,6 +81,10 @@ LocalHttpsServer::LocalHttpsServer()
         return;
     mPort = port;
     mThread = std::thread([this] { mServer->listen_after_bind(); });
+    // Stopping a server that has not started listening yet does nothing, and
+    // the listening thread would then never end: wait until it listens.
+    for (int i = 0; i < 5000 && !mServer->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LocalHttpsServer::~LocalHttpsServer()
