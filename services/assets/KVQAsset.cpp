@@ -1,5 +1,7 @@
 #include "KVQAsset.h"
 
+#include "PropertyList.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -171,6 +173,21 @@ KVQAsset KVQAsset::fromCatalogDict(const nlohmann::json& dict)
     asset.fileSizeCompressed = size32(dict, "fileSizeCompressed");
     asset.fileSizeUncompressed = size32(dict, "fileSizeUncompressed");
     return asset;
+}
+
+std::optional<std::vector<KVQAsset>> readAssetCatalog(std::string_view bytes)
+{
+    std::optional<nlohmann::json> list = readPropertyList(bytes);
+    if (!list || !list->is_array())
+        return std::nullopt;
+    std::vector<KVQAsset> assets;
+    for (const nlohmann::json& dict : *list)
+    {
+        KVQAsset asset = KVQAsset::fromCatalogDict(dict);
+        if (!asset.assetName.empty())
+            assets.push_back(std::move(asset));
+    }
+    return assets;
 }
 
 } // namespace Ondrel::Assets

@@ -7,7 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Ondrel::Assets
 {
@@ -57,5 +60,10 @@ struct KVQAsset
 
     bool operator==(const KVQAsset&) const = default;
 };
+
+// Reads a local catalog file (a property list whose root is an array of
+// catalog dictionaries); entries without a name are skipped. Nothing when
+// the bytes are not such a list.
+std::optional<std::vector<KVQAsset>> readAssetCatalog(std::string_view bytes);
 
 } // namespace Ondrel::Assets

@@ -148,6 +148,7 @@ void KVQAssetDownloader::downloadStartedWithResponse(const std::string&, const s
     if (mEnded)
         return;
     mStatus = ResponseReceived;
+    mHttpStatus = response.statusCode;
     auto receiver = delegate();
     if (receiver)
         receiver->downloadDidReceiveResponse(*mItem, response);
@@ -188,6 +189,12 @@ void KVQAssetDownloader::downloadCompleteWithObject(const std::string&, const st
     if (mEnded)
         return;
     mStatus = BodyComplete;
+    // An error page is not the package, whatever its size.
+    if (mHttpStatus != 0 && (mHttpStatus < 200 || mHttpStatus > 299))
+    {
+        fail({kTransferErrorDomain, mHttpStatus, "The server answered " + std::to_string(mHttpStatus), {}});
+        return;
+    }
     if (mItem->checkFileSize)
     {
         std::error_code error;

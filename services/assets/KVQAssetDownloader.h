@@ -118,6 +118,7 @@ private:
     DownloadContext mContext;
     std::atomic<int> mStatus{TransferRequested};
     std::atomic<float> mPercentage{0.0f};
+    int mHttpStatus = 0; // main thread
     std::atomic<bool> mEnded{false};
     std::atomic<bool> mCancelling{false};
     std::mutex mThreadMutex;

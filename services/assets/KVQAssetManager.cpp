@@ -261,32 +261,34 @@ bool KVQAssetManager::saveLocalAssetCatalogStateToFileAtPath(const fs::path& pat
 bool KVQAssetManager::restoreLocalAssetCatalogStateFromFileAtPath(const fs::path& path, ServiceError* error)
 {
     std::string bytes;
-    std::optional<nlohmann::json> list;
+    std::optional<std::vector<KVQAsset>> assets;
     if (Kestovar::Host::readWholeFile(path, bytes))
-        list = readPropertyList(bytes);
-    if (!list || !list->is_array())
+        assets = readAssetCatalog(bytes);
+    if (!assets)
     {
         setError(error, 702, "Asset restore from file failed: nil array");
         return false;
     }
-    if (list->empty())
+    if (assets->empty())
     {
         setError(error, 702, "No assets found in restore file.");
         return false;
     }
-    importAssetsFromArray(*list);
+    for (KVQAsset& asset : *assets)
+        mLocalCatalog[asset.assetName] = std::move(asset);
     return true;
 }
 
 bool KVQAssetManager::loadAssetCatalogDefaultPlist(const fs::path& file)
 {
     std::string bytes;
-    if (!Kestovar::Host::readWholeFile(file, bytes))
+    std::optional<std::vector<KVQAsset>> assets;
+    if (Kestovar::Host::readWholeFile(file, bytes))
+        assets = readAssetCatalog(bytes);
+    if (!assets)
         return false;
-    std::optional<nlohmann::json> list = readPropertyList(bytes);
-    if (!list || !list->is_array())
-        return false;
-    importAssetsFromArray(*list);
+    for (KVQAsset& asset : *assets)
+        mLocalCatalog[asset.assetName] = std::move(asset);
     return true;
 }
 

@@ -153,6 +153,14 @@ TEST_F(DownloadsTest, ASizeOtherThanTheListedOneFailsWithBothSizes)
     offer("unsized", "unsized.bin", "anything", 0);
     ASSERT_TRUE(download("unsized", false, false));
     EXPECT_NE(last(DownloadSucceededNotification), nullptr);
+
+    // But an error page is never taken for the package.
+    seen.clear();
+    manager->parseServerData(
+        R"({"result": {"data": [{"asset": "gone", "assetVersion": "1.0", "fileName": "gone.bin"}]}})");
+    ASSERT_TRUE(download("gone", false, false));
+    ASSERT_NE(last(DownloadFailedNotification), nullptr);
+    EXPECT_EQ(last(DownloadFailedNotification)->error->code, 404);
 }
 
 TEST_F(DownloadsTest, UnpacksArchivesIntoTheirFolderOrBesideThePackage)
