@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Utilities/Logger.h"
 #include "assets/AssetListing.h"
 #include "assets/KVQAssetManager.h"
-#include "Utilities/Logger.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
