@@ -100,41 +100,4 @@ struct ConsiderSameAlgae
     static bool same(int c, int m) { return (c == 5) == (m == 5); }
 };
 
-// Which neighbours make an edge: E(n, c) with n the neighbour's material and
-// c the cell's.
-inline bool isOpenMaterial(int material)
-{
-    return material == 0 || material == 5 || material == 6;
-}
-struct ConsiderEdgeDirt
-{
-    static bool edge(int n, int) { return isOpenMaterial(n); }
-};
-struct ConsiderEdgeCollision
-{
-    static bool edge(int n, int) { return isOpenMaterial(n); }
-};
-struct ConsiderEdgeRockSmoothing
-{
-    static bool edge(int n, int c) { return n != c; }
-};
-struct ConsiderEdgeRockOutline
-{
-    static bool edge(int n, int) { return n == 0 || n == 1 || n == 5 || n == 6; }
-};
-struct ConsiderEdgeDefault
-{
-    static bool edge(int n, int c) { return n != c; }
-};
-struct ConsiderEdgeEmpty
-{
-    static bool edge(int n, int) { return n == 0; }
-};
-// The neighbours that share the cell's rock-ness: a mask of 0 is a rock cell
-// without a rock neighbour.
-struct ConsiderEdgeSameRock
-{
-    static bool edge(int n, int c) { return ConsiderSameRockOutline::same(n, c); }
-};
-
 } // namespace Ondrel

@@ -20,13 +20,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-// The neighbourhood patterns whose centre cell the collision clean-up removes.
-constexpr int kSmoothingMasks[] = {0,   1,   2,   3,   4,   5,   6,   8,   9,   10,  12,  13,  16,  17,  18,  19,  20,
-                                   24,  30,  32,  33,  34,  36,  40,  42,  48,  54,  57,  60,  62,  64,  65,  66,  68,
-                                   71,  72,  75,  80,  84,  96,  102, 108, 110, 120, 126, 128, 129, 130, 132, 136, 139,
-                                   144, 153, 156, 160, 189, 192, 195, 200, 203, 209, 210, 219, 226, 231};
-static_assert(sizeof(kSmoothingMasks) / sizeof(kSmoothingMasks[0]) == 65);
-
 // The strip walker's table, by edge mask: next direction forward and
 // backward, corner offset B, corner offset A, run edges forward and backward.
 struct EdgeWalkRow
@@ -170,9 +163,6 @@ World::~World()
 
 void World::_initLookupTables()
 {
-    mNeighbourBits = {1, 2, 4, 8, 0, 16, 32, 64, 128};
-    mSmoothingMasks.clear();
-    mSmoothingMasks.insert(std::begin(kSmoothingMasks), std::end(kSmoothingMasks));
     for (int mask = 0; mask < 16; ++mask)
     {
         const EdgeWalkRow& row = kEdgeWalkRows[mask];

@@ -6,6 +6,8 @@
 #include "World/Grid.h"
 #include "World/TerrainTypes.h"
 
+#include "GameKit/TerrainPolicy.h"
+
 #include "Containers/Callback.h"
 #include "Containers/RingBuffer.h"
 #include "Containers/SharedPtr.h"
@@ -387,17 +389,15 @@ public:
 
     void calculateCollisionForGrid(std::vector<PositionTextureVert>& fill, std::vector<PositionColorVert>& edge,
                                    const GridCell& block);
+    // The shared clean-up and edge masks over the cells from..to.
     void _calculateCollisionGrid(GridCell from, GridCell to);
+    // The main game's materials as the shared terrain code sees them.
+    static const GameKit::TerrainMaterialPolicy& terrainPolicy();
     void createCollisionForGrid(std::vector<PositionTextureVert>& fill, std::vector<PositionColorVert>& edge,
                                 const GridCell& block);
     void _considerOutlineForCollision(const GridCell& cell, const Kestovar::Vector2& start,
                                       const Kestovar::Vector2& end, const Kestovar::Vector2& unused, int layer);
     void _calculateClosestEdgeCellsForVisBlock(const GridCell& block);
-    // The mask of the cell's four neighbours (inside the grid) that E counts
-    // as edges.
-    template <class E>
-    int _getGridEdgeValue(int x, int y) const;
-    bool _expandTunnel(GridCell& cell, Direction& direction, int columns, int rows);
 
     // --- Terrain queries (WorldQueries.cpp) ---------------------------------
 
@@ -676,8 +676,6 @@ public:
     std::vector<StripCell> mBlockCellScratch;
     std::vector<Kestovar::Vector2> mBlockCellBits;
     int mCellsPerBlock = 0;
-    std::set<int> mSmoothingMasks;
-    std::vector<int> mNeighbourBits;
     EdgeWalkInfo mEdgeWalkTable[16];
     std::vector<PositionTextureVert> mFillVerts;
     std::vector<PositionColorVert> mEdgeVerts;

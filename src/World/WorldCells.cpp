@@ -3,6 +3,8 @@
 
 #include "World/World.h"
 
+#include "GameKit/TerrainBlocks.h"
+
 #include "Utilities/Random.h"
 
 namespace Ondrel
@@ -44,38 +46,7 @@ void World::_flagCellForRedraw(const GridCell& cell)
     {
         return;
     }
-    IndexGrid<int>& dirty = *mVisBlockDirty;
-    const int x = cell.mX;
-    const int y = cell.mY;
-    const int bx = x >> VIS_BLOCK_SHIFT_SIZE;
-    const int by = y >> VIS_BLOCK_SHIFT_SIZE;
-    if (bx < 0 || by < 0 || bx >= dirty.mWidth || by >= dirty.mHeight)
-    {
-        return;
-    }
-    const int lastX = dirty.mWidth - 1;
-    const int lastY = dirty.mHeight - 1;
-    dirty.at(bx, by) = 1;
-    const bool nearLeft = x - (bx << VIS_BLOCK_SHIFT_SIZE) < 11 && bx > 0;
-    const bool nearRight = ((bx + 1) << VIS_BLOCK_SHIFT_SIZE) - x < 11 && bx < lastX;
-    const bool nearBottom = ((by + 1) << VIS_BLOCK_SHIFT_SIZE) - y < 11 && by < lastY;
-    const bool nearTop = y - (by << VIS_BLOCK_SHIFT_SIZE) < 11 && by > 0;
-    for (int dy : {-1, 0, 1})
-    {
-        if ((dy < 0 && !nearTop) || (dy > 0 && !nearBottom))
-        {
-            continue;
-        }
-        dirty.at(bx, by + dy) = 1;
-        if (nearLeft)
-        {
-            dirty.at(bx - 1, by + dy) = 1;
-        }
-        if (nearRight)
-        {
-            dirty.at(bx + 1, by + dy) = 1;
-        }
-    }
+    GameKit::flagTerrainBlocksForCell(*mVisBlockDirty, cell);
 }
 
 World::AlgaeDot& World::_addAlgaeDot(const GridCell& cell)

@@ -8,6 +8,8 @@
 #include "Interactive/InteractiveObject.h"
 #include "World/WorldEffectParticles.h"
 
+#include "GameKit/TerrainCapsule.h"
+
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Random.h"
@@ -84,30 +86,6 @@ const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a
         return mClearedMaterials;
     }
     Random& random = Random::global();
-    const GridCell ca = mGrid->getCellForPos(a);
-    const GridCell cb = mGrid->getCellForPos(b);
-    // The reach in cells; no capsule reaches past the grid, however large
-    // its radius.
-    const float reach = std::ceil(radius / std::max(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs));
-    if (std::isnan(reach))
-    {
-        return mClearedMaterials;
-    }
-    const float most = float(mGrid->mCellsX + mGrid->mCellsY);
-    const int n = int(std::clamp(reach, -most, most));
-    const int x0 = std::max(0, std::min(ca.mX, cb.mX) - n);
-    const int x1 = std::min(mGrid->mCellsX - 1, std::max(ca.mX, cb.mX) + n);
-    const int y0 = std::max(0, std::min(ca.mY, cb.mY) - n);
-    const int y1 = std::min(mGrid->mCellsY - 1, std::max(ca.mY, cb.mY) + n);
-    Kestovar::AABB box;
-    box.expandToInclude(mGrid->getCellPos(GridCell{x0, y0}));
-    box.expandToInclude(mGrid->getCellPos(GridCell{x1, y1}));
-
-    const Vector2 d = b - a;
-    const float length = d.length();
-    const Vector2 u = length > 1e-8f ? d * (1.0f / length) : d;
-    const float radiusSqr = radius * radius;
-
     // Fewer crumbs for a fast finger.
     int crumbChance = 10;
     const float q = ((a - b).lengthSquared() - 100.0f) * 0.005f;
@@ -117,22 +95,12 @@ const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a
     }
 
     bool rockHit = false;
-    for (int x = x0; x <= x1; ++x)
-    {
-        for (int y = y0; y <= y1; ++y)
-        {
-            const GridCell cell{x, y};
-            const Vector2 p = mGrid->getCellPos(cell);
-            const float t = std::clamp((p - a).dot(u), 0.0f, length);
-            const Vector2 axisPoint = a + u * t;
-            if ((p - axisPoint).lengthSquared() >= radiusSqr)
-            {
-                continue;
-            }
-            const int m = mMaterialInfo->at(x, y).mMaterial;
+    const Kestovar::AABB box = GameKit::forEachCellInCapsule(
+        *mGrid, a, b, radius, [&](const GridCell& cell, const Vector2& p, const Vector2& axisPoint) {
+            const int m = mMaterialInfo->at(cell.mX, cell.mY).mMaterial;
             if (std::find(materials.begin(), materials.end(), m) == materials.end())
             {
-                continue;
+                return;
             }
             if (std::find(mClearedMaterials.begin(), mClearedMaterials.end(), MaterialType(m)) ==
                 mClearedMaterials.end())
@@ -177,7 +145,10 @@ const std::vector<MaterialType>& World::_clearMaterialInCapsule(const Vector2& a
                 }
             }
             _clearCell(cell);
-        }
+        });
+    if (box.mValid != 1)
+    {
+        return mClearedMaterials;
     }
 
     if (sounds && effects)

@@ -5,6 +5,8 @@
 
 #include "World/World.h"
 
+#include "GameKit/TerrainStrips.h"
+
 #include <algorithm>
 
 namespace Ondrel
@@ -168,32 +170,10 @@ void World::createPolygonsForGrid(std::vector<PositionTextureVert>& fill, std::v
     const int endY = std::min(rows, startY + kBlockCells);
     const SharedPtr<Texture> texture = _materialTexture(material);
 
-    // Greedy quads. The cover marks only matter inside the block.
-    IndexGrid<int>& cover = *mQuadCoverGrid;
-    for (int y = startY; y < endY; ++y)
-    {
-        std::fill_n(&cover.at(startX, y), size_t(std::max(0, endX - startX)), 0);
-    }
-    for (int y = startY; y < endY; ++y)
-    {
-        int x = startX;
-        while (x < endX)
-        {
-            const int index = x + y * columns;
-            if (mMaterialInfo->at(x, y).mMaterial == material && cover[index] == 0)
-            {
-                int width = 1;
-                int height = 1;
-                _findLargestQuadFromStartingGridCell(cover, GridCell{x, y}, index, material, width, height, endX, endY);
-                _createPolyWithGridCells(texture, fill, GridCell{x, y}, GridCell{x + width - 1, y + height - 1});
-                x += width;
-            }
-            else
-            {
-                ++x;
-            }
-        }
-    }
+    GameKit::greedyTerrainQuads(*mMaterialInfo, *mQuadCoverGrid, startX, startY, endX, endY, material,
+                                [&](const GridCell& topLeft, const GridCell& bottomRight) {
+                                    _createPolyWithGridCells(texture, fill, topLeft, bottomRight);
+                                });
 
     // Slopes and outlines, over the block and five cells beyond it.
     const GridCell from{startX, startY};
@@ -252,70 +232,22 @@ void World::_initializeMaterialVBOs()
     }
 }
 
-void World::_findLargestQuadFromStartingGridCell(IndexGrid<int>& cover, const GridCell& start, int startIndex,
-                                                 int material, int& width, int& height, int endX, int endY)
+void World::_findLargestQuadFromStartingGridCell(IndexGrid<int>& cover, const GridCell& start, int, int material,
+                                                 int& width, int& height, int endX, int endY)
 {
-    width = 1;
-    height = 1;
-    bool right = true;
-    bool down = true;
-    while (right || down)
-    {
-        if (right)
-        {
-            right = _searchRightWithHeight(cover, start, startIndex, material, height, width, endX) != 0;
-        }
-        if (down)
-        {
-            down = _searchDownWithWidth(cover, start, startIndex, material, width, height, endY) != 0;
-        }
-    }
+    GameKit::findLargestQuad(*mMaterialInfo, cover, start, material, width, height, endX, endY);
 }
 
 int World::_searchRightWithHeight(IndexGrid<int>& cover, const GridCell& start, int, int material, int height,
                                   int& width, int endX)
 {
-    const int x = start.mX + width;
-    if (x >= endX)
-    {
-        return 0;
-    }
-    for (int y = start.mY; y < start.mY + height; ++y)
-    {
-        if (mMaterialInfo->at(x, y).mMaterial != material || cover.at(x, y) != 0)
-        {
-            return 0;
-        }
-    }
-    for (int y = start.mY; y < start.mY + height; ++y)
-    {
-        cover.at(x, y) = 1;
-    }
-    ++width;
-    return 1;
+    return GameKit::growQuadRight(*mMaterialInfo, cover, start, material, height, width, endX) ? 1 : 0;
 }
 
 int World::_searchDownWithWidth(IndexGrid<int>& cover, const GridCell& start, int, int material, int width, int& height,
                                 int endY)
 {
-    const int y = start.mY + height;
-    if (y >= endY)
-    {
-        return 0;
-    }
-    for (int x = start.mX; x < start.mX + width; ++x)
-    {
-        if (mMaterialInfo->at(x, y).mMaterial != material || cover.at(x, y) != 0)
-        {
-            return 0;
-        }
-    }
-    for (int x = start.mX; x < start.mX + width; ++x)
-    {
-        cover.at(x, y) = 1;
-    }
-    ++height;
-    return 1;
+    return GameKit::growQuadDown(*mMaterialInfo, cover, start, material, width, height, endY) ? 1 : 0;
 }
 
 void World::_createPolyWithGridCells(const SharedPtr<Texture>& texture, std::vector<PositionTextureVert>& fill,

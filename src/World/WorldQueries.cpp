@@ -4,6 +4,8 @@
 
 #include "World/World.h"
 
+#include "GameKit/TerrainBlocks.h"
+
 #include "Interactive/InteractiveObject.h"
 
 #include <algorithm>
@@ -19,38 +21,6 @@ using Kestovar::Vector2;
 
 namespace
 {
-
-// The rings around a cell, nearest first: ring k's top and bottom rows from
-// the middle outwards, then its sides, each offset right before left. The
-// first cell inside the grid for which `match` holds is returned, else the
-// cell itself.
-template <class Match>
-GridCell ringSearch(const Grid& grid, const GridCell& cell, int limit, Match match)
-{
-    const auto test = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < grid.mCellsX && y < grid.mCellsY && match(x, y);
-    };
-    for (int k = 1; k < limit; ++k)
-    {
-        for (int dy = -k; dy <= k; ++dy)
-        {
-            const bool edgeRow = dy == -k || dy == k;
-            for (int dx = edgeRow ? 0 : k; dx <= k; ++dx)
-            {
-                const int y = cell.mY + dy;
-                if (test(cell.mX + dx, y))
-                {
-                    return GridCell{cell.mX + dx, y};
-                }
-                if (dx > 0 && test(cell.mX - dx, y))
-                {
-                    return GridCell{cell.mX - dx, y};
-                }
-            }
-        }
-    }
-    return cell;
-}
 
 // Rounds half away from zero for positive values: the integer part, plus one
 // when the fraction is at least 0.5.
@@ -69,8 +39,8 @@ GridCell World::_getClosestGridCellFromColStatus(const GridCell& cell, int radiu
         return cell;
     }
     const int limit = std::min(radius, GRID_NEAREST_EDGE_SEARCH_MAX_RADIUS);
-    return ringSearch(*mGrid, cell, limit,
-                      [&](int x, int y) { return mMaterialInfo->at(x, y).mCollisionStatus == status; });
+    return GameKit::ringSearch(mGrid->mCellsX, mGrid->mCellsY, cell, limit,
+                               [&](int x, int y) { return mMaterialInfo->at(x, y).mCollisionStatus == status; });
 }
 
 GridCell World::_getClosestGridCell(const GridCell& cell, int radius, int material) const
@@ -80,7 +50,8 @@ GridCell World::_getClosestGridCell(const GridCell& cell, int radius, int materi
         return cell;
     }
     const int limit = std::min(radius, GRID_NEAREST_SEARCH_MAX_RADIUS);
-    return ringSearch(*mGrid, cell, limit, [&](int x, int y) { return mMaterialInfo->at(x, y).mMaterial == material; });
+    return GameKit::ringSearch(mGrid->mCellsX, mGrid->mCellsY, cell, limit,
+                               [&](int x, int y) { return mMaterialInfo->at(x, y).mMaterial == material; });
 }
 
 GridCell World::_getClosestGridCellAlongPath(const GridCell& from, const GridCell& to, int material) const
