@@ -1,12 +1,15 @@
 // levelgen: turns level text maps into level images.
 //
-//   levelgen MAP.txt...              writes MAP.png beside each map
-//   levelgen --out LEVEL.png MAP.txt writes one map to the given file
+//   levelgen [--zorrit] MAP.txt...              writes MAP.png beside each map
+//   levelgen [--zorrit] --out LEVEL.png MAP.txt writes one map to the given file
+//
+// --zorrit reads the maps with the sibling game's legend.
 //
 // The map format is in README.md beside this file.
 
 #include "LevelTextMap.h"
 #include "PngWriter.h"
+#include "ZorritTextMap.h"
 
 #include <cstdio>
 #include <fstream>
@@ -19,11 +22,11 @@ namespace
 
 int usage()
 {
-    std::fprintf(stderr, "usage: levelgen MAP.txt...\n       levelgen --out LEVEL.png MAP.txt\n");
+    std::fprintf(stderr, "usage: levelgen [--zorrit] MAP.txt...\n       levelgen [--zorrit] --out LEVEL.png MAP.txt\n");
     return 2;
 }
 
-bool convert(const std::string& mapPath, const std::string& imagePath)
+bool convert(const KestovarTools::TextMap::Legend& legend, const std::string& mapPath, const std::string& imagePath)
 {
     std::ifstream in(mapPath, std::ios::binary);
     if (!in)
@@ -33,9 +36,9 @@ bool convert(const std::string& mapPath, const std::string& imagePath)
     }
     std::stringstream text;
     text << in.rdbuf();
-    Ondrel::LevelTextMap::Image image;
+    KestovarTools::TextMap::Image image;
     std::string error;
-    if (!Ondrel::LevelTextMap::parse(text.str(), image, error))
+    if (!KestovarTools::TextMap::parse(legend, text.str(), image, error))
     {
         std::fprintf(stderr, "levelgen: %s: %s\n", mapPath.c_str(), error.c_str());
         return false;
@@ -56,6 +59,12 @@ std::string besideMap(const std::string& mapPath)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    const KestovarTools::TextMap::Legend* legend = &Ondrel::LevelTextMap::legend();
+    if (!args.empty() && args[0] == "--zorrit")
+    {
+        legend = &Zorrit::LevelTextMap::legend();
+        args.erase(args.begin());
+    }
     if (args.empty())
     {
         return usage();
@@ -66,7 +75,7 @@ int main(int argc, char** argv)
         {
             return usage();
         }
-        return convert(args[2], args[1]) ? 0 : 1;
+        return convert(*legend, args[2], args[1]) ? 0 : 1;
     }
     bool ok = true;
     for (const std::string& map : args)
@@ -75,7 +84,7 @@ int main(int argc, char** argv)
         {
             return usage();
         }
-        ok = convert(map, besideMap(map)) && ok;
+        ok = convert(*legend, map, besideMap(map)) && ok;
     }
     return ok ? 0 : 1;
 }

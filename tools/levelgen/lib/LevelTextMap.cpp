@@ -7,77 +7,20 @@ namespace Ondrel::LevelTextMap
 
 static_assert(LEGEND_SIZE == OndrelConstants::NumColorsInLevelEditorPalette);
 
+const KestovarTools::TextMap::Legend& legend()
+{
+    static const KestovarTools::TextMap::Legend main{LEGEND, OndrelConstants::LevelEditorPalette, LEGEND_SIZE};
+    return main;
+}
+
 int paletteIndexOf(char c)
 {
-    for (int i = 0; i < LEGEND_SIZE; ++i)
-    {
-        if (LEGEND[i] == c)
-        {
-            return i;
-        }
-    }
-    return -1;
+    return KestovarTools::TextMap::paletteIndexOf(legend(), c);
 }
 
 bool parse(const std::string& text, Image& out, std::string& error)
 {
-    out = Image();
-    std::vector<int> indices;
-    int lineNumber = 0;
-    size_t start = 0;
-    while (start < text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-        {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-        {
-            line.pop_back();
-        }
-        if (line.empty() || line[0] == COMMENT)
-        {
-            continue;
-        }
-        if (out.height == 0)
-        {
-            out.width = int(line.size());
-        }
-        else if (int(line.size()) != out.width)
-        {
-            error = "line " + std::to_string(lineNumber) + ": row of " + std::to_string(line.size()) +
-                    " cells; the rows above have " + std::to_string(out.width);
-            return false;
-        }
-        for (size_t column = 0; column < line.size(); ++column)
-        {
-            const int index = paletteIndexOf(line[column]);
-            if (index < 0)
-            {
-                error = "line " + std::to_string(lineNumber) + ", column " + std::to_string(column + 1) + ": '" +
-                        std::string(1, line[column]) + "' is not in the legend";
-                return false;
-            }
-            indices.push_back(index);
-        }
-        ++out.height;
-    }
-    if (out.height == 0)
-    {
-        error = "the map has no rows";
-        return false;
-    }
-    out.rgba.reserve(indices.size() * 4);
-    for (int index : indices)
-    {
-        const Kestovar::Color& c = OndrelConstants::LevelEditorPalette[index];
-        out.rgba.insert(out.rgba.end(), {c.r, c.g, c.b, c.a});
-    }
-    return true;
+    return KestovarTools::TextMap::parse(legend(), text, out, error);
 }
 
 } // namespace Ondrel::LevelTextMap

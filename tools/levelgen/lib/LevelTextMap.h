@@ -1,15 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "TextMapCore.h"
 
-// Levels written as text: one character per cell, one line per row, the top
-// row first. tools/levelgen turns them into level images, and the tests and
-// benchmarks build their levels from them. The format is described in
-// tools/levelgen/README.md.
+#include <string>
+
+// The main game's levels written as text: tools/levelgen turns them into
+// level images, and the tests and benchmarks build their levels from them.
+// The format is described in tools/levelgen/README.md.
 namespace Ondrel::LevelTextMap
 {
+
+using KestovarTools::TextMap::COMMENT;
+using KestovarTools::TextMap::Image;
 
 // The character of each palette index of the level image: empty, soil, rock,
 // rock highlight, rock shadow, algae, coal, goal room, then the fluid seeds
@@ -17,23 +19,13 @@ namespace Ondrel::LevelTextMap
 inline constexpr char LEGEND[] = {'.', '#', 'R', 'H', 'S', 'A', 'C', 'G', 'p', 'w', 'l', 's', 'm'};
 inline constexpr int LEGEND_SIZE = int(sizeof(LEGEND));
 
-// Lines starting with this character are comments.
-inline constexpr char COMMENT = ';';
+// The legend with the main game's palette.
+const KestovarTools::TextMap::Legend& legend();
 
 // The palette index of a map character, -1 for none.
 int paletteIndexOf(char c);
 
-// A level image: 8-bit RGBA, rows from the top.
-struct Image
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-// Reads a text map. Returns false, with the reason (line and column
-// included) in `error`, for an empty map, rows of different widths or a
-// character outside the legend.
+// Reads a text map (see KestovarTools::TextMap::parse).
 bool parse(const std::string& text, Image& out, std::string& error);
 
 } // namespace Ondrel::LevelTextMap
