@@ -1,0 +1,513 @@
+#pragma once
+
+#include "Fluids/Fluids.h"
+#include "World/TerrainVertex.h"
+#include "World/ZC.h"
+
+#include "GameKit/DetachableCallback.h"
+#include "GameKit/Grid.h"
+#include "GameKit/LevelObjectsFile.h"
+#include "GameKit/TerrainPolicy.h"
+#include "GameKit/TerrainStrips.h"
+
+#include "Containers/Callback.h"
+#include "Containers/SharedPtr.h"
+#include "Graphics/Particles/ParticleSet.h"
+#include "Graphics/Particles/RibbonParticleSet.h"
+#include "Graphics/Textures/Texture.h"
+#include "Math/Curve.h"
+#include "Sound/SoundEffectInstance.h"
+#include "Utilities/AABB.h"
+#include "Utilities/Color.h"
+#include "Utilities/PropertyList.h"
+#include "Utilities/Vector2.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zorrit
+{
+
+using GameKit::DetachableCallback;
+
+class InteractiveObject;
+
+// One sibling level in play: the material grid and fluid seeds built from
+// the level image, the objects file's objects, links, regions and level
+// properties, the terrain's clean-up, meshes and collision data per block of
+// 32 x 32 cells, and the digging that changes it.
+//
+// The behaviour is spread over files by concern:
+//   World.cpp            construction, lookup tables, the material policy, sounds
+//   WorldLoading.cpp     the load chain from the level image to the done callback
+//   WorldObjectsFile.cpp the objects file: objects, links, regions, properties
+//   WorldCells.cpp       cell edits (clear, redraw flags, decorations)
+//   WorldMeshing.cpp     the re-meshing driver: clean-up, collision, quads
+//   WorldQueries.cpp     nearest-cell searches, ray cast, material at a point
+//   WorldDigging.cpp     capsule clears, exposure, object shapes in the grid
+//
+// Every member is public: the objects, the rules and the screens read and
+// write the world's state directly.
+class World
+{
+public:
+    // One per grid cell. The field names the shared terrain code reads are
+    // the same in both games.
+    struct MaterialInfo
+    {
+        Kestovar::Vector2 mSegmentStart;
+        Kestovar::Vector2 mSegmentEnd;
+        // y * width + x of the nearest edge cell of an inside cell, -1 when
+        // none is near.
+        int32_t mClosestEdgeIndex = 0;
+        uint8_t mSegmentMaterial = 0;
+        uint8_t mMaterial = 0;
+        uint8_t mAbsorbCount = 0;
+        uint8_t mCollisionStatus = 0; // CollisionStatus
+        // Edge masks: 1 up (row - 1), 2 right, 4 down, 8 left.
+        uint8_t mSmoothEdges = 0;
+        uint8_t mOutlineEdges = 0;
+        uint8_t mCollisionEdges = 0;
+    };
+
+    enum CollisionStatus
+    {
+        CS_OPEN = 0,
+        CS_EDGE = 1,   // a collision segment passes through the cell
+        CS_INSIDE = 2, // solid, no segment
+    };
+
+    struct AlgaeDot
+    {
+        Kestovar::Vector2 mPosition;
+        int mSpriteIndex = 0;
+        float mBaseAngle = 0.0f;
+        float mAngle = 0.0f;
+        Kestovar::Vector2 mBaseSize;
+        Kestovar::Vector2 mSize;
+        float mGrowTime = 0.0f;
+        float mRockSpeed = 0.0f;
+    };
+
+    struct CoalDot
+    {
+        Kestovar::Vector2 mPosition;
+        int mSpriteIndex = 0;
+        float mAngle = 0.0f;
+        Kestovar::Vector2 mSize;
+        Kestovar::Color mGlowColor = Kestovar::Color::White;
+        float mGlow = 0.0f;
+        bool mGlowRising = true;
+        bool mSparkles = false;
+    };
+
+    struct RegionInfo
+    {
+        GridCell mTopLeft;
+        GridCell mBottomRight;
+        Kestovar::PropertyList mProperties;
+    };
+
+    // The object kinds by their objects-file "Type" (lower-cased).
+    enum ObjectKind
+    {
+        KIND_ALGAE_HIDER = 0,
+        KIND_PLAIN = 1,
+        KIND_BOMB = 2,
+        KIND_COLLECTIBLE = 3,
+        KIND_DOOR = 4,
+        KIND_FAN = 5,
+        KIND_FLOATER = 6,
+        KIND_FLUID_CONVERTER = 7,
+        KIND_GENERATOR = 8,
+        KIND_ICY_HOT = 9,
+        KIND_PORTAL = 10,
+        KIND_SPOUT = 11,
+        KIND_STAR = 12,
+        KIND_SWITCH = 13,
+        KIND_TEMPERATURE_BALL = 14,
+        KIND_TEMPERATURE_RAY = 15,
+        KIND_WATER_BALLOON = 16,
+        KIND_MIRROR = 17,
+        KIND_MIRROR_STOPPER = 18,
+        KIND_GRATE = 19,
+        KIND_PIPE = 20,
+        KIND_PUFFKIN_VACUUM = 21,
+    };
+    static constexpr int NUM_OBJECT_KINDS = 22;
+
+    // What an "Object" element of the objects file asks for, once read.
+    struct ObjectEntry
+    {
+        std::string mName;
+        std::string mType; // lower-cased
+        int mKind = KIND_PLAIN;
+        Kestovar::Vector2 mPosition;
+        float mAngle = 0.0f; // radians
+        std::string mFile;
+        Kestovar::PropertyList mProperties;
+        // The object made for it; null while objects are not made (see
+        // createObject) or when the entry was skipped.
+        InteractiveObject* mObject = nullptr;
+    };
+
+    // A link between two named objects, collected while the file is read and
+    // applied after its last element.
+    enum LinkKind
+    {
+        LINK_SPOUT = 0,     // (object, spout, probability)
+        LINK_OBJECT = 1,    // (switch, object)
+        LINK_CONVERTER = 2, // (object, converter)
+        LINK_FAN_DRAIN = 3, // (fan, spout)
+        LINK_BALLOON = 4,   // (balloon, spout)
+        LINK_GENERATOR = 5, // (spout or door, generator)
+        LINK_DOOR = 6,      // (door, generator): a generator naming its door
+    };
+    struct ObjectLink
+    {
+        LinkKind mKind = LINK_OBJECT;
+        std::string mFrom;
+        std::string mTo;
+        float mProbability = 1.0f;
+        // Both names were found when the links were applied.
+        bool mApplied = false;
+    };
+
+    // What the done callback receives. mSuccess is false when the level image
+    // could not be used (nothing was built); mError names what went wrong,
+    // also in a level that did load (a missing objects file).
+    struct LevelLoadedParameters
+    {
+        World* mWorld = nullptr;
+        bool mSuccess = false;
+        std::string mError;
+    };
+
+    // The decoded level image: 8-bit RGBA pixels, pixel (x, y) at
+    // x + y * mRowLength, row 0 at the top.
+    struct LevelImagePixels
+    {
+        int mWidth = 0;
+        int mHeight = 0;
+        int mRowLength = 0;
+        const Kestovar::Color* mPixels = nullptr;
+    };
+
+    // The files of the effect texture slots, in slot order: the 71 that
+    // every level loads, then the slots 71-78 of the coal sparks and the
+    // icy-hot effects.
+    static const std::vector<std::string>& effectTextureNames();
+    static constexpr int NUM_LEVEL_EFFECT_TEXTURES = 71;
+    static constexpr int NUM_EFFECT_TEXTURES = 79;
+
+    // The name of the n-th door made by the level's portals.
+    static std::string portalDoorName(int n);
+    // The kind of an objects-file "Type" (any case); KIND_PLAIN for an
+    // unknown or empty type.
+    static int objectKindForType(const std::string& type);
+
+    // --- Construction and loading (World.cpp, WorldLoading.cpp) ------------
+
+    World(float cellSize, int maxGridWidth);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Loads the level image and the objects file of the same name with the
+    // extension ".xml".
+    void loadLevel(const std::string& imagePath, Kestovar::SharedPtr<Kestovar::Callback> done);
+    // Loads a level; `done` is invoked exactly once with a
+    // LevelLoadedParameters record when the level has loaded or failed,
+    // possibly before loadLevel returns. Paths are content paths: a path with
+    // "..", a backslash or no leading '/' is refused, and the image must lie
+    // below "/Zorrit/" or "/Levels/".
+    void loadLevel(const std::string& imagePath, const std::string& objectsPath,
+                   Kestovar::SharedPtr<Kestovar::Callback> done);
+    void createGridFromFile(const std::string& path);
+    void _levelImageFileRead(void* params);
+    // Builds the grids, blocks, fluids and seeds from a LevelImagePixels
+    // record, then goes on to the objects file.
+    void createGridFromFileDataCallback(void* params);
+    void loadLevelMetaFile();
+    // The objects file's read callback (FileManager::ReadFileCallbackParameters).
+    void loadLevelMetaFileCallback(void* params);
+    void loadLevelPart2();
+    void _levelDoneLoadingCheck();
+    void loadLevelDone();
+    void _failLevelLoad(const std::string& reason);
+    void _initLookupTables();
+    // The level property "LevelTag", or "" without one.
+    std::string getWorldlocationTag() const;
+
+    // The objects file (WorldObjectsFile.cpp): objects, level properties,
+    // regions and links from the read document.
+    void _applyObjectsDocument(const GameKit::LevelObjectsDocument& document);
+    // The one point where the level's objects are made, with the world's
+    // callbacks installed by kind. Objects need the object base, which this
+    // world does not have yet: every entry is logged and skipped (null), and
+    // the level still finishes loading.
+    InteractiveObject* createObject(const ObjectEntry& entry);
+    void _applyObjectLinks();
+    void _applyRegions();
+
+    // Sound preload callbacks (SoundManager::SoundInstanceLoadedParameters).
+    void _gotOtherSE(void* params);
+    void _gotSpoutSE(void* params);
+    void _gotFanSE(void* params);
+    void _gotLaserSE(void* params);
+
+    // --- Cells (WorldCells.cpp) --------------------------------------------
+
+    bool isLevelLoaded() const { return mGrid != nullptr; }
+    int getColumns() const { return mGrid ? mGrid->mCellsX : 0; }
+    int getRows() const { return mGrid ? mGrid->mCellsY : 0; }
+    MaterialInfo& cellInfo(int x, int y) { return mMaterialGrid->at(x, y); }
+    const MaterialInfo& cellInfo(int x, int y) const { return mMaterialGrid->at(x, y); }
+    bool isInsideGrid(int x, int y) const
+    {
+        return mGrid && x >= 0 && y >= 0 && x < mGrid->mCellsX && y < mGrid->mCellsY;
+    }
+    // Empties a cell: drops its frozen water and its algae or coal dot,
+    // zeroes its material, collision status and edge masks (the absorb count
+    // stays) and flags its blocks for re-meshing.
+    void _clearCell(const GridCell& cell);
+    // Flags the cell's block, and the neighbouring blocks whose edge lies
+    // within 11 cells, for re-meshing.
+    void _flagCellForRedraw(const GridCell& cell);
+    AlgaeDot& _addAlgaeDot(const GridCell& cell);
+    CoalDot& _addCoalDot(const GridCell& cell);
+
+    // --- Terrain (WorldMeshing.cpp) ----------------------------------------
+
+    // The sibling materials as the shared terrain code sees them.
+    static const GameKit::TerrainMaterialPolicy& terrainPolicy();
+    // Every block, materials 1, 2, 3.
+    void rebuildPolygonsForGrid();
+    // Every block, for the listed materials.
+    void createPolygonsForGrid(const std::vector<int>& materials);
+    // The flagged blocks, materials 1, 2, 3; nothing when none is flagged.
+    void createPolygonsForGrid();
+    // The clean-up and edge masks of a block (and the first column and row
+    // of the next).
+    void calculateCollisionForGrid(const GridCell& block);
+    void _calculateCollisionGrid(GridCell from, GridCell to);
+    // The collision outline of a block: strips over every solid material
+    // leave their segments in the cells they cross.
+    void createCollisionForGrid(const GridCell& block);
+    // The fill quads, smoothing triangles and outline strips of one material
+    // in one block, kept in the block's buffers.
+    void createPolygonsForGrid(std::vector<PositionTwoTextureColorVert>& fill,
+                               std::vector<PositionTwoTextureColorVert>& edge, const GridCell& block, int material);
+    // Walks the strips of a region (WorldStrips.cpp); `same` is
+    // SAME_DEFAULT, SAME_ROCK_OUTLINE or SAME_ALL.
+    enum SameRegion
+    {
+        SAME_DEFAULT = 0,
+        SAME_ROCK_OUTLINE = 1,
+        SAME_ALL = 2,
+    };
+    void _processSmoothingStrips(SameRegion same, GridCell min, GridCell max, int material, GameKit::EdgeType type,
+                                 std::vector<PositionTwoTextureColorVert>& fill,
+                                 std::vector<PositionTwoTextureColorVert>& edge, int options, int smoothingLength);
+    // Offers the segment a-b to a cell: an edge cell keeps the segment whose
+    // point nearest its centre lies nearest the segment's middle.
+    void _considerOutlineForCollision(const GridCell& cell, const Kestovar::Vector2& a, const Kestovar::Vector2& b,
+                                      uint8_t material);
+    // A terrain vertex at p for material m (its fill texture's coordinate and
+    // the rock-mask coordinate) in the material's colour.
+    PositionTwoTextureColorVert _terrainVertex(const Kestovar::Vector2& p, int material) const;
+    void _addSmoothingTriangle(std::vector<PositionTwoTextureColorVert>& fill, const Kestovar::Vector2& p0,
+                               const Kestovar::Vector2& p1, const Kestovar::Vector2& p2, int material);
+    void _createPolyWithGridCells(int material, std::vector<PositionTwoTextureColorVert>& fill, const GridCell& topLeft,
+                                  const GridCell& bottomRight);
+
+    // --- Queries (WorldQueries.cpp) -----------------------------------------
+
+    // What raycast reports.
+    struct RaycastResults
+    {
+        InteractiveObject* hitObject = nullptr;
+        unsigned hitMaterial = 0;
+        GridCell hitCell;
+        Kestovar::Vector2 hitPosition;
+        Kestovar::Vector2 hitNormal;
+        float hitDistance = 0.0f;
+    };
+    // What the ray cast's object filter receives; setting mSkip leaves the
+    // object out.
+    struct RaycastFilterParameters
+    {
+        InteractiveObject* mObject = nullptr;
+        bool mSkip = false;
+    };
+
+    // The nearest cell of the material by the ring search (rings 1 to
+    // min(radius, 8) - 1), or the cell itself when there is none.
+    GridCell _getClosestGridCell(const GridCell& cell, int radius, int material) const;
+    // The same on the collision status, radius at most 2.
+    GridCell _getClosestGridCellFromColStatus(const GridCell& cell, int radius, int status) const;
+    // The nearest edge cell of every inside cell of a block.
+    void _calculateClosestEdgeCellsForVisBlock(const GridCell& block);
+    // A ray from start to end against the objects and then the terrain up to
+    // the nearest object hit; true when something was hit.
+    bool raycast(const Kestovar::Vector2& start, const Kestovar::Vector2& end, float minDistance,
+                 Kestovar::SharedPtr<Kestovar::Callback> filter, const std::vector<int>& ignored,
+                 RaycastResults& result);
+    // The material of the clamped cell of the position.
+    int getMaterialForPosition(const Kestovar::Vector2& p) const;
+    void stopSounds();
+
+    // --- Digging (WorldDigging.cpp) ------------------------------------------
+
+    // A queued touch: kind 0 down, 1 moved, 2 up.
+    struct TouchEvent
+    {
+        int mKind = 0;
+        int mFinger = 0;
+        Kestovar::Vector2 mPosition;
+        Kestovar::Vector2 mSecondPosition;
+    };
+    void handleTouchDown(int finger, const Kestovar::Vector2& p);
+    void handleTouchMoved(int finger, const Kestovar::Vector2& a, const Kestovar::Vector2& b);
+    void handleTouchUp(int finger, const Kestovar::Vector2& p);
+    // Clears the listed materials inside the capsule p0-p1; returns each
+    // cleared material once, in the order first cleared. With `effects`,
+    // dust, rock chips and the digging sound go with it.
+    std::vector<int> _clearMaterialInCapsule(const Kestovar::Vector2& p0, const Kestovar::Vector2& p1, float radius,
+                                             const std::vector<int>& materials, bool unused, bool effects);
+    // How far a shape in the box is uncovered: over the cells from the
+    // clamped cell of the box's (min x, max y) corner to that of (max x,
+    // min y) whose centre `inside` accepts, 2 when all of them are empty (or
+    // there are none), 1 when some are, 0 when none is.
+    template <class Inside>
+    int _exposureOfShape(const Kestovar::AABB& box, Inside&& inside) const
+    {
+        if (!mGrid)
+        {
+            return 2;
+        }
+        const GridCell a = mGrid->getCellForPos(Kestovar::Vector2(box.mMin.x, box.mMax.y));
+        const GridCell b = mGrid->getCellForPos(Kestovar::Vector2(box.mMax.x, box.mMin.y));
+        int total = 0;
+        int exposed = 0;
+        for (int y = std::min(a.mY, b.mY); y <= std::max(a.mY, b.mY); ++y)
+        {
+            for (int x = std::min(a.mX, b.mX); x <= std::max(a.mX, b.mX); ++x)
+            {
+                if (inside(mGrid->getCellPos(GridCell{x, y})))
+                {
+                    ++total;
+                    exposed += mMaterialGrid->at(x, y).mMaterial == ZC::MT_EMPTY ? 1 : 0;
+                }
+            }
+        }
+        return exposed == total ? 2 : (exposed > 0 ? 1 : 0);
+    }
+
+    // --- Data ---------------------------------------------------------------
+
+    // Level geometry and materials.
+    float mCellSize;
+    int mMaxGridWidth;
+    std::unique_ptr<Grid> mGrid;
+    std::unique_ptr<IndexGrid<MaterialInfo>> mMaterialGrid;
+    std::unique_ptr<IndexGrid<int>> mVisitedGrid;
+    std::unique_ptr<Grid> mVisBlockGrid;
+    std::unique_ptr<IndexGrid<int>> mBlockDirtyFlags;
+    Kestovar::AABB mWorldBounds{Kestovar::Vector2::Zero, Kestovar::Vector2::Zero};
+    std::map<GridCell, int> mFrozenCells;
+    std::map<GridCell, AlgaeDot> mAlgaeDots;
+    std::map<GridCell, CoalDot> mCoalDots;
+    std::vector<int> mDiggableMaterials;
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mMaterialTextures;
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mAlgaeTextures;
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mCoalTextures;
+    // Texture scale of the material fills: (u, -u).
+    Kestovar::Vector2 mTextureScale;
+    // Meshing scratch and the blocks' meshes by material.
+    std::vector<PositionTwoTextureColorVert> mFillVerts;
+    std::vector<PositionTwoTextureColorVert> mEdgeVerts;
+    std::vector<GameKit::StripPoint> mStripPoints;
+    std::vector<Kestovar::Vector2> mStripPolyline;
+    std::unique_ptr<IndexGrid<std::map<int, VBOData>>> mFillBuffers;
+    std::unique_ptr<IndexGrid<std::map<int, VBOData>>> mEdgeBuffers;
+    // Per drawn material (index = material 0-3): colour, rock-mask offset in
+    // pixels of the rock target, rock-mask angle, outline width.
+    Kestovar::Color mMaterialColors[4];
+    Kestovar::Vector2 mRockMaskOffsets[4];
+    float mRockMaskAngles[4] = {};
+    float mOutlineWidths[4] = {};
+    // The rock render target's texture rectangle and size in pixels, which
+    // the rock-mask coordinate maps into.
+    float mRockMaskRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Kestovar::Vector2 mRockMaskPixels{1.0f, 1.0f};
+
+    // Fluids and objects.
+    std::unique_ptr<Fluids> mFluids;
+    std::vector<InteractiveObject*> mObjects;
+    std::vector<ObjectEntry> mObjectEntries;
+    std::vector<ObjectLink> mObjectLinks;
+    bool mConverterFluids[ZC::NUM_FLUID_TYPES] = {};
+    bool mTouchSpoutFluids[ZC::NUM_FLUID_TYPES] = {};
+    bool mInfiniteSpoutFluids[ZC::NUM_FLUID_TYPES] = {};
+    Kestovar::PropertyList mLevelProperties;
+    bool mIsBonusLevel = false;
+    std::vector<RegionInfo> mRegions;
+    std::string mGoalPresetName;
+
+    // Set by the owner.
+    bool mPoisonStars = false;
+    bool mNoCollectibles = false;
+    bool mEditorMode = false;
+    bool mOpenTop = false;
+    bool mSteamCeiling = false;
+
+    // Loading.
+    std::string mLevelImagePath;
+    std::string mMetaFilePath;
+    Kestovar::SharedPtr<Kestovar::Callback> mLoadedCallback;
+    int mPendingLoads = 0;
+    // The load has reported to its done callback.
+    bool mLoadReported = true;
+    std::string mLoadError;
+    Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
+    std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
+
+    // Effects and sound.
+    std::unique_ptr<Kestovar::ParticleSet> mEffectParticles;
+    std::unique_ptr<Kestovar::ParticleSet> mTopEffectParticles;
+    std::unique_ptr<Kestovar::ParticleSet> mSparkParticles;
+    std::unique_ptr<Kestovar::RibbonParticleSet<10>> mRibbonsOver;
+    std::unique_ptr<Kestovar::RibbonParticleSet<10>> mRibbonsUnder;
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mEffectTextures;
+    Kestovar::SharedPtr<Kestovar::Texture> mWindRibbonTexture;
+    std::vector<Kestovar::Color> mCoalGlowColors;
+    Kestovar::SharedPtr<Kestovar::Curve> mAlgaeGrowCurve;
+    Kestovar::SharedPtr<Kestovar::Curve> mAlgaeRockCurve;
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mDigSound;                 // group 1
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mSwitchSound;              // group 113
+    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mVacuumSound;              // group 261
+    std::vector<Kestovar::SharedPtr<Kestovar::SoundEffectInstance>> mSpoutSounds; // groups 70-72
+    std::vector<float> mSpoutSoundTimers;
+    std::vector<Kestovar::SharedPtr<Kestovar::SoundEffectInstance>> mFanSounds; // groups 250, 260
+    std::vector<float> mFanSoundTimers;
+    std::vector<int> mFanCounts;
+    std::vector<Kestovar::SharedPtr<Kestovar::SoundEffectInstance>> mRaySounds; // groups 320, 321
+    std::vector<int> mRayCounts;
+
+    // Touch and play state.
+    std::vector<TouchEvent> mTouchEvents;
+    int mDigTouchId = -1;
+    bool mIsDigging = false;
+    int mCutCount = 0;
+    float mElapsedTime = 0.0f;
+    int mCollectibleFlash = -1;
+    bool mRockNeedsRender = true;
+};
+
+} // namespace Zorrit

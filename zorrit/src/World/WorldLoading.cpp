@@ -1,0 +1,392 @@
+// The load chain: the level image becomes the material grid, its blocks, the
+// fluids and their seeds; the objects file names and links the objects; the
+// last stage meshes the terrain and reports the level loaded, once.
+
+#include "World/World.h"
+
+#include "GameKit/ContentRoots.h"
+
+#include "Graphics/Textures/ImageFile.h"
+#include "Graphics/Textures/TextureManager.h"
+#include "IO/FileManager.h"
+#include "Math/CurveManager.h"
+#include "Utilities/Logger.h"
+#include "Utilities/Random.h"
+#include "Utilities/StringHelper.h"
+
+#include <algorithm>
+
+namespace Zorrit
+{
+
+using namespace ZC;
+using Kestovar::Callback;
+using Kestovar::Color;
+using Kestovar::FileManager;
+using Kestovar::Logger;
+using Kestovar::SharedPtr;
+using Kestovar::Vector2;
+namespace ContentRoots = GameKit::ContentRoots;
+
+namespace
+{
+
+constexpr const char* kChannel = "ZQJ";
+
+// The largest level image side accepted, in pixels.
+constexpr uint32_t kMaxImageSide = 4096;
+
+// A file read answered after its request was abandoned: the buffer is ours
+// to free.
+void freeReadBuffer(void* params)
+{
+    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
+    delete[] read->buffer;
+    read->buffer = nullptr;
+}
+
+} // namespace
+
+void World::loadLevel(const std::string& imagePath, SharedPtr<Callback> done)
+{
+    loadLevel(imagePath, Kestovar::StringHelper::changeExtension(imagePath, ".xml"), done);
+}
+
+void World::loadLevel(const std::string& imagePath, const std::string& objectsPath, SharedPtr<Callback> done)
+{
+    // A load still waiting for a file is abandoned.
+    for (auto* pending : {&mImageReadCallback, &mMetaReadCallback})
+    {
+        if (*pending)
+        {
+            (*pending)->detach();
+            *pending = SharedPtr<DetachableCallback<World>>();
+        }
+    }
+    mLevelImagePath = imagePath;
+    mMetaFilePath = objectsPath;
+    mLoadedCallback = done;
+    mLoadReported = false;
+    mLoadError.clear();
+
+    std::fill(std::begin(mConverterFluids), std::end(mConverterFluids), false);
+    std::fill(std::begin(mTouchSpoutFluids), std::end(mTouchSpoutFluids), false);
+    std::fill(std::begin(mInfiniteSpoutFluids), std::end(mInfiniteSpoutFluids), false);
+    mGoalPresetName.clear();
+    mFluids.reset();
+    mObjects.clear();
+    mObjectEntries.clear();
+    mObjectLinks.clear();
+    mRegions.clear();
+    mLevelProperties = Kestovar::PropertyList();
+    mIsBonusLevel = false;
+    std::fill(mFanSoundTimers.begin(), mFanSoundTimers.end(), -1.0f);
+
+    if (!ContentRoots::checkPath(imagePath, {ContentRoots::ZORRIT, ContentRoots::LEVELS}, "level image"))
+    {
+        _failLevelLoad("refused level image path \"" + imagePath + "\"");
+        return;
+    }
+    if (!ContentRoots::isContentPath(objectsPath))
+    {
+        Logger::printf(kChannel, Logger::Error, "Refused level objects file path \"%s\"\n", objectsPath.c_str());
+        _failLevelLoad("refused level objects file path \"" + objectsPath + "\"");
+        return;
+    }
+    createGridFromFile(mLevelImagePath);
+}
+
+void World::createGridFromFile(const std::string& path)
+{
+    // The pixels are decoded here rather than through a texture, so a level
+    // loads without a graphics context.
+    mImageReadCallback = SharedPtr<DetachableCallback<World>>(
+        new DetachableCallback<World>(this, &World::_levelImageFileRead, &freeReadBuffer));
+    FileManager::getInstancePtr()->readFile(path, Kestovar::static_pointer_cast<Callback>(mImageReadCallback),
+                                            Kestovar::PropertyList(), FileManager::EXACT_PATH);
+}
+
+void World::_levelImageFileRead(void* params)
+{
+    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
+    mImageReadCallback = SharedPtr<DetachableCallback<World>>();
+    if (read->buffer == nullptr)
+    {
+        _failLevelLoad("level image \"" + read->path + "\" not found");
+        return;
+    }
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::string why;
+    const bool decoded = Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(read->buffer), read->length,
+                                                   kMaxImageSide, rgba, width, height, why);
+    delete[] read->buffer;
+    read->buffer = nullptr;
+    if (!decoded)
+    {
+        _failLevelLoad("level image \"" + read->path + "\" refused: " + why);
+        return;
+    }
+    std::vector<Color> pixels(size_t(width) * size_t(height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        pixels[i] = Color(int(rgba[i * 4]), int(rgba[i * 4 + 1]), int(rgba[i * 4 + 2]), int(rgba[i * 4 + 3]));
+    }
+    LevelImagePixels image;
+    image.mWidth = int(width);
+    image.mHeight = int(height);
+    image.mRowLength = int(width);
+    image.mPixels = pixels.data();
+    createGridFromFileDataCallback(&image);
+}
+
+void World::createGridFromFileDataCallback(void* params)
+{
+    const auto* image = static_cast<const LevelImagePixels*>(params);
+    int width = image->mWidth;
+    const int height = image->mHeight;
+    int x0 = 0;
+    if (width > mMaxGridWidth)
+    {
+        x0 = (width - mMaxGridWidth) / 2;
+        width = mMaxGridWidth;
+    }
+    if (width < 1 || height < 1 || image->mPixels == nullptr)
+    {
+        _failLevelLoad("level image \"" + mLevelImagePath + "\" has no pixels");
+        return;
+    }
+
+    const Vector2 half(float(width) * mCellSize / 2.0f, float(height) * mCellSize / 2.0f);
+    mWorldBounds = Kestovar::AABB(-half, half);
+    const Vector2 origin(-half.x, half.y);
+    mGrid = std::make_unique<Grid>(origin, 2.0f * half.x, -2.0f * half.y, width, height);
+    mMaterialGrid = std::make_unique<IndexGrid<MaterialInfo>>(width, height);
+    mVisitedGrid = std::make_unique<IndexGrid<int>>(width, height);
+
+    const int blockCells = 1 << VIS_BLOCK_SHIFT_SIZE;
+    const int blocksX = (width >> VIS_BLOCK_SHIFT_SIZE) + 1;
+    const int blocksY = (height >> VIS_BLOCK_SHIFT_SIZE) + 1;
+    mVisBlockGrid =
+        std::make_unique<Grid>(origin, float(blockCells) * mGrid->mCellWidthAbs * float(blocksX),
+                               -(float(blockCells) * mGrid->mCellHeightAbs * float(blocksY)), blocksX, blocksY);
+    mBlockDirtyFlags = std::make_unique<IndexGrid<int>>(blocksX, blocksY);
+    mFillBuffers = std::make_unique<IndexGrid<std::map<int, VBOData>>>(blocksX, blocksY);
+    mEdgeBuffers = std::make_unique<IndexGrid<std::map<int, VBOData>>>(blocksX, blocksY);
+    if (mStripPoints.empty())
+    {
+        // The walker's scratch: one block's worth of points.
+        mStripPoints.assign(size_t(blockCells * blockCells), GameKit::StripPoint());
+        mStripPolyline.reserve(size_t(blockCells * blockCells));
+    }
+    // The rock mask covers the level in the next power of two of four
+    // pixels per cell, from 2 to 1024.
+    const auto maskSide = [](int cells) {
+        int side = 2;
+        while (side < 4 * cells && side < 1024)
+        {
+            side *= 2;
+        }
+        return float(side);
+    };
+    mRockMaskPixels = Vector2(maskSide(width), maskSide(height));
+    mFrozenCells.clear();
+    mAlgaeDots.clear();
+    mCoalDots.clear();
+
+    mFluids = std::make_unique<Fluids>(NUM_PARTICLES, mWorldBounds);
+
+    Kestovar::Random& random = Kestovar::Random::global();
+    for (int y = 0; y < height; ++y)
+    {
+        const Color* row = image->mPixels + size_t(y) * size_t(image->mRowLength);
+        for (int x = 0; x < width; ++x)
+        {
+            int index = paletteIndexForColor(row[x + x0]);
+            if (index >= NumColorsInLevelEditorPalette)
+            {
+                index = 0;
+            }
+            const GridCell cell{x, y};
+            const Vector2 centre = mGrid->getCellPos(cell);
+            const int material = index <= MT_SOLID ? index : MT_EMPTY;
+            const bool seedCell = x % 3 == y % 3;
+
+            MaterialInfo& info = mMaterialGrid->at(x, y);
+            info.mSegmentStart = centre;
+            info.mSegmentEnd = Vector2::Zero;
+            info.mClosestEdgeIndex = y * width + x;
+            info.mMaterial = uint8_t(material);
+            info.mAbsorbCount = 0;
+            info.mCollisionStatus = material != MT_EMPTY ? CS_INSIDE : CS_OPEN;
+
+            switch (index)
+            {
+                case MT_ICE:
+                    if (seedCell)
+                    {
+                        mFrozenCells[cell] = 1;
+                    }
+                    break;
+                case MT_ALGAE: {
+                    AlgaeDot& dot = _addAlgaeDot(cell);
+                    dot.mGrowTime = 0.5f + 0.003f * float(random.next() % 10001);
+                    break;
+                }
+                case MT_COAL: _addCoalDot(cell); break;
+                default: break;
+            }
+            if (index >= 7 && seedCell)
+            {
+                int type = FT_WATER;
+                float temperature = 0.0f;
+                switch (index)
+                {
+                    case 7: type = FT_WATER; break;
+                    case 8: type = FT_STEAM; break;
+                    case 9: type = FT_BLACK_OOZE; break;
+                    case 10:
+                        type = FT_BLACK_OOZE;
+                        temperature = TEMP_THRESHOLD;
+                        break;
+                    default:
+                        type = FT_BLACK_OOZE;
+                        temperature = -TEMP_THRESHOLD;
+                        break;
+                }
+                mFluids->addParticle(type, FluidDescriptions[type].mass, centre, temperature);
+            }
+        }
+    }
+
+    mIsDigging = false;
+    mCutCount = 0;
+    mElapsedTime = 0.0f;
+    loadLevelMetaFile();
+}
+
+void World::loadLevelMetaFile()
+{
+    mMetaReadCallback = SharedPtr<DetachableCallback<World>>(
+        new DetachableCallback<World>(this, &World::loadLevelMetaFileCallback, &freeReadBuffer));
+    FileManager::getInstancePtr()->readFile(mMetaFilePath, Kestovar::static_pointer_cast<Callback>(mMetaReadCallback),
+                                            Kestovar::PropertyList(), FileManager::EXACT_PATH);
+}
+
+void World::loadLevelMetaFileCallback(void* params)
+{
+    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
+    mMetaReadCallback = SharedPtr<DetachableCallback<World>>();
+    GameKit::LevelObjectsDocument document;
+    if (!GameKit::readLevelObjectsFile(read->buffer, size_t(read->length), mMetaFilePath, document))
+    {
+        mLoadError = read->buffer != nullptr
+                         ? "level objects file \"" + mMetaFilePath + "\" is not an \"Objects\" XML document"
+                         : "level objects file \"" + mMetaFilePath + "\" not found";
+    }
+    delete[] read->buffer;
+    read->buffer = nullptr;
+
+    // The reader holds one count of its own while it makes the objects, so
+    // objects that finish loading on the way cannot end the level early.
+    mPendingLoads = 1;
+    _applyObjectsDocument(document);
+    mPendingLoads -= 1;
+    loadLevelPart2();
+}
+
+void World::loadLevelPart2()
+{
+    mDiggableMaterials = {MT_DIRT};
+    mCoalGlowColors = {Color(255, 218, 148, 255), Color(255, 167, 0, 255), Color(150, 10, 0, 255)};
+
+    mEffectParticles = std::make_unique<Kestovar::ParticleSet>(200u);
+    mTopEffectParticles = std::make_unique<Kestovar::ParticleSet>(100u);
+    mSparkParticles = std::make_unique<Kestovar::ParticleSet>(15u);
+    mRibbonsOver = std::make_unique<Kestovar::RibbonParticleSet<10>>(100u);
+    mRibbonsOver->mIntegrator.mDamping = 0.02f;
+    mRibbonsUnder = std::make_unique<Kestovar::RibbonParticleSet<10>>(100u);
+    mRibbonsUnder->mIntegrator.mDamping = -0.02f;
+
+    Kestovar::TextureManager* textures = Kestovar::TextureManager::getManager();
+    const auto texture = [textures](const std::string& name) {
+        return textures->getTexture(name, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
+    };
+    mEffectTextures.clear();
+    for (const std::string& name : effectTextureNames())
+    {
+        mEffectTextures.push_back(texture(name));
+    }
+
+    Kestovar::CurveManager* curves = Kestovar::CurveManager::getManager();
+    curves->getCurve(&mAlgaeGrowCurve, "/Zorrit/Curves/zero_to_one_with_bounce.xml", SharedPtr<Callback>());
+    curves->getCurve(&mAlgaeRockCurve, "/Zorrit/Curves/rocking_curve.xml", SharedPtr<Callback>());
+    if (mAlgaeRockCurve)
+    {
+        mAlgaeRockCurve->setPostLoop(Kestovar::CLT_Cycle);
+    }
+    mWindRibbonTexture = texture("/Zorrit/Textures/particle_wind_ribbon_4.png");
+    _levelDoneLoadingCheck();
+}
+
+void World::_levelDoneLoadingCheck()
+{
+    if (mPendingLoads != 0 || mLoadReported)
+    {
+        return;
+    }
+    loadLevelDone();
+    mLoadReported = true;
+    LevelLoadedParameters result;
+    result.mWorld = this;
+    result.mSuccess = true;
+    result.mError = mLoadError;
+    // The owner may delete or reload the world from inside its callback.
+    const SharedPtr<Callback> done = mLoadedCallback;
+    mLoadedCallback = SharedPtr<Callback>();
+    if (done)
+    {
+        done->invoke(&result);
+    }
+}
+
+void World::loadLevelDone()
+{
+    rebuildPolygonsForGrid();
+}
+
+void World::_failLevelLoad(const std::string& reason)
+{
+    Logger::printf(kChannel, Logger::Error, "World: %s; the level is not loaded\n", reason.c_str());
+    mLoadError = reason;
+    // Nothing of an earlier level stays to be played or drawn.
+    mGrid.reset();
+    mMaterialGrid.reset();
+    mVisitedGrid.reset();
+    mVisBlockGrid.reset();
+    mBlockDirtyFlags.reset();
+    mFillBuffers.reset();
+    mEdgeBuffers.reset();
+    mFrozenCells.clear();
+    mAlgaeDots.clear();
+    mCoalDots.clear();
+    mFluids.reset();
+    if (mLoadReported)
+    {
+        return;
+    }
+    mLoadReported = true;
+    LevelLoadedParameters result;
+    result.mWorld = this;
+    result.mSuccess = false;
+    result.mError = reason;
+    const SharedPtr<Callback> done = mLoadedCallback;
+    mLoadedCallback = SharedPtr<Callback>();
+    if (done)
+    {
+        done->invoke(&result);
+    }
+}
+
+} // namespace Zorrit
