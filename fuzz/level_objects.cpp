@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const GameKit::LevelObjectElement& object : document.objects)
     {
         if (object.positionKind < GameKit::LevelObjectElement::POSITION_NONE ||
-            object.positionKind > GameKit::LevelObjectElement::POSITION_ABSOLUTE || (!object.hasName && !object.name.empty()))
+            object.positionKind > GameKit::LevelObjectElement::POSITION_ABSOLUTE ||
+            (!object.hasName && !object.name.empty()))
         {
             std::abort();
         }

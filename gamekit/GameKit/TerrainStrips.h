@@ -566,8 +566,8 @@ void processTerrainStrips(Host& host, GridCell from, GridCell to, int material, 
 // the quad's height and is not yet covered; the column's cells are then
 // covered.
 template <class Cell>
-bool growQuadRight(const IndexGrid<Cell>& cells, IndexGrid<int>& cover, const GridCell& start, int material,
-                   int height, int& width, int endX)
+bool growQuadRight(const IndexGrid<Cell>& cells, IndexGrid<int>& cover, const GridCell& start, int material, int height,
+                   int& width, int endX)
 {
     const int x = start.mX + width;
     if (x >= endX)
@@ -643,8 +643,8 @@ void findLargestQuad(const IndexGrid<Cell>& cells, IndexGrid<int>& cover, const 
 // goes on after the quad. The start cell itself is never marked covered: the
 // scan passes it.
 template <class Cell, class Emit>
-void greedyTerrainQuads(const IndexGrid<Cell>& cells, IndexGrid<int>& cover, int startX, int startY, int endX,
-                        int endY, int material, Emit&& emit)
+void greedyTerrainQuads(const IndexGrid<Cell>& cells, IndexGrid<int>& cover, int startX, int startY, int endX, int endY,
+                        int material, Emit&& emit)
 {
     for (int y = startY; y < endY; ++y)
     {

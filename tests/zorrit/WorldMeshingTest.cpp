@@ -121,8 +121,8 @@ TEST_F(MeshingTest, StairStepsAreCutIntoSlopesFilledLikeTheFill)
     std::vector<PositionTwoTextureColorVert> fill;
     std::vector<PositionTwoTextureColorVert> edge;
     world->_processSmoothingStrips(World::SAME_DEFAULT, GridCell{0, 0}, GridCell{10, 11}, MT_DIRT,
-                                   GameKit::EDGE_SMOOTHING, fill, edge, GameKit::STRIP_TRIANGLES | GameKit::STRIP_OUTLINE,
-                                   -1);
+                                   GameKit::EDGE_SMOOTHING, fill, edge,
+                                   GameKit::STRIP_TRIANGLES | GameKit::STRIP_OUTLINE, -1);
     EXPECT_FALSE(fill.empty());
     EXPECT_EQ(fill.size() % 5, 0u);
     EXPECT_GE(world->mStripPolyline.size(), 2u);

@@ -34,8 +34,7 @@ TEST_F(QueriesTest, RingSearchGoesRowsFromTheTopCentreOutwardRightBeforeLeft)
         std::vector<GridCell> order; // the rock cells, in the order found
     };
     const Case cases[] = {
-        {GridCell{4, 4},
-         {{4, 3}, {5, 3}, {3, 3}, {5, 4}, {3, 4}, {4, 5}, {5, 5}, {3, 5}}},
+        {GridCell{4, 4}, {{4, 3}, {5, 3}, {3, 3}, {5, 4}, {3, 4}, {4, 5}, {5, 5}, {3, 5}}},
         // From a corner the cells outside the grid are skipped.
         {GridCell{0, 0}, {{1, 0}, {0, 1}, {1, 1}, {2, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}},
     };
@@ -69,12 +68,10 @@ TEST_F(QueriesTest, TheRequestedRadiusItselfIsNotSearched)
         bool found;
     };
     const Case cases[] = {
-        {{13, 12}, 1, false}, // radius 1 returns the start without looking
-        {{13, 12}, 2, true},  // radius 2 looks at the eight neighbours only
-        {{14, 12}, 2, false},
-        {{19, 12}, 20, true}, // 20 is capped at 8: rings 1-7
-        {{20, 12}, 20, false},
-        {{20, 12}, 9, false},
+        {{13, 12}, 1, false},                        // radius 1 returns the start without looking
+        {{13, 12}, 2, true},                         // radius 2 looks at the eight neighbours only
+        {{14, 12}, 2, false},  {{19, 12}, 20, true}, // 20 is capped at 8: rings 1-7
+        {{20, 12}, 20, false}, {{20, 12}, 9, false},
     };
     for (const Case& c : cases)
     {
@@ -132,13 +129,34 @@ TEST_F(QueriesTest, RayCastsHitTheFirstSolidCellBeforeTheirEnd)
     };
     const Case cases[] = {
         {"first solid cell on the way", {{5, 2}, {8, 2}}, {}, centre(1, 2), centre(15, 2), 0.0f, {}, true, {5, 2}},
-        {"start and end in one cell", {{5, 2}}, {}, centre(5, 2), centre(5, 2) + Vector2(0.1f, 0.0f), 0.0f, {},
-         false, {}},
+        {"start and end in one cell",
+         {{5, 2}},
+         {},
+         centre(5, 2),
+         centre(5, 2) + Vector2(0.1f, 0.0f),
+         0.0f,
+         {},
+         false,
+         {}},
         {"only the end cell is solid", {{9, 2}}, {}, centre(1, 2), centre(9, 2), 0.0f, {}, false, {}},
-        {"terrain nearer than the minimum distance is passed", {{3, 2}, {12, 2}}, {}, centre(1, 2), centre(15, 2),
-         5.0f, {}, true, {12, 2}},
-        {"an ignored material is transparent", {{10, 2}}, {{4, 2}}, centre(1, 2), centre(15, 2), 0.0f, {MT_ICE},
-         true, {10, 2}},
+        {"terrain nearer than the minimum distance is passed",
+         {{3, 2}, {12, 2}},
+         {},
+         centre(1, 2),
+         centre(15, 2),
+         5.0f,
+         {},
+         true,
+         {12, 2}},
+        {"an ignored material is transparent",
+         {{10, 2}},
+         {{4, 2}},
+         centre(1, 2),
+         centre(15, 2),
+         0.0f,
+         {MT_ICE},
+         true,
+         {10, 2}},
         {"a diagonal ray", {{4, 3}, {3, 5}}, {}, centre(1, 1), centre(7, 6), 0.0f, {}, true, {4, 3}},
     };
     for (const Case& c : cases)
@@ -328,8 +346,8 @@ TEST_F(QueriesTest, ExposureCountsTheEmptyCellsUnderAShape)
     };
     for (const Case& c : cases)
     {
-        const int exposure = c.shape ? world->_exposureOfShape(c.box, everywhere)
-                                     : world->_exposureOfShape(c.box, nowhere);
+        const int exposure =
+            c.shape ? world->_exposureOfShape(c.box, everywhere) : world->_exposureOfShape(c.box, nowhere);
         EXPECT_EQ(exposure, c.exposure) << c.what;
     }
 }

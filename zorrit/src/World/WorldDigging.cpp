@@ -36,8 +36,8 @@ void addDigParticle(Kestovar::ParticleSet& set, Random& random, const Vector2& p
         spin = -spin;
     }
     int slot = -1;
-    set.addParticle(0.5f, position, previous, angle, Vector2(size, size), Vector2::Zero, Vector2::Zero, lifetime,
-                    spin, texture, slot);
+    set.addParticle(0.5f, position, previous, angle, Vector2(size, size), Vector2::Zero, Vector2::Zero, lifetime, spin,
+                    texture, slot);
 }
 
 } // namespace

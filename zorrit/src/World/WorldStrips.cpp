@@ -64,9 +64,8 @@ public:
     }
     int smoothingLength(int m) const
     {
-        return m >= 0 && m < GameKit::TerrainMaterialPolicy::MAX_MATERIALS
-                   ? World::terrainPolicy().smoothingLengths[m]
-                   : 0;
+        return m >= 0 && m < GameKit::TerrainMaterialPolicy::MAX_MATERIALS ? World::terrainPolicy().smoothingLengths[m]
+                                                                           : 0;
     }
     bool capsOpenEnds() const { return mMaterial == MT_DIRT; }
     void triangle(const Vector2& a, const Vector2& b, const Vector2& c)
@@ -77,7 +76,10 @@ public:
     {
         mWorld._considerOutlineForCollision(cell, a, b, uint8_t(materialAt(from.mCell.mX, from.mCell.mY)));
     }
-    float outlineHalfWidth() const { return mMaterial >= 0 && mMaterial < 4 ? mWorld.mOutlineWidths[mMaterial] / 2 : 0; }
+    float outlineHalfWidth() const
+    {
+        return mMaterial >= 0 && mMaterial < 4 ? mWorld.mOutlineWidths[mMaterial] / 2 : 0;
+    }
     void outlineVertex(const Vector2& p)
     {
         PositionTwoTextureColorVert v = mWorld._terrainVertex(p, mMaterial);
@@ -105,8 +107,8 @@ private:
 } // namespace
 
 void World::_processSmoothingStrips(SameRegion same, GridCell min, GridCell max, int material, GameKit::EdgeType type,
-                                   std::vector<PositionTwoTextureColorVert>& fill,
-                                   std::vector<PositionTwoTextureColorVert>& edge, int options, int smoothingLength)
+                                    std::vector<PositionTwoTextureColorVert>& fill,
+                                    std::vector<PositionTwoTextureColorVert>& edge, int options, int smoothingLength)
 {
     if (!mGrid)
     {
