@@ -3,6 +3,8 @@
 
 #include "ZorritWorldSupport.h"
 
+#include "Interactive/InteractiveObject.h"
+
 #include <cmath>
 #include <set>
 
@@ -274,8 +276,8 @@ TEST_F(LoadingTest, ObjectsAreNamedPlacedAndKindedByTheirElements)
     const Vector2 cell00 = world->mGrid->getCellPos(GridCell{0, 0});
     const Expected expected[] = {
         {"tap", World::KIND_SPOUT, cell21},
-        // Unnamed: the number of objects made so far (none are made yet).
-        {"0", World::KIND_PLAIN, Vector2(3.5f, -1.25f)},
+        // Unnamed: the number of objects made so far.
+        {"1", World::KIND_PLAIN, Vector2(3.5f, -1.25f)},
         {"later-grid", World::KIND_MIRROR_STOPPER, cell00},
         {"nowhere", World::KIND_PLAIN, Vector2::Zero},
         {"star", World::KIND_STAR, Vector2::Zero},
@@ -286,7 +288,9 @@ TEST_F(LoadingTest, ObjectsAreNamedPlacedAndKindedByTheirElements)
         EXPECT_EQ(e[i].mKind, expected[i].kind) << i;
         EXPECT_FLOAT_EQ(e[i].mPosition.x, expected[i].position.x) << i;
         EXPECT_FLOAT_EQ(e[i].mPosition.y, expected[i].position.y) << i;
-        EXPECT_EQ(e[i].mObject, nullptr);
+        // Every entry makes an object, under the entry's name.
+        ASSERT_NE(e[i].mObject, nullptr);
+        EXPECT_STREQ(e[i].mObject->getName(), expected[i].name);
     }
     EXPECT_EQ(e[0].mType, "spout");
     EXPECT_NEAR(e[0].mAngle, 1.5707963f, 1e-6f);
@@ -423,9 +427,10 @@ TEST_F(LoadingTest, LinksAreCollectedAndThoseToMissingObjectsSkipped)
         EXPECT_EQ(links[i].mFrom, expected[i].from) << i;
         EXPECT_EQ(links[i].mTo, expected[i].to) << i;
         EXPECT_FLOAT_EQ(links[i].mProbability, expected[i].probability) << i;
-        // No objects are made yet, so every link names a missing object and
-        // is skipped; the level still finishes.
-        EXPECT_FALSE(links[i].mApplied) << i;
+        // Only the link between two objects that exist (sw to fan) is
+        // applied; the others name a missing object and are skipped, and the
+        // level still finishes.
+        EXPECT_EQ(links[i].mApplied, i == 1) << i;
     }
 }
 

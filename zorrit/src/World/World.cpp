@@ -223,6 +223,11 @@ World::~World()
     {
         mMetaReadCallback->detach();
     }
+    if (mObjectLoadedCallback)
+    {
+        mObjectLoadedCallback->detach();
+    }
+    _deleteObjects();
     Kestovar::ValueTweaker::removeMappingsForOwner(this);
 }
 

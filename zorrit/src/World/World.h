@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fluids/Fluids.h"
+#include "Interactive/ObjectWorld.h"
 #include "World/TerrainVertex.h"
 #include "World/ZC.h"
 
@@ -52,7 +53,7 @@ class InteractiveObject;
 //
 // Every member is public: the objects, the rules and the screens read and
 // write the world's state directly.
-class World
+class World : public ObjectWorld
 {
 public:
     // One per grid cell. The field names the shared terrain code reads are
@@ -247,10 +248,17 @@ public:
     // regions and links from the read document.
     void _applyObjectsDocument(const GameKit::LevelObjectsDocument& document);
     // The one point where the level's objects are made, with the world's
-    // callbacks installed by kind. Objects need the object base, which this
-    // world does not have yet: every entry is logged and skipped (null), and
-    // the level still finishes loading.
+    // callbacks installed by kind. A kind that is not built yet makes a plain
+    // object, as an unknown "Type" does.
     InteractiveObject* createObject(const ObjectEntry& entry);
+    // An object's load answer (InteractiveObject::InitFinishedParameters):
+    // one pending load less; an object that failed keeps its defaults.
+    void interactiveObjectLoaded(void* params);
+    // Makes each object whose "Parent" names another object a child of it,
+    // keeping its world transform.
+    void _setupObjectParents();
+    // Deletes every object (children unlinked first).
+    void _deleteObjects();
     void _applyObjectLinks();
     void _applyRegions();
 
@@ -339,11 +347,7 @@ public:
     };
     // What the ray cast's object filter receives; setting mSkip leaves the
     // object out.
-    struct RaycastFilterParameters
-    {
-        InteractiveObject* mObject = nullptr;
-        bool mSkip = false;
-    };
+    using RaycastFilterParameters = ObjectWorld::RaycastFilterParameters;
 
     // The nearest cell of the material by the ring search (rings 1 to
     // min(radius, 8) - 1), or the cell itself when there is none.
@@ -357,6 +361,11 @@ public:
     bool raycast(const Kestovar::Vector2& start, const Kestovar::Vector2& end, float minDistance,
                  Kestovar::SharedPtr<Kestovar::Callback> filter, const std::vector<int>& ignored,
                  RaycastResults& result);
+    // The same for the objects' vacuum cones.
+    bool raycast(const Kestovar::Vector2& start, const Kestovar::Vector2& end, float minimumDistance,
+                 const Kestovar::SharedPtr<Kestovar::Callback>& filter, const std::vector<int>& ignoredMaterials,
+                 ObjectWorld::RaycastResults& results) override;
+    bool isLevelEditor() const override { return mEditorMode; }
     // The material of the clamped cell of the position.
     int getMaterialForPosition(const Kestovar::Vector2& p) const;
     void stopSounds();
@@ -476,6 +485,7 @@ public:
     std::string mLoadError;
     Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mObjectLoadedCallback;
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
 
     // Effects and sound.

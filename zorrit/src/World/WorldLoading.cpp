@@ -74,7 +74,7 @@ void World::loadLevel(const std::string& imagePath, const std::string& objectsPa
     std::fill(std::begin(mInfiniteSpoutFluids), std::end(mInfiniteSpoutFluids), false);
     mGoalPresetName.clear();
     mFluids.reset();
-    mObjects.clear();
+    _deleteObjects();
     mObjectEntries.clear();
     mObjectLinks.clear();
     mRegions.clear();
@@ -293,6 +293,7 @@ void World::loadLevelMetaFileCallback(void* params)
     mPendingLoads = 1;
     _applyObjectsDocument(document);
     mPendingLoads -= 1;
+    _setupObjectParents();
     loadLevelPart2();
 }
 

@@ -5,6 +5,8 @@
 
 #include "World/World.h"
 
+#include "Interactive/InteractiveObject.h"
+
 #include "GameKit/ContentRoots.h"
 
 #include "Utilities/Logger.h"
@@ -144,12 +146,21 @@ void World::_applyObjectsDocument(const GameKit::LevelObjectsDocument& document)
         numbered("ConnectedDoor", LINK_DOOR, true);
 
         entry.mObject = createObject(entry);
-        if (entry.mObject != nullptr)
-        {
-            ++mPendingLoads;
-            mObjects.push_back(entry.mObject);
-        }
+        InteractiveObject* object = entry.mObject;
         mObjectEntries.push_back(std::move(entry));
+        if (object != nullptr)
+        {
+            // Counted before init: the object may answer at once.
+            ++mPendingLoads;
+            mObjects.push_back(object);
+            if (!mObjectLoadedCallback)
+            {
+                mObjectLoadedCallback = Kestovar::SharedPtr<DetachableCallback<World>>(
+                    new DetachableCallback<World>(this, &World::interactiveObjectLoaded));
+            }
+            object->init(mObjectEntries.back().mFile, mObjectEntries.back().mProperties,
+                         Kestovar::static_pointer_cast<Kestovar::Callback>(mObjectLoadedCallback));
+        }
     }
 
     _applyObjectLinks();
@@ -158,10 +169,93 @@ void World::_applyObjectsDocument(const GameKit::LevelObjectsDocument& document)
 
 InteractiveObject* World::createObject(const ObjectEntry& entry)
 {
-    Logger::printf(kChannel, Logger::Info, "%s: object \"%s\" of type \"%s\" (kind %d) at (%g, %g) not made\n",
-                   mMetaFilePath.c_str(), entry.mName.c_str(), entry.mType.c_str(), entry.mKind,
-                   double(entry.mPosition.x), double(entry.mPosition.y));
-    return nullptr;
+    // Objects are sized by the grid's cells. Until a kind has its own class
+    // it is a plain object, as an unknown "Type" is; the entry keeps its kind.
+    const Vector2 size = mGrid ? Vector2(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs) : Vector2::One;
+    auto* object = new InteractiveObject(entry.mPosition, entry.mAngle, size);
+    object->setName(entry.mName);
+    object->mWorld = this;
+    return object;
+}
+
+void World::interactiveObjectLoaded(void* params)
+{
+    auto* finished = static_cast<InteractiveObject::InitFinishedParameters*>(params);
+    if (!finished->mSuccess)
+    {
+        Logger::printf(kChannel, Logger::Warn, "%s: object \"%s\" keeps its defaults: %s\n", mMetaFilePath.c_str(),
+                       finished->mObject->getName(), finished->mError.c_str());
+    }
+    if (mPendingLoads > 0)
+    {
+        --mPendingLoads;
+    }
+    _levelDoneLoadingCheck();
+}
+
+void World::_setupObjectParents()
+{
+    for (size_t i = 0; i < mObjects.size(); ++i)
+    {
+        InteractiveObject* object = mObjects[i];
+        std::string parentName = object->mParentName;
+        // An object still loading has not read its properties yet.
+        for (const ObjectEntry& entry : mObjectEntries)
+        {
+            if (parentName.empty() && entry.mObject == object)
+            {
+                parentName = stringProperty(entry.mProperties, "Parent");
+            }
+        }
+        if (parentName.empty())
+        {
+            continue;
+        }
+        const auto named = std::find_if(mObjects.begin(), mObjects.end(),
+                                        [&](const InteractiveObject* o) { return parentName == o->getName(); });
+        InteractiveObject* parent = named == mObjects.end() ? nullptr : *named;
+        // No parent of its own yet, and not one of its own descendants.
+        bool usable = parent != nullptr && object->getParent() == nullptr;
+        for (const Kestovar::PCSNode* up = parent; usable && up != nullptr; up = up->getParent())
+        {
+            usable = up != object;
+        }
+        if (!usable)
+        {
+            Logger::printf(kChannel, Logger::Warn, "%s: object \"%s\" cannot hang on \"%s\"\n", mMetaFilePath.c_str(),
+                           object->getName(), parentName.c_str());
+            continue;
+        }
+        const Vector2 position = object->getWorldPosition();
+        const Vector2 scale = object->getWorldScale();
+        const float angle = object->getWorldAngle();
+        const Vector2 parentPosition = parent->getWorldPosition();
+        const Vector2 parentScale = parent->getWorldScale();
+        const float parentAngle = parent->getWorldAngle();
+        parent->addChild(object);
+        const Vector2 offset = Kestovar::Node::rotate(position - parentPosition, -parentAngle);
+        object->setLocalPosition(Vector2(offset.x / parentScale.x, offset.y / parentScale.y));
+        object->setLocalScale(Vector2(scale.x / parentScale.x, scale.y / parentScale.y));
+        object->setLocalAngle(angle - parentAngle);
+    }
+}
+
+void World::_deleteObjects()
+{
+    // Child objects leave their parents first, so every object is deleted
+    // once, alone.
+    for (InteractiveObject* object : mObjects)
+    {
+        if (object->getParent() != nullptr)
+        {
+            object->getParent()->removeChild(object);
+        }
+    }
+    for (InteractiveObject* object : mObjects)
+    {
+        delete object;
+    }
+    mObjects.clear();
 }
 
 void World::_applyObjectLinks()

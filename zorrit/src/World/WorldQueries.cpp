@@ -4,6 +4,8 @@
 
 #include "World/World.h"
 
+#include "Interactive/InteractiveObject.h"
+
 #include "GameKit/TerrainBlocks.h"
 
 #include <algorithm>
@@ -67,11 +69,39 @@ bool World::raycast(const Vector2& start, const Vector2& end, float minDistance,
     result.hitMaterial = 0;
     result.hitPosition = end;
     result.hitDistance = (end - start).length() + 0.01f;
-    const float best = result.hitDistance;
-    // The objects come first, each offered to the filter and asked for its
-    // own ray test: that is the object base's part, and until it exists a
-    // level has no objects, so the terrain is searched up to the end point.
-    static_cast<void>(filter);
+    float best = result.hitDistance;
+    // The objects come first, each offered to the filter, then asked for its
+    // own ray test when its box meets the ray's; the terrain is searched up
+    // to the nearest object hit.
+    const Kestovar::AABB rayBox(Vector2(std::min(start.x, end.x), std::min(start.y, end.y)),
+                                Vector2(std::max(start.x, end.x), std::max(start.y, end.y)));
+    for (InteractiveObject* object : mObjects)
+    {
+        if (filter)
+        {
+            RaycastFilterParameters parameters;
+            parameters.mObject = object;
+            filter->invoke(&parameters);
+            if (parameters.mSkip)
+            {
+                continue;
+            }
+        }
+        if (!object->mAABB.intersects(rayBox))
+        {
+            continue;
+        }
+        float distance = 0.0f;
+        Vector2 hit;
+        Vector2 normal = result.hitNormal;
+        if (object->rayIntersect(start, end, distance, hit, normal, true) && distance < best)
+        {
+            result.hitObject = object;
+            result.hitPosition = hit;
+            result.hitNormal = normal;
+            best = distance;
+        }
+    }
 
     if (mGrid)
     {
@@ -114,6 +144,18 @@ bool World::raycast(const Vector2& start, const Vector2& end, float minDistance,
         return true;
     }
     return false;
+}
+
+bool World::raycast(const Vector2& start, const Vector2& end, float minimumDistance,
+                    const Kestovar::SharedPtr<Kestovar::Callback>& filter, const std::vector<int>& ignoredMaterials,
+                    ObjectWorld::RaycastResults& results)
+{
+    RaycastResults hit;
+    const bool found = raycast(start, end, minimumDistance, filter, ignoredMaterials, hit);
+    results.mDistance = hit.hitDistance;
+    results.mPoint = hit.hitPosition;
+    results.mObject = hit.hitObject;
+    return found;
 }
 
 int World::getMaterialForPosition(const Vector2& p) const
