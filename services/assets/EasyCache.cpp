@@ -2,6 +2,7 @@
 
 #include "HttpDate.h"
 #include "Md5Text.h"
+#include "PropertyList.h"
 
 #include "AtomicFile.h"
 #include "Utilities/Logger.h"
@@ -600,7 +601,7 @@ std::string EasyCache::encodeResponse(const CachedUrlResponse& response)
 
 std::optional<CachedUrlResponse> EasyCache::decodeResponse(std::string_view bytes)
 {
-    if (bytes.empty() || bytes.size() > UINT32_MAX ||
+    if (bytes.empty() || bytes.size() > UINT32_MAX || binaryPropertyListHasNulInText(bytes) ||
         !plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size())))
         return std::nullopt;
     plist_t parsed = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace Ondrel::Assets
@@ -19,6 +20,45 @@ struct PlistDeleter
 {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or values past U+10FFFF).
+bool isUtf8(const char* text, uint64_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    uint64_t i = 0;
+    while (i < length)
+    {
+        const unsigned char c = bytes[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        uint32_t value = 0, least = 0;
+        if ((c & 0xe0) == 0xc0)
+            more = 1, value = c & 0x1f, least = 0x80;
+        else if ((c & 0xf0) == 0xe0)
+            more = 2, value = c & 0x0f, least = 0x800;
+        else if ((c & 0xf8) == 0xf0)
+            more = 3, value = c & 0x07, least = 0x10000;
+        else
+            return false;
+        if (length - i <= static_cast<uint64_t>(more))
+            return false;
+        for (int k = 1; k <= more; ++k)
+        {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+            value = (value << 6) | (bytes[i + k] & 0x3f);
+        }
+        if (value < least || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+        i += static_cast<uint64_t>(more) + 1;
+    }
+    return true;
+}
 
 bool toJson(plist_t node, nlohmann::json& out, int depth)
 {
@@ -39,7 +79,7 @@ bool toJson(plist_t node, nlohmann::json& out, int depth)
                 if (!key)
                     break;
                 nlohmann::json item;
-                if (ok && toJson(value, item, depth + 1))
+                if (ok && isUtf8(key, std::strlen(key)) && toJson(value, item, depth + 1))
                     out[key] = std::move(item);
                 else
                     ok = false;
@@ -63,6 +103,9 @@ bool toJson(plist_t node, nlohmann::json& out, int depth)
         case PLIST_STRING: {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
+            // A NUL cannot be written back: such a list is not ours.
+            if (text && (!isUtf8(text, length) || std::memchr(text, 0, length)))
+                return false;
             out = text ? std::string(text, length) : std::string();
             return true;
         }
@@ -128,11 +171,66 @@ plist_t fromJson(const nlohmann::json& value)
     }
 }
 
+uint64_t bigEndian(const unsigned char* bytes, size_t size)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
 } // namespace
+
+bool binaryPropertyListHasNulInText(std::string_view text)
+{
+    constexpr size_t kHeader = 8, kTrailer = 32;
+    if (text.size() < kHeader + kTrailer || text.substr(0, 6) != "bplist")
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    const unsigned char* trailer = bytes + size - kTrailer;
+    const size_t offsetSize = trailer[6];
+    const uint64_t count = bigEndian(trailer + 8, 8);
+    const uint64_t table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table >= size || count > (size - table) / offsetSize)
+        return true; // not readable as a whole: refused as well
+    for (uint64_t n = 0; n < count; ++n)
+    {
+        const uint64_t at = bigEndian(bytes + table + n * offsetSize, offsetSize);
+        if (at >= size)
+            return true;
+        const unsigned char marker = bytes[at];
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6 && kind != 0x7)
+            continue;
+        uint64_t length = marker & 0x0f;
+        uint64_t start = at + 1;
+        if (length == 0x0f)
+        {
+            if (start >= size || (bytes[start] >> 4) != 0x1)
+                return true;
+            const size_t intSize = size_t(1) << (bytes[start] & 0x0f);
+            if (intSize > 8 || start + 1 + intSize > size)
+                return true;
+            length = bigEndian(bytes + start + 1, intSize);
+            start += 1 + intSize;
+        }
+        const uint64_t unit = kind == 0x6 ? 2 : 1;
+        if (start > size || length > (size - start) / unit)
+            return true;
+        for (uint64_t i = 0; i < length; ++i)
+        {
+            const unsigned char* c = bytes + start + i * unit;
+            if (unit == 1 ? c[0] == 0 : (c[0] == 0 && c[1] == 0))
+                return true;
+        }
+    }
+    return false;
+}
 
 std::optional<nlohmann::json> readPropertyList(std::string_view bytes)
 {
-    if (bytes.empty() || bytes.size() > UINT32_MAX)
+    if (bytes.empty() || bytes.size() > UINT32_MAX || binaryPropertyListHasNulInText(bytes))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);

@@ -17,6 +17,11 @@ namespace Ondrel::Assets
 // Nothing when the bytes are not a property list, or nest deeper than 64.
 std::optional<nlohmann::json> readPropertyList(std::string_view bytes);
 
+// Whether a binary property list holds a text with a NUL character, which
+// the property-list library cannot read safely; such a list is refused.
+// False for anything that is not a binary property list.
+bool binaryPropertyListHasNulInText(std::string_view bytes);
+
 // An XML property list; null values are left out.
 std::string writeXmlPropertyList(const nlohmann::json& value);
 

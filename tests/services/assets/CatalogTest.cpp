@@ -294,7 +294,18 @@ TEST_F(CatalogTest, ReportsTheCatalogFileErrors)
     EXPECT_EQ(error.code, 702);
     EXPECT_EQ(error.description, "No assets found in restore file.");
 
-    for (const std::string& path : {folder.file("missing.plist"), folder.write("junk.plist", "junk")})
+    // Texts the property-list library cannot take back: a key with a NUL
+    // (binary) and a value with one (XML).
+    const std::string nulKey(
+        "\x62\x70\x6c\x69\x73\x74\x30\x30\xa1\x01\xd2\x02\x03\x04\x05\x59\x61\x73\x73\x65\x74\x4e\x61"
+        "\x6d\x65\x53\x78\x00\x79\x51\x61\x10\x01\x08\x0a\x0f\x19\x1d\x1f\x00\x00\x00\x00\x00\x00\x01"
+        "\x01\x00\x00\x00\x00\x00\x00\x00\x06\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+        "\x00\x21",
+        71);
+    const std::string nulValue = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array><dict><key>assetName</key><string>a&#0;b</string></dict></array></plist>)";
+    for (const std::string& path : {folder.file("missing.plist"), folder.write("junk.plist", "junk"),
+                                    folder.write("nul-key.plist", nulKey), folder.write("nul-value.plist", nulValue)})
     {
         error = {};
         EXPECT_FALSE(manager->restoreLocalAssetCatalogStateFromFileAtPath(path, &error));
