@@ -171,6 +171,13 @@ mkdir -p "$ROOT/tests/fixtures/Objects" "$ROOT/content/Objects"
 "$OBJECTGEN" --out "$ROOT/content/Objects/platform.hs" --box "8 1.5" \
   --sprite "/Sprites/platform.sprite 0 0 0 8 1.5" --property MotorMoveSpeed=4 --property MotorEase=both
 
+# The level editor's track pieces: a short plank laid end to end between two
+# objects; sprite 0 gives the piece length (4 cells, 3.2 units).
+for track in locking smooth; do
+  "$OBJECTGEN" --out "$ROOT/content/Objects/path_${track}_mid.hs" --box "4 0.75" \
+    --sprite "/Sprites/platform.sprite 0 0 0 4 0.75"
+done
+
 # The wind zone drawn over a vacuum's cone, in both games.
 "$OBJECTGEN" --wind-pattern "$ROOT/content/Textures/pattern_wind_zone.png" --size 64
 mkdir -p "$ROOT/content/Zorrit/Textures"

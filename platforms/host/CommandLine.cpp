@@ -34,6 +34,7 @@ constexpr OptionSpec kOptions[] = {
     {"--script", "FILE", "play the timed input events in FILE"},
     {"--record", "FILE", "write this run's input events to FILE (as --script reads them)"},
     {"--level", "FILE", "play the level image FILE at once (in a folder named Levels, objects in its .xml)"},
+    {"--edit", "FILE", "open the level editor on the level image FILE (in a folder named Levels) from the title"},
     {"--open-links", nullptr, "open outside links in the browser"},
     {"--screen", "ID", "push the screen ID once the title menu is up (development)"},
     {"--screen-prop", "KEY=VALUE", "a property for --screen's screen; may repeat"},
@@ -266,6 +267,10 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
         else if (name == "--level")
         {
             options.level = std::string(value);
+        }
+        else if (name == "--edit")
+        {
+            options.edit = std::string(value);
         }
         else if (name == "--open-links")
         {

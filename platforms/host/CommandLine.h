@@ -69,6 +69,7 @@ struct HostOptions
     std::filesystem::path script;     // empty: none
     std::filesystem::path record;     // empty: none
     std::filesystem::path level;      // empty: start at the title
+    std::filesystem::path edit;       // empty: no level to edit
     bool openLinks = false;
     int screen = 0;                                               // 0: none
     std::vector<std::pair<std::string, std::string>> screenProps; // in command-line order

@@ -11,6 +11,7 @@
 #include "Screens/Screen_ComicStrip.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
+#include "Screens/Screen_Editor.h"
 #include "Screens/Screen_FoodPyramid.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
@@ -49,7 +50,7 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_MenuOverlay, "Screen_MenuOverlay", makeScreen<Screen_MenuOverlay>},
     {ST_Settings, "Screen_Settings", makeScreen<Screen_Settings>},
     {ST_Popup, "Screen_Popup", makeScreen<Screen_Popup>},
-    {ST_Editor, "Screen_Editor", nullptr},
+    {ST_Editor, "Screen_Editor", makeScreen<Screen_Editor>},
     {ST_EditorObjectSelect, "Screen_EditorObjectSelect", nullptr},
     {ST_EditorObjectEditor, "Screen_EditorObjectEditor", nullptr},
     {ST_ComicStrip, "Screen_ComicStrip", makeScreen<Screen_ComicStrip>},

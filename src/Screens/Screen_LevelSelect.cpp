@@ -220,6 +220,7 @@ void Screen_LevelSelect::_loadLevelList()
     const std::string& pack = GameSettings::currentLevelPackName;
     if (pack.empty())
     {
+        _requestFileList();
         return;
     }
     if (Widget* list = widget(W_EDITOR_LIST))

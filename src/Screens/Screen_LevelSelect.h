@@ -75,6 +75,18 @@ public:
     bool isShareActive() const { return mShareActive; }
     const std::vector<int>& getStarburstIds() const { return mStarburstIds; }
     int liveParticles() const;
+    const std::vector<std::string>& getFolderPath() const { return mFolderPath; }
+    const std::vector<std::string>& getSubFolders() const { return mSubFolders; }
+
+    // The file browser (no pack chosen): the first list button's id, the
+    // last id handled, and so the most rows a listing shows.
+    static constexpr int FIRST_BROWSER_BUTTON = 703;
+    static constexpr int LAST_BROWSER_BUTTON = 1703;
+    static constexpr int MAX_BROWSER_ROWS = LAST_BROWSER_BUTTON - FIRST_BROWSER_BUTTON + 1;
+    // Whether a name from a listing may become part of a level path: one
+    // path component of letters, digits, space, '_', '.' and '-', and
+    // neither "." nor "..".
+    static bool isListableName(const std::string& name);
 
 private:
     void _buildUI();
@@ -83,6 +95,11 @@ private:
     // The storyline's character, placed and idling.
     void _loadCharacter();
     void _loadLevelList();
+    // The file browser (Screen_LevelSelectBrowser.cpp): asks the shell for
+    // the listed folder, builds the rows from its answer, opens a row.
+    void _requestFileList();
+    bool _gotFileList(const Kestovar::Message& message);
+    void _openBrowserRow(int index);
     void _listRow(int row, const Kestovar::DatabaseIterator& it, bool& unlockSoundDue);
     void _giveOpenLook(Kestovar::Widget_PushButton* button, int row, int stars, int collectible);
     void _giveLockedLook(Kestovar::Widget_PushButton* button, int row, int type);
@@ -126,6 +143,9 @@ private:
     Kestovar::SharedPtr<Kestovar::Curve> mGrowCurve;
     int mPressedButtonId = FIRST_LEVEL_BUTTON;
     std::vector<std::string> mFolderPath;
+    std::vector<std::string> mSubFolders;
+    // The token of the listing asked for; 0 when none is awaited.
+    int mFileListToken = 0;
     bool mFacebookSharePending = false;
     bool mTweetSharePending = false;
     bool mShareActive = false;

@@ -608,8 +608,18 @@ void Screen_LevelSelect::draw(int layer)
 
 void Screen_LevelSelect::handleEvent(int widgetId, const Widget::WidgetActionRet& result, Widget* widget)
 {
-    (void)result;
     (void)widget;
+    if (widgetId >= FIRST_BROWSER_BUTTON && widgetId <= LAST_BROWSER_BUTTON)
+    {
+        _openBrowserRow(widgetId - FIRST_BROWSER_BUTTON);
+        return;
+    }
+    if (widgetId == 0)
+    {
+        // An icon of the file list: its index is the file's.
+        _openBrowserRow(static_cast<int>(mSubFolders.size()) + result.valInt1);
+        return;
+    }
     if (widgetId >= FIRST_LEVEL_BUTTON && widgetId < FIRST_LEVEL_BUTTON + MAX_ROWS)
     {
         _tapLevel(widgetId - FIRST_LEVEL_BUTTON);
@@ -700,6 +710,7 @@ bool Screen_LevelSelect::messageRx(const Message& message)
     const PropertyList& p = message.mProperties;
     switch (message.getId())
     {
+        case MID_DevFileList: return _gotFileList(message);
         case MID_ConnectionStatus:
             if (mFacebookSharePending)
             {

@@ -704,6 +704,8 @@ int main(int argc, char** argv)
     textures.insert(textures.end(), cutscenes.begin(), cutscenes.end());
     const std::vector<Image> galleries = UiGen::galleryPictureImages();
     textures.insert(textures.end(), galleries.begin(), galleries.end());
+    const std::vector<Image> editor = UiGen::editorImages();
+    textures.insert(textures.end(), editor.begin(), editor.end());
     textures.push_back(UiGen::placeholderImage());
     if (!paintAll(out, textures))
     {

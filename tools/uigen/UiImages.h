@@ -36,6 +36,9 @@ std::vector<Image> cutscenePictureImages();
 // items with their outlines, and the galleries' room.
 std::vector<Image> galleryPictureImages();
 
+// The level editor's pictures and the clear caption background.
+std::vector<Image> editorImages();
+
 // The placeholder a folder shows for a picture it lacks: a loud checker.
 Image placeholderImage();
 

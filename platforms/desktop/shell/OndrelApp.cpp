@@ -355,6 +355,7 @@ int OndrelApp::run()
     context.preferredLanguages = Host::preferredLanguages();
     context.verboseLogging = mOptions.verbose;
     context.levelFile = mOptions.level.string();
+    context.editFile = mOptions.edit.string();
     context.startScreen = static_cast<unsigned int>(mOptions.screen);
     context.startScreenProperties = mOptions.screenProps;
     // Runs that share a cloud folder stand for the same player's devices.

@@ -179,6 +179,8 @@ void OndrelViewController::initializeGame()
         SharedPtr<Callback>(new MemberCallback<ScreenLoader>(mScreenLoader.get(), &ScreenLoader::screenFromName));
     ScreenManager::addScreenLoader(mScreenLoaderCallback, ScreenLoader::ORDER_KEY);
 
+    if (!mContext.editFile.empty())
+        setEditLevel(mContext.editFile);
     if (mContext.levelFile.empty())
         GameSettings::goTitleMenu(true, nullptr);
     else
@@ -228,6 +230,21 @@ void OndrelViewController::playLevelFile(const std::string& file)
     play.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));
     play.setValueForKey("CameraPos", Property(Vector2(0.0f, 0.0f)));
     ScreenManager::pushScreen(ST_WaterTest, play);
+}
+
+bool OndrelViewController::setEditLevel(const std::string& file)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(file, error);
+    if (error || !std::filesystem::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
+    {
+        Logger::printf("QJX", Logger::Error, "No level image to edit at %s (it must lie in a folder named Levels)\n",
+                       file.c_str());
+        return false;
+    }
+    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(path.parent_path().parent_path().string(), 1000);
+    GameSettings::jumpLevel = "/Levels/" + path.filename().string();
+    return true;
 }
 
 void OndrelViewController::setPlatformConstants()

@@ -94,6 +94,7 @@ struct ShellContext
     std::vector<std::string> preferredLanguages; // most wanted first
     bool verboseLogging = false;                 // keep every log line (--verbose)
     std::string levelFile;                       // a level image to play at once (--level), or empty
+    std::string editFile;                        // a level image the title opens in the editor (--edit)
     // A screen to push once the title menu is up (--screen), 0 for none, and
     // the property list it is pushed with (--screen-prop), as text values.
     unsigned int startScreen = 0;
@@ -268,7 +269,11 @@ private:
     bool dispatchLocal(const Kestovar::Message& message, bool& handled);
     bool dispatchOnline(const Kestovar::Message& message, bool& handled);
     void logAnalytics(const Kestovar::Message& message);
-    void listBundleFiles(const std::string& folder, const std::string& extension);
+    // The answer carries the request's token (0: none).
+    // Serves the level image's folder and has the title's developer jump open
+    // it in the editor; false when the file is no level image.
+    bool setEditLevel(const std::string& file);
+    void listBundleFiles(const std::string& folder, const std::string& extension, int token);
     void openLink(int urlName);
     void setUpDownloads();
     void sizeCheck(const std::string& path);

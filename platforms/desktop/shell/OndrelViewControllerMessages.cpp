@@ -3,6 +3,7 @@
 #include "GameCenterManager.h"
 #include "OndrelAppDelegate.h"
 #include "Screens/PlatformMessages.h"
+#include "Screens/RequestTokens.h"
 
 #include "Graphics/Textures/TextureManager.h"
 #include "Messages/BroadcastManager.h"
@@ -203,7 +204,7 @@ void OndrelViewController::openLink(int urlName)
     }
 }
 
-void OndrelViewController::listBundleFiles(const std::string& folder, const std::string& extension)
+void OndrelViewController::listBundleFiles(const std::string& folder, const std::string& extension, int token)
 {
     // The bundle's own files of one folder with one extension; the folder
     // stays inside the content folder.
@@ -226,6 +227,9 @@ void OndrelViewController::listBundleFiles(const std::string& folder, const std:
     }
     std::sort(names.begin(), names.end());
     PropertyList listing;
+    // The answer names the request it answers.
+    if (token != 0)
+        listing.setValueForKey(RequestTokens::KEY, Property(token));
     listing.setValueForKey("count", Property(static_cast<int>(names.size())));
     for (size_t i = 0; i < names.size(); ++i)
         listing.setValueForKey(std::to_string(i), Property(names[i]));
@@ -264,7 +268,7 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
             // No development cloud folder is linked, so no extension is allowed
             // there and the listing holds the bundle's own files.
             std::printf("extension NOT ALLOWED by dropbox, skipping request...\n");
-            listBundleFiles(properties["dir"].asString(), extension);
+            listBundleFiles(properties["dir"].asString(), extension, RequestTokens::tokenOf(properties));
             handled = true;
             return true;
         }

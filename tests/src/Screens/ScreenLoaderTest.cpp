@@ -17,6 +17,7 @@
 #include "Screens/Screen_ComicStrip.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
+#include "Screens/Screen_Editor.h"
 #include "Screens/Screen_FoodPyramid.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
@@ -91,6 +92,7 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_Achievements, typeid(Screen_Achievements)},
         {ST_Challenges, typeid(Screen_Challenges)},
         {ST_FoodPyramid, typeid(Screen_FoodPyramid)},
+        {ST_Editor, typeid(Screen_Editor)},
     };
     ScreenLoader loader;
     std::size_t count = 0;

@@ -1,0 +1,246 @@
+#pragma once
+
+#include "Screens/OndrelScreen.h"
+#include "World/World.h"
+
+#include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
+#include "Utilities/Color.h"
+#include "Utilities/PropertyList.h"
+#include "Utilities/Vector2.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Ondrel
+{
+
+class InteractiveObject;
+class YSwitch;
+
+// The level editor (screen 9): one level's objects over its terrain. The
+// terrain is the level image and is not edited; the objects are selected
+// (with their groups), dragged, turned with two fingers, snapped, added,
+// deleted, reordered, hidden, re-typed, linked, grouped, laid as tracks and
+// pasted. The view pans and zooms, and the goal room can be moved.
+//
+// The screen keeps one record (ObjectData) per level object, in drawing
+// and saving order; the objects themselves belong to the world.
+//
+// The behaviour is spread over files by concern:
+//   Screen_Editor.cpp          set-up, the screen slots, buttons, drawing
+//   Screen_EditorEditing.cpp   gestures, snapping, selection, new objects,
+//                              deletion and the toggles
+//   Screen_EditorLinks.cpp     links, Y-switch routes and ports, groups,
+//                              tracks and paste
+//
+// The state is public: the palette, the object editor and the tests read it.
+class Screen_Editor : public OndrelScreen
+{
+public:
+    // Layout ids of "/Data/SN_Editor.xml".
+    enum WidgetId
+    {
+        W_CANVAS = 0,
+        W_BACK = 1,
+        W_PLAY_TEST = 2,
+        W_SELECT_ALL = 3,
+        W_PALETTE = 5,
+        W_DELETE = 6,
+        W_SAVE = 7,
+        W_TO_BACK = 8,
+        W_TO_FRONT = 9,
+        W_RELOAD = 10,
+        W_LINK = 11,
+        W_TRACK = 12,
+        W_PASTE = 13,
+        W_SNAP = 14,
+        W_GROUP = 15,
+        W_GHOST = 16,
+        W_VARIANT_FILTER = 17,
+        W_OBJECT_EDITOR = 18,
+        W_VARIANT_TYPE = 19,
+        W_PORT = 20,
+        W_LABEL = 1000
+    };
+
+    // Placement modes: new objects being laid along a track or pasted.
+    enum PlacementMode
+    {
+        PM_IDLE = 0,
+        PM_TRACK = 2,
+        PM_PASTE = 3
+    };
+
+    // The editor's record of one level object.
+    struct ObjectData
+    {
+        std::string mFilename;
+        InteractiveObject* mObject = nullptr;
+        // The level properties as they are saved, without the link keys.
+        Kestovar::PropertyList mProperties;
+        Kestovar::PropertyList mDefaultProperties;
+        bool mVisible = true;
+        std::vector<World::WorldSpoutConnection> mSpoutConnections;
+        std::set<std::string> mConnectedObjects;
+    };
+
+    struct SelectedObjData
+    {
+        Kestovar::Vector2 mTouchOffset;
+        Kestovar::Vector2 mOriginalPosition;
+        float mOriginalAngle = 0.0f;
+    };
+
+    // What a canvas event brings: its kind and the finger points (screen
+    // points) it is about.
+    struct CanvasGesture
+    {
+        int mKind = 0;
+        // A first finger is held on the canvas.
+        bool mHeld = false;
+        Kestovar::Vector2 mCurrent;
+        Kestovar::Vector2 mPrevious;
+        Kestovar::Vector2 mSecondCurrent;
+        Kestovar::Vector2 mSecondPrevious;
+    };
+
+    Screen_Editor();
+    ~Screen_Editor() override;
+
+    // --- Screen slots ------------------------------------------------------
+
+    void loadPropertyList(const Kestovar::PropertyList& properties) override;
+    void enter() override;
+    void exit() override {}
+    void update(float elapsedSeconds, bool isTopScreen) override;
+    void beingStacked() override;
+    void regainedTop() override;
+    void draw(int layer) override;
+    void accelerometerChanged(float x, float y, float z) override;
+    void backKeyPressed() override;
+    void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
+
+    // --- Set-up (Screen_Editor.cpp) -------------------------------------------
+
+    // The grid's column limit for a screen: 120 x width / height rounded,
+    // at least 90.
+    static int columnsForScreen(const Kestovar::Vector2& screen);
+    void loadLevel(const std::string& image, const std::string& metaFile);
+    // The world's level-loaded callback: one record per loaded object.
+    void _loadLevelPart2(void* params);
+    // The defaults of a loaded object's file.
+    void _gotDefaultProperties(void* params);
+    void _finishedLoadingWidgets(void*) {}
+
+    // A screen point (y down) as a world point of the view.
+    Kestovar::Vector2 screenToWorld(const Kestovar::Vector2& point) const;
+
+    // --- Editing (Screen_EditorEditing.cpp) -------------------------------------
+
+    void _handleCanvasEvent(const CanvasGesture& gesture);
+    Kestovar::Vector2 _snapPosition(const Kestovar::Vector2& position, bool corner) const;
+    void selectObject(InteractiveObject* object, bool withGroup);
+    bool selectObject(const Kestovar::Vector2& point, InteractiveObject* current);
+    void selectAll();
+    void removeObject(InteractiveObject* object);
+    void addObject(const std::string& file);
+    void _gotDefaultPropertiesNewObject(void* params);
+    std::string _getOpenObjectName(const std::string& base);
+    void _editObject(InteractiveObject* object);
+    void _moveSelectionInOrder(bool toEnd);
+    void _reload();
+    void _toggleSnap();
+    void _toggleGhost();
+    void _togglePlatinum();
+    void _togglePType();
+    void _updateObjectLabel();
+    void _showHideTogglePTypeButton();
+    void _updateSelectionOriginalValues();
+    void _updateSelectionButtons();
+    bool _passesFilter(const InteractiveObject* object) const;
+    Kestovar::Color _getObjectHilightColor(InteractiveObject* object) const;
+
+    // Records by object or by name; null when there is none.
+    ObjectData* _getObjectData(const InteractiveObject* object);
+    ObjectData* _getObject(const std::string& name);
+    ObjectData _getObjectDataCopy(const InteractiveObject* object);
+
+    // --- Links, groups, tracks, paste (Screen_EditorLinks.cpp) ------------------
+
+    // The roles the selection holds (the later object wins a role).
+    struct Roles
+    {
+        Spout* mDrain = nullptr;
+        Spout* mOpenSpout = nullptr;
+        InteractiveObject* mSwitch = nullptr;
+        InteractiveObject* mConverter = nullptr;
+        InteractiveObject* mBalloon = nullptr;
+        InteractiveObject* mVacuumFan = nullptr;
+        YSwitch* mMainYSwitch = nullptr;
+        YSwitch* mOtherYSwitch = nullptr;
+        int mSwitchCount = 0;
+        int mYSwitchCount = 0;
+    };
+    Roles _findRoles() const;
+    void _showHideLinkButton();
+    void _toggleLink();
+    void _togglePort();
+    void _toggleGroup();
+    void _shiftYSwitchConnection(YSwitch* ySwitch, InteractiveObject* object);
+    void _shiftYSwitchPort(InteractiveObject* spout, YSwitch* ySwitch);
+    void _startTrack();
+    void _pressTrack(ObjectData piece);
+    void _startPaste();
+    void _paste();
+    // The placement step for a new object in modes 2 and 3.
+    void _placePending(ObjectData& record);
+    void _placeObject(InteractiveObject* object, const Kestovar::Vector2& position, float angle);
+
+    // --- Drawing (Screen_Editor.cpp) ----------------------------------------------
+
+    void _drawWorldLayer();
+    void _drawSelection();
+    void _drawLink(const Kestovar::Vector2& from, const Kestovar::Vector2& to, const Kestovar::Color& colour);
+    void _drawArrowHead(const Kestovar::Vector2& from, const Kestovar::Vector2& to, const Kestovar::Color& colour);
+
+    // --- Data ----------------------------------------------------------------------
+
+    std::unique_ptr<World> mWorld;
+    Kestovar::Vector2 mCameraPos;
+    Kestovar::Vector2 mCameraSize{64.0f, 96.0f};
+    Kestovar::SharedPtr<Kestovar::Texture> mBackgroundTexture;
+    Kestovar::SharedPtr<Kestovar::Texture> mTargetTexture;
+    Kestovar::SharedPtr<Kestovar::Texture> mLineTexture;
+    std::string mLevelFile;
+    int mPlacementMode = PM_IDLE;
+    int mPlatinumFilter = 0;
+    std::vector<Kestovar::Vector2> mPendingPositions;
+    std::vector<float> mPendingAngles;
+    std::vector<std::string> mPendingFiles;
+    std::vector<InteractiveObject*> mPendingSources;
+    float mTrackAngle = 0.0f;
+    int mPendingIndex = -1;
+    std::string mTrackType;
+    bool mPendingDone = false;
+    bool mIsTop = true;
+    std::vector<ObjectData> mObjectData;
+    std::map<InteractiveObject*, SelectedObjData> mSelection;
+    bool mRoomSelected = false;
+    float mRotation = 0.0f;
+    bool mRotating = false;
+    Kestovar::Vector2 mGroupOffset;
+    bool mLevelLoaded = false;
+    int mNameCounter = 0;
+    YSwitch* mCurrentYSwitch = nullptr;
+    int mPlatinumType = 3;
+    std::vector<std::string> mFolders;
+    bool mSnap = false;
+    std::vector<std::set<InteractiveObject*>> mGroups;
+    std::vector<Kestovar::Color> mHilightColors;
+};
+
+} // namespace Ondrel
