@@ -134,7 +134,8 @@ public:
     void _loadLevelPart2(void* params);
     // The defaults of a loaded object's file.
     void _gotDefaultProperties(void* params);
-    void _finishedLoadingWidgets(void*) {}
+    // The layout is in: the buttons and the label follow the selection.
+    void _finishedLoadingWidgets(void*) { _updateSelectionButtons(); }
 
     // A screen point (y down) as a world point of the view.
     Kestovar::Vector2 screenToWorld(const Kestovar::Vector2& point) const;

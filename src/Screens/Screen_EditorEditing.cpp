@@ -74,8 +74,8 @@ void setButtonTexture(Widget* widget, const std::string& path)
 {
     if (auto* button = dynamic_cast<Widget_PushButton*>(widget))
     {
-        button->setNormalTexture(TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(),
-                                                                           FileManager::PLATFORM_TAGGED, false));
+        button->setNormalTexture(
+            TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false));
         button->_applyTile();
     }
 }
@@ -669,8 +669,8 @@ void Screen_Editor::_moveSelectionInOrder(bool toEnd)
         return;
     }
     InteractiveObject* object = mSelection.begin()->first;
-    const auto record = std::find_if(mObjectData.begin(), mObjectData.end(),
-                                     [&](const ObjectData& r) { return r.mObject == object; });
+    const auto record =
+        std::find_if(mObjectData.begin(), mObjectData.end(), [&](const ObjectData& r) { return r.mObject == object; });
     if (record == mObjectData.end())
     {
         return;
@@ -782,8 +782,7 @@ void Screen_Editor::_updateObjectLabel()
         label->setText("No Selection [" + std::to_string(mObjectData.size()) + "]");
         return;
     }
-    label->setText(std::string(mSelection.begin()->first->getName()) + " [" + std::to_string(mSelection.size()) +
-                   "]");
+    label->setText(std::string(mSelection.begin()->first->getName()) + " [" + std::to_string(mSelection.size()) + "]");
 }
 
 Color Screen_Editor::_getObjectHilightColor(InteractiveObject* object) const

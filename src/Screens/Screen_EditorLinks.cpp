@@ -488,7 +488,16 @@ void Screen_Editor::_pressTrack(ObjectData piece)
         std::swap(left, right);
     }
     const Vector2 d = left->getWorldPosition() - right->getWorldPosition();
-    mTrackAngle = d.x != 0.0f ? std::atan(d.y / d.x) : (d.y == 0.0f ? 0.0f : std::atan2(d.y, 0.0f));
+    // Straight up or down, the angle is the one a slightly smaller left x
+    // would give, so the track still runs from one end to the other.
+    if (d.x != 0.0f)
+    {
+        mTrackAngle = std::atan(d.y / d.x);
+    }
+    else
+    {
+        mTrackAngle = d.y < 0.0f ? PI * 0.5f : (d.y > 0.0f ? -PI * 0.5f : 0.0f);
+    }
     const float L = piece.mObject->getSpriteWorldSizeAt(0).x - 0.1f;
     if (!(L > 0.0f))
     {

@@ -146,6 +146,8 @@ private:
     std::vector<std::string> mSubFolders;
     // The token of the listing asked for; 0 when none is awaited.
     int mFileListToken = 0;
+    // The browser's list has been built.
+    bool mListingShown = false;
     bool mFacebookSharePending = false;
     bool mTweetSharePending = false;
     bool mShareActive = false;

@@ -102,6 +102,7 @@ bool Screen_LevelSelect::_gotFileList(const Message& message)
         return false;
     }
     mFileListToken = 0;
+    mListingShown = true;
     const PropertyList& listing = message.mProperties;
     GameSettings::mLevelList.clear();
     mSubFolders.clear();
@@ -183,8 +184,8 @@ bool Screen_LevelSelect::_gotFileList(const Message& message)
         {
             icons->addIcon(path, k);
         }
-        Widget_PushButton* button =
-            rowButton(FIRST_BROWSER_BUTTON + folders + k, float(folders + k), caption(path.substr(path.rfind('/') + 1)));
+        Widget_PushButton* button = rowButton(FIRST_BROWSER_BUTTON + folders + k, float(folders + k),
+                                              caption(path.substr(path.rfind('/') + 1)));
         mWidgetMgr->addWidget(button, 2);
         if (group != nullptr)
         {

@@ -185,7 +185,8 @@ void Screen_LevelSelect::_finishedLoadingWidgets(void* data)
     {
         front->setTileAnimation(Vector2(0.0005f, 0.0f));
     }
-    if (auto* view = widgetAs<Widget_PushButton>(W_EDITOR_VIEW))
+    auto* view = widgetAs<Widget_PushButton>(W_EDITOR_VIEW);
+    if (view != nullptr && !mListingShown)
     {
         view->mText = "TEXT";
         view->_resizeFont();

@@ -44,7 +44,10 @@ std::vector<Image> editorImages()
                                        {bar(2, 32, 62, 32, 3), rgb(255, 255, 255)}};
          }},
         // A link: a white bar, tinted by the link's colour.
-        {"editor_line.png", 16, 8, [] { return std::vector<Layer>{{roundedBox(0, 1, 16, 7, 0), rgb(255, 255, 255)}}; }},
+        {"editor_line.png", 16, 8,
+         [] {
+             return std::vector<Layer>{{roundedBox(0, 1, 16, 7, 0), rgb(255, 255, 255)}};
+         }},
         {"editor_snap_on.png", 64, 64,
          [] {
              std::vector<Layer> grid;
@@ -80,9 +83,13 @@ std::vector<Image> editorImages()
                                                      {roundedBox(32, 14, 50, 50, 3), kPlatinum}});
          }},
         {"editor_ptypenormal.png", 64, 64,
-         [] { return editorButton(rgb(150, 100, 40), {{roundedBox(14, 14, 50, 50, 3), kNormal}}); }},
+         [] {
+             return editorButton(rgb(150, 100, 40), {{roundedBox(14, 14, 50, 50, 3), kNormal}});
+         }},
         {"editor_ptypeplatinum.png", 64, 64,
-         [] { return editorButton(rgb(150, 100, 40), {{roundedBox(14, 14, 50, 50, 3), kPlatinum}}); }},
+         [] {
+             return editorButton(rgb(150, 100, 40), {{roundedBox(14, 14, 50, 50, 3), kPlatinum}});
+         }},
         // Nothing at all: a caption's button without a face.
         {"clear.png", 8, 8, [] { return std::vector<Layer>{}; }},
     };

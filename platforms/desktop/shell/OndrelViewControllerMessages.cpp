@@ -209,7 +209,12 @@ void OndrelViewController::listBundleFiles(const std::string& folder, const std:
     // The bundle's own files of one folder with one extension; the folder
     // stays inside the content folder.
     std::vector<std::string> names;
-    const fs::path relative = fs::path(folder).relative_path().lexically_normal();
+    fs::path relative = fs::path(folder).relative_path().lexically_normal();
+    // The bundle's "/Content/" is the content folder itself.
+    if (!relative.empty() && *relative.begin() == "Content")
+        relative = relative.lexically_relative("Content");
+    if (relative == ".")
+        relative.clear();
     const bool confined = !mContentBasePath.empty() && !relative.empty() && *relative.begin() != "..";
     std::string wanted = extension;
     if (!wanted.empty() && wanted[0] == '.')

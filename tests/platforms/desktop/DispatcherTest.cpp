@@ -399,6 +399,8 @@ TEST_F(DispatcherTest, DevelopmentListingHoldsTheBundlesOwnFilesOnly)
     const Case cases[] = {
         {"Levels", "png", {"a.png", "b.png"}},
         {"/Levels", ".png", {"a.png", "b.png"}},
+        {"/Content/Levels", "png", {"a.png", "b.png"}},
+        {"/Content/../../Library", "db", {}},
         {"Levels", "txt", {"notes.txt"}},
         {"../Library", "db", {}},
         {"Nowhere", "png", {}},
@@ -413,6 +415,13 @@ TEST_F(DispatcherTest, DevelopmentListingHoldsTheBundlesOwnFilesOnly)
         for (size_t i = 0; i < c.names.size(); ++i)
             EXPECT_EQ(listing->properties[std::to_string(i)].asString(), c.names[i]);
     }
+    // The answer names the request it answers.
+    EXPECT_TRUE(
+        send(MID_DevListFiles,
+             props({{"dir", Property("/Content/Levels")}, {"extension", Property("png")}, {"Token", Property(77)}})));
+    const RecordedMessage* listing = mRecorder->find(MID_DevFileList);
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(listing->properties["Token"].asInt(), 77);
 }
 
 TEST_F(DispatcherTest, DownloadSetUpAndSizeCheckStayInTheDownloadFolder)

@@ -1,0 +1,983 @@
+// The level editor (screen 9) on small levels made from text maps: the
+// world it builds, the records of the loaded objects, the canvas gestures,
+// selection with groups, new objects and their names, deletion, the toggle
+// buttons, links, Y-switch routes and ports, groups, tracks and paste.
+
+#include "Interactive/FluidConverter.h"
+#include "Interactive/InteractiveObject.h"
+#include "Interactive/MysteryCave.h"
+#include "Interactive/Spout.h"
+#include "Interactive/YSwitch.h"
+#include "Screens/ScreenTypes.h"
+#include "Screens/Screen_Editor.h"
+#include "World/World.h"
+#include "support/game/GameScreenFixtures.h"
+#include "support/game/LevelFolder.h"
+
+#include "Graphics/GUI/Widget.h"
+#include "Graphics/GUI/Widget_Label.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace Kestovar;
+using namespace Ondrel;
+using namespace Kestovar::Testing;
+
+namespace
+{
+
+constexpr float DEG = 0.017453292f;
+
+// 40 x 60 cells of air: the level spans (-16, -24) to (16, 24), cell corners
+// at multiples of 0.8.
+std::string airMap()
+{
+    std::string map;
+    for (int y = 0; y < 60; ++y)
+    {
+        map += std::string(40, '.') + "\n";
+    }
+    return map;
+}
+
+// An object definition: a w x h box drawn with the shipped platform sprite,
+// with these default properties.
+std::string definition(float w, float h, const std::vector<std::pair<std::string, std::string>>& defaults)
+{
+    const std::string hw = std::to_string(w / 2), hh = std::to_string(h / 2);
+    std::string text = "<?xml version=\"1.0\"?>\n<InteractiveObject><Shapes><Shape>"
+                       "<Point pos=\"-" +
+                       hw + " -" + hh + "\"/><Point pos=\"-" + hw + " " + hh + "\"/><Point pos=\"" + hw + " " + hh +
+                       "\"/><Point pos=\"" + hw + " -" + hh +
+                       "\"/></Shape></Shapes><Sprites><Sprite filename=\"/Sprites/platform.sprite\" pos=\"0 0\" "
+                       "angle=\"0\" gridSize=\"" +
+                       std::to_string(w) + " " + std::to_string(h) +
+                       "\" sizeRefAnim=\"test\" isBackground=\"false\"/></Sprites><DefaultProperties>";
+    for (const auto& [key, value] : defaults)
+    {
+        text += "<Property name=\"" + key + "\" value=\"" + value + "\"/>";
+    }
+    return text + "</DefaultProperties></InteractiveObject>\n";
+}
+
+// One object of a level objects file, at a world point.
+struct Placed
+{
+    std::string name;
+    std::string type;
+    std::string file;
+    Vector2 at;
+    std::vector<std::pair<std::string, std::string>> properties;
+};
+
+std::string objectsFile(const std::vector<Placed>& objects, Vector2 room = Vector2(10.0f, 10.0f))
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<Objects>\n";
+    for (const Placed& o : objects)
+    {
+        text += "<Object name=\"" + o.name + "\"><AbsoluteLocation value=\"" + std::to_string(o.at.x) + " " +
+                std::to_string(o.at.y) + "\"/><Properties><Property name=\"Type\" value=\"" + o.type +
+                "\"/><Property name=\"Filename\" value=\"" + o.file + "\"/>";
+        for (const auto& [key, value] : o.properties)
+        {
+            text += "<Property name=\"" + key + "\" value=\"" + value + "\"/>";
+        }
+        text += "</Properties></Object>\n";
+    }
+    text += "<Room><AbsoluteLocation value=\"" + std::to_string(room.x) + " " + std::to_string(room.y) +
+            "\"/></Room>\n";
+    return text + "</Objects>\n";
+}
+
+Placed box(const std::string& name, Vector2 at, std::vector<std::pair<std::string, std::string>> properties = {})
+{
+    return {name, "plain", "/Objects/e_box.hs", at, std::move(properties)};
+}
+Placed spout(const std::string& name, Vector2 at, std::vector<std::pair<std::string, std::string>> properties = {})
+{
+    return {name, "spout", "/Objects/e_spout.hs", at, std::move(properties)};
+}
+Placed drain(const std::string& name, Vector2 at, std::vector<std::pair<std::string, std::string>> properties = {})
+{
+    return {name, "spout", "/Objects/e_drain.hs", at, std::move(properties)};
+}
+Placed ySwitch(const std::string& name, Vector2 at)
+{
+    return {name, "yswitch", "/Objects/e_yswitch.hs", at, {}};
+}
+
+} // namespace
+
+namespace EditorTesting
+{
+
+class EditorTest : public GameScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        GameScreenTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        mLevels.addFile("/Objects/e_box.hs", definition(2, 2, {}));
+        mLevels.addFile("/Objects/e_spout.hs",
+                        definition(2, 2, {{"Type", "spout"}, {"SpoutType", "openspout"}, {"ParticlesPerSecond", "5"}}));
+        mLevels.addFile("/Objects/e_drain.hs", definition(2, 2, {{"Type", "spout"}, {"SpoutType", "drain"}}));
+        mLevels.addFile("/Objects/e_yswitch.hs", definition(2, 2, {{"Type", "yswitch"}}));
+        mLevels.addFile("/Objects/e_converter.hs", definition(2, 2, {{"Type", "fluidconverter"}}));
+        mLevels.addFile("/Objects/e_switch.hs", definition(2, 2, {{"Type", "switch"}}));
+        // A track piece whose sprite is 3.1 units long (3.875 cells of 0.8).
+        mLevels.addFile("/Objects/path_locking_mid.hs", definition(3.875f, 0.5f, {}));
+    }
+
+    void TearDown() override
+    {
+        clearScreens();
+        GameScreenTest::TearDown();
+    }
+
+    Screen_Editor* open(const std::vector<Placed>& objects, Vector2 room = Vector2(10.0f, 10.0f),
+                        PropertyList extra = PropertyList())
+    {
+        const std::string path = mLevels.addLevel("edit" + std::to_string(mCount++), airMap(), objectsFile(objects, room));
+        extra.setValueForKey("Level", Property(path));
+        push(ST_Editor, extra);
+        frame();
+        auto* editor = topAs<Screen_Editor>();
+        if (editor != nullptr)
+        {
+            EXPECT_TRUE(editor->mLevelLoaded);
+            // The world adds the character's own objects (its shower head).
+            mExtra = editor->mObjectData.size() - objects.size();
+        }
+        return editor;
+    }
+
+    static InteractiveObject* named(Screen_Editor* editor, const std::string& name)
+    {
+        Screen_Editor::ObjectData* record = editor->_getObject(name);
+        return record != nullptr ? record->mObject : nullptr;
+    }
+
+    static std::string label(Screen_Editor* editor)
+    {
+        auto* text = dynamic_cast<Widget_Label*>(editor->getWidgetManager()->getWidget(Screen_Editor::W_LABEL));
+        return text != nullptr ? text->getText() : std::string("(no label)");
+    }
+
+    static bool shown(Screen_Editor* editor, int id)
+    {
+        const Widget* w = editor->getWidgetManager()->getWidget(id);
+        return w != nullptr && w->mVisible;
+    }
+
+    static void selectOnly(Screen_Editor* editor, const std::vector<InteractiveObject*>& objects)
+    {
+        editor->selectObject(nullptr, true);
+        for (InteractiveObject* object : objects)
+        {
+            editor->selectObject(object, false);
+        }
+    }
+
+    // A gesture of the first finger (and, for kind 5, the second).
+    static Screen_Editor::CanvasGesture gesture(int kind, Vector2 current, Vector2 previous = Vector2(),
+                                                Vector2 second = Vector2(), Vector2 secondPrevious = Vector2())
+    {
+        Screen_Editor::CanvasGesture g;
+        g.mKind = kind;
+        g.mHeld = true;
+        g.mCurrent = current;
+        g.mPrevious = previous;
+        g.mSecondCurrent = second;
+        g.mSecondPrevious = secondPrevious;
+        return g;
+    }
+
+    static std::string noSelection(std::size_t records)
+    {
+        return "No Selection [" + std::to_string(records) + "]";
+    }
+
+    LevelFolder mLevels;
+    int mCount = 0;
+    std::size_t mExtra = 0;
+};
+
+} // namespace EditorTesting
+
+using EditorTesting::EditorTest;
+
+namespace
+{
+
+void expectNear(Vector2 actual, Vector2 expected, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+}
+
+} // namespace
+
+TEST(EditorSetUp, TheGridTakes120ColumnsPerScreenHeightRoundedAndAtLeast90)
+{
+    const struct
+    {
+        Vector2 screen;
+        int columns;
+    } cases[] = {
+        {{320, 480}, 90}, // 80 computed
+        {{768, 1024}, 90},
+        {{480, 320}, 180},
+        {{1024, 768}, 160},
+        {{1136, 640}, 213}, // 213.0 rounded
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Screen_Editor::columnsForScreen(c.screen), c.columns) << c.screen.x << " x " << c.screen.y;
+    }
+}
+
+// The world is built in editor mode; every loaded object gets a record whose
+// properties lose the link keys, which become the record's connections.
+TEST_F(EditorTest, LoadingBuildsOneRecordPerObjectWithItsLinksTakenOutOfItsProperties)
+{
+    Screen_Editor* editor = open({drain("D", {0, 0},
+                                        {{"ConnectedSpout0", "P"},
+                                         {"ConnectedSpoutProbability0", "0.25"},
+                                         {"ConnectedYSwitchPort0", "LEFT"},
+                                         {"ConnectedSpout1", "Q"},
+                                         {"ConnectedConverter", "K"}}),
+                                  spout("P", {4, 0}), spout("Q", {8, 0}),
+                                  {"S", "switch", "/Objects/e_switch.hs", {-6, 0}, {{"ConnectedObject0", "P"}}}});
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->mWorld);
+    EXPECT_TRUE(editor->mWorld->mEditorMode);
+    EXPECT_EQ(editor->mWorld->mMaxWidthCells, 90);
+    ASSERT_EQ(editor->mObjectData.size(), 4u + mExtra);
+    EXPECT_EQ(editor->mNameCounter, int(5 + mExtra));
+    EXPECT_EQ(label(editor), noSelection(4 + mExtra));
+
+    const Screen_Editor::ObjectData* d = editor->_getObject("D");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->mSpoutConnections.size(), 2u);
+    EXPECT_EQ(d->mSpoutConnections[0].mConnectedName, "P");
+    EXPECT_FLOAT_EQ(d->mSpoutConnections[0].mProbability, 0.25f);
+    EXPECT_EQ(d->mSpoutConnections[0].mPort, YSWITCH_LEFT);
+    EXPECT_EQ(d->mSpoutConnections[1].mConnectedName, "Q");
+    EXPECT_FLOAT_EQ(d->mSpoutConnections[1].mProbability, 1.0f);
+    EXPECT_EQ(d->mSpoutConnections[1].mPort, YSWITCH_TOP);
+    for (const char* key : {"ConnectedSpout0", "ConnectedSpoutProbability0", "ConnectedYSwitchPort0",
+                            "ConnectedSpout1", "ConnectedConverter"})
+    {
+        EXPECT_FALSE(d->mProperties.keyExists(key)) << key;
+    }
+    EXPECT_TRUE(d->mProperties.keyExists("Type"));
+    EXPECT_EQ(d->mDefaultProperties["SpoutType"].asString(), "drain");
+
+    const Screen_Editor::ObjectData* s = editor->_getObject("S");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->mConnectedObjects, std::set<std::string>{"P"});
+    EXPECT_FALSE(s->mProperties.keyExists("ConnectedObject0"));
+}
+
+// A "MetaFile" of fewer than two characters lets the world find the objects
+// file beside the image; a longer one is read instead.
+TEST_F(EditorTest, AShortMetaFileLetsTheWorldFindTheObjectsFile)
+{
+    mLevels.addFile("/Levels/other.xml", objectsFile({box("X", {0, 0}), box("Y", {3, 0}), box("Z", {6, 0})}));
+    const struct
+    {
+        const char* metaFile;
+        std::size_t records;
+    } cases[] = {{"", 1}, {"x", 1}, {"/Levels/other.xml", 3}};
+    for (const auto& c : cases)
+    {
+        PropertyList push;
+        push.setValueForKey("MetaFile", Property(c.metaFile));
+        Screen_Editor* editor = open({box("A", {0, 0})}, Vector2(10, 10), push);
+        ASSERT_NE(editor, nullptr);
+        std::size_t own = 0;
+        for (const auto& record : editor->mObjectData)
+        {
+            own += record.mFilename.find("shower_head") == std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(own, c.records) << "\"" << c.metaFile << "\"";
+        clearScreens();
+    }
+}
+
+// One finger drags the selection (snapped to half cells, a mystery cave to
+// cell corners); two fingers turn it (5 degree steps with snap, at most 90
+// degrees an event) or, with nothing selected, zoom and pan the view.
+TEST_F(EditorTest, GesturesMoveTurnAndZoomAsTheTableSays)
+{
+    Screen_Editor* editor = open({box("A", {1, 1}), box("B", {-1, -1}),
+                                  {"C", "mysterycave", "/Objects/mystery_cave_square.hs", {4, 4}, {}}});
+    ASSERT_NE(editor, nullptr);
+    // The view: 64 x 96 units over 320 x 480 points, centred on (0, 0): one
+    // point is 0.2 units.
+    expectNear(editor->mCameraSize, Vector2(64, 96), "view");
+    const Vector2 f0(160, 240);
+    const auto corner = [](Vector2 p) {
+        return Vector2(0.8f * std::round(p.x / 0.8f), 0.8f * std::round(p.y / 0.8f));
+    };
+
+    struct Drag
+    {
+        const char* name;
+        const char* object;
+        Vector2 from;
+        bool snap;
+        Vector2 move; // points
+        bool toCorner;
+        Vector2 expected; // ignored for corners
+    };
+    const Drag drags[] = {
+        {"free drag", "A", {1, 1}, false, {3, 0}, false, {1.6f, 1.0f}},
+        {"half cells", "A", {1, 1}, true, {3, 0}, false, {1.6f, 1.2f}},        // 1.0 / 0.4 = 2.5 rounds up
+        {"half away from zero", "B", {-1, -1}, true, {0, 0}, false, {-1.2f, -1.2f}}, // -2.5 rounds down
+        {"cave to a corner", "C", {4.1f, 3.7f}, true, {3, -2}, true, {}},
+    };
+    for (const Drag& d : drags)
+    {
+        SCOPED_TRACE(d.name);
+        InteractiveObject* object = named(editor, d.object);
+        ASSERT_NE(object, nullptr);
+        object->setLocalPosition(d.from);
+        const Vector2 start = d.from;
+        editor->mSnap = d.snap;
+        selectOnly(editor, {object});
+        editor->_handleCanvasEvent(gesture(1, f0));
+        editor->_handleCanvasEvent(gesture(2, f0 + d.move, f0));
+        const Vector2 expected = d.toCorner ? corner(start + Vector2(0.2f * d.move.x, -0.2f * d.move.y)) : d.expected;
+        expectNear(object->getWorldPosition(), expected, d.name);
+    }
+
+    struct Turn
+    {
+        const char* name;
+        bool snap;
+        float screenDegrees; // the second finger's turn on screen (y down)
+        float expected;      // the object's angle, degrees
+    };
+    const Turn turns[] = {
+        {"free", false, 7, -7},           {"7 snaps to 5", true, 7, -5},     {"8 snaps to 10", true, 8, -10},
+        {"other way", true, -8, 10},      {"over 90 is 90", false, 120, -90}, {"exactly opposite", false, 180, -90},
+    };
+    InteractiveObject* a = named(editor, "A");
+    for (const Turn& t : turns)
+    {
+        SCOPED_TRACE(t.name);
+        editor->mSnap = t.snap;
+        a->setLocalAngle(0.0f);
+        selectOnly(editor, {a});
+        const Vector2 second(f0.x + 50.0f, f0.y);
+        const float r = t.screenDegrees * DEG;
+        const Vector2 turned(f0.x + 50.0f * std::cos(r), f0.y + 50.0f * std::sin(r));
+        editor->_handleCanvasEvent(gesture(1, f0));
+        editor->_handleCanvasEvent(gesture(5, f0, f0, turned, second));
+        EXPECT_NEAR(a->getWorldAngle(), t.expected * DEG, 1e-4f);
+        editor->mRotating = false;
+    }
+
+    // Several objects turn about the mean of their start positions.
+    editor->mSnap = false;
+    InteractiveObject* b = named(editor, "B");
+    a->setLocalPosition(Vector2(-2, 0));
+    b->setLocalPosition(Vector2(2, 0));
+    a->setLocalAngle(0.0f);
+    b->setLocalAngle(0.0f);
+    selectOnly(editor, {a, b});
+    editor->_handleCanvasEvent(gesture(1, f0));
+    editor->_handleCanvasEvent(gesture(5, f0, f0, Vector2(f0.x, f0.y - 50), Vector2(f0.x + 50, f0.y)));
+    expectNear(a->getWorldPosition(), Vector2(0, -2), "A about the centre");
+    expectNear(b->getWorldPosition(), Vector2(0, 2), "B about the centre");
+    EXPECT_NEAR(b->getWorldAngle(), 90 * DEG, 1e-4f);
+    // A drag after the turn starts from where the turn left the objects.
+    editor->_handleCanvasEvent(gesture(2, f0, f0));
+    expectNear(a->getWorldPosition(), Vector2(0, -2), "the drag takes hold where the turn ended");
+    editor->_handleCanvasEvent(gesture(2, f0 + Vector2(5, 0), f0));
+    expectNear(a->getWorldPosition(), Vector2(1, -2), "dragged after the turn");
+    editor->mRotating = false;
+
+    // Nothing selected: two fingers zoom and pan, one finger pans.
+    editor->selectObject(nullptr, true);
+    editor->_handleCanvasEvent(
+        gesture(5, Vector2(60, 250), Vector2(100, 240), Vector2(260, 250), Vector2(200, 240)));
+    expectNear(editor->mCameraSize, Vector2(44, 66), "zoomed in");
+    expectNear(editor->mCameraPos, Vector2(-2, 2), "panned with the fingers' midpoint");
+    editor->mCameraSize = Vector2(64, 96);
+    editor->mCameraPos = Vector2(0, 0);
+    editor->_handleCanvasEvent(gesture(2, Vector2(110, 250), Vector2(100, 240)));
+    expectNear(editor->mCameraPos, Vector2(-2, 2), "one finger pans");
+
+    // While objects are being placed the canvas does nothing.
+    editor->mPlacementMode = Screen_Editor::PM_PASTE;
+    editor->_handleCanvasEvent(gesture(2, Vector2(100, 240), Vector2(110, 250)));
+    expectNear(editor->mCameraPos, Vector2(-2, 2), "placing");
+    editor->mPlacementMode = Screen_Editor::PM_IDLE;
+}
+
+// The room is picked by a tap near it and then follows one finger.
+TEST_F(EditorTest, ATapNearTheRoomPicksItAndADragMovesIt)
+{
+    Screen_Editor* editor = open({box("A", {-10, -10})}, Vector2(10, 10));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->selectObject(Vector2(13, 13.5f), nullptr)) << "4.6 units away";
+    EXPECT_TRUE(editor->mRoomSelected);
+    editor->_handleCanvasEvent(gesture(2, Vector2(110, 250), Vector2(100, 240)));
+    expectNear(editor->mWorld->mRoomPosition, Vector2(12, 8), "room moved");
+    EXPECT_FALSE(editor->selectObject(Vector2(15, 15), nullptr)) << "7.1 units away";
+    EXPECT_FALSE(editor->mRoomSelected);
+}
+
+// A tap walks the records backwards from before the current one, once round;
+// hidden records and those the variant filter leaves out are passed over.
+TEST_F(EditorTest, TapsWalkTheRecordsBackwardsAndSelectGroupsTogether)
+{
+    Screen_Editor* editor = open({box("A", {0, 0}), box("B", {0, 0}, {{"PlatinumType", "platinum"}}),
+                                  box("C", {0, 0}), box("D", {0, 0}), box("G", {-8, -8}), box("H", {8, -8})},
+                                 Vector2(10, 10));
+    ASSERT_NE(editor, nullptr);
+    InteractiveObject* a = named(editor, "A");
+    InteractiveObject* b = named(editor, "B");
+    InteractiveObject* c = named(editor, "C");
+    InteractiveObject* d = named(editor, "D");
+    editor->_getObjectData(d)->mVisible = false;
+    const struct
+    {
+        InteractiveObject* current;
+        int filter;
+        InteractiveObject* expected;
+    } walk[] = {
+        {nullptr, 0, c}, // D is hidden
+        {c, 0, b},
+        {b, 0, a},
+        {a, 0, c}, // round again from the last record
+        {c, 1, a}, // B is platinum only
+    };
+    for (const auto& step : walk)
+    {
+        editor->mPlatinumFilter = step.filter;
+        editor->selectObject(nullptr, true);
+        EXPECT_TRUE(editor->selectObject(Vector2(0.2f, 0.2f), step.current));
+        ASSERT_EQ(editor->mSelection.size(), 1u);
+        EXPECT_EQ(editor->mSelection.begin()->first, step.expected) << step.expected->getName();
+    }
+    editor->mPlatinumFilter = 0;
+
+    // Groups: a tap adds the whole group; a tap on a selected member drops
+    // its mates; empty ground clears.
+    InteractiveObject* g = named(editor, "G");
+    InteractiveObject* h = named(editor, "H");
+    editor->mGroups = {{g, h}};
+    const Vector2 onG(-8, -8);
+    editor->selectObject(nullptr, true);
+    editor->selectObject(onG, nullptr);
+    EXPECT_EQ(editor->mSelection.size(), 2u);
+    EXPECT_EQ(label(editor).substr(label(editor).size() - 3), "[2]");
+    editor->selectObject(onG, nullptr);
+    ASSERT_EQ(editor->mSelection.size(), 1u);
+    EXPECT_EQ(editor->mSelection.count(g), 1u);
+    editor->selectObject(onG, nullptr);
+    EXPECT_EQ(editor->mSelection.size(), 1u) << "a second tap changes nothing";
+    EXPECT_FALSE(editor->selectObject(Vector2(-14, 20), nullptr));
+    EXPECT_TRUE(editor->mSelection.empty());
+    EXPECT_EQ(label(editor), noSelection(6 + mExtra));
+    editor->selectObject(onG, nullptr);
+    EXPECT_EQ(editor->mSelection.size(), 2u);
+    EXPECT_TRUE(shown(editor, Screen_Editor::W_GROUP));
+    EXPECT_TRUE(shown(editor, Screen_Editor::W_TRACK));
+    EXPECT_FALSE(shown(editor, Screen_Editor::W_OBJECT_EDITOR));
+}
+
+// A real tap on the canvas reaches the selection through the widget.
+TEST_F(EditorTest, ATapOnTheCanvasSelectsTheObjectUnderIt)
+{
+    Screen_Editor* editor = open({box("A", {4, 4})});
+    ASSERT_NE(editor, nullptr);
+    // (4, 4) is 20 points right of and 20 above the centre.
+    touchDown(Vector2(180, 220));
+    frame();
+    touchUp(Vector2(180, 220));
+    frame();
+    ASSERT_EQ(editor->mSelection.size(), 1u);
+    EXPECT_EQ(std::string(editor->mSelection.begin()->first->getName()), "A");
+    EXPECT_EQ(label(editor), "A [1]");
+}
+
+// New objects: the kind and name by the file's "Type", names numbered from
+// the record count + 1 past taken names, the defaults given to every record
+// of the file.
+TEST_F(EditorTest, NewObjectsAreNamedAfterTheRecordCountAndTakeTheirFilesDefaults)
+{
+    Screen_Editor* editor = open({spout("P", {0, 0}, {{"ParticlesPerSecond", "9"}}), box("X", {3, 0}),
+                                  box("Spout5", {6, 0})});
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(mExtra, 1u) << "the shower head";
+    EXPECT_EQ(editor->mNameCounter, 5);
+    mLevels.addFile("/Objects/e_spout.hs", definition(2, 2, {{"Type", "spout"}, {"SpoutType", "openspout"},
+                                                             {"ParticlesPerSecond", "5"}}));
+    editor->addObject("/Objects/e_spout.hs");
+    frame();
+    InteractiveObject* made = named(editor, "Spout6");
+    ASSERT_NE(made, nullptr) << "Spout5 is taken";
+    EXPECT_NE(dynamic_cast<Spout*>(made), nullptr);
+    EXPECT_EQ(editor->mWorld->mObjects.back(), made);
+    ASSERT_EQ(editor->mSelection.size(), 1u);
+    EXPECT_EQ(editor->mSelection.begin()->first, made);
+    expectNear(made->getWorldPosition(), editor->mCameraPos, "made at the view's centre");
+    const Screen_Editor::ObjectData* record = editor->_getObjectData(made);
+    EXPECT_EQ(record->mProperties["Filename"].asString(), "/Objects/e_spout.hs");
+    EXPECT_EQ(record->mProperties["SpoutType"].asString(), "openspout");
+    // The older record of the same file keeps its own value and gains the
+    // keys it lacked.
+    const Screen_Editor::ObjectData* older = editor->_getObject("P");
+    EXPECT_EQ(older->mProperties["ParticlesPerSecond"].asString(), "9");
+    EXPECT_EQ(older->mDefaultProperties["ParticlesPerSecond"].asString(), "5");
+
+    const struct
+    {
+        const char* file;
+        const char* name;
+        int type;
+    } kinds[] = {
+        {"/Objects/e_yswitch.hs", "YSwitch7", IOT_Y_SWITCH},
+        {"/Objects/e_converter.hs", "FluidConverter8", IOT_FLUID_CONVERTER},
+        {"/Objects/e_box.hs", "Object9", IOT_PLAIN},
+    };
+    for (const auto& k : kinds)
+    {
+        editor->addObject(k.file);
+        frame();
+        InteractiveObject* object = named(editor, k.name);
+        ASSERT_NE(object, nullptr) << k.name;
+        EXPECT_EQ(object->mType, k.type) << k.name;
+    }
+    // A file that cannot be read adds nothing.
+    const std::size_t before = editor->mObjectData.size();
+    {
+        ScopedQuietLogs quiet;
+        editor->addObject("/Objects/missing.hs");
+        frame();
+    }
+    EXPECT_EQ(editor->mObjectData.size(), before);
+}
+
+// Deleting an object drops the first connection named after it from every
+// record and shares the rest equally, drops it as a switch target and as a
+// converter, and removes a group it leaves empty.
+TEST_F(EditorTest, DeletingAnObjectRenormalisesTheConnectionsThatNamedIt)
+{
+    Screen_Editor* editor = open({drain("D", {0, 0},
+                                        {{"ConnectedSpout0", "a"},
+                                         {"ConnectedSpoutProbability0", "0.2"},
+                                         {"ConnectedSpout1", "b"},
+                                         {"ConnectedSpoutProbability1", "0.5"},
+                                         {"ConnectedSpout2", "c"},
+                                         {"ConnectedSpoutProbability2", "0.3"}}),
+                                  drain("E", {0, 6}, {{"ConnectedSpout0", "c"}, {"ConnectedSpoutProbability0", "0.7"}}),
+                                  spout("a", {4, 0}), spout("b", {8, 0}), spout("c", {12, 0}),
+                                  {"S", "switch", "/Objects/e_switch.hs", {-6, 0}, {{"ConnectedObject0", "b"}}},
+                                  {"K", "fluidconverter", "/Objects/e_converter.hs", {-10, 0}, {}}});
+    ASSERT_NE(editor, nullptr);
+    InteractiveObject* b = named(editor, "b");
+    auto* a = dynamic_cast<Spout*>(named(editor, "a"));
+    InteractiveObject* k = named(editor, "K");
+    ASSERT_NE(a, nullptr);
+    a->mConverter = k;
+    editor->mGroups = {{b}, {a, b}};
+    selectOnly(editor, {b});
+    editor->handleEvent(Screen_Editor::W_DELETE, Widget::WidgetActionRet(), nullptr);
+
+    EXPECT_EQ(editor->_getObject("b"), nullptr);
+    EXPECT_EQ(std::count(editor->mWorld->mObjects.begin(), editor->mWorld->mObjects.end(), b), 0);
+    const auto& connections = editor->_getObject("D")->mSpoutConnections;
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_EQ(connections[0].mConnectedName, "a");
+    EXPECT_EQ(connections[1].mConnectedName, "c");
+    EXPECT_FLOAT_EQ(connections[0].mProbability, 0.5f);
+    EXPECT_FLOAT_EQ(connections[1].mProbability, 0.5f);
+    EXPECT_FLOAT_EQ(editor->_getObject("E")->mSpoutConnections[0].mProbability, 0.7f) << "E did not name b";
+    EXPECT_TRUE(editor->_getObject("S")->mConnectedObjects.empty());
+    ASSERT_EQ(editor->mGroups.size(), 1u) << "the group {b} is gone";
+    EXPECT_EQ(editor->mGroups[0], std::set<InteractiveObject*>{a});
+    EXPECT_TRUE(editor->mSelection.empty());
+    EXPECT_EQ(label(editor), noSelection(6 + mExtra));
+
+    editor->removeObject(k);
+    EXPECT_EQ(a->mConverter, nullptr);
+    editor->removeObject(nullptr);
+    EXPECT_EQ(editor->mObjectData.size(), 5u + mExtra);
+}
+
+// Ghost hides the selection (still saved) and, with nothing selected, shows
+// everything again; the variant filter cycles normal, platinum, all; the
+// variant type goes 1 -> 2, 3 -> 1, else 3.
+TEST_F(EditorTest, GhostVariantFilterAndVariantTypeButtons)
+{
+    Screen_Editor* editor = open({box("N", {0, 0}, {{"PlatinumType", "normal"}}),
+                                  box("P", {3, 0}, {{"PlatinumType", "platinum"}}), box("B", {6, 0})});
+    ASSERT_NE(editor, nullptr);
+    InteractiveObject* n = named(editor, "N");
+    InteractiveObject* p = named(editor, "P");
+    InteractiveObject* both = named(editor, "B");
+
+    // The shower head the world adds is of both variants.
+    const struct
+    {
+        int filter;
+        std::size_t selected;
+    } filters[] = {{1, 2}, {2, 2}, {0, 3}};
+    for (const auto& f : filters)
+    {
+        editor->handleEvent(Screen_Editor::W_VARIANT_FILTER, Widget::WidgetActionRet(), nullptr);
+        EXPECT_EQ(editor->mPlatinumFilter, f.filter);
+        editor->handleEvent(Screen_Editor::W_SELECT_ALL, Widget::WidgetActionRet(), nullptr);
+        EXPECT_EQ(editor->mSelection.size(), f.selected + mExtra) << "filter " << f.filter;
+    }
+
+    selectOnly(editor, {p});
+    editor->handleEvent(Screen_Editor::W_GHOST, Widget::WidgetActionRet(), nullptr);
+    EXPECT_FALSE(editor->_getObjectData(p)->mVisible);
+    EXPECT_TRUE(editor->mSelection.empty());
+    editor->selectAll();
+    EXPECT_EQ(editor->mSelection.count(p), 0u) << "a hidden object is not selected";
+    editor->selectObject(nullptr, true);
+    editor->handleEvent(Screen_Editor::W_GHOST, Widget::WidgetActionRet(), nullptr);
+    EXPECT_TRUE(editor->_getObjectData(p)->mVisible);
+
+    const struct
+    {
+        InteractiveObject* object;
+        int shownType;
+        int pressed;
+        const char* saved;
+    } types[] = {
+        {n, 1, 2, "platinum"},
+        {p, 2, 3, "both"},
+        {both, 3, 1, "normal"},
+    };
+    for (const auto& t : types)
+    {
+        selectOnly(editor, {t.object});
+        EXPECT_TRUE(shown(editor, Screen_Editor::W_VARIANT_TYPE));
+        EXPECT_EQ(editor->mPlatinumType, t.shownType) << t.object->getName();
+        editor->handleEvent(Screen_Editor::W_VARIANT_TYPE, Widget::WidgetActionRet(), nullptr);
+        EXPECT_EQ(t.object->mPlatinumType, t.pressed);
+        EXPECT_EQ(editor->_getObjectData(t.object)->mProperties["PlatinumType"].asString(), t.saved);
+    }
+    editor->selectObject(nullptr, true);
+    EXPECT_FALSE(shown(editor, Screen_Editor::W_VARIANT_TYPE));
+}
+
+// Links toggle: a drain and a spout twice, a drain and a converter twice; the
+// link button shows only for the pairs that link.
+TEST_F(EditorTest, EveryLinkTogglesAndTheButtonShowsOnlyForLinkablePairs)
+{
+    Screen_Editor* editor = open({drain("D", {0, 0}, {{"ConnectedSpout0", "Q"}}), spout("P", {4, 0}),
+                                  spout("Q", {8, 0}), box("X", {-4, 0}),
+                                  {"K", "fluidconverter", "/Objects/e_converter.hs", {-8, 0}, {}},
+                                  {"S", "switch", "/Objects/e_switch.hs", {-12, 0}, {}}});
+    ASSERT_NE(editor, nullptr);
+    InteractiveObject* d = named(editor, "D");
+    InteractiveObject* p = named(editor, "P");
+    InteractiveObject* x = named(editor, "X");
+    InteractiveObject* k = named(editor, "K");
+    InteractiveObject* s = named(editor, "S");
+
+    const struct
+    {
+        InteractiveObject* a;
+        InteractiveObject* b;
+        bool link;
+    } pairs[] = {{d, p, true}, {d, x, false}, {s, x, true}, {k, p, true}, {k, x, false}, {p, x, false}};
+    for (const auto& pair : pairs)
+    {
+        selectOnly(editor, {pair.a, pair.b});
+        EXPECT_EQ(shown(editor, Screen_Editor::W_LINK), pair.link)
+            << pair.a->getName() << " + " << pair.b->getName();
+        EXPECT_FALSE(shown(editor, Screen_Editor::W_PORT));
+    }
+
+    auto& connections = editor->_getObject("D")->mSpoutConnections;
+    selectOnly(editor, {d, p});
+    editor->handleEvent(Screen_Editor::W_LINK, Widget::WidgetActionRet(), nullptr);
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_EQ(connections[1].mConnectedName, "P");
+    EXPECT_FLOAT_EQ(connections[0].mProbability, 0.5f);
+    EXPECT_FLOAT_EQ(connections[1].mProbability, 0.5f);
+    editor->handleEvent(Screen_Editor::W_LINK, Widget::WidgetActionRet(), nullptr);
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_EQ(connections[0].mConnectedName, "Q");
+    EXPECT_FLOAT_EQ(connections[0].mProbability, 1.0f);
+
+    selectOnly(editor, {d, k});
+    editor->_toggleLink();
+    EXPECT_EQ(static_cast<Spout*>(d)->mConverter, k);
+    editor->_toggleLink();
+    EXPECT_EQ(static_cast<Spout*>(d)->mConverter, nullptr);
+
+    selectOnly(editor, {s, x});
+    editor->_toggleLink();
+    EXPECT_EQ(editor->_getObject("S")->mConnectedObjects, std::set<std::string>{"X"});
+    editor->_toggleLink();
+    EXPECT_TRUE(editor->_getObject("S")->mConnectedObjects.empty());
+}
+
+// Four presses move an open spout through a Y-switch's first, middle and
+// last range and unlink it; the port of a drain's link to a Y-switch and of
+// one Y-switch's link to another cycles top, left, right, top.
+TEST_F(EditorTest, YSwitchRoutesCycleThroughTheRangesAndPortsCycle)
+{
+    Screen_Editor* editor = open({ySwitch("Y", {0, 0}), spout("P", {4, 0}), drain("D", {8, 0}),
+                                  ySwitch("Z", {-4, 0})});
+    ASSERT_NE(editor, nullptr);
+    auto* y = dynamic_cast<YSwitch*>(named(editor, "Y"));
+    auto* z = dynamic_cast<YSwitch*>(named(editor, "Z"));
+    InteractiveObject* p = named(editor, "P");
+    InteractiveObject* d = named(editor, "D");
+    ASSERT_NE(y, nullptr);
+    ASSERT_NE(z, nullptr);
+    auto& routes = editor->_getObject("Y")->mSpoutConnections;
+
+    editor->selectObject(nullptr, true);
+    editor->selectObject(y, true); // the Y-switch selected first
+    editor->selectObject(p, true);
+    EXPECT_EQ(editor->mCurrentYSwitch, y);
+    EXPECT_TRUE(shown(editor, Screen_Editor::W_LINK));
+    EXPECT_TRUE(shown(editor, Screen_Editor::W_PORT));
+    const struct
+    {
+        const char* range;
+        std::size_t count;
+        int left;
+        int right;
+    } presses[] = {
+        {"first", 1, 1, 1},
+        {"middle", 1, 0, 1},
+        {"last", 1, 0, 0},
+        {"unlinked", 0, 0, 0},
+    };
+    for (const auto& press : presses)
+    {
+        editor->_toggleLink();
+        EXPECT_EQ(routes.size(), press.count) << press.range;
+        EXPECT_EQ(y->mFirstLeftSpout, press.left) << press.range;
+        EXPECT_EQ(y->mFirstRightSpout, press.right) << press.range;
+    }
+
+    // Two links: a new one goes to the front and shifts both ranges.
+    editor->_shiftYSwitchConnection(y, p);
+    editor->_shiftYSwitchConnection(y, p); // P: middle
+    editor->_shiftYSwitchConnection(y, d); // D: first, in front
+    ASSERT_EQ(routes.size(), 2u);
+    EXPECT_EQ(routes[0].mConnectedName, "D");
+    EXPECT_EQ(routes[1].mConnectedName, "P");
+    EXPECT_EQ(y->mFirstLeftSpout, 1);
+    EXPECT_EQ(y->mFirstRightSpout, 2);
+    EXPECT_FLOAT_EQ(routes[1].mProbability, 0.5f);
+    editor->_shiftYSwitchConnection(y, d); // D: into the middle, at its start
+    EXPECT_EQ(routes[0].mConnectedName, "D");
+    EXPECT_EQ(y->mFirstLeftSpout, 0);
+
+    // A drain linked to the Y-switch: its port cycles.
+    selectOnly(editor, {d, y});
+    editor->_toggleLink();
+    auto& drainLinks = editor->_getObject("D")->mSpoutConnections;
+    ASSERT_EQ(drainLinks.size(), 1u);
+    EXPECT_EQ(drainLinks[0].mConnectedName, "Y");
+    for (int expected : {YSWITCH_LEFT, YSWITCH_RIGHT, YSWITCH_TOP, YSWITCH_LEFT})
+    {
+        editor->handleEvent(Screen_Editor::W_PORT, Widget::WidgetActionRet(), nullptr);
+        EXPECT_EQ(drainLinks[0].mPort, expected);
+    }
+
+    // Two Y-switches: the one selected first is the main one.
+    editor->selectObject(nullptr, true);
+    editor->selectObject(z, true);
+    editor->selectObject(y, true);
+    EXPECT_TRUE(shown(editor, Screen_Editor::W_LINK));
+    editor->_toggleLink();
+    auto& zRoutes = editor->_getObject("Z")->mSpoutConnections;
+    ASSERT_EQ(zRoutes.size(), 1u);
+    EXPECT_EQ(zRoutes[0].mConnectedName, "Y");
+    editor->_togglePort();
+    EXPECT_EQ(zRoutes[0].mPort, YSWITCH_LEFT);
+}
+
+// Pressing group with {A} and A, B selected dissolves {A} and makes no new
+// group; pressing again groups A and B.
+TEST_F(EditorTest, GroupTogglesDissolveWholeGroupsOrGroupTheSelection)
+{
+    Screen_Editor* editor = open({box("A", {0, 0}), box("B", {4, 0}), box("C", {8, 0})});
+    ASSERT_NE(editor, nullptr);
+    InteractiveObject* a = named(editor, "A");
+    InteractiveObject* b = named(editor, "B");
+    InteractiveObject* c = named(editor, "C");
+    editor->mGroups = {{a}};
+    selectOnly(editor, {a, b});
+    editor->handleEvent(Screen_Editor::W_GROUP, Widget::WidgetActionRet(), nullptr);
+    EXPECT_TRUE(editor->mGroups.empty());
+    editor->_toggleGroup();
+    ASSERT_EQ(editor->mGroups.size(), 1u);
+    EXPECT_EQ(editor->mGroups[0], (std::set<InteractiveObject*>{a, b}));
+    // Grouping B and C takes B out of {A, B}.
+    selectOnly(editor, {b, c});
+    editor->_toggleGroup();
+    ASSERT_EQ(editor->mGroups.size(), 2u);
+    EXPECT_EQ(editor->mGroups[0], std::set<InteractiveObject*>{a});
+    EXPECT_EQ(editor->mGroups[1], (std::set<InteractiveObject*>{b, c}));
+    EXPECT_EQ(editor->_getObjectHilightColor(c), editor->mHilightColors[1]);
+}
+
+// Ends 10 units apart and a piece 3.1 long (L = 3): n = 4, r = 1 < 1.5, so
+// three positions 3, 6 and 9 units from the start: two pieces, and the end
+// moved from 10 to 9.
+TEST_F(EditorTest, ATrackLaysPiecesBetweenTheEndsAndMovesTheFarEnd)
+{
+    const struct
+    {
+        const char* name;
+        Vector2 first;
+        Vector2 second;
+        Vector2 start;
+        Vector2 step;
+        float angle;
+    } cases[] = {
+        {"across", {0, 0}, {10, 0}, {0, 0}, {3, 0}, 0.0f},
+        {"upwards", {0, -5}, {0, 5}, {0, -5}, {0, 3}, 90 * DEG},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Screen_Editor* editor = open({box("E1", c.first), box("E2", c.second)});
+        ASSERT_NE(editor, nullptr);
+        InteractiveObject* e1 = named(editor, "E1");
+        InteractiveObject* e2 = named(editor, "E2");
+        selectOnly(editor, {e1, e2});
+        EXPECT_TRUE(shown(editor, Screen_Editor::W_TRACK));
+        editor->handleEvent(Screen_Editor::W_TRACK, Widget::WidgetActionRet(), nullptr);
+        frame();
+        frame();
+        EXPECT_EQ(editor->mPlacementMode, Screen_Editor::PM_IDLE);
+        std::vector<InteractiveObject*> pieces;
+        for (const auto& record : editor->mObjectData)
+        {
+            if (record.mFilename == "/Objects/path_locking_mid.hs")
+            {
+                pieces.push_back(record.mObject);
+            }
+        }
+        ASSERT_EQ(pieces.size(), 2u);
+        for (std::size_t j = 0; j < pieces.size(); ++j)
+        {
+            expectNear(pieces[j]->getWorldPosition(), c.start + c.step * float(j + 1), "piece");
+            EXPECT_NEAR(pieces[j]->getWorldAngle(), c.angle, 1e-4f);
+            EXPECT_EQ(editor->mSelection.count(pieces[j]), 1u);
+        }
+        InteractiveObject* far = (c.start - e1->getWorldPosition()).length() < 1e-3f ? e2 : e1;
+        expectNear(far->getWorldPosition(), c.start + c.step * 3.0f, "the far end");
+        EXPECT_NEAR(e1->getWorldAngle(), c.angle, 1e-4f);
+        clearScreens();
+    }
+}
+
+// Paste makes copies 4 right of and 4 below the originals with their
+// properties and angles, not their links or groups; the copies end up
+// selected and placement ends in update.
+TEST_F(EditorTest, PasteCopiesTheSelectionWithPropertiesAndAnglesButNoLinks)
+{
+    Screen_Editor* editor = open({drain("A", {0, 0}, {{"ConnectedSpout0", "B"}, {"Colour", "red"}}),
+                                  spout("B", {2, 2}, {{"Angle", "30"}})});
+    ASSERT_NE(editor, nullptr);
+    InteractiveObject* a = named(editor, "A");
+    InteractiveObject* b = named(editor, "B");
+    editor->mGroups = {{a, b}};
+    selectOnly(editor, {a, b});
+    editor->handleEvent(Screen_Editor::W_PASTE, Widget::WidgetActionRet(), nullptr);
+    frame();
+    EXPECT_EQ(editor->mPlacementMode, Screen_Editor::PM_IDLE);
+    ASSERT_EQ(editor->mObjectData.size(), 4u + mExtra);
+    ASSERT_EQ(editor->mSelection.size(), 2u);
+    for (InteractiveObject* original : {a, b})
+    {
+        const Screen_Editor::ObjectData* source = editor->_getObjectData(original);
+        const Screen_Editor::ObjectData* copy = nullptr;
+        for (const auto& record : editor->mObjectData)
+        {
+            if (record.mObject != a && record.mObject != b && record.mFilename == source->mFilename)
+            {
+                copy = &record;
+            }
+        }
+        ASSERT_NE(copy, nullptr) << original->getName();
+        expectNear(copy->mObject->getWorldPosition(), original->getWorldPosition() + Vector2(4, -4), "copy");
+        EXPECT_NEAR(copy->mObject->getWorldAngle(), original->getWorldAngle(), 1e-5f);
+        EXPECT_EQ(copy->mProperties.size(), source->mProperties.size());
+        for (const auto& [key, value] : source->mProperties)
+        {
+            EXPECT_EQ(copy->mProperties[key].asString(), value.asString()) << key;
+        }
+        EXPECT_TRUE(copy->mSpoutConnections.empty());
+        EXPECT_EQ(editor->mSelection.count(copy->mObject), 1u);
+        EXPECT_EQ(editor->mGroups[0].count(copy->mObject), 0u);
+    }
+    EXPECT_NEAR(b->getWorldAngle(), 30 * DEG, 1e-4f);
+
+    // With nothing selected paste does nothing.
+    editor->selectObject(nullptr, true);
+    editor->_startPaste();
+    EXPECT_EQ(editor->mPlacementMode, Screen_Editor::PM_IDLE);
+    EXPECT_EQ(editor->mObjectData.size(), 4u + mExtra);
+}
+
+// The back key opens the level select in edit mode with the folder path;
+// reload builds a new editor on the same level with the view kept.
+TEST_F(EditorTest, BackOpensTheBrowserAndReloadKeepsTheView)
+{
+    PropertyList push;
+    push.setValueForKey("FolderSize", Property(2));
+    push.setValueForKey("Folder0", Property("pack"));
+    push.setValueForKey("Folder1", Property("drafts"));
+    push.setValueForKey("CameraSize", Property(Vector2(32, 48)));
+    Screen_Editor* editor = open({box("A", {0, 0})}, Vector2(10, 10), push);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->mFolders, (std::vector<std::string>{"pack", "drafts"}));
+    editor->mCameraPos = Vector2(3, 4);
+    editor->handleEvent(Screen_Editor::W_RELOAD, Widget::WidgetActionRet(), nullptr);
+    frame();
+    auto* reloaded = topAs<Screen_Editor>();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_TRUE(reloaded->mLevelLoaded);
+    EXPECT_EQ(reloaded->mFolders, (std::vector<std::string>{"pack", "drafts"}));
+    EXPECT_FLOAT_EQ(reloaded->mCameraSize.y, 48.0f);
+    expectNear(reloaded->mCameraPos, Vector2(0, 0), "enter resets the centre");
+
+    reloaded->backKeyPressed();
+    reloaded->backKeyPressed();
+    frame();
+    EXPECT_EQ(stackSize(), 1);
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->mName, static_cast<unsigned int>(ST_LevelSelect));
+}
+
+// A frame with a selection draws the highlight and the links without fault.
+TEST_F(EditorTest, DrawsTheLevelTheObjectsAndTheSelection)
+{
+    Screen_Editor* editor = open({drain("D", {0, 0}, {{"ConnectedSpout0", "P"}}), spout("P", {6, 6})});
+    ASSERT_NE(editor, nullptr);
+    drawFrame();
+    const PixelImage before = readSurface();
+    editor->selectAll();
+    drawFrame();
+    const PixelImage selected = readSurface();
+    EXPECT_GT(before.countDiffering(selected, 40), 50) << "the highlight and the link line show";
+}
