@@ -88,8 +88,8 @@ std::string objectsFile(const std::vector<Placed>& objects, Vector2 room = Vecto
         }
         text += "</Properties></Object>\n";
     }
-    text += "<Room><AbsoluteLocation value=\"" + std::to_string(room.x) + " " + std::to_string(room.y) +
-            "\"/></Room>\n";
+    text +=
+        "<Room><AbsoluteLocation value=\"" + std::to_string(room.x) + " " + std::to_string(room.y) + "\"/></Room>\n";
     return text + "</Objects>\n";
 }
 
@@ -145,7 +145,8 @@ protected:
     Screen_Editor* open(const std::vector<Placed>& objects, Vector2 room = Vector2(10.0f, 10.0f),
                         PropertyList extra = PropertyList())
     {
-        const std::string path = mLevels.addLevel("edit" + std::to_string(mCount++), airMap(), objectsFile(objects, room));
+        const std::string path =
+            mLevels.addLevel("edit" + std::to_string(mCount++), airMap(), objectsFile(objects, room));
         extra.setValueForKey("Level", Property(path));
         push(ST_Editor, extra);
         frame();
@@ -200,10 +201,7 @@ protected:
         return g;
     }
 
-    static std::string noSelection(std::size_t records)
-    {
-        return "No Selection [" + std::to_string(records) + "]";
-    }
+    static std::string noSelection(std::size_t records) { return "No Selection [" + std::to_string(records) + "]"; }
 
     LevelFolder mLevels;
     int mCount = 0;
@@ -232,11 +230,8 @@ TEST(EditorSetUp, TheGridTakes120ColumnsPerScreenHeightRoundedAndAtLeast90)
         Vector2 screen;
         int columns;
     } cases[] = {
-        {{320, 480}, 90}, // 80 computed
-        {{768, 1024}, 90},
-        {{480, 320}, 180},
-        {{1024, 768}, 160},
-        {{1136, 640}, 213}, // 213.0 rounded
+        {{320, 480}, 90},                                                             // 80 computed
+        {{768, 1024}, 90}, {{480, 320}, 180}, {{1024, 768}, 160}, {{1136, 640}, 213}, // 213.0 rounded
     };
     for (const auto& c : cases)
     {
@@ -254,7 +249,8 @@ TEST_F(EditorTest, LoadingBuildsOneRecordPerObjectWithItsLinksTakenOutOfItsPrope
                                          {"ConnectedYSwitchPort0", "LEFT"},
                                          {"ConnectedSpout1", "Q"},
                                          {"ConnectedConverter", "K"}}),
-                                  spout("P", {4, 0}), spout("Q", {8, 0}),
+                                  spout("P", {4, 0}),
+                                  spout("Q", {8, 0}),
                                   {"S", "switch", "/Objects/e_switch.hs", {-6, 0}, {{"ConnectedObject0", "P"}}}});
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->mWorld);
@@ -273,8 +269,8 @@ TEST_F(EditorTest, LoadingBuildsOneRecordPerObjectWithItsLinksTakenOutOfItsPrope
     EXPECT_EQ(d->mSpoutConnections[1].mConnectedName, "Q");
     EXPECT_FLOAT_EQ(d->mSpoutConnections[1].mProbability, 1.0f);
     EXPECT_EQ(d->mSpoutConnections[1].mPort, YSWITCH_TOP);
-    for (const char* key : {"ConnectedSpout0", "ConnectedSpoutProbability0", "ConnectedYSwitchPort0",
-                            "ConnectedSpout1", "ConnectedConverter"})
+    for (const char* key : {"ConnectedSpout0", "ConnectedSpoutProbability0", "ConnectedYSwitchPort0", "ConnectedSpout1",
+                            "ConnectedConverter"})
     {
         EXPECT_FALSE(d->mProperties.keyExists(key)) << key;
     }
@@ -318,16 +314,14 @@ TEST_F(EditorTest, AShortMetaFileLetsTheWorldFindTheObjectsFile)
 // degrees an event) or, with nothing selected, zoom and pan the view.
 TEST_F(EditorTest, GesturesMoveTurnAndZoomAsTheTableSays)
 {
-    Screen_Editor* editor = open({box("A", {1, 1}), box("B", {-1, -1}),
-                                  {"C", "mysterycave", "/Objects/mystery_cave_square.hs", {4, 4}, {}}});
+    Screen_Editor* editor = open(
+        {box("A", {1, 1}), box("B", {-1, -1}), {"C", "mysterycave", "/Objects/mystery_cave_square.hs", {4, 4}, {}}});
     ASSERT_NE(editor, nullptr);
     // The view: 64 x 96 units over 320 x 480 points, centred on (0, 0): one
     // point is 0.2 units.
     expectNear(editor->mCameraSize, Vector2(64, 96), "view");
     const Vector2 f0(160, 240);
-    const auto corner = [](Vector2 p) {
-        return Vector2(0.8f * std::round(p.x / 0.8f), 0.8f * std::round(p.y / 0.8f));
-    };
+    const auto corner = [](Vector2 p) { return Vector2(0.8f * std::round(p.x / 0.8f), 0.8f * std::round(p.y / 0.8f)); };
 
     struct Drag
     {
@@ -341,7 +335,7 @@ TEST_F(EditorTest, GesturesMoveTurnAndZoomAsTheTableSays)
     };
     const Drag drags[] = {
         {"free drag", "A", {1, 1}, false, {3, 0}, false, {1.6f, 1.0f}},
-        {"half cells", "A", {1, 1}, true, {3, 0}, false, {1.6f, 1.2f}},        // 1.0 / 0.4 = 2.5 rounds up
+        {"half cells", "A", {1, 1}, true, {3, 0}, false, {1.6f, 1.2f}},              // 1.0 / 0.4 = 2.5 rounds up
         {"half away from zero", "B", {-1, -1}, true, {0, 0}, false, {-1.2f, -1.2f}}, // -2.5 rounds down
         {"cave to a corner", "C", {4.1f, 3.7f}, true, {3, -2}, true, {}},
     };
@@ -368,8 +362,8 @@ TEST_F(EditorTest, GesturesMoveTurnAndZoomAsTheTableSays)
         float expected;      // the object's angle, degrees
     };
     const Turn turns[] = {
-        {"free", false, 7, -7},           {"7 snaps to 5", true, 7, -5},     {"8 snaps to 10", true, 8, -10},
-        {"other way", true, -8, 10},      {"over 90 is 90", false, 120, -90}, {"exactly opposite", false, 180, -90},
+        {"free", false, 7, -7},      {"7 snaps to 5", true, 7, -5},      {"8 snaps to 10", true, 8, -10},
+        {"other way", true, -8, 10}, {"over 90 is 90", false, 120, -90}, {"exactly opposite", false, 180, -90},
     };
     InteractiveObject* a = named(editor, "A");
     for (const Turn& t : turns)
@@ -409,8 +403,7 @@ TEST_F(EditorTest, GesturesMoveTurnAndZoomAsTheTableSays)
 
     // Nothing selected: two fingers zoom and pan, one finger pans.
     editor->selectObject(nullptr, true);
-    editor->_handleCanvasEvent(
-        gesture(5, Vector2(60, 250), Vector2(100, 240), Vector2(260, 250), Vector2(200, 240)));
+    editor->_handleCanvasEvent(gesture(5, Vector2(60, 250), Vector2(100, 240), Vector2(260, 250), Vector2(200, 240)));
     expectNear(editor->mCameraSize, Vector2(44, 66), "zoomed in");
     expectNear(editor->mCameraPos, Vector2(-2, 2), "panned with the fingers' midpoint");
     editor->mCameraSize = Vector2(64, 96);
@@ -442,8 +435,8 @@ TEST_F(EditorTest, ATapNearTheRoomPicksItAndADragMovesIt)
 // hidden records and those the variant filter leaves out are passed over.
 TEST_F(EditorTest, TapsWalkTheRecordsBackwardsAndSelectGroupsTogether)
 {
-    Screen_Editor* editor = open({box("A", {0, 0}), box("B", {0, 0}, {{"PlatinumType", "platinum"}}),
-                                  box("C", {0, 0}), box("D", {0, 0}), box("G", {-8, -8}), box("H", {8, -8})},
+    Screen_Editor* editor = open({box("A", {0, 0}), box("B", {0, 0}, {{"PlatinumType", "platinum"}}), box("C", {0, 0}),
+                                  box("D", {0, 0}), box("G", {-8, -8}), box("H", {8, -8})},
                                  Vector2(10, 10));
     ASSERT_NE(editor, nullptr);
     InteractiveObject* a = named(editor, "A");
@@ -457,11 +450,9 @@ TEST_F(EditorTest, TapsWalkTheRecordsBackwardsAndSelectGroupsTogether)
         int filter;
         InteractiveObject* expected;
     } walk[] = {
-        {nullptr, 0, c}, // D is hidden
-        {c, 0, b},
-        {b, 0, a},
-        {a, 0, c}, // round again from the last record
-        {c, 1, a}, // B is platinum only
+        {nullptr, 0, c},                       // D is hidden
+        {c, 0, b},       {b, 0, a}, {a, 0, c}, // round again from the last record
+        {c, 1, a},                             // B is platinum only
     };
     for (const auto& step : walk)
     {
@@ -518,13 +509,13 @@ TEST_F(EditorTest, ATapOnTheCanvasSelectsTheObjectUnderIt)
 // of the file.
 TEST_F(EditorTest, NewObjectsAreNamedAfterTheRecordCountAndTakeTheirFilesDefaults)
 {
-    Screen_Editor* editor = open({spout("P", {0, 0}, {{"ParticlesPerSecond", "9"}}), box("X", {3, 0}),
-                                  box("Spout5", {6, 0})});
+    Screen_Editor* editor =
+        open({spout("P", {0, 0}, {{"ParticlesPerSecond", "9"}}), box("X", {3, 0}), box("Spout5", {6, 0})});
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(mExtra, 1u) << "the shower head";
     EXPECT_EQ(editor->mNameCounter, 5);
-    mLevels.addFile("/Objects/e_spout.hs", definition(2, 2, {{"Type", "spout"}, {"SpoutType", "openspout"},
-                                                             {"ParticlesPerSecond", "5"}}));
+    mLevels.addFile("/Objects/e_spout.hs",
+                    definition(2, 2, {{"Type", "spout"}, {"SpoutType", "openspout"}, {"ParticlesPerSecond", "5"}}));
     editor->addObject("/Objects/e_spout.hs");
     frame();
     InteractiveObject* made = named(editor, "Spout6");
@@ -584,7 +575,9 @@ TEST_F(EditorTest, DeletingAnObjectRenormalisesTheConnectionsThatNamedIt)
                                          {"ConnectedSpout2", "c"},
                                          {"ConnectedSpoutProbability2", "0.3"}}),
                                   drain("E", {0, 6}, {{"ConnectedSpout0", "c"}, {"ConnectedSpoutProbability0", "0.7"}}),
-                                  spout("a", {4, 0}), spout("b", {8, 0}), spout("c", {12, 0}),
+                                  spout("a", {4, 0}),
+                                  spout("b", {8, 0}),
+                                  spout("c", {12, 0}),
                                   {"S", "switch", "/Objects/e_switch.hs", {-6, 0}, {{"ConnectedObject0", "b"}}},
                                   {"K", "fluidconverter", "/Objects/e_converter.hs", {-10, 0}, {}}});
     ASSERT_NE(editor, nullptr);
@@ -682,8 +675,10 @@ TEST_F(EditorTest, GhostVariantFilterAndVariantTypeButtons)
 // link button shows only for the pairs that link.
 TEST_F(EditorTest, EveryLinkTogglesAndTheButtonShowsOnlyForLinkablePairs)
 {
-    Screen_Editor* editor = open({drain("D", {0, 0}, {{"ConnectedSpout0", "Q"}}), spout("P", {4, 0}),
-                                  spout("Q", {8, 0}), box("X", {-4, 0}),
+    Screen_Editor* editor = open({drain("D", {0, 0}, {{"ConnectedSpout0", "Q"}}),
+                                  spout("P", {4, 0}),
+                                  spout("Q", {8, 0}),
+                                  box("X", {-4, 0}),
                                   {"K", "fluidconverter", "/Objects/e_converter.hs", {-8, 0}, {}},
                                   {"S", "switch", "/Objects/e_switch.hs", {-12, 0}, {}}});
     ASSERT_NE(editor, nullptr);
@@ -702,8 +697,7 @@ TEST_F(EditorTest, EveryLinkTogglesAndTheButtonShowsOnlyForLinkablePairs)
     for (const auto& pair : pairs)
     {
         selectOnly(editor, {pair.a, pair.b});
-        EXPECT_EQ(shown(editor, Screen_Editor::W_LINK), pair.link)
-            << pair.a->getName() << " + " << pair.b->getName();
+        EXPECT_EQ(shown(editor, Screen_Editor::W_LINK), pair.link) << pair.a->getName() << " + " << pair.b->getName();
         EXPECT_FALSE(shown(editor, Screen_Editor::W_PORT));
     }
 
@@ -737,8 +731,7 @@ TEST_F(EditorTest, EveryLinkTogglesAndTheButtonShowsOnlyForLinkablePairs)
 // one Y-switch's link to another cycles top, left, right, top.
 TEST_F(EditorTest, YSwitchRoutesCycleThroughTheRangesAndPortsCycle)
 {
-    Screen_Editor* editor = open({ySwitch("Y", {0, 0}), spout("P", {4, 0}), drain("D", {8, 0}),
-                                  ySwitch("Z", {-4, 0})});
+    Screen_Editor* editor = open({ySwitch("Y", {0, 0}), spout("P", {4, 0}), drain("D", {8, 0}), ySwitch("Z", {-4, 0})});
     ASSERT_NE(editor, nullptr);
     auto* y = dynamic_cast<YSwitch*>(named(editor, "Y"));
     auto* z = dynamic_cast<YSwitch*>(named(editor, "Z"));
@@ -895,8 +888,8 @@ TEST_F(EditorTest, ATrackLaysPiecesBetweenTheEndsAndMovesTheFarEnd)
 // selected and placement ends in update.
 TEST_F(EditorTest, PasteCopiesTheSelectionWithPropertiesAndAnglesButNoLinks)
 {
-    Screen_Editor* editor = open({drain("A", {0, 0}, {{"ConnectedSpout0", "B"}, {"Colour", "red"}}),
-                                  spout("B", {2, 2}, {{"Angle", "30"}})});
+    Screen_Editor* editor = open(
+        {drain("A", {0, 0}, {{"ConnectedSpout0", "B"}, {"Colour", "red"}}), spout("B", {2, 2}, {{"Angle", "30"}})});
     ASSERT_NE(editor, nullptr);
     InteractiveObject* a = named(editor, "A");
     InteractiveObject* b = named(editor, "B");
