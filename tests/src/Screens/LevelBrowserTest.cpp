@@ -101,8 +101,8 @@ TEST_F(LevelBrowserTest, TheListingBecomesFolderAndFileRowsByTheListingRules)
     EXPECT_EQ(caption(700), "TEXT");
 
     const std::vector<std::string> names = {
-        "Levels", "pack", "..", ".", ".hidden", "a.b.png", "deep/down/one.png", "drafts", "bad;name.png", "",
-        "x/..", "sp ace-1_2.png",
+        "Levels", "pack",         "..", ".",    ".hidden",        "a.b.png", "deep/down/one.png",
+        "drafts", "bad;name.png", "",   "x/..", "sp ace-1_2.png",
     };
     // Answers to another request, or to none, are not this screen's.
     broadcast(MID_DevFileList, listing(names, 0));
