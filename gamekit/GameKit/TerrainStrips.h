@@ -646,9 +646,15 @@ template <class Cell, class Emit>
 void greedyTerrainQuads(const IndexGrid<Cell>& cells, IndexGrid<int>& cover, int startX, int startY, int endX, int endY,
                         int material, Emit&& emit)
 {
+    // The spare block past a grid whose width is a multiple of 32 has no
+    // columns: nothing to clear, and no cell to address.
+    if (endX <= startX)
+    {
+        return;
+    }
     for (int y = startY; y < endY; ++y)
     {
-        std::fill_n(&cover.at(startX, y), size_t(std::max(0, endX - startX)), 0);
+        std::fill_n(&cover.at(startX, y), size_t(endX - startX), 0);
     }
     for (int y = startY; y < endY; ++y)
     {
