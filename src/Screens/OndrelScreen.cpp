@@ -1,5 +1,6 @@
 #include "Screens/OndrelScreen.h"
 
+#include "GameKit/ModalKit.h"
 #include "GameKit/ScreenKit.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
@@ -114,24 +115,12 @@ void cancelLayoutLoads(const WidgetManager* manager)
 
 float evaluateOr(const SharedPtr<Curve>& curve, float time)
 {
-    if (curve.isNull() || curve->getKeyCount() == 0)
-    {
-        return time;
-    }
-    return curve->evaluate(time);
+    return GameKit::evaluateOr(curve, time);
 }
 
 int fadeLevel(float p)
 {
-    if (p <= 0.0f)
-    {
-        return 0;
-    }
-    if (p >= 1.0f)
-    {
-        return 255;
-    }
-    return static_cast<int>(p * 255.0f);
+    return GameKit::fadeLevel(p);
 }
 
 } // namespace Ondrel

@@ -1,5 +1,6 @@
 #include "Screens/Screen_Dialogue.h"
 
+#include "GameKit/ModalKit.h"
 #include "GameKit/ScreenKit.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
@@ -291,18 +292,7 @@ void Screen_Dialogue::_broadcastAnswer()
     {
         return;
     }
-    Message message(PLATFORM_MESSAGE_CATEGORY, mAnswer);
-    message.mProperties.setValueForKey("ID", Property(mDialogueId));
-    if (mToken != 0)
-    {
-        message.mProperties.setValueForKey(RequestTokens::KEY, Property(mToken));
-    }
-    if (mAnswer == MID_MicroBlogPost)
-    {
-        const std::string header = mTexts.empty() ? std::string() : mTexts[0];
-        const std::string body = mTexts.size() < 2 ? std::string() : mTexts[1];
-        message.mProperties.setValueForKey("message", Property(header + "-" + body + " #ZQJ"));
-    }
+    Message message = GameKit::dialogueAnswer(mAnswer, mDialogueId, mToken, mTexts, MID_MicroBlogPost);
     BroadcastManager::getInstancePtr()->messageTx(message);
 }
 

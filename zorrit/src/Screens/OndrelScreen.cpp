@@ -4,6 +4,10 @@
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
+#include "Screens/ScreenIds.h"
+#include "Screens/ScreenManager.h"
+
+#include <utility>
 
 namespace Zorrit
 {
@@ -19,11 +23,29 @@ OndrelScreen::OndrelScreen(unsigned int screenId)
 OndrelScreen::~OndrelScreen()
 {
     *mAlive = false;
+    for (SharedPtr<Curve>* target : mCurveTargets)
+    {
+        CurveManager::getManager()->cancelCurveRequests(target);
+    }
     GameKit::cancelLayoutLoads(mWidgetMgr);
     mWidgetManager = nullptr;
     mWidgetMgr->clearAndDestroyAllWidgets();
     delete mWidgetMgr;
     mWidgetMgr = nullptr;
+}
+
+void OndrelScreen::closeScreen()
+{
+    ScreenManager::popScreen(false);
+    ScreenManager::commitScreenChanges();
+}
+
+int OndrelScreen::pushDialogue(PropertyList properties)
+{
+    const int token = mRequests.stamp(properties);
+    ScreenManager::pushScreen(SID_Dialogue, properties);
+    ScreenManager::commitScreenChanges();
+    return token;
 }
 
 void OndrelScreen::beingStacked()

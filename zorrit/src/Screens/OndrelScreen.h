@@ -2,13 +2,16 @@
 
 #include "Containers/GuardedMemberCallback.h"
 #include "Containers/SharedPtr.h"
+#include "GameKit/RequestTokens.h"
 #include "Graphics/GUI/WidgetHelper.h"
 #include "Graphics/GUI/WidgetManager.h"
 #include "Graphics/GUI/WidgetManagerEventHandler.h"
 #include "Graphics/SpriteBatch.h"
+#include "Math/CurveManager.h"
 #include "Screens/GameScreen.h"
 
 #include <string>
+#include <vector>
 
 namespace Zorrit
 {
@@ -54,6 +57,40 @@ protected:
                 new Kestovar::GuardedMemberCallback<T>(static_cast<T*>(this), method, mAlive)));
     }
 
+    // Asks the curve manager for a curve into `target` (a member of the
+    // screen); `method` receives the manager's record, and only while this
+    // screen exists. A request still pending when the screen goes is
+    // cancelled.
+    template <class T>
+    void requestCurve(Kestovar::SharedPtr<Kestovar::Curve>* target, const std::string& path, void (T::*method)(void*))
+    {
+        mCurveTargets.push_back(target);
+        Kestovar::CurveManager::getManager()->getCurve(
+            target, path,
+            Kestovar::SharedPtr<Kestovar::Callback>(
+                new Kestovar::GuardedMemberCallback<T>(static_cast<T*>(this), method, mAlive)));
+    }
+
+    // The widget of that layout id when it exists and is of that class.
+    template <class W>
+    W* widgetAs(int id) const
+    {
+        return dynamic_cast<W*>(mWidgetMgr->getWidget(id));
+    }
+    Kestovar::Widget* widget(int id) const { return mWidgetMgr->getWidget(id); }
+
+    // Pops this screen (not forced) and commits.
+    static void closeScreen();
+
+    // Pushes the dialogue (506) with these properties and a request token of
+    // this screen, and commits. Returns the token its answer carries.
+    int pushDialogue(Kestovar::PropertyList properties);
+    // Whether the message answers a request of this screen; each request is
+    // answered once.
+    bool claimAnswer(const Kestovar::Message& message) { return mRequests.claim(message); }
+
+    GameKit::RequestTokens mRequests;
+
     // The screen's once-only flag of its leaving handlers.
     bool mLeaving = false;
     Kestovar::SpriteBatch mSpriteBatch;
@@ -61,6 +98,7 @@ protected:
 
 private:
     Kestovar::SharedPtr<bool> mAlive;
+    std::vector<Kestovar::SharedPtr<Kestovar::Curve>*> mCurveTargets;
 };
 
 } // namespace Zorrit

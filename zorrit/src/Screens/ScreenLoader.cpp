@@ -1,6 +1,8 @@
 #include "Screens/ScreenLoader.h"
 
 #include "Screens/ScreenIds.h"
+#include "Screens/Screen_Dialogue.h"
+#include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_MenuBackground.h"
 
 #include "Screens/ScreenManager.h"
@@ -22,13 +24,13 @@ ScreenLoader::Entry kScreens[] = {
     {SID_Collectibles, "Zorrit::Screen_Collectibles", nullptr},
     {SID_Credits, "Zorrit::Screen_Credits", nullptr},
     {SID_DebugMenu, "Zorrit::Screen_DebugMenu", nullptr},
-    {SID_Dialogue, "Zorrit::Screen_Dialogue", nullptr},
+    {SID_Dialogue, "Zorrit::Screen_Dialogue", makeScreen<Screen_Dialogue>},
     {SID_ComicStrip, "Zorrit::Screen_ComicStrip", nullptr},
     {SID_Editor, "Zorrit::Screen_Editor", nullptr},
     {SID_EditorLevelSelect, "Zorrit::Screen_EditorLevelSelect", nullptr},
     {SID_EditorObjectEditor, "Zorrit::Screen_EditorObjectEditor", nullptr},
     {SID_EditorObjectSelect, "Zorrit::Screen_EditorObjectSelect", nullptr},
-    {SID_FullScreenAlert, "Zorrit::Screen_FullScreenAlert", nullptr},
+    {SID_FullScreenAlert, "Zorrit::Screen_FullScreenAlert", makeScreen<Screen_FullScreenAlert>},
     {SID_Game, "Zorrit::Screen_Game", nullptr},
     {SID_Hub, "Zorrit::Screen_Hub", nullptr},
     {SID_LevelSelect, "Zorrit::Screen_LevelSelect", nullptr},

@@ -1,6 +1,6 @@
-#include "Screens/RequestTokens.h"
+#include "GameKit/RequestTokens.h"
 
-namespace Ondrel
+namespace GameKit
 {
 
 namespace
@@ -48,4 +48,4 @@ int RequestTokens::tokenOf(const Kestovar::PropertyList& properties)
     return token > 0 ? token : 0;
 }
 
-} // namespace Ondrel
+} // namespace GameKit

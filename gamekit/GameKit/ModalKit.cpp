@@ -1,0 +1,79 @@
+#include "GameKit/ModalKit.h"
+
+#include "GameKit/RequestTokens.h"
+
+#include <algorithm>
+
+namespace GameKit
+{
+
+using namespace Kestovar;
+
+float evaluateOr(const SharedPtr<Curve>& curve, float time)
+{
+    if (curve.isNull() || curve->getKeyCount() == 0)
+    {
+        return time;
+    }
+    return curve->evaluate(time);
+}
+
+int fadeLevel(float p)
+{
+    if (p <= 0.0f)
+    {
+        return 0;
+    }
+    if (p >= 1.0f)
+    {
+        return 255;
+    }
+    return static_cast<int>(p * 255.0f);
+}
+
+Color fadeTint(float p)
+{
+    const int v = fadeLevel(p);
+    return Color(v, v, v, v);
+}
+
+Color fadeColor(const Color& base, float p)
+{
+    const float a = p <= 0.0f ? 0.0f : std::min(1.0f, p);
+    return Color(static_cast<int>(base.r * a), static_cast<int>(base.g * a), static_cast<int>(base.b * a),
+                 static_cast<int>(base.a * a));
+}
+
+bool ModalClock::step(float dt)
+{
+    if (timer <= 0.0f)
+    {
+        return false;
+    }
+    timer -= dt;
+    if (timer < 0.0f)
+    {
+        timer = 0.0f;
+        return closing;
+    }
+    return false;
+}
+
+Message dialogueAnswer(int answer, int dialogueId, int token, const std::vector<std::string>& texts, int shareAnswer)
+{
+    Message message(16, answer);
+    message.mProperties.setValueForKey("ID", Property(dialogueId));
+    if (token != 0)
+    {
+        message.mProperties.setValueForKey(RequestTokens::KEY, Property(token));
+    }
+    if (answer == shareAnswer)
+    {
+        const std::string header = texts.empty() ? std::string() : texts[0];
+        const std::string body = texts.size() < 2 ? std::string() : texts[1];
+        message.mProperties.setValueForKey("message", Property(header + "-" + body + " #ZQJ"));
+    }
+    return message;
+}
+
+} // namespace GameKit

@@ -1,0 +1,64 @@
+#pragma once
+
+// What both games' modal screens (the dialogue and the full-screen alert) do
+// alike: the half-second open and close clock, the fade level of their
+// colours, curves that still run while missing, and the answer a dialogue
+// broadcasts.
+
+#include "Containers/SharedPtr.h"
+#include "Math/Curve.h"
+#include "Messages/Message.h"
+#include "Utilities/Color.h"
+
+#include <string>
+#include <vector>
+
+namespace GameKit
+{
+
+// A curve's value at a time; the time itself (a straight line) while the
+// curve is missing or has not loaded, so animations still run their course.
+float evaluateOr(const Kestovar::SharedPtr<Kestovar::Curve>& curve, float time);
+
+// The integer part of p x 255, 0 at or below 0 and 255 at or above 1: the
+// fade level the modal screens give widget colours.
+int fadeLevel(float p);
+
+// (v, v, v, v) with v = fadeLevel(p).
+Kestovar::Color fadeTint(float p);
+
+// A colour's components times min(1, p), or 0 at or below p = 0.
+Kestovar::Color fadeColor(const Kestovar::Color& base, float p);
+
+// The open and close clock: -1 while loading, counting down from the length
+// while opening and again while closing, 0 while open.
+struct ModalClock
+{
+    float length = 0.5f;
+    float timer = -1.0f;
+    bool closing = false;
+
+    void open() { timer = length; }
+    // Restarts the close from the fully open pose.
+    void close()
+    {
+        closing = true;
+        timer = length;
+    }
+    bool running() const { return timer > 0.0f; }
+
+    // One frame: counts down while running. Returns true in the one frame the
+    // close ends (the timer passes below 0 while closing).
+    bool step(float dt);
+    // The time into the animation: the remaining time while closing, the time
+    // since the start while opening (so 0 when closed and when just opened).
+    float elapsed() const { return closing ? timer : length - timer; }
+};
+
+// The answer a dialogue broadcasts: category 16, the answer's id, "ID" the
+// asker's id, "Token" the asker's request token when it gave one, and for the
+// share answer "message" = header + "-" + body + " #ZQJ".
+Kestovar::Message dialogueAnswer(int answer, int dialogueId, int token, const std::vector<std::string>& texts,
+                                 int shareAnswer);
+
+} // namespace GameKit

@@ -1,0 +1,408 @@
+#include "Screens/Screen_Dialogue.h"
+
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/GUI/Widget_PushButton.h"
+#include "Graphics/Textures/TextureManager.h"
+#include "Messages/BroadcastManager.h"
+#include "Screens/ScreenIds.h"
+#include "Screens/ScreenSettings.h"
+#include "Text/Language.h"
+#include "Text/TextManager.h"
+
+#include <algorithm>
+
+namespace Zorrit
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+// Widgets of the layouts.
+constexpr int W_BACKDROP = 10;
+constexpr int W_PANEL = 20;
+constexpr int W_HEADER = 100;
+constexpr int W_BODY = 110;
+constexpr int W_IMAGE = 120;
+constexpr int W_LEFT = 300;
+constexpr int W_RIGHT = 310;
+constexpr int W_BOTTOM = 320;
+constexpr int W_MORE = 400;
+constexpr int W_SHARE = 410;
+
+std::string orLocalised(const std::string& given, const char* key)
+{
+    return given.empty() ? TextManager::getString(key) : given;
+}
+
+} // namespace
+
+Screen_Dialogue::Screen_Dialogue() : OndrelScreen(SID_Dialogue)
+{
+    mClock.length = ANIMATION_LENGTH;
+}
+
+Screen_Dialogue::~Screen_Dialogue() = default;
+
+void Screen_Dialogue::loadPropertyList(const PropertyList& properties)
+{
+    auto has = [&](const char* key) { return properties.keyExists(key); };
+    if (has("DialogueType"))
+    {
+        mDialogueType = properties["DialogueType"].asInt();
+    }
+    if (has("Header"))
+    {
+        mTexts.resize(std::max<std::size_t>(mTexts.size(), 1));
+        mTexts[0] = properties["Header"].asString();
+    }
+    if (has("Body"))
+    {
+        mTexts.resize(std::max<std::size_t>(mTexts.size(), 2));
+        mTexts[1] = properties["Body"].asString();
+    }
+    if (has("Image"))
+    {
+        mImage = TextureManager::getManager()->getTexture(properties["Image"].asString(), SharedPtr<Callback>(),
+                                                          FileManager::PLATFORM_TAGGED, false);
+    }
+    if (has("ID"))
+    {
+        mDialogueId = properties["ID"].asInt();
+    }
+    mToken = GameKit::RequestTokens::tokenOf(properties);
+    if (has("NoTwitter"))
+    {
+        mShareAllowed = false;
+    }
+    if (has("YesText"))
+    {
+        mYesText = properties["YesText"].asString();
+    }
+    if (has("NoText"))
+    {
+        mNoText = properties["NoText"].asString();
+    }
+}
+
+void Screen_Dialogue::enter()
+{
+    requestCurve(&mCurve, CURVE, &Screen_Dialogue::_curveLoadCallback);
+}
+
+void Screen_Dialogue::_curveLoadCallback(void* data)
+{
+    const auto* params = static_cast<const CurveManager::CurveLoadedCallbackParameters*>(data);
+    if (params != nullptr && params->name == CURVE)
+    {
+        _buildUI();
+    }
+}
+
+void Screen_Dialogue::_buildUI()
+{
+    mLayoutPath = mImage.isNull() ? "/Zorrit/Data/SN_Dialogue.xml" : "/Zorrit/Data/SN_Dialogue_Image.xml";
+    loadLayout(mLayoutPath, &Screen_Dialogue::_finishedLoadingWidgets);
+}
+
+void Screen_Dialogue::_showButton(int id, const std::string& text)
+{
+    auto* button = widgetAs<Widget_PushButton>(id);
+    if (button == nullptr)
+    {
+        return;
+    }
+    button->mVisible = true;
+    button->mText = text;
+    button->_resizeFont();
+}
+
+void Screen_Dialogue::_finishedLoadingWidgets(void* data)
+{
+    if (data == nullptr || !*static_cast<bool*>(data))
+    {
+        return;
+    }
+    auto* image = widgetAs<Widget_Label>(W_IMAGE);
+    auto showImage = [&] {
+        if (image != nullptr && !mImage.isNull())
+        {
+            image->mBGTexture = mImage;
+            image->mVisible = true;
+        }
+    };
+    switch (mDialogueType)
+    {
+        case DT_MESSAGE:
+            _showButton(W_BOTTOM, TextManager::getString("OK"));
+            showImage();
+            break;
+        case DT_QUESTION:
+            _showButton(W_LEFT, orLocalised(mYesText, "YES"));
+            _showButton(W_RIGHT, orLocalised(mNoText, "NO"));
+            break;
+        case DT_THREE_CHOICES:
+            _showButton(W_LEFT, TextManager::getString("YES"));
+            _showButton(W_RIGHT, TextManager::getString("NO"));
+            _showButton(W_BOTTOM, TextManager::getString("RATE_LATER"));
+            _threeChoicesRule();
+            break;
+        case DT_SHARE:
+            _showButton(W_BOTTOM, TextManager::getString("OK"));
+            if (Widget* more = widget(W_MORE))
+            {
+                more->mVisible = true;
+            }
+            if (mShareAllowed)
+            {
+                if (Widget* share = widget(W_SHARE))
+                {
+                    share->mVisible = true;
+                }
+            }
+            _shareRule();
+            if (!mImage.isNull())
+            {
+                showImage();
+                if (Widget* body = widget(W_BODY))
+                {
+                    body->applyPositionOffset(Vector2(0.1f * ScreenCoord::sScreenSize.x, 0.0f));
+                    const Vector2 scale = body->getWorldScale();
+                    body->setBaseSize(Vector2(body->mBaseSize.x * scale.x * 0.725f, body->mBaseSize.y * scale.y));
+                }
+            }
+            break;
+        case DT_SETTINGS:
+            _showButton(W_LEFT, TextManager::getString("OK"));
+            _showButton(W_RIGHT, TextManager::getString("SETTINGS"));
+            break;
+        default: break;
+    }
+
+    if (!mTexts.empty())
+    {
+        if (auto* header = widgetAs<Widget_Label>(W_HEADER))
+        {
+            header->setText(mTexts[0]);
+            // A factor of 0 would shrink the header to nothing; without an
+            // image it takes the plain size.
+            const bool russian = TextManager::mCurrentLanguage == RUSSIAN;
+            ScreenSettings::wrapTextInLabel(header, mImage.isNull() ? 1.0f : (russian ? 1.0f : 2.0f));
+            header->mVisible = true;
+        }
+    }
+    if (mTexts.size() == 2)
+    {
+        if (auto* body = widgetAs<Widget_Label>(W_BODY))
+        {
+            body->setText(mTexts[1]);
+            ScreenSettings::wrapTextInLabel(body, 1.0f);
+            body->mVisible = true;
+        }
+    }
+
+    if (Widget* bottom = widget(W_BOTTOM))
+    {
+        mRestBottom = bottom->getLocalPosition();
+    }
+    if (Widget* left = widget(_leftButtonId()))
+    {
+        mRestLeft = left->getLocalPosition();
+    }
+    if (Widget* right = widget(_rightButtonId()))
+    {
+        mRestRight = right->getLocalPosition();
+    }
+    for (int id : {W_PANEL, W_BACKDROP})
+    {
+        if (Widget* w = widget(id))
+        {
+            w->mVisible = true;
+        }
+    }
+    if (Widget* panel = widget(W_PANEL))
+    {
+        const Vector2 scale = panel->getWorldScale();
+        mPanelSize = Vector2(panel->mBaseSize.x * scale.x, panel->mBaseSize.y * scale.y);
+    }
+    mClock.open();
+    if (auto* header = widgetAs<Widget_Label>(W_HEADER))
+    {
+        mBaseColor = header->mTextColor;
+    }
+}
+
+void Screen_Dialogue::_threeChoicesRule()
+{
+    Widget* left = widget(W_LEFT);
+    if (left == nullptr)
+    {
+        return;
+    }
+    const float rowHeight = left->mBaseSize.y * left->getWorldScale().y;
+    const float raisedY = left->getLocalPosition().y - 1.05f * rowHeight;
+    for (int id : {W_LEFT, W_RIGHT})
+    {
+        if (Widget* w = widget(id))
+        {
+            w->setLocalPosition(Vector2(w->getLocalPosition().x, raisedY));
+        }
+    }
+    for (int id = W_LEFT; id <= W_SHARE; ++id)
+    {
+        if (Widget* w = widget(id))
+        {
+            w->applyPositionOffset(Vector2(0.0f, 0.015f * ScreenCoord::sScreenSize.y));
+        }
+    }
+    if (Widget* body = widget(W_BODY))
+    {
+        body->applyPositionOffset(Vector2(0.0f, -0.2625f * rowHeight));
+        const Vector2 scale = body->getWorldScale();
+        body->setBaseSize(Vector2(body->mBaseSize.x * scale.x, body->mBaseSize.y * scale.y - 1.05f * rowHeight));
+    }
+}
+
+void Screen_Dialogue::_shareRule()
+{
+    Widget* bottom = widget(W_BOTTOM);
+    Widget* more = widget(W_MORE);
+    Widget* share = widget(W_SHARE);
+    if (!mShareAllowed && more != nullptr && share != nullptr)
+    {
+        more->setLocalPosition(share->getWorldPosition());
+    }
+    if (bottom == nullptr || more == nullptr)
+    {
+        return;
+    }
+    const float left = bottom->getWorldPosition().x - 0.5f * bottom->mBaseSize.x * bottom->getWorldScale().x;
+    const float right = more->getWorldPosition().x + 0.5f * more->mBaseSize.x * more->getWorldScale().x;
+    const Vector2 offset(bottom->getWorldPosition().x - 0.5f * (left + right), 0.0f);
+    for (Widget* w : {bottom, share, more})
+    {
+        if (w != nullptr)
+        {
+            w->applyPositionOffset(offset);
+        }
+    }
+}
+
+void Screen_Dialogue::handleEvent(int widgetId, const Widget::WidgetActionRet& result, Widget* widget)
+{
+    (void)result;
+    (void)widget;
+    switch (widgetId)
+    {
+        case W_LEFT: _startClosing(ANSWER_LEFT); break;
+        case W_RIGHT: _startClosing(ANSWER_RIGHT); break;
+        case W_BOTTOM: _startClosing(ANSWER_BOTTOM); break;
+        case W_SHARE: _startClosing(ANSWER_SHARE); break;
+        // The further button only closes: it keeps whatever answer there was.
+        case W_MORE: _startClosing(mAnswer); break;
+        default: break;
+    }
+}
+
+void Screen_Dialogue::backKeyPressed()
+{
+    if (mBackPressed)
+    {
+        return;
+    }
+    mBackPressed = true;
+    switch (mDialogueType)
+    {
+        case DT_MESSAGE: _startClosing(ANSWER_BOTTOM); break;
+        case DT_QUESTION: _startClosing(ANSWER_RIGHT); break;
+        case DT_THREE_CHOICES: _startClosing(ANSWER_BOTTOM); break;
+        default: break;
+    }
+}
+
+void Screen_Dialogue::_startClosing(int answer)
+{
+    mAnswer = answer;
+    mClock.close();
+}
+
+void Screen_Dialogue::update(float elapsedSeconds, bool isTopScreen)
+{
+    if (!isTopScreen)
+    {
+        return;
+    }
+    mWidgetMgr->update(elapsedSeconds);
+    if (!mClock.running())
+    {
+        return;
+    }
+    if (mClock.step(elapsedSeconds))
+    {
+        // The pop is queued before the answer goes out, so a screen change
+        // the asker makes in its handler comes after it.
+        closeScreen();
+        if (mAnswer != NO_ANSWER)
+        {
+            BroadcastManager::getInstancePtr()->messageTx(
+                GameKit::dialogueAnswer(mAnswer, mDialogueId, mToken, mTexts, ANSWER_SHARE));
+        }
+    }
+    _animate(GameKit::evaluateOr(mCurve, 2.0f * mClock.elapsed()));
+}
+
+void Screen_Dialogue::_animate(float p)
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    const Color tint = GameKit::fadeTint(p);
+    for (int id = W_BACKDROP; id <= W_IMAGE; ++id)
+    {
+        auto* label = widgetAs<Widget_Label>(id);
+        if (label == nullptr)
+        {
+            continue;
+        }
+        if (!label->mBGTexture.isNull())
+        {
+            label->mBGColor = tint;
+        }
+        label->mTextColor = id == W_HEADER ? GameKit::fadeColor(mBaseColor, p) : tint;
+    }
+    auto slide = [p](Widget* w, Vector2 start, Vector2 rest) {
+        if (w != nullptr)
+        {
+            w->setLocalPosition(start + (rest - start) * p);
+        }
+    };
+    slide(widget(W_BOTTOM), Vector2(mRestBottom.x, 1.5f * screen.y), mRestBottom);
+    slide(widget(_leftButtonId()), Vector2(-0.5f * screen.x, mRestLeft.y), mRestLeft);
+    slide(widget(_rightButtonId()), Vector2(1.5f * screen.x, mRestRight.y), mRestRight);
+    if (Widget* panel = widget(W_PANEL))
+    {
+        const float q = GameKit::evaluateOr(mCurve, p);
+        const Vector2 half = mPanelSize * 0.5f;
+        panel->setBaseSize(half + (mPanelSize - half) * q);
+    }
+}
+
+int Screen_Dialogue::_leftButtonId() const
+{
+    return mDialogueType == DT_SHARE ? W_SHARE : W_LEFT;
+}
+
+int Screen_Dialogue::_rightButtonId() const
+{
+    return mDialogueType == DT_SHARE ? W_MORE : W_RIGHT;
+}
+
+void Screen_Dialogue::draw(int layer)
+{
+    if (layer != 0)
+    {
+        renderWidgets();
+    }
+}
+
+} // namespace Zorrit
