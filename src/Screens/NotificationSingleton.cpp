@@ -34,10 +34,6 @@ long NotificationSingleton::sLastConsecutiveDayCheck = 0;
 namespace
 {
 
-constexpr float PI = 3.14159265358979f;
-// Seconds after which a busy indicator nobody switched off goes by itself.
-constexpr float BUSY_GIVE_UP = 60.0f;
-
 // The characters re-created after a content download, in this order.
 struct ReloadedCharacter
 {
@@ -78,13 +74,6 @@ NotificationSingleton* NotificationSingleton::getInstancePtr()
 NotificationSingleton::NotificationSingleton()
     : MessageReceiver(PLATFORM_MESSAGE_CATEGORY), mClock(&DateTime::getCurrentUnixLocalTime)
 {
-    const float width = ScreenCoord::sScreenSize.x;
-    const float size = 0.05f * width;
-    const float corner = size / 2.0f + 5.0f;
-    mBusyShownPos = Vector2(width - corner, corner);
-    mBusyHiddenPos = Vector2(width - corner + 2.0f * size, corner);
-    mBusyPos = mBusyHiddenPos;
-    mBusySize = Vector2(size, size);
     setBusyTexture("/Textures/BUSY_INDICATOR.png");
 }
 
@@ -126,57 +115,12 @@ void NotificationSingleton::registerStandardNotifications()
     }
 }
 
-void NotificationSingleton::notify(const std::string& text, const std::string& kind, float duration, int priority)
-{
-    if (mCurrentPriority > priority && mCurrentNotification != nullptr &&
-        mCurrentNotification->mState != Notification::NS_IDLE)
-    {
-        Notification* current = mCurrentNotification;
-        current->mState = Notification::NS_EXITING;
-        current->mElapsed =
-            current->mExitBehavior.transitionLength != 0.0f ? 0.0f : current->mEnterBehavior.transitionLength;
-    }
-    mQueue.push(NotificationData{text, duration, priority, kind});
-    std::printf("[NotificationSingleton] Notification added: %s\n", text.c_str());
-}
-
 void NotificationSingleton::notifyAchievement(void* params)
 {
     const auto* achievement = static_cast<const AchievementNotificationParameters*>(params);
     if (achievement != nullptr)
     {
         notify(achievement->text, "standard", achievement->displayTime, PRIORITY_ACHIEVEMENT);
-    }
-}
-
-bool NotificationSingleton::addNotification(const std::string& kind, Notification* notification)
-{
-    if (notification == nullptr || mNotifications.count(kind) != 0)
-    {
-        return false;
-    }
-    mNotifications[kind] = notification;
-    return true;
-}
-
-Notification* NotificationSingleton::getNotification(const std::string& kind) const
-{
-    auto it = mNotifications.find(kind);
-    return it == mNotifications.end() ? nullptr : it->second;
-}
-
-void NotificationSingleton::clearNotifications()
-{
-    std::map<std::string, Notification*> registered;
-    registered.swap(mNotifications);
-    mCurrentNotification = nullptr;
-    for (auto& entry : registered)
-    {
-        delete entry.second;
-    }
-    while (!mQueue.empty())
-    {
-        mQueue.pop();
     }
 }
 
@@ -188,78 +132,12 @@ void NotificationSingleton::reloadFont()
     }
 }
 
-void NotificationSingleton::setBusyTexture(const std::string& path)
-{
-    mBusyTexture =
-        TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
-
 void NotificationSingleton::update(void* elapsedRecord)
 {
     const float elapsed = elapsedRecord != nullptr ? *static_cast<float*>(elapsedRecord) : 0.0f;
-    if (mCurrentNotification != nullptr && mCurrentNotification->update(elapsed) == Notification::NS_IDLE)
-    {
-        mCurrentNotification = nullptr;
-        mCurrentPriority = NO_PRIORITY;
-        mCurrentKind.clear();
-    }
-    if (mCurrentNotification == nullptr)
-    {
-        _startNextNotification();
-    }
+    _updateNotifications(elapsed);
     _updateBusyIndicator(elapsed);
     _handle10DaysAchievement();
-}
-
-void NotificationSingleton::_startNextNotification()
-{
-    while (mCurrentNotification == nullptr && !mQueue.empty())
-    {
-        const NotificationData entry = mQueue.top();
-        mQueue.pop();
-        Notification* notification = getNotification(entry.kind);
-        if (notification == nullptr)
-        {
-            // Nothing can show it: dropped, so the queue does not stall.
-            Logger::printf("QJX", Logger::Error, "Notification of unregistered kind '%s' dropped: %s\n",
-                           entry.kind.c_str(), entry.text.c_str());
-            continue;
-        }
-        mCurrentNotification = notification;
-        mCurrentKind = entry.kind;
-        mCurrentPriority = entry.priority;
-        notification->goNotify(entry.text, entry.duration);
-    }
-}
-
-void NotificationSingleton::_updateBusyIndicator(float elapsed)
-{
-    if (elapsed > 0.0f)
-    {
-        mBusyTimer += std::min(elapsed, 0.05f);
-    }
-    if (mShowBusy)
-    {
-        mBusyPos += (mBusyShownPos - mBusyPos) * 0.2f;
-        mBusyAngle += elapsed * 2.0f * PI;
-        while (mBusyAngle > PI)
-        {
-            mBusyAngle -= 2.0f * PI;
-        }
-        while (mBusyAngle <= -PI)
-        {
-            mBusyAngle += 2.0f * PI;
-        }
-        if (mBusyTimer > BUSY_GIVE_UP)
-        {
-            mShowBusy = false;
-            mBusyTimer = 0.0f;
-        }
-    }
-    else if (mBusyTimer > 0.5f)
-    {
-        mBusyPos += (mBusyHiddenPos - mBusyPos) * 0.2f;
-    }
 }
 
 void NotificationSingleton::draw(void* unused)
@@ -272,43 +150,11 @@ void NotificationSingleton::draw(void* unused)
     OndrelScreen::loadScreenMatrices();
     GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    if (mCurrentNotification != nullptr)
-    {
-        mCurrentNotification->draw(mSpriteBatch);
-    }
-    if (mShowBusy || mBusyTimer < 2.0f)
-    {
-        mSpriteBatch.drawQuad(99, mBusyTexture, mBusyPos, mBusyAngle, mBusySize, Color::White,
-                              VertexColorBlendMultiply);
-    }
+    _drawNotificationAndBusy();
     mSpriteBatch.flush();
     if (mReloadGraphics)
     {
         _reloadGraphics();
-    }
-}
-
-void NotificationSingleton::touchFirstResponder(void* touchRecord)
-{
-    auto* touch = static_cast<TouchEventDetails*>(touchRecord);
-    if (touch == nullptr || mCurrentNotification == nullptr)
-    {
-        return;
-    }
-    switch (touch->type)
-    {
-        case Kestovar::TOUCH_DOWN:
-            if (mCurrentNotification->mWidgetManager.getBoundingArea().contains(touch->position))
-            {
-                mCurrentNotification->touchDown(touch->touchId, touch->position);
-                touch->handled = true;
-            }
-            break;
-        case Kestovar::TOUCH_MOVED:
-            mCurrentNotification->touchMoved(touch->touchId, touch->position, touch->lastPosition);
-            break;
-        case Kestovar::TOUCH_UP: mCurrentNotification->touchUp(touch->touchId, touch->position); break;
-        default: break;
     }
 }
 

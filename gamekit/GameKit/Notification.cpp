@@ -1,5 +1,6 @@
-#include "Screens/Notification.h"
-#include "Screens/OndrelScreen.h"
+#include "GameKit/Notification.h"
+
+#include "GameKit/ScreenKit.h"
 
 #include "Containers/GuardedMemberCallback.h"
 #include "Graphics/BitmapFont.h"
@@ -12,7 +13,7 @@
 
 #include <algorithm>
 
-namespace Ondrel
+namespace GameKit
 {
 
 using namespace Kestovar;
@@ -55,12 +56,26 @@ void Notification::NotificationTransitionBehavior::calcTransitionLength()
     }
 }
 
-Notification::Notification() : mWidgetManager(this, ScreenCoord::sScreenSize), mAlive(new bool(true)) {}
+Notification::Notification() : Notification(NotificationStyle()) {}
+
+Notification::Notification(const NotificationStyle& style)
+    : mWidgetManager(this, ScreenCoord::sScreenSize), mStyle(style), mAlive(new bool(true))
+{
+}
+
+float Notification::textScaleFor(float lineHeight, float screenWidth) const
+{
+    float scale = (screenWidth >= 384.0f ? mStyle.wideLineHeight : mStyle.narrowLineHeight) / lineHeight;
+    const float t = (screenWidth - 384.0f) * 0.0026041667f;
+    const bool japanese = static_cast<int>(TextManager::mCurrentLanguage) == LANGUAGE_JAPANESE;
+    const float widen = t > 0.0f ? std::min(t, 1.0f) : 0.0f;
+    return scale * (japanese ? 0.5f + 0.3f * widen : 0.8f + 0.2f * widen);
+}
 
 Notification::~Notification()
 {
     *mAlive = false;
-    cancelLayoutLoads(&mWidgetManager);
+    GameKit::cancelLayoutLoads(&mWidgetManager);
     for (NotificationTransitionBehavior* behaviour : {&mEnterBehavior, &mExitBehavior})
     {
         for (SharedPtr<Curve>* curve : {&behaviour->posXCurve, &behaviour->posYCurve, &behaviour->angleCurve,
@@ -100,21 +115,24 @@ void Notification::goNotify(const std::string& text, float duration)
     {
         return;
     }
+    if (mStyle.scaleLabel)
+    {
+        mTextLabel->setLocalScale(mEnterBehavior.baseScale);
+    }
     BitmapFont* font = mTextLabel->mFont;
     if (font != nullptr && font->getLineHeight() > 0.0f)
     {
         const Vector2 size = mTextLabel->getSize();
         const Vector2 box(size.x - (mTextLabel->mPaddingLeft + mTextLabel->mPaddingRight),
                           size.y - (mTextLabel->mPaddingTop + mTextLabel->mPaddingBottom));
-        const float screenWidth = ScreenCoord::sScreenSize.x;
-        float scale = (screenWidth >= 384.0f ? 42.0f : 20.0f) / font->getLineHeight();
-        const float t = (screenWidth - 384.0f) * 0.0026041667f;
-        const bool japanese = static_cast<int>(TextManager::mCurrentLanguage) == LANGUAGE_JAPANESE;
-        const float widen = t > 0.0f ? std::min(t, 1.0f) : 0.0f;
-        scale *= japanese ? 0.5f + 0.3f * widen : 0.8f + 0.2f * widen;
+        const float scale = textScaleFor(font->getLineHeight(), ScreenCoord::sScreenSize.x);
         float fitted = scale;
         const std::string wrapped = font->wrapStringInSize(fitted, text, scale, box);
         mTextLabel->mTextScale = fitted;
+        if (mStyle.scaleLabel)
+        {
+            mTextLabel->mCurrentTextScale = fitted;
+        }
         mTextLabel->setText(wrapped);
     }
     else
@@ -125,8 +143,14 @@ void Notification::goNotify(const std::string& text, float duration)
     mDuration = duration;
     mBaseScale = mEnterBehavior.baseScale;
     mStartPos = mEnterBehavior.startPos;
+    mBGColor = mEnterBehavior.startColor;
+    mTextColor = mEnterBehavior.endColor;
     mWidgetManager.mGraph.getRoot()->setLocalPosition(mStartPos);
     mState = NS_ENTERING;
+    if (mStyle.scaleLabel)
+    {
+        _applyTransitionBehavior(mEnterBehavior, 1);
+    }
 }
 
 void Notification::goNotify(const std::string& text, float duration, Vector2 position)
@@ -149,11 +173,11 @@ int Notification::update(float elapsed)
             }
             else
             {
-                mElapsed += elapsed;
+                mElapsed += elapsed * mSpeed;
             }
             break;
         case NS_SHOWING:
-            mElapsed += elapsed;
+            mElapsed += elapsed * mSpeed;
             if (mDuration >= 0.0f && mElapsed > mDuration)
             {
                 goToNextState();
@@ -165,7 +189,7 @@ int Notification::update(float elapsed)
                 if (mElapsed > 0.0f)
                 {
                     _applyTransitionBehavior(mEnterBehavior, 1);
-                    mElapsed -= elapsed;
+                    mElapsed -= elapsed * mSpeed;
                 }
                 else
                 {
@@ -179,7 +203,7 @@ int Notification::update(float elapsed)
             else
             {
                 _applyTransitionBehavior(mExitBehavior, 1);
-                mElapsed += elapsed;
+                mElapsed += elapsed * mSpeed;
             }
             break;
         default: break;
@@ -224,6 +248,12 @@ void Notification::_applyTransitionBehavior(const NotificationTransitionBehavior
         position.y += d * (extent.y * behaviour.posYCurve->evaluate(e));
     }
     root->setLocalPosition(position);
+    if (mStyle.logChannel != nullptr)
+    {
+        Logger::printf(mStyle.logChannel, Logger::Debug,
+                       "Notification::_applyTransitionBehavior() - pos: [%f][%f] mStartPos: [%f][%f]\n", position.x,
+                       position.y, mStartPos.x, mStartPos.y);
+    }
     if (!behaviour.angleCurve.isNull())
     {
         root->setLocalAngle(d * behaviour.angleCurve->evaluate(e));
@@ -237,14 +267,43 @@ void Notification::_applyTransitionBehavior(const NotificationTransitionBehavior
         return direction <= -1 ? 2.0f - v : v;
     };
     const float fx = factor(behaviour.scaleXCurve, mBaseScale.x);
-    if (!behaviour.scaleXCurve.isNull())
+    if (mStyle.scaleLabel)
     {
-        root->setLocalScale(Vector2(fx * mBaseScale.x, mBaseScale.y * mBaseScale.y));
-    }
-    if (!behaviour.scaleYCurve.isNull())
-    {
+        // An axis without its curve keeps the base scale as its factor, so
+        // that axis is scaled by the square of the base scale.
         const float fy = factor(behaviour.scaleYCurve, mBaseScale.y);
-        root->setLocalScale(Vector2(fx * mBaseScale.x, fy * mBaseScale.y));
+        if (mStyle.logChannel != nullptr)
+        {
+            Logger::printf(mStyle.logChannel, Logger::Debug,
+                           "Notification::_applyTransitionBehavior() - scale: [%f][%f] mBaseScale: [%f][%f]\n", fx, fy,
+                           mBaseScale.x, mBaseScale.y);
+        }
+        if (mTextLabel != nullptr)
+        {
+            mTextLabel->setLocalScale(Vector2(fx * mBaseScale.x, fy * mBaseScale.y));
+        }
+    }
+    else
+    {
+        if (!behaviour.scaleXCurve.isNull())
+        {
+            root->setLocalScale(Vector2(fx * mBaseScale.x, mBaseScale.y * mBaseScale.y));
+        }
+        if (!behaviour.scaleYCurve.isNull())
+        {
+            const float fy = factor(behaviour.scaleYCurve, mBaseScale.y);
+            root->setLocalScale(Vector2(fx * mBaseScale.x, fy * mBaseScale.y));
+        }
+    }
+    if (mStyle.fadeColors && !behaviour.colorCurve.isNull() && mTextLabel != nullptr)
+    {
+        const float f = behaviour.colorCurve->evaluate(e);
+        auto faded = [f](const Color& c) {
+            auto channel = [f](int v) { return std::clamp(static_cast<int>(v * f), 0, 255); };
+            return Color(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+        };
+        mTextLabel->mBGColor = faded(mBGColor);
+        mTextLabel->mTextColor = faded(mTextColor);
     }
 }
 
@@ -283,4 +342,4 @@ void Notification::touchUp(int touchId, Vector2 position)
     mWidgetManager.touchUp(touchId, position);
 }
 
-} // namespace Ondrel
+} // namespace GameKit
