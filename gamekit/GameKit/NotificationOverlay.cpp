@@ -69,9 +69,8 @@ void NotificationOverlay::clearNotifications()
 {
     std::map<std::string, Notification*> registered;
     registered.swap(mNotifications);
+    // The shown template goes with the others: it is forgotten.
     mCurrentNotification = nullptr;
-    mCurrentKind.clear();
-    mCurrentPriority = NO_PRIORITY;
     for (auto& entry : registered)
     {
         delete entry.second;

@@ -41,6 +41,8 @@ protected:
         overlay->mBusyTimer = 1.0f;
         overlay->mBusyPos = overlay->mBusyHiddenPos;
         overlay->setBusyTexture("/Zorrit/Textures/menu_bubbles.png");
+        // Each test has fonts of its own: the voice-over line takes them.
+        overlay->rebuildVODownloadUI();
         auto* toast = new Zorrit::Notification();
         toast->buildUI(kOverlayToast);
         CurveManager::getManager()->getCurve(&toast->mEnterBehavior.scaleYCurve, "/Zorrit/Curves/ease_in_out.xml",
