@@ -8,6 +8,8 @@
 #include "Interactive/InteractiveObject.h"
 #include "World/WorldEffectParticles.h"
 
+#include "GameKit/EdgePush.h"
+
 #include <algorithm>
 
 namespace Ondrel
@@ -338,49 +340,8 @@ void World::_collideWithTerrain(int type, const ParticleDescription& handle, Flu
     }
 
     // c. Back out of the line, keeping the slide and a fifth of the approach.
-    const Vector2 a = segment->mSegmentStart;
-    const Vector2 e = segment->mSegmentEnd;
-    const float length = (e - a).length();
-    const Vector2 direction = length > 1e-8f ? (e - a) * (1.0f / length) : e - a;
-    const Vector2 normal(-direction.y, direction.x);
-    const float distance = (p.position - a).dot(normal);
-    if (distance >= PARTICLE_COLLISION_RADIUS)
-    {
-        return;
-    }
-    const Vector2 onLine = a + direction * (p.position - a).dot(direction) + normal * PARTICLE_COLLISION_RADIUS;
-    Vector2 motion = p.position - p.previousPosition;
-    const float approach = motion.dot(normal);
-    if (approach <= 0.0f)
-    {
-        const Vector2 mirrored = motion - normal * (2.0f * approach);
-        motion = direction * mirrored.dot(direction) + normal * (0.2f * mirrored.dot(normal));
-    }
-    p.position = onLine;
-    p.previousPosition = onLine - motion;
-}
-
-void World::_heatSoil(const GridCell& cell)
-{
-    for (int dy = -1; dy <= 1; ++dy)
-    {
-        for (int dx = -1; dx <= 1; ++dx)
-        {
-            const int x = cell.mX + dx;
-            const int y = cell.mY + dy;
-            if (!isInsideGrid(x, y))
-            {
-                continue;
-            }
-            MaterialInfo& info = mMaterialInfo->at(x, y);
-            info.mContactCount = uint8_t(info.mContactCount + (dx == 0 && dy == 0 ? 3 : (dx == 0 || dy == 0 ? 2 : 1)));
-            if (info.mMaterial == MT_DIRT && info.mContactCount > DIRT_KILL_COUNT)
-            {
-                _clearCell(GridCell{x, y});
-                _emitTerrainEffect(TerrainEffect::SoilBurns, mGrid->getCellPos(GridCell{x, y}));
-            }
-        }
-    }
+    GameKit::pushOutOfEdge(p.position, p.previousPosition, segment->mSegmentStart, segment->mSegmentEnd,
+                           PARTICLE_COLLISION_RADIUS, 0.2f);
 }
 
 void World::_resolveObjectCollisions()

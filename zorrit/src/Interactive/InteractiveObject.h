@@ -228,6 +228,9 @@ public:
     virtual void handleTouchUp(const Kestovar::Vector2& position);
     virtual bool handleLostTouch() { return true; }
     virtual float getTouchRadiusSlop() { return ZC::INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS; }
+    // How far a collectible is uncovered: 0 buried, 1 partly, 2 fully. Only
+    // a fully uncovered collectible takes touches.
+    virtual int getRevealState() const { return 2; }
     virtual bool shouldOccludeVacuums() { return true; }
     virtual void notifyObjectDestroyed(InteractiveObject*) {}
     // Called once, after the whole file was read and before the level's

@@ -1,5 +1,7 @@
 #include "World/World.h"
 
+#include "Interactive/InteractiveObject.h"
+
 #include "Sound/SoundManager.h"
 #include "Utilities/StringHelper.h"
 #include "Utilities/ValueTweaker.h"
@@ -209,8 +211,25 @@ World::World(float cellSize, int maxGridWidth) : mCellSize(cellSize), mMaxGridWi
     mTextureScale = Kestovar::Vector2(u, -u);
 }
 
+void World::_deleteObjects()
+{
+    mTouchOwners.clear();
+    mRetiring.clear();
+    for (ObjectEntry& entry : mObjectEntries)
+    {
+        entry.mObject = nullptr;
+    }
+    std::vector<InteractiveObject*> objects;
+    objects.swap(mObjects);
+    for (InteractiveObject* object : objects)
+    {
+        delete object;
+    }
+}
+
 World::~World()
 {
+    _deleteObjects();
     for (auto& callback : mSoundCallbacks)
     {
         callback->detach();

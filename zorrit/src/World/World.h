@@ -370,6 +370,50 @@ public:
     int getMaterialForPosition(const Kestovar::Vector2& p) const;
     void stopSounds();
 
+    // --- The frame (WorldFrame.cpp) -------------------------------------------
+
+    // Who holds a finger: kind 0 digs (no object), kind 1 an object.
+    struct TouchOwner
+    {
+        int mKind = 0;
+        InteractiveObject* mObject = nullptr;
+    };
+
+    // The fluids' gravity direction, once they exist.
+    void setAccelerometer(const Kestovar::Vector2& gravity);
+    // Once a frame before the fixed steps: the fluids' frame work, the
+    // redraw flags cleared, and the queued touches routed.
+    void preUpdate(float dt);
+    // One fixed step (PhysicsUpdateRate).
+    void update(float dt);
+    // Once a frame after the fixed steps: ribbons, ice sparkles and the
+    // re-meshing of the blocks flagged since the last call.
+    void postUpdate(float dt);
+    // 1 and the object when an object takes a touch at the position.
+    int _getTouchOwnerForPos(const Kestovar::Vector2& position, InteractiveObject*& object);
+    // The finger's digging: the touch radius (bonus levels a wider one), the
+    // diggable materials, with effects.
+    std::vector<int> _clearMaterialInCapsule(const Kestovar::Vector2& a, const Kestovar::Vector2& b);
+    // Digs for a finger and keeps the dirt-cutting record: the first finger
+    // to clear dirt, and a second one in a busy frame earns the achievement.
+    void _digForFinger(int finger, const Kestovar::Vector2& a, const Kestovar::Vector2& b, int downsAndMoves);
+    // Takes an object out of the level: out of the scene tree, out of every
+    // finger and list that names it, the others told; then deleted.
+    void _retireObject(InteractiveObject* object);
+    // Deletes every object the level holds (the world owns them).
+    void _deleteObjects();
+    void _updateDecorations(float dt);
+    // Particles against the terrain (WorldCollisions.cpp): leaving the level,
+    // algae, the way out of solid cells and the push off edges.
+    void _resolveParticleCollisions();
+    // Particles against the objects that collide with fluids; consumed
+    // particles go after every object had its turn, the last first.
+    void _resolveObjectCollisions();
+    // One exit puff near where a particle left, side 0 right, 1 left,
+    // 2 bottom, 3 top.
+    void _exitPuff(const Kestovar::Vector2& at, int side);
+    void _updateLoopSounds(float dt);
+
     // --- Digging (WorldDigging.cpp) ------------------------------------------
 
     // A queued touch: kind 0 down, 1 moved, 2 up.
@@ -473,7 +517,9 @@ public:
     bool mNoCollectibles = false;
     bool mEditorMode = false;
     bool mOpenTop = false;
-    bool mSteamCeiling = false;
+    // Steam above the level leaves past this height (world y); none by
+    // default.
+    float mSteamCeiling = 3.0e38f;
 
     // Loading.
     std::string mLevelImagePath;
@@ -512,6 +558,14 @@ public:
 
     // Touch and play state.
     std::vector<TouchEvent> mTouchEvents;
+    std::map<int, TouchOwner> mTouchOwners;
+    std::vector<ParticleDescription> mParticlesToRemove;
+    std::vector<ParticleDescription> mCellParticlesScratch;
+    // Objects whose removal flag came up in this step, in the order noted.
+    std::vector<InteractiveObject*> mRetiring;
+    float mTimeSinceWaterExit = 0.0f;
+    float mLastDeltaTime = 0.0f;
+    float mIceSparkleTimer = 0.0f;
     int mDigTouchId = -1;
     bool mIsDigging = false;
     int mCutCount = 0;

@@ -1,0 +1,503 @@
+// The world's frame: touches routed to objects or to digging, the fixed step
+// (fluids, collisions, objects and their retirement, decorations, looping
+// sounds) and the frame's closing work (sparkles, re-meshing).
+
+#include "World/World.h"
+
+#include "Interactive/InteractiveObject.h"
+
+#include "GameKit/TouchOwnership.h"
+
+#include "Achievements/AchievementManager.h"
+#include "Sound/SoundManager.h"
+#include "Utilities/Random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zorrit
+{
+
+using namespace ZC;
+using Kestovar::Random;
+using Kestovar::SoundEffectInstance;
+using Kestovar::Vector2;
+
+namespace
+{
+
+constexpr float kPi = 3.14159265f;
+
+// Plays a stopped loop at full volume, resumes a paused one.
+void startLoop(SoundEffectInstance& sound)
+{
+    const int state = sound.getState();
+    if (state == SoundEffectInstance::Stopped)
+    {
+        sound.play(1.0f);
+    }
+    else if (state == SoundEffectInstance::Paused)
+    {
+        sound.resume();
+    }
+}
+
+void pauseLoop(SoundEffectInstance& sound)
+{
+    if (sound.getState() == SoundEffectInstance::Playing)
+    {
+        sound.pause();
+    }
+}
+
+// How the sibling's objects take touches.
+struct SiblingTouchRules
+{
+    bool takesTouch(const InteractiveObject* o, const Vector2&) const
+    {
+        if (o->mType == IOT_COLLECTIBLE)
+        {
+            return o->getRevealState() == 2;
+        }
+        return o->mInteractive;
+    }
+    bool interactive(const InteractiveObject* o) const { return o->mInteractive; }
+    const Kestovar::AABB& bounds(const InteractiveObject* o) const { return o->mAABB; }
+    bool contains(const InteractiveObject* o, const Vector2& p) const
+    {
+        int shape = -1;
+        return o->contains(p, shape);
+    }
+    float distance(const InteractiveObject* o, const Vector2& p) const
+    {
+        Vector2 point = p + Vector2(1000.0f, 1000.0f);
+        Vector2 normal = Vector2::UnitY;
+        o->getClosestPoint(p, point, normal);
+        return (point - p).length();
+    }
+    float slop(InteractiveObject* o) const { return o->getTouchRadiusSlop(); }
+};
+
+} // namespace
+
+// --- Touches -------------------------------------------------------------------
+
+int World::_getTouchOwnerForPos(const Vector2& position, InteractiveObject*& object)
+{
+    return GameKit::findTouchOwner(mObjects, position, INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS, SiblingTouchRules{},
+                                   object);
+}
+
+std::vector<int> World::_clearMaterialInCapsule(const Vector2& a, const Vector2& b)
+{
+    return _clearMaterialInCapsule(a, b, mIsBonusLevel ? TOUCH_RADIUS_BONUS : TOUCH_RADIUS, mDiggableMaterials,
+                                   false, true);
+}
+
+void World::_digForFinger(int finger, const Vector2& a, const Vector2& b, int downsAndMoves)
+{
+    const std::vector<int> cleared = _clearMaterialInCapsule(a, b);
+    if (std::find(cleared.begin(), cleared.end(), int(MT_DIRT)) == cleared.end())
+    {
+        return;
+    }
+    if (mDigTouchId == -1)
+    {
+        mDigTouchId = finger;
+    }
+    else if (mDigTouchId != finger && downsAndMoves > 1)
+    {
+        Kestovar::AchievementManager::getInstancePtr()->reportAchievement("ACH_EFFICIENT_CUT", 100.0f, true);
+    }
+    mIsDigging = true;
+}
+
+void World::setAccelerometer(const Vector2& gravity)
+{
+    if (mFluids)
+    {
+        mFluids->mGravityDirection = gravity;
+    }
+}
+
+void World::preUpdate(float dt)
+{
+    if (mFluids)
+    {
+        mFluids->updatePerFrame(dt);
+    }
+    if (mBlockDirtyFlags)
+    {
+        std::fill(mBlockDirtyFlags->mData.begin(), mBlockDirtyFlags->mData.end(), 0);
+    }
+
+    const size_t count = mTouchEvents.size();
+    int downsAndMoves = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        downsAndMoves += mTouchEvents[i].mKind != 2 ? 1 : 0;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        // A copy: a handler may queue further touches.
+        const TouchEvent event = mTouchEvents[i];
+        const int finger = event.mFinger;
+        if (event.mKind == 2)
+        {
+            if (mDigTouchId == finger)
+            {
+                mDigTouchId = -1;
+            }
+            auto found = mTouchOwners.find(finger);
+            if (found == mTouchOwners.end())
+            {
+                continue;
+            }
+            if (found->second.mKind == 1 && found->second.mObject != nullptr)
+            {
+                found->second.mObject->handleTouchUp(event.mPosition);
+            }
+            mTouchOwners.erase(finger);
+            if (mDigSound)
+            {
+                pauseLoop(*mDigSound);
+            }
+            if (mIsDigging)
+            {
+                ++mCutCount;
+                mIsDigging = false;
+            }
+        }
+        else if (event.mKind == 1)
+        {
+            auto found = mTouchOwners.find(finger);
+            if (found == mTouchOwners.end())
+            {
+                continue;
+            }
+            if (found->second.mKind == 1)
+            {
+                InteractiveObject* owner = found->second.mObject;
+                if (owner == nullptr)
+                {
+                    continue;
+                }
+                owner->handleTouchMoved(event.mPosition, event.mSecondPosition);
+                InteractiveObject* answer = nullptr;
+                const int k = _getTouchOwnerForPos(event.mPosition, answer);
+                if (answer == owner || owner->handleLostTouch())
+                {
+                    continue;
+                }
+                TouchOwner& held = mTouchOwners[finger];
+                if (k == 1 && answer->mInteractive)
+                {
+                    held = TouchOwner{1, answer};
+                }
+                else
+                {
+                    held = TouchOwner{};
+                }
+            }
+            else
+            {
+                _digForFinger(finger, event.mSecondPosition, event.mPosition, downsAndMoves);
+            }
+        }
+        else
+        {
+            auto previous = mTouchOwners.find(finger);
+            if (previous != mTouchOwners.end() && previous->second.mKind == 1 && previous->second.mObject != nullptr)
+            {
+                previous->second.mObject->handleTouchUp(event.mPosition);
+            }
+            InteractiveObject* object = nullptr;
+            TouchOwner owner;
+            if (_getTouchOwnerForPos(event.mPosition, object) == 1)
+            {
+                if (object->mInteractive)
+                {
+                    object->handleTouchDown(event.mPosition);
+                    owner = TouchOwner{1, object};
+                }
+            }
+            else
+            {
+                _digForFinger(finger, event.mPosition, event.mPosition, downsAndMoves);
+            }
+            mTouchOwners[finger] = owner;
+        }
+    }
+    mTouchEvents.erase(mTouchEvents.begin(), mTouchEvents.begin() + std::ptrdiff_t(count));
+}
+
+// --- The fixed step ----------------------------------------------------------------
+
+void World::update(float dt)
+{
+    if (mFluids)
+    {
+        mFluids->update(dt);
+    }
+    mElapsedTime += dt;
+    if (mFluids)
+    {
+        mFluids->applyParticleConstraints();
+        _resolveParticleCollisions();
+        mFluids->applyParticleConstraints();
+        _resolveParticleCollisions();
+        _resolveObjectCollisions();
+    }
+
+    // Objects update in order; those that ask to leave go after all have
+    // run, the last noted first.
+    mRetiring.clear();
+    for (size_t i = 0; i < mObjects.size(); ++i)
+    {
+        InteractiveObject* object = mObjects[i];
+        object->update(dt);
+        if (object->mMarkedForRemoval)
+        {
+            mRetiring.push_back(object);
+        }
+    }
+    while (!mRetiring.empty())
+    {
+        InteractiveObject* object = mRetiring.back();
+        mRetiring.pop_back();
+        _retireObject(object);
+    }
+
+    for (Kestovar::ParticleSet* set : {mEffectParticles.get(), mTopEffectParticles.get()})
+    {
+        if (set == nullptr)
+        {
+            continue;
+        }
+        set->updateParticles(dt);
+        const int highest = int(set->mHighestIndex);
+        for (int i = 0; i <= highest; ++i)
+        {
+            auto& p = set->mParticles[size_t(i)];
+            if (p.alive && p.useGravity)
+            {
+                p.force.y += -10.0f;
+            }
+        }
+    }
+    if (mSparkParticles)
+    {
+        mSparkParticles->updateParticles(dt);
+    }
+    mTimeSinceWaterExit += dt;
+    _updateDecorations(dt);
+    _updateLoopSounds(dt);
+}
+
+void World::_retireObject(InteractiveObject* object)
+{
+    if (Kestovar::PCSNode* parent = object->getParent())
+    {
+        parent->removeChild(object);
+    }
+    while (Kestovar::PCSNode* child = object->getFirstChild())
+    {
+        object->removeChild(child);
+    }
+    for (auto& [finger, owner] : mTouchOwners)
+    {
+        if (owner.mObject == object)
+        {
+            owner = TouchOwner{};
+        }
+    }
+    mObjects.erase(std::remove(mObjects.begin(), mObjects.end(), object), mObjects.end());
+    // An object retired later in this step must not be told about a gone one.
+    mRetiring.erase(std::remove(mRetiring.begin(), mRetiring.end(), object), mRetiring.end());
+    for (ObjectEntry& entry : mObjectEntries)
+    {
+        if (entry.mObject == object)
+        {
+            entry.mObject = nullptr;
+        }
+    }
+    for (InteractiveObject* other : mObjects)
+    {
+        other->notifyObjectDestroyed(object);
+    }
+    delete object;
+}
+
+void World::_updateDecorations(float dt)
+{
+    Random& random = Random::global();
+    for (auto& [cell, dot] : mAlgaeDots)
+    {
+        // A new dot grows over its first half second.
+        if (dot.mGrowTime < 0.5f)
+        {
+            dot.mGrowTime += dt;
+            if (mAlgaeGrowCurve)
+            {
+                dot.mSize = dot.mBaseSize * mAlgaeGrowCurve->evaluate(2.0f * dot.mGrowTime);
+            }
+        }
+        dot.mGrowTime += dot.mRockSpeed;
+        if (mAlgaeRockCurve)
+        {
+            dot.mAngle = dot.mBaseAngle + 0.75f * std::sin(dot.mGrowTime);
+        }
+    }
+
+    for (auto& [cell, dot] : mCoalDots)
+    {
+        if (random.next() % 400 == 0 && mEffectParticles)
+        {
+            const float s = 0.5f + float(random.next() % 10001) * 0.000025f;
+            const float life = 3.0f + float(random.next() % 10001) * 0.0001f;
+            const Vector2 offset(-0.015f + float(random.next() % 10001) * 0.000003f, -0.025f);
+            const float angle = float(random.next() % 360);
+            float spin = float(90 + random.next() % 90) * kPi / 180.0f;
+            if (random.next() % 2 == 0)
+            {
+                spin = -spin;
+            }
+            const int texture = 71 + int(random.next() % 2);
+            int slot = -1;
+            if (mEffectParticles->addParticle(1.0f, dot.mPosition, dot.mPosition + offset, angle, Vector2(s, s),
+                                              Vector2::Zero, Vector2::Zero, life, spin, texture, slot))
+            {
+                mEffectParticles->mParticles[size_t(slot)].useGravity = false;
+            }
+            if (mSparkParticles)
+            {
+                const float glowAngle = float(random.next() % 360);
+                if (mSparkParticles->addParticle(1.0f, dot.mPosition, dot.mPosition + offset, glowAngle,
+                                                 Vector2(15.0f * s, 15.0f * s), Vector2::Zero, Vector2::Zero,
+                                                 life - 0.25f, 0.0f, 0, slot))
+                {
+                    mSparkParticles->mParticles[size_t(slot)].endSize = Vector2(6.0f * s, 6.0f * s);
+                }
+            }
+        }
+        if (dot.mGlowRising)
+        {
+            dot.mGlow += dt;
+            if (dot.mGlow >= 2.5f)
+            {
+                dot.mGlow = 2.49f;
+                dot.mGlowRising = false;
+            }
+        }
+        else
+        {
+            dot.mGlow -= dt;
+            if (dot.mGlow <= 0.0f)
+            {
+                dot.mGlow = 0.0f;
+                dot.mGlowRising = true;
+            }
+        }
+        const size_t k = mCoalGlowColors.size();
+        if (k >= 2)
+        {
+            const float segment = 2.5f / float(k - 1);
+            const size_t i = std::min(k - 2, size_t(dot.mGlow / segment));
+            const float f = std::min(1.0f, std::fmod(dot.mGlow, segment) / segment);
+            const Kestovar::Color& a = mCoalGlowColors[i];
+            const Kestovar::Color& b = mCoalGlowColors[i + 1];
+            auto mix = [f](float x, float y) { return x + f * (y - x); };
+            dot.mGlowColor = Kestovar::Color(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+        }
+    }
+
+    if (mCollectibleFlash > 0)
+    {
+        --mCollectibleFlash;
+        if (mCollectibleFlash < 1)
+        {
+            mCollectibleFlash = -1;
+        }
+    }
+}
+
+void World::_updateLoopSounds(float dt)
+{
+    for (size_t i = 0; i < mSpoutSoundTimers.size() && i < mSpoutSounds.size(); ++i)
+    {
+        float& timer = mSpoutSoundTimers[i];
+        if (timer > 0.0f)
+        {
+            timer -= dt;
+        }
+        if (!mSpoutSounds[i])
+        {
+            continue;
+        }
+        if (timer > 0.0f)
+        {
+            startLoop(*mSpoutSounds[i]);
+        }
+        else
+        {
+            pauseLoop(*mSpoutSounds[i]);
+        }
+    }
+    for (size_t i = 0; i < mRaySounds.size() && i < mRayCounts.size(); ++i)
+    {
+        if (mRayCounts[i] >= 1 && mRaySounds[i])
+        {
+            mRaySounds[i]->setVolume(1.0f - 0.5f * std::min(1.0f, mElapsedTime * 0.2f));
+            startLoop(*mRaySounds[i]);
+        }
+    }
+}
+
+// --- The frame's close -----------------------------------------------------------------
+
+void World::postUpdate(float dt)
+{
+    if (mRibbonsOver)
+    {
+        mRibbonsOver->updateParticles(dt);
+    }
+    if (mRibbonsUnder)
+    {
+        mRibbonsUnder->updateParticles(dt);
+    }
+    if (!mFrozenCells.empty() && mGrid)
+    {
+        mIceSparkleTimer -= dt;
+        if (mIceSparkleTimer < 0.0f)
+        {
+            mIceSparkleTimer = 0.25f;
+            Random& random = Random::global();
+            const float chance = std::max(0.05f, std::min(1.0f, 0.005f * float(mFrozenCells.size())));
+            if (float(random.next() % 10001) * 0.0001f < chance && mTopEffectParticles)
+            {
+                auto it = mFrozenCells.begin();
+                std::advance(it, std::ptrdiff_t(random.next() % mFrozenCells.size()));
+                const Vector2 at = mGrid->getCellPos(it->first);
+                const float angle = float(random.next() % 10001) * 0.036f;
+                const float life = 1.0f + float(random.next() % 10001) * 0.00003f;
+                const float spin = -3.0f + float(random.next() % 10001) * 0.0006f;
+                const int texture = 68 + int(random.next() % 3);
+                int slot = -1;
+                if (mTopEffectParticles->addParticle(1.0f, at, at, angle, Vector2(4.0f, -4.0f), Vector2::Zero,
+                                                     Vector2::Zero, life, spin, texture, slot))
+                {
+                    auto& p = mTopEffectParticles->mParticles[size_t(slot)];
+                    p.useGravity = false;
+                    p.fadeOutTime = 1.2f;
+                }
+            }
+        }
+    }
+    mLastDeltaTime = dt;
+    if (mGrid)
+    {
+        createPolygonsForGrid();
+    }
+}
+
+} // namespace Zorrit
