@@ -32,8 +32,8 @@ void World::_exitPuff(const Vector2& at, int side)
     const float angle = 150.0f + float(random.next() % 10001) * 0.004f;
     const float life = 0.4f + float(random.next() % 10001) * 0.00002f;
     int slot = -1;
-    if (mEffectParticles->addParticle(1.0f, p, p, angle, Vector2(5.0f, 5.0f), Vector2::Zero, Vector2::Zero, life,
-                                      0.0f, 32, slot))
+    if (mEffectParticles->addParticle(1.0f, p, p, angle, Vector2(5.0f, 5.0f), Vector2::Zero, Vector2::Zero, life, 0.0f,
+                                      32, slot))
     {
         mEffectParticles->mParticles[size_t(slot)].useGravity = false;
     }
@@ -164,8 +164,8 @@ void World::_resolveParticleCollisions()
                 {
                     if (info.mClosestEdgeIndex >= 0)
                     {
-                        segment = &mMaterialGrid->at(info.mClosestEdgeIndex % columns,
-                                                     info.mClosestEdgeIndex / columns);
+                        segment =
+                            &mMaterialGrid->at(info.mClosestEdgeIndex % columns, info.mClosestEdgeIndex / columns);
                     }
                     else
                     {
@@ -178,8 +178,8 @@ void World::_resolveParticleCollisions()
             }
             if (!stopped)
             {
-                GameKit::pushOutOfEdge(p.position, p.previousPosition, segment->mSegmentStart,
-                                       segment->mSegmentEnd, PARTICLE_COLLISION_RADIUS, 0.2f);
+                GameKit::pushOutOfEdge(p.position, p.previousPosition, segment->mSegmentStart, segment->mSegmentEnd,
+                                       PARTICLE_COLLISION_RADIUS, 0.2f);
             }
         }
     }

@@ -90,8 +90,8 @@ int World::_getTouchOwnerForPos(const Vector2& position, InteractiveObject*& obj
 
 std::vector<int> World::_clearMaterialInCapsule(const Vector2& a, const Vector2& b)
 {
-    return _clearMaterialInCapsule(a, b, mIsBonusLevel ? TOUCH_RADIUS_BONUS : TOUCH_RADIUS, mDiggableMaterials,
-                                   false, true);
+    return _clearMaterialInCapsule(a, b, mIsBonusLevel ? TOUCH_RADIUS_BONUS : TOUCH_RADIUS, mDiggableMaterials, false,
+                                   true);
 }
 
 void World::_digForFinger(int finger, const Vector2& a, const Vector2& b, int downsAndMoves)
