@@ -211,25 +211,8 @@ World::World(float cellSize, int maxGridWidth) : mCellSize(cellSize), mMaxGridWi
     mTextureScale = Kestovar::Vector2(u, -u);
 }
 
-void World::_deleteObjects()
-{
-    mTouchOwners.clear();
-    mRetiring.clear();
-    for (ObjectEntry& entry : mObjectEntries)
-    {
-        entry.mObject = nullptr;
-    }
-    std::vector<InteractiveObject*> objects;
-    objects.swap(mObjects);
-    for (InteractiveObject* object : objects)
-    {
-        delete object;
-    }
-}
-
 World::~World()
 {
-    _deleteObjects();
     for (auto& callback : mSoundCallbacks)
     {
         callback->detach();

@@ -400,8 +400,6 @@ public:
     // Takes an object out of the level: out of the scene tree, out of every
     // finger and list that names it, the others told; then deleted.
     void _retireObject(InteractiveObject* object);
-    // Deletes every object the level holds (the world owns them).
-    void _deleteObjects();
     void _updateDecorations(float dt);
     // Particles against the terrain (WorldCollisions.cpp): leaving the level,
     // algae, the way out of solid cells and the push off edges.

@@ -256,6 +256,13 @@ void World::_deleteObjects()
         delete object;
     }
     mObjects.clear();
+    // No finger or list keeps a deleted object.
+    mTouchOwners.clear();
+    mRetiring.clear();
+    for (ObjectEntry& entry : mObjectEntries)
+    {
+        entry.mObject = nullptr;
+    }
 }
 
 void World::_applyObjectLinks()
