@@ -16,7 +16,6 @@
 
 #include <cstring>
 
-
 namespace
 {
 
@@ -94,7 +93,6 @@ protected:
         return found == world.mTouchOwners.end() ? -1 : found->second.mKind;
     }
 };
-
 
 // Touch-downs on and near one object over dirt: whether the object takes the
 // finger, and whether the down point is dug.
@@ -204,7 +202,6 @@ TEST_F(FrameTest, ADraggedFingerPassesBetweenObjects)
     EXPECT_EQ(world->mCutCount, 0);
 }
 
-
 // Keeps the achievements reported, as the platform shell hears them.
 class AchievementListener : public Kestovar::MessageReceiver
 {
@@ -249,7 +246,6 @@ protected:
     Kestovar::Testing::TempDatabase mDb;
     AchievementListener mListener;
 };
-
 
 TEST_F(CutTest, ASecondFingerCuttingDirtInABusyFrameIsAnEfficientCut)
 {
@@ -303,7 +299,6 @@ TEST_F(FrameTest, MarkedObjectsRetireAfterTheUpdatesLastNotedFirst)
     EXPECT_EQ(a->mUps + c->mUps, 0);
 }
 
-
 // An open 20 x 20 level.
 std::string openLevel()
 {
@@ -314,7 +309,6 @@ std::string openLevel()
     }
     return map;
 }
-
 
 // Particles outside the level's rectangle, by kind, side and level flags.
 TEST_F(FrameTest, ParticlesLeaveTheLevelBySideKindAndFlags)
@@ -420,7 +414,6 @@ TEST_F(FrameTest, ABuriedParticleReturnsToItsNewestOpenPosition)
     EXPECT_EQ(p.previousPosition, at(*world, 9, 3));
 }
 
-
 // The positions of every live particle and the material map after a seeded
 // run of 90 frames of a level with all three fluids and two fingers digging.
 std::string scriptedRun(std::unique_ptr<World> world)
@@ -472,7 +465,6 @@ std::string scriptedRun(std::unique_ptr<World> world)
     return out;
 }
 
-
 TEST_F(FrameTest, ASeededScriptedRunRepeatsBitForBit)
 {
     std::string map;
@@ -507,6 +499,5 @@ TEST_F(FrameTest, ASeededScriptedRunRepeatsBitForBit)
     EXPECT_NE(first.find("1:"), std::string::npos);
     EXPECT_NE(first.find("2:"), std::string::npos);
 }
-
 
 } // namespace
