@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -407,10 +408,74 @@ public:
     // Particles against the objects that collide with fluids; consumed
     // particles go after every object had its turn, the last first.
     void _resolveObjectCollisions();
+    // What touching ice or coal does to a particle in an edge or inside
+    // cell: slow water and steam cool on ice (freezing at the threshold) and
+    // boil on coal; hot ooze melts the ice it touches and is used up.
+    void _temperatureContact(int type, const ParticleDescription& handle, Kestovar::FluidParticle& p,
+                             const GridCell& cell, const MaterialInfo& info);
     // One exit puff near where a particle left, side 0 right, 1 left,
     // 2 bottom, 3 top.
     void _exitPuff(const Kestovar::Vector2& at, int side);
     void _updateLoopSounds(float dt);
+
+    // --- Pools, reactions and explosions (WorldPools.cpp) -----------------------
+
+    enum TempChange
+    {
+        TC_HEAT = 0,
+        TC_COOL = 1,
+        TC_NEUTRALISE = 2,
+    };
+    enum PoolParticleMovement
+    {
+        PPM_RANDOM = 0,
+        PPM_AWAY = 1,
+        PPM_TOWARD = 2,
+        PPM_TURN_LEFT = 3,
+        PPM_TURN_RIGHT = 4,
+        PPM_FOLLOW = 5,
+    };
+    // Which neighbours may join a pool.
+    enum PoolRule
+    {
+        ConsiderPoolAny = 0,
+        ConsiderPoolFreezing = 1,
+        ConsiderPoolBoiling = 2,
+    };
+    using Pool = std::set<unsigned>;
+
+    // Gathers the pool of `start`: every live particle of its kind reachable
+    // through particles whose swept paths come within hDistance x hScale,
+    // not through terrain (unless closer than two cells), and that the rule
+    // accepts. The start always joins; members already in `pool` are not
+    // visited again. Depth first, in slot order, without recursion.
+    template <PoolRule Rule>
+    void _addParticleAndNeighbors(const ParticleDescription& start, float hScale, Pool& pool,
+                                  Kestovar::FluidParticleSet* particles);
+    void _fillPool(PoolRule rule, const ParticleDescription& start, float hScale, Pool& pool);
+    unsigned changePoolTemperature(const ParticleDescription& p, TempChange change, float scale, bool eligibleOnly);
+    unsigned changeMaterialPoolTemperature(const GridCell& cell, TempChange change);
+    unsigned _killFluidPool(const ParticleDescription& p, float scale);
+    void _convertPoolToFluidType(const ParticleDescription& p, const Pool& pool, int type);
+    void _addParticlesOverPool(const ParticleDescription& p, const Pool& pool, int firstTexture, int lastTexture,
+                               float chance, PoolParticleMovement movement, float speed, float lifetimeMin,
+                               float lifetimeMax, float spinMin, float spinMax, float sizeMin, float sizeMax,
+                               float endSizeMin, float endSizeMax);
+    void _findMaterialPool(const GridCell& cell, int material, std::set<GridCell>& cells);
+    unsigned explodePool(const ParticleDescription& p, float scale);
+    // The explosion size of a pool of n particles: radius 4-15, power
+    // 50-500 over 4-50 particles.
+    static void mixExplosionSize(unsigned n, float& radius, float& power);
+    void goExplosion(const Kestovar::Vector2& position, float radius, float power, bool pipes, bool spouts);
+    void _goExplosion(const Kestovar::Vector2& position, float radius, float power, InteractiveObject* source,
+                      bool pipes, bool spouts);
+    // Adds power along the way out from the centre to the force of every
+    // fluid particle within the radius.
+    void _applyBombForce(const Kestovar::Vector2& centre, float radius, float power);
+    void _fluidCollisionCallback_WaterVsBlackOoze(void* records);
+    void _fluidCollisionCallback_BlackOozeVsBlackOoze(void* records);
+    // Registers the two reactions with new fluids.
+    void _registerFluidReactions();
 
     // --- Digging (WorldDigging.cpp) ------------------------------------------
 
@@ -557,6 +622,10 @@ public:
     // Touch and play state.
     std::vector<TouchEvent> mTouchEvents;
     std::map<int, TouchOwner> mTouchOwners;
+    // Pool scratch: the depth-first stack of (particle, next slot to scan).
+    std::vector<std::pair<unsigned, unsigned>> mPoolStack;
+    // Invoked with a record whose first byte is 1 when something explodes.
+    Kestovar::SharedPtr<Kestovar::Callback> mExplosionCallback;
     std::vector<ParticleDescription> mParticlesToRemove;
     std::vector<ParticleDescription> mCellParticlesScratch;
     // Objects whose removal flag came up in this step, in the order noted.

@@ -181,7 +181,50 @@ void World::_resolveParticleCollisions()
                 GameKit::pushOutOfEdge(p.position, p.previousPosition, segment->mSegmentStart, segment->mSegmentEnd,
                                        PARTICLE_COLLISION_RADIUS, 0.2f);
             }
+            _temperatureContact(type, handle, p, cell, info);
         }
+    }
+}
+
+void World::_temperatureContact(int type, const ParticleDescription& handle, FluidParticle& p, const GridCell& cell,
+                                const MaterialInfo& info)
+{
+    const bool edge = info.mCollisionStatus == CS_EDGE;
+    const bool ice = info.mMaterial == MT_ICE || (edge && info.mSegmentMaterial == MT_ICE);
+    const bool coal = info.mMaterial == MT_COAL || (edge && info.mSegmentMaterial == MT_COAL);
+    if (type == FT_BLACK_OOZE)
+    {
+        if (ice && p.temperature > 0.0f)
+        {
+            const GridCell iceCell = info.mMaterial == MT_ICE ? cell : _getClosestGridCell(cell, 3, MT_ICE);
+            changeMaterialPoolTemperature(iceCell, TC_HEAT);
+            if (OOZE_TURN_INERT_AFTER_REACTION)
+            {
+                changePoolTemperature(handle, TC_NEUTRALISE, POOL_H_SCALE_GENEROUS, false);
+            }
+            else
+            {
+                _killFluidPool(handle, POOL_H_SCALE_GENEROUS);
+            }
+        }
+        return;
+    }
+    const float speed = p.velocity.length();
+    if (ice)
+    {
+        if (speed < VEL_THRESHOLD_COOLING)
+        {
+            p.temperature -= TEMP_INCREMENT;
+            if (p.temperature <= -TEMP_THRESHOLD || type == FT_STEAM)
+            {
+                p.temperature = 0.0f;
+                changePoolTemperature(handle, TC_COOL, POOL_H_SCALE_STANDARD, true);
+            }
+        }
+    }
+    else if (coal && speed < VEL_THRESHOLD_HEATING)
+    {
+        changePoolTemperature(handle, TC_HEAT, POOL_H_SCALE_STANDARD, true);
     }
 }
 

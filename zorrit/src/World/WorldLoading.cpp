@@ -196,6 +196,7 @@ void World::createGridFromFileDataCallback(void* params)
     mCoalDots.clear();
 
     mFluids = std::make_unique<Fluids>(NUM_PARTICLES, mWorldBounds);
+    _registerFluidReactions();
 
     Kestovar::Random& random = Kestovar::Random::global();
     for (int y = 0; y < height; ++y)
