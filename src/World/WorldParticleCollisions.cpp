@@ -344,6 +344,29 @@ void World::_collideWithTerrain(int type, const ParticleDescription& handle, Flu
                            PARTICLE_COLLISION_RADIUS, 0.2f);
 }
 
+void World::_heatSoil(const GridCell& cell)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+    {
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            const int x = cell.mX + dx;
+            const int y = cell.mY + dy;
+            if (!isInsideGrid(x, y))
+            {
+                continue;
+            }
+            MaterialInfo& info = mMaterialInfo->at(x, y);
+            info.mContactCount = uint8_t(info.mContactCount + (dx == 0 && dy == 0 ? 3 : (dx == 0 || dy == 0 ? 2 : 1)));
+            if (info.mMaterial == MT_DIRT && info.mContactCount > DIRT_KILL_COUNT)
+            {
+                _clearCell(GridCell{x, y});
+                _emitTerrainEffect(TerrainEffect::SoilBurns, mGrid->getCellPos(GridCell{x, y}));
+            }
+        }
+    }
+}
+
 void World::_resolveObjectCollisions()
 {
     if (!mFluids)

@@ -4,6 +4,8 @@
 
 #include "World/World.h"
 
+#include "GameKit/LoopTimer.h"
+
 #include "Sound/SoundEffectInstance.h"
 
 #include <algorithm>
@@ -15,57 +17,10 @@ using namespace OndrelConstants;
 using Kestovar::SharedPtr;
 using Kestovar::SoundEffectInstance;
 
-namespace
-{
-
-bool isPlaying(const SharedPtr<SoundEffectInstance>& sound)
-{
-    return sound && sound->getState() == SoundEffectInstance::Playing;
-}
-
-void pauseIfPlaying(const SharedPtr<SoundEffectInstance>& sound)
-{
-    if (isPlaying(sound))
-    {
-        sound->pause();
-    }
-}
-
-void startOrResume(const SharedPtr<SoundEffectInstance>& sound)
-{
-    if (!sound)
-    {
-        return;
-    }
-    const int state = sound->getState();
-    if (state == SoundEffectInstance::Stopped)
-    {
-        sound->play(1.0f);
-    }
-    else if (state == SoundEffectInstance::Paused)
-    {
-        sound->resume();
-    }
-}
-
-// Runs a timer down by the step; the sound plays while it stays above 0.
-// Returns true while the sound keeps playing.
-bool runLoopTimer(const SharedPtr<SoundEffectInstance>& sound, float& timer, float step)
-{
-    if (timer > 0.0f)
-    {
-        timer -= step;
-        if (timer > 0.0f)
-        {
-            startOrResume(sound);
-            return sound.get() != nullptr;
-        }
-    }
-    pauseIfPlaying(sound);
-    return false;
-}
-
-} // namespace
+using GameKit::isLoopPlaying;
+using GameKit::pauseLoopIfPlaying;
+using GameKit::runLoopTimer;
+using GameKit::startOrResumeLoop;
 
 void World::_updateSounds(float step)
 {
@@ -99,7 +54,7 @@ void World::_updateSounds(float step)
         const SharedPtr<SoundEffectInstance>& sound = mFanSounds[k];
         if (timer == -1.0f)
         {
-            pauseIfPlaying(sound);
+            pauseLoopIfPlaying(sound);
             continue;
         }
         if (mFanSoundStates[k] == 0)
@@ -121,7 +76,7 @@ void World::_updateSounds(float step)
         {
             continue;
         }
-        startOrResume(sound);
+        startOrResumeLoop(sound);
         const float fanTimer = mFanSoundTimers[0];
         if (k == 0)
         {
@@ -151,7 +106,7 @@ void World::_updateSounds(float step)
     const float average = mPlopHistory.mCount > 0 ? float(sum) / float(mPlopHistory.mCount) : 0.0f;
     if (average >= 5.0f)
     {
-        pauseIfPlaying(mPlopLoopSound);
+        pauseLoopIfPlaying(mPlopLoopSound);
         mPlopLoopTimer = 0.0f;
         if (mPlopBurstSound && mPlopBurstSound->getState() == SoundEffectInstance::Stopped)
         {
@@ -170,7 +125,7 @@ void World::_updateSounds(float step)
         {
             mPlopBurstHold -= step;
             mPlopLoopTimer = 0.0f;
-            pauseIfPlaying(mPlopLoopSound);
+            pauseLoopIfPlaying(mPlopLoopSound);
             mPlopPitch = 1.0f;
         }
         else if (mPlopLoopTimer > 0.0f)
@@ -179,11 +134,11 @@ void World::_updateSounds(float step)
             mPlopPitch = std::min(5.0f, mPlopPitch + 0.001f);
             if (mPlopLoopTimer > 0.0f)
             {
-                startOrResume(mPlopLoopSound);
+                startOrResumeLoop(mPlopLoopSound);
             }
             else
             {
-                pauseIfPlaying(mPlopLoopSound);
+                pauseLoopIfPlaying(mPlopLoopSound);
             }
             if (mPlopLoopSound)
             {
@@ -192,7 +147,7 @@ void World::_updateSounds(float step)
         }
         else
         {
-            pauseIfPlaying(mPlopLoopSound);
+            pauseLoopIfPlaying(mPlopLoopSound);
             mPlopPitch = 1.0f;
         }
     }
@@ -207,7 +162,7 @@ void World::_updateSounds(float step)
     }
     else
     {
-        pauseIfPlaying(mRockScrapeSound);
+        pauseLoopIfPlaying(mRockScrapeSound);
     }
 }
 

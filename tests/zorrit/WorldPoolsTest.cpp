@@ -56,8 +56,8 @@ protected:
         }
         return slots;
     }
-    static GameKit::FluidCollisionCallbackParameters contact(const ParticleDescription& a,
-                                                             const ParticleDescription& b, const Vector2& where)
+    static GameKit::FluidCollisionCallbackParameters contact(const ParticleDescription& a, const ParticleDescription& b,
+                                                             const Vector2& where)
     {
         GameKit::FluidCollisionCallbackParameters params;
         params.mRecords.push_back(GameKit::FluidCollisionRecord{a, b, where});
@@ -250,8 +250,8 @@ TEST_F(PoolsTest, OppositeOozeExplodesByPoolSize)
         auto world = load(map);
         GameSettings::didExplode = false;
         const std::vector<int> hot = waterBlock(*world, FT_BLACK_OOZE, at(*world, 20, 28), c.hot, 6, 4.0f);
-        const std::vector<int> cold = waterBlock(*world, FT_BLACK_OOZE, at(*world, 20, 28) + Vector2(-0.3f, 2.4f),
-                                                 c.cold, 6, -4.0f);
+        const std::vector<int> cold =
+            waterBlock(*world, FT_BLACK_OOZE, at(*world, 20, 28) + Vector2(-0.3f, 2.4f), c.cold, 6, -4.0f);
         // A water particle 2 units from the contact, to be pushed.
         const Vector2 where = at(*world, 30, 29);
         const int pushed = world->mFluids->addParticle(FT_WATER, 1.0f, where + Vector2(2.0f, 0.0f), 0.0f);

@@ -613,6 +613,8 @@ public:
     Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mVacuumSound;              // group 261
     std::vector<Kestovar::SharedPtr<Kestovar::SoundEffectInstance>> mSpoutSounds; // groups 70-72
     std::vector<float> mSpoutSoundTimers;
+    // Seconds the vacuum loop keeps playing; the cones top it up.
+    float mVacuumSoundTimer = 0.0f;
     std::vector<Kestovar::SharedPtr<Kestovar::SoundEffectInstance>> mFanSounds; // groups 250, 260
     std::vector<float> mFanSoundTimers;
     std::vector<int> mFanCounts;

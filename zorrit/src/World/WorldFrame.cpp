@@ -6,6 +6,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/LoopTimer.h"
 #include "GameKit/TouchOwnership.h"
 
 #include "Achievements/AchievementManager.h"
@@ -27,28 +28,6 @@ namespace
 {
 
 constexpr float kPi = 3.14159265f;
-
-// Plays a stopped loop at full volume, resumes a paused one.
-void startLoop(SoundEffectInstance& sound)
-{
-    const int state = sound.getState();
-    if (state == SoundEffectInstance::Stopped)
-    {
-        sound.play(1.0f);
-    }
-    else if (state == SoundEffectInstance::Paused)
-    {
-        sound.resume();
-    }
-}
-
-void pauseLoop(SoundEffectInstance& sound)
-{
-    if (sound.getState() == SoundEffectInstance::Playing)
-    {
-        sound.pause();
-    }
-}
 
 // How the sibling's objects take touches.
 struct SiblingTouchRules
@@ -158,10 +137,7 @@ void World::preUpdate(float dt)
                 found->second.mObject->handleTouchUp(event.mPosition);
             }
             mTouchOwners.erase(finger);
-            if (mDigSound)
-            {
-                pauseLoop(*mDigSound);
-            }
+            GameKit::pauseLoopIfPlaying(mDigSound);
             if (mIsDigging)
             {
                 ++mCutCount;
@@ -425,30 +401,64 @@ void World::_updateLoopSounds(float dt)
 {
     for (size_t i = 0; i < mSpoutSoundTimers.size() && i < mSpoutSounds.size(); ++i)
     {
-        float& timer = mSpoutSoundTimers[i];
-        if (timer > 0.0f)
+        GameKit::runLoopTimer(mSpoutSounds[i], mSpoutSoundTimers[i], dt);
+    }
+    GameKit::runLoopTimer(mVacuumSound, mVacuumSoundTimer, dt);
+
+    // Fans: loop 0 fades out over FAN_ACTIVATE_LENGTH after the last fan
+    // stops and fades in while fans run; loop 1 follows loop 0's volume.
+    const float f = FAN_ACTIVATE_LENGTH;
+    float t0 = 0.0f;
+    bool loop0Idle = true;
+    for (size_t i = 0; i < 2 && i < mFanSoundTimers.size() && i < mFanSounds.size() && i < mFanCounts.size(); ++i)
+    {
+        float& timer = mFanSoundTimers[i];
+        const Kestovar::SharedPtr<SoundEffectInstance>& sound = mFanSounds[i];
+        if (timer == -1.0f)
         {
-            timer -= dt;
-        }
-        if (!mSpoutSounds[i])
-        {
+            GameKit::pauseLoopIfPlaying(sound);
             continue;
         }
-        if (timer > 0.0f)
+        if (mFanCounts[i] == 0)
         {
-            startLoop(*mSpoutSounds[i]);
+            if (timer < f)
+            {
+                timer += dt;
+            }
+            if (timer >= f)
+            {
+                timer = -1.0f;
+            }
         }
-        else
+        else if (timer > 0.0f)
         {
-            pauseLoop(*mSpoutSounds[i]);
+            timer = std::max(0.0f, timer - dt);
+        }
+        if (i == 0)
+        {
+            t0 = timer;
+            loop0Idle = false;
+        }
+        GameKit::startOrResumeLoop(sound);
+        if (sound)
+        {
+            if (i == 0)
+            {
+                sound->setVolume(std::clamp(1.0f - t0 / f, 0.0f, 1.0f));
+            }
+            else
+            {
+                sound->setVolume(loop0Idle ? 1.0f : 0.4f + 0.6f * t0 / f);
+            }
         }
     }
+
     for (size_t i = 0; i < mRaySounds.size() && i < mRayCounts.size(); ++i)
     {
         if (mRayCounts[i] >= 1 && mRaySounds[i])
         {
             mRaySounds[i]->setVolume(1.0f - 0.5f * std::min(1.0f, mElapsedTime * 0.2f));
-            startLoop(*mRaySounds[i]);
+            GameKit::startOrResumeLoop(mRaySounds[i]);
         }
     }
 }

@@ -86,8 +86,8 @@ void World::_addParticleAndNeighbors(const ParticleDescription& start, float hSc
             {
                 continue;
             }
-            const float d2 = Kestovar::VectorTools::distanceBetweenLineSegmentsSquared(
-                p.position, p.previousPosition, q.position, q.previousPosition);
+            const float d2 = Kestovar::VectorTools::distanceBetweenLineSegmentsSquared(p.position, p.previousPosition,
+                                                                                       q.position, q.previousPosition);
             if (!(d2 < maxSq))
             {
                 continue;
@@ -224,8 +224,7 @@ void World::_addParticlesOverPool(const ParticleDescription& p, const Pool& pool
     }
 }
 
-unsigned World::changePoolTemperature(const ParticleDescription& p, TempChange change, float scale,
-                                      bool eligibleOnly)
+unsigned World::changePoolTemperature(const ParticleDescription& p, TempChange change, float scale, bool eligibleOnly)
 {
     if (!mFluids || !mFluids->isParticleCurrent(p))
     {
@@ -281,8 +280,8 @@ unsigned World::changePoolTemperature(const ParticleDescription& p, TempChange c
         }
         else if (type == FT_WATER)
         {
-            _addParticlesOverPool(p, pool, 53, 57, 0.3f, PPM_RANDOM, 0.02f, 1.2f, 1.4f, -1.0f, 1.0f, 1.0f, 1.3f,
-                                  0.0f, 0.4f);
+            _addParticlesOverPool(p, pool, 53, 57, 0.3f, PPM_RANDOM, 0.02f, 1.2f, 1.4f, -1.0f, 1.0f, 1.0f, 1.3f, 0.0f,
+                                  0.4f);
             for (unsigned index : pool)
             {
                 const FluidParticle& particle = set->mParticles[index];
@@ -350,8 +349,8 @@ unsigned World::_killFluidPool(const ParticleDescription& p, float scale)
         const int second = t > 0.0f ? 67 : (t < 0.0f ? 65 : 52);
         _addParticlesOverPool(p, pool, first, first, 0.5f, PPM_TURN_LEFT, 0.08f, 0.6f, 0.8f, -3.0f, 0.0f, 1.4f, 1.7f,
                               0.0f, 0.3f);
-        _addParticlesOverPool(p, pool, second, second, 0.3f, PPM_TURN_LEFT, 0.05f, 0.4f, 0.6f, -3.0f, 0.0f, 0.5f,
-                              0.7f, 0.0f, 0.1f);
+        _addParticlesOverPool(p, pool, second, second, 0.3f, PPM_TURN_LEFT, 0.05f, 0.4f, 0.6f, -3.0f, 0.0f, 0.5f, 0.7f,
+                              0.0f, 0.1f);
     }
     for (unsigned index : pool)
     {
@@ -409,8 +408,8 @@ void World::_findMaterialPool(const GridCell& start, int material, std::set<Grid
         {
             continue;
         }
-        const GridCell next[4] = {{cell.mX, cell.mY - 1}, {cell.mX, cell.mY + 1}, {cell.mX - 1, cell.mY},
-                                  {cell.mX + 1, cell.mY}};
+        const GridCell next[4] = {
+            {cell.mX, cell.mY - 1}, {cell.mX, cell.mY + 1}, {cell.mX - 1, cell.mY}, {cell.mX + 1, cell.mY}};
         for (int k = 3; k >= 0; --k)
         {
             if (isInsideGrid(next[k].mX, next[k].mY) &&
@@ -527,7 +526,8 @@ void World::_fluidCollisionCallback_WaterVsBlackOoze(void* records)
         {
             continue;
         }
-        const float t = mFluids->getParticlesForFluid(FT_BLACK_OOZE)->mParticles[size_t(ooze.mParticleIndex)].temperature;
+        const float t =
+            mFluids->getParticlesForFluid(FT_BLACK_OOZE)->mParticles[size_t(ooze.mParticleIndex)].temperature;
         if (t == 0.0f)
         {
             continue;
@@ -567,8 +567,8 @@ void World::_fluidCollisionCallback_BlackOozeVsBlackOoze(void* records)
         else if (ta != 0.0f && (ta > 0.0f) != (tb > 0.0f))
         {
             const Vector2 at = record.mContact;
-            const unsigned n = _killFluidPool(record.mA, POOL_H_SCALE_GENEROUS) +
-                               _killFluidPool(record.mB, POOL_H_SCALE_GENEROUS);
+            const unsigned n =
+                _killFluidPool(record.mA, POOL_H_SCALE_GENEROUS) + _killFluidPool(record.mB, POOL_H_SCALE_GENEROUS);
             float radius = 0.0f;
             float power = 0.0f;
             mixExplosionSize(n, radius, power);
@@ -637,8 +637,8 @@ void World::_goExplosion(const Vector2& position, float radius, float power, Int
         const float s = 2.0f + float(random.next() % 10001) * 0.0004f;
         const int texture = 33 + int(random.next() % 2);
         int slot = -1;
-        if (mEffectParticles->addParticle(0.1f, at, at, angle, Vector2(s, s), Vector2::Zero, Vector2::Zero, 0.5f,
-                                          0.0f, texture, slot))
+        if (mEffectParticles->addParticle(0.1f, at, at, angle, Vector2(s, s), Vector2::Zero, Vector2::Zero, 0.5f, 0.0f,
+                                          texture, slot))
         {
             auto& puff = mEffectParticles->mParticles[size_t(slot)];
             const float e = 18.0f + float(random.next() % 10001) * 0.0002f;
