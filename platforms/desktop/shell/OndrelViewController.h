@@ -45,11 +45,15 @@ class CloudKeyValueStore;
 }
 } // namespace Kestovar
 
+namespace Kestovar::Desktop
+{
+class EAGLView;
+}
+
 namespace Ondrel
 {
 
 class CloudProgressSync;
-class EAGLView;
 class GameCenterManager;
 class ScreenLoader;
 class OndrelAppDelegate;

@@ -23,11 +23,23 @@
 // ("orvex_update_<u>_<u+1>_lite.xml") of a step are read from the shipped
 // content's "Data/UpdateScripts" ("Zorrit/Data/UpdateScripts" for the
 // sibling game) only: downloaded files never run against the player's data.
+//
+// The sibling game's own program follows its own rules (useSiblingRules):
+// - its steps are "update_db_lite_<u>_<u+1>.sql" and
+//   "orvex_update_lite_<u>_<u+1>.xml" in "Zorrit/Data/UpdateScripts";
+// - every step up to the shipped version runs at one start, each on its own
+//   work copy renamed into place, so a failed step leaves the player's file
+//   at the last version that went through;
+// - a failing statement stops its script, unless it is a schema statement
+//   ("ALTER" or "CREATE") failing with SQLite's generic error, which is
+//   passed over; the first other failure is reported once (message 513,
+//   "update_script") and ends the upgrade;
+// - a missing script ends the upgrade at its version.
 
 #include <string>
 #include <vector>
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 // Receives the script runner's callbacks for one step: counts the failing
@@ -39,6 +51,8 @@ public:
     void databaseErrorCallback(void* parameters);
 
     int mErrorCount = 0;
+    // The sibling program's classification and report.
+    bool mSiblingRules = false;
 };
 
 class PlayerDatabases
@@ -78,6 +92,9 @@ public:
     // row.
     static int readVersion(const std::string& path, int key);
 
+    // Follow the sibling program's rules (above) from now on.
+    void useSiblingRules() { mSiblingRules = true; }
+
     // The player files moved aside since the last call (where they are now),
     // so the player is told once.
     std::vector<std::string> takeFilesSetAside();
@@ -91,13 +108,21 @@ public:
 
 private:
     bool copyShipped(const std::string& shippedPath, const std::string& userPath);
-    void runStep(const std::string& userPath, int key, int fromVersion);
+    // True when the step went through and its copy replaced the player's file.
+    bool runStep(const std::string& userPath, int key, int fromVersion);
     void moveAside(const std::string& userPath);
 
     std::string mContentBasePath;
     std::string mUserStoreBasePath;
     std::string mBuiltContentFolder;
     std::vector<std::string> mFilesSetAside;
+    bool mSiblingRules = false;
 };
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop
+
+// The main game's shell names these in its own namespace.
+namespace Ondrel
+{
+using namespace Kestovar::Desktop;
+}

@@ -16,7 +16,7 @@ namespace Kestovar::Host
 class GLContext;
 }
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 class EAGLView
@@ -81,4 +81,10 @@ private:
     bool mHasFramebuffer = false;
 };
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop
+
+// The main game's shell names these in its own namespace.
+namespace Ondrel
+{
+using namespace Kestovar::Desktop;
+}

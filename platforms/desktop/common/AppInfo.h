@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 struct AppInfo
@@ -17,8 +17,14 @@ struct AppInfo
     std::string buildDate;        // "CFBuildDate"
     std::string buildInfo;        // "CFBuildInfo"
 
-    // The values of this build.
-    static AppInfo current();
+    // The values of this build of the program with that bundle identifier.
+    static AppInfo current(const std::string& bundleIdentifier = "com.kestovar.ondrel");
 };
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop
+
+// The main game's shell names these in its own namespace.
+namespace Ondrel
+{
+using namespace Kestovar::Desktop;
+}

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 namespace
@@ -291,4 +291,4 @@ void InputRecorder::close()
     mOut.reset();
 }
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop

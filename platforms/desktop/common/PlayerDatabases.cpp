@@ -18,7 +18,7 @@
 #include <system_error>
 #include <utility>
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 using namespace Kestovar;
@@ -116,6 +116,27 @@ void OndrelDatabaseCallbackClass::databaseErrorCallback(void* parameters)
     auto* error = static_cast<SQLScriptErrorParameters*>(parameters);
     const bool schemaStatement =
         error->statement.find("ALTER") != std::string::npos || error->statement.find("CREATE") != std::string::npos;
+    if (mSiblingRules)
+    {
+        // A schema statement meeting the generic error is passed over and the
+        // script goes on; any other failure stops the script and is reported.
+        if (error->errorCode == SQLITE_ERROR && schemaStatement)
+        {
+            error->expected = true;
+            error->continueScript = true;
+            return;
+        }
+        Logger::printf("ZQJ", Logger::Debug, "Update Script Error -> code: [%i] -> query: [%s] -> desc: [%s] \n",
+                       error->errorCode, error->statement.c_str(), error->message.c_str());
+        Message analytics(16, 513);
+        analytics.mProperties.setValueForKey("Event", Property("game_action"));
+        analytics.mProperties.setValueForKey("context", Property("update_script"));
+        analytics.mProperties.setValueForKey("action", Property("error"));
+        analytics.mProperties.setValueForKey("message", Property(error->message));
+        BroadcastManager::getInstancePtr()->messageTx(analytics);
+        error->continueScript = false;
+        return;
+    }
     if (error->errorCode == SQLITE_ERROR && schemaStatement && alreadyThere(error->message))
     {
         error->expected = true;
@@ -201,12 +222,18 @@ int PlayerDatabases::getDatabaseUpdateSteps(const std::string& userPath, const s
 
 std::string PlayerDatabases::updateScriptPath(int key, int fromVersion) const
 {
+    if (mSiblingRules)
+        return shippedFile("/Zorrit/Data/UpdateScripts/update_db_lite_" + std::to_string(fromVersion) + "_" +
+                           std::to_string(fromVersion + 1) + ".sql");
     return shippedFile(std::string(key == kSiblingKey ? "/Zorrit" : "") + "/Data/UpdateScripts/db_update_" +
                        std::to_string(fromVersion) + "_" + std::to_string(fromVersion + 1) + "_lite.sql");
 }
 
 std::string PlayerDatabases::archiveDescriptionPath(int key, int fromVersion) const
 {
+    if (mSiblingRules)
+        return shippedFile("/Zorrit/Data/UpdateScripts/orvex_update_lite_" + std::to_string(fromVersion) + "_" +
+                           std::to_string(fromVersion + 1) + ".xml");
     return shippedFile(std::string(key == kSiblingKey ? "/Zorrit" : "") + "/Data/UpdateScripts/orvex_update_" +
                        std::to_string(fromVersion) + "_" + std::to_string(fromVersion + 1) + "_lite.xml");
 }
@@ -254,7 +281,7 @@ std::vector<std::string> PlayerDatabases::takeFilesSetAside()
     return std::exchange(mFilesSetAside, {});
 }
 
-void PlayerDatabases::runStep(const std::string& userPath, int key, int fromVersion)
+bool PlayerDatabases::runStep(const std::string& userPath, int key, int fromVersion)
 {
     const std::string work = upgradeCopyPath(userPath);
     removeWithSideFiles(work);
@@ -263,17 +290,18 @@ void PlayerDatabases::runStep(const std::string& userPath, int key, int fromVers
     if (!Kestovar::Host::copyFileAtomically(userPath, work, error))
     {
         std::fprintf(stderr, "ERROR!  could not copy the player database for its upgrade: %s\n", error.c_str());
-        return;
+        return false;
     }
     if (!DatabaseManager::openDatabase(work, key))
     {
         // The player's file was readable a moment ago: keep it and try the
         // step again at the next start.
         removeWithSideFiles(work);
-        return;
+        return false;
     }
 
     OndrelDatabaseCallbackClass counter;
+    counter.mSiblingRules = mSiblingRules;
     counter.mErrorCount = -1; // stays negative when the runner never completes
     const std::string script = updateScriptPath(key, fromVersion);
     Logger::printf(kChannel, Logger::Debug, "attempting to run update script: %s\n", script.c_str());
@@ -293,14 +321,16 @@ void PlayerDatabases::runStep(const std::string& userPath, int key, int fromVers
         Logger::printf(kChannel, Logger::Error, "update of %s from version %d failed; it stays at version %d\n",
                        userPath.c_str(), fromVersion, fromVersion);
         removeWithSideFiles(work);
-        return;
+        return false;
     }
     removeSideFiles(userPath);
     if (!Kestovar::Host::replaceFile(work, userPath, error))
     {
         std::fprintf(stderr, "ERROR!  could not put the upgraded database in place: %s\n", error.c_str());
         removeWithSideFiles(work);
+        return false;
     }
+    return true;
 }
 
 void PlayerDatabases::updateDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key)
@@ -314,8 +344,17 @@ void PlayerDatabases::updateDatabaseAt(const std::string& userPath, const std::s
     const int shipped = readVersion(shippedPath, key);
     if (user >= 0 && shipped >= 0)
     {
-        if (shipped > user)
-            runStep(userPath, key, user);
+        if (!mSiblingRules)
+        {
+            if (shipped > user)
+                runStep(userPath, key, user);
+            return;
+        }
+        for (int version = user; version < shipped; ++version)
+        {
+            if (!runStep(userPath, key, version))
+                break;
+        }
         return;
     }
     if (shipped < 0)
@@ -345,4 +384,4 @@ void PlayerDatabases::resetDatabaseAt(const std::string& userPath, const std::st
         DatabaseManager::openDatabase(userPath, key);
 }
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop

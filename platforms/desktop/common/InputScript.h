@@ -57,7 +57,7 @@
 #include <string>
 #include <vector>
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 struct InputEvent
@@ -125,4 +125,10 @@ private:
     std::unique_ptr<std::ofstream> mOut;
 };
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop
+
+// The main game's shell names these in its own namespace.
+namespace Ondrel
+{
+using namespace Kestovar::Desktop;
+}

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 namespace
@@ -213,4 +213,4 @@ std::vector<InputEvent> InputMapper::map(const SDL_Event& event)
     return out;
 }
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop

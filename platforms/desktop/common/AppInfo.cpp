@@ -4,13 +4,13 @@
 #define KESTOVAR_VERSION "0"
 #endif
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
-AppInfo AppInfo::current()
+AppInfo AppInfo::current(const std::string& bundleIdentifier)
 {
     AppInfo info;
-    info.bundleIdentifier = "com.kestovar.ondrel";
+    info.bundleIdentifier = bundleIdentifier;
     info.bundleVersion = KESTOVAR_VERSION;
     info.buildNumber = "1";
     info.buildDate = __DATE__;
@@ -18,4 +18,4 @@ AppInfo AppInfo::current()
     return info;
 }
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop

@@ -24,7 +24,7 @@
 #include <set>
 #include <vector>
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 struct Tilt
@@ -82,4 +82,10 @@ private:
     Tilt mTilt;
 };
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop
+
+// The main game's shell names these in its own namespace.
+namespace Ondrel
+{
+using namespace Kestovar::Desktop;
+}

@@ -8,7 +8,7 @@
 #include "Utilities/Logger.h"
 #include "Utilities/Vector2.h"
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 using namespace Kestovar;
@@ -119,4 +119,4 @@ void EAGLView::touchesCancelled(const std::vector<Touch>& touches)
     deliver(Phase::Cancelled, touches);
 }
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop
