@@ -19,8 +19,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>

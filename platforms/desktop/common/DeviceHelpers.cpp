@@ -1,6 +1,6 @@
 #include "DeviceHelpers.h"
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 namespace
@@ -115,4 +115,4 @@ PlatformConstants DeviceHelpers::classify(const std::string& modelName, float sc
     return constants;
 }
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop

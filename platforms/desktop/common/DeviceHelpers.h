@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace Ondrel
+namespace Kestovar::Desktop
 {
 
 struct Size2
@@ -55,4 +55,10 @@ public:
     static PlatformConstants classify(const std::string& modelName, float screenScale, bool tablet);
 };
 
-} // namespace Ondrel
+} // namespace Kestovar::Desktop
+
+// The main game's shell names these in its own namespace.
+namespace Ondrel
+{
+using namespace Kestovar::Desktop;
+}

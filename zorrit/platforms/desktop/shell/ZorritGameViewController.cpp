@@ -1,0 +1,331 @@
+#include "ZorritGameViewController.h"
+
+#include "EAGLView.h"
+
+#include "Progress/GameSettings.h"
+#include "Screens/ScreenLoader.h"
+#include "Screens/ScreenSettings.h"
+
+#include "Achievements/AchievementManager.h"
+#include "Containers/MemberCallback.h"
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/Textures/TextureManager.h"
+#include "IO/FH_ZipFileSystem.h"
+#include "IO/FileManager.h"
+#include "Utilities/ValueTweaker.h"
+
+#include <GLES/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "Database/DatabaseManager.h"
+#include "Screens/GameScreen.h"
+#include "Screens/ScreenManager.h"
+#include "Sound/SoundManager.h"
+#include "Text/TextManager.h"
+#include "Utilities/Logger.h"
+#include "Utilities/PlatformManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace Zorrit
+{
+
+using namespace Kestovar;
+using Kestovar::Desktop::DeviceHelpers;
+using Kestovar::Desktop::PlatformConstants;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kChannel = "Shell";
+
+} // namespace
+
+ZorritGameViewController::ZorritGameViewController(std::string contentFolder, std::string libraryFolder,
+                                                   std::string builtContentFolder)
+    : mContentFolder(std::move(contentFolder)), mLibraryFolder(std::move(libraryFolder)),
+      mDatabases(mContentFolder, mLibraryFolder, std::move(builtContentFolder))
+{
+    mDatabases.useSiblingRules();
+}
+
+ZorritGameViewController::~ZorritGameViewController()
+{
+    if (mTextureArchive)
+    {
+        FileManager::getInstancePtr()->removeFileHandler(mTextureArchive);
+        delete mTextureArchive;
+    }
+    if (mScreenLoader)
+        ScreenManager::reset();
+    delete mScreenLoader;
+}
+
+void ZorritGameViewController::step(const char* name)
+{
+    mStartUpSteps.emplace_back(name);
+    if (mVerbose)
+    {
+        std::printf("start-up: %s\n", name);
+        std::fflush(stdout);
+    }
+}
+
+void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std::string& preferredLanguage,
+                                              const std::string& localeIdentifier)
+{
+    if (!mBootingUp)
+        return;
+    mBootingUp = false;
+    mView = &view;
+
+    step("screen size");
+    const float width = static_cast<float>(static_cast<int>(view.boundsWidth()));
+    const float height = static_cast<float>(static_cast<int>(view.boundsHeight()));
+    step("random seed");
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    step("log level");
+    if (!mVerbose)
+        Logger::mMinimalSeverityToLog = Logger::Error;
+    step("screen coordinates");
+    ScreenCoord::sScreenSize = Vector2(width, height);
+    ScreenCoord::sDesignRes = Vector2(320.0f, 480.0f);
+    ScreenCoord::sResConvert = Vector2(width * 0.003125f, height * 0.0020833334f);
+    const Desktop::Size2 millimetres = DeviceHelpers::screenDimensionsInMMPortrait();
+    ScreenCoord::sRealScreenSize = Vector2(millimetres.width, millimetres.height);
+    ScreenCoord::sRealScreenConvert = Vector2(width / millimetres.width, height / millimetres.height);
+    step("platform constants");
+    setPlatformConstants();
+    FileManager::getInstancePtr()->updatePlatformTags();
+    step("orientation");
+    GameSettings::CurrentDeviceOrientation = 0;
+    step("content folder");
+    GameSettings::ContentBasePath = mContentFolder;
+    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mContentFolder, 1);
+    step("texture archive");
+    const std::string archive = mDatabases.shippedFile("/Zorrit/kestex.bin");
+    std::error_code ec;
+    if (fs::is_regular_file(archive, ec))
+    {
+        mTextureArchive = new FileManager::FH_ZipFileSystem(archive, "/Zorrit/Textures/");
+        FileManager::getInstancePtr()->addFileHandler(FileManager::DEFAULT_HANDLER_PRIORITY + 1, mTextureArchive);
+    }
+    step("social clients");
+    step("user folders");
+    step("localization");
+    TextManager::mCurrentLanguage = languageFor(preferredLanguage, localeIdentifier);
+    loadLocalizationScript();
+    step("user store");
+    GameSettings::UserStoreBasePath = mLibraryFolder;
+    step("message forwarder");
+    step("player database");
+    updateDatabaseAt(userDatabasePath(), shippedDatabasePath());
+    DatabaseManager::openDatabase(userDatabasePath(), kDatabaseKey);
+    step("achievements");
+    AchievementManager* achievements = AchievementManager::getInstancePtr();
+    achievements->mImagePath = "/Zorrit/Textures/Achievements/";
+    achievements->loadAchievements(kDatabaseKey, "Achievements");
+    step("texture settings");
+    TextureManager::getManager()->loadTextureSettings("/Zorrit/Data/textureSettings.xml");
+    step("transitions");
+    step("cloud folder handler");
+    step("download folder");
+    const bool downloads = prepareDownloadFolder();
+    step("download flags");
+    step("downloaded content");
+    if (downloads)
+        FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mLibraryFolder + "/Orvex/Content", 0);
+    step("demo content");
+    step("tweakables");
+    ValueTweaker::loadFromFile(mDatabases.shippedFile("/Zorrit/Data/tweakables.csv"));
+    step("layers");
+    ScreenManager::mLayerCount = 2;
+    step("screen loader");
+    mScreenLoader = new ScreenLoader();
+    ScreenManager::addScreenLoader(
+        SharedPtr<Callback>(new MemberCallback<ScreenLoader>(mScreenLoader, &ScreenLoader::screenFromName)), 50);
+    step("main menu");
+    ScreenSettings::goMainMenu(true);
+    ScreenManager::commitScreenChanges();
+    ScreenManager::update(0.0f);
+    ScreenManager::draw(15);
+    step("reachability");
+}
+
+void ZorritGameViewController::drawFrame(uint64_t now)
+{
+    if (!mInitialized)
+    {
+        glDisable(GL_DITHER);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_FOG);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        mInitialized = true;
+    }
+    if (mView)
+        mView->setFramebuffer();
+    const float seconds = mPrevTime == 0 ? kMaxFrameSeconds : frameSeconds(now, mPrevTime);
+    mPrevTime = now;
+    mLastFrameSeconds = seconds;
+    ScreenManager::update(seconds);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ScreenManager::draw(15);
+    SoundManager::getInstancePtr()->update(seconds);
+    if (mView)
+        mView->presentFramebuffer();
+}
+
+std::string ZorritGameViewController::userDatabasePath() const
+{
+    return mLibraryFolder + "/zorrit-Lite.db";
+}
+
+std::string ZorritGameViewController::shippedDatabasePath() const
+{
+    return mDatabases.shippedFile("/Zorrit/Data/zorrit-Lite.db");
+}
+
+void ZorritGameViewController::updateDatabaseAt(const std::string& userPath, const std::string& shippedPath)
+{
+    mDatabases.updateDatabaseAt(userPath, shippedPath, kDatabaseKey);
+}
+
+void ZorritGameViewController::resetDatabaseAt(const std::string& userPath, const std::string& shippedPath)
+{
+    mDatabases.resetDatabaseAt(userPath, shippedPath, kDatabaseKey);
+}
+
+float ZorritGameViewController::frameSeconds(uint64_t now, uint64_t previous)
+{
+    const uint64_t ticks = now - previous;
+    const float seconds = static_cast<float>(static_cast<double>(ticks) * 1e-9);
+    return std::min(seconds, kMaxFrameSeconds);
+}
+
+void ZorritGameViewController::setAnimationFrameInterval(int interval)
+{
+    if (interval < 1)
+        return;
+    mAnimationFrameInterval = interval;
+}
+
+void ZorritGameViewController::setPlatformConstants()
+{
+    const PlatformConstants constants =
+        DeviceHelpers::classify(DeviceHelpers::platformString(), DeviceHelpers::screenScale(), DeviceHelpers::isIpad());
+    PlatformManager* platform = PlatformManager::getInstancePtr();
+    platform->setResolutionClass(constants.resolutionClass);
+    platform->setDeviceClass(constants.deviceClass);
+    platform->setPerformanceTier(constants.performanceTier);
+    platform->setMemoryTier(constants.memoryTier);
+    platform->setIsSimulator(constants.simulator != 0);
+    platform->setScreenScale(constants.displayScale);
+    platform->setPlatformFlags(constants.flags);
+    if (constants.lowMemory())
+    {
+        setAnimationFrameInterval(2);
+        GameSettings::TargetFramerate = 0;
+    }
+}
+
+std::string ZorritGameViewController::localeCodeFor(const std::string& preferredLanguage,
+                                                    const std::string& localeIdentifier)
+{
+    if (preferredLanguage == "es" && localeIdentifier == "es_ES")
+        return "es-sp";
+    return preferredLanguage;
+}
+
+Language ZorritGameViewController::languageFor(const std::string& preferredLanguage,
+                                               const std::string& localeIdentifier)
+{
+    const Language language = TextManager::CountryInfoToLanguage(localeCodeFor(preferredLanguage, localeIdentifier));
+    return GameSettings::languageIsSupported(language) ? language : static_cast<Language>(0);
+}
+
+std::vector<std::string> ZorritGameViewController::downloadedScriptTables() const
+{
+    std::vector<std::string> tables;
+    const fs::path folder = fs::path(mLibraryFolder) / "Orvex" / "Content" / "Script";
+    std::error_code ec;
+    if (mLibraryFolder.empty() || !fs::is_directory(folder, ec))
+        return tables;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::error_code fileError;
+        if (it->is_regular_file(fileError) && it->path().extension() == ".txt")
+            tables.push_back("/Zorrit/Script/" + fs::relative(it->path(), folder, fileError).generic_string());
+    }
+    // Name order, so every machine loads them alike.
+    std::sort(tables.begin(), tables.end());
+    return tables;
+}
+
+void ZorritGameViewController::loadLocalizationScript()
+{
+    std::vector<Language> languages{TextManager::mCurrentLanguage};
+    TextManager::mDictionary.clear();
+    TextManager::loadScriptFromTSV("/Script/Ondrel.txt", languages);
+    TextManager::mSubtitles.clear();
+    TextManager::loadSubtitlesFromTSV("/Zorrit/Script/VO.txt", languages);
+    for (const std::string& table : downloadedScriptTables())
+    {
+        Logger::printf(kChannel, Logger::Info, "loading additional script: %s\n", table.c_str());
+        TextManager::loadScriptFromTSV(table, languages);
+    }
+}
+
+bool ZorritGameViewController::prepareDownloadFolder()
+{
+    const std::string folder = mLibraryFolder + "/Orvex";
+    std::error_code statusError;
+    const fs::file_status status = fs::status(folder, statusError);
+    if (fs::is_directory(status))
+        return true;
+    const bool wasFile = fs::exists(status);
+    std::error_code ec;
+    if (wasFile)
+        fs::remove(folder, ec);
+    if (ec || !fs::create_directory(folder, ec) || ec)
+    {
+        Logger::printf(kChannel, Logger::Error, "Error Creating Orvex directory: %s\n", ec.message().c_str());
+        return false;
+    }
+    if (wasFile)
+        DatabaseManager::updateEntry(kDatabaseKey, "PlayerData", "EventValue=0", "EventName='DateOfNextOrvexCheck'");
+    return true;
+}
+
+void ZorritGameViewController::suspended()
+{
+    SoundManager::getInstancePtr()->setAllPaused(true);
+    GameScreen* top = ScreenManager::peekTop();
+    if (!top || top->mName != kPlayScreen)
+        return;
+    PropertyList flags;
+    flags.setValueForKey("IsBonus", Property(GameSettings::currentLevelIsBonus ? 1 : 0));
+    flags.setValueForKey("IsSecret", Property(GameSettings::currentLevelIsSecret ? 1 : 0));
+    ScreenManager::pushScreen(kPauseOverlay, flags);
+    ScreenManager::commitScreenChanges();
+}
+
+bool ZorritGameViewController::screenShowsAd(unsigned int screenId)
+{
+    return screenId != 504 && screenId != kPlayScreen && screenId != 523;
+}
+
+void ZorritGameViewController::accelerometer(float x, float y, float z, bool upsideDown)
+{
+    ScreenManager::accelerometerChanged(upsideDown ? -x : x, y, z);
+}
+
+} // namespace Zorrit

@@ -1,0 +1,138 @@
+#pragma once
+
+// The sibling game's own program around the game: the device and language
+// it starts with, the pace and step of its frames, its player database and
+// its downloaded-content folder, and what it does when the program is sent
+// to the background and comes back.
+//
+// It follows the main game's shell (the same frame step, device table and
+// database safety) with the sibling's paths, database key 1000 and screen
+// ids 500 and above.
+
+#include "DeviceHelpers.h"
+#include "PlayerDatabases.h"
+
+#include "IO/FileManager.h"
+#include "Text/Language.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kestovar::Desktop
+{
+class EAGLView;
+}
+
+namespace Zorrit
+{
+
+class ScreenLoader;
+
+class ZorritGameViewController
+{
+public:
+    static constexpr int kDatabaseKey = 1000;
+    // The longest step a frame advances the game by (1/15 s).
+    static constexpr float kMaxFrameSeconds = 0.06666667f;
+    static constexpr unsigned int kPlayScreen = 513;
+    static constexpr unsigned int kPauseOverlay = 520;
+
+    // `contentFolder`: the shipped content; `libraryFolder`: the player's
+    // Library folder; `builtContentFolder`: content made at build time,
+    // looked in after the content folder.
+    ZorritGameViewController(std::string contentFolder, std::string libraryFolder, std::string builtContentFolder = {});
+    ~ZorritGameViewController();
+    ZorritGameViewController(const ZorritGameViewController&) = delete;
+    ZorritGameViewController& operator=(const ZorritGameViewController&) = delete;
+
+    // -------------------------------------------------------------- start-up
+    // Starts the engine and the game in their order, once; a second call
+    // does nothing. Each step's name is kept, in order (startUpSteps), and
+    // the first screen is built, updated with a zero step and drawn before
+    // the first frame.
+    void initializeGame(Kestovar::Desktop::EAGLView& view, const std::string& preferredLanguage,
+                        const std::string& localeIdentifier);
+    const std::vector<std::string>& startUpSteps() const { return mStartUpSteps; }
+    // Verbose: the log keeps every line and each start-up step is printed.
+    void setVerbose(bool verbose) { mVerbose = verbose; }
+    bool bootingUp() const { return mBootingUp; }
+
+    // One frame at the clock's reading `now` (nanoseconds): the step since
+    // the last frame, capped; update, clear, draw, sound, present.
+    void drawFrame(uint64_t now);
+    float lastFrameSeconds() const { return mLastFrameSeconds; }
+
+    // ------------------------------------------------------------ database
+    std::string userDatabasePath() const;    // Library + "/zorrit-Lite.db"
+    std::string shippedDatabasePath() const; // the content's "/Zorrit/Data/zorrit-Lite.db"
+    // Brings the player's file up to the shipped version; nothing stays open.
+    void updateDatabaseAt(const std::string& userPath, const std::string& shippedPath);
+    // Starts again from the shipped file, left open under key 1000.
+    void resetDatabaseAt(const std::string& userPath, const std::string& shippedPath);
+    Kestovar::Desktop::PlayerDatabases& databases() { return mDatabases; }
+
+    // --------------------------------------------------------------- frames
+    // The step of a frame from two readings of a nanosecond clock; the first
+    // frame (no earlier reading, 0) and any longer gap step 1/15 s.
+    static float frameSeconds(uint64_t now, uint64_t previous);
+    int animationFrameInterval() const { return mAnimationFrameInterval; }
+    // Values below 1 are ignored.
+    void setAnimationFrameInterval(int interval);
+
+    // --------------------------------------------------------------- device
+    // Hands the device's classes to the platform manager; a device with 128
+    // MB or less draws every second refresh and aims at the lower frame rate.
+    void setPlatformConstants();
+
+    // --------------------------------------------------------------- language
+    // The locale code for the first preferred language: Spanish follows the
+    // locale ("es_ES" gives "es-sp", anything else "es").
+    static std::string localeCodeFor(const std::string& preferredLanguage, const std::string& localeIdentifier);
+    // The language the game shows: the code's, or language 0 when the game
+    // does not offer it.
+    static Kestovar::Language languageFor(const std::string& preferredLanguage, const std::string& localeIdentifier);
+    // The extra text tables a download brought ("Orvex/Content/Script"), as
+    // the content paths they load from ("/Zorrit/Script/<sub-path>"), in name
+    // order.
+    std::vector<std::string> downloadedScriptTables() const;
+    // Empties the text tables and loads the game's ("/Script/Ondrel.txt"),
+    // the subtitles ("/Zorrit/Script/VO.txt") and the downloaded ones, in
+    // the current language.
+    void loadLocalizationScript();
+
+    // ------------------------------------------------------ downloads folder
+    // Makes "<Library>/Orvex" a folder. A file in its place is removed and the
+    // catalog check made due ("DateOfNextOrvexCheck" = 0 in database 1000).
+    // False when the folder cannot be made.
+    bool prepareDownloadFolder();
+
+    // ------------------------------------------------------ foreground, tilt
+    // Over a running level the pause overlay is pushed with the level's
+    // bonus and secret flags.
+    void suspended();
+    // Whether a screen shows an ad when the program comes back: not the
+    // credits, the play screen or a cut-scene.
+    static bool screenShowsAd(unsigned int screenId);
+    // The tilt the screens get: x turned round while the device is upside down.
+    static void accelerometer(float x, float y, float z, bool upsideDown);
+
+private:
+    void step(const char* name);
+
+    Kestovar::Desktop::EAGLView* mView = nullptr;
+    Kestovar::FileManager::FH_ZipFileSystem* mTextureArchive = nullptr;
+    ScreenLoader* mScreenLoader = nullptr;
+    std::vector<std::string> mStartUpSteps;
+    bool mBootingUp = true;
+    bool mVerbose = false;
+    bool mInitialized = false;
+    uint64_t mPrevTime = 0;
+    float mLastFrameSeconds = 0.0f;
+    std::string mContentFolder;
+    std::string mLibraryFolder;
+    Kestovar::Desktop::PlayerDatabases mDatabases;
+    int mAnimationFrameInterval = 1;
+};
+
+} // namespace Zorrit
