@@ -58,7 +58,7 @@ TEST_F(ControllerTest, FrameStepIsCappedAtOneFifteenthAndTheFirstFrameTakesTheCa
         float seconds;
     };
     const Case cases[] = {
-        {0, 5'000'000'000, 0.06666667f},           // first frame: no earlier reading
+        {0, 5'000'000'000, 0.06666667f},             // first frame: no earlier reading
         {1'000'000'000, 1'500'000'000, 0.06666667f}, // a 0.5 s stall
         {1'000'000'000, 1'010'000'000, 0.01f},       // 10 ms
         {1'000'000'000, 1'000'000'000, 0.0f},

@@ -72,13 +72,15 @@ TEST_F(ZorritProgramTest, StartUpRunsItsStepsOnceInOrderBeforeTheFirstFrame)
     const auto result = run("--frames 2 --verbose");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::vector<std::string> expected = {
-        "screen size",     "random seed",          "log level",       "screen coordinates",
-        "platform constants", "orientation",       "content folder",  "texture archive",
-        "social clients",  "user folders",         "localization",    "user store",
-        "message forwarder", "player database",    "achievements",    "texture settings",
-        "transitions",     "cloud folder handler", "download folder", "download flags",
-        "downloaded content", "demo content",      "tweakables",      "layers",
-        "screen loader",   "main menu",            "reachability",
+        "screen size",        "random seed",        "log level",
+        "screen coordinates", "platform constants", "orientation",
+        "content folder",     "texture archive",    "social clients",
+        "user folders",       "localization",       "user store",
+        "message forwarder",  "player database",    "achievements",
+        "texture settings",   "transitions",        "cloud folder handler",
+        "download folder",    "download flags",     "downloaded content",
+        "demo content",       "tweakables",         "layers",
+        "screen loader",      "main menu",          "reachability",
     };
     EXPECT_EQ(startUpSteps(result.output), expected);
 }

@@ -5,6 +5,7 @@
 #include "InputMapper.h"
 #include "ZorritGameViewController.h"
 
+#include "Environment.h"
 #include "GLContext.h"
 #include "HeadlessGLContext.h"
 #include "PngFile.h"
@@ -133,7 +134,7 @@ int ZorritApp::run()
     view.setContext(graphics.get());
     view.setFramebuffer();
     ZorritGameViewController controller(content ? content.path.string() : std::string(), library.path.string(),
-                                         builtContent ? builtContent.path.string() : std::string());
+                                        builtContent ? builtContent.path.string() : std::string());
     controller.setVerbose(mOptions.verbose);
     const std::vector<std::string> languages = Host::preferredLanguages();
     const std::string preferred = languages.empty() ? "en" : languages.front();
@@ -143,6 +144,9 @@ int ZorritApp::run()
 
     Desktop::InputMapper input(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight));
     input.setWindowSize(graphics->pixelWidth(), graphics->pixelHeight());
+    // Measuring tools (tools/bench_zorrit.py) learn from this line when the
+    // first frame is drawn.
+    const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
     const uint64_t interval = kRefreshNanoseconds * static_cast<uint64_t>(controller.animationFrameInterval());
     const auto started = std::chrono::steady_clock::now();
     uint64_t fixedNow = 1;
@@ -166,12 +170,12 @@ int ZorritApp::run()
             }
         }
         fixedNow += interval;
-        const uint64_t now =
-            mOptions.fixedStep ? fixedNow
-                               : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                           std::chrono::steady_clock::now() - started)
-                                                           .count()) +
-                                     1;
+        const uint64_t now = mOptions.fixedStep
+                                 ? fixedNow
+                                 : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                             std::chrono::steady_clock::now() - started)
+                                                             .count()) +
+                                       1;
         if (frame + 1 == mOptions.frames && !mOptions.screenshot.empty())
         {
             // Read back before the frame is shown.
@@ -181,6 +185,11 @@ int ZorritApp::run()
             continue;
         }
         controller.drawFrame(now);
+        if (reportFirstFrame && frame == 0)
+        {
+            std::printf("first frame drawn\n");
+            std::fflush(stdout);
+        }
         if (!mOptions.headless && !mOptions.fixedStep)
             std::this_thread::sleep_for(std::chrono::nanoseconds(interval));
     }
