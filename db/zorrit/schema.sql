@@ -83,10 +83,19 @@ CREATE TABLE CollectibleInfo (
 
 -- Achievements; PercentComplete runs from 0 to 100.
 CREATE TABLE Achievements (
-    ID              TEXT PRIMARY KEY NOT NULL,
-    LevelFile       TEXT DEFAULT '',
-    HasViewed       INTEGER NOT NULL DEFAULT 0,
-    PercentComplete REAL NOT NULL DEFAULT 0
+    ID                   TEXT PRIMARY KEY NOT NULL,
+    LevelFile            TEXT DEFAULT '',
+    HasViewed            INTEGER NOT NULL DEFAULT 0,
+    PercentComplete      REAL NOT NULL DEFAULT 0,
+    -- What the achievement manager reads when the program loads the list.
+    Hidden               INTEGER NOT NULL DEFAULT 0,
+    PreEarnedDescription TEXT DEFAULT '',
+    EarnedDescription    TEXT DEFAULT '',
+    FacebookDescription  TEXT DEFAULT '',
+    GameCenterID         TEXT DEFAULT '',
+    Image                TEXT DEFAULT '',
+    Points               INTEGER NOT NULL DEFAULT 0,
+    SortingGroup         INTEGER NOT NULL DEFAULT 0
 );
 
 -- Tiles of the hub. The four *SQL columns hold single read-only SELECT

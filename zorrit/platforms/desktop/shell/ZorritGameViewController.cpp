@@ -65,6 +65,9 @@ ZorritGameViewController::~ZorritGameViewController()
     if (mScreenLoader)
         ScreenManager::reset();
     delete mScreenLoader;
+    // The screens are gone: nothing reads the player's progress any more.
+    if (mOpenedDatabase)
+        DatabaseManager::closeDatabase(kDatabaseKey);
 }
 
 void ZorritGameViewController::step(const char* name)
@@ -126,7 +129,7 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     step("message forwarder");
     step("player database");
     updateDatabaseAt(userDatabasePath(), shippedDatabasePath());
-    DatabaseManager::openDatabase(userDatabasePath(), kDatabaseKey);
+    mOpenedDatabase = DatabaseManager::openDatabase(userDatabasePath(), kDatabaseKey);
     step("achievements");
     AchievementManager* achievements = AchievementManager::getInstancePtr();
     achievements->mImagePath = "/Zorrit/Textures/Achievements/";

@@ -123,6 +123,7 @@ private:
     Kestovar::Desktop::EAGLView* mView = nullptr;
     Kestovar::FileManager::FH_ZipFileSystem* mTextureArchive = nullptr;
     ScreenLoader* mScreenLoader = nullptr;
+    bool mOpenedDatabase = false; // the player database, under kDatabaseKey, until this controller goes
     std::vector<std::string> mStartUpSteps;
     bool mBootingUp = true;
     bool mVerbose = false;
