@@ -25,6 +25,10 @@ bool copyFileAtomically(const std::filesystem::path& source, const std::filesyst
 // survives a crash. False, with the reason in `error`, when it fails.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
+// Writes all `size` bytes to the descriptor, going on after an interrupted
+// call; false when a write fails or writes nothing.
+bool writeAll(int fd, const char* data, size_t size);
+
 // Reads a whole regular file; false when it is missing, is not a regular
 // file (a folder, a device) or cannot be read, with the reason in `error`
 // when one is given. Never throws.

@@ -88,25 +88,6 @@ std::string timeStamp()
     return text;
 }
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (n <= 0)
-        {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 CloudKeyValueStore::CloudKeyValueStore(fs::path folder) : mFolder(std::move(folder))
@@ -405,7 +386,7 @@ bool CloudKeyValueStore::writeFile(const Contents& contents)
         mLastError = "cannot write " + temporary.string() + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), filePath().c_str()) != 0)

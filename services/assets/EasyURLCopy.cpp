@@ -3,6 +3,7 @@
 #include "EasyCache.h"
 #include "TransferOperation.h"
 
+#include "AtomicFile.h"
 #include "MainThreadQueue.h"
 #include "Utilities/Logger.h"
 
@@ -123,20 +124,7 @@ private:
         });
     }
 
-    bool writeAll(const char* bytes, size_t length)
-    {
-        while (length > 0)
-        {
-            const ssize_t n = ::write(mFile, bytes, length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            bytes += n;
-            length -= static_cast<size_t>(n);
-        }
-        return true;
-    }
+    bool writeAll(const char* bytes, size_t length) { return Kestovar::Host::writeAll(mFile, bytes, length); }
 
     std::string readAll()
     {
@@ -262,30 +250,6 @@ void EasyURLCopy::cancelAllPendingDownloadsForDelegate(const EasyURLCopyNotifyPr
         if (copy->delegate() == delegate)
             copy->cancel();
     }
-}
-
-std::string EasyURLCopy::userAgent() const
-{
-    std::lock_guard lock(mTextMutex);
-    return mUserAgent;
-}
-
-void EasyURLCopy::setUserAgent(std::string text)
-{
-    std::lock_guard lock(mTextMutex);
-    mUserAgent = std::move(text);
-}
-
-std::string EasyURLCopy::applicationName() const
-{
-    std::lock_guard lock(mTextMutex);
-    return mApplicationName;
-}
-
-void EasyURLCopy::setApplicationName(std::string text)
-{
-    std::lock_guard lock(mTextMutex);
-    mApplicationName = std::move(text);
 }
 
 } // namespace Ondrel::Assets

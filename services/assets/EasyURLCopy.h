@@ -83,10 +83,10 @@ public:
     void setMaxConnections(int count) { mQueue.setMaxConcurrent(count); }
     bool isOperating() const { return mCurrentlyDownloading > 0; }
     int currentlyDownloading() const { return mCurrentlyDownloading; }
-    std::string userAgent() const;
-    void setUserAgent(std::string text);
-    std::string applicationName() const;
-    void setApplicationName(std::string text);
+    std::string userAgent() const { return mUserAgent.get(); }
+    void setUserAgent(std::string text) { mUserAgent.set(std::move(text)); }
+    std::string applicationName() const { return mApplicationName.get(); }
+    void setApplicationName(std::string text) { mApplicationName.set(std::move(text)); }
 
     const TransferEnvironment& environment() const { return mEnvironment; }
 
@@ -96,9 +96,8 @@ private:
                CacheBehavior behavior, bool highPriority, int tag);
 
     TransferEnvironment mEnvironment;
-    mutable std::mutex mTextMutex;
-    std::string mUserAgent = kDefaultUserAgent;
-    std::string mApplicationName = kDefaultApplicationName;
+    SharedText mUserAgent{kDefaultUserAgent};
+    SharedText mApplicationName{kDefaultApplicationName};
     std::atomic<int> mCurrentlyDownloading{0};
     OperationQueue mQueue;
 };

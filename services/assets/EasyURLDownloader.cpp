@@ -214,28 +214,4 @@ void EasyURLDownloader::cancelAllPendingDownloadsForDelegate(const EasyURLDownlo
             operation->cancel();
 }
 
-std::string EasyURLDownloader::userAgent() const
-{
-    std::lock_guard lock(mTextMutex);
-    return mUserAgent;
-}
-
-void EasyURLDownloader::setUserAgent(std::string text)
-{
-    std::lock_guard lock(mTextMutex);
-    mUserAgent = std::move(text);
-}
-
-std::string EasyURLDownloader::applicationName() const
-{
-    std::lock_guard lock(mTextMutex);
-    return mApplicationName;
-}
-
-void EasyURLDownloader::setApplicationName(std::string text)
-{
-    std::lock_guard lock(mTextMutex);
-    mApplicationName = std::move(text);
-}
-
 } // namespace Ondrel::Assets

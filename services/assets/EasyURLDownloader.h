@@ -79,10 +79,10 @@ public:
     void setMaxConnections(int count) { mQueue.setMaxConcurrent(count); }
     bool isOperating() const { return mCurrentlyDownloading > 0; }
     int currentlyDownloading() const { return mCurrentlyDownloading; }
-    std::string userAgent() const;
-    void setUserAgent(std::string text);
-    std::string applicationName() const;
-    void setApplicationName(std::string text);
+    std::string userAgent() const { return mUserAgent.get(); }
+    void setUserAgent(std::string text) { mUserAgent.set(std::move(text)); }
+    std::string applicationName() const { return mApplicationName.get(); }
+    void setApplicationName(std::string text) { mApplicationName.set(std::move(text)); }
 
 private:
     void start(const std::string& url, std::shared_ptr<EasyURLDownloaderNotifyProtocol> delegate,
@@ -90,9 +90,8 @@ private:
                bool highPriority, int tag);
 
     TransferEnvironment mEnvironment;
-    mutable std::mutex mTextMutex;
-    std::string mUserAgent;
-    std::string mApplicationName;
+    SharedText mUserAgent;
+    SharedText mApplicationName;
     std::atomic<int> mCurrentlyDownloading{0};
     OperationQueue mQueue;
 };

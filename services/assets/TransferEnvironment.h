@@ -6,6 +6,7 @@
 // certificates to trust.
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace Kestovar::Host
@@ -39,6 +40,28 @@ struct TransferEnvironment
     std::string caFile;
 
     int status() const { return networkStatus ? networkStatus() : NetworkReachableViaWiFi; }
+};
+
+// A text the main thread may change while transfer threads read it (the
+// copiers' user agent and application name).
+class SharedText
+{
+public:
+    explicit SharedText(std::string text) : mText(std::move(text)) {}
+    std::string get() const
+    {
+        std::lock_guard lock(mMutex);
+        return mText;
+    }
+    void set(std::string text)
+    {
+        std::lock_guard lock(mMutex);
+        mText = std::move(text);
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::string mText;
 };
 
 } // namespace Ondrel::Assets

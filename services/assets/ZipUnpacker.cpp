@@ -1,5 +1,7 @@
 #include "ZipUnpacker.h"
 
+#include "AtomicFile.h"
+
 #include <unzip.h>
 
 #include <algorithm>
@@ -26,21 +28,6 @@ struct ZipCloser
 {
     void operator()(void* zip) const { unzClose(static_cast<unzFile>(zip)); }
 };
-
-bool writeAll(int fd, const char* bytes, size_t length)
-{
-    while (length > 0)
-    {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -169,7 +156,7 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
                 ok = false;
                 break;
             }
-            if (!writeAll(fd, buffer.data(), static_cast<size_t>(n)))
+            if (!Kestovar::Host::writeAll(fd, buffer.data(), static_cast<size_t>(n)))
             {
                 outcome.error = "cannot write " + target.string() + ": " + std::strerror(errno);
                 ok = false;
