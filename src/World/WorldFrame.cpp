@@ -14,6 +14,9 @@
 #include "Progress/GameSettings.h"
 #include "World/GameState.h"
 
+#include "GameKit/RibbonStep.h"
+#include "GameKit/TouchOwnership.h"
+
 #include "Achievements/AchievementManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Sound/SoundManager.h"
@@ -47,57 +50,33 @@ void World::handleTouchUp(int touchId, const Vector2& position)
 
 int World::_getTouchOwnerForPos(const Vector2& position, InteractiveObject*& object)
 {
-    object = nullptr;
-    InteractiveObject* best = nullptr;
-    float bestDistance = 9999.9f;
-    float slop = INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS;
-    for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it)
+    // How the main game's objects take touches: a collectible only once fully
+    // uncovered, others by their "Interactive" flag, and a low-priority object
+    // not while dirt lies under the finger.
+    struct Rules
     {
-        InteractiveObject* candidate = *it;
-        if (candidate->mType == IOT_COLLECTIBLE)
+        World& world;
+        bool takesTouch(InteractiveObject* o, const Vector2& p) const
         {
-            // Only a fully uncovered collectible takes a touch.
-            if (candidate->getExposed() != 2)
+            if (o->mType == IOT_COLLECTIBLE ? o->getExposed() != 2 : !o->mInteractive)
             {
-                continue;
+                return false;
             }
+            return !(o->isLowTouchPriority() && world._isMaterialInCircle(p, TOUCH_RADIUS, MT_DIRT));
         }
-        else if (!candidate->mInteractive)
+        bool interactive(InteractiveObject* o) const { return o->mInteractive; }
+        const Kestovar::AABB& bounds(InteractiveObject* o) const { return o->mBounds; }
+        bool contains(InteractiveObject* o, const Vector2& p) const { return o->contains(p); }
+        float distance(InteractiveObject* o, const Vector2& p) const
         {
-            continue;
+            Vector2 point = p + Vector2(1000.0f, 1000.0f);
+            Vector2 normal = Vector2::UnitY;
+            o->getClosestPoint(p, point, normal);
+            return (point - p).length();
         }
-        if (candidate->isLowTouchPriority() && _isMaterialInCircle(position, TOUCH_RADIUS, MT_DIRT))
-        {
-            continue;
-        }
-        const Kestovar::AABB& bounds = candidate->mBounds;
-        if (!bounds.mValid || position.x < bounds.mMin.x - slop || position.x > bounds.mMax.x + slop ||
-            position.y < bounds.mMin.y - slop || position.y > bounds.mMax.y + slop)
-        {
-            continue;
-        }
-        if (candidate->mInteractive && candidate->contains(position))
-        {
-            object = candidate;
-            return 1;
-        }
-        Vector2 point = position + Vector2(1000.0f, 1000.0f);
-        Vector2 normal = Vector2::UnitY;
-        candidate->getClosestPoint(position, point, normal);
-        const float distance = (point - position).length();
-        if (distance < bestDistance)
-        {
-            best = candidate;
-            bestDistance = distance;
-            slop = candidate->getTouchRadiusSlop();
-        }
-    }
-    if (best != nullptr && bestDistance <= slop)
-    {
-        object = best;
-        return 1;
-    }
-    return 0;
+        float slop(InteractiveObject* o) const { return o->getTouchRadiusSlop(); }
+    };
+    return GameKit::findTouchOwner(mObjects, position, INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS, Rules{*this}, object);
 }
 
 void World::_digForTouch(int touchId, const Vector2& a, const Vector2& b, int downsAndMoves)
@@ -516,72 +495,16 @@ void World::postUpdate(float dt)
 
 void World::_updateRibbons(float dt)
 {
-    using Ribbons = Kestovar::RibbonParticleSet<10>;
-    const auto anyLive = [](const Ribbons& set) {
-        for (uint32_t i = 0; i <= set.mHighestIndex && i < set.mParticles.size(); ++i)
-        {
-            if (set.mParticles[i].alive)
-            {
-                return true;
-            }
-        }
-        return false;
-    };
-    // Shifts the trail, then turns the ribbon's motion by `turn`.
-    const auto trailAndTurn = [](Kestovar::RibbonParticle<10>& p, float turn) {
-        for (int k = 9; k > 0; --k)
-        {
-            p.trail[k] = p.trail[k - 1];
-        }
-        p.trail[0] = p.position;
-        const Vector2 motion = p.position - p.previousPosition;
-        const float c = std::cos(turn);
-        const float s = std::sin(turn);
-        const Vector2 turned(motion.x * c - motion.y * s, motion.x * s + motion.y * c);
-        p.previousPosition = p.position - turned;
-    };
+    // The rising ribbons curl at the end of their life, the falling ones wave
+    // to the end; both step every slot in use while one ribbon lives.
     Kestovar::Random& random = Kestovar::Random::global();
-
     if (mWindRibbonsUp)
     {
-        mWindRibbonsUp->updateParticles(dt);
-        if (anyLive(*mWindRibbonsUp))
-        {
-            for (uint32_t i = 0; i <= mWindRibbonsUp->mHighestIndex && i < mWindRibbonsUp->mParticles.size(); ++i)
-            {
-                Kestovar::RibbonParticle<10>& p = mWindRibbonsUp->mParticles[i];
-                // Crossing half its life in this frame, a ribbon picks its curl.
-                const float half = p.initialLifetime * 0.5f;
-                if (p.lifetime + dt > half && p.lifetime <= half)
-                {
-                    const float rate = 0.15f + float(random.next() % 10001) * 7.5e-6f;
-                    p.curlAngle = p.curlMode == 1 ? 0.0f : (p.curlMode == 0 ? -rate : rate);
-                }
-                float turn;
-                if (p.lifetime > half)
-                {
-                    turn = std::sin(15.0f * p.lifetime) * 0.035f;
-                }
-                else
-                {
-                    turn = p.curlAngle * 1.175f;
-                    p.curlAngle = turn;
-                }
-                trailAndTurn(p, turn);
-            }
-        }
+        GameKit::stepRibbons(*mWindRibbonsUp, dt, GameKit::RibbonSteps{true, true}, random);
     }
     if (mWindRibbonsDown)
     {
-        mWindRibbonsDown->updateParticles(dt);
-        if (anyLive(*mWindRibbonsDown))
-        {
-            for (uint32_t i = 0; i <= mWindRibbonsDown->mHighestIndex && i < mWindRibbonsDown->mParticles.size(); ++i)
-            {
-                Kestovar::RibbonParticle<10>& p = mWindRibbonsDown->mParticles[i];
-                trailAndTurn(p, std::sin(15.0f * p.lifetime) * 0.035f);
-            }
-        }
+        GameKit::stepRibbons(*mWindRibbonsDown, dt, GameKit::RibbonSteps{false, true}, random);
     }
 }
 

@@ -14,7 +14,10 @@
 #include "Utilities/Random.h"
 #include "support/engine/TempDatabase.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -412,6 +415,95 @@ TEST_F(FrameTest, ABuriedParticleReturnsToItsNewestOpenPosition)
     world->_resolveParticleCollisions();
     EXPECT_EQ(p.position, at(*world, 9, 3));
     EXPECT_EQ(p.previousPosition, at(*world, 9, 3));
+}
+
+// A ribbon's path after each frame against a plain reference in doubles: the
+// damped Verlet step, the trail one point back, and the head's motion turned
+// by the wave, or past half its life by a curl rate that grows by 1.175 a
+// frame (over the fluids only). Dead ribbons are left alone.
+TEST_F(FrameTest, RibbonsWaveAndTheOnesOverTheFluidsCurlAtTheEnd)
+{
+    struct Case
+    {
+        const char* what;
+        bool over;
+        int curlMode;
+        double sign; // of the curl rate; 0: no curl
+    };
+    const Case cases[] = {
+        {"over, mode 2", true, 2, 1.0},
+        {"over, mode 0", true, 0, -1.0},
+        {"over, mode 1", true, 1, 0.0},
+        {"under", false, 0, 0.0},
+    };
+    constexpr float dt = 1.0f / 30.0f;
+    constexpr double life0 = 0.51;
+    for (const Case& c : cases)
+    {
+        auto world = load(airOverDirt());
+        Kestovar::RibbonParticleSet<10>& set = c.over ? *world->mRibbonsOver : *world->mRibbonsUnder;
+        int index = -1;
+        ASSERT_TRUE(set.addParticle(1.0f, Vector2(10.0f, 5.0f), Vector2(9.8f, 5.1f), 0.0f, Vector2(1.0f, 1.0f),
+                                    Vector2::Zero, Vector2::Zero, float(life0), 0.0f, 0, index));
+        set.mParticles[size_t(index)].curlMode = c.curlMode;
+        Kestovar::Random::global().setSeed(5);
+        Kestovar::Random reference(5);
+
+        const double damping = c.over ? 0.02 : -0.02;
+        double x = 10.0, y = 5.0, px = 9.8, py = 5.1, life = life0, rate = 0.0;
+        bool curling = false;
+        std::vector<std::pair<double, double>> heads = {{x, y}};
+        int frame = 0;
+        for (; frame < 40; ++frame)
+        {
+            world->postUpdate(dt);
+            life -= double(dt);
+            const Kestovar::RibbonParticle<10>& p = set.mParticles[size_t(index)];
+            if (life <= 0.0)
+            {
+                EXPECT_FALSE(p.alive) << c.what;
+                break;
+            }
+            const double dx = (x - px) * (1.0 - damping), dy = (y - py) * (1.0 - damping);
+            px = x;
+            py = y;
+            x += dx;
+            y += dy;
+            double turn = 0.035 * std::sin(15.0 * life);
+            if (c.over && life <= life0 / 2.0)
+            {
+                if (!curling)
+                {
+                    curling = true;
+                    rate = c.sign * (0.15 + double(reference.next() % 10001) * 7.5e-6);
+                }
+                rate *= 1.175;
+                turn = rate;
+            }
+            const double mx = x - px, my = y - py;
+            px = x - (mx * std::cos(turn) - my * std::sin(turn));
+            py = y - (mx * std::sin(turn) + my * std::cos(turn));
+            heads.insert(heads.begin(), {x, y});
+
+            ASSERT_TRUE(p.alive) << c.what << " " << frame;
+            EXPECT_NEAR(p.position.x, x, 1e-4) << c.what << " " << frame;
+            EXPECT_NEAR(p.position.y, y, 1e-4) << c.what << " " << frame;
+            EXPECT_NEAR(p.previousPosition.x, px, 1e-4) << c.what << " " << frame;
+            EXPECT_NEAR(p.previousPosition.y, py, 1e-4) << c.what << " " << frame;
+            for (size_t k = 0; k < 10; ++k)
+            {
+                const auto& head = heads[std::min(k, heads.size() - 1)];
+                EXPECT_NEAR(p.trail[k].x, head.first, 1e-4) << c.what << " " << frame << " " << k;
+                EXPECT_NEAR(p.trail[k].y, head.second, 1e-4) << c.what << " " << frame << " " << k;
+            }
+        }
+        EXPECT_EQ(frame, 15) << c.what;
+        EXPECT_EQ(curling, c.over) << c.what;
+        // A dead ribbon's slot is not stepped any more.
+        const Vector2 trail = set.mParticles[size_t(index)].trail[0];
+        world->postUpdate(dt);
+        EXPECT_EQ(set.mParticles[size_t(index)].trail[0], trail) << c.what;
+    }
 }
 
 // The positions of every live particle and the material map after a seeded

@@ -7,6 +7,7 @@
 #include "Interactive/InteractiveObject.h"
 
 #include "GameKit/LoopTimer.h"
+#include "GameKit/RibbonStep.h"
 #include "GameKit/TouchOwnership.h"
 
 #include "Achievements/AchievementManager.h"
@@ -467,13 +468,15 @@ void World::_updateLoopSounds(float dt)
 
 void World::postUpdate(float dt)
 {
+    // The ribbons over the fluids roll up at the end of their life, those
+    // under them wave to the end; only live ribbons are stepped.
     if (mRibbonsOver)
     {
-        mRibbonsOver->updateParticles(dt);
+        GameKit::stepRibbons(*mRibbonsOver, dt, GameKit::RibbonSteps{true, false}, Random::global());
     }
     if (mRibbonsUnder)
     {
-        mRibbonsUnder->updateParticles(dt);
+        GameKit::stepRibbons(*mRibbonsUnder, dt, GameKit::RibbonSteps{false, false}, Random::global());
     }
     if (!mFrozenCells.empty() && mGrid)
     {
