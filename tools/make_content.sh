@@ -89,6 +89,9 @@ mkdir -p "$ROOT/content/Zorrit/Textures"
 # The sound effects, result tunes and music loops (content/Audio).
 python3 "$ROOT/tools/make_sounds.py"
 python3 "$ROOT/tools/make_zorrit_menu.py" "$ROOT/content"
+# The sibling world's effect pictures, the algae's curves and the world's
+# sounds (content/Zorrit).
+python3 "$ROOT/tools/make_zorrit_world.py" "$ROOT/content"
 
 # The atlases the title screen loads while booting and on entry (and the
 # sibling game's two), and the achievement pictures.
