@@ -624,8 +624,10 @@ public:
     // Touch and play state.
     std::vector<TouchEvent> mTouchEvents;
     std::map<int, TouchOwner> mTouchOwners;
-    // Pool scratch: the depth-first stack of (particle, next slot to scan).
+    // Pool scratch: the depth-first stack of (particle, next slot to scan),
+    // and a mark per slot for the particles already in the pool.
     std::vector<std::pair<unsigned, unsigned>> mPoolStack;
+    std::vector<uint8_t> mPoolMarks;
     // Invoked with a record whose first byte is 1 when something explodes.
     Kestovar::SharedPtr<Kestovar::Callback> mExplosionCallback;
     std::vector<ParticleDescription> mParticlesToRemove;

@@ -69,20 +69,44 @@ void World::_addParticleAndNeighbors(const ParticleDescription& start, float hSc
     const float h = FluidDescriptions[start.mFluidType].hDistance * hScale;
     const float maxSq = h * h;
     const float minSq = (2.0f * mCellSize) * (2.0f * mCellSize);
+    // Two swept segments whose boxes lie this far apart cannot be in reach
+    // (the margin keeps rounding on the side of the exact test).
+    const float farSq = maxSq * 1.0001f + 1e-6f;
     const int highest = int(particles->mHighestIndex);
+    // Members are marked, so a particle already in the pool costs no
+    // distance test; the visiting order is the plain scan's.
+    mPoolMarks.assign(particles->mParticles.size(), 0);
+    for (unsigned member : pool)
+    {
+        if (member < mPoolMarks.size())
+        {
+            mPoolMarks[member] = 1;
+        }
+    }
     mPoolStack.clear();
     pool.insert(unsigned(start.mParticleIndex));
+    mPoolMarks[size_t(start.mParticleIndex)] = 1;
     mPoolStack.emplace_back(unsigned(start.mParticleIndex), 0u);
     while (!mPoolStack.empty())
     {
         const unsigned from = mPoolStack.back().first;
         const FluidParticle& p = particles->mParticles[from];
+        const Vector2 pMin(std::min(p.position.x, p.previousPosition.x), std::min(p.position.y, p.previousPosition.y));
+        const Vector2 pMax(std::max(p.position.x, p.previousPosition.x), std::max(p.position.y, p.previousPosition.y));
         unsigned i = mPoolStack.back().second;
         bool descended = false;
         for (; int(i) <= highest; ++i)
         {
             const FluidParticle& q = particles->mParticles[i];
-            if (i == from || !q.alive)
+            if (mPoolMarks[i] != 0 || !q.alive)
+            {
+                continue;
+            }
+            const float gapX = std::max({0.0f, std::min(q.position.x, q.previousPosition.x) - pMax.x,
+                                         pMin.x - std::max(q.position.x, q.previousPosition.x)});
+            const float gapY = std::max({0.0f, std::min(q.position.y, q.previousPosition.y) - pMax.y,
+                                         pMin.y - std::max(q.position.y, q.previousPosition.y)});
+            if (gapX * gapX + gapY * gapY > farSq)
             {
                 continue;
             }
@@ -114,13 +138,12 @@ void World::_addParticleAndNeighbors(const ParticleDescription& start, float hSc
                     continue;
                 }
             }
-            if (pool.insert(i).second)
-            {
-                mPoolStack.back().second = i + 1;
-                mPoolStack.emplace_back(i, 0u);
-                descended = true;
-                break;
-            }
+            pool.insert(i);
+            mPoolMarks[i] = 1;
+            mPoolStack.back().second = i + 1;
+            mPoolStack.emplace_back(i, 0u);
+            descended = true;
+            break;
         }
         if (!descended)
         {
@@ -504,9 +527,14 @@ void World::_registerFluidReactions()
         return;
     }
     using Method = void (World::*)(void*);
+    // A step records at most one contact per particle of the first type, so
+    // the lists never grow while the level runs.
     const auto behaviour = [this](Method method) {
-        return new CollisionBehavior(
-            Kestovar::SharedPtr<Kestovar::Callback>(new DetachableCallback<World>(this, method)));
+        auto* made =
+            new CollisionBehavior(Kestovar::SharedPtr<Kestovar::Callback>(new DetachableCallback<World>(this, method)));
+        made->mRecords.reserve(size_t(NUM_PARTICLES));
+        made->mDispatch.mRecords.reserve(size_t(NUM_PARTICLES));
+        return made;
     };
     mFluids->addCollisionBehavior(FT_WATER, FT_BLACK_OOZE, behaviour(&World::_fluidCollisionCallback_WaterVsBlackOoze));
     mFluids->addCollisionBehavior(FT_STEAM, FT_BLACK_OOZE, behaviour(&World::_fluidCollisionCallback_WaterVsBlackOoze));
