@@ -109,7 +109,8 @@ bool addLevel(Kestovar::Testing::MemoryFileHandler& files, const std::string& na
     {
         return false;
     }
-    files.setFile("/Zorrit/Levels/" + name + ".png", Kestovar::Testing::encodePNG(image.rgba, image.width, image.height));
+    files.setFile("/Zorrit/Levels/" + name + ".png",
+                  Kestovar::Testing::encodePNG(image.rgba, image.width, image.height));
     files.setFile("/Zorrit/Levels/" + name + ".xml", "<Objects/>");
     return true;
 }
@@ -138,8 +139,8 @@ std::unique_ptr<World> load(const std::string& name)
 // The centre of the cell at (x, y), in cells from the top left.
 Vector2 at(const World& world, float x, float y)
 {
-    return world.mGrid->getCellPos(GridCell{0, 0}) + Vector2(x * world.mGrid->mCellWidthAbs,
-                                                             -y * world.mGrid->mCellHeightAbs);
+    return world.mGrid->getCellPos(GridCell{0, 0}) +
+           Vector2(x * world.mGrid->mCellWidthAbs, -y * world.mGrid->mCellHeightAbs);
 }
 
 // A stroke of finger `id` from (x0, y) to (x1, y) over frames first..last.
@@ -194,7 +195,7 @@ int liveParticles(World& world)
 
 void BM_ZorritWorldUpdate(benchmark::State& state)
 {
-    Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Error;
+    Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Fatal;
     Kestovar::Testing::MemoryFileHandler files(5);
     if (!addLevel(files, "busy", busyMap()))
     {
@@ -251,7 +252,7 @@ BENCHMARK(BM_ZorritWorldUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)-
 // 20 a row, 0.6 apart (well within the fill's reach).
 void BM_FreezeFullPool(benchmark::State& state)
 {
-    Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Error;
+    Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Fatal;
     Kestovar::Testing::MemoryFileHandler files(5);
     std::string map;
     for (int y = 0; y < 40; ++y)
