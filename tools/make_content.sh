@@ -43,12 +43,16 @@ codes() { # FIRST LAST (hexadecimal): the characters from FIRST to LAST
 CJK_MARKS="、。「」『』・ー〜！？，：；（）"
 KANA="$(codes 3041 3096)$(codes 30A1 30FA)"
 CYRILLIC="$(codes 0410 044F)Ёё№"
-script_font() { # FONT FACE SIZE OUTLINE_SIZE OUTLINE NAME OUTLINE_NAME EXTRA
-  "$FONTGEN" --font "$1" --size "$3" --page-size 1024 --face "$2" --extra "$LATIN_EXTRA$8" \
-    --out "$ROOT/content/Fonts/$6"
-  "$FONTGEN" --font "$1" --size "$4" --page-size 1024 --face "$2" --outline "$5" --extra "$LATIN_EXTRA$8" \
-    --out "$ROOT/content/Fonts/$7"
+# font_pair FOLDER FONT FACE SIZE OUTLINE_SIZE OUTLINE NAME OUTLINE_NAME EXTRA: a game's "normal" and
+# "outlined" fonts of one language into content/FOLDER.
+font_pair() {
+  mkdir -p "$ROOT/content/$1"
+  "$FONTGEN" --font "$2" --size "$4" --page-size 1024 --face "$3" --extra "$LATIN_EXTRA$9" \
+    --out "$ROOT/content/$1/$7"
+  "$FONTGEN" --font "$2" --size "$5" --page-size 1024 --face "$3" --outline "$6" --extra "$LATIN_EXTRA$9" \
+    --out "$ROOT/content/$1/$8"
 }
+script_font() { font_pair Fonts "$@"; }
 script_font /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "DFHSGothic Std W7" 21 26 2 DFHS-GothicW7-21 \
   DFHS-GothicW7-26-outline "$CJK_MARKS$KANA$(column_text JAPANESE)"
 script_font /usr/share/fonts/truetype/nanum/NanumGothicBold.ttf "FBGreen" 34 34 3 FBGreen-34 FBGreen-34-outline \
@@ -60,10 +64,32 @@ script_font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "DFPGirlW7-B5" 26 26 
 script_font "$DEJAVU/DejaVuSans-Bold.ttf" "Dom Casual BT" 42 42 3 DomCasual-42 DomCasual-42-outline \
   "$CYRILLIC$(column_text RUSSIAN)"
 
+# The sibling game's pairs (content/Zorrit/Fonts), one per row of its font
+# table, under its file and face names; the same texts as the main game's, its
+# second pair also with the Czech and Polish letters, its last with the
+# Portuguese ones.
+CZECH_POLISH="ÁČĎÉĚÍŇÓŘŠŤÚŮÝŽáčďéěíňóřšťúůýžĄĆĘŁŃŚŹŻąćęłńśźż"
+PORTUGUESE="ãõÃÕ"
+sibling_font() { font_pair Zorrit/Fonts "$@"; }
+sibling_font /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "DFHSGothic-W7" 26 26 2 HeiSeiGothic-26 \
+  HeiSeiGothic-26-outline "$CJK_MARKS$KANA$(column_text JAPANESE)"
+sibling_font /usr/share/fonts/truetype/nanum/NanumBarunGothicBold.ttf "KoreanFont" 34 34 3 KoreanFont \
+  KoreanFont-outline "$CJK_MARKS$(column_text KOREAN)"
+sibling_font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "DFPYuanW9-GB" 26 26 2 DFPYuanW9-26 \
+  DFPYuanW9-26-outline "$CJK_MARKS$(column_text 'CHINESE - SIMPLIFIED')"
+sibling_font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "DFPNYuanXBold-B5" 26 26 2 DFNYuanXBold-26 \
+  DFNYuanXBold-26-outline "$CJK_MARKS$(column_text 'CHINESE - TRADITIONAL')"
+sibling_font "$DEJAVU/DejaVuSans-Bold.ttf" "BlocTT" 42 42 3 Bloc-42 Bloc-42-outline \
+  "$CYRILLIC$CZECH_POLISH$(column_text RUSSIAN)$(column_text CZECH)$(column_text POLISH)"
+sibling_font "$DEJAVU/DejaVuSans-Bold.ttf" "Las Vegas OT" 42 42 3 LasVegas-42 LasVegas-42-outline \
+  "$PORTUGUESE$(column_text DUTCH)$(column_text PORTUGUESE_BRAZILIAN)"
+
 # The interface textures of the dialogues, the alert, the notifications and the
-# result popup's particles, and the icons the fonts show inside texts.
-mkdir -p "$ROOT/content/Textures" "$ROOT/content/Fonts"
-"$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" --fonts "$ROOT/content/Fonts" >/dev/null
+# result popup's particles, and the icons the fonts show inside texts; and the
+# sibling game's busy indicator and voice-over download bar.
+mkdir -p "$ROOT/content/Textures" "$ROOT/content/Fonts" "$ROOT/content/Zorrit/Textures"
+"$BUILD/tools/uigen/uigen" --out "$ROOT/content/Textures" --fonts "$ROOT/content/Fonts" \
+  --zorrit-out "$ROOT/content/Zorrit/Textures" >/dev/null
 "$BUILD/tools/selectgen/selectgen" --content "$ROOT/content" >/dev/null
 
 # The storyline hub's tile pictures, banners, backdrops and particle.
@@ -82,7 +108,7 @@ mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"
 
 # The world's textures: fluid blobs, background and terrain tiles, rooms, the
 # effect particles, and the menus' curtain and seaweed; and the sibling game's
-# fluid bubbles.
+# fluid bubbles and the colour and alpha blobs of its fluids.
 mkdir -p "$ROOT/content/Zorrit/Textures"
 "$BUILD/tools/worldgen/worldgen" --out "$ROOT/content/Textures" --zorrit-out "$ROOT/content/Zorrit/Textures" >/dev/null
 

@@ -5,11 +5,13 @@
 // supersampling. The same files come out on every run.
 //
 //   uigen --out content/Textures [--fonts content/Fonts]
+//         [--zorrit-out content/Zorrit/Textures]
 //
 // Every file is listed in kImages below with what it shows; the result
 // popup's particles are in PopupParticles.cpp, and the icons the fonts show
 // inside texts (written to the fonts' folder) in FontIcons.cpp. Both folders
-// get the placeholder picture shown for a missing one.
+// get the placeholder picture shown for a missing one. With --zorrit-out it
+// also paints the sibling game's notification overlay pictures (kZorritImages).
 
 #include "ShapePaint.h"
 #include "UiImages.h"
@@ -660,6 +662,28 @@ const std::vector<Image> kImages = {
      }},
 };
 
+// The sibling game's overlay: its busy indicator, and the voice-over
+// download line's bar, empty and full (the bar shows the full one up to the
+// progress over the empty one).
+const std::vector<Image> kZorritImages = {
+    {"BUSY_INDICATOR.png", 64, 64,
+     [] {
+         return std::vector<Layer>{{arc(32, 32, 20, 30, 0.0f, 5.2f), rgb(150, 230, 255, 235)},
+                                   {disc(32, 6, 5), rgb(150, 230, 255, 235)}};
+     }},
+    {"vo_download_bar.png", 128, 16,
+     [] {
+         return std::vector<Layer>{{roundedBox(0, 0, 128, 16, 8), rgb(10, 30, 50, 200)},
+                                   {roundedBox(2, 2, 126, 14, 6), rgb(40, 70, 100, 220)}};
+     }},
+    {"vo_download_bar_full.png", 128, 16,
+     [] {
+         return std::vector<Layer>{{roundedBox(0, 0, 128, 16, 8), rgb(10, 30, 50, 200)},
+                                   {roundedBox(2, 2, 126, 14, 6), rgb(90, 200, 250)},
+                                   {roundedBox(6, 4, 122, 7, 2), rgb(200, 240, 255, 180)}};
+     }},
+};
+
 // Paints the images into the folder, naming each file it writes.
 bool paintAll(const std::string& folder, const std::vector<Image>& images)
 {
@@ -681,6 +705,7 @@ int main(int argc, char** argv)
 {
     std::string out;
     std::string fonts;
+    std::string zorritOut;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::string(argv[i]) == "--out")
@@ -691,10 +716,14 @@ int main(int argc, char** argv)
         {
             fonts = argv[i + 1];
         }
+        else if (std::string(argv[i]) == "--zorrit-out")
+        {
+            zorritOut = argv[i + 1];
+        }
     }
     if (out.empty())
     {
-        std::fprintf(stderr, "usage: uigen --out <folder> [--fonts <folder>]\n");
+        std::fprintf(stderr, "usage: uigen --out <folder> [--fonts <folder>] [--zorrit-out <folder>]\n");
         return 2;
     }
     std::vector<Image> textures = kImages;
@@ -719,6 +748,10 @@ int main(int argc, char** argv)
         {
             return 1;
         }
+    }
+    if (!zorritOut.empty() && !paintAll(zorritOut, kZorritImages))
+    {
+        return 1;
     }
     return 0;
 }

@@ -8,7 +8,8 @@
 //
 //   worldgen --out content/Textures [--zorrit-out content/Zorrit/Textures]
 //
-// With --zorrit-out it also paints the sibling game's fluid bubbles there.
+// With --zorrit-out it also paints the sibling game's fluid bubbles there,
+// and the colour and alpha blobs its three fluids share.
 //
 // PNG files keep straight alpha (the texture settings premultiply them on
 // load); the tiles are JPEG.
@@ -246,6 +247,24 @@ struct Output
     Image image;
 };
 
+// Writes the images into the folder, naming each file it writes.
+bool writeAll(const std::string& folder, const std::vector<Output>& outputs)
+{
+    for (const Output& o : outputs)
+    {
+        const std::string path = folder + "/" + o.name;
+        const bool ok = o.image.jpeg
+                            ? KestovarTools::writeJpegRgb(path, o.image.width, o.image.height, render(o.image, 3), 92)
+                            : KestovarTools::writePngRgba(path, o.image.width, o.image.height, render(o.image, 4));
+        if (!ok)
+        {
+            return false;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -309,21 +328,19 @@ int main(int argc, char** argv)
         {"shower_curtain_01.png", curtain()},
         {"seaweed_strand.png", seaweed()},
     };
-    for (const Output& o : outputs)
-    {
-        const std::string path = out + "/" + o.name;
-        const bool ok = o.image.jpeg
-                            ? KestovarTools::writeJpegRgb(path, o.image.width, o.image.height, render(o.image, 3), 92)
-                            : KestovarTools::writePngRgba(path, o.image.width, o.image.height, render(o.image, 4));
-        if (!ok)
-        {
-            return 1;
-        }
-        std::printf("%s\n", path.c_str());
-    }
-    if (!paintWorldEffects(out))
+    if (!writeAll(out, outputs) || !paintWorldEffects(out))
     {
         return 1;
     }
-    return zorritOut.empty() || paintZorritBubbles(zorritOut) ? 0 : 1;
+    if (zorritOut.empty())
+    {
+        return 0;
+    }
+    // The sibling's steam, water and ooze all take these two: the colour blob
+    // (also their murk) and the alpha blob.
+    const std::vector<Output> zorritOutputs = {
+        {"water_color.png", blob(64, 1.6f)},
+        {"water_alpha.png", blob(32, 1.0f)},
+    };
+    return writeAll(zorritOut, zorritOutputs) && paintZorritBubbles(zorritOut) ? 0 : 1;
 }

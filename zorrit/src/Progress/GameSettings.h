@@ -8,6 +8,7 @@
 //   GameSettingsReads.cpp     level lookup, labels, star and level counts
 //   GameSettingsPlay.cpp      starting packs and levels, unlocking, scores
 //   GameSettingsRows.cpp      Settings and PlayerData rows, languages
+//   GameSettingsPresentation.cpp  fonts per language, fluid textures
 
 #include "Text/Language.h"
 #include "World/ZC.h"
@@ -125,6 +126,19 @@ public:
     // The next language of the list, message 569, and the stored choice.
     static void nextLanguage();
     static void setLanguageInDB();
+
+    // --- Fonts and fluid textures -------------------------------------------------
+
+    // Registers "normal" and "outlined" for the current language (from
+    // "/Zorrit/Fonts/") with their icon glyphs, and has the notification
+    // overlay follow them. Nothing happens while the loaded "normal" font
+    // already is the language's face.
+    static void reloadGameFonts();
+    // Gives every fluid the colour and alpha pictures
+    // ("/Zorrit/Textures/water_color.png", "water_alpha.png").
+    static void loadFluidTextures();
+    // Reads the two pictures' pixels again; the fluids keep the same textures.
+    static void reloadFluidTextures();
 };
 
 } // namespace Zorrit
