@@ -141,27 +141,81 @@ TEST_F(Presentation, EachLanguageGetsItsFontPairOnceWithItsIcons)
         const char* outlinedPage;
         int wrap; // 0 at characters, 1 at words
         bool copyright;
-        const char* duckPicture; // the small or the large set
+        const char* duckPicture;  // the small or the large set
         Vector2 socialOffsets[2]; // 10031 and 10030 in both fonts
     } cases[] = {
-        {ENGLISH_NTSC, "Las Vegas OT", "/Zorrit/Fonts/LasVegas-42_0.png", "/Zorrit/Fonts/LasVegas-42-outline_0.png", 1,
-         false, "/Fonts/duck-34.png", {{-8, 6}, {-10, 5}}},
-        {JAPANESE, "DFHSGothic-W7", "/Zorrit/Fonts/HeiSeiGothic-26_0.png",
-         "/Zorrit/Fonts/HeiSeiGothic-26-outline_0.png", 0, true, "/Fonts/duck-22.png", {{0, -4}, {0, -3}}},
-        {KOREAN, "KoreanFont", "/Zorrit/Fonts/KoreanFont_0.png", "/Zorrit/Fonts/KoreanFont-outline_0.png", 0, true,
-         "/Fonts/duck-34.png", {{-8, -1}, {-10, -2}}},
-        {CHINESE_SIMPLIFIED, "DFPYuanW9-GB", "/Zorrit/Fonts/DFPYuanW9-26_0.png",
-         "/Zorrit/Fonts/DFPYuanW9-26-outline_0.png", 0, true, "/Fonts/duck-22.png", {{0, -4}, {0, -3}}},
-        {CHINESE_TRADITIONAL, "DFPNYuanXBold-B5", "/Zorrit/Fonts/DFNYuanXBold-26_0.png",
-         "/Zorrit/Fonts/DFNYuanXBold-26-outline_0.png", 0, true, "/Fonts/duck-22.png", {{0, -4}, {0, -3}}},
-        {RUSSIAN, "BlocTT", "/Zorrit/Fonts/Bloc-42_0.png", "/Zorrit/Fonts/Bloc-42-outline_0.png", 1, false,
-         "/Fonts/duck-34.png", {{-8, 6}, {-10, 5}}},
-        {CZECH, "BlocTT", "/Zorrit/Fonts/Bloc-42_0.png", "/Zorrit/Fonts/Bloc-42-outline_0.png", 1, false,
-         "/Fonts/duck-34.png", {{-8, 6}, {-10, 5}}},
-        {POLISH, "BlocTT", "/Zorrit/Fonts/Bloc-42_0.png", "/Zorrit/Fonts/Bloc-42-outline_0.png", 1, false,
-         "/Fonts/duck-34.png", {{-8, 6}, {-10, 5}}},
-        {GERMAN, "Las Vegas OT", "/Zorrit/Fonts/LasVegas-42_0.png", "/Zorrit/Fonts/LasVegas-42-outline_0.png", 1,
-         false, "/Fonts/duck-34.png", {{-8, 6}, {-10, 5}}},
+        {ENGLISH_NTSC,
+         "Las Vegas OT",
+         "/Zorrit/Fonts/LasVegas-42_0.png",
+         "/Zorrit/Fonts/LasVegas-42-outline_0.png",
+         1,
+         false,
+         "/Fonts/duck-34.png",
+         {{-8, 6}, {-10, 5}}},
+        {JAPANESE,
+         "DFHSGothic-W7",
+         "/Zorrit/Fonts/HeiSeiGothic-26_0.png",
+         "/Zorrit/Fonts/HeiSeiGothic-26-outline_0.png",
+         0,
+         true,
+         "/Fonts/duck-22.png",
+         {{0, -4}, {0, -3}}},
+        {KOREAN,
+         "KoreanFont",
+         "/Zorrit/Fonts/KoreanFont_0.png",
+         "/Zorrit/Fonts/KoreanFont-outline_0.png",
+         0,
+         true,
+         "/Fonts/duck-34.png",
+         {{-8, -1}, {-10, -2}}},
+        {CHINESE_SIMPLIFIED,
+         "DFPYuanW9-GB",
+         "/Zorrit/Fonts/DFPYuanW9-26_0.png",
+         "/Zorrit/Fonts/DFPYuanW9-26-outline_0.png",
+         0,
+         true,
+         "/Fonts/duck-22.png",
+         {{0, -4}, {0, -3}}},
+        {CHINESE_TRADITIONAL,
+         "DFPNYuanXBold-B5",
+         "/Zorrit/Fonts/DFNYuanXBold-26_0.png",
+         "/Zorrit/Fonts/DFNYuanXBold-26-outline_0.png",
+         0,
+         true,
+         "/Fonts/duck-22.png",
+         {{0, -4}, {0, -3}}},
+        {RUSSIAN,
+         "BlocTT",
+         "/Zorrit/Fonts/Bloc-42_0.png",
+         "/Zorrit/Fonts/Bloc-42-outline_0.png",
+         1,
+         false,
+         "/Fonts/duck-34.png",
+         {{-8, 6}, {-10, 5}}},
+        {CZECH,
+         "BlocTT",
+         "/Zorrit/Fonts/Bloc-42_0.png",
+         "/Zorrit/Fonts/Bloc-42-outline_0.png",
+         1,
+         false,
+         "/Fonts/duck-34.png",
+         {{-8, 6}, {-10, 5}}},
+        {POLISH,
+         "BlocTT",
+         "/Zorrit/Fonts/Bloc-42_0.png",
+         "/Zorrit/Fonts/Bloc-42-outline_0.png",
+         1,
+         false,
+         "/Fonts/duck-34.png",
+         {{-8, 6}, {-10, 5}}},
+        {GERMAN,
+         "Las Vegas OT",
+         "/Zorrit/Fonts/LasVegas-42_0.png",
+         "/Zorrit/Fonts/LasVegas-42-outline_0.png",
+         1,
+         false,
+         "/Fonts/duck-34.png",
+         {{-8, 6}, {-10, 5}}},
     };
     for (const Case& c : cases)
     {
@@ -351,6 +405,28 @@ TEST_F(Presentation, TheFluidsShareTwoPicturesThatReloadInPlace)
     {
         EXPECT_EQ(fluid.texture.get(), color.get());
         EXPECT_EQ(fluid.texture3.get(), alpha.get());
+    }
+}
+
+// The pictures the notice overlay names ship with the game: a missing one
+// would leave the busy indicator and the download bar blank.
+TEST_F(Presentation, TheOverlaysPicturesShip)
+{
+    const struct
+    {
+        const char* file;
+        uint32_t width;
+        uint32_t height;
+    } pictures[] = {{"/Zorrit/Textures/BUSY_INDICATOR.png", 64, 64},
+                    {"/Zorrit/Textures/vo_download_bar.png", 128, 16},
+                    {"/Zorrit/Textures/vo_download_bar_full.png", 128, 16}};
+    for (const auto& p : pictures)
+    {
+        const SharedPtr<Texture> picture = TextureManager::getManager()->getTexture(
+            p.file, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
+        ASSERT_TRUE(picture) << p.file;
+        EXPECT_EQ(picture->width_, p.width) << p.file;
+        EXPECT_EQ(picture->height_, p.height) << p.file;
     }
 }
 

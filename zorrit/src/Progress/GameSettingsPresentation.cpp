@@ -39,32 +39,68 @@ GameKit::FontChoice fontsFor(Kestovar::Language language)
     switch (language)
     {
         case Kestovar::JAPANESE:
-            return {"DFHSGothic-W7", "/Zorrit/Fonts/HeiSeiGothic-26.fnt", "/Zorrit/Fonts/HeiSeiGothic-26-outline.fnt",
-                    true, true, true, false, OUTLINED_BLEND};
+            return {"DFHSGothic-W7",
+                    "/Zorrit/Fonts/HeiSeiGothic-26.fnt",
+                    "/Zorrit/Fonts/HeiSeiGothic-26-outline.fnt",
+                    true,
+                    true,
+                    true,
+                    false,
+                    OUTLINED_BLEND};
         case Kestovar::KOREAN:
-            return {"KoreanFont", "/Zorrit/Fonts/KoreanFont.fnt", "/Zorrit/Fonts/KoreanFont-outline.fnt",
-                    true, false, true, true, OUTLINED_BLEND};
+            return {"KoreanFont",
+                    "/Zorrit/Fonts/KoreanFont.fnt",
+                    "/Zorrit/Fonts/KoreanFont-outline.fnt",
+                    true,
+                    false,
+                    true,
+                    true,
+                    OUTLINED_BLEND};
         case Kestovar::CHINESE_SIMPLIFIED:
-            return {"DFPYuanW9-GB", "/Zorrit/Fonts/DFPYuanW9-26.fnt", "/Zorrit/Fonts/DFPYuanW9-26-outline.fnt",
-                    true, true, true, false, OUTLINED_BLEND};
+            return {"DFPYuanW9-GB",
+                    "/Zorrit/Fonts/DFPYuanW9-26.fnt",
+                    "/Zorrit/Fonts/DFPYuanW9-26-outline.fnt",
+                    true,
+                    true,
+                    true,
+                    false,
+                    OUTLINED_BLEND};
         case Kestovar::CHINESE_TRADITIONAL:
-            return {"DFPNYuanXBold-B5", "/Zorrit/Fonts/DFNYuanXBold-26.fnt",
-                    "/Zorrit/Fonts/DFNYuanXBold-26-outline.fnt", true, true, true, false, OUTLINED_BLEND};
+            return {"DFPNYuanXBold-B5",
+                    "/Zorrit/Fonts/DFNYuanXBold-26.fnt",
+                    "/Zorrit/Fonts/DFNYuanXBold-26-outline.fnt",
+                    true,
+                    true,
+                    true,
+                    false,
+                    OUTLINED_BLEND};
         case Kestovar::RUSSIAN:
         case Kestovar::CZECH:
         case Kestovar::POLISH:
-            return {"BlocTT", "/Zorrit/Fonts/Bloc-42.fnt", "/Zorrit/Fonts/Bloc-42-outline.fnt",
-                    false, false, false, false, OUTLINED_BLEND};
+            return {"BlocTT",
+                    "/Zorrit/Fonts/Bloc-42.fnt",
+                    "/Zorrit/Fonts/Bloc-42-outline.fnt",
+                    false,
+                    false,
+                    false,
+                    false,
+                    OUTLINED_BLEND};
         default:
-            return {"Las Vegas OT", "/Zorrit/Fonts/LasVegas-42.fnt", "/Zorrit/Fonts/LasVegas-42-outline.fnt",
-                    false, false, false, false, OUTLINED_BLEND};
+            return {"Las Vegas OT",
+                    "/Zorrit/Fonts/LasVegas-42.fnt",
+                    "/Zorrit/Fonts/LasVegas-42-outline.fnt",
+                    false,
+                    false,
+                    false,
+                    false,
+                    OUTLINED_BLEND};
     }
 }
 
 SharedPtr<Texture> texture(const char* file)
 {
-    return TextureManager::getManager()->getTexture(file, SharedPtr<Kestovar::Callback>(),
-                                                    FileManager::PLATFORM_TAGGED, false);
+    return TextureManager::getManager()->getTexture(file, SharedPtr<Kestovar::Callback>(), FileManager::PLATFORM_TAGGED,
+                                                    false);
 }
 
 } // namespace
