@@ -417,6 +417,47 @@ TEST_F(FrameTest, ABuriedParticleReturnsToItsNewestOpenPosition)
     EXPECT_EQ(p.previousPosition, at(*world, 9, 3));
 }
 
+// A collected collectible's ring: ten particles two updates later, each a
+// step of 0.8 out along directions 36 degrees apart.
+TEST_F(FrameTest, TheCollectibleRingBurstsTwoUpdatesLater)
+{
+    auto world = load(airOverDirt());
+    const Vector2 centre = at(*world, 20, 5);
+    world->mCollectibleFlash = 2;
+    world->mCollectiblePos = centre;
+    const auto alive = [&world] {
+        std::vector<const Kestovar::Particle*> out;
+        for (const auto& p : world->mEffectParticles->mParticles)
+        {
+            if (p.alive)
+            {
+                out.push_back(&p);
+            }
+        }
+        return out;
+    };
+    world->update(PhysicsUpdateRate);
+    EXPECT_EQ(world->mCollectibleFlash, 1);
+    EXPECT_TRUE(alive().empty());
+    world->update(PhysicsUpdateRate);
+    EXPECT_EQ(world->mCollectibleFlash, -1);
+    const auto ring = alive();
+    ASSERT_EQ(ring.size(), 10u);
+    for (size_t i = 0; i < ring.size(); ++i)
+    {
+        const double a = 2.0 * 3.14159265358979 * double(i) / 10.0;
+        const Kestovar::Particle& p = *ring[i];
+        EXPECT_EQ(p.position, centre);
+        EXPECT_NEAR(p.position.x - p.previousPosition.x, 0.8 * std::cos(a), 1e-5) << i;
+        EXPECT_NEAR(p.position.y - p.previousPosition.y, 0.8 * std::sin(a), 1e-5) << i;
+        EXPECT_EQ(p.textureIndex, 36);
+        EXPECT_FLOAT_EQ(p.size.x, 2.5f);
+        EXPECT_FLOAT_EQ(p.lifetime, 0.6f);
+    }
+    world->update(PhysicsUpdateRate);
+    EXPECT_EQ(alive().size(), 10u); // no second burst
+}
+
 // A ribbon's path after each frame against a plain reference in doubles: the
 // damped Verlet step, the trail one point back, and the head's motion turned
 // by the wave, or past half its life by a curl rate that grows by 1.175 a

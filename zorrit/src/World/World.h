@@ -402,6 +402,9 @@ public:
     // finger and list that names it, the others told; then deleted.
     void _retireObject(InteractiveObject* object);
     void _updateDecorations(float dt);
+    // `count` effect particles flying out from `at`, each starting `radius`
+    // back along its direction, the directions evenly apart.
+    void _ringBurst(int count, float radius, const Kestovar::Vector2& at);
     // Particles against the terrain (WorldCollisions.cpp): leaving the level,
     // algae, the way out of solid cells and the push off edges.
     void _resolveParticleCollisions();
@@ -641,7 +644,9 @@ public:
     bool mIsDigging = false;
     int mCutCount = 0;
     float mElapsedTime = 0.0f;
+    // Updates left before the ring burst at mCollectiblePos; -1 when none.
     int mCollectibleFlash = -1;
+    Kestovar::Vector2 mCollectiblePos;
     bool mRockNeedsRender = true;
 };
 

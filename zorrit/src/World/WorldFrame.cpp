@@ -394,7 +394,24 @@ void World::_updateDecorations(float dt)
         if (mCollectibleFlash < 1)
         {
             mCollectibleFlash = -1;
+            _ringBurst(10, 0.8f, mCollectiblePos);
         }
+    }
+}
+
+void World::_ringBurst(int count, float radius, const Vector2& at)
+{
+    if (!mEffectParticles)
+    {
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const float a = 2.0f * kPi * float(i) / float(count);
+        const Vector2 back(std::cos(a) * radius, std::sin(a) * radius);
+        int slot = -1;
+        mEffectParticles->addParticle(1.0f, at, at - back, 180.0f, Vector2(2.5f, 2.5f), Vector2::Zero, Vector2::Zero,
+                                      0.6f, 0.0f, 36, slot);
     }
 }
 
