@@ -65,6 +65,13 @@ TEST_F(ZorritProgramTest, FirstStartMakesThePlayerDatabaseAndSavesTheLastFrame)
     EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
     EXPECT_TRUE(fs::is_regular_file(mData / "data/Library/zorrit-Lite.db"));
     EXPECT_TRUE(fs::is_directory(mData / "data/Library/Orvex"));
+    // The main game's database, for the rows the sibling code keeps there.
+    EXPECT_TRUE(fs::is_regular_file(mData / "data/Library/ondrel-Lite.db"));
+
+    // What the build makes for the program is all there.
+    for (const char* missing : {"texture archive not found", "kestex.bin", "textureSettings.xml' not found",
+                                "tweakables file not found", "SQL script not found", "could not copy"})
+        EXPECT_EQ(result.output.find(missing), std::string::npos) << missing << "\n" << result.output;
 }
 
 TEST_F(ZorritProgramTest, StartUpRunsItsStepsOnceInOrderBeforeTheFirstFrame)

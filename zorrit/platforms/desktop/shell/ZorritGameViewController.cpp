@@ -50,7 +50,9 @@ constexpr const char* kChannel = "Shell";
 ZorritGameViewController::ZorritGameViewController(std::string contentFolder, std::string libraryFolder,
                                                    std::string builtContentFolder)
     : mContentFolder(std::move(contentFolder)), mLibraryFolder(std::move(libraryFolder)),
-      mDatabases(mContentFolder, mLibraryFolder, std::move(builtContentFolder))
+      mBuiltContentFolder(std::move(builtContentFolder)),
+      mDatabases(mContentFolder, mLibraryFolder, mBuiltContentFolder),
+      mSharedDatabases(mContentFolder, mLibraryFolder, mBuiltContentFolder)
 {
     mDatabases.useSiblingRules();
 }
@@ -68,6 +70,8 @@ ZorritGameViewController::~ZorritGameViewController()
     // The screens are gone: nothing reads the player's progress any more.
     if (mOpenedDatabase)
         DatabaseManager::closeDatabase(kDatabaseKey);
+    if (mOpenedSharedDatabase)
+        DatabaseManager::closeDatabase(kSharedDatabaseKey);
 }
 
 void ZorritGameViewController::step(const char* name)
@@ -111,6 +115,10 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     step("content folder");
     GameSettings::ContentBasePath = mContentFolder;
     FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mContentFolder, 1);
+    // What the build made (the player databases, the texture settings, the
+    // update scripts) is looked for after the shipped content.
+    if (!mBuiltContentFolder.empty())
+        FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mBuiltContentFolder, 2);
     step("texture archive");
     const std::string archive = mDatabases.shippedFile("/Zorrit/kestex.bin");
     std::error_code ec;
@@ -118,6 +126,10 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     {
         mTextureArchive = new FileManager::FH_ZipFileSystem(archive, "/Zorrit/Textures/");
         FileManager::getInstancePtr()->addFileHandler(FileManager::DEFAULT_HANDLER_PRIORITY + 1, mTextureArchive);
+    }
+    else
+    {
+        Logger::printf(kChannel, Logger::Error, "texture archive not found: %s\n", archive.c_str());
     }
     step("social clients");
     step("user folders");
@@ -128,6 +140,10 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     GameSettings::UserStoreBasePath = mLibraryFolder;
     step("message forwarder");
     step("player database");
+    // The main game's database, for the rows the sibling code keeps there
+    // (sound and cloud switches, graphics quality, frame rate), first.
+    mSharedDatabases.updateDatabaseAt(sharedDatabasePath(), shippedSharedDatabasePath(), kSharedDatabaseKey);
+    mOpenedSharedDatabase = DatabaseManager::openDatabase(sharedDatabasePath(), kSharedDatabaseKey);
     updateDatabaseAt(userDatabasePath(), shippedDatabasePath());
     mOpenedDatabase = DatabaseManager::openDatabase(userDatabasePath(), kDatabaseKey);
     step("achievements");
@@ -195,6 +211,16 @@ std::string ZorritGameViewController::userDatabasePath() const
 std::string ZorritGameViewController::shippedDatabasePath() const
 {
     return mDatabases.shippedFile("/Zorrit/Data/zorrit-Lite.db");
+}
+
+std::string ZorritGameViewController::sharedDatabasePath() const
+{
+    return mLibraryFolder + "/ondrel-Lite.db";
+}
+
+std::string ZorritGameViewController::shippedSharedDatabasePath() const
+{
+    return mSharedDatabases.shippedFile("/Data/ondrel-Lite.db");
 }
 
 void ZorritGameViewController::updateDatabaseAt(const std::string& userPath, const std::string& shippedPath)

@@ -33,6 +33,9 @@ class ZorritGameViewController
 {
 public:
     static constexpr int kDatabaseKey = 1000;
+    // The main game's database, kept beside the sibling's for the rows the
+    // sibling code keeps there.
+    static constexpr int kSharedDatabaseKey = 0;
     // The longest step a frame advances the game by (1/15 s).
     static constexpr float kMaxFrameSeconds = 0.06666667f;
     static constexpr unsigned int kPlayScreen = 513;
@@ -71,6 +74,11 @@ public:
     // Starts again from the shipped file, left open under key 1000.
     void resetDatabaseAt(const std::string& userPath, const std::string& shippedPath);
     Kestovar::Desktop::PlayerDatabases& databases() { return mDatabases; }
+    // A copy of the main game's shipped database in this program's Library
+    // folder (Library + "/ondrel-Lite.db"), copied and upgraded by the main
+    // game's rules at start-up and open under key 0 until the controller goes.
+    std::string sharedDatabasePath() const;
+    std::string shippedSharedDatabasePath() const; // the content's "/Data/ondrel-Lite.db"
 
     // --------------------------------------------------------------- frames
     // The step of a frame from two readings of a nanosecond clock; the first
@@ -123,7 +131,8 @@ private:
     Kestovar::Desktop::EAGLView* mView = nullptr;
     Kestovar::FileManager::FH_ZipFileSystem* mTextureArchive = nullptr;
     ScreenLoader* mScreenLoader = nullptr;
-    bool mOpenedDatabase = false; // the player database, under kDatabaseKey, until this controller goes
+    bool mOpenedDatabase = false;       // the player database, under kDatabaseKey, until this controller goes
+    bool mOpenedSharedDatabase = false; // the same for the main game's, under kSharedDatabaseKey
     std::vector<std::string> mStartUpSteps;
     bool mBootingUp = true;
     bool mVerbose = false;
@@ -132,7 +141,9 @@ private:
     float mLastFrameSeconds = 0.0f;
     std::string mContentFolder;
     std::string mLibraryFolder;
-    Kestovar::Desktop::PlayerDatabases mDatabases;
+    std::string mBuiltContentFolder;
+    Kestovar::Desktop::PlayerDatabases mDatabases;       // the sibling's rules
+    Kestovar::Desktop::PlayerDatabases mSharedDatabases; // the main game's rules
     int mAnimationFrameInterval = 1;
 };
 
