@@ -255,4 +255,18 @@ std::string writeXmlPropertyList(const nlohmann::json& value)
     return text;
 }
 
+std::string writeBinaryPropertyList(const nlohmann::json& value)
+{
+    std::unique_ptr<void, PlistDeleter> root(fromJson(value));
+    if (!root)
+        return {};
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(static_cast<plist_t>(root.get()), &bytes, &length);
+    std::string out = bytes ? std::string(bytes, length) : std::string();
+    if (bytes)
+        plist_to_bin_free(bytes);
+    return out;
+}
+
 } // namespace Ondrel::Assets

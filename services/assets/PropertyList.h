@@ -24,5 +24,7 @@ bool binaryPropertyListHasNulInText(std::string_view bytes);
 
 // An XML property list; null values are left out.
 std::string writeXmlPropertyList(const nlohmann::json& value);
+// A binary property list (version 1.0 format); null values are left out.
+std::string writeBinaryPropertyList(const nlohmann::json& value);
 
 } // namespace Ondrel::Assets

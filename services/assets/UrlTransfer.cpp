@@ -178,6 +178,12 @@ TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.timeoutSeconds);
     if (options.acceptGzip)
         curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+    if (!options.username.empty() || !options.password.empty())
+    {
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(c, CURLOPT_USERNAME, options.username.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, options.password.c_str());
+    }
     if (request.method == "HEAD")
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     else if (request.method != "GET")

@@ -22,6 +22,9 @@ struct TransferOptions
     std::string caFile;
     // Asks for and decodes a gzip body ("Accept-Encoding: gzip").
     bool acceptGzip = false;
+    // HTTP basic authentication, when either is non-empty.
+    std::string username;
+    std::string password;
 };
 
 struct TransferCallbacks

@@ -120,3 +120,15 @@ void LocalHttpsServer::handle(const std::string& path, Handler handler)
 }
 
 } // namespace Kestovar::Testing
+
+namespace Kestovar::Testing
+{
+
+void LocalHttpsServer::handlePost(const std::string& path, Handler handler)
+{
+    mServer->Post(path, [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+        handler(request, response);
+    });
+}
+
+} // namespace Kestovar::Testing

@@ -49,6 +49,8 @@ public:
     // through the handler, on the server's threads; call before the requests.
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     void handle(const std::string& path, Handler handler);
+    // The same for POST.
+    void handlePost(const std::string& path, Handler handler);
 
 private:
     TempFolder mFolder;

@@ -1,0 +1,333 @@
+#include "KVQBackendConnection.h"
+
+#include "DataChangeHelper.h"
+#include "KVQBackendResponse.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace Ondrel::Analytics
+{
+
+namespace
+{
+
+bool isAlphanumeric(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+std::string escape(std::string_view text, std::string_view keep)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text)
+    {
+        if (isAlphanumeric(c) || keep.find(static_cast<char>(c)) != std::string_view::npos)
+            out.push_back(static_cast<char>(c));
+        else
+        {
+            out.push_back('%');
+            out.push_back(kDigits[c >> 4]);
+            out.push_back(kDigits[c & 0x0f]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+KVQBackendConnection::KVQBackendConnection(KVQConnectionQueueManager& transport, BackendConnectionOptions options)
+    : mTransport(transport), mOptions(std::move(options)), mSessionID(newUuidText())
+{
+}
+
+std::shared_ptr<KVQBackendConnection> KVQBackendConnection::create(KVQConnectionQueueManager& transport,
+                                                                   BackendConnectionOptions options)
+{
+    return std::shared_ptr<KVQBackendConnection>(new KVQBackendConnection(transport, std::move(options)));
+}
+
+double KVQBackendConnection::now() const
+{
+    if (mOptions.clock)
+        return mOptions.clock();
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string KVQBackendConnection::unixTimestamp() const
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", now());
+    return text;
+}
+
+std::string KVQBackendConnection::UTCTimeString(std::time_t time)
+{
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d%s%02d%s%02d %02d:%02d:%02d %05ld (%s)", local.tm_year + 1900, "-",
+                  local.tm_mon + 1, "-", local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<long>(local.tm_gmtoff), local.tm_zone ? local.tm_zone : "");
+    return text;
+}
+
+std::string KVQBackendConnection::urlEscape(std::string_view text)
+{
+    return escape(text, "-_.!~*'();@$,");
+}
+
+std::string KVQBackendConnection::parameterEscape(std::string_view text)
+{
+    return escape(text, "-_.~");
+}
+
+std::string KVQBackendConnection::valueText(const nlohmann::json& value)
+{
+    switch (value.type())
+    {
+        case nlohmann::json::value_t::string: return value.get<std::string>();
+        case nlohmann::json::value_t::boolean: return value.get<bool>() ? "1" : "0";
+        case nlohmann::json::value_t::number_integer: return std::to_string(value.get<int64_t>());
+        case nlohmann::json::value_t::number_unsigned: return std::to_string(value.get<uint64_t>());
+        case nlohmann::json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
+                return std::to_string(static_cast<int64_t>(number));
+            return value.dump();
+        }
+        case nlohmann::json::value_t::null: return {};
+        default: return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+}
+
+std::string KVQBackendConnection::parameterString(const Parameters& parameters)
+{
+    if (!parameters.is_object())
+        return {};
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : parameters.items())
+        if (!value.is_binary() && !value.is_null())
+            keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    std::string joined;
+    for (const std::string& key : keys)
+    {
+        std::string value = valueText(parameters[key]);
+        std::replace(value.begin(), value.end(), ' ', '+');
+        if (!joined.empty())
+            joined += "&";
+        joined += key + "=" + parameterEscape(value);
+    }
+    return joined;
+}
+
+std::string KVQBackendConnection::sign(const std::string& base) const
+{
+    const std::string digest = hmacSha1(mOptions.appSecret + "&", base);
+    return parameterEscape(base64Encode(digest));
+}
+
+std::string KVQBackendConnection::signatureFromArguments(const Parameters& parameters,
+                                                         const std::string& httpMethod) const
+{
+    return sign(httpMethod + "&" + urlEscape(mOptions.url) + "&" + urlEscape(parameterString(parameters)));
+}
+
+std::string KVQBackendConnection::analyticsSignatureFromArguments(const Parameters& parameters,
+                                                                  const std::string& /*httpMethod*/) const
+{
+    return sign(urlEscape(parameterString(parameters)));
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::callRemoteMethod(const std::string& method,
+                                                                           Parameters parameters)
+{
+    if (!parameters.is_object())
+        parameters = Parameters::object();
+    parameters["method"] = method;
+    parameters["format"] = "plist";
+    parameters["api_key"] = mOptions.appKey;
+    if (mOptions.identity.macInfo)
+        parameters["m_token"] = *mOptions.identity.macInfo;
+    parameters["timestamp"] = unixTimestamp();
+    if (mOptions.identity.vendorID)
+        parameters["ios_vendor_id"] = *mOptions.identity.vendorID;
+    if (mOptions.identity.advertisingID)
+        parameters["ios_advertising_id"] = *mOptions.identity.advertisingID;
+    if (!mClientIdentifier.empty())
+        parameters["client_id"] = mClientIdentifier;
+    parameters["api_sig"] = signatureFromArguments(parameters, "POST");
+    return std::make_shared<KVQBackendResponse>(shared_from_this(), std::move(parameters), Headers{}, std::string(),
+                                                std::string());
+}
+
+void KVQBackendConnection::processStandardResponseFields(const nlohmann::json& answer)
+{
+    if (!answer.is_object())
+        return;
+    auto take = [&](const char* key, std::string& into) {
+        const auto found = answer.find(key);
+        if (found != answer.end() && found->is_string() && !found->get_ref<const std::string&>().empty())
+            into = found->get<std::string>();
+    };
+    take("authenticated", mAuthenticatedUsername);
+    take("authenticated_id", mAuthenticatedID);
+    take("authenticated_email", mAuthenticatedEmail);
+    take("authenticated_avatar", mAuthenticatedAvatar);
+}
+
+Parameters KVQBackendConnection::coreTrackingInfo() const
+{
+    Parameters info = Parameters::object();
+    info["session_hash"] = mSessionID;
+    info["timestamp"] = unixTimestamp();
+    info["UTCTime"] = UTCTimeString(static_cast<std::time_t>(std::floor(now())));
+    const int status = mTransport.networkStatus();
+    info["onlineflag"] = std::to_string(status >= 0 && status <= 2 ? status : 0);
+    info["bundle_id"] = mOptions.identity.bundleId;
+    info["api_key"] = mOptions.appKey;
+    if (mOptions.identity.macInfo)
+        info["m_token"] = *mOptions.identity.macInfo;
+    if (mOptions.identity.advertisingID)
+        info["ios_advertising_id"] = *mOptions.identity.advertisingID;
+    if (mOptions.identity.vendorID)
+        info["ios_vendor_id"] = *mOptions.identity.vendorID;
+    return info;
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::analyticsResponse(Parameters parameters)
+{
+    return std::make_shared<KVQBackendResponse>(shared_from_this(), std::move(parameters), getBackendCredentials(),
+                                                mOptions.analyticsUser, mOptions.analyticsPassword);
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::callAnalyticsRemoteMethod(
+    const std::string& event, const std::optional<std::string>& context, const Parameters& fields)
+{
+    Parameters parameters = coreTrackingInfo();
+    parameters["method"] = event;
+    if (event == "game_action")
+        parameters["tag"] = "game_action";
+    else if (event == "payment_action")
+    {
+        parameters["tag"] = "money";
+        parameters["source"] = "CCBILL";
+        parameters["subtype"] = "CCBILL";
+    }
+    else if (event == "app_foreground")
+    {
+        parameters["tag"] = "clicked_link";
+        parameters["is_new_user"] = 0;
+    }
+    if (fields.is_object())
+        for (const auto& [key, value] : fields.items())
+            if (!value.is_null())
+                parameters[key] = value;
+    if (context)
+        parameters["data"] = *context;
+    parameters["api_sig"] = analyticsSignatureFromArguments(parameters, "POST");
+    return analyticsResponse(std::move(parameters));
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::callInitialAnalyticsRemoteMethod(const std::string& event,
+                                                                                           Parameters parameters)
+{
+    if (!parameters.is_object())
+        parameters = Parameters::object();
+    const Parameters core = coreTrackingInfo();
+    for (const auto& [key, value] : core.items())
+        parameters[key] = value;
+    parameters["method"] = event;
+    if (!mClientIdentifier.empty())
+        parameters["client_id"] = mClientIdentifier;
+    parameters["api_sig"] = analyticsSignatureFromArguments(parameters, "POST");
+    return analyticsResponse(std::move(parameters));
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::callAnalyticsRemoteMethodWithPOSTData(Parameters stored)
+{
+    if (!stored.is_object())
+        stored = Parameters::object();
+    return analyticsResponse(std::move(stored));
+}
+
+Headers KVQBackendConnection::getBackendCredentials() const
+{
+    if (mOptions.analyticsUser.empty() && mOptions.analyticsPassword.empty())
+        return {};
+    return {{"Authorization", "FD " + mOptions.analyticsUser + ":" + mOptions.analyticsPassword}};
+}
+
+Parameters KVQBackendConnection::sessionFields() const
+{
+    return Parameters{{"app_version", mOptions.identity.appVersion},
+                      {"model", mOptions.identity.model},
+                      {"os_version", mOptions.identity.osVersion}};
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::loginUsername(const std::string& username,
+                                                                        const std::string& password)
+{
+    return callRemoteMethod("quorvel.auth.login", {{"username", username}, {"password", password}});
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::logout()
+{
+    mAuthenticatedID.clear();
+    mAuthenticatedUsername.clear();
+    return callRemoteMethod("quorvel.auth.logout", Parameters::object());
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::createUsername(const std::string& username,
+                                                                         const std::string& password,
+                                                                         const std::string& email,
+                                                                         const std::string& avatar)
+{
+    return callRemoteMethod("quorvel.auth.create",
+                            {{"username", username}, {"password", password}, {"email", email}, {"avatar", avatar}});
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::getCommentsForApp(const std::string& app,
+                                                                            const std::string& entityId, int type)
+{
+    return callRemoteMethod("quorvel_comments_get",
+                            {{"app", app}, {"type", type}, {"entity_id", entityId}, {"page", 0}, {"per_page", 20}});
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::addComment(const std::string& comment,
+                                                                     const std::string& entityId,
+                                                                     const std::string& app, int type)
+{
+    return callRemoteMethod("quorvel_comments_add",
+                            {{"comment", comment}, {"app", app}, {"entity_id", entityId}, {"type", type}});
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::analyticsStart()
+{
+    Parameters parameters = sessionFields();
+    parameters["session_hash"] = mSessionID;
+    return callRemoteMethod("app_start", std::move(parameters));
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::analyticsEnd()
+{
+    Parameters parameters = sessionFields();
+    parameters["session_hash"] = mSessionID;
+    return callRemoteMethod("app_stop", std::move(parameters));
+}
+
+std::shared_ptr<KVQBackendResponse> KVQBackendConnection::analyticsLogEventID(int eventId, const std::string& message)
+{
+    Parameters parameters = sessionFields();
+    parameters["event_id"] = eventId;
+    parameters["value"] = message;
+    return callRemoteMethod("save_event", std::move(parameters));
+}
+
+} // namespace Ondrel::Analytics

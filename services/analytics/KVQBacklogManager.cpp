@@ -1,0 +1,199 @@
+#include "KVQBacklogManager.h"
+
+#include "AtomicFile.h"
+#include "assets/PropertyList.h"
+
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace Ondrel::Analytics
+{
+
+using Kestovar::Logger;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kChannel = "Analytics";
+constexpr const char* kExtension = ".backlog";
+
+} // namespace
+
+KVQBacklogManager::KVQBacklogManager(fs::path libraryFolder, std::function<double()> clock)
+    : mLibrary(std::move(libraryFolder)), mClock(std::move(clock))
+{
+}
+
+bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& requests)
+{
+    if (requests.empty())
+        return true;
+    const double now = mClock ? mClock()
+                              : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+    const std::time_t seconds = static_cast<std::time_t>(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char year[16], month[16], day[16];
+    std::snprintf(year, sizeof year, "%04d", local.tm_year + 1900);
+    std::snprintf(month, sizeof month, "%02d", local.tm_mon + 1);
+    std::snprintf(day, sizeof day, "%02d", local.tm_mday);
+    const fs::path dayFolder = folder() / year / month / day;
+    std::error_code ec;
+    fs::create_directories(dayFolder, ec);
+    if (ec || !fs::is_directory(dayFolder))
+    {
+        Logger::printf(kChannel, Logger::Error, "Could not create backlog directories: %s\n",
+                       ec ? ec.message().c_str() : "not a folder");
+        return false;
+    }
+    char base[32];
+    std::snprintf(base, sizeof base, "%.0f", now);
+    bool ok = true;
+    if (requests.size() <= kRequestsPerFile)
+        ok = saveQueue(requests, dayFolder / (std::string(base) + kExtension));
+    else
+    {
+        int chunk = 1;
+        for (size_t start = 0; start < requests.size(); start += kRequestsPerFile, ++chunk)
+        {
+            const size_t end = std::min(requests.size(), start + kRequestsPerFile);
+            const std::vector<Parameters> part(requests.begin() + static_cast<std::ptrdiff_t>(start),
+                                               requests.begin() + static_cast<std::ptrdiff_t>(end));
+            if (!saveQueue(part, dayFolder / (std::string(base) + "_" + std::to_string(chunk) + kExtension)))
+                ok = false;
+        }
+    }
+    prune();
+    return ok;
+}
+
+bool KVQBacklogManager::saveQueue(const std::vector<Parameters>& requests, const fs::path& file)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const Parameters& parameters : requests)
+        array.push_back(parameters);
+    const std::string bytes = Assets::writeBinaryPropertyList(array);
+    std::string error;
+    if (bytes.empty() || !Kestovar::Host::writeFileAtomically(file, bytes, error, 0600))
+    {
+        Logger::printf(kChannel, Logger::Error, "Could not create backlog file at path: %s\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<fs::path> KVQBacklogManager::backlogFiles() const
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(folder(), ec))
+        return files;
+    for (fs::recursive_directory_iterator it(folder(), fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == kExtension)
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::optional<std::vector<Parameters>> KVQBacklogManager::readBacklog(std::string_view bytes)
+{
+    std::optional<nlohmann::json> list = Assets::readPropertyList(bytes);
+    if (!list || !list->is_array())
+        return std::nullopt;
+    std::vector<Parameters> requests;
+    for (const nlohmann::json& item : *list)
+    {
+        if (!item.is_object())
+            return std::nullopt;
+        Parameters parameters = Parameters::object();
+        for (const auto& [key, value] : item.items())
+            if (value.is_string() || value.is_number())
+                parameters[key] = value;
+        requests.push_back(std::move(parameters));
+    }
+    return requests;
+}
+
+std::optional<std::vector<Parameters>> KVQBacklogManager::restoreQueueFromBacklog()
+{
+    if (mBacklogFilePaths.empty() || mBacklogFilePathsIdx >= static_cast<int>(mBacklogFilePaths.size()))
+    {
+        mBacklogFilePathsIdx = 0;
+        mBacklogFilePaths = backlogFiles();
+        if (mBacklogFilePaths.empty())
+            return std::nullopt;
+    }
+    const fs::path file = mBacklogFilePaths[static_cast<size_t>(mBacklogFilePathsIdx)];
+    ++mBacklogFilePathsIdx;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    if (in)
+        bytes << in.rdbuf();
+    in.close();
+    std::optional<std::vector<Parameters>> requests = readBacklog(bytes.str());
+    std::error_code ec;
+    fs::remove(file, ec);
+    removeEmptiedFolders(file);
+    if (!requests)
+    {
+        Logger::printf(kChannel, Logger::Warn, "backlog file '%s' could not be read; deleted\n", file.c_str());
+        return std::vector<Parameters>();
+    }
+    return requests;
+}
+
+void KVQBacklogManager::removeEmptiedFolders(const fs::path& file)
+{
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(folder(), ec);
+    fs::path current = file.parent_path();
+    for (int level = 0; level < 3; ++level)
+    {
+        if (fs::weakly_canonical(current, ec) == root || !fs::is_directory(current, ec) ||
+            !fs::is_empty(current, ec))
+            return;
+        fs::remove(current, ec);
+        current = current.parent_path();
+    }
+}
+
+void KVQBacklogManager::prune()
+{
+    struct Entry
+    {
+        fs::path path;
+        uintmax_t size = 0;
+    };
+    std::vector<Entry> entries;
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (const fs::path& file : backlogFiles())
+    {
+        const uintmax_t size = fs::file_size(file, ec);
+        entries.push_back({file, ec ? 0 : size});
+        total += ec ? 0 : size;
+    }
+    // Names start with the seconds of their writing: the first are the oldest.
+    size_t count = entries.size();
+    for (const Entry& entry : entries)
+    {
+        if (count <= mMaxFiles && total <= mMaxBytes)
+            break;
+        fs::remove(entry.path, ec);
+        removeEmptiedFolders(entry.path);
+        Logger::printf(kChannel, Logger::Warn, "backlog full: dropped the oldest file '%s'\n", entry.path.c_str());
+        --count;
+        total -= entry.size;
+    }
+}
+
+} // namespace Ondrel::Analytics

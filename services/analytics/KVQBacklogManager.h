@@ -1,0 +1,72 @@
+#pragma once
+
+// The analytics backlog: queued requests written, when the game leaves, to
+// binary property lists (an array of parameter dictionaries) under the
+// Library folder's "analytics/YYYY/MM/DD/<epoch>.backlog", at most 625 a
+// file ("_1", "_2", … when split), and read back one file at a time; a file
+// read is deleted with its emptied day, month and year folders (never
+// "analytics" itself).
+//
+// The backlog is bounded so that it can never fill the disk: after each save
+// the oldest files go (with a log line) while there are more than
+// `maxFiles` files or `maxBytes` bytes.
+
+#include "KVQBackendConnection.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Ondrel::Analytics
+{
+
+class KVQBacklogManager
+{
+public:
+    static constexpr size_t kRequestsPerFile = 625;
+    static constexpr size_t kDefaultMaxFiles = 200;
+    static constexpr uintmax_t kDefaultMaxBytes = 32u * 1024u * 1024u;
+
+    // `clock`: seconds since 1970 (empty: the system clock).
+    explicit KVQBacklogManager(std::filesystem::path libraryFolder, std::function<double()> clock = {});
+
+    void setLimits(size_t maxFiles, uintmax_t maxBytes)
+    {
+        mMaxFiles = maxFiles;
+        mMaxBytes = maxBytes;
+    }
+
+    // Writes the requests' parameters; true for an empty list. False (with a
+    // log line) when the folders or any file could not be written.
+    bool saveQueueToBacklog(const std::vector<Parameters>& requests);
+    bool saveQueue(const std::vector<Parameters>& requests, const std::filesystem::path& file);
+    // The next file's requests (the file is deleted, also when it cannot be
+    // read: then the list is empty); nothing when no file is left.
+    std::optional<std::vector<Parameters>> restoreQueueFromBacklog();
+
+    // The requests of a backlog file's bytes; nothing when they are not an
+    // array of dictionaries. Values that are neither text nor number are
+    // left out of a request.
+    static std::optional<std::vector<Parameters>> readBacklog(std::string_view bytes);
+
+    std::filesystem::path folder() const { return mLibrary / "analytics"; }
+    // Every backlog file now on disk, in the order they are replayed.
+    std::vector<std::filesystem::path> backlogFiles() const;
+
+private:
+    void prune();
+    void removeEmptiedFolders(const std::filesystem::path& file);
+
+    std::filesystem::path mLibrary;
+    std::function<double()> mClock;
+    size_t mMaxFiles = kDefaultMaxFiles;
+    uintmax_t mMaxBytes = kDefaultMaxBytes;
+    std::vector<std::filesystem::path> mBacklogFilePaths;
+    int mBacklogFilePathsIdx = 0;
+};
+
+} // namespace Ondrel::Analytics

@@ -1,0 +1,292 @@
+#include "KVQPersistentAnalyticsConnection.h"
+
+#include "KVQBacklogManager.h"
+#include "KVQBackendResponse.h"
+#include "KVQJSON.h"
+#include "KVQUserDefaults.h"
+
+#include "Utilities/Logger.h"
+
+#include <algorithm>
+
+namespace Ondrel::Analytics
+{
+
+using Kestovar::Logger;
+
+namespace
+{
+
+constexpr const char* kChannel = "Analytics";
+
+std::string textOf(const Parameters& parameters, const char* key)
+{
+    const auto found = parameters.find(key);
+    return found == parameters.end() ? std::string() : KVQBackendConnection::valueText(*found);
+}
+
+} // namespace
+
+KVQPersistentAnalyticsConnection::KVQPersistentAnalyticsConnection(std::shared_ptr<KVQBackendConnection> backend,
+                                                                   KVQUserDefaults& defaults,
+                                                                   KVQBacklogManager& backlog)
+    : mBackend(std::move(backend)), mDefaults(defaults), mBacklog(backlog), mSessionID(mBackend->sessionID())
+{
+}
+
+std::shared_ptr<KVQPersistentAnalyticsConnection> KVQPersistentAnalyticsConnection::create(
+    std::shared_ptr<KVQBackendConnection> backend, KVQUserDefaults& defaults, KVQBacklogManager& backlog)
+{
+    if (!backend)
+        return nullptr;
+    return std::shared_ptr<KVQPersistentAnalyticsConnection>(
+        new KVQPersistentAnalyticsConnection(std::move(backend), defaults, backlog));
+}
+
+std::string KVQPersistentAnalyticsConnection::duplicateKey(const Parameters& parameters)
+{
+    return textOf(parameters, "method") + '\n' + textOf(parameters, "timestamp");
+}
+
+void KVQPersistentAnalyticsConnection::send(const Response& response)
+{
+    std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
+    response->returnTarget([weak](KVQBackendResponse& answered) {
+        if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
+            self->handleReturnResponse(answered);
+    });
+}
+
+void KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response& response)
+{
+    bool save = false;
+    {
+        std::lock_guard lock(mOutboundLock);
+        const Parameters& parameters = response->params();
+        const auto dataFound = parameters.find("data");
+        const nlohmann::json data = dataFound == parameters.end() ? nlohmann::json() : *dataFound;
+        std::vector<nlohmann::json>& queued = mDuplicates[duplicateKey(parameters)];
+        const bool duplicate =
+            !queued.empty() && (data.is_null() || std::find(queued.begin(), queued.end(), data) != queued.end());
+        if (!duplicate)
+        {
+            mOutboundQueue.push_back({response, 0});
+            queued.push_back(data);
+        }
+        save = backgroundTaskRunning() && !mCanPost;
+    }
+    if (save)
+        saveQueue();
+}
+
+KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::queueEvent(Response response)
+{
+    if (mCanPost)
+        send(response);
+    addResponseToOutboundQueue(response);
+    return response;
+}
+
+KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::analyticsStart(const std::string& event)
+{
+    const DeviceIdentity& identity = mBackend->identity();
+    Parameters parameters = Parameters::object();
+    parameters["app_version"] = identity.appVersion;
+    parameters["KVQLibVersion"] = kKVQLibVersion;
+    parameters["bundle_id"] = identity.bundleId;
+    parameters["model"] = identity.model;
+    parameters["os_version"] = identity.osVersion;
+    parameters["machine"] = identity.machine;
+    parameters["tag"] = "clicked_link";
+    parameters["is_new_user"] = mDefaults.contains(kFirstTimeUserKey) ? 0 : 1;
+    parameters["session_hash"] = mSessionID;
+    Response response = queueEvent(mBackend->callInitialAnalyticsRemoteMethod(event, std::move(parameters)));
+    mDefaults.set(kFirstTimeUserKey, 1);
+    mDefaults.synchronize();
+    return response;
+}
+
+KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::analyticsEvent(const std::string& event)
+{
+    return queueEvent(mBackend->callAnalyticsRemoteMethod(event, std::nullopt));
+}
+
+KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::analyticsEvent(
+    const std::string& event, const nlohmann::json& context)
+{
+    return analyticsEvent(event, context, nullptr);
+}
+
+KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::analyticsEvent(
+    const std::string& event, const nlohmann::json& context, const Parameters& fields)
+{
+    return queueEvent(
+        mBackend->callAnalyticsRemoteMethod(event, KVQJSON::JSONStringFromDictionary(context), fields));
+}
+
+KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::analyticsEnd(const std::string& event)
+{
+    if (mEnded)
+        return nullptr;
+    mEnded = true;
+    Response response = mBackend->callAnalyticsRemoteMethod(event, std::nullopt);
+    send(response);
+    addResponseToOutboundQueue(response);
+    return response;
+}
+
+void KVQPersistentAnalyticsConnection::forget(const Response& response)
+{
+    std::lock_guard lock(mOutboundLock);
+    const auto found = std::find_if(mOutboundQueue.begin(), mOutboundQueue.end(),
+                                    [&](const Entry& entry) { return entry.response == response; });
+    if (found == mOutboundQueue.end())
+        return;
+    const Parameters& parameters = response->params();
+    const auto dataFound = parameters.find("data");
+    const nlohmann::json data = dataFound == parameters.end() ? nlohmann::json() : *dataFound;
+    const auto key = mDuplicates.find(duplicateKey(parameters));
+    if (key != mDuplicates.end())
+    {
+        const auto value = std::find(key->second.begin(), key->second.end(), data);
+        if (value != key->second.end())
+            key->second.erase(value);
+        if (key->second.empty())
+            mDuplicates.erase(key);
+    }
+    mOutboundQueue.erase(found);
+}
+
+void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& answered)
+{
+    Response response = answered.shared_from_this();
+    const bool ok = answered.ok();
+    // A refusal is an answer from the service that is not a success; a
+    // transfer that reached nobody is not counted.
+    const bool refused = !ok && answered.lastResponseCode() > 0;
+    bool dropOutbound = false;
+    if (!ok && refused)
+    {
+        std::lock_guard lock(mOutboundLock);
+        for (Entry& entry : mOutboundQueue)
+            if (entry.response == response && ++entry.refusals >= kMaxRefusals)
+                dropOutbound = true;
+    }
+    if (ok || dropOutbound)
+        forget(response);
+    if (dropOutbound)
+        Logger::printf(kChannel, Logger::Warn, "an analytics request was refused %d times; dropped\n",
+                       kMaxRefusals);
+
+    bool backlogEmptied = false;
+    {
+        std::lock_guard lock(mBacklogLock);
+        const auto found = std::find_if(mBacklogQueue.begin(), mBacklogQueue.end(),
+                                        [&](const Entry& entry) { return entry.response == response; });
+        if (found != mBacklogQueue.end())
+        {
+            bool drop = ok;
+            if (refused && ++found->refusals >= kMaxRefusals)
+            {
+                drop = true;
+                Logger::printf(kChannel, Logger::Warn, "a backlog request was refused %d times; dropped\n",
+                               kMaxRefusals);
+            }
+            if (drop)
+            {
+                mBacklogQueue.erase(found);
+                backlogEmptied = mBacklogQueue.empty();
+            }
+        }
+    }
+    if (backlogEmptied)
+        restoreBacklogQueue();
+    if (backgroundTaskRunning())
+        saveQueue();
+}
+
+void KVQPersistentAnalyticsConnection::flushQueue()
+{
+    if (!mCanPost)
+        return;
+    std::vector<Response> queued = outboundQueue();
+    for (const Response& response : queued)
+        send(response);
+}
+
+void KVQPersistentAnalyticsConnection::saveQueue()
+{
+    mDefaults.set(kSessionIdentifierKey, mSessionID);
+    mDefaults.synchronize();
+    std::vector<Parameters> requests;
+    {
+        std::lock_guard lock(mOutboundLock);
+        requests.reserve(mOutboundQueue.size());
+        for (const Entry& entry : mOutboundQueue)
+            requests.push_back(entry.response->params());
+    }
+    if (!requests.empty())
+        mBacklog.saveQueueToBacklog(requests);
+    checkForBackgroundTask();
+}
+
+void KVQPersistentAnalyticsConnection::checkForBackgroundTask()
+{
+    if (!mEndBackgroundTask)
+        return;
+    std::function<void()> end = std::move(mEndBackgroundTask);
+    mEndBackgroundTask = nullptr;
+    end();
+}
+
+void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
+{
+    if (mDefaults.text(kSessionIdentifierKey) == mSessionID)
+    {
+        std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
+        mBackend->transport().postAfter(mFlushDelay, [weak] {
+            if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
+                self->flushQueue();
+        });
+        return;
+    }
+    if (!mCanPost)
+        return;
+    // The next file with requests in it: an unreadable or empty file is
+    // deleted and the one after it read, so it cannot stop the replay.
+    std::optional<std::vector<Parameters>> stored;
+    do
+        stored = mBacklog.restoreQueueFromBacklog();
+    while (stored && stored->empty());
+    std::vector<Response> toSend;
+    {
+        std::lock_guard lock(mBacklogLock);
+        if (stored)
+            for (Parameters& parameters : *stored)
+                mBacklogQueue.push_back({mBackend->callAnalyticsRemoteMethodWithPOSTData(std::move(parameters)), 0});
+        for (const Entry& entry : mBacklogQueue)
+            toSend.push_back(entry.response);
+    }
+    for (const Response& response : toSend)
+        send(response);
+}
+
+std::vector<KVQPersistentAnalyticsConnection::Response> KVQPersistentAnalyticsConnection::outboundQueue() const
+{
+    std::lock_guard lock(mOutboundLock);
+    std::vector<Response> responses;
+    for (const Entry& entry : mOutboundQueue)
+        responses.push_back(entry.response);
+    return responses;
+}
+
+std::vector<KVQPersistentAnalyticsConnection::Response> KVQPersistentAnalyticsConnection::backlogQueue() const
+{
+    std::lock_guard lock(mBacklogLock);
+    std::vector<Response> responses;
+    for (const Entry& entry : mBacklogQueue)
+        responses.push_back(entry.response);
+    return responses;
+}
+
+} // namespace Ondrel::Analytics

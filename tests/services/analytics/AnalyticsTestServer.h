@@ -1,0 +1,211 @@
+#pragma once
+
+// What the analytics tests share: a stand-in for the analytics service on
+// 127.0.0.1 (https, port 0) that reads each multipart POST, recomputes its
+// signature from the secret with a reference implementation, and answers an
+// XML property list with the status code the test sets; and a fixture with a
+// temporary Library folder, the main-thread queue and the transport.
+
+#include "analytics/KVQConnectionQueueManager.h"
+#include "MainThreadQueue.h"
+#include "support/host/LocalHttpsServer.h"
+#include "support/host/TempFolder.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Ondrel::Analytics::Testing
+{
+
+using Fields = std::map<std::string, std::string>;
+
+inline std::string referenceEscape(const std::string& text, const std::string& keep)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text)
+    {
+        if (std::isalnum(c) || keep.find(static_cast<char>(c)) != std::string::npos)
+            out.push_back(static_cast<char>(c));
+        else
+            out += std::string("%") + kDigits[c >> 4] + kDigits[c & 15];
+    }
+    return out;
+}
+
+inline std::string referenceParameterEscape(const std::string& text)
+{
+    return referenceEscape(text, "-_.~");
+}
+
+inline std::string referenceUrlEscape(const std::string& text)
+{
+    return referenceEscape(text, "-_.!~*'();@$,");
+}
+
+// The signed parameter string: sorted keys, " " → "+", escaped values.
+inline std::string referenceParameterString(const Fields& fields)
+{
+    std::string joined;
+    for (const auto& [key, value] : fields) // std::map: plain byte order
+    {
+        if (key == "api_sig")
+            continue;
+        std::string plus = value;
+        std::replace(plus.begin(), plus.end(), ' ', '+');
+        joined += (joined.empty() ? "" : "&") + key + "=" + referenceParameterEscape(plus);
+    }
+    return joined;
+}
+
+inline std::string referenceSignature(const std::string& secret, const std::string& base)
+{
+    const std::string key = secret + "&";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(base.data()),
+         base.size(), digest, &length);
+    unsigned char text[64] = {};
+    const int written = EVP_EncodeBlock(text, digest, static_cast<int>(length));
+    return referenceParameterEscape(std::string(reinterpret_cast<char*>(text), static_cast<size_t>(written)));
+}
+
+inline std::string referenceAnalyticsSignature(const std::string& secret, const Fields& fields)
+{
+    return referenceSignature(secret, referenceUrlEscape(referenceParameterString(fields)));
+}
+
+inline std::string referenceGeneralSignature(const std::string& secret, const std::string& url, const Fields& fields)
+{
+    return referenceSignature(secret, "POST&" + referenceUrlEscape(url) + "&" +
+                                          referenceUrlEscape(referenceParameterString(fields)));
+}
+
+inline std::string answerPlist(int code, const std::string& reason = "OK", const std::string& content = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>status</key><dict><key>code</key><integer>" +
+           std::to_string(code) + "</integer><key>reason</key><string>" + reason +
+           "</string></dict><key>content</key><string>" + content + "</string></dict></plist>";
+}
+
+struct ReceivedRequest
+{
+    Fields fields;
+    std::string authorization;
+    bool signatureOk = false;
+    std::string contentType;
+};
+
+class AnalyticsService
+{
+public:
+    static constexpr const char* kPath = "/kelvo/bi/v1";
+
+    // `secret`: the application secret the signatures are checked with;
+    // `general`: check the general signature (the URL enters) instead.
+    explicit AnalyticsService(std::string secret, bool general = false, std::string path = kPath)
+        : mSecret(std::move(secret)), mGeneral(general), mPath(std::move(path))
+    {
+        mServer.handlePost(mPath, [this](const httplib::Request& request, httplib::Response& response) {
+            ReceivedRequest received;
+            for (const auto& [name, part] : request.files)
+                received.fields[name] = part.content;
+            received.authorization = request.get_header_value("Authorization");
+            received.contentType = request.get_header_value("Content-Type");
+            received.signatureOk =
+                received.fields.count("api_sig") &&
+                received.fields["api_sig"] == (mGeneral ? referenceGeneralSignature(mSecret, url(), received.fields)
+                                                        : referenceAnalyticsSignature(mSecret, received.fields));
+            int status = 200;
+            std::string body;
+            {
+                std::lock_guard lock(mMutex);
+                mRequests.push_back(received);
+                if (mRefuseAuthorization > 0)
+                {
+                    --mRefuseAuthorization;
+                    status = 401;
+                }
+                body = answerPlist(mCode);
+            }
+            response.status = status;
+            if (status == 401)
+                response.set_header("WWW-Authenticate", "Basic realm=\"analytics\"");
+            else
+                response.set_content(body, "application/xml");
+        });
+    }
+
+    std::string url() const { return mServer.url(mPath); }
+    const std::string& caFile() const { return mServer.caFile(); }
+    bool running() const { return mServer.running(); }
+
+    void setCode(int code)
+    {
+        std::lock_guard lock(mMutex);
+        mCode = code;
+    }
+    // The next `count` requests are refused with 401.
+    void refuseAuthorization(int count)
+    {
+        std::lock_guard lock(mMutex);
+        mRefuseAuthorization = count;
+    }
+    std::vector<ReceivedRequest> requests() const
+    {
+        std::lock_guard lock(mMutex);
+        return mRequests;
+    }
+    size_t count() const
+    {
+        std::lock_guard lock(mMutex);
+        return mRequests.size();
+    }
+
+private:
+    std::string mSecret;
+    bool mGeneral;
+    std::string mPath;
+    Kestovar::Testing::LocalHttpsServer mServer;
+    mutable std::mutex mMutex;
+    std::vector<ReceivedRequest> mRequests;
+    int mCode = 1;
+    int mRefuseAuthorization = 0;
+};
+
+// Drains the queue (as the game loop does each frame) until `done` holds or
+// the time runs out; returns `done()`.
+inline bool pumpUntil(Kestovar::Host::MainThreadQueue& queue, const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        queue.drain();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    queue.drain();
+    return done();
+}
+
+// Pumps for a while so that anything in flight has had its chance.
+inline void pumpFor(Kestovar::Host::MainThreadQueue& queue, std::chrono::milliseconds time)
+{
+    pumpUntil(queue, [] { return false; }, time);
+}
+
+} // namespace Ondrel::Analytics::Testing
