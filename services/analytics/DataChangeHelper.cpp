@@ -26,8 +26,8 @@ struct CipherDeleter
 };
 
 // Runs a whole cipher pass; nothing when a step fails.
-std::optional<std::string> runCipher(const EVP_CIPHER* cipher, bool encrypt, bool padding,
-                                     const unsigned char* key, const unsigned char* iv, std::string_view input)
+std::optional<std::string> runCipher(const EVP_CIPHER* cipher, bool encrypt, bool padding, const unsigned char* key,
+                                     const unsigned char* iv, std::string_view input)
 {
     std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> context(EVP_CIPHER_CTX_new());
     if (!context || EVP_CipherInit_ex(context.get(), cipher, nullptr, key, iv, encrypt ? 1 : 0) != 1)
@@ -111,9 +111,9 @@ std::optional<std::string> DataChangeHelper::revertBase64String(std::string_view
 std::string base64Encode(std::string_view bytes)
 {
     std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                       reinterpret_cast<const unsigned char*>(bytes.data()),
-                                       static_cast<int>(bytes.size()));
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     text.resize(length > 0 ? static_cast<size_t>(length) : 0);
     return text;
 }
@@ -125,9 +125,9 @@ std::optional<std::string> base64Decode(std::string_view text)
     if (text.empty())
         return std::string();
     std::string bytes(text.size() / 4 * 3, '\0');
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                       reinterpret_cast<const unsigned char*>(text.data()),
-                                       static_cast<int>(text.size()));
+    const int length =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (length < 0)
         return std::nullopt;
     size_t size = static_cast<size_t>(length);

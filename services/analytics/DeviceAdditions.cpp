@@ -49,8 +49,8 @@ const std::string& DeviceAdditions::osVersion()
     return kernelNames().release;
 }
 
-DeviceIdentity makeDeviceIdentity(KVQUserDefaults& defaults, const std::string& identifierKeyHex,
-                                  std::string bundleId, std::string appVersion, std::string model)
+DeviceIdentity makeDeviceIdentity(KVQUserDefaults& defaults, const std::string& identifierKeyHex, std::string bundleId,
+                                  std::string appVersion, std::string model)
 {
     DeviceIdentity identity;
     identity.bundleId = std::move(bundleId);

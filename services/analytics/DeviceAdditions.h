@@ -29,7 +29,7 @@ public:
 // The identity every request carries. `identifierKeyHex` is the 16-byte
 // identifier key as 32 hexadecimal digits; without a valid key the
 // enciphered identifiers are left out.
-DeviceIdentity makeDeviceIdentity(KVQUserDefaults& defaults, const std::string& identifierKeyHex,
-                                  std::string bundleId, std::string appVersion, std::string model);
+DeviceIdentity makeDeviceIdentity(KVQUserDefaults& defaults, const std::string& identifierKeyHex, std::string bundleId,
+                                  std::string appVersion, std::string model);
 
 } // namespace Ondrel::Analytics

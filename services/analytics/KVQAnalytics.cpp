@@ -1,9 +1,9 @@
 #include "KVQAnalytics.h"
 
 #include "DataChangeHelper.h"
+#include "KVQBackendResponse.h"
 #include "KVQBacklogManager.h"
 #include "KVQDownloadHelper.h"
-#include "KVQBackendResponse.h"
 #include "KVQPersistentAnalyticsConnection.h"
 #include "KVQUserDefaults.h"
 
@@ -111,9 +111,8 @@ void KVQAnalytics::echo(const std::string& event, const nlohmann::json& context,
 {
     if (!mDebugLogging)
         return;
-    std::string text = mRestrictedTracking
-                           ? "NOTE: \"restrictedTracking\" is set to ON, so this won't actually get posted!\n"
-                           : "";
+    std::string text =
+        mRestrictedTracking ? "NOTE: \"restrictedTracking\" is set to ON, so this won't actually get posted!\n" : "";
     text += "scope: " + event + "\ndetails: " + keysOf(context);
     if (fields)
         text += "\n fields: " + keysOf(*fields);
@@ -135,8 +134,7 @@ void KVQAnalytics::logAnalyticsEvent(const std::string& event, const nlohmann::j
         mConnection->analyticsEvent(scope, context);
 }
 
-void KVQAnalytics::logAnalyticsEvent(const std::string& event, const nlohmann::json& context,
-                                     const Parameters& fields)
+void KVQAnalytics::logAnalyticsEvent(const std::string& event, const nlohmann::json& context, const Parameters& fields)
 {
     const std::string scope = event.empty() ? "nil_scope" : event;
     echo(scope, context, &fields);

@@ -207,8 +207,9 @@ std::shared_ptr<KVQBackendResponse> KVQBackendConnection::analyticsResponse(Para
                                                 mOptions.analyticsUser, mOptions.analyticsPassword);
 }
 
-std::shared_ptr<KVQBackendResponse> KVQBackendConnection::callAnalyticsRemoteMethod(
-    const std::string& event, const std::optional<std::string>& context, const Parameters& fields)
+std::shared_ptr<KVQBackendResponse>
+KVQBackendConnection::callAnalyticsRemoteMethod(const std::string& event, const std::optional<std::string>& context,
+                                                const Parameters& fields)
 {
     Parameters parameters = coreTrackingInfo();
     parameters["method"] = event;

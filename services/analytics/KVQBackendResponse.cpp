@@ -21,8 +21,7 @@ KVQBackendResponse::KVQBackendResponse(std::shared_ptr<KVQBackendConnection> con
                                        Headers headers, std::string authUsername, std::string authPassword)
     : mConnection(std::move(connection)),
       mParams(parameters.is_object() ? std::move(parameters) : Parameters::object()),
-      mAuthUsername(std::move(authUsername)),
-      mAuthPassword(std::move(authPassword))
+      mAuthUsername(std::move(authUsername)), mAuthPassword(std::move(authPassword))
 {
     mRequest.url = mConnection->URL();
     mRequest.method = "POST";
@@ -70,23 +69,21 @@ void KVQBackendResponse::returnTarget(Action action)
     auto result = std::make_shared<HttpExchangeResult>();
     std::shared_ptr<KVQBackendResponse> self = shared_from_this();
     const unsigned generation = mCancelGeneration;
-    transport.run(
-        [request = mRequest, options, result](const std::atomic<bool>& stop) {
-            *result = KVQHTTPRequest::perform(request, options, &stop);
-        },
-        [self, result, generation, action = std::move(action)] {
-            KVQConnectionQueueManager& manager = self->mConnection->transport();
-            --self->mRunning;
-            if (result->failed())
-                manager.postFailureNotification();
-            manager.downloadHelper().decrementDownloadCount();
-            manager.fetchEnded();
-            if (generation != self->mCancelGeneration)
-                return; // cancelled
-            self->answerArrived(result->transportOk ? result->data : std::string(), result->lastResponseCode);
-            if (!self->mDontReturn && action)
-                action(*self);
-        });
+    transport.run([request = mRequest, options, result](
+                      const std::atomic<bool>& stop) { *result = KVQHTTPRequest::perform(request, options, &stop); },
+                  [self, result, generation, action = std::move(action)] {
+                      KVQConnectionQueueManager& manager = self->mConnection->transport();
+                      --self->mRunning;
+                      if (result->failed())
+                          manager.postFailureNotification();
+                      manager.downloadHelper().decrementDownloadCount();
+                      manager.fetchEnded();
+                      if (generation != self->mCancelGeneration)
+                          return; // cancelled
+                      self->answerArrived(result->transportOk ? result->data : std::string(), result->lastResponseCode);
+                      if (!self->mDontReturn && action)
+                          action(*self);
+                  });
 }
 
 void KVQBackendResponse::ignoreReturn()

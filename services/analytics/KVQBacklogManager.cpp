@@ -35,9 +35,8 @@ bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& reques
 {
     if (requests.empty())
         return true;
-    const double now = mClock ? mClock()
-                              : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                                    .count();
+    const double now =
+        mClock ? mClock() : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(now);
     std::tm local{};
     localtime_r(&seconds, &local);
@@ -158,8 +157,7 @@ void KVQBacklogManager::removeEmptiedFolders(const fs::path& file)
     fs::path current = file.parent_path();
     for (int level = 0; level < 3; ++level)
     {
-        if (fs::weakly_canonical(current, ec) == root || !fs::is_directory(current, ec) ||
-            !fs::is_empty(current, ec))
+        if (fs::weakly_canonical(current, ec) == root || !fs::is_directory(current, ec) || !fs::is_empty(current, ec))
             return;
         fs::remove(current, ec);
         current = current.parent_path();

@@ -55,8 +55,7 @@ void KVQConnectionQueueManager::finishThread(uint64_t id)
         thread.join();
 }
 
-void KVQConnectionQueueManager::run(std::function<void(const std::atomic<bool>& stop)> work,
-                                    std::function<void()> done)
+void KVQConnectionQueueManager::run(std::function<void(const std::atomic<bool>& stop)> work, std::function<void()> done)
 {
     std::shared_ptr<Shared> shared = mShared;
     Kestovar::Host::MainThreadQueue* queue = mSettings.mainQueue;

@@ -129,8 +129,7 @@ void KVQDownloadHelper::startTraffic()
                         Assets::performTransfer(request, options, callbacks);
                     }
                     // At most two passes a second, in short naps so a stop ends it soon.
-                    while (Clock::now() - start < std::chrono::milliseconds(500) && !stop.load() &&
-                           !cancelled->load())
+                    while (Clock::now() - start < std::chrono::milliseconds(500) && !stop.load() && !cancelled->load())
                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             },

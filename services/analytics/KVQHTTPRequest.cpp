@@ -23,8 +23,8 @@ HttpExchangeResult attempt(const Assets::UrlRequest& request, const HttpExchange
     callbacks.data = [&](const char* bytes, size_t length) {
         result.data.append(bytes, length);
         if (result.expectedContentLength > 0)
-            result.completeProgress = static_cast<unsigned>(static_cast<int64_t>(result.data.size()) * 100 /
-                                                            result.expectedContentLength);
+            result.completeProgress =
+                static_cast<unsigned>(static_cast<int64_t>(result.data.size()) * 100 / result.expectedContentLength);
         return true;
     };
     if (stop)

@@ -1,7 +1,7 @@
 #include "KVQPersistentAnalyticsConnection.h"
 
-#include "KVQBacklogManager.h"
 #include "KVQBackendResponse.h"
+#include "KVQBacklogManager.h"
 #include "KVQJSON.h"
 #include "KVQUserDefaults.h"
 
@@ -34,8 +34,9 @@ KVQPersistentAnalyticsConnection::KVQPersistentAnalyticsConnection(std::shared_p
 {
 }
 
-std::shared_ptr<KVQPersistentAnalyticsConnection> KVQPersistentAnalyticsConnection::create(
-    std::shared_ptr<KVQBackendConnection> backend, KVQUserDefaults& defaults, KVQBacklogManager& backlog)
+std::shared_ptr<KVQPersistentAnalyticsConnection>
+KVQPersistentAnalyticsConnection::create(std::shared_ptr<KVQBackendConnection> backend, KVQUserDefaults& defaults,
+                                         KVQBacklogManager& backlog)
 {
     if (!backend)
         return nullptr;
@@ -111,17 +112,17 @@ KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::ana
     return queueEvent(mBackend->callAnalyticsRemoteMethod(event, std::nullopt));
 }
 
-KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::analyticsEvent(
-    const std::string& event, const nlohmann::json& context)
+KVQPersistentAnalyticsConnection::Response
+KVQPersistentAnalyticsConnection::analyticsEvent(const std::string& event, const nlohmann::json& context)
 {
     return analyticsEvent(event, context, nullptr);
 }
 
-KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::analyticsEvent(
-    const std::string& event, const nlohmann::json& context, const Parameters& fields)
+KVQPersistentAnalyticsConnection::Response
+KVQPersistentAnalyticsConnection::analyticsEvent(const std::string& event, const nlohmann::json& context,
+                                                 const Parameters& fields)
 {
-    return queueEvent(
-        mBackend->callAnalyticsRemoteMethod(event, KVQJSON::JSONStringFromDictionary(context), fields));
+    return queueEvent(mBackend->callAnalyticsRemoteMethod(event, KVQJSON::JSONStringFromDictionary(context), fields));
 }
 
 KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::analyticsEnd(const std::string& event)
@@ -175,8 +176,7 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
     if (ok || dropOutbound)
         forget(response);
     if (dropOutbound)
-        Logger::printf(kChannel, Logger::Warn, "an analytics request was refused %d times; dropped\n",
-                       kMaxRefusals);
+        Logger::printf(kChannel, Logger::Warn, "an analytics request was refused %d times; dropped\n", kMaxRefusals);
 
     bool backlogEmptied = false;
     {

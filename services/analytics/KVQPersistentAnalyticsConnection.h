@@ -35,9 +35,8 @@ public:
     static constexpr int kMaxRefusals = 5;
     using Response = std::shared_ptr<KVQBackendResponse>;
 
-    static std::shared_ptr<KVQPersistentAnalyticsConnection> create(std::shared_ptr<KVQBackendConnection> backend,
-                                                                    KVQUserDefaults& defaults,
-                                                                    KVQBacklogManager& backlog);
+    static std::shared_ptr<KVQPersistentAnalyticsConnection>
+    create(std::shared_ptr<KVQBackendConnection> backend, KVQUserDefaults& defaults, KVQBacklogManager& backlog);
 
     Response analyticsStart(const std::string& event);
     Response analyticsEvent(const std::string& event);

@@ -1,7 +1,7 @@
 #include "KVQUserDefaults.h"
 
-#include "DataChangeHelper.h"
 #include "AtomicFile.h"
+#include "DataChangeHelper.h"
 
 #include "Utilities/Logger.h"
 

@@ -6,8 +6,8 @@
 // XML property list with the status code the test sets; and a fixture with a
 // temporary Library folder, the main-thread queue and the transport.
 
-#include "analytics/KVQConnectionQueueManager.h"
 #include "MainThreadQueue.h"
+#include "analytics/KVQConnectionQueueManager.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/TempFolder.h"
 
@@ -205,7 +205,8 @@ inline bool pumpUntil(Kestovar::Host::MainThreadQueue& queue, const std::functio
 // Pumps for a while so that anything in flight has had its chance.
 inline void pumpFor(Kestovar::Host::MainThreadQueue& queue, std::chrono::milliseconds time)
 {
-    pumpUntil(queue, [] { return false; }, time);
+    pumpUntil(
+        queue, [] { return false; }, time);
 }
 
 } // namespace Ondrel::Analytics::Testing
