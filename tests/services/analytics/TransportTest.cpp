@@ -202,8 +202,7 @@ TEST_F(AnalyticsTransport, CredentialsAnswerOneChallengeOnly)
     for (const Case& c : cases)
     {
         AnalyticsService service("secret");
-        mTransport =
-            std::make_unique<KVQConnectionQueueManager>(TransportSettings{&mQueue, service.caFile(), 10, {}});
+        mTransport = std::make_unique<KVQConnectionQueueManager>(TransportSettings{&mQueue, service.caFile(), 10, {}});
         service.refuseAuthorization(c.refusals);
         auto response = connection(service.url(), c.credentials)->callAnalyticsRemoteMethod("e", std::nullopt);
         ASSERT_TRUE(fetch(response));
@@ -273,14 +272,16 @@ TEST_F(AnalyticsTransport, TrafficCheckProbesOnlyWithItsSwitchOnAndOnlyTheSettin
         helper.incrementDownloadCount();
         EXPECT_EQ(helper.downloadCount(), 2);
         EXPECT_EQ(helper.enabled(), c.probes);
-        pumpUntil(mQueue, [&] { return probes.load() > 0; }, c.probes ? 10s : 300ms);
+        pumpUntil(
+            mQueue, [&] { return probes.load() > 0; }, c.probes ? 10s : 300ms);
         EXPECT_EQ(probes.load() > 0, c.probes) << c.storedSwitch << c.networkStatus;
         EXPECT_EQ(helper.helperState(), c.probes ? KVQDownloadHelper::Running : KVQDownloadHelper::Idle);
         helper.decrementDownloadCount();
         helper.decrementDownloadCount();
         helper.decrementDownloadCount(); // never below 0
         EXPECT_EQ(helper.downloadCount(), 0);
-        pumpUntil(mQueue, [&] { return helper.helperState() == KVQDownloadHelper::Idle; }, 5s);
+        pumpUntil(
+            mQueue, [&] { return helper.helperState() == KVQDownloadHelper::Idle; }, 5s);
         EXPECT_EQ(helper.helperState(), KVQDownloadHelper::Idle);
     }
 }

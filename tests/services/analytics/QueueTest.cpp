@@ -1,0 +1,486 @@
+// The persistent queue, its backlog files and the facade, against a local
+// analytics service: success empties the queue and refusals keep it (for a
+// while), same-second duplicates, backlog files of 625 requests, a session
+// whose service is down leaving backlog files that a later session replays
+// file by file, and the facade's switches.
+
+#include "AnalyticsTestServer.h"
+#include "analytics/KVQAnalytics.h"
+#include "analytics/KVQBacklogManager.h"
+#include "analytics/KVQBackendResponse.h"
+#include "analytics/KVQPersistentAnalyticsConnection.h"
+#include "analytics/KVQUserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ctime>
+#include <set>
+
+namespace
+{
+
+using namespace Ondrel::Analytics;
+using namespace Ondrel::Analytics::Testing;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// 2013-02-14, mid-day in every time zone's date.
+constexpr double kStart = 1360843200.0;
+
+// "YYYY/MM/DD" of the local date.
+fs::path localDate(double seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y/%m/%d", &local);
+    return text;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class AnalyticsQueue : public ::testing::Test
+{
+protected:
+    ~AnalyticsQueue() override { KVQAnalytics::shutdown(); }
+
+    KVQAnalytics& facade(const std::string& url)
+    {
+        KVQAnalyticsOptions options;
+        options.backend.url = url;
+        options.backend.appKey = "key";
+        options.backend.appSecret = "secret";
+        options.backend.analyticsUser = "user";
+        options.backend.analyticsPassword = "pass";
+        options.backend.identity.bundleId = "org.example.ondrel";
+        options.backend.clock = [this] { return mNow; };
+        options.libraryFolder = mLibrary.path();
+        options.pushRegistrationURL = mPush.url();
+        options.languageCode = "de";
+        KVQAnalytics& analytics = KVQAnalytics::initWithURL(mTransport, options);
+        analytics.connection()->setFlushDelay(0.05);
+        return analytics;
+    }
+
+    // A new process: the facade goes, a new one comes.
+    KVQAnalytics& restart(const std::string& url)
+    {
+        KVQAnalytics::shutdown();
+        return facade(url);
+    }
+
+    static std::string downUrl() { return "https://127.0.0.1:1/kelvo/bi/v1"; }
+
+    std::vector<fs::path> backlogFiles() const { return KVQBacklogManager(mLibrary.path()).backlogFiles(); }
+
+    static std::vector<std::string> methods(const std::vector<KVQPersistentAnalyticsConnection::Response>& queue)
+    {
+        std::vector<std::string> names;
+        for (const auto& response : queue)
+            names.push_back(response->params().value("method", ""));
+        return names;
+    }
+
+    Kestovar::Testing::TempFolder mLibrary;
+    AnalyticsService mService{"secret"};
+    AnalyticsService mPush{"push-secret", true, "/misc/notifications/save_notification"};
+    // Both services' certificates in one file.
+    Kestovar::Testing::TempFolder mCertificates;
+    std::string mCaBundle = mCertificates.write("ca.pem", readFile(mService.caFile()) + readFile(mPush.caFile()));
+    Kestovar::Host::MainThreadQueue mQueue;
+    KVQConnectionQueueManager mTransport{TransportSettings{&mQueue, mCaBundle, 10, [] { return 2; }}};
+    double mNow = kStart;
+};
+
+TEST_F(AnalyticsQueue, SuccessEmptiesTheQueueRefusalsKeepItUntilTheLimit)
+{
+    KVQAnalytics& analytics = facade(mService.url());
+    auto connection = analytics.connection();
+    analytics.logAnalyticsEvent("level_won", {{"level", "1"}});
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 1 && connection->outboundQueue().empty(); }));
+
+    mService.setCode(2);
+    analytics.logAnalyticsEvent("level_lost", {{"level", "2"}});
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 2 && mTransport.fetchesInProgress() == 0; }));
+    EXPECT_EQ(methods(connection->outboundQueue()), std::vector<std::string>{"level_lost"});
+
+    // Each flush sends it again; the fifth refusal drops it.
+    for (int flush = 1; flush < KVQPersistentAnalyticsConnection::kMaxRefusals; ++flush)
+    {
+        EXPECT_EQ(connection->outboundQueue().size(), 1u);
+        analytics.flushAnalyticsQueue();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] {
+            return mService.count() == static_cast<size_t>(2 + flush) && mTransport.fetchesInProgress() == 0;
+        }));
+    }
+    EXPECT_TRUE(connection->outboundQueue().empty());
+    for (const ReceivedRequest& request : mService.requests())
+        EXPECT_TRUE(request.signatureOk);
+}
+
+TEST_F(AnalyticsQueue, TransportFailuresNeverDropARequest)
+{
+    KVQAnalytics& analytics = facade(downUrl());
+    analytics.logAnalyticsEvent("level_won", {{"level", "1"}});
+    for (int flush = 0; flush < KVQPersistentAnalyticsConnection::kMaxRefusals + 1; ++flush)
+    {
+        analytics.flushAnalyticsQueue();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+    }
+    EXPECT_EQ(analytics.connection()->outboundQueue().size(), 1u);
+}
+
+TEST_F(AnalyticsQueue, SameSecondDuplicatesAreNotQueued)
+{
+    KVQAnalytics& analytics = facade(downUrl());
+    analytics.setCanUseNetwork(false);
+    struct Step
+    {
+        double advance;
+        const char* event;
+        nlohmann::json context;
+        size_t queued;
+    };
+    const Step steps[] = {
+        {0.0, "tap", {{"x", "1"}}, 1},
+        {0.4, "tap", {{"x", "1"}}, 1},  // same second, same data
+        {0.0, "tap", {{"x", "2"}}, 2},  // other data
+        {0.0, "drag", {{"x", "1"}}, 3}, // other method
+        {0.7, "tap", {{"x", "1"}}, 4},  // the next second
+    };
+    for (const Step& step : steps)
+    {
+        mNow += step.advance;
+        analytics.logAnalyticsEvent(step.event, step.context);
+        EXPECT_EQ(analytics.connection()->outboundQueue().size(), step.queued) << step.event << step.context;
+    }
+    // Without "data", any queued one of that method and second is the same.
+    analytics.connection()->analyticsEvent("tap");
+    EXPECT_EQ(analytics.connection()->outboundQueue().size(), 4u);
+    EXPECT_EQ(mService.count(), 0u);
+}
+
+TEST_F(AnalyticsQueue, BacklogFilesHoldAtMost625Requests)
+{
+    struct Case
+    {
+        size_t requests;
+        std::vector<std::pair<std::string, size_t>> files;
+    };
+    const Case cases[] = {
+        {625, {{"1360843200.backlog", 625}}},
+        {626, {{"1360843200_1.backlog", 625}, {"1360843200_2.backlog", 1}}},
+        {1251, {{"1360843200_1.backlog", 625}, {"1360843200_2.backlog", 625}, {"1360843200_3.backlog", 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        Kestovar::Testing::TempFolder library;
+        KVQBacklogManager backlog(library.path(), [] { return kStart; });
+        std::vector<Parameters> requests;
+        for (size_t i = 0; i < c.requests; ++i)
+            requests.push_back({{"method", "e"}, {"n", std::to_string(i)}, {"is_new_user", 0}});
+        ASSERT_TRUE(backlog.saveQueueToBacklog(requests));
+        const std::vector<fs::path> files = backlog.backlogFiles();
+        ASSERT_EQ(files.size(), c.files.size()) << c.requests;
+        std::vector<Parameters> all;
+        for (size_t f = 0; f < files.size(); ++f)
+        {
+            EXPECT_EQ(files[f].filename(), c.files[f].first);
+            EXPECT_EQ(files[f].parent_path(), fs::path(library.path()) / "analytics" / localDate(kStart));
+            std::ifstream in(files[f], std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(bytes.substr(0, 8), "bplist00");
+            const auto read = KVQBacklogManager::readBacklog(bytes);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->size(), c.files[f].second);
+            all.insert(all.end(), read->begin(), read->end());
+        }
+        EXPECT_EQ(all, requests); // in queue order, texts and numbers kept
+    }
+}
+
+TEST_F(AnalyticsQueue, SavingWhereNoFileCanBeWrittenFails)
+{
+    KVQBacklogManager backlog(mLibrary.path(), [] { return kStart; });
+    // The day folder is a file: neither folders nor files can be made.
+    std::ofstream(mLibrary.path() + "/analytics") << "in the way";
+    EXPECT_FALSE(backlog.saveQueueToBacklog({Parameters{{"method", "e"}}}));
+    EXPECT_TRUE(backlog.saveQueueToBacklog({}));
+    // The folders can be made, but a folder stands where the file goes.
+    fs::remove(mLibrary.path() + "/analytics");
+    fs::create_directories(fs::path(mLibrary.path()) / "analytics" / localDate(kStart) / "1360843200.backlog");
+    EXPECT_FALSE(backlog.saveQueueToBacklog({Parameters{{"method", "e"}}}));
+}
+
+TEST_F(AnalyticsQueue, OfflineSessionsLeaveBacklogsThatALaterOneReplaysFileByFile)
+{
+    // First process: the service is down; start, two events, quit.
+    {
+        KVQAnalytics& analytics = facade(downUrl());
+        analytics.setCanUseNetwork(false);
+        analytics.logAppStart();
+        analytics.logAnalyticsEvent("level_won", {{"level", "1"}});
+        analytics.logAnalyticsEvent("level_won", {{"level", "2"}});
+        analytics.logAnalyticsEventAppQuit();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+    }
+    // Second process, a second later: one more event.
+    mNow += 1;
+    {
+        KVQAnalytics& analytics = restart(downUrl());
+        analytics.setCanUseNetwork(false);
+        analytics.logAnalyticsEvent("level_lost", {{"level", "3"}});
+        analytics.logAnalyticsEventAppQuit();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+    }
+    const std::vector<fs::path> files = backlogFiles();
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<Parameters> stored;
+    for (const fs::path& file : files)
+    {
+        std::ifstream in(file, std::ios::binary);
+        const auto read = KVQBacklogManager::readBacklog(
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        ASSERT_TRUE(read);
+        stored.insert(stored.end(), read->begin(), read->end());
+    }
+    ASSERT_EQ(stored.size(), 6u); // app_start, two events, app_end; one event, app_end
+
+    // Third process, the service up: the start request, then the backlog.
+    mNow += 60;
+    KVQAnalytics& analytics = restart(mService.url());
+    analytics.logAppStart();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 7u && mTransport.fetchesInProgress() == 0; }));
+    pumpFor(mQueue, 100ms);
+    const std::vector<ReceivedRequest> received = mService.requests();
+    ASSERT_EQ(received.size(), 7u);
+    for (const ReceivedRequest& request : received)
+        EXPECT_TRUE(request.signatureOk);
+    // The new start: no longer a new user.
+    const auto start = std::find_if(received.begin(), received.end(), [](const ReceivedRequest& r) {
+        return r.fields.at("method") == "app_start" && r.fields.at("is_new_user") == "0";
+    });
+    ASSERT_NE(start, received.end());
+    // Replayed exactly as stored, the first file wholly before the second.
+    std::vector<Fields> replayed;
+    for (const ReceivedRequest& request : received)
+        if (&request != &*start)
+            replayed.push_back(request.fields);
+    auto fieldsOf = [](const Parameters& parameters) {
+        Fields fields;
+        for (const auto& [key, value] : parameters.items())
+            fields[key] = KVQBackendConnection::valueText(value);
+        return fields;
+    };
+    std::multiset<Fields> firstFile, secondFile;
+    for (size_t i = 0; i < 4; ++i)
+        firstFile.insert(fieldsOf(stored[i]));
+    for (size_t i = 4; i < 6; ++i)
+        secondFile.insert(fieldsOf(stored[i]));
+    EXPECT_EQ(std::multiset<Fields>(replayed.begin(), replayed.begin() + 4), firstFile);
+    EXPECT_EQ(std::multiset<Fields>(replayed.begin() + 4, replayed.end()), secondFile);
+    EXPECT_EQ(fieldsOf(stored[0]).at("is_new_user"), "1");
+    // Every file read, the emptied date folders gone, "analytics" kept.
+    EXPECT_TRUE(backlogFiles().empty());
+    EXPECT_TRUE(fs::is_directory(fs::path(mLibrary.path()) / "analytics"));
+    EXPECT_TRUE(fs::is_empty(fs::path(mLibrary.path()) / "analytics"));
+    EXPECT_TRUE(analytics.connection()->backlogQueue().empty());
+}
+
+TEST_F(AnalyticsQueue, BackgroundWithoutPermissionSavesAtOnce)
+{
+    KVQAnalytics& analytics = facade(downUrl());
+    analytics.setCanUseNetwork(false);
+    analytics.logAnalyticsEventAppBackground();
+    EXPECT_EQ(analytics.backgroundTasksBegun(), 1);
+    EXPECT_EQ(analytics.backgroundTasksEnded(), 1);
+    ASSERT_EQ(backlogFiles().size(), 1u);
+    KVQUserDefaults defaults(mLibrary.path());
+    EXPECT_EQ(defaults.text(kSessionIdentifierKey), analytics.connection()->sessionID());
+}
+
+TEST_F(AnalyticsQueue, RestoreRulesBySessionAndPermission)
+{
+    // A backlog left by an earlier process.
+    KVQBacklogManager(mLibrary.path(), [] { return kStart - 86400; })
+        .saveQueueToBacklog({Parameters{{"method", "old"}, {"timestamp", "1"}}});
+
+    // Sending not allowed: no file is read.
+    KVQAnalytics& analytics = facade(mService.url());
+    analytics.setCanUseNetwork(false);
+    analytics.connection()->restoreBacklogQueue();
+    EXPECT_EQ(backlogFiles().size(), 1u);
+
+    // Saved by this very process: only a flush, a moment later.
+    mService.setCode(2);
+    analytics.logAnalyticsEvent("kept", {{"a", "b"}});
+    analytics.connection()->saveQueue();
+    analytics.setCanUseNetwork(true);
+    const size_t before = mService.count();
+    analytics.logAnalyticsEventAppForeground();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() >= before + 2 && mTransport.fetchesInProgress() == 0; }));
+    EXPECT_EQ(backlogFiles().size(), 2u); // the old file and this session's, none read
+    std::set<std::string> sent;
+    for (const ReceivedRequest& request : mService.requests())
+        sent.insert(request.fields.at("method"));
+    EXPECT_EQ(sent, (std::set<std::string>{"app_foreground", "kept"}));
+}
+
+TEST_F(AnalyticsQueue, UnansweredBacklogRequestsAreSentAgainAndBadFilesSkipped)
+{
+    fs::create_directories(fs::path(mLibrary.path()) / "analytics" / "2013" / "01" / "01");
+    std::ofstream(fs::path(mLibrary.path()) / "analytics" / "2013" / "01" / "01" / "1.backlog") << "damaged";
+    KVQBacklogManager(mLibrary.path(), [] { return kStart; })
+        .saveQueueToBacklog({Parameters{{"method", "a"}, {"timestamp", "5"}}});
+    KVQBacklogManager(mLibrary.path(), [] { return kStart + 1; })
+        .saveQueueToBacklog({Parameters{{"method", "b"}, {"timestamp", "6"}}});
+
+    mService.setCode(2);
+    KVQAnalytics& analytics = facade(mService.url());
+    auto connection = analytics.connection();
+    connection->restoreBacklogQueue(); // the damaged file is skipped, "a" read
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 1 && mTransport.fetchesInProgress() == 0; }));
+    EXPECT_EQ(methods(connection->backlogQueue()), std::vector<std::string>{"a"});
+    connection->restoreBacklogQueue(); // "a" again, and "b"
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 3 && mTransport.fetchesInProgress() == 0; }));
+    EXPECT_EQ(methods(connection->backlogQueue()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(backlogFiles().empty());
+}
+
+TEST_F(AnalyticsQueue, BacklogIsCappedOldestFirst)
+{
+    KVQBacklogManager backlog(mLibrary.path(), [this] { return mNow; });
+    backlog.setLimits(2, 1u << 20);
+    for (int i = 0; i < 3; ++i, mNow += 1)
+        ASSERT_TRUE(backlog.saveQueueToBacklog({Parameters{{"method", "e"}, {"n", i}}}));
+    const std::vector<fs::path> files = backlog.backlogFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].filename(), "1360843201.backlog");
+    EXPECT_EQ(files[1].filename(), "1360843202.backlog");
+}
+
+TEST_F(AnalyticsQueue, RestrictedTrackingStopsLoggedEventsOnly)
+{
+    KVQAnalytics& analytics = facade(downUrl());
+    analytics.setCanUseNetwork(false);
+    analytics.setRestrictedTracking(true);
+    analytics.logAnalyticsEvent("level_won", {{"level", "1"}});
+    analytics.logAnalyticsEvent("level_won");
+    analytics.logAnalyticsEvent("level_won", {{"level", "1"}}, Parameters{{"f", "1"}});
+    EXPECT_TRUE(analytics.connection()->outboundQueue().empty());
+    analytics.logAppStart();
+    analytics.logAnalyticsEventAppForeground();
+    mNow += 1;
+    analytics.logAnalyticsEventAppBackground();
+    EXPECT_EQ(methods(analytics.connection()->outboundQueue()),
+              (std::vector<std::string>{"app_start", "app_foreground", "app_background"}));
+
+    analytics.setRestrictedTracking(false);
+    analytics.logAnalyticsEvent("", {{"a", "1"}});
+    EXPECT_EQ(methods(analytics.connection()->outboundQueue()).back(), "nil_scope");
+}
+
+TEST_F(AnalyticsQueue, StartOnceAndTheFirstTimeUser)
+{
+    KVQAnalytics& analytics = facade(downUrl());
+    analytics.setCanUseNetwork(false);
+    analytics.logAppStart();
+    mNow += 5;
+    analytics.appStartNotification();
+    analytics.logAppStart();
+    ASSERT_EQ(analytics.connection()->outboundQueue().size(), 1u);
+    const Parameters& start = analytics.connection()->outboundQueue()[0]->params();
+    EXPECT_EQ(start["is_new_user"], 1);
+    EXPECT_EQ(start["KVQLibVersion"], "3.1.0");
+    EXPECT_EQ(start["tag"], "clicked_link");
+    EXPECT_EQ(start["session_hash"], analytics.connection()->sessionID());
+    EXPECT_TRUE(KVQUserDefaults(mLibrary.path()).contains(kFirstTimeUserKey));
+    // One facade per process.
+    KVQAnalyticsOptions other;
+    EXPECT_EQ(&KVQAnalytics::initWithURL(mTransport, other), &analytics);
+    EXPECT_EQ(KVQAnalytics::sharedAnalyticsManager(), &analytics);
+}
+
+TEST_F(AnalyticsQueue, NetworkSwitchAppliesTheFirstTimeThenOnlyChanges)
+{
+    class Delegate : public KVQAnalyticsDelegate
+    {
+    public:
+        std::optional<bool> answer;
+        std::optional<bool> analyticsCanUseNetwork() override { return answer; }
+    };
+    KVQAnalytics& analytics = facade(downUrl());
+    auto connection = analytics.connection();
+    EXPECT_TRUE(connection->canPost()); // the initialiser's first call
+
+    struct Step
+    {
+        std::optional<bool> delegate;
+        bool value;
+        bool canPostBefore;
+        bool canPostAfter;
+    };
+    const Step steps[] = {
+        {std::nullopt, true, false, false}, // same as the stored flag: untouched
+        {std::nullopt, false, true, false},
+        {std::nullopt, true, false, true},
+        {false, false, true, true}, // the delegate's answer counts as the current value
+        {false, true, false, true},
+    };
+    Delegate delegate;
+    analytics.setDelegate(&delegate);
+    for (const Step& step : steps)
+    {
+        delegate.answer = step.delegate;
+        connection->setCanPost(step.canPostBefore);
+        analytics.setCanUseNetwork(step.value);
+        EXPECT_EQ(connection->canPost(), step.canPostAfter);
+    }
+    analytics.setDelegate(nullptr);
+}
+
+TEST_F(AnalyticsQueue, DeviceTokenReport)
+{
+    KVQAnalytics& analytics = facade(mService.url());
+    analytics.sendDeviceToken(std::string("\x0a\xff", 2), "push-key", "push-secret");
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mPush.count() == 1 && mTransport.fetchesInProgress() == 0; }));
+    const ReceivedRequest request = mPush.requests()[0];
+    EXPECT_TRUE(request.signatureOk);
+    EXPECT_EQ(request.fields.at("device_token"), "0AFF");
+    EXPECT_EQ(request.fields.at("locale"), "de");
+    EXPECT_EQ(request.fields.at("locale_language"), "de");
+    EXPECT_EQ(request.fields.at("method"), "save_notification");
+    EXPECT_EQ(request.fields.at("api_key"), "push-key");
+    EXPECT_TRUE(request.authorization.empty());
+    EXPECT_TRUE(analytics.tokenConnection());
+}
+
+TEST_F(AnalyticsQueue, DebugEchoNamesNoValues)
+{
+    std::vector<std::string> lines;
+    KVQAnalyticsOptions options;
+    options.backend.url = downUrl();
+    options.backend.appSecret = "secret";
+    options.libraryFolder = mLibrary.path();
+    options.console = [&](const std::string& line) { lines.push_back(line); };
+    KVQAnalytics& analytics = KVQAnalytics::initWithURL(mTransport, options);
+    analytics.setCanUseNetwork(false);
+    analytics.logAnalyticsEvent("quiet", {{"level", "private-value"}});
+    EXPECT_TRUE(lines.empty());
+    analytics.setDebugLogging(true);
+    analytics.setRestrictedTracking(true);
+    analytics.logAnalyticsEvent("loud", {{"level", "private-value"}});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "KVQAnalytics Event:\nNOTE: \"restrictedTracking\" is set to ON, so this won't actually get "
+                        "posted!\nscope: loud\ndetails: {level}");
+}
+
+} // namespace
