@@ -5,6 +5,7 @@
 #include "InputScript.h"
 #include "OndrelAppDelegate.h"
 #include "OndrelViewController.h"
+#include "ServiceClients.h"
 
 #include "Environment.h"
 #include "GLContext.h"
@@ -17,6 +18,7 @@
 #include "WindowGLContext.h"
 
 #include "Interactive/StarSeed.h"
+#include "Progress/GameSettings.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_WaterTest.h"
 #include "World/GameState.h"
@@ -332,8 +334,16 @@ int OndrelApp::run()
     serviceOptions.settings = Host::ServiceSettings::load(library.path / Host::kServiceSettingsFileName);
     serviceOptions.openLinks = mOptions.openLinks;
     Host::Services services(serviceOptions);
-    LocalAnalyticsClient analytics(services.analytics);
-    LocalBackendClient backend(services.queue);
+    OnlineServicesSetup onlineSetup;
+    onlineSetup.libraryFolder = library.path;
+    onlineSetup.bundleIdentifier = AppInfo::current().bundleIdentifier;
+    onlineSetup.bundleVersion = AppInfo::current().bundleVersion;
+    onlineSetup.deviceModel = device.modelIdentifier;
+    const std::vector<std::string> languages = Host::preferredLanguages();
+    onlineSetup.languageCode =
+        languages.empty() ? "en" : languages.front().substr(0, languages.front().find_first_of("-_"));
+    onlineSetup.trackingAllowed = [] { return GameSettings::isUserAtLeast13(); };
+    OnlineServiceClients online(services, onlineSetup);
 
     Host::RunLoop runLoop;
     Host::SystemFrameClock realClock;
@@ -347,8 +357,8 @@ int OndrelApp::run()
     context.libraryFolder = library.path.string();
     context.documentsFolder = documents.path.string();
     context.services = &services;
-    context.analytics = &analytics;
-    context.backend = &backend;
+    context.analytics = &online.analytics();
+    context.backend = &online.backend();
     context.runLoop = &runLoop;
     context.clock = mOptions.fixedStep ? static_cast<Host::FrameClock*>(&fixedClock) : &realClock;
     context.appInfo = AppInfo::current();

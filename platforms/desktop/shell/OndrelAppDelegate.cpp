@@ -39,6 +39,7 @@ bool OndrelAppDelegate::didFinishLaunching()
     {
         context.analytics->setCanUseNetwork(false);
         context.analytics->setRestrictedTracking(true);
+        context.analytics->applicationDidFinishLaunching();
     }
     initAnalyticsLoggingLevel();
     if (services)
@@ -80,11 +81,15 @@ void OndrelAppDelegate::applicationDidEnterBackground()
     Logger::printf(kChannel, Logger::Debug, "entering the background\n");
     mViewController->updateLocalPlayerDataAndSendToCloud();
     mViewController->unregisteriCloudNotifications();
+    if (AnalyticsClient* analytics = mViewController->context().analytics)
+        analytics->applicationDidEnterBackground();
 }
 
 void OndrelAppDelegate::applicationWillEnterForeground()
 {
     mViewController->backFromSuspension();
+    if (AnalyticsClient* analytics = mViewController->context().analytics)
+        analytics->applicationWillEnterForeground();
     initAnalyticsLoggingLevel();
     mViewController->getRemotePlayerData();
 }
@@ -92,6 +97,8 @@ void OndrelAppDelegate::applicationWillEnterForeground()
 void OndrelAppDelegate::applicationWillTerminate()
 {
     mViewController->stopAnimation();
+    if (AnalyticsClient* analytics = mViewController->context().analytics)
+        analytics->applicationWillTerminate();
 }
 
 bool OndrelAppDelegate::handleOpenURL(const std::string& url)

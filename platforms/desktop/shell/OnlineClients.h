@@ -8,6 +8,8 @@
 //   ever posted;
 // - backend: no backend is reached; every remote call answers, on a later
 //   frame, with a failure.
+// The real clients (ServiceClients.h) take their place when the services'
+// settings name the services.
 
 #include "AnalyticsLog.h"
 #include "MainThreadQueue.h"
@@ -32,6 +34,12 @@ public:
     virtual void setCanUseNetwork(bool canUseNetwork) = 0;
     virtual void setRestrictedTracking(bool restricted) = 0;
     virtual void flushAnalyticsQueue() = 0;
+
+    // The application's life-cycle events, for a client that reports them.
+    virtual void applicationDidFinishLaunching() {}
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+    virtual void applicationWillTerminate() {}
 };
 
 // A backend answer: "status"."code" 1 is success.

@@ -6,17 +6,17 @@
 
 #include "AnalyticsTestServer.h"
 #include "analytics/KVQAnalytics.h"
-#include "analytics/KVQBacklogManager.h"
 #include "analytics/KVQBackendResponse.h"
+#include "analytics/KVQBacklogManager.h"
 #include "analytics/KVQPersistentAnalyticsConnection.h"
 #include "analytics/KVQUserDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <ctime>
 #include <set>
 
 namespace
@@ -150,11 +150,10 @@ TEST_F(AnalyticsQueue, SameSecondDuplicatesAreNotQueued)
         size_t queued;
     };
     const Step steps[] = {
-        {0.0, "tap", {{"x", "1"}}, 1},
-        {0.4, "tap", {{"x", "1"}}, 1},  // same second, same data
-        {0.0, "tap", {{"x", "2"}}, 2},  // other data
-        {0.0, "drag", {{"x", "1"}}, 3}, // other method
-        {0.7, "tap", {{"x", "1"}}, 4},  // the next second
+        {0.0, "tap", {{"x", "1"}}, 1},  {0.4, "tap", {{"x", "1"}}, 1}, // same second, same data
+        {0.0, "tap", {{"x", "2"}}, 2},                                 // other data
+        {0.0, "drag", {{"x", "1"}}, 3},                                // other method
+        {0.7, "tap", {{"x", "1"}}, 4},                                 // the next second
     };
     for (const Step& step : steps)
     {
@@ -310,8 +309,9 @@ TEST_F(AnalyticsQueue, BackgroundWithoutPermissionSavesAtOnce)
 TEST_F(AnalyticsQueue, RestoreRulesBySessionAndPermission)
 {
     // A backlog left by an earlier process.
-    KVQBacklogManager(mLibrary.path(), [] { return kStart - 86400; })
-        .saveQueueToBacklog({Parameters{{"method", "old"}, {"timestamp", "1"}}});
+    KVQBacklogManager(mLibrary.path(), [] {
+        return kStart - 86400;
+    }).saveQueueToBacklog({Parameters{{"method", "old"}, {"timestamp", "1"}}});
 
     // Sending not allowed: no file is read.
     KVQAnalytics& analytics = facade(mService.url());
@@ -326,7 +326,8 @@ TEST_F(AnalyticsQueue, RestoreRulesBySessionAndPermission)
     analytics.setCanUseNetwork(true);
     const size_t before = mService.count();
     analytics.logAnalyticsEventAppForeground();
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() >= before + 2 && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(
+        pumpUntil(mQueue, [&] { return mService.count() >= before + 2 && mTransport.fetchesInProgress() == 0; }));
     EXPECT_EQ(backlogFiles().size(), 2u); // the old file and this session's, none read
     std::set<std::string> sent;
     for (const ReceivedRequest& request : mService.requests())
@@ -338,10 +339,12 @@ TEST_F(AnalyticsQueue, UnansweredBacklogRequestsAreSentAgainAndBadFilesSkipped)
 {
     fs::create_directories(fs::path(mLibrary.path()) / "analytics" / "2013" / "01" / "01");
     std::ofstream(fs::path(mLibrary.path()) / "analytics" / "2013" / "01" / "01" / "1.backlog") << "damaged";
-    KVQBacklogManager(mLibrary.path(), [] { return kStart; })
-        .saveQueueToBacklog({Parameters{{"method", "a"}, {"timestamp", "5"}}});
-    KVQBacklogManager(mLibrary.path(), [] { return kStart + 1; })
-        .saveQueueToBacklog({Parameters{{"method", "b"}, {"timestamp", "6"}}});
+    KVQBacklogManager(mLibrary.path(), [] {
+        return kStart;
+    }).saveQueueToBacklog({Parameters{{"method", "a"}, {"timestamp", "5"}}});
+    KVQBacklogManager(mLibrary.path(), [] {
+        return kStart + 1;
+    }).saveQueueToBacklog({Parameters{{"method", "b"}, {"timestamp", "6"}}});
 
     mService.setCode(2);
     KVQAnalytics& analytics = facade(mService.url());
@@ -430,8 +433,7 @@ TEST_F(AnalyticsQueue, NetworkSwitchAppliesTheFirstTimeThenOnlyChanges)
     };
     const Step steps[] = {
         {std::nullopt, true, false, false}, // same as the stored flag: untouched
-        {std::nullopt, false, true, false},
-        {std::nullopt, true, false, true},
+        {std::nullopt, false, true, false}, {std::nullopt, true, false, true},
         {false, false, true, true}, // the delegate's answer counts as the current value
         {false, true, false, true},
     };
