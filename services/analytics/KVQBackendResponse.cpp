@@ -28,7 +28,15 @@ KVQBackendResponse::KVQBackendResponse(std::shared_ptr<KVQBackendConnection> con
     mRequest.headers["Content-Type"] = std::string("multipart/form-data; boundary=") + kBoundary;
     for (auto& [name, value] : headers)
         mRequest.headers[name] = value;
-    mRequest.body = multipartBody(mParams);
+    // The body is made when the request is first sent: a queue of thousands
+    // kept offline does not hold them all.
+}
+
+const Assets::UrlRequest& KVQBackendResponse::request()
+{
+    if (mRequest.body.empty())
+        mRequest.body = multipartBody(mParams);
+    return mRequest;
 }
 
 std::string KVQBackendResponse::multipartBody(const Parameters& parameters)
@@ -69,7 +77,7 @@ void KVQBackendResponse::returnTarget(Action action)
     auto result = std::make_shared<HttpExchangeResult>();
     std::shared_ptr<KVQBackendResponse> self = shared_from_this();
     const unsigned generation = mCancelGeneration;
-    transport.run([request = mRequest, options, result](
+    transport.run([request = request(), options, result](
                       const std::atomic<bool>& stop) { *result = KVQHTTPRequest::perform(request, options, &stop); },
                   [self, result, generation, action = std::move(action)] {
                       KVQConnectionQueueManager& manager = self->mConnection->transport();
@@ -107,7 +115,7 @@ nlohmann::json KVQBackendResponse::fetchResponseSyncronously()
     options.timeoutSeconds = transport.settings().timeoutSeconds;
     options.username = mAuthUsername;
     options.password = mAuthPassword;
-    const HttpExchangeResult result = KVQHTTPRequest::perform(mRequest, options, nullptr);
+    const HttpExchangeResult result = KVQHTTPRequest::perform(request(), options, nullptr);
     transport.downloadHelper().decrementDownloadCount();
     mLastResponseCode = result.lastResponseCode;
     if (result.failed() || result.data.empty())
@@ -124,9 +132,8 @@ const nlohmann::json& KVQBackendResponse::response()
     return mAnswer->is_object() ? *mAnswer : kNone;
 }
 
-int KVQBackendResponse::statusCode()
+int backendStatusCode(const nlohmann::json& answer)
 {
-    const nlohmann::json& answer = response();
     if (!answer.is_object())
         return 0;
     const auto status = answer.find("status");
@@ -136,14 +143,35 @@ int KVQBackendResponse::statusCode()
     if (code == status->end())
         return 0;
     if (code->is_number_integer() || code->is_number_unsigned())
-        return static_cast<int>(code->get<int64_t>());
+    {
+        const int64_t value = code->get<int64_t>();
+        return value < INT32_MIN || value > INT32_MAX ? 0 : static_cast<int>(value);
+    }
     if (code->is_number_float())
-        return static_cast<int>(code->get<double>());
+    {
+        const double value = code->get<double>();
+        return value > INT32_MIN && value < INT32_MAX ? static_cast<int>(value) : 0;
+    }
     if (code->is_boolean())
         return code->get<bool>() ? 1 : 0;
     if (code->is_string())
-        return std::atoi(code->get_ref<const std::string&>().c_str());
+        return static_cast<int>(std::strtol(code->get_ref<const std::string&>().c_str(), nullptr, 10));
     return 0;
+}
+
+nlohmann::json backendContent(const nlohmann::json& answer)
+{
+    if (!answer.is_object())
+        return nullptr;
+    const auto found = answer.find("content");
+    if (found == answer.end() || (found->is_string() && found->get_ref<const std::string&>().empty()))
+        return nullptr;
+    return *found;
+}
+
+int KVQBackendResponse::statusCode()
+{
+    return backendStatusCode(response());
 }
 
 std::string KVQBackendResponse::statusText()
@@ -160,13 +188,7 @@ std::string KVQBackendResponse::statusText()
 
 nlohmann::json KVQBackendResponse::content()
 {
-    const nlohmann::json& answer = response();
-    if (!answer.is_object())
-        return nullptr;
-    const auto found = answer.find("content");
-    if (found == answer.end() || (found->is_string() && found->get_ref<const std::string&>().empty()))
-        return nullptr;
-    return *found;
+    return backendContent(response());
 }
 
 void KVQBackendResponse::cancel()

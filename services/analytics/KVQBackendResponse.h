@@ -57,7 +57,8 @@ public:
 
     const std::shared_ptr<KVQBackendConnection>& connection() const { return mConnection; }
     const Parameters& params() const { return mParams; }
-    const Assets::UrlRequest& request() const { return mRequest; }
+    // The POST (its body made on first use).
+    const Assets::UrlRequest& request();
     const std::string& authUsername() const { return mAuthUsername; }
     const std::string& authPassword() const { return mAuthPassword; }
     // HTTP status of the last exchange, 0 before one.
@@ -82,5 +83,9 @@ private:
 
 // Decodes an answer body as a property list; an empty object when it is none.
 nlohmann::json decodeBackendAnswer(const std::string& body);
+// An answer's "status"."code" as an integer (0 when absent or not a number).
+int backendStatusCode(const nlohmann::json& answer);
+// An answer's "content"; null when absent or an empty text.
+nlohmann::json backendContent(const nlohmann::json& answer);
 
 } // namespace Ondrel::Analytics

@@ -58,21 +58,35 @@ void KVQPersistentAnalyticsConnection::send(const Response& response)
     });
 }
 
+std::optional<std::string> KVQPersistentAnalyticsConnection::dataKey(const Parameters& parameters,
+                                                                     const std::string& key)
+{
+    const auto data = parameters.find("data");
+    if (data == parameters.end() || data->is_null())
+        return std::nullopt;
+    return key + '\n' + KVQBackendConnection::valueText(*data);
+}
+
 void KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response& response)
 {
     bool save = false;
     {
         std::lock_guard lock(mOutboundLock);
         const Parameters& parameters = response->params();
-        const auto dataFound = parameters.find("data");
-        const nlohmann::json data = dataFound == parameters.end() ? nlohmann::json() : *dataFound;
-        std::vector<nlohmann::json>& queued = mDuplicates[duplicateKey(parameters)];
-        const bool duplicate =
-            !queued.empty() && (data.is_null() || std::find(queued.begin(), queued.end(), data) != queued.end());
+        const std::string key = duplicateKey(parameters);
+        const std::optional<std::string> withData = dataKey(parameters, key);
+        // A duplicate has the same method and second, and the same "data" or none.
+        const auto count = [&](const std::string& which) {
+            const auto found = mDuplicates.find(which);
+            return found == mDuplicates.end() ? 0 : found->second;
+        };
+        const bool duplicate = withData ? count(*withData) > 0 : count(key) > 0;
         if (!duplicate)
         {
             mOutboundQueue.push_back({response, 0});
-            queued.push_back(data);
+            ++mDuplicates[key];
+            if (withData)
+                ++mDuplicates[*withData];
         }
         save = backgroundTaskRunning() && !mCanPost;
     }
@@ -144,16 +158,15 @@ void KVQPersistentAnalyticsConnection::forget(const Response& response)
     if (found == mOutboundQueue.end())
         return;
     const Parameters& parameters = response->params();
-    const auto dataFound = parameters.find("data");
-    const nlohmann::json data = dataFound == parameters.end() ? nlohmann::json() : *dataFound;
-    const auto key = mDuplicates.find(duplicateKey(parameters));
-    if (key != mDuplicates.end())
+    const std::string key = duplicateKey(parameters);
+    const std::optional<std::string> withData = dataKey(parameters, key);
+    for (const std::string* which : {&key, withData ? &*withData : nullptr})
     {
-        const auto value = std::find(key->second.begin(), key->second.end(), data);
-        if (value != key->second.end())
-            key->second.erase(value);
-        if (key->second.empty())
-            mDuplicates.erase(key);
+        if (!which)
+            continue;
+        const auto counted = mDuplicates.find(*which);
+        if (counted != mDuplicates.end() && --counted->second <= 0)
+            mDuplicates.erase(counted);
     }
     mOutboundQueue.erase(found);
 }

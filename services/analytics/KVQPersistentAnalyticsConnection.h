@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,7 @@ private:
     void handleReturnResponse(KVQBackendResponse& response);
     Response queueEvent(Response response);
     static std::string duplicateKey(const Parameters& parameters);
+    static std::optional<std::string> dataKey(const Parameters& parameters, const std::string& key);
     void forget(const Response& response);
 
     std::shared_ptr<KVQBackendConnection> mBackend;
@@ -87,9 +89,9 @@ private:
     std::string mSessionID;
     mutable std::mutex mOutboundLock;
     std::vector<Entry> mOutboundQueue;
-    // "method" and "timestamp" of the outbound requests → their "data" values
-    // (null for none), so the duplicate check does not walk the queue.
-    std::unordered_map<std::string, std::vector<nlohmann::json>> mDuplicates;
+    // How many outbound requests have a "method" and "timestamp", and how
+    // many also a "data", so the duplicate check does not walk the queue.
+    std::unordered_map<std::string, int> mDuplicates;
     mutable std::mutex mBacklogLock;
     std::vector<Entry> mBacklogQueue;
     bool mCanPost = false;

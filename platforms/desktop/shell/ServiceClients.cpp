@@ -170,8 +170,8 @@ OnlineServiceClients::OnlineServiceClients(Host::Services& services, const Onlin
     analytics.languageCode = setup.languageCode;
     if (!backendHost.empty())
         analytics.pushRegistrationURL = backendHost + "/misc/notifications/save_notification";
-    mAnalyticsService = !analytics.backend.url.empty() && !analytics.backend.appKey.empty() &&
-                        !analytics.backend.appSecret.empty();
+    mAnalyticsService =
+        !analytics.backend.url.empty() && !analytics.backend.appKey.empty() && !analytics.backend.appSecret.empty();
     if (mAnalyticsService)
         mAnalytics = std::make_unique<ServiceAnalyticsClient>(
             Analytics::KVQAnalytics::initWithURL(*mTransport, std::move(analytics)), setup.trackingAllowed);
