@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "analytics/KVQBacklogManager.h"
 #include "analytics/KVQBackendConnection.h"
 #include "analytics/KVQBackendResponse.h"
+#include "analytics/KVQBacklogManager.h"
 #include "analytics/KVQPersistentAnalyticsConnection.h"
 #include "analytics/KVQUserDefaults.h"
 #include "support/host/TempFolder.h"
@@ -29,8 +29,7 @@ constexpr int kEvents = 5000;
 
 struct OfflineQueue
 {
-    explicit OfflineQueue(const std::string& library)
-        : defaults(library), backlog(library, [] { return 1360843200.0; })
+    explicit OfflineQueue(const std::string& library) : defaults(library), backlog(library, [] { return 1360843200.0; })
     {
         BackendConnectionOptions options;
         options.url = "https://127.0.0.1:1/kelvo/bi/v1";

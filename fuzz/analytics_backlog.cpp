@@ -6,9 +6,9 @@
 #include <string>
 
 #include "Utilities/Logger.h"
-#include "analytics/KVQBacklogManager.h"
 #include "analytics/KVQBackendConnection.h"
 #include "analytics/KVQBackendResponse.h"
+#include "analytics/KVQBacklogManager.h"
 #include "assets/PropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

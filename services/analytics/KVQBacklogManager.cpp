@@ -115,7 +115,8 @@ std::optional<std::vector<Parameters>> KVQBacklogManager::readBacklog(std::strin
             return std::nullopt;
         Parameters parameters = Parameters::object();
         for (const auto& [key, value] : item.items())
-            if (value.is_string() || value.is_number())
+            if ((value.is_string() && Assets::isPropertyListText(value.get_ref<const std::string&>())) ||
+                value.is_number())
                 parameters[key] = value;
         requests.push_back(std::move(parameters));
     }

@@ -49,8 +49,8 @@ public:
     std::optional<std::vector<Parameters>> restoreQueueFromBacklog();
 
     // The requests of a backlog file's bytes; nothing when they are not an
-    // array of dictionaries. Values that are neither text nor number are
-    // left out of a request.
+    // array of dictionaries. Values that are neither text nor number (data,
+    // texts that are not UTF-8 or hold a NUL) are left out of a request.
     static std::optional<std::vector<Parameters>> readBacklog(std::string_view bytes);
 
     std::filesystem::path folder() const { return mLibrary / "analytics"; }

@@ -267,10 +267,11 @@ void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
         return;
     // The next file with requests in it: an unreadable or empty file is
     // deleted and the one after it read, so it cannot stop the replay.
-    std::optional<std::vector<Parameters>> stored;
-    do
+    // (A file that cannot even be deleted is met again after a rescan: the
+    // tries are bounded.)
+    std::optional<std::vector<Parameters>> stored = mBacklog.restoreQueueFromBacklog();
+    for (int tries = 0; stored && stored->empty() && tries < 256; ++tries)
         stored = mBacklog.restoreQueueFromBacklog();
-    while (stored && stored->empty());
     std::vector<Response> toSend;
     {
         std::lock_guard lock(mBacklogLock);

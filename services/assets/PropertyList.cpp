@@ -181,6 +181,11 @@ uint64_t bigEndian(const unsigned char* bytes, size_t size)
 
 } // namespace
 
+bool isPropertyListText(std::string_view text)
+{
+    return isUtf8(text.data(), text.size()) && text.find('\0') == std::string_view::npos;
+}
+
 bool binaryPropertyListHasNulInText(std::string_view text)
 {
     constexpr size_t kHeader = 8, kTrailer = 32;

@@ -22,6 +22,10 @@ std::optional<nlohmann::json> readPropertyList(std::string_view bytes);
 // False for anything that is not a binary property list.
 bool binaryPropertyListHasNulInText(std::string_view bytes);
 
+// Whether the bytes are well-formed UTF-8 without a NUL: a text that a
+// property list can hold and give back unchanged.
+bool isPropertyListText(std::string_view text);
+
 // An XML property list; null values are left out.
 std::string writeXmlPropertyList(const nlohmann::json& value);
 // A binary property list (version 1.0 format); null values are left out.
