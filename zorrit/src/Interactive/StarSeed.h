@@ -1,0 +1,144 @@
+#pragma once
+
+#include "Interactive/InteractiveObject.h"
+
+#include "Math/Curve.h"
+
+#include <string>
+#include <vector>
+
+namespace Zorrit
+{
+
+// The fillable goal item of a sibling level: it absorbs particles of one
+// fluid, one at a time, and is full (a star) after a set number; any fluid
+// other than its own and the ignored one kills it. Mega and baby seeds stay
+// dormant; a teleport seed hops to its waypoint every wait time, carving
+// around it; a sponge soaks particles up between absorptions.
+//
+// Sprites by position among the foreground sprites: 0 and 1 behind, 2 the
+// body ("EMPTY", "FULL"; the fill is drawn inside it), 3 over the body.
+class StarSeed : public InteractiveObject
+{
+public:
+    enum StarType
+    {
+        STAR_NORMAL = 0,
+        STAR_MEGA = 1,
+        STAR_BABY = 2,
+        STAR_TELEPORT = 3
+    };
+
+    enum StarState
+    {
+        STATE_NORMAL = 0,
+        STATE_DORMANT = 1,
+        STATE_FULL = 4,
+        STATE_DEAD = 5
+    };
+
+    // What the state-change callback receives.
+    struct StarSeedCallbackParameters
+    {
+        StarSeed* mSeed = nullptr;
+        int mEvent = 0;
+        Kestovar::Vector2 mPosition;
+        bool mAbsorbed = false;
+        float mRadius = 0.0f;
+        float mPower = 0.0f;
+        bool mCutsRock = false;
+        Kestovar::Vector2 mFromPosition;
+        int mAllowedFluid = 1;
+    };
+
+    // What the star callback receives: (true, false) when full, (false,
+    // true) when the seed died.
+    struct StarChangeParameters
+    {
+        StarSeed* mSeed = nullptr;
+        bool mStarGained = false;
+        bool mStarLost = false;
+    };
+
+    struct TeleportWaypoint
+    {
+        Kestovar::Vector2 mPosition;
+        float mWaitTime = 0.0f;
+        float mMoveTime = 0.0f;
+        int mMoveEase = MOVE_EASE_NONE;
+        bool mCutsRock = false;
+    };
+
+    StarSeed(const Kestovar::Vector2& position, float angle, const Kestovar::Vector2& scale);
+    ~StarSeed() override;
+
+    static StarType strToStarType(const std::string& text);
+
+    void setProperties(const Kestovar::PropertyList& properties) override;
+    void update(float dt) override;
+    void draw(Kestovar::SpriteBatch* batch, DrawLayer layer, bool debug, float width) override;
+    void particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape, bool& consume) override;
+    bool shouldOccludeVacuums() override { return false; }
+    void _initFinished() override;
+
+    // Explosions and temperature rays kill the seed; it is removed at once.
+    void killMe();
+    Kestovar::Vector2 getPreviousTeleportPos() const;
+    float absorbPeriod() const;
+    // The fill level the next draw moves halfway to.
+    float targetFillLevel() const;
+    void _curveLoadCallback(void* params);
+
+    int mStarState = STATE_NORMAL;
+    int mStarType = STAR_NORMAL;
+    float mCutRadius = float(ZC::RUBBER_RARER_CUT_RADIUS);
+    int mNumParticlesToHatch = ZC::NUMBER_WATER_PARTICLES_FOR_SEED_HATCH;
+    int mParticlesAbsorbed = 0;
+    Kestovar::SharedPtr<Kestovar::Callback> mStateChangeCallback;
+    Kestovar::SharedPtr<Kestovar::Callback> mStarChangeCallback;
+    float mStateTime = 0.0f;
+    Kestovar::SharedPtr<Kestovar::Curve> mBobCurve;
+    Kestovar::SharedPtr<Kestovar::Curve> mPulseCurve;
+    float mBobPhase = 0.0f;
+    float mWobbleSpeed = 0.0f;
+    Kestovar::Color mTint = Kestovar::Color::White;
+    Kestovar::Vector2 mDuckBaseScale = Kestovar::Vector2::One;
+    Kestovar::Vector2 mDuckRestPosition;
+    int mAllowedFluid = ZC::FT_WATER;
+    int mIgnoreFluid = ZC::FT_STEAM;
+    float mBlastPower = 2000.0f;
+    bool mShowing = true;
+    std::string mFillTextureName = "/Zorrit/Textures/rarer_water_tile.png";
+    int mFillDirection = 0;
+    float mFillLevel = -0.85f;
+    float mTextureClock = 0.0f;
+    std::vector<TeleportWaypoint> mWaypoints;
+    int mCurrentWaypoint = 0;
+    float mTeleportCountdown = 0.0f;
+    float mTeleportWaitTime = 4.0f;
+    float mTeleportMoveTime = 0.0f;
+    int mTeleportMoveEase = MOVE_EASE_NONE;
+    bool mCutsRock = false;
+    float mLastCutRadius = 0.0f;
+    Kestovar::Vector2 mMoveFrom;
+    bool mMoveReported = false;
+    int mVortexSpriteIndex = -1;
+    Kestovar::Vector2 mVortexBaseScale = Kestovar::Vector2::One;
+    bool mIsSponge = false;
+    int mSpongeStored = 0;
+    bool mSpongeForeignAllowance = true;
+
+private:
+    Kestovar::Sprite* _sprite(size_t index) const;
+    void _report(int event, bool absorbed, float radius, const Kestovar::Vector2& position,
+                 const Kestovar::Vector2& from, bool cutsRock);
+    void _reportStar(bool gained);
+    // The seed has absorbed its last particle: full, its star earned.
+    void _becomeFull(bool removeShapes);
+    void _die();
+    void _updateTeleport(float dt);
+
+    Kestovar::SharedPtr<GameKit::DetachableCallback<StarSeed>> mCurveCallback;
+};
+
+} // namespace Zorrit
