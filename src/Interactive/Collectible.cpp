@@ -6,6 +6,8 @@
 #include "Interactive/PropertyReader.h"
 #include "Progress/PlayerDatabase.h"
 
+#include "GameKit/ObjectSpin.h"
+
 #include "Graphics/Sprite.h"
 #include "Utilities/Random.h"
 
@@ -29,13 +31,7 @@ Collectible::Collectible(const Vector2& position, float angle, const Vector2& sc
     : InteractiveObject(position, angle, scale, false, true)
 {
     mType = IOT_COLLECTIBLE;
-    Kestovar::Random& random = Kestovar::Random::global();
-    const int u = random.next() % 10001;
-    mSpinSpeed = float(u) * 5e-7f + 0.01f;
-    if (random.next() % 2 == 0)
-    {
-        mSpinSpeed = -mSpinSpeed;
-    }
+    mSpinSpeed = GameKit::randomSpinRate(Kestovar::Random::global());
 }
 
 void Collectible::setProperties(const Kestovar::PropertyList& properties)

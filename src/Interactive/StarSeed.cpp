@@ -7,6 +7,8 @@
 #include "Fluids/Fluids.h"
 #include "World/LevelLimits.h"
 
+#include "GameKit/ObjectSpin.h"
+
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteAnimation.h"
 #include "Graphics/Textures/TextureManager.h"
@@ -64,11 +66,7 @@ StarSeed::StarSeed(const Vector2& position, float angle, const Vector2& scale)
     mSpawnPosition = getWorldPosition();
     Kestovar::Random& random = Kestovar::Random::global();
     mBobPhase = random.unit();
-    mHaloSpin = float(random.next() % 10001) * 0.0000005f + 0.01f;
-    if (random.next() % 2 == 0)
-    {
-        mHaloSpin = -mHaloSpin;
-    }
+    mHaloSpin = GameKit::randomSpinRate(random);
 
     mBobCurveCallback =
         SharedPtr<DetachableCallback<StarSeed>>(new DetachableCallback<StarSeed>(this, &StarSeed::_gotBobCurve));

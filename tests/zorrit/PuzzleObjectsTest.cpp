@@ -57,9 +57,8 @@ struct SeedLog
 
 void listen(StarSeed& seed, SeedLog& log)
 {
-    seed.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback([&log](void* p) {
-        log.events.push_back(static_cast<StarSeed::StarSeedCallbackParameters*>(p)->mEvent);
-    }));
+    seed.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
+        [&log](void* p) { log.events.push_back(static_cast<StarSeed::StarSeedCallbackParameters*>(p)->mEvent); }));
     seed.mStarChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback([&log](void* p) {
         auto* r = static_cast<StarSeed::StarChangeParameters*>(p);
         log.stars.emplace_back(r->mStarGained, r->mStarLost);
@@ -175,7 +174,7 @@ TEST_F(PuzzleObjectsTest, TheFillLevelMovesHalfwayToTheAbsorbedShareEachFrontDra
         SCOPED_TRACE(c.direction);
         StarSeed seed(Vector2::Zero, 0.0f, Vector2::One);
         loadPuzzleObject(seed, "/Zorrit/Objects/star_seed.hs",
-                   puzzleProps({{"FillDirection", c.direction}, {"NumParticlesToHatch", "4"}}));
+                         puzzleProps({{"FillDirection", c.direction}, {"NumParticlesToHatch", "4"}}));
         EXPECT_FLOAT_EQ(seed.mFillLevel, c.start);
         for (int i = 0; i < 2; ++i)
         {
@@ -193,7 +192,8 @@ TEST_F(PuzzleObjectsTest, TheFillLevelMovesHalfwayToTheAbsorbedShareEachFrontDra
 TEST_F(PuzzleObjectsTest, ATeleportSeedHopsToItsWaypointEveryWaitTime)
 {
     StarSeed seed(Vector2(3.0f, 4.0f), 0.0f, Vector2::One);
-    loadPuzzleObject(seed, "/Zorrit/Objects/star_seed.hs", puzzleProps({{"StarType", "teleport"}, {"TeleportWaitTime", "1"}}));
+    loadPuzzleObject(seed, "/Zorrit/Objects/star_seed.hs",
+                     puzzleProps({{"StarType", "teleport"}, {"TeleportWaitTime", "1"}}));
     ASSERT_EQ(seed.mWaypoints.size(), 1u);
     std::vector<std::pair<int, float>> reports;
     seed.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback([&](void* p) {
@@ -325,8 +325,8 @@ TEST_F(PuzzleObjectsTest, ABombLightsOnItsFirstParticleAndReportsTwoThreeFour)
     RecordingBomb bomb(Vector2(1.0f, 2.0f), 0.0f, Vector2::One);
     loadPuzzleObject(bomb, "/Zorrit/Objects/bomb.hs", puzzleProps({{"BlastRadius", "9"}, {"BlastPower", "300"}}));
     std::vector<Bomb::BombCallbackParameters> reports;
-    bomb.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
-        [&](void* p) { reports.push_back(*static_cast<Bomb::BombCallbackParameters*>(p)); }));
+    bomb.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(
+        new PuzzleCallback([&](void* p) { reports.push_back(*static_cast<Bomb::BombCallbackParameters*>(p)); }));
     // Within the first 0.1 s nothing is absorbed.
     bomb.update(0.05f);
     EXPECT_FALSE(offer(bomb, FT_WATER));
@@ -376,9 +376,8 @@ struct SwitchLog
 
 void listen(Switch& s, SwitchLog& log)
 {
-    s.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback([&log](void* p) {
-        log.codes.push_back(static_cast<Switch::SwitchCallbackParameters*>(p)->mCode);
-    }));
+    s.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
+        [&log](void* p) { log.codes.push_back(static_cast<Switch::SwitchCallbackParameters*>(p)->mCode); }));
 }
 
 TEST_F(PuzzleObjectsTest, AFlipSwitchTakesTheOneParticleThatTurnsItOn)
@@ -426,7 +425,7 @@ TEST_F(PuzzleObjectsTest, MomentaryButtonsPressReleaseAndTravel)
     SwitchLog log;
     listen(momentary, log);
     loadPuzzleObject(momentary, "/Zorrit/Objects/switch.hs",
-               puzzleProps({{"SwitchType", "Momentary"}, {"Button0", "1"}, {"Button1", "2"}}));
+                     puzzleProps({{"SwitchType", "Momentary"}, {"Button0", "1"}, {"Button1", "2"}}));
     ASSERT_EQ(momentary.mButtons, (std::vector<int>{1, 2}));
     // Button 0 at (-3, 0), button 1 at (3, 0).
     momentary.triggerMomentary(Vector2(-2.0f, 0.0f));
@@ -475,7 +474,8 @@ TEST_F(PuzzleObjectsTest, MomentaryButtonsPressReleaseAndTravel)
         RecordingSwitch bare(Vector2::Zero, 0.0f, Vector2::One);
         SwitchLog bareLog;
         listen(bare, bareLog);
-        loadPuzzleObject(bare, "/Zorrit/Objects/switch.hs", puzzleProps({{"SwitchType", "momentary"}, {"StartOn", startOn}}));
+        loadPuzzleObject(bare, "/Zorrit/Objects/switch.hs",
+                         puzzleProps({{"SwitchType", "momentary"}, {"StartOn", startOn}}));
         if (std::string(startOn) == "0")
         {
             EXPECT_TRUE(offer(bare, FT_WATER, 1) == false);
@@ -510,7 +510,10 @@ TEST_F(PuzzleObjectsTest, ConverterListsFromTheirProperties)
          {FT_WATER, FT_STEAM},
          FT_STEAM,
          false},
-        {"starting type not listed", {{"FluidType", "steam"}, {"StartingFluidType", "water"}}, {FT_STEAM}, FT_STEAM,
+        {"starting type not listed",
+         {{"FluidType", "steam"}, {"StartingFluidType", "water"}},
+         {FT_STEAM},
+         FT_STEAM,
          false},
         {"empty list", {}, {FT_WATER}, FT_WATER, false},
         {"dynamic in any case", {{"ConverterType", "DyNaMiC"}}, {FT_WATER}, FT_WATER, true},
@@ -533,7 +536,7 @@ TEST_F(PuzzleObjectsTest, ConverterListsFromTheirProperties)
     // "StartingFluidType" holds only in its own list.
     FluidConverter converter(Vector2::Zero, 0.0f, Vector2::One);
     loadPuzzleObject(converter, "/Zorrit/Objects/converter.hs",
-               puzzleProps({{"FluidType0", "water"}, {"FluidType1", "steam"}, {"StartingFluidType", "steam"}}));
+                     puzzleProps({{"FluidType0", "water"}, {"FluidType1", "steam"}, {"StartingFluidType", "steam"}}));
     ASSERT_EQ(converter.currentFluidType(), FT_STEAM);
     converter.setProperties(puzzleProps({{"HandleSpriteIndex", "0"}}));
     EXPECT_EQ(converter.currentFluidType(), FT_WATER);
@@ -544,7 +547,7 @@ TEST_F(PuzzleObjectsTest, ATappedConverterSwingsItsHandleAndCyclesWithWrapping)
     // Sign sprites: water 1, steam 2; the handle is sprite 0.
     FluidConverter converter(Vector2::Zero, 0.0f, Vector2::One);
     loadPuzzleObject(converter, "/Zorrit/Objects/converter.hs",
-               puzzleProps({{"ConverterType", "dynamic"}, {"FluidType0", "water"}, {"FluidType1", "steam"}}));
+                     puzzleProps({{"ConverterType", "dynamic"}, {"FluidType0", "water"}, {"FluidType1", "steam"}}));
     EXPECT_EQ(converter.mConverterState, FluidConverter::STATE_SHOWING);
     Kestovar::Sprite* water = converter.mForegroundSprites[1].mSprite;
     Kestovar::Sprite* steam = converter.mForegroundSprites[2].mSprite;
@@ -582,7 +585,8 @@ TEST_F(PuzzleObjectsTest, ATappedConverterSwingsItsHandleAndCyclesWithWrapping)
 
     // One type: it keeps its type and still plays out and in.
     FluidConverter single(Vector2::Zero, 0.0f, Vector2::One);
-    loadPuzzleObject(single, "/Zorrit/Objects/converter.hs", puzzleProps({{"ConverterType", "dynamic"}, {"FluidType", "water"}}));
+    loadPuzzleObject(single, "/Zorrit/Objects/converter.hs",
+                     puzzleProps({{"ConverterType", "dynamic"}, {"FluidType", "water"}}));
     finishAnimation(single.mForegroundSprites[1].mSprite, "IN");
     single.handleTouchDown(Vector2::Zero);
     for (int i = 0; i < 40; ++i)
@@ -597,7 +601,7 @@ TEST_F(PuzzleObjectsTest, ATappedConverterSwingsItsHandleAndCyclesWithWrapping)
     // Without a sign for the current type the handle stays down at -90.
     FluidConverter unsigned_(Vector2::Zero, 0.0f, Vector2::One);
     loadPuzzleObject(unsigned_, "/Zorrit/Objects/converter.hs",
-               puzzleProps({{"ConverterType", "dynamic"}, {"FluidType", "blackooze"}}));
+                     puzzleProps({{"ConverterType", "dynamic"}, {"FluidType", "blackooze"}}));
     EXPECT_EQ(unsigned_.mConverterState, FluidConverter::STATE_SHOWING);
     finishAnimation(unsigned_.mForegroundSprites[1].mSprite, "IN");
     unsigned_.handleTouchDown(Vector2::Zero);

@@ -58,17 +58,16 @@ inline void addPuzzleObjectFiles(Kestovar::Testing::MemoryFileHandler& files)
     {
         files.setFile("/Zorrit/Sprites/" + std::string(sprite) + ".sprite", "<Sprite></Sprite>");
     }
-    files.setFile("/Zorrit/Objects/star_seed.hs",
-                  "<InteractiveObject><Shapes>" + puzzleSquare(1.0f) + "</Shapes><Sprites>" +
-                      puzzleSprite("seed", 0, 0) + puzzleSprite("seed", 0, 0) + puzzleSprite("seed", 0, 0) +
-                      puzzleSprite("seed", 0, 0) + "</Sprites></InteractiveObject>");
+    files.setFile("/Zorrit/Objects/star_seed.hs", "<InteractiveObject><Shapes>" + puzzleSquare(1.0f) +
+                                                      "</Shapes><Sprites>" + puzzleSprite("seed", 0, 0) +
+                                                      puzzleSprite("seed", 0, 0) + puzzleSprite("seed", 0, 0) +
+                                                      puzzleSprite("seed", 0, 0) + "</Sprites></InteractiveObject>");
     files.setFile("/Zorrit/Objects/collectible.hs", "<InteractiveObject><Shapes>" + puzzleSquare(1.0f) +
                                                         "</Shapes><Sprites>" + puzzleSprite("item", 0, 0, true) +
                                                         puzzleSprite("item", 0, 0, true) +
                                                         "</Sprites></InteractiveObject>");
-    files.setFile("/Zorrit/Objects/bomb.hs", "<InteractiveObject><Shapes>" + puzzleSquare(1.0f) +
-                                                 "</Shapes><Sprites>" + puzzleSprite("bomb", 0, 0) +
-                                                 "</Sprites></InteractiveObject>");
+    files.setFile("/Zorrit/Objects/bomb.hs", "<InteractiveObject><Shapes>" + puzzleSquare(1.0f) + "</Shapes><Sprites>" +
+                                                 puzzleSprite("bomb", 0, 0) + "</Sprites></InteractiveObject>");
     // Shape 0 the body, shape 1 the trigger above it; sprite 0 the look,
     // buttons at (-3, 0) and (3, 0).
     files.setFile("/Zorrit/Objects/switch.hs",

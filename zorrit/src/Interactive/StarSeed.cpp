@@ -128,8 +128,8 @@ void StarSeed::setProperties(const Kestovar::PropertyList& properties)
     in.read("TeleportWaitTime", mTeleportWaitTime);
     if (in.read("VortexSpriteIndex", mVortexSpriteIndex))
     {
-        if (Kestovar::Sprite* vortex = _sprite(size_t(std::max(mVortexSpriteIndex, 0))); vortex != nullptr &&
-                                                                                         mVortexSpriteIndex >= 0)
+        if (Kestovar::Sprite* vortex = _sprite(size_t(std::max(mVortexSpriteIndex, 0)));
+            vortex != nullptr && mVortexSpriteIndex >= 0)
         {
             mVortexBaseScale = vortex->getWorldScale();
         }
@@ -183,8 +183,8 @@ void StarSeed::_report(int event, bool absorbed, float radius, const Vector2& po
     {
         return;
     }
-    StarSeedCallbackParameters record{this,        event, position, absorbed, radius, mBlastPower, cutsRock,
-                                      from,        mAllowedFluid};
+    StarSeedCallbackParameters record{this,        event,    position, absorbed,     radius,
+                                      mBlastPower, cutsRock, from,     mAllowedFluid};
     mStateChangeCallback->invoke(&record);
 }
 
