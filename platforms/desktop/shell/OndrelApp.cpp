@@ -1,6 +1,7 @@
 #include "OndrelApp.h"
 
 #include "EAGLView.h"
+#include "InputDriver.h"
 #include "InputMapper.h"
 #include "InputScript.h"
 #include "OndrelAppDelegate.h"
@@ -25,9 +26,6 @@
 #include "World/World.h"
 
 #include "Database/DatabaseManager.h"
-#include "Graphics/GUI/WidgetManager.h"
-#include "Graphics/GUI/Widget_Label.h"
-#include "Graphics/GUI/Widget_PushButton.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
@@ -36,7 +34,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -179,55 +176,13 @@ private:
     int mVerdict = 0;
 };
 
-// Whether what a script's wait line waits for holds now (see InputScript.h).
-bool waitHolds(const InputEvent& wait)
+// Whether the level a script's wait line names is being played and takes a
+// finger (see InputScript.h).
+bool levelReady(const InputEvent& wait)
 {
-    GameScreen* top = ScreenManager::peekTop();
-    if (!top || ScreenManager::isTransitioning() || !ScreenManager::mPrepList.empty())
-        return false;
-    if (wait.kind == InputEvent::WaitScreen)
-        return top->mName == wait.screen;
-    auto* play = dynamic_cast<Screen_WaterTest*>(top);
+    auto* play = dynamic_cast<Screen_WaterTest*>(ScreenManager::peekTop());
     return play && play->finishedLoading() && !play->mLevelTransition && play->fingerReachesLevel() &&
            std::filesystem::path(play->mLevelPath).stem() == wait.file;
-}
-
-// The texts the top screen shows: its shown labels and button captions,
-// depth first, joined by " | ".
-std::string shownTexts()
-{
-    GameScreen* top = ScreenManager::peekTop();
-    if (!top || !top->mWidgetManager)
-        return "";
-    std::string texts;
-    std::vector<PCSNode*> stack;
-    if (PCSNode* first = top->mWidgetManager->mGraph.getRoot()->getFirstChild())
-        stack.push_back(first);
-    while (!stack.empty())
-    {
-        PCSNode* node = stack.back();
-        stack.pop_back();
-        if (node->getNextSibling())
-            stack.push_back(node->getNextSibling());
-        auto* widget = dynamic_cast<Widget*>(node);
-        if (widget && !widget->mVisible)
-            continue; // nor anything inside it
-        if (node->getFirstChild())
-            stack.push_back(node->getFirstChild());
-        std::string text;
-        if (auto* label = dynamic_cast<Widget_Label*>(node))
-            text = label->getText();
-        else if (auto* button = dynamic_cast<Widget_PushButton*>(node))
-            text = button->mText;
-        if (!text.empty())
-            texts += (texts.empty() ? "" : " | ") + text;
-    }
-    return texts;
-}
-
-std::string waitText(const InputEvent& wait)
-{
-    return wait.kind == InputEvent::WaitScreen ? "screen " + std::to_string(wait.screen) : "level " + wait.file;
 }
 
 int loggerSeverity(Host::LogLevel level)
@@ -377,8 +332,20 @@ int OndrelApp::run()
     OndrelAppDelegate delegate(controller.get());
     controller->viewDidLoad(&delegate);
 
+    // Input from the window, the script and the system.
+    InputDriver input(view);
+    input.enterBackground = [&] {
+        delegate.applicationWillResignActive();
+        delegate.applicationDidEnterBackground();
+    };
+    input.enterForeground = [&] {
+        delegate.applicationWillEnterForeground();
+        delegate.applicationDidBecomeActive();
+    };
+    input.levelReady = levelReady;
+    input.setScript(script);
     // Screenshots are read back after the frame is drawn, before it is shown.
-    std::deque<std::string> screenshotsDue;
+    std::deque<std::string>& screenshotsDue = input.screenshotsDue();
     const uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
     bool finalFrame = false;
     bool screenshotTaken = false;
@@ -440,155 +407,37 @@ int OndrelApp::run()
     delegate.applicationDidBecomeActive();
     printDevice(device, controller->animationFrameInterval());
 
-    InputRecorder recorder;
-    if (!mOptions.record.empty() &&
-        !recorder.open(mOptions.record.string(), view.boundsWidth(), view.boundsHeight(), error))
+    if (!mOptions.record.empty() && !input.record(mOptions.record.string(), error))
         std::fprintf(stderr, "%s: --record: %s\n", kGame, error.c_str());
 
     InputMapper mapper(view.boundsWidth(), view.boundsHeight());
     mapper.setWindowSize(graphics->pixelWidth(), graphics->pixelHeight());
-    Tilt tilt;
-    std::map<int, std::pair<float, float>> fingers; // last position of each finger down
-    bool background = false;
-    bool quit = false;
-
-    auto dispatch = [&](InputEvent event) {
-        event.frame = controller->framesDrawn();
-        if (event.kind != InputEvent::Screenshot && event.kind != InputEvent::Quit)
-            recorder.record(event);
-        EAGLView::Touch touch;
-        touch.id = event.finger;
-        touch.x = event.x;
-        touch.y = event.y;
-        switch (event.kind)
-        {
-            case InputEvent::Down:
-                fingers[event.finger] = {event.x, event.y};
-                view.touchesBegan({touch});
-                break;
-            case InputEvent::Move: {
-                auto found = fingers.find(event.finger);
-                if (found == fingers.end())
-                    break;
-                touch.previousX = found->second.first;
-                touch.previousY = found->second.second;
-                found->second = {event.x, event.y};
-                view.touchesMoved({touch});
-                break;
-            }
-            case InputEvent::Up:
-            case InputEvent::Cancel:
-                if (fingers.erase(event.finger) == 0)
-                    break;
-                if (event.kind == InputEvent::Up)
-                    view.touchesEnded({touch});
-                else
-                    view.touchesCancelled({touch});
-                break;
-            case InputEvent::Tilt: tilt = Tilt{event.x, event.y, event.z}; break;
-            case InputEvent::BackKey: ScreenManager::mBackKeyPressed = true; break;
-            case InputEvent::Background:
-                if (!background)
-                {
-                    background = true;
-                    delegate.applicationWillResignActive();
-                    delegate.applicationDidEnterBackground();
-                }
-                break;
-            case InputEvent::Foreground:
-                if (background)
-                {
-                    background = false;
-                    delegate.applicationWillEnterForeground();
-                    delegate.applicationDidBecomeActive();
-                }
-                break;
-            case InputEvent::Screenshot: screenshotsDue.push_back(event.file); break;
-            case InputEvent::Quit: quit = true; break;
-            case InputEvent::Texts:
-                std::printf("script: frame %llu: texts: %s\n",
-                            static_cast<unsigned long long>(controller->framesDrawn()), shownTexts().c_str());
-                std::fflush(stdout);
-                break;
-            case InputEvent::WaitScreen:
-            case InputEvent::WaitLevel: break;
-        }
-    };
     // The tilt reaches the game at the start of every frame, as a device's
     // accelerometer reports all the time.
-    controller->beforeFrame = [&](uint64_t) { controller->accelerometerDidAccelerate(tilt.x, tilt.y, tilt.z); };
+    controller->beforeFrame = [&](uint64_t) {
+        const Tilt& tilt = input.tilt();
+        controller->accelerometerDidAccelerate(tilt.x, tilt.y, tilt.z);
+    };
+    const std::function<bool()> animating = [&] { return controller->isAnimating(); };
 
-    const std::vector<InputEvent> scripted = script.scaledTo(view.boundsWidth(), view.boundsHeight());
-    size_t nextScripted = 0;
-    // How many frames the script's waits have held it back so far.
-    uint64_t scriptDelay = 0;
     const bool paced = window || !mOptions.fixedStep;
     uint64_t nextTick = realClock.now();
 
     std::unique_ptr<LevelWatch> watch;
     if (!mOptions.level.empty())
         watch = std::make_unique<LevelWatch>(mOptions.level.stem().string());
-    while (!quit)
+    while (!input.quitRequested())
     {
         if (window)
-        {
-            SDL_Event event;
-            while (SDL_PollEvent(&event))
-            {
-                if (event.type == SDL_QUIT)
-                {
-                    quit = true;
-                    continue;
-                }
-                if (event.type == SDL_WINDOWEVENT)
-                {
-                    InputEvent life;
-                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !background)
-                        life.kind = InputEvent::Background;
-                    else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && background)
-                        life.kind = InputEvent::Foreground;
-                    else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                        life.kind = InputEvent::Quit;
-                    else
-                        continue;
-                    dispatch(life);
-                    continue;
-                }
-                if (event.type == SDL_CONTROLLERDEVICEADDED)
-                {
-                    SDL_GameControllerOpen(event.cdevice.which);
-                    continue;
-                }
-                for (const InputEvent& mapped : mapper.map(event))
-                    dispatch(mapped);
-            }
-        }
+            input.pollWindow(mapper, controller->framesDrawn());
         // Scripted events of the frame about to be drawn. While the game is
         // in the background no frame is drawn, so the script moves on at once.
-        while (nextScripted < scripted.size() && !quit &&
-               (scripted[nextScripted].frame + scriptDelay <= controller->framesDrawn() || !controller->isAnimating()))
-        {
-            const InputEvent& event = scripted[nextScripted];
-            if (event.kind == InputEvent::WaitScreen || event.kind == InputEvent::WaitLevel)
-            {
-                if (!controller->isAnimating() || !waitHolds(event))
-                    break;
-                scriptDelay = controller->framesDrawn() - event.frame;
-                std::printf("script: frame %llu: waited for %s\n",
-                            static_cast<unsigned long long>(controller->framesDrawn()), waitText(event).c_str());
-                std::fflush(stdout);
-                ++nextScripted;
-                continue;
-            }
-            dispatch(scripted[nextScripted++]);
-        }
+        input.playScript(controller->framesDrawn(), animating);
         services.queue.drain();
-        if (quit || controller->quitRequested() ||
+        if (input.quitRequested() || controller->quitRequested() ||
             (mOptions.frames > 0 && controller->framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
             break;
-        const bool waiting = nextScripted < scripted.size() && (scripted[nextScripted].kind == InputEvent::WaitScreen ||
-                                                                scripted[nextScripted].kind == InputEvent::WaitLevel);
-        if (!controller->isAnimating() && (nextScripted >= scripted.size() || waiting) && !window)
+        if (!controller->isAnimating() && (!input.scriptLeft() || input.waiting()) && !window)
             break; // headless, in the background, with nothing left to bring it back
 
         runLoop.tick();
@@ -605,18 +454,7 @@ int OndrelApp::run()
         }
     }
 
-    if (nextScripted < scripted.size() &&
-        (scripted[nextScripted].kind == InputEvent::WaitScreen ||
-         scripted[nextScripted].kind == InputEvent::WaitLevel) &&
-        scripted[nextScripted].frame + scriptDelay <= controller->framesDrawn())
-    {
-        std::string stack;
-        for (const GameScreen* screen : ScreenManager::mScreenStack)
-            stack += " " + std::to_string(screen->mName);
-        std::printf("script: frame %llu: still waiting for %s (screens:%s)\n",
-                    static_cast<unsigned long long>(controller->framesDrawn()),
-                    waitText(scripted[nextScripted]).c_str(), stack.empty() ? " none" : stack.c_str());
-    }
+    input.reportUnfinishedWait(controller->framesDrawn());
 
     // A screenshot of the last frame when the run ended another way.
     if (!mOptions.screenshot.empty() && !screenshotTaken)
@@ -630,7 +468,7 @@ int OndrelApp::run()
     if (!mOptions.level.empty())
         printLevelOutcome(mOptions.level.stem().string());
     delegate.applicationWillTerminate();
-    recorder.close();
+    input.closeRecord();
     ScreenManager::reset();
     controller.reset();
     DatabaseManager::closeDatabase(PlayerDatabases::kMainKey);

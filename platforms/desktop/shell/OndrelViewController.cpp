@@ -55,6 +55,7 @@ OndrelViewController::OndrelViewController(ShellContext context, EAGLView* view)
     if (mView)
         mView->setFramebuffer();
     soundUpdate = [](float seconds) { SoundManager::getInstancePtr()->update(seconds); };
+    connectFrameHooks();
     if (mContext.services)
         mContext.services->links.setAllowedHosts(allowedLinkHosts());
     notificationOverlayIdle = [] { return !NotificationSingleton::getInstancePtr()->hasActiveNotification(); };
@@ -93,7 +94,7 @@ void OndrelViewController::viewWillAppear()
         mMusicWasPlaying = false;
         SoundManager::getInstancePtr()->resumeMusic();
     }
-    if (mInitialized && mHasAd)
+    if (mFrame.initialized() && mHasAd)
         showAds(mCurrentScreenName);
     if (mBootingUp)
     {

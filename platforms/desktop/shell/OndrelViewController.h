@@ -17,6 +17,7 @@
 #include "AppInfo.h"
 #include "DeviceHelpers.h"
 #include "FacebookManager.h"
+#include "FrameDriver.h"
 #include "ImageSaver.h"
 #include "OnlineClients.h"
 #include "PlayerDatabases.h"
@@ -73,14 +74,6 @@ enum InterfaceOrientation
 // fewer gives the game's id alone.
 std::string platformAchievementIdentifier(const std::string& bundleIdentifier, const std::string& gameCentreId);
 
-// A screen capture: RGBA pixels, top row first.
-struct ScreenImage
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
 // Everything the controller is given instead of finding it on the phone.
 struct ShellContext
 {
@@ -114,7 +107,7 @@ struct ShellContext
 class OndrelViewController : public ZorritDemoAppDelegate, public FacebookManagerDelegate
 {
 public:
-    static constexpr float kMaxFrameSeconds = 0.06666667f; // 1/15 s
+    static constexpr float kMaxFrameSeconds = FrameDriver::kMaxFrameSeconds; // 1/15 s
 
     // Construction: the state a freshly loaded controller has, with the view
     // (not owned) already bound to its GL context.
@@ -237,8 +230,8 @@ public:
     const std::string& deviceToken() const { return mDeviceToken; }
     void setDeviceToken(const std::string& token) { mDeviceToken = token; }
     bool isBootingUp() const { return mBootingUp; }
-    uint64_t framesDrawn() const { return mFramesDrawn; }
-    float lastFrameSeconds() const { return mLastFrameSeconds; }
+    uint64_t framesDrawn() const { return mFrame.framesDrawn(); }
+    float lastFrameSeconds() const { return mFrame.lastFrameSeconds(); }
     // The title screen's boot has finished (message 41): the menu takes input.
     bool gameHasLoaded() const { return mGameHasLoaded; }
     bool wantsToShowAd() const { return mWantsToShowAd; }
@@ -265,6 +258,7 @@ public:
     std::function<bool()> notificationOverlayIdle;
 
 private:
+    void connectFrameHooks();
     bool isRootViewController() const;
     void showAds(int screenOrPlacement);
     void hideAds();
@@ -312,7 +306,6 @@ private:
     int mAnimationFrameInterval = 1;
     int mDisplayLink = 0;
     bool mBootingUp = true;
-    bool mInitialized = false;
     bool mDropboxInitComplete = false;
     bool mShouldAddDropboxHandler = false;
     bool mHasRegisteredForPush = false;
@@ -320,7 +313,6 @@ private:
     bool mInitialReachabilityChecked = false;
     bool mShouldRequestOrvexCatalog = false;
     bool mHeadingToBG = false;
-    uint64_t mPrevTime = 0;
     std::unique_ptr<ScreenImage> mScreenShot;
     std::unique_ptr<GameCenterManager> mGameCenterManager;
     std::unique_ptr<OndrelMessageForwarder> mMessageForwarder;
@@ -368,8 +360,8 @@ private:
     std::unique_ptr<PlayerDatabases> mDatabases;
     std::unique_ptr<ScreenLoader> mScreenLoader;
     Kestovar::SharedPtr<Kestovar::Callback> mScreenLoaderCallback;
-    uint64_t mFramesDrawn = 0;
-    float mLastFrameSeconds = 0.0f;
+    // The shared frame, with this controller's work on its hooks.
+    FrameDriver mFrame;
 };
 
 } // namespace Ondrel

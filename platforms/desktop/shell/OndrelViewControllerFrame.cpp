@@ -2,6 +2,7 @@
 
 #include "EAGLView.h"
 #include "FacebookManager.h"
+#include "FrameDriver.h"
 #include "GameCenterManager.h"
 #include "OndrelAppDelegate.h"
 #include "Progress/CloudProgressSync.h"
@@ -13,11 +14,6 @@
 #include "Screens/ScreenTypes.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
-
-#include <GLES/gl.h>
-
-#include <algorithm>
-#include <cstring>
 
 namespace Ondrel
 {
@@ -77,73 +73,49 @@ void OndrelViewController::startAnimationIfOnTop()
 
 float OndrelViewController::frameSeconds(uint64_t now, uint64_t previous)
 {
-    if (previous == 0)
-        return kMaxFrameSeconds;
-    const uint64_t ticks = now - previous;
-    const float seconds = static_cast<float>(static_cast<double>(ticks) * 1e-9);
-    return std::min(seconds, kMaxFrameSeconds);
+    return FrameDriver::frameSeconds(now, previous);
 }
 
 void OndrelViewController::firstFrame()
 {
-    glDisable(GL_DITHER);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    FrameDriver::firstFrame();
 }
 
 void OndrelViewController::drawFrame()
 {
-    if (!mInitialized)
-    {
-        firstFrame();
-        mInitialized = true;
-    }
-    if (mView)
-        mView->setFramebuffer();
+    mFrame.drawFrame(mContext.clock ? mContext.clock->now() : 0);
+}
 
-    const uint64_t now = mContext.clock ? mContext.clock->now() : 0;
-    const float seconds = frameSeconds(now, mPrevTime);
-    mPrevTime = now;
-    mLastFrameSeconds = seconds;
-
-    if (beforeFrame)
-        beforeFrame(mFramesDrawn);
-    pushStartScreenWhenReady();
-    finishHandOver();
-    // The cloud store's news from other devices.
-    if (mCloudSync)
-        mCloudSync->poll();
-    ScreenManager::update(seconds);
-
-    if (mWantsToShowAd && (!notificationOverlayIdle || notificationOverlayIdle()))
-    {
-        showAds(mCurrentScreenName);
-        mWantsToShowAd = false;
-    }
-
-    // Nothing else sets the scissor test, so it is off again afterwards.
-    const bool fill = !fillsFrame || fillsFrame(mFramesDrawn);
-    if (!fill)
-    {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, 0, 0);
-    }
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ScreenManager::draw(DM_All);
-    if (!fill)
-        glDisable(GL_SCISSOR_TEST);
-    if (soundUpdate)
-        soundUpdate(seconds);
-
-    if (beforePresent)
-        beforePresent(mFramesDrawn);
-    if (mView)
-        mView->presentFramebuffer();
-    ++mFramesDrawn;
+void OndrelViewController::connectFrameHooks()
+{
+    mFrame.setView(mView);
+    mFrame.beforeFrame = [this](uint64_t frame) {
+        if (beforeFrame)
+            beforeFrame(frame);
+    };
+    mFrame.beforeUpdate = [this](float) {
+        pushStartScreenWhenReady();
+        finishHandOver();
+        // The cloud store's news from other devices.
+        if (mCloudSync)
+            mCloudSync->poll();
+    };
+    mFrame.afterUpdate = [this](float) {
+        if (mWantsToShowAd && (!notificationOverlayIdle || notificationOverlayIdle()))
+        {
+            showAds(mCurrentScreenName);
+            mWantsToShowAd = false;
+        }
+    };
+    mFrame.fillsFrame = [this](uint64_t frame) { return !fillsFrame || fillsFrame(frame); };
+    mFrame.soundUpdate = [this](float seconds) {
+        if (soundUpdate)
+            soundUpdate(seconds);
+    };
+    mFrame.beforePresent = [this](uint64_t frame) {
+        if (beforePresent)
+            beforePresent(frame);
+    };
 }
 
 void OndrelViewController::pushStartScreenWhenReady()
@@ -250,39 +222,7 @@ bool OndrelViewController::handleURL(const std::string& url)
 
 ScreenImage OndrelViewController::getUIImageFromScreen()
 {
-    const float scale = mView ? mView->contentScale() : 1.0f;
-    ScreenImage image;
-    image.width = static_cast<int>(ScreenCoord::sScreenSize.x * scale);
-    image.height = static_cast<int>(ScreenCoord::sScreenSize.y * scale);
-    // A window shrunk to fit the display has fewer pixels than the device.
-    if (mView && mView->hasFramebuffer())
-    {
-        image.width = std::min(image.width, mView->framebufferWidth());
-        image.height = std::min(image.height, mView->framebufferHeight());
-    }
-    if (image.width <= 0 || image.height <= 0)
-    {
-        image.width = image.height = 0;
-        return image;
-    }
-    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
-    image.rgba.resize(rowBytes * static_cast<size_t>(image.height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-    // GL rows run bottom-up, images top-down.
-    std::vector<uint8_t> row(rowBytes);
-    for (int i = 0; i < image.height / 2; ++i)
-    {
-        uint8_t* top = image.rgba.data() + static_cast<size_t>(i) * rowBytes;
-        uint8_t* bottom = image.rgba.data() + static_cast<size_t>(image.height - 1 - i) * rowBytes;
-        std::memcpy(row.data(), top, rowBytes);
-        std::memcpy(top, bottom, rowBytes);
-        std::memcpy(bottom, row.data(), rowBytes);
-    }
-    // The image carries no alpha: the screen is opaque.
-    for (size_t i = 3; i < image.rgba.size(); i += 4)
-        image.rgba[i] = 255;
-    return image;
+    return readScreen(mView, ScreenCoord::sScreenSize.x, ScreenCoord::sScreenSize.y);
 }
 
 void OndrelViewController::captureScreenShot()

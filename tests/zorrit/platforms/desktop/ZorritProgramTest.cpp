@@ -1,10 +1,13 @@
 #include "support/host/CommandRun.h"
 
+#include "Graphics/Textures/ImageFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,7 +59,7 @@ std::vector<std::string> startUpSteps(const std::string& output)
 TEST_F(ZorritProgramTest, FirstStartMakesThePlayerDatabaseAndSavesTheLastFrame)
 {
     const fs::path shot = mData / "shot.png";
-    const auto result = run("--frames 60 --screenshot " + shot.string());
+    const auto result = run("--fixed-step --frames 60 --screenshot " + shot.string());
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
     std::ifstream png(shot, std::ios::binary);
@@ -72,6 +75,74 @@ TEST_F(ZorritProgramTest, FirstStartMakesThePlayerDatabaseAndSavesTheLastFrame)
     for (const char* missing : {"texture archive not found", "kestex.bin", "textureSettings.xml' not found",
                                 "tweakables file not found", "SQL script not found", "could not copy"})
         EXPECT_EQ(result.output.find(missing), std::string::npos) << missing << "\n" << result.output;
+}
+
+// The decoded pixels of a PNG file (empty when it cannot be read).
+std::vector<uint8_t> pixelsOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::string error;
+    if (!Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 4096, rgba, width,
+                                   height, error))
+        rgba.clear();
+    return rgba;
+}
+
+bool allBlack(const std::vector<uint8_t>& rgba)
+{
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0)
+            return false;
+    return true;
+}
+
+// A script played headless with --screen, --record and --fill-every: its wait
+// holds until the pushed alert settles, its texts lines and screenshots show
+// the alert before a tap on its close button and nothing after, and the
+// recording, played again, does the same.
+TEST_F(ZorritProgramTest, ScriptReplaysHeadlessAndItsRecordingReplaysAlike)
+{
+    const fs::path folder = mData / "walk";
+    fs::create_directories(folder);
+    std::ofstream(folder / "script.txt") << "points 320 480\n"
+                                            "0 wait screen 512\n"
+                                            "20 texts\n"
+                                            "21 screenshot alert.png\n"
+                                            "25 down 1 269 120\n"
+                                            "27 up 1 269 120\n"
+                                            "70 texts\n"
+                                            "71 screenshot after.png\n"
+                                            "72 quit\n";
+    const std::string common = "--fixed-step --fill-every 4 --frames 400 --screen 512 --screen-prop Text=HELLO_THERE ";
+    const auto played = run(common + "--script " + (folder / "script.txt").string() + " --record " +
+                            (folder / "recorded.txt").string());
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_NE(played.output.find("script: frame 1: waited for screen 512"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("script: frame 21: texts: HELLO_THERE\n"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("script: frame 71: texts: \n"), std::string::npos) << played.output;
+
+    // Frames saved as screenshots are filled whatever --fill-every says.
+    const std::vector<uint8_t> alert = pixelsOf(folder / "alert.png");
+    const std::vector<uint8_t> after = pixelsOf(folder / "after.png");
+    ASSERT_FALSE(alert.empty());
+    ASSERT_EQ(after.size(), alert.size());
+    EXPECT_FALSE(allBlack(alert));
+    EXPECT_TRUE(allBlack(after)) << "the tap closed the alert";
+
+    // The recording holds the events where they happened, without the wait.
+    std::ifstream recordedFile(folder / "recorded.txt");
+    const std::string recorded((std::istreambuf_iterator<char>(recordedFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(recorded.find("26 down 1 269 120\n28 up 1 269 120\n"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("wait"), std::string::npos) << recorded;
+
+    const auto replayed = run(common + "--script " + (folder / "recorded.txt").string());
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+    EXPECT_NE(replayed.output.find("script: frame 21: texts: HELLO_THERE\n"), std::string::npos) << replayed.output;
+    EXPECT_NE(replayed.output.find("script: frame 71: texts: \n"), std::string::npos) << replayed.output;
 }
 
 TEST_F(ZorritProgramTest, StartUpRunsItsStepsOnceInOrderBeforeTheFirstFrame)

@@ -2,7 +2,10 @@
 
 #include "DeviceHelpers.h"
 #include "EAGLView.h"
+#include "FrameDriver.h"
+#include "InputDriver.h"
 #include "InputMapper.h"
+#include "InputScript.h"
 #include "ZorritGameViewController.h"
 
 #include "Environment.h"
@@ -16,11 +19,12 @@
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 
-#include <GLES/gl.h>
 #include <SDL2/SDL.h>
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -29,7 +33,8 @@ namespace Zorrit
 
 using namespace Kestovar;
 using Kestovar::Desktop::EAGLView;
-using Kestovar::Desktop::InputEvent;
+using Kestovar::Desktop::InputDriver;
+using Kestovar::Desktop::InputScript;
 
 namespace
 {
@@ -58,44 +63,6 @@ std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, 
     return context;
 }
 
-// The drawn frame, top row first.
-bool saveScreenshot(const std::string& file, int width, int height)
-{
-    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint8_t> topDown(bottomUp.size());
-    const size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(height - 1 - y)), row,
-                    topDown.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)));
-    std::string error;
-    if (!Host::writePng(file, topDown, width, height, error))
-    {
-        std::fprintf(stderr, "%s: screenshot: %s\n", kGame, error.c_str());
-        return false;
-    }
-    return true;
-}
-
-void deliver(EAGLView& view, const InputEvent& event)
-{
-    EAGLView::Touch touch;
-    touch.id = event.finger;
-    touch.x = event.x;
-    touch.y = event.y;
-    switch (event.kind)
-    {
-        case InputEvent::Down: view.touchesBegan({touch}); break;
-        case InputEvent::Move: view.touchesMoved({touch}); break;
-        case InputEvent::Up: view.touchesEnded({touch}); break;
-        case InputEvent::Cancel: view.touchesCancelled({touch}); break;
-        case InputEvent::Tilt: ZorritGameViewController::accelerometer(event.x, event.y, event.z, false); break;
-        case InputEvent::BackKey: ScreenManager::mBackKeyPressed = true; break;
-        default: break;
-    }
-}
-
 } // namespace
 
 int ZorritApp::run()
@@ -121,6 +88,18 @@ int ZorritApp::run()
     }
     std::printf("content:    %s\nlibrary:    %s\n", content.path.c_str(), library.path.c_str());
 
+    // The script, before anything starts, so a mistake in it costs nothing.
+    InputScript script;
+    if (!mOptions.script.empty())
+    {
+        std::string error;
+        if (!Desktop::loadInputScript(mOptions.script.string(), script, error))
+        {
+            std::fprintf(stderr, "%s: %s\n", kGame, error.c_str());
+            return 2;
+        }
+    }
+
     std::string error;
     std::unique_ptr<Host::GLContext> graphics = openGraphics(mOptions, error);
     if (!graphics)
@@ -128,6 +107,9 @@ int ZorritApp::run()
         std::fprintf(stderr, "%s: no OpenGL ES 1.1 context: %s\n", kGame, error.c_str());
         return 1;
     }
+    const bool window = !mOptions.headless;
+    if (window)
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
     Desktop::DeviceHelpers::setDevice(&device);
     EAGLView view(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight), device.screenScale);
@@ -136,63 +118,126 @@ int ZorritApp::run()
     ZorritGameViewController controller(content ? content.path.string() : std::string(), library.path.string(),
                                         builtContent ? builtContent.path.string() : std::string());
     controller.setVerbose(mOptions.verbose);
+    controller.setStartScreen(static_cast<unsigned int>(mOptions.screen), mOptions.screenProps);
     const std::vector<std::string> languages = Host::preferredLanguages();
     const std::string preferred = languages.empty() ? "en" : languages.front();
     controller.initializeGame(view, preferred.substr(0, preferred.find_first_of("-_")), preferred);
     view.presentFramebuffer();
     std::fflush(stdout);
 
-    Desktop::InputMapper input(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight));
-    input.setWindowSize(graphics->pixelWidth(), graphics->pixelHeight());
+    // Input from the window, the script and the system. No frame is drawn
+    // while the program is in the background.
+    InputDriver input(view);
+    input.enterBackground = [&] { controller.suspended(); };
+    input.enterForeground = [&] { controller.regainedForeground(); };
+    input.setScript(script);
+    if (!mOptions.record.empty() && !input.record(mOptions.record.string(), error))
+        std::fprintf(stderr, "%s: --record: %s\n", kGame, error.c_str());
+    Desktop::InputMapper mapper(view.boundsWidth(), view.boundsHeight());
+    mapper.setWindowSize(graphics->pixelWidth(), graphics->pixelHeight());
+    input.windowResized = [&](int width, int height) {
+        mapper.setWindowSize(width, height);
+        view.layoutSubviews();
+    };
+    const std::function<bool()> animating = [&] { return !input.inBackground(); };
+
+    // Screenshots are read back after the frame is drawn, before it is shown.
+    Desktop::FrameDriver& frame = controller.frame();
+    std::deque<std::string>& screenshotsDue = input.screenshotsDue();
+    const uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
+    bool finalFrame = false;
+    bool screenshotTaken = false;
     // Measuring tools (tools/bench_zorrit.py) learn from this line when the
     // first frame is drawn.
     const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
-    const uint64_t interval = kRefreshNanoseconds * static_cast<uint64_t>(controller.animationFrameInterval());
-    const auto started = std::chrono::steady_clock::now();
-    uint64_t fixedNow = 1;
-    bool running = true;
-    for (int frame = 0; running && (mOptions.frames <= 0 || frame < mOptions.frames); ++frame)
-    {
-        if (!mOptions.headless)
-        {
-            SDL_Event event;
-            while (SDL_PollEvent(&event))
-            {
-                if (event.type == SDL_QUIT)
-                    running = false;
-                else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                {
-                    input.setWindowSize(event.window.data1, event.window.data2);
-                    view.layoutSubviews();
-                }
-                for (const InputEvent& mapped : input.map(event))
-                    deliver(view, mapped);
-            }
-        }
-        fixedNow += interval;
-        const uint64_t now = mOptions.fixedStep
-                                 ? fixedNow
-                                 : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                             std::chrono::steady_clock::now() - started)
-                                                             .count()) +
-                                       1;
-        if (frame + 1 == mOptions.frames && !mOptions.screenshot.empty())
-        {
-            // Read back before the frame is shown.
-            view.setFramebuffer();
-            controller.drawFrame(now);
-            saveScreenshot(mOptions.screenshot.string(), graphics->pixelWidth(), graphics->pixelHeight());
-            continue;
-        }
-        controller.drawFrame(now);
-        if (reportFirstFrame && frame == 0)
+    frame.beforePresent = [&](uint64_t drawn) {
+        if (reportFirstFrame && drawn == 0)
         {
             std::printf("first frame drawn\n");
             std::fflush(stdout);
         }
-        if (!mOptions.headless && !mOptions.fixedStep)
-            std::this_thread::sleep_for(std::chrono::nanoseconds(interval));
+        if (!mOptions.screenshot.empty() && (drawn == lastFrame || finalFrame))
+        {
+            screenshotsDue.push_back(mOptions.screenshot.string());
+            screenshotTaken = true;
+        }
+        while (!screenshotsDue.empty())
+        {
+            const Desktop::ScreenImage image = Desktop::readScreen(&view, static_cast<float>(device.pointWidth),
+                                                                   static_cast<float>(device.pointHeight));
+            std::string writeError;
+            if (!Host::writePng(screenshotsDue.front(), image.rgba, image.width, image.height, writeError))
+                std::fprintf(stderr, "%s: screenshot: %s\n", kGame, writeError.c_str());
+            screenshotsDue.pop_front();
+        }
+    };
+    // Frames that are saved as a screenshot are always filled.
+    if (mOptions.fillEvery > 1)
+    {
+        frame.fillsFrame = [&](uint64_t drawn) {
+            return drawn % static_cast<uint64_t>(mOptions.fillEvery) == 0 || !screenshotsDue.empty() ||
+                   (!mOptions.screenshot.empty() && (drawn == lastFrame || finalFrame));
+        };
     }
+    // The tilt reaches the game at the start of every frame, as a device's
+    // accelerometer reports all the time.
+    frame.beforeFrame = [&](uint64_t) {
+        const Desktop::Tilt& tilt = input.tilt();
+        ZorritGameViewController::accelerometer(tilt.x, tilt.y, tilt.z, false);
+    };
+
+    // The clock: real time, or one refresh interval per frame (--fixed-step).
+    const uint64_t interval = kRefreshNanoseconds * static_cast<uint64_t>(controller.animationFrameInterval());
+    const auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
+    };
+    uint64_t fixedNow = 1;
+    auto clockNow = [&] { return mOptions.fixedStep ? fixedNow : elapsed() + 1; };
+    const bool paced = window || !mOptions.fixedStep;
+    uint64_t nextTick = elapsed();
+
+    while (!input.quitRequested())
+    {
+        if (window)
+            input.pollWindow(mapper, frame.framesDrawn());
+        // Scripted events of the frame about to be drawn. While the program
+        // is in the background no frame is drawn, so the script moves on at
+        // once.
+        input.playScript(frame.framesDrawn(), animating);
+        if (input.quitRequested() ||
+            (mOptions.frames > 0 && frame.framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
+            break;
+        if (input.inBackground() && (!input.scriptLeft() || input.waiting()) && !window)
+            break; // headless, in the background, with nothing left to bring it back
+
+        if (!input.inBackground())
+        {
+            fixedNow += interval;
+            controller.drawFrame(clockNow());
+        }
+        if (paced)
+        {
+            nextTick += interval;
+            const uint64_t now = elapsed();
+            if (now + 250000000ull < nextTick || now > nextTick + 250000000ull)
+                nextTick = now; // far off: start pacing afresh
+            else if (nextTick > now)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(nextTick - now));
+        }
+    }
+
+    input.reportUnfinishedWait(frame.framesDrawn());
+
+    // A screenshot of the last frame when the run ended another way.
+    if (!mOptions.screenshot.empty() && !screenshotTaken)
+    {
+        finalFrame = true;
+        fixedNow += interval;
+        controller.drawFrame(clockNow());
+    }
+    input.closeRecord();
     return 0;
 }
 

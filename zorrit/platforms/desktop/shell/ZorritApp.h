@@ -2,8 +2,11 @@
 
 // The sibling game's program around the game: it finds the folders, makes
 // the GL surface (a window, or headless), starts the view controller and
-// runs the frames: window input as touches and tilt, the frame loop, and
-// the screenshot of the last frame.
+// runs the frames on the desktop library's frame and input drivers, as the
+// main game's program does: window input as touches and tilt, scripts
+// (--script) and recordings (--record), a screen pushed from the command
+// line (--screen, --screen-prop), partial fills (--fill-every) and
+// screenshots.
 
 #include "CommandLine.h"
 
@@ -16,7 +19,7 @@ public:
     explicit ZorritApp(const Kestovar::Host::HostOptions& options) : mOptions(options) {}
 
     // The exit code: 0 after a normal end, 1 when the game cannot start
-    // (folders, graphics).
+    // (folders, graphics), 2 when the script cannot be read.
     int run();
 
 private:

@@ -1,8 +1,10 @@
 #include "ZorritGameViewController.h"
 
 #include "EAGLView.h"
+#include "FrameDriver.h"
 
 #include "Progress/GameSettings.h"
+#include "Screens/ScreenIds.h"
 #include "Screens/ScreenLoader.h"
 #include "Screens/ScreenSettings.h"
 
@@ -13,8 +15,6 @@
 #include "IO/FH_ZipFileSystem.h"
 #include "IO/FileManager.h"
 #include "Utilities/ValueTweaker.h"
-
-#include <GLES/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +55,7 @@ ZorritGameViewController::ZorritGameViewController(std::string contentFolder, st
       mSharedDatabases(mContentFolder, mLibraryFolder, mBuiltContentFolder)
 {
     mDatabases.useSiblingRules();
+    mFrame.beforeUpdate = [this](float) { pushStartScreenWhenReady(); };
 }
 
 ZorritGameViewController::~ZorritGameViewController()
@@ -91,6 +92,7 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
         return;
     mBootingUp = false;
     mView = &view;
+    mFrame.setView(mView);
 
     step("screen size");
     const float width = static_cast<float>(static_cast<int>(view.boundsWidth()));
@@ -179,28 +181,32 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
 
 void ZorritGameViewController::drawFrame(uint64_t now)
 {
-    if (!mInitialized)
-    {
-        glDisable(GL_DITHER);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_STENCIL_TEST);
-        glDisable(GL_FOG);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        mInitialized = true;
-    }
-    if (mView)
-        mView->setFramebuffer();
-    const float seconds = mPrevTime == 0 ? kMaxFrameSeconds : frameSeconds(now, mPrevTime);
-    mPrevTime = now;
-    mLastFrameSeconds = seconds;
-    ScreenManager::update(seconds);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ScreenManager::draw(15);
-    SoundManager::getInstancePtr()->update(seconds);
-    if (mView)
-        mView->presentFramebuffer();
+    mFrame.drawFrame(now);
+}
+
+void ZorritGameViewController::setStartScreen(unsigned int screen,
+                                              std::vector<std::pair<std::string, std::string>> properties)
+{
+    mStartScreen = screen;
+    mStartScreenProperties = std::move(properties);
+}
+
+void ZorritGameViewController::pushStartScreenWhenReady()
+{
+    if (mStartScreen == 0 || mStartScreenPushed)
+        return;
+    // Once the main menu has settled (or, while it is not built, once the
+    // start-up's screen changes have).
+    GameScreen* top = ScreenManager::peekTop();
+    if ((top && top->mName != SID_MainMenu) || ScreenManager::isTransitioning() || !ScreenManager::mPrepList.empty())
+        return;
+    mStartScreenPushed = true;
+    PropertyList properties;
+    for (const auto& [key, value] : mStartScreenProperties)
+        properties.setValueForKey(key, Property(value));
+    Logger::printf(kChannel, Logger::Info, "Pushing screen %u from the command line\n", mStartScreen);
+    ScreenManager::pushScreen(mStartScreen, properties);
+    ScreenManager::commitScreenChanges();
 }
 
 std::string ZorritGameViewController::userDatabasePath() const
@@ -235,9 +241,7 @@ void ZorritGameViewController::resetDatabaseAt(const std::string& userPath, cons
 
 float ZorritGameViewController::frameSeconds(uint64_t now, uint64_t previous)
 {
-    const uint64_t ticks = now - previous;
-    const float seconds = static_cast<float>(static_cast<double>(ticks) * 1e-9);
-    return std::min(seconds, kMaxFrameSeconds);
+    return Desktop::FrameDriver::frameSeconds(now, previous);
 }
 
 void ZorritGameViewController::setAnimationFrameInterval(int interval)
@@ -345,6 +349,17 @@ void ZorritGameViewController::suspended()
     flags.setValueForKey("IsSecret", Property(GameSettings::currentLevelIsSecret ? 1 : 0));
     ScreenManager::pushScreen(kPauseOverlay, flags);
     ScreenManager::commitScreenChanges();
+}
+
+void ZorritGameViewController::regainedForeground()
+{
+    SoundManager* sound = SoundManager::getInstancePtr();
+    sound->updateMusicMuteStatus();
+    GameScreen* top = ScreenManager::peekTop();
+    if (!top)
+        return;
+    // A running level stays paused under its pause overlay.
+    sound->setAllPaused(top->mName == kPlayScreen);
 }
 
 bool ZorritGameViewController::screenShowsAd(unsigned int screenId)

@@ -10,6 +10,7 @@
 // ids 500 and above.
 
 #include "DeviceHelpers.h"
+#include "FrameDriver.h"
 #include "PlayerDatabases.h"
 
 #include "IO/FileManager.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestovar::Desktop
@@ -37,7 +39,7 @@ public:
     // sibling code keeps there.
     static constexpr int kSharedDatabaseKey = 0;
     // The longest step a frame advances the game by (1/15 s).
-    static constexpr float kMaxFrameSeconds = 0.06666667f;
+    static constexpr float kMaxFrameSeconds = Kestovar::Desktop::FrameDriver::kMaxFrameSeconds;
     static constexpr unsigned int kPlayScreen = 513;
     static constexpr unsigned int kPauseOverlay = 520;
 
@@ -64,7 +66,13 @@ public:
     // One frame at the clock's reading `now` (nanoseconds): the step since
     // the last frame, capped; update, clear, draw, sound, present.
     void drawFrame(uint64_t now);
-    float lastFrameSeconds() const { return mLastFrameSeconds; }
+    float lastFrameSeconds() const { return mFrame.lastFrameSeconds(); }
+    // The frame both programs draw; the program hangs its screenshots,
+    // scripted input and partial fills on its hooks.
+    Kestovar::Desktop::FrameDriver& frame() { return mFrame; }
+    // A screen to push, with its properties (as text), once the main menu
+    // has settled (--screen, --screen-prop); 0: none.
+    void setStartScreen(unsigned int screen, std::vector<std::pair<std::string, std::string>> properties);
 
     // ------------------------------------------------------------ database
     std::string userDatabasePath() const;    // Library + "/zorrit-Lite.db"
@@ -119,6 +127,10 @@ public:
     // Over a running level the pause overlay is pushed with the level's
     // bonus and secret flags.
     void suspended();
+    // Back in the foreground: the music's mute state is read again, and the
+    // sound plays again unless a level is running (it stays paused under its
+    // pause overlay).
+    void regainedForeground();
     // Whether a screen shows an ad when the program comes back: not the
     // credits, the play screen or a cut-scene.
     static bool screenShowsAd(unsigned int screenId);
@@ -127,6 +139,7 @@ public:
 
 private:
     void step(const char* name);
+    void pushStartScreenWhenReady();
 
     Kestovar::Desktop::EAGLView* mView = nullptr;
     Kestovar::FileManager::FH_ZipFileSystem* mTextureArchive = nullptr;
@@ -136,9 +149,10 @@ private:
     std::vector<std::string> mStartUpSteps;
     bool mBootingUp = true;
     bool mVerbose = false;
-    bool mInitialized = false;
-    uint64_t mPrevTime = 0;
-    float mLastFrameSeconds = 0.0f;
+    Kestovar::Desktop::FrameDriver mFrame;
+    unsigned int mStartScreen = 0;
+    std::vector<std::pair<std::string, std::string>> mStartScreenProperties;
+    bool mStartScreenPushed = false;
     std::string mContentFolder;
     std::string mLibraryFolder;
     std::string mBuiltContentFolder;

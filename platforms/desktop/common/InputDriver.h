@@ -1,0 +1,109 @@
+#pragma once
+
+// What both programs do with the player's input, whether it comes from the
+// window, from a script (`--script`) or from the system: touches reach the
+// view (a move or lift of a finger that is not down is dropped, and a move
+// carries the finger's previous position), the tilt is kept for the next
+// frame, the back key reaches the screens, and leaving or regaining the
+// foreground, screenshots, quitting and the texts line are handed on. Every
+// event but screenshots and quits can be written down as a script
+// (`--record`). A script is played frame by frame, with its waits holding it
+// back (see InputScript.h).
+
+#include "InputMapper.h"
+#include "InputScript.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Kestovar::Desktop
+{
+
+class EAGLView;
+
+class InputDriver
+{
+public:
+    explicit InputDriver(EAGLView& view) : mView(view) {}
+
+    // The program's part (each may be unset):
+    // - the application leaves the foreground, and comes back (each called
+    //   once per change);
+    std::function<void()> enterBackground;
+    std::function<void()> enterForeground;
+    // - whether the level a wait names is being played and a finger put on
+    //   it would reach it; asked only while a screen is on top with no
+    //   screen change running or queued. Unset: no level is ever ready.
+    std::function<bool(const InputEvent& wait)> levelReady;
+
+    // - the window's new size in pixels. Unset: a resize is ignored.
+    std::function<void(int width, int height)> windowResized;
+
+    // Takes the window's events, before frame `frame`: closing the window
+    // quits, losing and regaining the focus leave and regain the
+    // foreground, a game controller is opened when plugged in, and the rest
+    // goes through `mapper`.
+    void pollWindow(InputMapper& mapper, uint64_t frame);
+
+    // Writes this run's events to `path` as a script, in the view's points.
+    bool record(const std::string& path, std::string& error);
+    void closeRecord() { mRecorder.close(); }
+
+    // The script to play, its positions scaled to the view.
+    void setScript(const InputScript& script);
+
+    // One event, happening before frame `frame`.
+    void dispatch(InputEvent event, uint64_t frame);
+    // Plays the script's events due before frame `framesDrawn`. While no
+    // frame is drawn (`animating` false) the script moves on at once, but
+    // never past a wait.
+    void playScript(uint64_t framesDrawn, const std::function<bool()>& animating);
+    // The script is held by a wait.
+    bool waiting() const;
+    // Events of the script are left to play.
+    bool scriptLeft() const { return mNext < mScript.size(); }
+    // Says so when the run ends while a due wait still holds the script.
+    void reportUnfinishedWait(uint64_t framesDrawn) const;
+
+    const Tilt& tilt() const { return mTilt; }
+    bool inBackground() const { return mBackground; }
+    bool quitRequested() const { return mQuit; }
+    void requestQuit() { mQuit = true; }
+    // Screenshot files asked for and not yet written, oldest first.
+    std::deque<std::string>& screenshotsDue() { return mScreenshotsDue; }
+
+    // Whether what a screen wait waits for holds now: the screen is on top,
+    // with no screen change running or queued.
+    static bool screenReady(unsigned int screen);
+    // The texts the top screen shows: its shown labels and button captions,
+    // depth first, joined by " | ".
+    static std::string shownTexts();
+
+private:
+    bool waitHolds(const InputEvent& wait) const;
+
+    EAGLView& mView;
+    InputRecorder mRecorder;
+    std::vector<InputEvent> mScript;
+    size_t mNext = 0;
+    // How many frames the script's waits have held it back so far.
+    uint64_t mScriptDelay = 0;
+    std::map<int, std::pair<float, float>> mFingers; // last position of each finger down
+    Tilt mTilt;
+    bool mBackground = false;
+    bool mQuit = false;
+    std::deque<std::string> mScreenshotsDue;
+};
+
+} // namespace Kestovar::Desktop
+
+// The main game's shell names these in its own namespace.
+namespace Ondrel
+{
+using namespace Kestovar::Desktop;
+}
