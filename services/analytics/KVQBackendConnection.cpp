@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace Ondrel::Analytics
 {
@@ -15,28 +14,45 @@ namespace Ondrel::Analytics
 namespace
 {
 
-bool isAlphanumeric(unsigned char c)
+// Which bytes stay as they are: letters, digits and the marks given.
+struct KeepTable
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+    explicit KeepTable(std::string_view marks)
+    {
+        for (int c = 0; c < 256; ++c)
+            keep[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        for (char mark : marks)
+            keep[static_cast<unsigned char>(mark)] = true;
+    }
+    bool keep[256] = {};
+};
 
-std::string escape(std::string_view text, std::string_view keep)
+void escapeInto(std::string& out, std::string_view text, const KeepTable& table)
 {
     static const char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
+    out.reserve(out.size() + text.size() + text.size() / 2);
     for (unsigned char c : text)
     {
-        if (isAlphanumeric(c) || keep.find(static_cast<char>(c)) != std::string_view::npos)
+        if (table.keep[c])
             out.push_back(static_cast<char>(c));
         else
         {
-            out.push_back('%');
-            out.push_back(kDigits[c >> 4]);
-            out.push_back(kDigits[c & 0x0f]);
+            const char escaped[3] = {'%', kDigits[c >> 4], kDigits[c & 0x0f]};
+            out.append(escaped, 3);
         }
     }
-    return out;
+}
+
+const KeepTable& urlMarks()
+{
+    static const KeepTable table("-_.!~*'();@$,");
+    return table;
+}
+
+const KeepTable& parameterMarks()
+{
+    static const KeepTable table("-_.~");
+    return table;
 }
 
 } // namespace
@@ -68,23 +84,34 @@ std::string KVQBackendConnection::unixTimestamp() const
 
 std::string KVQBackendConnection::UTCTimeString(std::time_t time)
 {
+    // Events come many a second: the text of the last second is kept.
+    thread_local std::time_t lastTime = -1;
+    thread_local std::string lastText;
+    if (time == lastTime)
+        return lastText;
     std::tm local{};
     localtime_r(&time, &local);
     char text[96];
     std::snprintf(text, sizeof text, "%04d%s%02d%s%02d %02d:%02d:%02d %05ld (%s)", local.tm_year + 1900, "-",
                   local.tm_mon + 1, "-", local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<long>(local.tm_gmtoff), local.tm_zone ? local.tm_zone : "");
-    return text;
+    lastTime = time;
+    lastText = text;
+    return lastText;
 }
 
 std::string KVQBackendConnection::urlEscape(std::string_view text)
 {
-    return escape(text, "-_.!~*'();@$,");
+    std::string out;
+    escapeInto(out, text, urlMarks());
+    return out;
 }
 
 std::string KVQBackendConnection::parameterEscape(std::string_view text)
 {
-    return escape(text, "-_.~");
+    std::string out;
+    escapeInto(out, text, parameterMarks());
+    return out;
 }
 
 std::string KVQBackendConnection::valueText(const nlohmann::json& value)
@@ -110,19 +137,20 @@ std::string KVQBackendConnection::parameterString(const Parameters& parameters)
 {
     if (!parameters.is_object())
         return {};
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : parameters.items())
-        if (!value.is_binary() && !value.is_null())
-            keys.push_back(key);
-    std::sort(keys.begin(), keys.end());
+    // A JSON object keeps its keys in plain byte order: sorted, case-sensitively.
     std::string joined;
-    for (const std::string& key : keys)
+    joined.reserve(512);
+    for (const auto& [key, value] : parameters.items())
     {
-        std::string value = valueText(parameters[key]);
-        std::replace(value.begin(), value.end(), ' ', '+');
+        if (value.is_binary() || value.is_null())
+            continue;
+        std::string text = valueText(value);
+        std::replace(text.begin(), text.end(), ' ', '+');
         if (!joined.empty())
-            joined += "&";
-        joined += key + "=" + parameterEscape(value);
+            joined += '&';
+        joined += key;
+        joined += '=';
+        escapeInto(joined, text, parameterMarks());
     }
     return joined;
 }

@@ -206,6 +206,35 @@ TEST_F(AnalyticsQueue, BacklogFilesHoldAtMost625Requests)
     }
 }
 
+TEST(AnalyticsBacklogReader, KeepsTextsAndNumbersAndRefusesWhatIsNoBacklog)
+{
+    // [{"method": "e", "n": 3, "photo": <00 01>}] as a binary property list.
+    const std::string withData(
+        "\x62\x70\x6c\x69\x73\x74\x30\x30\xa1\x01\xd3\x02\x03\x04\x05\x06\x07\x56\x6d\x65\x74\x68\x6f"
+        "\x64\x51\x6e\x55\x70\x68\x6f\x74\x6f\x51\x65\x10\x03\x42\x00\x01\x08\x0a\x11\x18\x1a\x20\x22"
+        "\x24\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x08\x00\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x27",
+        79);
+    const auto read = KVQBacklogManager::readBacklog(withData);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0], (Parameters{{"method", "e"}, {"n", 3}})); // the data value left out
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case refused[] = {
+        {"empty", ""},
+        {"not a property list", "garbage"},
+        {"a dictionary", "<plist version=\"1.0\"><dict/></plist>"},
+        {"an array of texts", "<plist version=\"1.0\"><array><string>x</string></array></plist>"},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(KVQBacklogManager::readBacklog(c.bytes)) << c.name;
+}
+
 TEST_F(AnalyticsQueue, SavingWhereNoFileCanBeWrittenFails)
 {
     KVQBacklogManager backlog(mLibrary.path(), [] { return kStart; });
