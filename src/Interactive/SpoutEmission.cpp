@@ -6,6 +6,8 @@
 #include "Fluids/Fluids.h"
 #include "World/World.h"
 
+#include "GameKit/SpoutEmission.h"
+
 #include "Graphics/Sprite.h"
 #include "Utilities/Random.h"
 
@@ -115,9 +117,7 @@ void Spout::_updateBlocked()
 
 void Spout::_emit(float dt)
 {
-    mEmitAccumulator += float(mParticlesPerSecond) * dt;
-    const int owed = int(mEmitAccumulator);
-    mEmitAccumulator -= float(owed);
+    const int owed = GameKit::takeWholeParticles(mEmitAccumulator, float(mParticlesPerSecond), dt);
     int emitted = 0;
     while (!mQueue.empty() && emitted < owed && mSpoutType != SPOUT_INLET)
     {
@@ -193,36 +193,7 @@ void Spout::_emit(float dt)
 
 void Spout::_pushAwayRecent(const Vector2& p)
 {
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        bool moved = false;
-        for (int i = 0; i < mRecentParticles.mCount; ++i)
-        {
-            const ParticleDescription& handle = mRecentParticles.mData[i];
-            if (!mFluids->isParticleCurrent(handle))
-            {
-                continue;
-            }
-            Kestovar::FluidParticle& particle =
-                mFluids->getParticlesForFluid(handle.mFluidType)->mParticles[size_t(handle.mParticleIndex)];
-            const Vector2 d = particle.position - p;
-            const float q = d.x * d.x + d.y * d.y;
-            if (!(q < H_DISTANCE_SQR) || q <= 0.0f)
-            {
-                continue;
-            }
-            const float distance = Fluids::fastSqrt(q);
-            const Vector2 direction = d * Fluids::fastInvSqrt(q);
-            const Vector2 push = direction * (distance + 0.001f);
-            particle.position += push;
-            particle.previousPosition += push;
-            moved = true;
-        }
-        if (pass == 0 && !moved)
-        {
-            break;
-        }
-    }
+    GameKit::clearSpoutMouth(*mFluids, mRecentParticles.mData, mRecentParticles.mCount, p, H_DISTANCE_SQR);
 }
 
 void Spout::_turnValve(float dt)

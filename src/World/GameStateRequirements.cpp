@@ -6,7 +6,7 @@
 
 #include "World/World.h"
 
-#include "Utilities/StringHelper.h"
+#include "GameKit/RequirementWords.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,25 +19,9 @@ using namespace OndrelConstants;
 namespace
 {
 
-int parseInt(const std::string& text)
-{
-    int value = 0;
-    return std::sscanf(text.c_str(), "%i", &value) == 1 ? value : 0;
-}
-
-float parseFloat(const std::string& text)
-{
-    float value = 0.0f;
-    return std::sscanf(text.c_str(), "%f", &value) == 1 ? value : 0.0f;
-}
-
-// The names of a comma list; empty pieces name nothing.
-std::vector<std::string> parseNames(const std::string& text)
-{
-    std::vector<std::string> names = Kestovar::StringHelper::split(text, ',');
-    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
-    return names;
-}
+using GameKit::requirementFloat;
+using GameKit::requirementInt;
+using GameKit::requirementNames;
 
 bool isIn(const std::set<std::string>& set, const std::vector<std::string>& names)
 {
@@ -51,49 +35,44 @@ constexpr int kPopTapped = 0;
 
 void GameState::setAdditionalRequirements(const std::string& text)
 {
-    for (const std::string& word : Kestovar::StringHelper::split(text, ' '))
+    for (const GameKit::RequirementWord& word : GameKit::splitRequirementWords(text))
     {
-        if (word.empty())
-        {
-            continue;
-        }
-        const std::vector<std::string> pieces = Kestovar::StringHelper::split(word, ':');
-        const std::string& key = pieces[0];
-        const std::string value = pieces.size() > 1 ? pieces[1] : std::string();
+        const std::string& key = word.mKey;
+        const std::string& value = word.mValue;
         if (key == "ducks")
         {
-            mDucksRequired = parseInt(value);
+            mDucksRequired = requirementInt(value);
         }
         else if (key == "explosions")
         {
-            mExplosionsRequired = parseInt(value);
+            mExplosionsRequired = requirementInt(value);
         }
         else if (key == "nospout")
         {
-            mNoSpoutNames = parseNames(value);
+            mNoSpoutNames = requirementNames(value);
         }
         else if (key == "noswitch")
         {
-            mNoSwitchNames = parseNames(value);
+            mNoSwitchNames = requirementNames(value);
         }
         else if (key == "waitforwin")
         {
-            mWaitForWin = parseInt(value) == 1;
+            mWaitForWin = requirementInt(value) == 1;
         }
         else if (key == "losefluid")
         {
-            for (const std::string& name : parseNames(value))
+            for (const std::string& name : requirementNames(value))
             {
                 mLoseFluidTypes.insert(stringToFluidType(name));
             }
         }
         else if (key == "nofingerpop")
         {
-            mNoFingerPopNames = parseNames(value);
+            mNoFingerPopNames = requirementNames(value);
         }
         else if (key == "nopop")
         {
-            mNoPopNames = parseNames(value);
+            mNoPopNames = requirementNames(value);
         }
         else if (key == "nodig")
         {
@@ -123,11 +102,11 @@ void GameState::setAdditionalRequirements(const std::string& text)
         }
         else if (key == "winwait")
         {
-            mWinWait = parseFloat(value);
+            mWinWait = requirementFloat(value);
         }
         else if (key == "yswitchcount")
         {
-            mYSwitchFlipLimit = parseInt(value);
+            mYSwitchFlipLimit = requirementInt(value);
         }
     }
 }

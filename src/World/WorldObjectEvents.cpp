@@ -22,6 +22,8 @@
 #include "World/GameState.h"
 #include "World/WorldEffectParticles.h"
 
+#include "GameKit/ObjectWiring.h"
+
 #include "Animation/Animation.h"
 #include "Animation/AnimationManager.h"
 #include "Animation/SkeletalAnimation/CharacterManager.h"
@@ -47,7 +49,6 @@ using WorldEffects::addEffect;
 namespace
 {
 
-constexpr float HALF_PI = 1.5707963f;
 constexpr const char* DRAIN_FILES[] = {"basic_drain.hs", "broken_pipe.hs", "broken_pipe_vexley.hs", "mystery_drain.hs"};
 
 bool isDrainFile(const std::string& fileName)
@@ -59,9 +60,8 @@ bool isDrainFile(const std::string& fileName)
 // A point `distance` object scales above the object, along its local angle.
 Vector2 pointAbove(const InteractiveObject& object, float distance)
 {
-    const float a = object.getLocalAngle();
-    const float s = object.getWorldScale().length();
-    return object.getWorldPosition() + Vector2(std::cos(a + HALF_PI), std::sin(a + HALF_PI)) * (distance * s);
+    return GameKit::pointAboveObject(object.getWorldPosition(), object.getLocalAngle(), object.getWorldScale().length(),
+                                     distance);
 }
 
 // An object name made only of letters, digits and underscores (food names

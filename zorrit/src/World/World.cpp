@@ -1,6 +1,7 @@
 #include "World/World.h"
 
 #include "Interactive/InteractiveObject.h"
+#include "World/GameState.h"
 
 #include "Sound/SoundManager.h"
 #include "Utilities/StringHelper.h"
@@ -209,6 +210,7 @@ World::World(float cellSize, int maxGridWidth) : mCellSize(cellSize), mMaxGridWi
 
     const float u = 1.0f / (mCellSize * float(mMaxGridWidth + 1));
     mTextureScale = Kestovar::Vector2(u, -u);
+    mGameState = std::make_unique<GameState>(this);
 }
 
 World::~World()
@@ -225,9 +227,12 @@ World::~World()
     {
         mMetaReadCallback->detach();
     }
-    if (mObjectLoadedCallback)
+    for (auto* callback : {&mObjectLoadedCallback, &mTrackLoadedCallback, &mSpoutStateCallback})
     {
-        mObjectLoadedCallback->detach();
+        if (*callback)
+        {
+            (*callback)->detach();
+        }
     }
     _deleteObjects();
     Kestovar::ValueTweaker::removeMappingsForOwner(this);

@@ -36,7 +36,12 @@ namespace Zorrit
 
 using GameKit::DetachableCallback;
 
+class Door;
+class GameState;
+class Generator;
 class InteractiveObject;
+class Portal;
+class Spout;
 
 // One sibling level in play: the material grid and fluid seeds built from
 // the level image, the objects file's objects, links, regions and level
@@ -51,6 +56,8 @@ class InteractiveObject;
 //   WorldMeshing.cpp     the re-meshing driver: clean-up, collision, quads
 //   WorldQueries.cpp     nearest-cell searches, ray cast, material at a point
 //   WorldDigging.cpp     capsule clears, exposure, object shapes in the grid
+//   WorldObjectEvents.cpp objects that have loaded, their wiring and events,
+//                        the element counts and what can still be produced
 //
 // Every member is public: the objects, the rules and the screens read and
 // write the world's state directly.
@@ -527,6 +534,38 @@ public:
         return exposed == total ? 2 : (exposed > 0 ? 1 : 0);
     }
 
+    // --- Object wiring and events (WorldObjectEvents.cpp) ---------------------
+
+    // The kind's own work once an object has loaded: silent discs, the
+    // spout fluid flags, the solid stamp, and a track for a motor path.
+    void _objectLoaded(InteractiveObject* object);
+    // Cells of the object's box whose centre lies in one of its shapes (only
+    // empty ones unless `overwrite`) take the material.
+    void _fillMaterialGridUsingObjectShape(InteractiveObject* object, int material, bool overwrite);
+    // A track object's load answer: one pending load less.
+    void trackObjectLoaded(void* params);
+    // Once every object of the objects file has loaded: the portals' doors,
+    // the kinds' links and the rules object.
+    void _wireObjects();
+    void _spoutStateChangeCallback(void* params);
+    // Rebuilds mTouchSpoutFluids (touch spouts) or mInfiniteSpoutFluids
+    // (infinite open spouts) from the spouts whose mouth is free.
+    void updateSpoutFluids(int spoutType);
+    // The type has live particles (and has had particles added).
+    bool hasLiveParticles(int type) const;
+    bool hasOrCanProduce(int type) const;
+    bool hasSpoutFluidType(int type) const;
+    // Some spout pours a fluid now.
+    bool anySpoutPours() const;
+    std::vector<Generator*> generators() const;
+    // What can still cool or heat the level; 999 for a source that never
+    // runs out.
+    int coolingElementCount() const;
+    int heatingElementCount() const;
+    void checkOneTimeAchievements();
+    // The number behind the next "_autotrack" name; never reset.
+    static int sAutotrackCounter;
+
     // --- Data ---------------------------------------------------------------
 
     // Level geometry and materials.
@@ -570,6 +609,15 @@ public:
     std::vector<InteractiveObject*> mObjects;
     std::vector<ObjectEntry> mObjectEntries;
     std::vector<ObjectLink> mObjectLinks;
+    std::unique_ptr<GameState> mGameState;
+    std::vector<Portal*> mPortals;
+    std::vector<InteractiveObject*> mStarSeeds;
+    std::vector<Spout*> mGoalLinkedSpouts;
+    // Objects of the objects file still loading, and whether the kinds'
+    // links were made.
+    int mPendingObjectFiles = 0;
+    bool mObjectsWired = true;
+    bool mConfidenceReported = false;
     bool mConverterFluids[ZC::NUM_FLUID_TYPES] = {};
     bool mTouchSpoutFluids[ZC::NUM_FLUID_TYPES] = {};
     bool mInfiniteSpoutFluids[ZC::NUM_FLUID_TYPES] = {};
@@ -598,6 +646,8 @@ public:
     Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mObjectLoadedCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mTrackLoadedCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mSpoutStateCallback;
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
 
     // Effects and sound.

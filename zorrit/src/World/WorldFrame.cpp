@@ -5,6 +5,7 @@
 #include "World/World.h"
 
 #include "Interactive/InteractiveObject.h"
+#include "World/GameState.h"
 
 #include "GameKit/LoopTimer.h"
 #include "GameKit/RibbonStep.h"
@@ -269,6 +270,10 @@ void World::update(float dt)
     mTimeSinceWaterExit += dt;
     _updateDecorations(dt);
     _updateLoopSounds(dt);
+    if (mGameState)
+    {
+        mGameState->update(dt);
+    }
 }
 
 void World::_retireObject(InteractiveObject* object)

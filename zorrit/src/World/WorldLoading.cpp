@@ -4,6 +4,8 @@
 
 #include "World/World.h"
 
+#include "World/GameState.h"
+
 #include "GameKit/ContentRoots.h"
 
 #include "Graphics/Textures/ImageFile.h"
@@ -73,6 +75,12 @@ void World::loadLevel(const std::string& imagePath, const std::string& objectsPa
     std::fill(std::begin(mTouchSpoutFluids), std::end(mTouchSpoutFluids), false);
     std::fill(std::begin(mInfiniteSpoutFluids), std::end(mInfiniteSpoutFluids), false);
     mGoalPresetName.clear();
+    // A fresh rules object: nothing of the last level's goals or
+    // requirements stays.
+    mGameState = std::make_unique<GameState>(this);
+    mPortals.clear();
+    mStarSeeds.clear();
+    mGoalLinkedSpouts.clear();
     mFluids.reset();
     _deleteObjects();
     mObjectEntries.clear();

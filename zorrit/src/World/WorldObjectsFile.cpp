@@ -5,7 +5,12 @@
 
 #include "World/World.h"
 
+#include "Interactive/Door.h"
+#include "Interactive/Generator.h"
 #include "Interactive/InteractiveObject.h"
+#include "Interactive/Portal.h"
+#include "Interactive/Spout.h"
+#include "World/GameState.h"
 
 #include "GameKit/ContentRoots.h"
 
@@ -54,6 +59,12 @@ std::string stringProperty(const PropertyList& list, const std::string& key)
 
 void World::_applyObjectsDocument(const GameKit::LevelObjectsDocument& document)
 {
+    mPortals.clear();
+    mStarSeeds.clear();
+    mGoalLinkedSpouts.clear();
+    // The reader holds one count of its own until the last object is made.
+    mPendingObjectFiles = 1;
+    mObjectsWired = false;
     mLevelProperties = document.properties;
     if (const Kestovar::Property* bonus = property(mLevelProperties, "BonusLevel"))
     {
@@ -152,6 +163,7 @@ void World::_applyObjectsDocument(const GameKit::LevelObjectsDocument& document)
         {
             // Counted before init: the object may answer at once.
             ++mPendingLoads;
+            ++mPendingObjectFiles;
             mObjects.push_back(object);
             if (!mObjectLoadedCallback)
             {
@@ -163,8 +175,13 @@ void World::_applyObjectsDocument(const GameKit::LevelObjectsDocument& document)
         }
     }
 
-    _applyObjectLinks();
     _applyRegions();
+    // The kinds' links wait for every object to have read its properties.
+    mPendingObjectFiles -= 1;
+    if (mPendingObjectFiles == 0)
+    {
+        _wireObjects();
+    }
 }
 
 InteractiveObject* World::createObject(const ObjectEntry& entry)
@@ -172,25 +189,33 @@ InteractiveObject* World::createObject(const ObjectEntry& entry)
     // Objects are sized by the grid's cells. Until a kind has its own class
     // it is a plain object, as an unknown "Type" is; the entry keeps its kind.
     const Vector2 size = mGrid ? Vector2(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs) : Vector2::One;
-    auto* object = new InteractiveObject(entry.mPosition, entry.mAngle, size);
+    InteractiveObject* object = nullptr;
+    switch (entry.mKind)
+    {
+        case KIND_DOOR: object = new Door(entry.mPosition, entry.mAngle, size); break;
+        case KIND_GENERATOR: object = new Generator(entry.mPosition, entry.mAngle, size); break;
+        case KIND_PORTAL: {
+            auto* portal = new Portal(entry.mPosition, entry.mAngle, size);
+            mPortals.push_back(portal);
+            object = portal;
+            break;
+        }
+        case KIND_SPOUT: {
+            auto* spout = new Spout(entry.mPosition, entry.mAngle, size, mFluids.get());
+            if (!mSpoutStateCallback)
+            {
+                mSpoutStateCallback = Kestovar::SharedPtr<DetachableCallback<World>>(
+                    new DetachableCallback<World>(this, &World::_spoutStateChangeCallback));
+            }
+            spout->mStateChangeCallback = Kestovar::static_pointer_cast<Kestovar::Callback>(mSpoutStateCallback);
+            object = spout;
+            break;
+        }
+        default: object = new InteractiveObject(entry.mPosition, entry.mAngle, size); break;
+    }
     object->setName(entry.mName);
     object->mWorld = this;
     return object;
-}
-
-void World::interactiveObjectLoaded(void* params)
-{
-    auto* finished = static_cast<InteractiveObject::InitFinishedParameters*>(params);
-    if (!finished->mSuccess)
-    {
-        Logger::printf(kChannel, Logger::Warn, "%s: object \"%s\" keeps its defaults: %s\n", mMetaFilePath.c_str(),
-                       finished->mObject->getName(), finished->mError.c_str());
-    }
-    if (mPendingLoads > 0)
-    {
-        --mPendingLoads;
-    }
-    _levelDoneLoadingCheck();
 }
 
 void World::_setupObjectParents()
@@ -275,6 +300,15 @@ void World::_applyObjectLinks()
             names.emplace(entry.mName, entry.mObject);
         }
     }
+    // The portals' doors; a later door of the same name would replace an
+    // earlier one, but the doors are numbered without gaps or repeats.
+    for (InteractiveObject* object : mObjects)
+    {
+        if (object->mType == IOT_DOOR && names.find(object->getName()) == names.end())
+        {
+            names.emplace(object->getName(), object);
+        }
+    }
     for (ObjectLink& link : mObjectLinks)
     {
         const auto from = names.find(link.mFrom);
@@ -285,10 +319,32 @@ void World::_applyObjectLinks()
                            mMetaFilePath.c_str(), link.mFrom.c_str(), link.mTo.c_str());
             continue;
         }
-        // Both ends exist: the kinds' own connections (spouts, switches,
-        // converters, balloons, fans, generators, doors) are made here by
-        // the object base.
+        InteractiveObject* a = from->second;
+        InteractiveObject* b = to->second;
         link.mApplied = true;
+        if (link.mKind == LINK_SPOUT && a->mType == IOT_SPOUT && b->mType == IOT_SPOUT)
+        {
+            auto* source = static_cast<Spout*>(a);
+            auto* target = static_cast<Spout*>(b);
+            source->addConnectedSpout(target, link.mProbability);
+            Spout* goal = target->mGoal ? target : (source->mGoal ? source : nullptr);
+            if (goal != nullptr)
+            {
+                Spout* partner = goal == target ? source : target;
+                mGoalLinkedSpouts.push_back(partner);
+                mGoalPresetName = goal->mGoalPreset;
+                partner->mAddParticlesHook = Kestovar::SharedPtr<Kestovar::Callback>(
+                    new Kestovar::MemberCallback<GameState>(mGameState.get(), &GameState::_addParticleCallback));
+            }
+        }
+        else if (link.mKind == LINK_GENERATOR && a->mType == IOT_SPOUT && b->mType == IOT_GENERATOR)
+        {
+            static_cast<Spout*>(a)->addGenerator(static_cast<Generator*>(b));
+        }
+        else if (link.mKind == LINK_DOOR && a->mType == IOT_DOOR && b->mType == IOT_GENERATOR)
+        {
+            static_cast<Door*>(a)->addGenerator(static_cast<Generator*>(b));
+        }
     }
 }
 
