@@ -46,12 +46,13 @@ inline void addGoalObjectFiles(Kestovar::Testing::MemoryFileHandler& files)
     {
         files.setFile("/Zorrit/Sprites/" + std::string(sprite) + ".sprite", "<Sprite></Sprite>");
     }
-    files.setFile("/Zorrit/Objects/spout.hs", "<InteractiveObject>" + squareShape(0.5f) +
-                                                  "<DefaultProperties><Property name=\"OffsetToMouth\" value=\"0 -1.5\"/>"
-                                                  "<Property name=\"ParticleSpeed\" value=\"4\"/>"
-                                                  "<Property name=\"FluidsCollide\" value=\"0\"/>"
-                                                  "<Property name=\"ExpulsionAngle\" value=\"-90\"/>"
-                                                  "</DefaultProperties></InteractiveObject>");
+    files.setFile("/Zorrit/Objects/spout.hs",
+                  "<InteractiveObject>" + squareShape(0.5f) +
+                      "<DefaultProperties><Property name=\"OffsetToMouth\" value=\"0 -1.5\"/>"
+                      "<Property name=\"ParticleSpeed\" value=\"4\"/>"
+                      "<Property name=\"FluidsCollide\" value=\"0\"/>"
+                      "<Property name=\"ExpulsionAngle\" value=\"-90\"/>"
+                      "</DefaultProperties></InteractiveObject>");
     files.setFile("/Zorrit/Objects/basic_drain.hs", "<InteractiveObject>" + squareShape(3.0f) +
                                                         "<DefaultProperties><Property name=\"SpoutType\" "
                                                         "value=\"inlet\"/></DefaultProperties></InteractiveObject>");

@@ -171,8 +171,8 @@ TEST_F(GoalLevelsTest, AWrongFluidKillsTheGeneratorAndLosesWithItsTemperature)
         const char* temperature;
         int reason;
     };
-    for (const Case& c : {Case{"", GameState::FAIL_GOO}, Case{"hot", GameState::FAIL_HOT},
-                          Case{"cold", GameState::FAIL_COLD}})
+    for (const Case& c :
+         {Case{"", GameState::FAIL_GOO}, Case{"hot", GameState::FAIL_HOT}, Case{"cold", GameState::FAIL_COLD}})
     {
         SCOPED_TRACE(c.temperature);
         GoalLevel level;
@@ -387,6 +387,8 @@ TEST_F(GoalLevelsTest, LoadedObjectsCarveStampAndTrack)
                        {"NoCutHole", "1"},
                        {"SpoutType", "drain"}}) +
         objectElement("block", 10, 3, {{"Filename", "/Zorrit/Objects/block.hs"}}) +
+        objectElement("seed", 16, 17, {{"Type", "star"}, {"Filename", "/Zorrit/Objects/mover.hs"}}) +
+        objectElement("flip", 16, 9, {{"Type", "switch"}, {"Filename", "/Zorrit/Objects/mover.hs"}}) +
         objectElement("mover", 10, 16,
                       {{"Filename", "/Zorrit/Objects/mover.hs"}, {"PathPos0", "0 0"}, {"PathPos1", "2 0"}}) +
         "</Objects>";
@@ -399,6 +401,14 @@ TEST_F(GoalLevelsTest, LoadedObjectsCarveStampAndTrack)
     EXPECT_EQ(world->cellInfo(5, 14).mMaterial, MT_DIRT);
     EXPECT_EQ(world->cellInfo(15, 8).mMaterial, MT_DIRT);
     EXPECT_FALSE(world->mInfiniteSpoutFluids[FT_WATER]);
+    // A star seed clears a disc of radius 4 round itself; a flip switch one
+    // of radius 3 five scales above itself.
+    EXPECT_EQ(world->cellInfo(16, 17).mMaterial, MT_EMPTY);
+    EXPECT_EQ(world->cellInfo(16, 14).mMaterial, MT_EMPTY);
+    EXPECT_EQ(world->cellInfo(16, 11).mMaterial, MT_DIRT);
+    EXPECT_EQ(world->cellInfo(16, 2).mMaterial, MT_EMPTY);
+    EXPECT_EQ(world->cellInfo(16, 6).mMaterial, MT_DIRT);
+    EXPECT_EQ(world->cellInfo(16, 9).mMaterial, MT_DIRT);
     // "ClearMaterialGrid": the cells under the block become plain solid.
     EXPECT_EQ(world->cellInfo(10, 3).mMaterial, MT_SOLID);
     EXPECT_EQ(world->cellInfo(9, 2).mMaterial, MT_SOLID);
@@ -425,12 +435,10 @@ TEST_F(GoalLevelsTest, ElementCountsUse999ForSourcesThatNeverRunOut)
         int cooling;
         int heating;
     };
-    for (const Case& c : {Case{"openspout", "blackooze", "cold", "-1", 999, 0},
-                          Case{"openspout", "blackooze", "cold", "5", 1, 0},
-                          Case{"openspout", "blackooze", "hot", "-1", 0, 999},
-                          Case{"openspout", "water", "cold", "-1", 0, 0},
-                          Case{"touchspout", "water", "hot", "-1", 0, 1},
-                          Case{"drain", "blackooze", "cold", "-1", 1, 0}})
+    for (const Case& c :
+         {Case{"openspout", "blackooze", "cold", "-1", 999, 0}, Case{"openspout", "blackooze", "cold", "5", 1, 0},
+          Case{"openspout", "blackooze", "hot", "-1", 0, 999}, Case{"openspout", "water", "cold", "-1", 0, 0},
+          Case{"touchspout", "water", "hot", "-1", 0, 1}, Case{"drain", "blackooze", "cold", "-1", 1, 0}})
     {
         SCOPED_TRACE(std::string(c.type) + " " + c.fluid + " " + c.temperature + " " + c.count);
         const std::string objects = "<Objects>" +
@@ -442,15 +450,16 @@ TEST_F(GoalLevelsTest, ElementCountsUse999ForSourcesThatNeverRunOut)
                                                    {"FluidTemperature", c.temperature},
                                                    {"NumberParticles", c.count}}) +
                                     "</Objects>";
-        std::unique_ptr<World> world = load(rows({"..........", "..........", "..........", ".........."}),
-                                            objects.c_str(), 10);
+        std::unique_ptr<World> world =
+            load(rows({"..........", "..........", "..........", ".........."}), objects.c_str(), 10);
         EXPECT_EQ(world->coolingElementCount(), c.cooling);
         EXPECT_EQ(world->heatingElementCount(), c.heating);
     }
 
     // Ooze slots by temperature up to the highest live one; frozen cells
     // cool, coal heats.
-    std::unique_ptr<World> world = load(rows({"....I.....", "..C.......", "..........", ".........."}), "<Objects/>", 10);
+    std::unique_ptr<World> world =
+        load(rows({"....I.....", "..C.......", "..........", ".........."}), "<Objects/>", 10);
     const int frozen = int(world->mFrozenCells.size());
     const int coal = int(world->mCoalDots.size());
     world->mFluids->addParticle(FT_BLACK_OOZE, 1.0f, Vector2(1.0f, -1.0f), -4.0f);

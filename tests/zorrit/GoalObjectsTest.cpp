@@ -7,6 +7,8 @@
 #include "Fluids/Fluids.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace ZorritWorldTest
 {
@@ -36,10 +38,11 @@ TEST_F(GoalObjectsTest, SpoutKindsAndSupplyFollowTheirProperties)
         bool interactive;
         bool active;
     };
-    for (const Case& c : {Case{"openspout", Spout::SPOUT_OPEN, false, true},
-                          Case{"TouchSpout", Spout::SPOUT_TOUCH, true, false}, Case{"drain", Spout::SPOUT_DRAIN, false, true},
-                          Case{"particlinator", Spout::SPOUT_PARTICLINATOR, false, true},
-                          Case{"sink", Spout::SPOUT_INLET, false, true}})
+    for (const Case& c :
+         {Case{"openspout", Spout::SPOUT_OPEN, false, true}, Case{"TouchSpout", Spout::SPOUT_TOUCH, true, false},
+          Case{"drain", Spout::SPOUT_DRAIN, false, true},
+          Case{"particlinator", Spout::SPOUT_PARTICLINATOR, false, true},
+          Case{"sink", Spout::SPOUT_INLET, false, true}})
     {
         SCOPED_TRACE(c.type);
         Spout spout(Vector2::Zero, 0.0f, Vector2::One, nullptr);
@@ -55,8 +58,8 @@ TEST_F(GoalObjectsTest, SpoutKindsAndSupplyFollowTheirProperties)
         bool infinite;
         size_t queued;
     };
-    for (const Supply& s : {Supply{"5", false, 5}, Supply{"-1", true, 1}, Supply{nullptr, true, 1},
-                            Supply{"0", false, 0}})
+    for (const Supply& s :
+         {Supply{"5", false, 5}, Supply{"-1", true, 1}, Supply{nullptr, true, 1}, Supply{"0", false, 0}})
     {
         SCOPED_TRACE(s.count != nullptr ? s.count : "absent");
         Spout spout(Vector2::Zero, 0.0f, Vector2::One, nullptr);
@@ -124,6 +127,40 @@ TEST_F(GoalObjectsTest, OutletBandsAndWhatAnInletPassesOn)
     EXPECT_FALSE(drain.removeGenerator(&generator));
 }
 
+TEST_F(GoalObjectsTest, AnInletPassesCurrentParticlesOnAndStaleHandlesActOnNothing)
+{
+    Fluids fluids(64, Kestovar::AABB(Vector2(-10.0f, -10.0f), Vector2(10.0f, 10.0f)));
+    Generator generator(Vector2::Zero, 0.0f, Vector2::One);
+    generator.mAllowedFluids = {FT_WATER};
+    Spout inlet(Vector2::Zero, 0.0f, Vector2::One, &fluids);
+    inlet.mSpoutType = Spout::SPOUT_INLET;
+    inlet.addGenerator(&generator);
+    int passes = 0;
+    inlet.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new FnCallback([&](void* data) {
+        EXPECT_EQ(static_cast<Spout::SpoutCallbackParameters*>(data)->mFluidType, -1);
+        ++passes;
+    }));
+    const ParticleDescription live =
+        fluids.makeHandle(FT_WATER, fluids.addParticle(FT_WATER, 1.0f, Vector2::Zero, 0.0f));
+    const ParticleDescription gone =
+        fluids.makeHandle(FT_WATER, fluids.addParticle(FT_WATER, 1.0f, Vector2::One, 0.0f));
+    fluids.removeParticle(gone);
+    bool consume = true;
+    inlet.particleHasCollided(&fluids, gone, 0, consume);
+    EXPECT_FALSE(consume);
+    EXPECT_EQ(generator.getParticleData(), 0);
+    inlet.particleHasCollided(&fluids, live, 0, consume);
+    EXPECT_TRUE(consume);
+    EXPECT_EQ(generator.getParticleData(), 1);
+    EXPECT_EQ(passes, 1);
+    // Steam is blocked by the link: refused, it stays in play.
+    const ParticleDescription steam =
+        fluids.makeHandle(FT_STEAM, fluids.addParticle(FT_STEAM, 1.0f, Vector2::Zero, 0.0f));
+    inlet.particleHasCollided(&fluids, steam, 0, consume);
+    EXPECT_FALSE(consume);
+    EXPECT_FALSE(generator.isDead());
+}
+
 TEST_F(GoalObjectsTest, QueueRefusalsAndTheParticlinator)
 {
     Spout outlet(Vector2::Zero, 0.0f, Vector2::One, nullptr);
@@ -158,8 +195,8 @@ TEST_F(GoalObjectsTest, QueueRefusalsAndTheParticlinator)
     {
         sprites += "<Sprite filename=\"/Zorrit/Sprites/piece.sprite\" gridSize=\"1 1\"/>";
     }
-    mFiles.setFile("/Zorrit/Objects/particlinator.hs", "<InteractiveObject><Sprites>" + sprites +
-                                                           "</Sprites></InteractiveObject>");
+    mFiles.setFile("/Zorrit/Objects/particlinator.hs",
+                   "<InteractiveObject><Sprites>" + sprites + "</Sprites></InteractiveObject>");
     Spout particlinator(Vector2::Zero, 0.0f, Vector2::One, nullptr);
     loadObject(particlinator, "/Zorrit/Objects/particlinator.hs",
                props({{"SpoutType", "particlinator"},
@@ -194,8 +231,8 @@ TEST_F(GoalObjectsTest, TheMouthBlocksOnAnyOfItsNinePointsAndAFullStoreKeepsTheE
         int from; // first dirt row (below), last dirt row (above) or first dirt column (right)
         bool blocked;
     };
-    const Case cases[] = {{"below", 5, true}, {"below", 6, false}, {"above", 3, true},
-                          {"above", 2, false}, {"right", 6, true}, {"right", 7, false}};
+    const Case cases[] = {{"below", 5, true},  {"below", 6, false}, {"above", 3, true},
+                          {"above", 2, false}, {"right", 6, true},  {"right", 7, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.where) + " " + std::to_string(c.from));
@@ -211,13 +248,15 @@ TEST_F(GoalObjectsTest, TheMouthBlocksOnAnyOfItsNinePointsAndAFullStoreKeepsTheE
             }
             map += '\n';
         }
-        const std::string objects =
-            "<Objects>" +
-            objectElement("s", 5, 3,
-                          {{"Type", "spout"}, {"Filename", "/Zorrit/Objects/spout.hs"}, {"OffsetToMouth", "0 -1"},
-                           {"FluidType", "water"},
-                           {"NumberParticles", "3"}, {"ParticlesPerSecond", "60"}}) +
-            "</Objects>";
+        const std::string objects = "<Objects>" +
+                                    objectElement("s", 5, 3,
+                                                  {{"Type", "spout"},
+                                                   {"Filename", "/Zorrit/Objects/spout.hs"},
+                                                   {"OffsetToMouth", "0 -1"},
+                                                   {"FluidType", "water"},
+                                                   {"NumberParticles", "3"},
+                                                   {"ParticlesPerSecond", "60"}}) +
+                                    "</Objects>";
         std::unique_ptr<World> world = load(map, objects.c_str(), 12);
         auto* spout = static_cast<Spout*>(world->mObjects[0]);
         spout->update(DT);
@@ -230,8 +269,11 @@ TEST_F(GoalObjectsTest, TheMouthBlocksOnAnyOfItsNinePointsAndAFullStoreKeepsTheE
         load(rows({"...........", "...........", "...........", "...........", "...........", "..........."}),
              ("<Objects>" +
               objectElement("s", 5, 1,
-                            {{"Type", "spout"}, {"Filename", "/Zorrit/Objects/spout.hs"}, {"FluidType", "steam"},
-                             {"NumberParticles", "2"}, {"ParticlesPerSecond", "60"}}) +
+                            {{"Type", "spout"},
+                             {"Filename", "/Zorrit/Objects/spout.hs"},
+                             {"FluidType", "steam"},
+                             {"NumberParticles", "2"},
+                             {"ParticlesPerSecond", "60"}}) +
               "</Objects>")
                  .c_str());
     auto* spout = static_cast<Spout*>(world->mObjects[0]);
@@ -557,6 +599,49 @@ TEST_F(DoorTest, OpeningFlashingAndThePanelLayer)
     }
     EXPECT_FLOAT_EQ(mDoor->mFadeValue, 0.0f);
     EXPECT_EQ(mDoor->mFadeMode, 0);
+}
+
+// --- The shipped content --------------------------------------------------------------------
+
+TEST_F(GoalObjectsTest, TheShippedGoalObjectsLoadWithTheSpritesTheyName)
+{
+    const auto ship = [this](const std::string& path) {
+        std::ifstream in(std::string(KESTOVAR_CONTENT_DIR) + path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_TRUE(in.good() || in.eof()) << path;
+        ASSERT_FALSE(text.str().empty()) << path;
+        mFiles.setFile(path, text.str());
+    };
+    for (const char* file : {"spout", "touch_spout", "basic_drain", "generator", "door", "portal"})
+    {
+        ship(std::string("/Zorrit/Objects/") + file + ".hs");
+    }
+    for (const char* sprite : {"spout", "spout_valve", "drain", "generator", "generator_gear", "door", "door_frame",
+                               "door_light", "portal", "portal_guide"})
+    {
+        ship(std::string("/Zorrit/Sprites/") + sprite + ".sprite");
+    }
+    RecordingDoor door(Vector2::Zero, 0.0f, Vector2::One);
+    loadObject(door, "/Zorrit/Objects/door.hs");
+    EXPECT_TRUE(door.mHasLightCorners);
+    door.open();
+    EXPECT_TRUE(door.mOpened);
+    Generator generator(Vector2::Zero, 0.0f, Vector2::One);
+    loadObject(generator, "/Zorrit/Objects/generator.hs");
+    EXPECT_EQ(generator.mKillSprites, (std::set<int>{0}));
+    EXPECT_EQ(generator.mGearSpriteIndex, 1);
+    Portal portal(Vector2::Zero, 0.0f, Vector2::One);
+    loadObject(portal, "/Zorrit/Objects/portal.hs");
+    EXPECT_EQ(portal.mDoors.size(), 1u);
+    for (const char* file : {"spout", "touch_spout", "basic_drain"})
+    {
+        Spout spout(Vector2::Zero, 0.0f, Vector2::One, nullptr);
+        loadObject(spout, std::string("/Zorrit/Objects/") + file + ".hs");
+        EXPECT_EQ(spout.mSpoutType, std::string(file) == "spout"         ? Spout::SPOUT_OPEN
+                                    : std::string(file) == "touch_spout" ? Spout::SPOUT_TOUCH
+                                                                         : Spout::SPOUT_INLET);
+    }
 }
 
 // --- Portal ---------------------------------------------------------------------------------

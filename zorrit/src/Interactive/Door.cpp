@@ -115,7 +115,7 @@ void Door::_initFinished()
 {
     const auto sprite = [this](int index) -> Kestovar::Sprite* {
         return index >= 0 && size_t(index) < mForegroundSprites.size() ? mForegroundSprites[size_t(index)].mSprite
-                                                                         : nullptr;
+                                                                       : nullptr;
     };
     if (Kestovar::Sprite* door = sprite(mDoorSpriteIndex))
     {
@@ -319,8 +319,7 @@ void Door::update(float dt)
         {
             if (mLitCount % 5 == 0 || mTickTimer <= 0.0f)
             {
-                const float progress =
-                    std::min(1.0f, float(mLitCount / LIGHT_ROWS) / float(mLightCount / LIGHT_ROWS));
+                const float progress = std::min(1.0f, float(mLitCount / LIGHT_ROWS) / float(mLightCount / LIGHT_ROWS));
                 _playSound(SOUND_TICK, 1.0f, 1.0f + 0.65f * progress);
                 mTickTimer = kTickInterval;
             }
@@ -465,8 +464,9 @@ void Door::drawLights(Kestovar::SpriteBatch* batch, DrawLayer layer)
     {
         for (int r = 0; r < LIGHT_ROWS; ++r)
         {
-            Vector2 centre = p + mLightUpperLeft +
-                             Vector2((float(c) + 0.5f) * w / float(LIGHT_COLUMNS), (float(r) + 0.5f) * h / float(LIGHT_ROWS));
+            Vector2 centre =
+                p + mLightUpperLeft +
+                Vector2((float(c) + 0.5f) * w / float(LIGHT_COLUMNS), (float(r) + 0.5f) * h / float(LIGHT_ROWS));
             Vector2 size(w / float(LIGHT_COLUMNS), h / float(LIGHT_ROWS));
             if (r == LIGHT_ROWS - 1)
             {

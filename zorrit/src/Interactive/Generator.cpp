@@ -200,7 +200,8 @@ void Generator::update(float dt)
     {
         const int type = mEmissionQueue.front();
         mEmissionQueue.pop_front();
-        mFluids->addParticle(type, FluidDescriptions[type].mass, spawn, spawn - direction * (mParticleSpeed * dt), 0.0f);
+        mFluids->addParticle(type, FluidDescriptions[type].mass, spawn, spawn - direction * (mParticleSpeed * dt),
+                             0.0f);
     }
 }
 

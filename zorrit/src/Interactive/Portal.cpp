@@ -74,7 +74,8 @@ void Portal::update(float dt)
     InteractiveObject::update(dt);
     if (!mActive)
     {
-        int satisfied = int(std::count_if(mDoors.begin(), mDoors.end(), [](const Door* d) { return d->isSatisfied(); }));
+        int satisfied =
+            int(std::count_if(mDoors.begin(), mDoors.end(), [](const Door* d) { return d->isSatisfied(); }));
         for (Door* door : mDoors)
         {
             if (door->isSatisfied() && !door->mOpened && satisfied + 1 <= int(mDoors.size()))
@@ -91,8 +92,7 @@ void Portal::update(float dt)
     }
     if (mOpenDelay > 0.0f)
     {
-        const auto firstClosed =
-            std::find_if(mDoors.begin(), mDoors.end(), [](const Door* d) { return !d->mOpened; });
+        const auto firstClosed = std::find_if(mDoors.begin(), mDoors.end(), [](const Door* d) { return !d->mOpened; });
         mOpenDelay -= dt;
         if (mOpenDelay <= 0.0f)
         {

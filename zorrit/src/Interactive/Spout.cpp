@@ -122,7 +122,7 @@ Kestovar::Sprite* Spout::_sprite(int index) const
 {
     // Indices come from the level's properties: only real sprites count.
     return index >= 0 && size_t(index) < mForegroundSprites.size() ? mForegroundSprites[size_t(index)].mSprite
-                                                                     : nullptr;
+                                                                   : nullptr;
 }
 
 void Spout::setProperties(const Kestovar::PropertyList& properties)
@@ -522,7 +522,8 @@ void Spout::_emit(float dt)
                 continue;
             }
             const Vector2 previous = p - Vector2(std::cos(a), std::sin(a)) * (mParticleSpeed * dt);
-            const int slot = mFluids->addParticle(fluid, FluidDescriptions[fluid].mass, p, previous, entry.mTemperature);
+            const int slot =
+                mFluids->addParticle(fluid, FluidDescriptions[fluid].mass, p, previous, entry.mTemperature);
             if (slot < 0)
             {
                 // No room in the fluids: the entry waits for the next step.

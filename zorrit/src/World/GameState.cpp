@@ -183,8 +183,8 @@ bool GameState::_canStillWin() const
         {
             return true;
         }
-        const bool touchSpouts = std::any_of(std::begin(w.mTouchSpoutFluids), std::end(w.mTouchSpoutFluids),
-                                             [](bool b) { return b; });
+        const bool touchSpouts =
+            std::any_of(std::begin(w.mTouchSpoutFluids), std::end(w.mTouchSpoutFluids), [](bool b) { return b; });
         if (w.mConverterFluids[type] && (touchSpouts || w.anySpoutPours()))
         {
             return true;

@@ -53,8 +53,8 @@ constexpr int kEndless = 999;
 // A silent disc: dirt only, no dust or sound.
 Vector2 discAbove(const InteractiveObject& object, float distance)
 {
-    return GameKit::pointAboveObject(object.getWorldPosition(), object.getLocalAngle(),
-                                     object.getWorldScale().length(), distance);
+    return GameKit::pointAboveObject(object.getWorldPosition(), object.getLocalAngle(), object.getWorldScale().length(),
+                                     distance);
 }
 
 // A switch is a flip switch unless its "SwitchType" names another kind.
@@ -110,10 +110,19 @@ void World::_objectLoaded(InteractiveObject* o)
     const auto silentDisc = [&](const Vector2& at, int radius) {
         _clearMaterialInCapsule(at, at, float(radius), dirt, false, false);
     };
-    const bool drainFile = std::any_of(std::begin(DRAIN_FILES), std::end(DRAIN_FILES), [o](const char* name) {
-        return o->mFileName.find(name) != std::string::npos;
-    });
-    if (o->mType == IOT_STAR_SEED)
+    // Kinds without a class of their own yet are plain objects: their kind
+    // is the objects file's.
+    int kind = o->mType;
+    if (kind == IOT_PLAIN)
+    {
+        for (const ObjectEntry& entry : mObjectEntries)
+        {
+            kind = entry.mObject == o ? entry.mKind : kind;
+        }
+    }
+    const bool drainFile = std::any_of(std::begin(DRAIN_FILES), std::end(DRAIN_FILES),
+                                       [o](const char* name) { return o->mFileName.find(name) != std::string::npos; });
+    if (kind == IOT_STAR_SEED)
     {
         silentDisc(o->getWorldPosition(), RUBBER_RARER_CUT_RADIUS);
     }
@@ -141,7 +150,7 @@ void World::_objectLoaded(InteractiveObject* o)
             }
         }
     }
-    else if (o->mType == IOT_SWITCH && isFlipSwitch(*o))
+    else if (kind == IOT_SWITCH && isFlipSwitch(*o))
     {
         silentDisc(discAbove(*o, 5.0f), SWITCH_CUT_RADIUS);
     }
@@ -326,18 +335,7 @@ bool World::hasLiveParticles(int type) const
         return false;
     }
     const Kestovar::FluidParticleSet* set = mFluids->mFluids[size_t(type)].mParticles.get();
-    if (set == nullptr || set->mHighestIndex == decltype(set->mHighestIndex)(-1))
-    {
-        return false;
-    }
-    for (uint32_t i = 0; i <= set->mHighestIndex; ++i)
-    {
-        if (set->mParticles[i].alive)
-        {
-            return true;
-        }
-    }
-    return false;
+    return set != nullptr && set->mLiveCount > 0;
 }
 
 bool World::hasSpoutFluidType(int type) const

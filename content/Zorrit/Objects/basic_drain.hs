@@ -1,0 +1,17 @@
+<?xml version="1.0"?>
+<InteractiveObject>
+  <Shapes>
+    <Shape>
+      <Point pos="-1.5 -0.75"/>
+      <Point pos="-1.5 0.75"/>
+      <Point pos="1.5 0.75"/>
+      <Point pos="1.5 -0.75"/>
+    </Shape>
+  </Shapes>
+  <Sprites>
+    <Sprite filename="/Zorrit/Sprites/drain.sprite" pos="0 0" angle="0" gridSize="3.2 1.6" sizeRefAnim="test" isBackground="false"/>
+  </Sprites>
+  <DefaultProperties>
+    <Property name="SpoutType" value="inlet"/>
+  </DefaultProperties>
+</InteractiveObject>
