@@ -108,7 +108,8 @@ mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"
 
 # The world's textures: fluid blobs, background and terrain tiles, rooms, the
 # effect particles, and the menus' curtain and seaweed; and the sibling game's
-# fluid bubbles and the colour and alpha blobs of its fluids.
+# fluid bubbles, the colour and alpha blobs of its fluids, its material
+# outlines, fills and backdrops (PVR), orb pieces and wind ribbon.
 mkdir -p "$ROOT/content/Zorrit/Textures"
 "$BUILD/tools/worldgen/worldgen" --out "$ROOT/content/Textures" --zorrit-out "$ROOT/content/Zorrit/Textures" >/dev/null
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs the render tests (labels s2, s3 and s4 by default: the engine's
-# drawing, the screens and the game's world) with their GL contexts in real
-# SDL windows on an Xvfb X server instead of headless pbuffers, to check that
-# drawing and read-back behave the same in a window. Needs xvfb (xvfb-run);
-# not part of CI. Extra arguments go to ctest (for example: -L s3).
+# Runs the render tests (labels s2, s3, s4 and s14 by default: the engine's
+# drawing, the screens, the game's world and the sibling world) with their
+# GL contexts in real SDL windows on an Xvfb X server instead of headless
+# pbuffers, to check that drawing and read-back behave the same in a window.
+# Needs xvfb (xvfb-run); not part of CI. Extra arguments go to ctest (for example: -L s3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v xvfb-run >/dev/null; then
@@ -15,7 +15,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 cd "$BUILD_DIR"
 if [ $# -eq 0 ]; then
-  set -- -L '^s[234]$'
+  set -- -L '^s([234]|14)$'
 fi
 # SDL must use X11: a missing display is then an error, not a quiet fall-back.
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -5,6 +5,8 @@
 
 #include "Progress/GameSettings.h"
 
+#include "GameKit/FluidTargets.h"
+
 #include "GLExtensions.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
@@ -28,10 +30,6 @@ namespace
 {
 
 const char* const kChannel = "ZQJ";
-
-// Refraction lattice: points across and down the view.
-constexpr int kRefractionColumns = 16;
-constexpr int kRefractionRows = 25;
 
 int nextPowerOfTwo(int value)
 {
@@ -165,19 +163,17 @@ void FluidsRenderer::_setupRenderTextureBuffer()
     const int previous = GraphicsGL::getState().framebuffer;
     Logger::printf(kChannel, Logger::Debug, "Fluids::_setupRenderTextureBuffer() - prev buffer [%d]\n", previous);
     const Vector2 screen = Kestovar::ScreenCoord::sScreenSize;
+    const GameKit::FluidTargetSizes sizes = GameKit::fluidTargetSizes(mMemoryClass, screen);
     mFluidTargetSize[0] = int(screen.x);
     mFluidTargetSize[1] = int(screen.y);
     // Classes between 65 and 127 get no targets either: the direct path
     // draws their fluids.
-    if (mMemoryClass < 128 || !haveFramebufferObjects() || mFluidTargetSize[0] < 2 || mFluidTargetSize[1] < 2)
+    if (!sizes.mUseTargets || !haveFramebufferObjects() || mFluidTargetSize[0] < 2 || mFluidTargetSize[1] < 2)
     {
         return;
     }
-    if (mMemoryClass < 512)
-    {
-        mFluidTargetSize[0] /= 2;
-        mFluidTargetSize[1] /= 2;
-    }
+    mFluidTargetSize[0] = sizes.mFull[0];
+    mFluidTargetSize[1] = sizes.mFull[1];
     int fluidSide[2] = {nextPowerOfTwo(mFluidTargetSize[0]), nextPowerOfTwo(mFluidTargetSize[1])};
     mFluidTargetUV =
         Vector2(float(mFluidTargetSize[0]) / float(fluidSide[0]), float(mFluidTargetSize[1]) / float(fluidSide[1]));
@@ -195,8 +191,8 @@ void FluidsRenderer::_setupRenderTextureBuffer()
         clearTarget();
     }
 
-    mBackgroundTargetSize[0] = mFluidTargetSize[0] / 2;
-    mBackgroundTargetSize[1] = mFluidTargetSize[1] / 2;
+    mBackgroundTargetSize[0] = sizes.mHalf[0];
+    mBackgroundTargetSize[1] = sizes.mHalf[1];
     int backgroundSide[2] = {nextPowerOfTwo(mBackgroundTargetSize[0]), nextPowerOfTwo(mBackgroundTargetSize[1])};
     mBackgroundTargetUV = Vector2(float(mBackgroundTargetSize[0]) / float(backgroundSide[0]),
                                   float(mBackgroundTargetSize[1]) / float(backgroundSide[1]));
@@ -307,48 +303,7 @@ void FluidsRenderer::drawRange(int buffer, int first, int count) const
 
 void FluidsRenderer::_buildRefractionGrid(const Vector2& c, const Vector2& s, int alpha)
 {
-    mRefractionVerts.clear();
-    const float p = sRefractionPhase;
-    const Vector2 uv = mBackgroundTargetUV;
-    const auto vertex = [&](int i, int j) {
-        PositionTextureColorVert v;
-        v.x = c.x - s.x / 2.0f + float(i) * s.x / float(kRefractionColumns - 1);
-        v.y = c.y + s.y / 2.0f - float(j) * s.y / float(kRefractionRows - 1);
-        float du;
-        float dv;
-        const int k = (i + j) % 9;
-        if (k <= 3)
-        {
-            du = std::cos(p);
-            dv = std::sin(p);
-        }
-        else if (k == 4)
-        {
-            du = std::sin(p);
-            dv = std::sin(p);
-        }
-        else
-        {
-            du = std::sin(p);
-            dv = std::cos(p);
-        }
-        v.u = float(i) * uv.x / float(kRefractionColumns - 1) + 0.005f * du;
-        v.v = uv.y - float(j) * uv.y / float(kRefractionRows - 1) + 0.005f * dv;
-        v.r = v.g = v.b = uint8_t(alpha);
-        v.a = 0;
-        return v;
-    };
-    for (int j = 0; j + 1 < kRefractionRows; ++j)
-    {
-        mRefractionVerts.push_back(vertex(0, j));
-        for (int i = 0; i < kRefractionColumns; ++i)
-        {
-            mRefractionVerts.push_back(vertex(i, j));
-            mRefractionVerts.push_back(vertex(i, j + 1));
-        }
-        mRefractionVerts.push_back(vertex(kRefractionColumns - 1, j + 1));
-    }
-    sRefractionPhase += 0.1f;
+    GameKit::buildRefractionStrip(mRefractionVerts, c, s, mBackgroundTargetUV, uint8_t(alpha), sRefractionPhase);
 }
 
 } // namespace Ondrel

@@ -1,26 +1,23 @@
 #include "Transitions/CustomTransitionLoader.h"
 
-#include "Containers/MemberCallback.h"
-#include "Screens/TransitionLoader.h"
+#include "GameKit/TransitionRegistration.h"
 
 namespace Ondrel
 {
 
 void CustomTransitionLoader::init()
 {
-    // The loader lives as long as the process: the engine's list keeps the
-    // callback for good.
-    static CustomTransitionLoader* const loader = new CustomTransitionLoader();
-    Kestovar::TransitionLoader::mTransitionFunctions.push_back(Kestovar::SharedPtr<Kestovar::Callback>(
-        new Kestovar::MemberCallback<CustomTransitionLoader>(loader, &CustomTransitionLoader::transitionFromName)));
+    GameKit::registerTransitionFactory(&CustomTransitionLoader::transitionFor);
+}
+
+Kestovar::Transition* CustomTransitionLoader::transitionFor(unsigned int)
+{
+    return nullptr;
 }
 
 void CustomTransitionLoader::transitionFromName(void* request)
 {
-    if (request != nullptr)
-    {
-        static_cast<Kestovar::TransitionLoadRequest*>(request)->transition = nullptr;
-    }
+    GameKit::answerTransitionRequest(&CustomTransitionLoader::transitionFor, request);
 }
 
 } // namespace Ondrel

@@ -1,5 +1,10 @@
 #pragma once
 
+namespace Kestovar
+{
+class Transition;
+}
+
 namespace Ondrel
 {
 
@@ -9,12 +14,14 @@ namespace Ondrel
 class CustomTransitionLoader
 {
 public:
-    // Appends the game's factory to the engine's list; called once at
+    // Appends the game's factory to the engine's list (once); called at
     // start-up, after the texture settings are loaded.
     static void init();
 
-    // The factory: `request` is a Kestovar::TransitionLoadRequest, whose
-    // result it sets to null.
+    // The factory: none for every id.
+    static Kestovar::Transition* transitionFor(unsigned int id);
+
+    // Answers a Kestovar::TransitionLoadRequest: its result becomes null.
     void transitionFromName(void* request);
 };
 

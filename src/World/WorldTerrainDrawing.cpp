@@ -6,6 +6,8 @@
 
 #include "Progress/GameSettings.h"
 
+#include "GameKit/TerrainBlockBuffers.h"
+
 #include "GLExtensions.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
@@ -24,14 +26,6 @@ namespace GraphicsGL = Kestovar::GraphicsGL;
 
 namespace
 {
-
-// Block buffers get vertex array objects where the driver offers working
-// ones (the host checks); otherwise the client arrays are set up for each
-// draw.
-bool useVertexArrayObjects()
-{
-    return Kestovar::Host::glExtensionSupport().vertexArrayObject && glGenVertexArraysOES != nullptr;
-}
 
 // Points the vertex arrays at the bound buffer: positions and texture
 // coordinates for a fill, positions and colours for an outline.
@@ -89,37 +83,15 @@ void World::_uploadTerrainBuffer(VBOData& data, bool fill)
     const size_t stride = fill ? sizeof(PositionTextureVert) : sizeof(PositionColorVert);
     const void* vertices = fill ? static_cast<const void*>(data.mFillVertices.data())
                                 : static_cast<const void*>(data.mEdgeVertices.data());
-    const int count = data.mVertexCount;
-    if (data.mBuffer == 0)
-    {
-        glGenBuffers(1, &data.mBuffer);
-        data.mCapacity = 0;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, data.mBuffer);
-    if (count > data.mCapacity)
-    {
-        // A buffer starts at the usual largest mesh and grows when a mesh
-        // needs more, so no geometry is ever cut off.
-        const int usual = fill ? MATERIAL_FILL_MAX_VERTS : MATERIAL_EDGE_MAX_VERTS;
-        const int capacity = std::max({usual, count, data.mCapacity + data.mCapacity / 2});
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(capacity) * stride), nullptr, data.mUsage);
-        data.mCapacity = capacity;
-    }
-    if (count > 0)
-    {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size_t(count) * stride), vertices);
-    }
-    if (data.mArrayObject == 0 && useVertexArrayObjects())
-    {
-        // The array object keeps its own client-array switches; the state
-        // cache keeps those of the default array object.
-        glGenVertexArraysOES(1, &data.mArrayObject);
-        glBindVertexArrayOES(data.mArrayObject);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(fill ? GL_TEXTURE_COORD_ARRAY : GL_COLOR_ARRAY);
-        setPointers(fill);
-        glBindVertexArrayOES(0);
-    }
+    // A buffer starts at the usual largest mesh and grows when a mesh needs
+    // more, so no geometry is ever cut off.
+    GameKit::uploadTerrainBlockBuffer({data.mBuffer, data.mArrayObject, data.mCapacity}, data.mUsage, vertices,
+                                      data.mVertexCount, stride,
+                                      fill ? MATERIAL_FILL_MAX_VERTS : MATERIAL_EDGE_MAX_VERTS, [fill] {
+                                          glEnableClientState(GL_VERTEX_ARRAY);
+                                          glEnableClientState(fill ? GL_TEXTURE_COORD_ARRAY : GL_COLOR_ARRAY);
+                                          setPointers(fill);
+                                      });
     data.mUploadPending = false;
 }
 
@@ -135,17 +107,7 @@ void World::_deleteTerrainBuffers()
         {
             for (auto& [material, data] : block)
             {
-                if (data.mArrayObject != 0)
-                {
-                    glDeleteVertexArraysOES(1, &data.mArrayObject);
-                    data.mArrayObject = 0;
-                }
-                if (data.mBuffer != 0)
-                {
-                    glDeleteBuffers(1, &data.mBuffer);
-                    data.mBuffer = 0;
-                }
-                data.mCapacity = 0;
+                GameKit::deleteTerrainBlockBuffer({data.mBuffer, data.mArrayObject, data.mCapacity});
                 data.mUploadPending = true;
             }
         }

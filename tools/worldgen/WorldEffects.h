@@ -11,3 +11,8 @@ bool paintWorldEffects(const std::string& folder);
 // The sibling game's 22 bubble pictures (water, steam, neutral, cold and hot
 // ooze), painted into `folder`. False when a file cannot be written.
 bool paintZorritBubbles(const std::string& folder);
+
+// The sibling world's own textures: the material outlines, the material
+// fills and rock backdrops as PVR files, the orb transition's pieces and the
+// wind ribbon, painted into `folder`. False when a file cannot be written.
+bool paintZorritWorldTextures(const std::string& folder);

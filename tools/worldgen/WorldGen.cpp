@@ -9,7 +9,8 @@
 //   worldgen --out content/Textures [--zorrit-out content/Zorrit/Textures]
 //
 // With --zorrit-out it also paints the sibling game's fluid bubbles there,
-// and the colour and alpha blobs its three fluids share.
+// the colour and alpha blobs its three fluids share, and its world's own
+// textures (outlines, fills and backdrops, orb pieces, wind ribbon).
 //
 // PNG files keep straight alpha (the texture settings premultiply them on
 // load); the tiles are JPEG.
@@ -342,5 +343,7 @@ int main(int argc, char** argv)
         {"water_color.png", blob(64, 1.6f)},
         {"water_alpha.png", blob(32, 1.0f)},
     };
-    return writeAll(zorritOut, zorritOutputs) && paintZorritBubbles(zorritOut) ? 0 : 1;
+    return writeAll(zorritOut, zorritOutputs) && paintZorritBubbles(zorritOut) && paintZorritWorldTextures(zorritOut)
+               ? 0
+               : 1;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Fluids/FluidsRenderer.h"
+
+#include "Containers/Callback.h"
 #include "GameKit/FluidStep.h"
 #include "GameKit/FluidTypes.h"
 #include "GameKit/Grid.h"
@@ -13,6 +16,11 @@
 #include <list>
 #include <memory>
 #include <vector>
+
+namespace Kestovar
+{
+class SpriteBatch;
+}
 
 namespace Zorrit
 {
@@ -120,6 +128,44 @@ public:
     static int bubbleKindOf(int type, float temperature);
 
     bool isParticleCurrent(const ParticleDescription& particle) const;
+
+    // --- Drawing (FluidsDrawing.cpp) -----------------------------------------
+
+    // What the drawing callbacks receive.
+    struct DrawCallbackParameters
+    {
+        Kestovar::SpriteBatch* mBatch = nullptr;
+        Kestovar::Vector2 mCameraPosition;
+        Kestovar::Vector2 mCameraSize;
+    };
+    // Every fluid kind as ribbons through its recent positions, then the
+    // bubbles. From memory class 128 steam and water go through the fluid
+    // target with the refraction of the background; below it all six passes
+    // go straight into the frame. The GL objects are made on the first call.
+    void draw(Kestovar::SpriteBatch& batch, const Kestovar::Vector2& cameraPosition,
+              const Kestovar::Vector2& cameraSize);
+    // Draws the slice of one kind as last filled.
+    void renderOffscreenTargets(int type, Kestovar::SpriteBatch& batch, const Kestovar::Vector2& cameraPosition,
+                                const Kestovar::Vector2& cameraSize);
+    // The targets again (the screen size or the memory class changed).
+    void recreateFluidRTTs();
+    // After the graphics context was rebuilt: the old GL names are freed
+    // and the buffer and targets made again.
+    void recreateGraphicsContext();
+    // Fills the slice of one kind for a pass (0 base, 1 overlay) and sends
+    // it to the buffer; a kind without live particles gets no vertices.
+    void _fillSlice(int type, int pass);
+    // The history length of the ribbons by the frame-rate setting and the
+    // memory class, for three-colour kinds or the others.
+    int _historyLength(bool threeColour) const;
+    FluidsRenderer& _renderer();
+
+    std::unique_ptr<FluidsRenderer> mRenderer;
+    // Set by the world: its water background (drawn into the background
+    // target), and two that draw nothing.
+    Kestovar::SharedPtr<Kestovar::Callback> mBackgroundCallback;
+    Kestovar::SharedPtr<Kestovar::Callback> mRefractionColorCallback;
+    Kestovar::SharedPtr<Kestovar::Callback> mRefractionAlphaCallback;
     ParticleDescription makeHandle(int type, int slot) const;
 
     // Simulation state.

@@ -215,6 +215,7 @@ World::World(float cellSize, int maxGridWidth) : mCellSize(cellSize), mMaxGridWi
 
 World::~World()
 {
+    _cleanupVboVao();
     for (auto& callback : mSoundCallbacks)
     {
         callback->detach();

@@ -15,6 +15,7 @@
 #include "Containers/SharedPtr.h"
 #include "Graphics/Particles/ParticleSet.h"
 #include "Graphics/Particles/RibbonParticleSet.h"
+#include "Graphics/Textures/RenderTexture2D.h"
 #include "Graphics/Textures/Texture.h"
 #include "Math/Curve.h"
 #include "Sound/SoundEffectInstance.h"
@@ -42,6 +43,15 @@ class Generator;
 class InteractiveObject;
 class Portal;
 class Spout;
+} // namespace Zorrit
+
+namespace Kestovar
+{
+class SpriteBatch;
+}
+
+namespace Zorrit
+{
 
 // One sibling level in play: the material grid and fluid seeds built from
 // the level image, the objects file's objects, links, regions and level
@@ -58,6 +68,9 @@ class Spout;
 //   WorldDigging.cpp     capsule clears, exposure, object shapes in the grid
 //   WorldObjectEvents.cpp objects that have loaded, their wiring and events,
 //                        the element counts and what can still be produced
+//   WorldDrawing.cpp     one frame on screen: terrain, background, objects,
+//                        fluids, decorations, effects
+//   WorldTerrainDrawing.cpp the block buffers, the rock mask and the terrain
 //
 // Every member is public: the objects, the rules and the screens read and
 // write the world's state directly.
@@ -565,6 +578,60 @@ public:
     void checkOneTimeAchievements();
     // The number behind the next "_autotrack" name; never reset.
     static int sAutotrackCounter;
+    // --- Drawing (WorldDrawing.cpp, WorldTerrainDrawing.cpp) -------------------
+
+    // What draw's flags select; the background, the decorations and the
+    // particle sets are drawn whatever the flags.
+    enum DrawFlags
+    {
+        DRAW_TERRAIN = 1,
+        DRAW_FLUIDS = 2,
+        DRAW_OBJECTS = 4,
+        DRAW_ALL = 7,
+    };
+    // One frame of the level into the current camera (p its centre, s its
+    // size in world units). The GL objects are made on the first call, in
+    // the context current then.
+    void draw(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& cameraPosition,
+              const Kestovar::Vector2& cameraSize, int flags);
+    // After the graphics context was rebuilt: the old GL names are freed,
+    // the block buffers, the rock target and the fluids' objects are made
+    // again, every block re-meshed and the rock mask redrawn at the next
+    // draw.
+    void recreateGraphicsContext();
+    // The rock silhouette, white on black over the whole level.
+    void _renderRockRTT();
+    void _drawGrid(Kestovar::SpriteBatch* batch, const Kestovar::Vector2& cameraPosition,
+                   const Kestovar::Vector2& cameraSize);
+    void _drawGridMaterialOutline(int material, GridCell& firstBlock, GridCell& lastBlock, bool setUpTexturing);
+    void _drawGridMaterialFill(int material, GridCell& firstBlock, GridCell& lastBlock, bool setUpTexturing);
+    void _drawGridSprites(Kestovar::SpriteBatch* batch);
+    // The colour of a coal dot's sparkle at a glow of 0 to 2.5.
+    static Kestovar::Color coalSparkleColor(float glow);
+    // The fluids' background callback (Fluids::DrawCallbackParameters): the
+    // bright backdrop and the objects' backgrounds.
+    void _drawWaterBG(void* parameters);
+    void _drawFluidRefractionColor(void* parameters);
+    void _drawFluidRefractionAlpha(void* parameters);
+    void _initializeMaterialVBOs();
+    void _setupRenderTextureBuffer();
+    void _cleanupVboVao();
+    // Makes the GL objects when they are not there yet.
+    void _ensureGraphics();
+    // Sends a block buffer's vertex copy to GL when it changed.
+    void _uploadBlockBuffer(VBOData& data, bool fill);
+    // The background quad: the texture scrolled at 0.7 of the camera.
+    void _drawBackdrop(Kestovar::SpriteBatch* batch, const Kestovar::SharedPtr<Kestovar::Texture>& texture,
+                       const Kestovar::Vector2& p, const Kestovar::Vector2& s);
+    // The side of the rock mask for a number of cells: the next power of
+    // two of 4 x cells, from 2 to 1024.
+    static int rockMaskSide(int cells);
+    // The rock mask's texture, 0 when its target is missing or incomplete.
+    unsigned _rockMaskTexture() const;
+    Kestovar::RenderTexture2D* rockTarget() const
+    {
+        return static_cast<Kestovar::RenderTexture2D*>(mRockRenderTexture.get());
+    }
 
     // --- Data ---------------------------------------------------------------
 
@@ -698,6 +765,19 @@ public:
     int mCollectibleFlash = -1;
     Kestovar::Vector2 mCollectiblePos;
     bool mRockNeedsRender = true;
+
+    // Drawing.
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mOutlineTextures;
+    Kestovar::SharedPtr<Kestovar::Texture> mRockRenderTexture;
+    Kestovar::SharedPtr<Kestovar::Texture> mBackgroundTexture;
+    Kestovar::SharedPtr<Kestovar::Texture> mWaterBackgroundTexture;
+    // 1 / (cell size x (maximum width + 1)): texture units per world unit
+    // of the backdrops.
+    float mBackgroundScale = 0.0f;
+    int mCharacterLayer = 0;
+    bool mRockBuffersDynamic = false;
+    // The block buffers and the rock target exist.
+    bool mGraphicsReady = false;
 };
 
 } // namespace Zorrit

@@ -180,6 +180,8 @@ void World::createGridFromFileDataCallback(void* params)
         std::make_unique<Grid>(origin, float(blockCells) * mGrid->mCellWidthAbs * float(blocksX),
                                -(float(blockCells) * mGrid->mCellHeightAbs * float(blocksY)), blocksX, blocksY);
     mBlockDirtyFlags = std::make_unique<IndexGrid<int>>(blocksX, blocksY);
+    // The last level's GL objects go with its buffers.
+    _cleanupVboVao();
     mFillBuffers = std::make_unique<IndexGrid<std::map<int, VBOData>>>(blocksX, blocksY);
     mEdgeBuffers = std::make_unique<IndexGrid<std::map<int, VBOData>>>(blocksX, blocksY);
     if (mStripPoints.empty())
@@ -190,15 +192,8 @@ void World::createGridFromFileDataCallback(void* params)
     }
     // The rock mask covers the level in the next power of two of four
     // pixels per cell, from 2 to 1024.
-    const auto maskSide = [](int cells) {
-        int side = 2;
-        while (side < 4 * cells && side < 1024)
-        {
-            side *= 2;
-        }
-        return float(side);
-    };
-    mRockMaskPixels = Vector2(maskSide(width), maskSide(height));
+    mRockMaskPixels = Vector2(float(rockMaskSide(width)), float(rockMaskSide(height)));
+    mBackgroundScale = 1.0f / (mCellSize * float(mMaxGridWidth + 1));
     mFrozenCells.clear();
     mAlgaeDots.clear();
     mCoalDots.clear();
@@ -337,6 +332,9 @@ void World::loadLevelPart2()
         mAlgaeRockCurve->setPostLoop(Kestovar::CLT_Cycle);
     }
     mWindRibbonTexture = texture("/Zorrit/Textures/particle_wind_ribbon_4.png");
+    mOutlineTextures = {SharedPtr<Kestovar::Texture>(), texture("/Zorrit/Textures/material_outline_dirt.png"),
+                        texture("/Zorrit/Textures/material_outline_rock.png"),
+                        texture("/Zorrit/Textures/material_outline_ice.png")};
     _levelDoneLoadingCheck();
 }
 

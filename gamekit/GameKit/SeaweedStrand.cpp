@@ -1,4 +1,4 @@
-#include "Drawing/SeaweedStrand.h"
+#include "GameKit/SeaweedStrand.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace Ondrel
+namespace GameKit
 {
 
 using Kestovar::PositionTextureColorVert;
@@ -36,7 +36,8 @@ SeaweedStrand::~SeaweedStrand()
     delete[] mVertices;
 }
 
-void SeaweedStrand::init(float width, float lengthOfStrand, int segments, const Vector2& base, float mass, float phase)
+void SeaweedStrand::init(float width, float lengthOfStrand, int segments, const Vector2& base, float mass, float phase,
+                         const Vector2& direction)
 {
     mSwayPhase = phase;
     mGravity *= Kestovar::ScreenCoord::sResConvert.y;
@@ -48,7 +49,9 @@ void SeaweedStrand::init(float width, float lengthOfStrand, int segments, const 
     for (int i = 0; i <= mSegments; ++i)
     {
         int index = -1;
-        mParticles.addParticle(i == 0 ? 0.0f : mass, Vector2(base.x, base.y - float(i) * mSegmentLength), 0.0f,
+        const float along = float(i) * mSegmentLength;
+        mParticles.addParticle(i == 0 ? 0.0f : mass,
+                               Vector2(base.x + direction.x * along, base.y + direction.y * along), 0.0f,
                                Vector2(5.0f, 5.0f), index);
     }
     mVertexCount = 2 * mSegments + 4;
@@ -166,7 +169,8 @@ void SeaweedStrand::draw(Kestovar::SpriteBatch*)
         {
             t = t / l;
         }
-        const float v = minV + (maxV - minV) * (1.0f - float(j) / float(std::max(mSegments, 1)));
+        const float fraction = float(j) / float(std::max(mSegments, 1));
+        const float v = mWholeTextureUnit ? maxV - fraction : minV + (maxV - minV) * (1.0f - fraction);
         const float lx = p.x - t.y * h;
         const float ly = p.y + t.x * h;
         if (j == 0)
@@ -220,4 +224,4 @@ void SeaweedStrand::handleTouchMoved(const Vector2& position, const Vector2& pre
     }
 }
 
-} // namespace Ondrel
+} // namespace GameKit
