@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Zorrit;
@@ -139,6 +140,109 @@ TEST_F(ZorritFluids, PairRulesByKindAndTemperature)
                 EXPECT_FLOAT_EQ(p.density, pair.mQ * pair.mQ);
             }
         }
+    }
+}
+
+// The pair list is built particle by particle (kinds, then slots), each
+// particle's neighbour cells column by column, each cell in its list order:
+// a plain scan of the cells gives the same pairs in the same order, with the
+// same distances, q and unit vectors.
+TEST_F(ZorritFluids, PairsFollowTheNeighbourScanOrder)
+{
+    for (int n = 0; n < 240; ++n)
+    {
+        const int type = n % ZC::NUM_FLUID_TYPES;
+        const float temperature = type == ZC::FT_BLACK_OOZE ? float(n % 5) - 2.0f : 0.0f;
+        add(type, Vector2(8.0f + 14.0f * mRandom.unit(), 9.0f + 13.0f * mRandom.unit()), temperature);
+    }
+    // A few steps first, so that particles have changed cells and the lists
+    // are no longer in slot order.
+    for (int step = 0; step < 6; ++step)
+    {
+        mFluids.update(kStep);
+    }
+    std::vector<Vector2> before[ZC::NUM_FLUID_TYPES];
+    for (int t = 0; t < ZC::NUM_FLUID_TYPES; ++t)
+    {
+        for (const FluidParticle& p : mFluids.getParticlesForFluid(t)->mParticles)
+        {
+            before[t].push_back(p.position);
+        }
+    }
+    mFluids.update(kStep);
+
+    const GameKit::Grid& grid = mFluids.mGrid;
+    struct Expected
+    {
+        int typeA, indexA, typeB, indexB;
+        float r, q;
+        Vector2 normal;
+    };
+    std::vector<Expected> expected;
+    for (int i = 0; i < ZC::NUM_FLUID_TYPES; ++i)
+    {
+        const auto& set = mFluids.getParticlesForFluid(i)->mParticles;
+        for (int j = 0; j < int(set.size()); ++j)
+        {
+            if (!set[size_t(j)].alive)
+            {
+                continue;
+            }
+            const Vector2 a = before[i][size_t(j)];
+            const int cx = GameKit::clampedCellOf(a.x - grid.mOrigin.x, grid.mCellWidth, grid.mCellsX);
+            const int cy = GameKit::clampedCellOf(a.y - grid.mOrigin.y, grid.mCellHeight, grid.mCellsY);
+            for (int x = cx - 1; x <= cx + 1; ++x)
+            {
+                for (int y = cy - 1; y <= cy + 1; ++y)
+                {
+                    if (x < 0 || y < 0 || x >= grid.mCellsX || y >= grid.mCellsY)
+                    {
+                        continue;
+                    }
+                    for (const ParticleDescription& h : mFluids.mCellParticles.at(x, y))
+                    {
+                        const int t = h.mFluidType;
+                        const int k = h.mParticleIndex;
+                        if (t < i || (t == i && k <= j))
+                        {
+                            continue;
+                        }
+                        const float temperatureB = mFluids.getParticlesForFluid(t)->mParticles[size_t(k)].temperature;
+                        if (i == ZC::FT_STEAM &&
+                            (t == ZC::FT_WATER || (t == ZC::FT_BLACK_OOZE && !(temperatureB < 0.0f))))
+                        {
+                            continue;
+                        }
+                        Vector2 d = before[t][size_t(k)] - a;
+                        const float d2 = d.lengthSquared();
+                        if (!(d2 < ZC::FluidDescriptions[i].neighbourDistanceSqr))
+                        {
+                            continue;
+                        }
+                        const float r = GameKit::fastSqrt(d2);
+                        if (r > 1e-8f)
+                        {
+                            d = d / r;
+                        }
+                        expected.push_back({i, j, t, k, r, 1.0f - r / mFluids.mH, d});
+                    }
+                }
+            }
+        }
+    }
+    ASSERT_GT(expected.size(), 500u);
+    ASSERT_EQ(mFluids.mPairCount, int(expected.size()));
+    for (size_t n = 0; n < expected.size(); ++n)
+    {
+        const ParticlePair& pair = mFluids.mPairs[n];
+        const Expected& e = expected[n];
+        ASSERT_EQ(std::tie(pair.mTypeA, pair.mIndexA, pair.mTypeB, pair.mIndexB),
+                  std::tie(e.typeA, e.indexA, e.typeB, e.indexB))
+            << "pair " << n;
+        EXPECT_EQ(pair.mDistance, e.r) << "pair " << n;
+        EXPECT_EQ(pair.mQ, e.q) << "pair " << n;
+        EXPECT_EQ(pair.mNormal.x, e.normal.x) << "pair " << n;
+        EXPECT_EQ(pair.mNormal.y, e.normal.y) << "pair " << n;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Zorrit
@@ -169,7 +170,8 @@ void Fluids::_buildGrid()
     mGridH = mH;
     GameKit::buildNeighborLists(mNeighborGrid, mGrid.mCellsX, mGrid.mCellsY);
     mCellParticles.resize(mGrid.mCellsX, mGrid.mCellsY);
-    mCellStart.assign(size_t(mCellParticles.size()) + 1, 0);
+    mCellStart.assign(size_t(mCellParticles.size()), 0);
+    mCellEnd.assign(size_t(mCellParticles.size()), 0);
     for (std::vector<ParticleDescription>& list : mCellParticles.mData)
     {
         list.reserve(kCellListReserve);
@@ -350,33 +352,40 @@ void Fluids::update(float dt)
 // The listed particles are copied cell by cell, in list order, into packed
 // arrays (position, velocity, key type * capacity + slot, temperature), so
 // the search reads neighbours close together; densities are summed there and
-// handed back at the end of the pass.
+// handed back at the end of the pass. Cells go column by column, the order in
+// which a neighbour list visits them, so the three cells of a column lie
+// side by side and are searched as one run.
 void Fluids::_packParticles()
 {
-    const int cells = mCellParticles.size();
+    const int columns = mCellParticles.mWidth;
+    const int rows = mCellParticles.mHeight;
     int n = 0;
-    for (int c = 0; c < cells; ++c)
+    for (int x = 0; x < columns; ++x)
     {
-        mCellStart[size_t(c)] = n;
-        for (const ParticleDescription& h : mCellParticles[c])
+        for (int y = 0; y < rows; ++y)
         {
-            const FluidParticle& p = mFluids[size_t(h.mFluidType)].mParticles->mParticles[size_t(h.mParticleIndex)];
-            const size_t m = size_t(n);
-            const int key = h.mFluidType * mCapacity + h.mParticleIndex;
-            mPackedX[m] = p.position.x;
-            mPackedY[m] = p.position.y;
-            mPackedVX[m] = p.velocity.x;
-            mPackedVY[m] = p.velocity.y;
-            mPackedKey[m] = key;
-            mPackedType[m] = h.mFluidType;
-            mPackedTemperature[m] = p.temperature;
-            mPackedDensity[m] = 0.0f;
-            mPackedNearDensity[m] = 0.0f;
-            mPackedOf[size_t(key)] = n;
-            ++n;
+            const int c = x + y * columns;
+            mCellStart[size_t(c)] = n;
+            for (const ParticleDescription& h : mCellParticles[c])
+            {
+                const FluidParticle& p = mFluids[size_t(h.mFluidType)].mParticles->mParticles[size_t(h.mParticleIndex)];
+                const size_t m = size_t(n);
+                const int key = h.mFluidType * mCapacity + h.mParticleIndex;
+                mPackedX[m] = p.position.x;
+                mPackedY[m] = p.position.y;
+                mPackedVX[m] = p.velocity.x;
+                mPackedVY[m] = p.velocity.y;
+                mPackedKey[m] = key;
+                mPackedType[m] = h.mFluidType;
+                mPackedTemperature[m] = p.temperature;
+                mPackedDensity[m] = 0.0f;
+                mPackedNearDensity[m] = 0.0f;
+                mPackedOf[size_t(key)] = n;
+                ++n;
+            }
+            mCellEnd[size_t(c)] = n;
         }
     }
-    mCellStart[size_t(cells)] = n;
     mPackedCount = n;
 }
 
@@ -449,11 +458,17 @@ bool Fluids::_pairsOf(int i, int j)
     // pairs among them are then taken in list order.
     constexpr int kRun = 64;
     int found[kRun];
-    for (int c = 0; c < around.mCount; ++c)
+    for (int c = 0; c < around.mCount;)
     {
-        const int cell = around.mCells[c];
-        const int end = mCellStart[size_t(cell) + 1];
-        for (int m = mCellStart[size_t(cell)]; m < end;)
+        // Cells whose packed places follow one another are one run, read in
+        // the same order as cell after cell.
+        const int begin = mCellStart[size_t(around.mCells[c])];
+        int end = mCellEnd[size_t(around.mCells[c])];
+        for (++c; c < around.mCount && mCellStart[size_t(around.mCells[c])] == end; ++c)
+        {
+            end = mCellEnd[size_t(around.mCells[c])];
+        }
+        for (int m = begin; m < end;)
         {
             const int stop = std::min(end, m + kRun);
             int count = 0;
@@ -488,24 +503,51 @@ bool Fluids::_pairsOf(int i, int j)
                 found[count] = m;
                 count += int((mPackedKey[b] > keyA) & (d2 < neighbourDistanceSqr) & partner);
             }
+            // Distance, unit vector and q of the found pairs, four at a time
+            // (the same operations lane by lane as one at a time).
+            alignas(16) float foundR[kRun + 4];
+            alignas(16) float foundQ[kRun + 4];
+            alignas(16) float foundNX[kRun + 4];
+            alignas(16) float foundNY[kRun + 4];
+            for (int n = 0; n < count; n += 4)
+            {
+                Floats dx;
+                Floats dy;
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    const size_t b = size_t(found[std::min(n + lane, count - 1)]);
+                    dx[lane] = mPackedX[b] - ax;
+                    dy[lane] = mPackedY[b] - ay;
+                }
+                const Floats r = GameKit::FluidsSimd::fastSqrt(dx * dx + dy * dy);
+                // Particles on top of each other keep their (tiny) offset.
+                const Ints apart = r > 1e-8f;
+                Floats length;
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    length[lane] = apart[lane] != 0 ? r[lane] : 1.0f;
+                }
+                const Floats pickedX = dx / length;
+                const Floats pickedY = dy / length;
+                const Floats q = 1.0f - r / mH;
+                std::memcpy(&foundR[n], &r, sizeof r);
+                std::memcpy(&foundQ[n], &q, sizeof q);
+                std::memcpy(&foundNX[n], &pickedX, sizeof pickedX);
+                std::memcpy(&foundNY[n], &pickedY, sizeof pickedY);
+            }
             for (int n = 0; n < count; ++n)
             {
                 const size_t b = size_t(found[n]);
                 const int t = mPackedType[b];
-                Vector2 d(mPackedX[b] - ax, mPackedY[b] - ay);
-                const float d2 = d.lengthSquared();
-                const float r = GameKit::fastSqrt(d2);
-                if (r > 1e-8f)
-                {
-                    d = d / r;
-                }
+                const Vector2 d(foundNX[n], foundNY[n]);
+                const float r = foundR[n];
                 if (mPairCount >= MAX_PAIRS)
                 {
                     return false;
                 }
                 const int keyB = mPackedKey[b];
                 const int k = keyB - t * mCapacity;
-                const float q = 1.0f - r / mH;
+                const float q = foundQ[n];
                 ParticlePair& pair = mPairs[size_t(mPairCount)];
                 pair.mTypeA = i;
                 pair.mIndexA = j;

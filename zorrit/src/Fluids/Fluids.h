@@ -242,8 +242,10 @@ private:
     std::vector<Kestovar::Vector2> mWorkPosition;
     std::vector<float> mWorkMass;
     // Scratch of the density pass: the listed particles packed cell by cell
-    // (mCellStart[c] is cell c's first), and where each key went.
+    // (cell c's are the places mCellStart[c] up to mCellEnd[c]), and where
+    // each key went.
     std::vector<int> mCellStart;
+    std::vector<int> mCellEnd;
     std::vector<float> mPackedX;
     std::vector<float> mPackedY;
     std::vector<float> mPackedVX;
