@@ -30,6 +30,9 @@ public:
     bool flag(const std::string& key) const;
     bool contains(const std::string& key) const { return mValues.contains(key); }
     void set(const std::string& key, nlohmann::json value) { mValues[key] = std::move(value); }
+    // The stored value, or null.
+    nlohmann::json value(const std::string& key) const { return mValues.contains(key) ? mValues[key] : nullptr; }
+    void remove(const std::string& key) { mValues.erase(key); }
     // Writes the file; false (with a log line) when it cannot be written.
     bool synchronize() const;
 
