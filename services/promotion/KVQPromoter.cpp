@@ -35,12 +35,12 @@ std::string escapeHtml(const std::string& text)
     {
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out.push_back(c);
         }
     }
     return out;
@@ -58,8 +58,7 @@ KVQPromoter::KVQPromoter(PromoterSettings settings)
       mClientInfo(mSettings.identity)
 {
     Analytics::BackendConnectionOptions options;
-    options.url =
-        mSettings.endpoint.empty() ? interstitialEndpoint(mSettings.promotionsHost) : mSettings.endpoint;
+    options.url = mSettings.endpoint.empty() ? interstitialEndpoint(mSettings.promotionsHost) : mSettings.endpoint;
     options.appKey = mSettings.key;
     options.appSecret = mSettings.secret;
     options.identity = mSettings.identity;

@@ -136,8 +136,7 @@ void KVQSponsor::setSponsor(const nlohmann::json& data)
     if (!data.is_object())
         return;
     const auto id = data.find("id");
-    const uint32_t newId =
-        id != data.end() && id->is_number_integer() ? static_cast<uint32_t>(id->get<int64_t>()) : 0;
+    const uint32_t newId = id != data.end() && id->is_number_integer() ? static_cast<uint32_t>(id->get<int64_t>()) : 0;
     if (newId == mImageUUID)
         return;
     const auto content = data.find("content");
@@ -160,7 +159,8 @@ void KVQSponsor::setSponsorWithURL(const std::optional<std::string>& url)
         return;
     std::error_code ec;
     std::filesystem::create_directories(sponsorImageDirectoryPath(), ec);
-    const std::filesystem::path target = sponsorImageDirectoryPath() / (std::string(kSponsorImageName) + "." + *extension);
+    const std::filesystem::path target =
+        sponsorImageDirectoryPath() / (std::string(kSponsorImageName) + "." + *extension);
     std::weak_ptr<bool> alive = mAlive;
     KVQFileDownload::downloadImageFromURL(mSettings, *url, target, [this, alive, target](bool written) {
         if (!written || alive.expired())
@@ -254,7 +254,8 @@ void KVQSponsor::persistSponsorInfo()
         removeSponsorInfo();
         return;
     }
-    mSettings.defaults->set(kSponsorDefaultsKey, {{kSponsorSourceURLKey, *mSourceImageURL}, {kSponsorUUIDKey, mImageUUID}});
+    mSettings.defaults->set(kSponsorDefaultsKey,
+                            {{kSponsorSourceURLKey, *mSourceImageURL}, {kSponsorUUIDKey, mImageUUID}});
     mSettings.defaults->synchronize();
 }
 

@@ -53,9 +53,9 @@ public:
             ReceivedRequest received;
             for (const auto& [name, part] : request.files)
                 received.fields[name] = part.content;
-            received.signatureOk = received.fields.count("api_sig") &&
-                                   received.fields["api_sig"] ==
-                                       referenceGeneralSignature("secret", url(), received.fields);
+            received.signatureOk =
+                received.fields.count("api_sig") &&
+                received.fields["api_sig"] == referenceGeneralSignature("secret", url(), received.fields);
             std::lock_guard lock(mMutex);
             mRequests.push_back(received);
             nlohmann::json answer = {{"status", {{"code", mCode}, {"reason", mReason}}}};
@@ -277,12 +277,9 @@ TEST_F(Promoter, SponsorDownloadsAreNamedByExtensionAndChecked)
         int fetches;
     };
     const std::vector<Case> cases = {
-        {"ad.JPEG", "", "kvqsponsorimg.jpg", 1},
-        {"ad.jpg?v=2", "", "kvqsponsorimg.jpg", 1},
-        {"ad.Png", "", "kvqsponsorimg.png", 1},
-        {"ad.gif", "", "", 0},
-        {"ad.png", "not an image", "", 1},
-        {"ad.png", std::string(3 * 1024 * 1024, 'x'), "", 1},
+        {"ad.JPEG", "", "kvqsponsorimg.jpg", 1}, {"ad.jpg?v=2", "", "kvqsponsorimg.jpg", 1},
+        {"ad.Png", "", "kvqsponsorimg.png", 1},  {"ad.gif", "", "", 0},
+        {"ad.png", "not an image", "", 1},       {"ad.png", std::string(3 * 1024 * 1024, 'x'), "", 1},
     };
     uint32_t id = 10;
     for (const Case& c : cases)
@@ -292,9 +289,9 @@ TEST_F(Promoter, SponsorDownloadsAreNamedByExtensionAndChecked)
         fs::create_directories(mCaches);
         mDefaults.remove(kSponsorDefaultsKey);
         const int before = mService.imageFetches();
-        mService.setImage(c.body.empty() ? Kestovar::Testing::encodePNG(
-                                               Kestovar::Testing::solidRGBA(4, 3, 1, 2, 3, 255), 4, 3)
-                                         : c.body);
+        mService.setImage(c.body.empty()
+                              ? Kestovar::Testing::encodePNG(Kestovar::Testing::solidRGBA(4, 3, 1, 2, 3, 255), 4, 3)
+                              : c.body);
         auto subject = promoter();
         mService.answer(1, {{"type", "Image"}, {"id", ++id}, {"content", mService.imageUrl(c.name)}});
         request(*subject, 0);
