@@ -61,7 +61,7 @@ public:
     struct Load
     {
         bool html = false;
-        WebRequest request; // for a requested page
+        WebRequest request;  // for a requested page
         std::string content; // for an HTML text
         std::string baseURL;
     };

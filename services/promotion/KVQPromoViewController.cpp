@@ -44,17 +44,13 @@ PromoPoint KVQPromoViewController::closeButtonOrigin(PromoRect f, PromoSize butt
     const double x = f.origin.x, y = f.origin.y, w = f.size.width, h = f.size.height;
     switch (position)
     {
-    case 0:
-        return {x + 1, y + 1};
-    case 1:
-        return isKnownInterfaceOrientation(orientation) ? PromoPoint{x + w - (button.width + 1), y + 1}
-                                                        : PromoPoint{0, 0};
-    case 2:
-        return {x + 1, y + h - (button.height + 1)};
-    case 3:
-        return {x + w - (button.width + 1), y + h - (button.height + 1)};
-    default:
-        return {0, 0};
+        case 0: return {x + 1, y + 1};
+        case 1:
+            return isKnownInterfaceOrientation(orientation) ? PromoPoint{x + w - (button.width + 1), y + 1}
+                                                            : PromoPoint{0, 0};
+        case 2: return {x + 1, y + h - (button.height + 1)};
+        case 3: return {x + w - (button.width + 1), y + h - (button.height + 1)};
+        default: return {0, 0};
     }
 }
 
