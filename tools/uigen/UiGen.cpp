@@ -665,6 +665,39 @@ const std::vector<Image> kImages = {
 // The sibling game's overlay: its busy indicator, and the voice-over
 // download line's bar, empty and full (the bar shows the full one up to the
 // progress over the empty one).
+// The promotions' close button: a dark disc in a white ring with a white
+// cross (shown at 44 or 94 points).
+const Image kCloseButton = {"close_button.png", 96, 96, [] {
+                                const Rgba white = rgb(255, 255, 255);
+                                return std::vector<Layer>{{disc(48, 48, 46), white},
+                                                          {disc(48, 48, 41), rgb(28, 30, 36)},
+                                                          {bar(33, 33, 63, 63, 7), white},
+                                                          {bar(63, 33, 33, 63, 7), white}};
+                            }};
+
+// The more-games page shown while the store cannot be reached.
+const char* const kOfflinePage = R"(<!DOCTYPE html>
+<html>
+<head>
+<meta charset="UTF-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>More games</title>
+<style>
+html, body { margin: 0; height: 100%; background: #1c1e24; color: #f2f2f2; font-family: sans-serif; }
+body { display: flex; align-items: center; justify-content: center; text-align: center; }
+h1 { font-size: 1.6em; margin: 0 0 0.5em 0; }
+p { font-size: 1.1em; margin: 0 1em; color: #c8c8d0; }
+</style>
+</head>
+<body>
+<div>
+<h1>No connection</h1>
+<p>More games will be shown here once you are online again.</p>
+</div>
+</body>
+</html>
+)";
+
 const std::vector<Image> kZorritImages = {
     {"BUSY_INDICATOR.png", 64, 64,
      [] {
@@ -736,10 +769,24 @@ int main(int argc, char** argv)
     const std::vector<Image> editor = UiGen::editorImages();
     textures.insert(textures.end(), editor.begin(), editor.end());
     textures.push_back(UiGen::placeholderImage());
+    textures.push_back(kCloseButton);
     if (!paintAll(out, textures))
     {
         return 1;
     }
+    const std::string offline = out + "/offline.html";
+    std::FILE* page = std::fopen(offline.c_str(), "wb");
+    const bool written = page && std::fputs(kOfflinePage, page) >= 0;
+    if (page && std::fclose(page) != 0)
+    {
+        page = nullptr;
+    }
+    if (!written || !page)
+    {
+        std::fprintf(stderr, "cannot write %s\n", offline.c_str());
+        return 1;
+    }
+    std::printf("%s\n", offline.c_str());
     if (!fonts.empty())
     {
         std::vector<Image> icons = UiGen::fontIconImages();
