@@ -209,6 +209,7 @@ void Screen_Editor::_loadLevelPart2(void* params)
     mNameCounter = static_cast<int>(mObjectData.size()) + 1;
     mLevelLoaded = true;
     _updateObjectLabel();
+    _readEditorData();
 }
 
 void Screen_Editor::_gotDefaultProperties(void* params)
@@ -339,7 +340,7 @@ void Screen_Editor::handleEvent(int widgetId, const Widget::WidgetActionRet& res
             break;
         }
         case W_BACK: backKeyPressed(); break;
-        case W_PLAY_TEST: break; // comes with the editor's file side
+        case W_PLAY_TEST: _playTest(); break;
         case W_SELECT_ALL: selectAll(); break;
         case W_PALETTE:
             ScreenManager::pushScreen(ST_EditorObjectSelect);
@@ -359,7 +360,7 @@ void Screen_Editor::handleEvent(int widgetId, const Widget::WidgetActionRet& res
             selectObject(nullptr, true);
             break;
         }
-        case W_SAVE: break; // comes with the editor's file side
+        case W_SAVE: _saveAndUpload(); break;
         case W_TO_BACK: _moveSelectionInOrder(true); break;
         case W_TO_FRONT: _moveSelectionInOrder(false); break;
         case W_RELOAD: _reload(); break;

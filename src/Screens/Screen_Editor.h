@@ -36,6 +36,8 @@ class YSwitch;
 //                              deletion and the toggles
 //   Screen_EditorLinks.cpp     links, Y-switch routes and ports, groups,
 //                              tracks and paste
+//   Screen_EditorFiles.cpp     the companion file, saving, upload and
+//                              play-test
 //
 // The state is public: the palette, the object editor and the tests read it.
 class Screen_Editor : public OndrelScreen
@@ -200,6 +202,29 @@ public:
     // The placement step for a new object in modes 2 and 3.
     void _placePending(ObjectData& record);
     void _placeObject(InteractiveObject* object, const Kestovar::Vector2& position, float angle);
+
+    // --- Files, upload, play-test (Screen_EditorFiles.cpp) ----------------------
+
+    // Asks the file manager for the level's companion file.
+    void _readEditorData();
+    // The companion file's bytes (none when it is missing): the groups.
+    void _loadedEditorData(void* params);
+    // The keys written for one record (its "Angle" is refreshed first).
+    Kestovar::PropertyList _savedProperties(ObjectData& record);
+    // The level objects document as text.
+    std::string _levelDocument();
+    // Writes the level objects file to `path` (a host path), then the
+    // companion beside it. False when the level file could not be written.
+    bool saveLevel(const std::string& path, bool& wroteCompanion);
+    // Writes the companion file; false (and nothing written) without groups,
+    // when an older companion at `path` is removed.
+    bool saveEditorMetafile(const std::string& path);
+    // Widget 7: saves into the user folder and asks for the upload.
+    void _saveAndUpload();
+    // Widget 2: saves the play-test file and plays it over the editor.
+    void _playTest();
+    // The user folder's "/Levels/" path of the level being edited.
+    std::string _userLevelPath() const;
 
     // --- Drawing (Screen_Editor.cpp) ----------------------------------------------
 

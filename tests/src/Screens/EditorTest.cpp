@@ -14,12 +14,25 @@
 #include "support/game/GameScreenFixtures.h"
 #include "support/game/LevelFolder.h"
 
+#include "Progress/GameSettings.h"
+#include "Screens/PlatformMessages.h"
+#include "support/host/TempFolder.h"
+
 #include "Graphics/GUI/Widget.h"
 #include "Graphics/GUI/Widget_Label.h"
+#include "IO/XML.h"
+#include "Screens/ScreenManager.h"
+#include "Utilities/StringHelper.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -973,4 +986,409 @@ TEST_F(EditorTest, DrawsTheLevelTheObjectsAndTheSelection)
     drawFrame();
     const PixelImage selected = readSurface();
     EXPECT_GT(before.countDiffering(selected, 40), 50) << "the highlight and the link line show";
+}
+
+// ---------------------------------------------------------------- files
+
+namespace
+{
+
+// One saved "Object" of a level objects file.
+struct SavedObject
+{
+    std::string name;
+    std::string location;
+    PropertyList properties;
+};
+
+// A saved level objects file, read back with libxml2.
+struct SavedLevel
+{
+    std::vector<SavedObject> objects;
+    std::string room;
+    bool hasLevelProperties = false;
+    PropertyList levelProperties;
+    std::vector<std::string> regions; // "tl|br|key=value,..."
+    std::vector<std::string> order;   // element names under the root
+};
+
+std::string attribute(xmlNodePtr node, const char* name)
+{
+    std::string out;
+    XML::getAttributeText(node, name, out);
+    return out;
+}
+
+SavedLevel readSaved(const std::string& bytes)
+{
+    SavedLevel level;
+    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "saved.xml", nullptr, 0);
+    EXPECT_NE(doc, nullptr) << bytes;
+    if (doc == nullptr)
+    {
+        return level;
+    }
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    EXPECT_STREQ(reinterpret_cast<const char*>(root->name), "Objects");
+    for (xmlNodePtr child = root->children; child != nullptr; child = child->next)
+    {
+        if (child->type != XML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        const std::string element = reinterpret_cast<const char*>(child->name);
+        level.order.push_back(element);
+        if (element == "Object")
+        {
+            SavedObject object;
+            object.name = attribute(child, "name");
+            object.location = attribute(XML::getNode(child, "AbsoluteLocation"), "value");
+            XML::parsePropertyList(XML::getNode(child, "Properties"), object.properties);
+            level.objects.push_back(object);
+        }
+        else if (element == "Room")
+        {
+            level.room = attribute(XML::getNode(child, "AbsoluteLocation"), "value");
+        }
+        else if (element == "Properties")
+        {
+            level.hasLevelProperties = true;
+            XML::parsePropertyList(child, level.levelProperties);
+        }
+        else if (element == "Region")
+        {
+            PropertyList properties;
+            XML::parsePropertyList(XML::getNode(child, "Properties"), properties);
+            std::string text = attribute(child, "tlCell") + "|" + attribute(child, "brCell") + "|";
+            for (const auto& [key, value] : properties)
+            {
+                text += key + "=" + value.asString() + ",";
+            }
+            level.regions.push_back(text);
+        }
+    }
+    xmlFreeDoc(doc);
+    return level;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const SavedObject* savedNamed(const SavedLevel& level, const std::string& name)
+{
+    for (const SavedObject& object : level.objects)
+    {
+        if (object.name == name)
+        {
+            return &object;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace EditorTesting
+{
+
+// The editor with a user folder of its own: what it saves lands there.
+class EditorFilesTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        mSavedUserStore = GameSettings::UserStoreBasePath;
+        GameSettings::UserStoreBasePath = mUser.path();
+        mLevels.addFile("/Objects/e_keys.hs", definition(2, 2,
+                                                         {{"Type", "plain"},
+                                                          {"Colour", "red"},
+                                                          {"Speed", "2"},
+                                                          {"WaterFluidType", "water"},
+                                                          {"StarType", "gold"},
+                                                          {"PlatinumType", "normal"}}));
+    }
+    void TearDown() override
+    {
+        EditorTest::TearDown();
+        GameSettings::UserStoreBasePath = mSavedUserStore;
+    }
+
+    // Opens a level whose objects file is this text, with an optional
+    // companion file.
+    Screen_Editor* openText(const std::string& objects, const std::string& companion = std::string())
+    {
+        const std::string name = "edit" + std::to_string(mCount++);
+        const std::string path = mLevels.addLevel(name, airMap(), objects);
+        if (!companion.empty())
+        {
+            mLevels.addFile("/Levels/" + name + ".editordata", companion);
+        }
+        PropertyList properties;
+        properties.setValueForKey("Level", Property(path));
+        push(ST_Editor, properties);
+        frame();
+        auto* editor = topAs<Screen_Editor>();
+        if (editor != nullptr)
+        {
+            EXPECT_TRUE(editor->mLevelLoaded);
+        }
+        return editor;
+    }
+
+    static void press(Screen_Editor* editor, int id) { editor->handleEvent(id, Widget::WidgetActionRet(), nullptr); }
+
+    TempFolder mUser;
+    std::string mSavedUserStore;
+};
+
+} // namespace EditorTesting
+
+using EditorTesting::EditorFilesTest;
+
+// A saved level reads back into the same document: objects in record order
+// with their positions and degrees, the room, the level properties and the
+// regions; the world's own shower head is left out.
+TEST_F(EditorFilesTest, SavingWritesTheLevelAndSavingTheReloadedLevelGivesTheSameBytes)
+{
+    const std::string objects = "<?xml version=\"1.0\"?>\n<Objects>"
+                                "<Object name=\"B\"><AbsoluteLocation value=\"1.5 -2.25\"/><Properties>"
+                                "<Property name=\"Type\" value=\"plain\"/>"
+                                "<Property name=\"Filename\" value=\"/Objects/e_box.hs\"/></Properties></Object>"
+                                "<Object name=\"A\"><AbsoluteLocation value=\"-4 6\"/><Properties>"
+                                "<Property name=\"Type\" value=\"plain\"/>"
+                                "<Property name=\"Filename\" value=\"/Objects/e_box.hs\"/></Properties></Object>"
+                                "<Room><AbsoluteLocation value=\"3 4\"/></Room>"
+                                "<Properties><Property name=\"Par\" value=\"7\"/></Properties>"
+                                "<Region tlCell=\"2,3\" brCell=\"10,12\"><Properties>"
+                                "<Property name=\"Wind\" value=\"1\"/></Properties></Region>"
+                                "<Region tlCell=\"0,0\" brCell=\"1,1\"/>"
+                                "</Objects>\n";
+    Screen_Editor* editor = openText(objects);
+    ASSERT_NE(editor, nullptr);
+    named(editor, "A")->setLocalAngle(30.0f * DEG);
+
+    const std::string first = mUser.file("first.xml");
+    bool companion = true;
+    ASSERT_TRUE(editor->saveLevel(first, companion));
+    EXPECT_FALSE(companion) << "no groups, no companion";
+    const std::string bytes = fileText(first);
+    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\"?>", 0), 0u) << bytes;
+    const SavedLevel level = readSaved(bytes);
+    EXPECT_EQ(level.order, (std::vector<std::string>{"Object", "Object", "Room", "Properties", "Region", "Region"}));
+    ASSERT_EQ(level.objects.size(), 2u);
+    EXPECT_EQ(level.objects[0].name, "B");
+    EXPECT_EQ(level.objects[0].location, "1.500000 -2.250000");
+    EXPECT_EQ(level.objects[1].name, "A");
+    EXPECT_EQ(level.objects[1].location, "-4.000000 6.000000");
+    EXPECT_NEAR(level.objects[1].properties["Angle"].asFloat(), 30.0f, 1e-3f);
+    EXPECT_EQ(level.objects[0].properties["Angle"].asFloat(), 0.0f);
+    EXPECT_EQ(level.room, "3.000000 4.000000");
+    EXPECT_EQ(level.levelProperties["Par"].asString(), "7");
+    EXPECT_EQ(level.regions, (std::vector<std::string>{"2,3|10,12|Wind=1,", "0,0|1,1|"}));
+
+    bool again = false;
+    ASSERT_TRUE(editor->saveLevel(mUser.file("again.xml"), again));
+    EXPECT_EQ(fileText(mUser.file("again.xml")), bytes) << "saving twice without changes";
+
+    Screen_Editor* reloaded = openText(bytes);
+    ASSERT_NE(reloaded, nullptr);
+    ASSERT_TRUE(reloaded->saveLevel(mUser.file("reloaded.xml"), again));
+    EXPECT_EQ(fileText(mUser.file("reloaded.xml")), bytes) << "load, save gives the same bytes";
+
+    // Without objects, level properties or regions only the room is left.
+    Screen_Editor* empty = openText("<Objects><Room><AbsoluteLocation value=\"0 0\"/></Room></Objects>");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(empty->saveLevel(mUser.file("empty.xml"), again));
+    EXPECT_EQ(readSaved(fileText(mUser.file("empty.xml"))).order, std::vector<std::string>{"Room"});
+}
+
+// Which keys a saved object carries: "Type", the fluid and star types always,
+// others only when unlike their default; the links from the live state.
+TEST_F(EditorFilesTest, SavedKeysLeaveOutDefaultsAndWriteTheLinksAgain)
+{
+    const auto keyed = [](const std::string& name, std::vector<std::pair<std::string, std::string>> properties) {
+        return Placed{name, "plain", "/Objects/e_keys.hs", {0, 0}, std::move(properties)};
+    };
+    Screen_Editor* editor = open({keyed("Same", {}),
+                                  keyed("Other", {{"Colour", "blue"}, {"Extra", "x"}, {"PlatinumType", "platinum"}}),
+                                  box("Both", {4, 4}, {{"PlatinumType", "both"}}),
+                                  box("Normal", {4, -4}, {{"PlatinumType", "normal"}}),
+                                  drain("D", {-6, 0},
+                                        {{"ConnectedSpout0", "Y"},
+                                         {"ConnectedYSwitchPort0", "top"},
+                                         {"ConnectedSpout1", "Y"},
+                                         {"ConnectedYSwitchPort1", "left"},
+                                         {"ConnectedSpoutProbability1", "0.5"},
+                                         {"ConnectedSpout2", "Gone"},
+                                         {"ConnectedYSwitchPort2", "right"}}),
+                                  ySwitch("Y", {-6, 8}),
+                                  {"S",
+                                   "switch",
+                                   "/Objects/e_switch.hs",
+                                   {6, 0},
+                                   {{"ConnectedObject0", "Same"}, {"ConnectedObject1", "Nobody"}}}});
+    ASSERT_NE(editor, nullptr);
+    run(0.1f); // the defaults arrive
+    bool companion = false;
+    ASSERT_TRUE(editor->saveLevel(mUser.file("keys.xml"), companion));
+    const SavedLevel level = readSaved(fileText(mUser.file("keys.xml")));
+
+    const struct
+    {
+        const char* object;
+        const char* key;
+        const char* value; // nullptr: not written
+    } cases[] = {
+        {"Same", "Type", "plain"},           // always
+        {"Same", "WaterFluidType", "water"}, // always, even as the default
+        {"Same", "StarType", "gold"},        // always, even as the default
+        {"Same", "Colour", nullptr},         // as the default
+        {"Same", "Speed", nullptr},
+        {"Same", "PlatinumType", nullptr},
+        {"Other", "Colour", "blue"},
+        {"Other", "Extra", "x"}, // no default
+        {"Other", "PlatinumType", "platinum"},
+        {"Both", "PlatinumType", nullptr}, // "both" without a default
+        {"Normal", "PlatinumType", "normal"},
+        {"D", "ConnectedSpout0", "Y"},
+        {"D", "ConnectedSpoutProbability0", "1"},
+        {"D", "ConnectedYSwitchPort0", nullptr}, // top
+        {"D", "ConnectedSpout1", "Y"},
+        {"D", "ConnectedSpoutProbability1", "0.5"},
+        {"D", "ConnectedYSwitchPort1", "left"},
+        {"D", "ConnectedSpout2", "Gone"}, // a stored name, whether or not it exists
+        {"D", "ConnectedYSwitchPort2", "right"},
+        {"S", "ConnectedObject0", "Nobody"}, // in name order
+        {"S", "ConnectedObject1", "Same"},
+        {"Y", "FirstLeftSpout", "0"},
+        {"Y", "FirstRightSpout", "1"},
+        {"Y", "ConnectedConverter", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const SavedObject* object = savedNamed(level, c.object);
+        ASSERT_NE(object, nullptr) << c.object;
+        if (c.value == nullptr)
+        {
+            EXPECT_FALSE(object->properties.keyExists(c.key)) << c.object << " " << c.key;
+        }
+        else
+        {
+            ASSERT_TRUE(object->properties.keyExists(c.key)) << c.object << " " << c.key;
+            EXPECT_EQ(object->properties[c.key].asString(), c.value) << c.object << " " << c.key;
+        }
+    }
+    // The records keep their keys without the link keys.
+    EXPECT_FALSE(editor->_getObject("D")->mProperties.keyExists("ConnectedSpout0"));
+}
+
+// Groups go to the companion file and come back from it; a level whose
+// groups were dissolved leaves no companion behind.
+TEST_F(EditorFilesTest, TheCompanionFileKeepsTheGroupsAndGoesWhenTheyDo)
+{
+    const std::vector<Placed> placed = {box("A", {0, 0}), box("B", {4, 0}), box("C", {8, 0})};
+    Screen_Editor* editor = open(placed);
+    ASSERT_NE(editor, nullptr);
+    editor->mGroups = {{named(editor, "A"), named(editor, "C")}, {named(editor, "B")}};
+    const std::string path = mUser.file("Levels/g.xml");
+    bool companion = false;
+    ASSERT_TRUE(editor->saveLevel(path, companion));
+    EXPECT_TRUE(companion);
+    const std::string companionText = fileText(mUser.file("Levels/g.editordata"));
+
+    // Read back beside a copy of the level: groups by name; unknown names and
+    // other elements are skipped.
+    std::string withStrangers = companionText;
+    withStrangers.replace(withStrangers.find("</Groups>"), 9,
+                          "<Group><Object name=\"Nobody\"/><Thing name=\"A\"/></Group></Groups>");
+    Screen_Editor* reloaded = openText(fileText(path), withStrangers);
+    ASSERT_NE(reloaded, nullptr);
+    ASSERT_EQ(reloaded->mGroups.size(), 3u) << withStrangers;
+    EXPECT_EQ(reloaded->mGroups[0], (std::set<InteractiveObject*>{named(reloaded, "A"), named(reloaded, "C")}));
+    EXPECT_EQ(reloaded->mGroups[1], std::set<InteractiveObject*>{named(reloaded, "B")});
+    EXPECT_TRUE(reloaded->mGroups[2].empty());
+
+    // A companion with another root adds nothing.
+    Screen_Editor* foreign =
+        openText(fileText(path), "<Other><Groups><Group><Object name=\"A\"/></Group></Groups></Other>");
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_TRUE(foreign->mGroups.empty());
+
+    editor->mGroups.clear();
+    ASSERT_TRUE(editor->saveLevel(path, companion));
+    EXPECT_FALSE(companion);
+    EXPECT_FALSE(std::filesystem::exists(mUser.file("Levels/g.editordata"))) << "the stale companion is removed";
+}
+
+// Save and upload: the file goes to the user folder's "Levels", then to the
+// development folder under the level's folders, with its companion.
+TEST_F(EditorFilesTest, SaveUploadsTheLevelAndItsCompanionUnderTheFolders)
+{
+    PropertyList folders;
+    folders.setValueForKey("FolderSize", Property(2));
+    folders.setValueForKey("Folder0", Property("A"));
+    folders.setValueForKey("Folder1", Property("B"));
+    Screen_Editor* editor = open({box("A", {0, 0}), box("B", {4, 0})}, Vector2(10, 10), folders);
+    ASSERT_NE(editor, nullptr);
+    const std::string name = StringHelper::changeExtension(StringHelper::removePath(editor->mLevelFile), "");
+
+    mLog.clear();
+    press(editor, Screen_Editor::W_SAVE);
+    ASSERT_EQ(mLog.count(MID_DevUploadFile), 1) << "no groups: the level only";
+    EXPECT_EQ(mLog.last(MID_DevUploadFile)->properties["src"].asString(), mUser.file("Levels/" + name + ".xml"));
+    EXPECT_EQ(mLog.last(MID_DevUploadFile)->properties["dest"].asString(), "Content/Levels/A/B/" + name + ".xml");
+    EXPECT_TRUE(std::filesystem::exists(mUser.file("Levels/" + name + ".xml")));
+
+    editor->mGroups = {{named(editor, "A"), named(editor, "B")}};
+    mLog.clear();
+    press(editor, Screen_Editor::W_SAVE);
+    ASSERT_EQ(mLog.count(MID_DevUploadFile), 2);
+    EXPECT_EQ(mLog.entries.back().properties["src"].asString(), mUser.file("Levels/" + name + ".editordata"));
+    EXPECT_EQ(mLog.entries.back().properties["dest"].asString(), "Content/Levels/A/B/" + name + ".editordata");
+
+    // A write that fails is not uploaded: "Levels" is a file here.
+    std::filesystem::remove_all(mUser.file("Levels"));
+    mUser.write("Levels", "not a folder");
+    mLog.clear();
+    {
+        ScopedQuietLogs quiet;
+        press(editor, Screen_Editor::W_SAVE);
+    }
+    EXPECT_EQ(mLog.count(MID_DevUploadFile), 0);
+}
+
+// The play-test saves "metaTemp.xml" and pushes the play screen over the
+// editor with the keys it needs; the selection is cleared.
+TEST_F(EditorFilesTest, PlayTestSavesTheTemporaryFileAndPushesThePlayScreen)
+{
+    for (const int filter : {0, 2})
+    {
+        Screen_Editor* editor = open({box("A", {0, 0})});
+        ASSERT_NE(editor, nullptr);
+        editor->mPlatinumFilter = filter;
+        editor->selectAll();
+        ScreenManager::mPrepList.clear();
+        press(editor, Screen_Editor::W_PLAY_TEST);
+        EXPECT_TRUE(editor->mSelection.empty());
+        EXPECT_TRUE(std::filesystem::exists(mUser.file("metaTemp.xml")));
+        ASSERT_EQ(ScreenManager::mPrepList.size(), 1u);
+        const ScreenManager::ScreenOperationDetails& push = ScreenManager::mPrepList.back();
+        EXPECT_EQ(push.name, static_cast<unsigned int>(ST_WaterTest));
+        const PropertyList& p = push.properties;
+        EXPECT_EQ(p["Level"].asString(), editor->mLevelFile);
+        EXPECT_EQ(p["CameraSize"].asVector2().x, 64.0f);
+        EXPECT_EQ(p["CameraSize"].asVector2().y, 96.0f);
+        EXPECT_EQ(p["CameraPos"].asVector2().x, 0.0f);
+        EXPECT_EQ(p["PackName"].asString(), "");
+        EXPECT_EQ(p["Name"].asString(), "WIP");
+        EXPECT_EQ(p["CameFromEditor"].asInt(), 1);
+        EXPECT_EQ(p["MetaFile"].asString(), mUser.file("metaTemp.xml"));
+        EXPECT_EQ(p["PlatinumRun"].asInt(), filter == 2 ? 1 : 0);
+        ScreenManager::mPrepList.clear();
+        clearScreens();
+    }
 }
