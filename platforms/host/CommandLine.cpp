@@ -35,6 +35,7 @@ constexpr OptionSpec kOptions[] = {
     {"--record", "FILE", "write this run's input events to FILE (as --script reads them)"},
     {"--level", "FILE", "play the level image FILE at once (in a folder named Levels, objects in its .xml)"},
     {"--edit", "FILE", "open the level editor on the level image FILE (in a folder named Levels) from the title"},
+    {"--dev-content", "DIR", "read content from DIR/Content ahead of the game's, and upload the editors' saves there"},
     {"--open-links", nullptr, "open outside links in the browser"},
     {"--screen", "ID", "push the screen ID once the title menu is up (development)"},
     {"--screen-prop", "KEY=VALUE", "a property for --screen's screen; may repeat"},
@@ -271,6 +272,10 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
         else if (name == "--edit")
         {
             options.edit = std::string(value);
+        }
+        else if (name == "--dev-content")
+        {
+            options.devContent = std::string(value);
         }
         else if (name == "--open-links")
         {

@@ -28,6 +28,9 @@
 //   --record FILE       write the input events of this run to FILE, in the
 //                       form --script reads
 //   --level FILE        play the level image FILE at once (the main game)
+//   --dev-content DIR   the development content folder (the main game): its
+//                       "Content" is read ahead of the shipped content, and
+//                       the editors upload what they save into it
 //   --open-links        open outside links in the desktop's browser
 //   --screen ID         push the screen ID once the title menu is up (for
 //                       screens no menu reaches yet)
@@ -70,6 +73,7 @@ struct HostOptions
     std::filesystem::path record;     // empty: none
     std::filesystem::path level;      // empty: start at the title
     std::filesystem::path edit;       // empty: no level to edit
+    std::filesystem::path devContent; // empty: the services' setting, else none
     bool openLinks = false;
     int screen = 0;                                               // 0: none
     std::vector<std::pair<std::string, std::string>> screenProps; // in command-line order

@@ -321,6 +321,8 @@ int OndrelApp::run()
     context.verboseLogging = mOptions.verbose;
     context.levelFile = mOptions.level.string();
     context.editFile = mOptions.edit.string();
+    context.devContentFolder =
+        !mOptions.devContent.empty() ? mOptions.devContent.string() : services.settings.text("dev_content_dir");
     context.startScreen = static_cast<unsigned int>(mOptions.screen);
     context.startScreenProperties = mOptions.screenProps;
     // Runs that share a cloud folder stand for the same player's devices.

@@ -74,6 +74,11 @@ OndrelViewController::~OndrelViewController()
     mZorritGameManager.reset();
     mCloudSync.reset();
     mCloudStore.reset();
+    if (mDropboxResource)
+    {
+        FileManager::getInstancePtr()->removeFileHandler(Ondrel::DevContent::DropboxFileHandler::getInstancePtr());
+        mDropboxResource.reset();
+    }
     mGameCenterManager.reset();
     mScreenShot.reset();
 }
@@ -152,6 +157,7 @@ void OndrelViewController::initializeGame()
         FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mContentBasePath, 1);
     if (!mContext.builtContentFolder.empty())
         FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mContext.builtContentFolder, 2);
+    initDevContent();
 
     mGameCenterManager =
         std::make_unique<GameCenterManager>(mContext.services ? &mContext.services->gameCentre : nullptr);

@@ -22,6 +22,7 @@
 #include "OnlineClients.h"
 #include "PlayerDatabases.h"
 #include "ZorritLauncher.h"
+#include "devcontent/DropboxResources.h"
 
 #include "DeviceTable.h"
 #include "DisplayLink.h"
@@ -33,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +94,9 @@ struct ShellContext
     bool verboseLogging = false;                 // keep every log line (--verbose)
     std::string levelFile;                       // a level image to play at once (--level), or empty
     std::string editFile;                        // a level image the title opens in the editor (--edit)
+    // The development content folder (--dev-content, or the services'
+    // setting "dev_content_dir"); empty: none, nothing changes for a player.
+    std::string devContentFolder;
     // A screen to push once the title menu is up (--screen), 0 for none, and
     // the property list it is pushed with (--screen-prop), as text values.
     unsigned int startScreen = 0;
@@ -104,7 +109,9 @@ struct ShellContext
     ZorritLauncherFactory launcherFactory;
 };
 
-class OndrelViewController : public ZorritDemoAppDelegate, public FacebookManagerDelegate
+class OndrelViewController : public ZorritDemoAppDelegate,
+                             public FacebookManagerDelegate,
+                             public Ondrel::DevContent::DropboxResourcesDelegate
 {
 public:
     static constexpr float kMaxFrameSeconds = FrameDriver::kMaxFrameSeconds; // 1/15 s
@@ -257,6 +264,13 @@ public:
     // Whether the notification overlay shows nothing and has nothing waiting.
     std::function<bool()> notificationOverlayIdle;
 
+    // The development content folder's answers.
+    void DropboxResourcesInitSuccess(Ondrel::DevContent::DropboxResources* client) override;
+    void DropboxResourcesInitFailOrCancel(Ondrel::DevContent::DropboxResources* client) override;
+    void DropboxResourcesGotFiles(const std::vector<std::string>& files, const std::string& directory,
+                                  const std::string& extension) override;
+    void tweakerFileUpdated(const std::string& localPath) override;
+
 private:
     void connectFrameHooks();
     bool isRootViewController() const;
@@ -272,6 +286,12 @@ private:
     // it in the editor; false when the file is no level image.
     bool setEditLevel(const std::string& file);
     void listBundleFiles(const std::string& folder, const std::string& extension, int token);
+    // The host folder of the bundle's "/Content/..." folder, or empty when it
+    // would leave the content folder.
+    std::string bundleFolder(const std::string& folder) const;
+    // Links the development content folder when one is given.
+    void initDevContent();
+    bool dispatchDevContent(const Kestovar::Message& message, bool& handled);
     void openLink(int urlName);
     void setUpDownloads();
     void sizeCheck(const std::string& path);
@@ -308,6 +328,11 @@ private:
     bool mBootingUp = true;
     bool mDropboxInitComplete = false;
     bool mShouldAddDropboxHandler = false;
+    // The development content folder's client, and the answer its listings
+    // owe: the request tokens by folder and extension, oldest first.
+    std::unique_ptr<Ondrel::DevContent::DropboxResources> mDropboxResource;
+    std::map<std::string, std::vector<int>> mDevListings;
+    double mDevClock = 0.0;
     bool mHasRegisteredForPush = false;
     bool mMusicWasPlaying = true;
     bool mInitialReachabilityChecked = false;

@@ -93,12 +93,16 @@ void OndrelViewController::connectFrameHooks()
         if (beforeFrame)
             beforeFrame(frame);
     };
-    mFrame.beforeUpdate = [this](float) {
+    mFrame.beforeUpdate = [this](float seconds) {
         pushStartScreenWhenReady();
         finishHandOver();
         // The cloud store's news from other devices.
         if (mCloudSync)
             mCloudSync->poll();
+        // The development folder's pump and polls.
+        mDevClock += seconds;
+        if (mDropboxResource)
+            mDropboxResource->update(mDevClock);
     };
     mFrame.afterUpdate = [this](float) {
         if (mWantsToShowAd && (!notificationOverlayIdle || notificationOverlayIdle()))

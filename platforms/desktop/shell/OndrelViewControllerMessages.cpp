@@ -204,26 +204,32 @@ void OndrelViewController::openLink(int urlName)
     }
 }
 
-void OndrelViewController::listBundleFiles(const std::string& folder, const std::string& extension, int token)
+std::string OndrelViewController::bundleFolder(const std::string& folder) const
 {
-    // The bundle's own files of one folder with one extension; the folder
-    // stays inside the content folder.
-    std::vector<std::string> names;
     fs::path relative = fs::path(folder).relative_path().lexically_normal();
     // The bundle's "/Content/" is the content folder itself.
     if (!relative.empty() && *relative.begin() == "Content")
         relative = relative.lexically_relative("Content");
     if (relative == ".")
         relative.clear();
-    const bool confined = !mContentBasePath.empty() && !relative.empty() && *relative.begin() != "..";
+    if (mContentBasePath.empty() || relative.empty() || *relative.begin() == "..")
+        return std::string();
+    return (fs::path(mContentBasePath) / relative).string();
+}
+
+void OndrelViewController::listBundleFiles(const std::string& folder, const std::string& extension, int token)
+{
+    // The bundle's own files of one folder with one extension; the folder
+    // stays inside the content folder.
+    std::vector<std::string> names;
+    const std::string host = bundleFolder(folder);
     std::string wanted = extension;
     if (!wanted.empty() && wanted[0] == '.')
         wanted.erase(0, 1);
     std::error_code ec;
-    if (confined)
+    if (!host.empty())
     {
-        for (fs::directory_iterator it(fs::path(mContentBasePath) / relative, ec), end; !ec && it != end;
-             it.increment(ec))
+        for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
         {
             const std::string ext = it->path().extension().string();
             if (it->is_regular_file(ec) && !ext.empty() && ext.substr(1) == wanted)
@@ -245,6 +251,8 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
 {
     const PropertyList& properties = message.mProperties;
     PropertyList reply;
+    if (dispatchDevContent(message, handled))
+        return true;
     switch (message.getId())
     {
         case MID_AchievementUnlocked: {

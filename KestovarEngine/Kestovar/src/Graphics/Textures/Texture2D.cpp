@@ -155,6 +155,15 @@ void Texture2D::_fileLoaded(void* data)
 
     if (initTex == 1)
     {
+        if (name_ != NO_TEXTURE)
+        {
+            // Two reads of this texture were pending at once (a reload while
+            // a handler that answers later still held the first read): the
+            // later answer replaces the image.
+            glDeleteTextures(1, &name_);
+            GraphicsGL::forgetTexture(name_);
+            name_ = NO_TEXTURE;
+        }
         if (!uploadTexture(decoded))
         {
             // GL holds nothing for it: shown as a broken file would be.

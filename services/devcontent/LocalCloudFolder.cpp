@@ -1,0 +1,235 @@
+#include "devcontent/LocalCloudFolder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace Ondrel::DevContent
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+bool within(const fs::path& inner, const fs::path& outer)
+{
+    auto o = outer.begin();
+    auto i = inner.begin();
+    for (; o != outer.end(); ++o, ++i)
+    {
+        if (o->empty())
+        {
+            continue;
+        }
+        if (i == inner.end() || *i != *o)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int64_t modifiedTime(const fs::path& path)
+{
+    std::error_code ec;
+    const auto time = fs::last_write_time(path, ec);
+    return ec ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
+}
+
+// Copies through a temporary file beside the target and a rename.
+bool copyReplacing(const fs::path& from, const fs::path& to)
+{
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    const fs::path temporary = to.string() + ".part" + std::to_string(++counter);
+    {
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!in || !out)
+        {
+            fs::remove(temporary, ec);
+            return false;
+        }
+        out << in.rdbuf();
+        out.flush();
+        if (!out || in.bad())
+        {
+            out.close();
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    fs::rename(temporary, to, ec);
+    if (ec)
+    {
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+LocalCloudFolder::LocalCloudFolder(std::string folder, std::string rootPath, Post post)
+    : mFolder(std::move(folder)), mRootPath(std::move(rootPath)), mPost(std::move(post))
+{
+}
+
+std::string LocalCloudFolder::resolve(const std::string& cloudPath) const
+{
+    if (cloudPath != mRootPath && cloudPath.compare(0, mRootPath.size() + 1, mRootPath + "/") != 0)
+    {
+        return std::string();
+    }
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::path(mFolder), ec);
+    if (ec || mFolder.empty())
+    {
+        return std::string();
+    }
+    fs::path joined = base;
+    const fs::path rest(cloudPath.substr(std::min(cloudPath.size(), mRootPath.size())));
+    for (const fs::path& part : rest)
+    {
+        const std::string text = part.string();
+        if (text.empty() || text == "/")
+        {
+            continue;
+        }
+        if (text == "." || text == "..")
+        {
+            return std::string();
+        }
+        joined /= part;
+    }
+    // Links are followed, and must stay inside the folder.
+    const fs::path real = fs::weakly_canonical(joined, ec);
+    if (ec || !within(real, base))
+    {
+        return std::string();
+    }
+    return real.string();
+}
+
+void LocalCloudFolder::loadMetadata(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+    {
+        trimmed.pop_back();
+    }
+    const std::string host = resolve(trimmed);
+    std::error_code ec;
+    Metadata record;
+    bool found = false;
+    if (!host.empty() && mLinked && fs::exists(host, ec))
+    {
+        found = true;
+        record.path = trimmed;
+        record.isFolder = fs::is_directory(host, ec);
+        record.modified = modifiedTime(host);
+        if (record.isFolder)
+        {
+            std::vector<std::string> names;
+            for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
+            {
+                names.push_back(it->path().filename().string());
+            }
+            std::sort(names.begin(), names.end());
+            for (const std::string& name : names)
+            {
+                Metadata entry;
+                entry.path = trimmed + "/" + name;
+                const fs::path entryHost = fs::path(host) / name;
+                entry.isFolder = fs::is_directory(entryHost, ec);
+                entry.modified = modifiedTime(entryHost);
+                record.contents.push_back(entry);
+            }
+        }
+    }
+    mPost([this, found, record, trimmed]() {
+        if (mDelegate == nullptr)
+        {
+            return;
+        }
+        if (found)
+        {
+            mDelegate->loadedMetadata(record);
+        }
+        else
+        {
+            mDelegate->loadMetadataFailed(trimmed);
+        }
+    });
+}
+
+void LocalCloudFolder::loadFile(const std::string& path, const std::string& destination)
+{
+    const std::string host = resolve(path);
+    std::error_code ec;
+    const bool copied = mLinked && !host.empty() && fs::is_regular_file(host, ec) && copyReplacing(host, destination);
+    mPost([this, copied, path, destination]() {
+        if (mDelegate == nullptr)
+        {
+            return;
+        }
+        if (copied)
+        {
+            mDelegate->loadedFile(destination);
+        }
+        else
+        {
+            mDelegate->loadFileFailed(path, destination);
+        }
+    });
+}
+
+void LocalCloudFolder::uploadFile(const std::string& name, const std::string& toFolder, const std::string& fromPath)
+{
+    const std::string destination = toFolder + "/" + name;
+    std::string reason;
+    const bool plainName = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    std::string host = plainName ? resolve(destination) : std::string();
+    std::error_code ec;
+    if (!mLinked)
+    {
+        reason = "not linked";
+    }
+    else if (host.empty())
+    {
+        reason = "outside the development folder";
+    }
+    else if (!fs::is_regular_file(fromPath, ec))
+    {
+        reason = "no such file";
+    }
+    else
+    {
+        fs::create_directories(fs::path(host).parent_path(), ec);
+        // The folder made, its real path must still be inside.
+        host = ec ? std::string() : resolve(destination);
+        if (host.empty() || !copyReplacing(fromPath, host))
+        {
+            reason = "cannot write";
+        }
+    }
+    mPost([this, reason, destination, fromPath]() {
+        if (mDelegate == nullptr)
+        {
+            return;
+        }
+        if (reason.empty())
+        {
+            mDelegate->uploadedFile(destination, fromPath);
+        }
+        else
+        {
+            mDelegate->uploadFileFailed(destination, reason);
+        }
+    });
+}
+
+} // namespace Ondrel::DevContent

@@ -1,0 +1,69 @@
+#pragma once
+
+// The stand-in for the development cloud-storage service: one local folder
+// plays the account's folder of this application. Cloud paths are "/" + the
+// bundle identifier + a path below it; every one is confined to the folder
+// (no "..", no "." component, links resolved inside it). Answers never come
+// inside the call: they are posted to the main-thread queue and arrive on a
+// later frame, as a network service's would.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Ondrel::DevContent
+{
+
+class LocalCloudFolder
+{
+public:
+    using Post = std::function<void(std::function<void()>)>;
+
+    struct Metadata
+    {
+        std::string path;
+        bool isFolder = false;
+        // Last modification, in nanoseconds of the file clock.
+        std::int64_t modified = 0;
+        std::vector<Metadata> contents;
+    };
+
+    // The answers, as the service gives them.
+    class Delegate
+    {
+    public:
+        virtual ~Delegate() = default;
+        virtual void loadedMetadata(const Metadata& metadata) = 0;
+        virtual void loadMetadataFailed(const std::string& path) = 0;
+        virtual void loadedFile(const std::string& destination) = 0;
+        virtual void loadFileFailed(const std::string& path, const std::string& destination) = 0;
+        virtual void uploadedFile(const std::string& destination, const std::string& source) = 0;
+        virtual void uploadFileFailed(const std::string& destination, const std::string& reason) = 0;
+    };
+
+    LocalCloudFolder(std::string folder, std::string rootPath, Post post);
+
+    void setDelegate(Delegate* delegate) { mDelegate = delegate; }
+    bool isLinked() const { return mLinked; }
+    void unlinkAll() { mLinked = false; }
+
+    void loadMetadata(const std::string& path);
+    // Copies the file at the cloud path to the local destination.
+    void loadFile(const std::string& path, const std::string& destination);
+    // Copies the local file into the cloud folder under that name.
+    void uploadFile(const std::string& name, const std::string& toFolder, const std::string& fromPath);
+
+    // The host path of a cloud path, or empty when the path is not one of
+    // the folder's (outside the root, "..", a link leading out).
+    std::string resolve(const std::string& cloudPath) const;
+
+private:
+    std::string mFolder;
+    std::string mRootPath;
+    Post mPost;
+    Delegate* mDelegate = nullptr;
+    bool mLinked = true;
+};
+
+} // namespace Ondrel::DevContent
