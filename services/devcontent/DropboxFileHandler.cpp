@@ -33,8 +33,7 @@ bool DropboxFileHandler::_extensionAllowed(const std::string& path) const
     return mAllowedExtensions.count(extension) != 0;
 }
 
-void DropboxFileHandler::fileExists(const std::string& path, SharedPtr<Callback> callback,
-                                    const PropertyList& userData)
+void DropboxFileHandler::fileExists(const std::string& path, SharedPtr<Callback> callback, const PropertyList& userData)
 {
     request(0, path, std::move(callback), userData);
 }
@@ -238,12 +237,8 @@ void DropboxFileHandler::notifyFileReadSuccess(const std::string& fullPath, cons
         {
             continue;
         }
-        FileManager::ReadFileCallbackParameters params{request.path,
-                                                       buffer.release(),
-                                                       static_cast<unsigned long>(size),
-                                                       localFile,
-                                                       getName(),
-                                                       request.userData};
+        FileManager::ReadFileCallbackParameters params{request.path, buffer.release(), static_cast<unsigned long>(size),
+                                                       localFile,    getName(),        request.userData};
         request.readCallback->invoke(&params);
     }
     _pumpQueue();

@@ -63,8 +63,8 @@ std::string extensionOf(const std::string& path)
 } // namespace
 
 DropboxResources::DropboxResources(Options options, DropboxResourcesDelegate* delegate)
-    : mOptions(std::move(options)), mHandler(mOptions.handler != nullptr ? mOptions.handler
-                                                                         : DropboxFileHandler::getInstancePtr()),
+    : mOptions(std::move(options)),
+      mHandler(mOptions.handler != nullptr ? mOptions.handler : DropboxFileHandler::getInstancePtr()),
       mDelegate(delegate)
 {
     rootPath = "/" + mOptions.bundleIdentifier;
@@ -346,8 +346,7 @@ void DropboxResources::loadedMetadata(const LocalCloudFolder::Metadata& metadata
         }
         if (mDelegate != nullptr)
         {
-            mDelegate->DropboxResourcesGotFiles(files, path.substr(std::min(path.size(), rootPath.size())),
-                                                extension);
+            mDelegate->DropboxResourcesGotFiles(files, path.substr(std::min(path.size(), rootPath.size())), extension);
         }
     }
 

@@ -85,8 +85,8 @@ void OndrelViewController::DropboxResourcesInitFailOrCancel(DropboxResources*)
     mDropboxInitComplete = true;
 }
 
-void OndrelViewController::DropboxResourcesGotFiles(const std::vector<std::string>& files,
-                                                    const std::string& directory, const std::string& extension)
+void OndrelViewController::DropboxResourcesGotFiles(const std::vector<std::string>& files, const std::string& directory,
+                                                    const std::string& extension)
 {
     Logger::printf(kChannel, Logger::Info, "DropboxResourcesGotFiles fromDirectory:%s andExtension:%s\n",
                    directory.c_str(), extension.c_str());

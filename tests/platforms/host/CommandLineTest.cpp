@@ -66,7 +66,7 @@ TEST(CommandLine, ReadsTheRunOptions)
 {
     CommandLineResult result =
         parse({"--frames", "120", "--fixed-step", "--screenshot=shot.png", "--script", "in.txt", "--record", "out.txt",
-               "--open-links", "--level=levels/basin.png", "--fill-every", "8"});
+               "--open-links", "--level=levels/basin.png", "--fill-every", "8", "--dev-content", "dev"});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.options.frames, 120);
     EXPECT_TRUE(result.options.fixedStep);
@@ -76,6 +76,7 @@ TEST(CommandLine, ReadsTheRunOptions)
     EXPECT_TRUE(result.options.openLinks);
     EXPECT_EQ(result.options.level, "levels/basin.png");
     EXPECT_EQ(result.options.fillEvery, 8);
+    EXPECT_EQ(result.options.devContent, "dev");
 
     CommandLineResult plain = parse({});
     EXPECT_EQ(plain.options.frames, 0) << "no limit";
@@ -85,6 +86,7 @@ TEST(CommandLine, ReadsTheRunOptions)
     EXPECT_EQ(plain.options.fillEvery, 1) << "every frame filled";
     EXPECT_EQ(plain.options.screen, 0) << "no screen pushed";
     EXPECT_TRUE(plain.options.screenProps.empty());
+    EXPECT_TRUE(plain.options.devContent.empty()) << "no development folder";
 }
 
 TEST(CommandLine, ScreenTakesItsPropertiesInOrder)
@@ -188,10 +190,13 @@ TEST(CommandLine, ArgvFormSkipsTheProgramPath)
 TEST(CommandLine, HelpListsEveryOptionAndDevice)
 {
     std::string help = commandLineHelp("ondrel", "A game.");
-    for (const char* option : {"--help", "--version", "--verbose", "--device NAME", "--headless", "--content DIR",
-                               "--data-dir DIR", "KESTOVAR_DEVICE", "--frames N", "--fixed-step", "--screenshot FILE",
-                               "--script FILE", "--record FILE", "--level FILE", "--open-links", "--fill-every N",
-                               "--screen ID", "--screen-prop KEY=VALUE", "--cloud-dir DIR"})
+    for (const char* option : {"--help",          "--version",         "--verbose",
+                               "--device NAME",   "--headless",        "--content DIR",
+                               "--data-dir DIR",  "KESTOVAR_DEVICE",   "--frames N",
+                               "--fixed-step",    "--screenshot FILE", "--script FILE",
+                               "--record FILE",   "--level FILE",      "--open-links",
+                               "--fill-every N",  "--screen ID",       "--screen-prop KEY=VALUE",
+                               "--cloud-dir DIR", "--dev-content DIR"})
     {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

@@ -16,10 +16,10 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
-#include <iterator>
-#include <memory>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -442,8 +442,8 @@ TEST_F(DevFolderTest, ListingsComeFromTheFolderThenFromTheCacheExceptForLevels)
     EXPECT_TRUE(mListings.empty());
     drain();
     ASSERT_EQ(mListings.size(), 1u);
-    EXPECT_EQ(mListings[0].files, (std::vector<std::string>{"/com.test.game/Content/Levels/A",
-                                                            "/com.test.game/Content/Levels/c.png"}));
+    EXPECT_EQ(mListings[0].files,
+              (std::vector<std::string>{"/com.test.game/Content/Levels/A", "/com.test.game/Content/Levels/c.png"}));
     EXPECT_EQ(mListings[0].directory, "/Content/Levels");
     EXPECT_EQ(mListings[0].extension, "png");
 
@@ -496,7 +496,8 @@ TEST_F(DevFolderTest, TheTweakablesFileIsPolledEveryFiveSecondsAndTenAfterADownl
     EXPECT_EQ(mTweaks.size(), 1u);
 
     writeFile(mDev.file("Content/Data/tweakables.csv"), "speed,2");
-    fs::last_write_time(mDev.file("Content/Data/tweakables.csv"), fs::file_time_type::clock::now() + std::chrono::hours(1));
+    fs::last_write_time(mDev.file("Content/Data/tweakables.csv"),
+                        fs::file_time_type::clock::now() + std::chrono::hours(1));
     EXPECT_EQ(postsAt(20.0), 2) << "metadata, then the download";
     EXPECT_EQ(mTweaks, (std::vector<std::string>{"speed,1", "speed,2"}));
     EXPECT_EQ(postsAt(29.9), 0);
@@ -516,9 +517,8 @@ TEST_F(DevFolderTest, TheListingMessageSortsTheCloudPathsAndAddsLocalFiles)
     writeFile(local.file("b.png"), "");
     writeFile(local.file("e.png"), "");
     writeFile(local.file("f.xml"), "");
-    const PropertyList message =
-        fileListMessage({"/com.test.game/Content/Levels/b.png", "/com.test.game/Content/Levels/A.png"},
-                        local.path(), "png");
+    const PropertyList message = fileListMessage(
+        {"/com.test.game/Content/Levels/b.png", "/com.test.game/Content/Levels/A.png"}, local.path(), "png");
     EXPECT_EQ(message["0"].asString(), "/com.test.game/Content/Levels/A.png");
     EXPECT_EQ(message["1"].asString(), "/com.test.game/Content/Levels/b.png");
     EXPECT_EQ(message["2"].asString(), "e.png");
@@ -538,9 +538,9 @@ TEST_F(DevFolderTest, EveryPathIsConfinedToTheFolder)
     writeFile(outside.file("secret.xml"), "secret");
     fs::create_directory_symlink(outside.path(), mDev.file("Content/Link"));
     LocalCloudFolder cloud(mDev.path(), "/com.test.game", [](std::function<void()>) {});
-    for (const char* path : {"/com.test.game/Content/../../x", "/com.test.game/Content/Link/secret.xml",
-                             "/other/Content/Data/dev.xml", "/com.test.gameX/Content", "com.test.game/Content",
-                             "/com.test.game/./Content"})
+    for (const char* path :
+         {"/com.test.game/Content/../../x", "/com.test.game/Content/Link/secret.xml", "/other/Content/Data/dev.xml",
+          "/com.test.gameX/Content", "com.test.game/Content", "/com.test.game/./Content"})
     {
         EXPECT_EQ(cloud.resolve(path), "") << path;
     }
@@ -562,10 +562,14 @@ TEST_F(DevFolderTest, EveryPathIsConfinedToTheFolder)
         std::string source;
         bool allowed;
     } sources[] = {
-        {user.file("Levels/l.xml"), true},          {user.file("Objects/o.hs"), true},
-        {user.file("metaTemp.xml"), true},          {user.file("ondrel-Lite.db"), false},
-        {user.file("Levels/../ondrel-Lite.db"), false}, {outside.file("secret.xml"), false},
-        {user.file("Levels/missing.xml"), false},   {user.file("Levels"), false},
+        {user.file("Levels/l.xml"), true},
+        {user.file("Objects/o.hs"), true},
+        {user.file("metaTemp.xml"), true},
+        {user.file("ondrel-Lite.db"), false},
+        {user.file("Levels/../ondrel-Lite.db"), false},
+        {outside.file("secret.xml"), false},
+        {user.file("Levels/missing.xml"), false},
+        {user.file("Levels"), false},
     };
     for (const auto& c : sources)
     {
@@ -576,9 +580,15 @@ TEST_F(DevFolderTest, EveryPathIsConfinedToTheFolder)
         const char* destination;
         bool allowed;
     } destinations[] = {
-        {"Content/Levels/A/B/x.xml", true}, {"Content/x.hs", true},     {"Data/x.xml", false},
-        {"/Content/x.xml", false},          {"Content/../x.xml", false}, {"Content/Levels/./x.xml", false},
-        {"Content/", false},                {"Content//x.xml", false},   {"Contentx/y.xml", false},
+        {"Content/Levels/A/B/x.xml", true},
+        {"Content/x.hs", true},
+        {"Data/x.xml", false},
+        {"/Content/x.xml", false},
+        {"Content/../x.xml", false},
+        {"Content/Levels/./x.xml", false},
+        {"Content/", false},
+        {"Content//x.xml", false},
+        {"Contentx/y.xml", false},
     };
     for (const auto& c : destinations)
     {
