@@ -12,6 +12,7 @@
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_Editor.h"
+#include "Screens/Screen_EditorObjectSelect.h"
 #include "Screens/Screen_FoodPyramid.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_GameTransition.h"
@@ -51,7 +52,7 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_Settings, "Screen_Settings", makeScreen<Screen_Settings>},
     {ST_Popup, "Screen_Popup", makeScreen<Screen_Popup>},
     {ST_Editor, "Screen_Editor", makeScreen<Screen_Editor>},
-    {ST_EditorObjectSelect, "Screen_EditorObjectSelect", nullptr},
+    {ST_EditorObjectSelect, "Screen_EditorObjectSelect", makeScreen<Screen_EditorObjectSelect>},
     {ST_EditorObjectEditor, "Screen_EditorObjectEditor", nullptr},
     {ST_ComicStrip, "Screen_ComicStrip", makeScreen<Screen_ComicStrip>},
     {ST_Dialogue, "Screen_Dialogue", makeScreen<Screen_Dialogue>},

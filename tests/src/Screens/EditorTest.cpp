@@ -8,8 +8,10 @@
 #include "Interactive/MysteryCave.h"
 #include "Interactive/Spout.h"
 #include "Interactive/YSwitch.h"
+#include "Screens/RequestTokens.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Editor.h"
+#include "Screens/Screen_EditorObjectSelect.h"
 #include "World/World.h"
 #include "support/game/GameScreenFixtures.h"
 #include "support/game/LevelFolder.h"
@@ -1391,4 +1393,55 @@ TEST_F(EditorFilesTest, PlayTestSavesTheTemporaryFileAndPushesThePlayScreen)
         ScreenManager::mPrepList.clear();
         clearScreens();
     }
+}
+
+// The palette asks for the object files, lays the previews out from the view's
+// top left (the first box 4 units in and 8 below the top), leaves out files
+// marked for it, and a tap has the editor add the object under it.
+TEST_F(EditorFilesTest, ThePaletteLaysOutThePreviewsAndATapAddsAnObject)
+{
+    mLevels.addFile("/Objects/e_hidden.hs", definition(2, 2, {{"IgnoreInEditorObjectSelect", "1"}}));
+    mLevels.addFile("/Objects/e_wide.hs", definition(10, 6, {}));
+    Screen_Editor* editor = open({box("A", {0, 0})});
+    ASSERT_NE(editor, nullptr);
+    const std::size_t records = editor->mObjectData.size();
+    mLog.clear();
+    press(editor, Screen_Editor::W_PALETTE);
+    frame();
+    auto* palette = topAs<Screen_EditorObjectSelect>();
+    ASSERT_NE(palette, nullptr);
+    const MessageLog::Entry* request = mLog.last(MID_DevListFiles);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->properties["extension"].asString(), "hs");
+    EXPECT_EQ(request->properties["dir"].asString(), "/Content/Objects");
+
+    PropertyList listing;
+    listing.setValueForKey(RequestTokens::KEY, Property(RequestTokens::tokenOf(request->properties)));
+    listing.setValueForKey("0", Property("/com.kestovar.ondrel/Content/Objects/e_wide.hs"));
+    listing.setValueForKey("1", Property("e_box.hs"));
+    listing.setValueForKey("2", Property("e_hidden.hs"));
+    listing.setValueForKey("count", Property(3));
+    broadcast(MID_DevFileList, listing);
+    ASSERT_EQ(palette->mPreviews.size(), 2u) << "the marked file is left out";
+    drawFrame(); // the previews in view, their boxes and the widgets
+    ASSERT_TRUE(palette->mPreviews.count("/Objects/e_wide.hs"));
+    const float left = palette->mCameraPos.x - palette->mCameraSize.x / 2;
+    const float top = palette->mCameraPos.y + palette->mCameraSize.y / 2;
+    const AABB& first = palette->mPreviews["/Objects/e_wide.hs"]->mBounds;
+    EXPECT_NEAR(first.mMin.x, left + 4, 1e-3f);
+    EXPECT_NEAR(first.mMax.y, top - 8, 1e-3f);
+    const AABB& second = palette->mPreviews["/Objects/e_box.hs"]->mBounds;
+    EXPECT_NEAR(second.mMin.x, first.mMax.x + 4, 1e-3f) << "the next box 4 units on";
+    EXPECT_NEAR(second.mMin.y, first.mMin.y, 1e-3f) << "on the row's bottom";
+
+    // A tap on the box: the editor adds one, the palette goes.
+    const Vector2 centre = (second.mMin + second.mMax) * 0.5f;
+    const Vector2 screen = screenSize();
+    const Vector2 point((centre.x - left) / palette->mCameraSize.x * screen.x,
+                        (top - centre.y) / palette->mCameraSize.y * screen.y);
+    palette->_pick(point);
+    frame();
+    EXPECT_EQ(topAs<Screen_Editor>(), editor);
+    ASSERT_EQ(editor->mObjectData.size(), records + 1);
+    EXPECT_EQ(editor->mObjectData.back().mFilename, "/Objects/e_box.hs");
 }
