@@ -1,6 +1,7 @@
 // The level editor's pictures: the goal room's target, the link line, the
-// snap switch, the variant filter and the variant type buttons, and the
-// clear picture the editor's file list puts behind its captions.
+// snap switch, the variant filter and the variant type buttons, the
+// palette's cave previews, and the clear picture the editor's file list puts
+// behind its captions.
 
 #include "UiImages.h"
 
@@ -89,6 +90,32 @@ std::vector<Image> editorImages()
         {"editor_ptypeplatinum.png", 64, 64,
          [] {
              return editorButton(rgb(150, 100, 40), {{roundedBox(14, 14, 50, 50, 3), kPlatinum}});
+         }},
+        // The palette's previews of the cave and dirt pieces, white to take
+        // the colour they are drawn with: a square, three slants and the
+        // particle spring.
+        {"editor_cave_square.png", 64, 64,
+         [] {
+             return std::vector<Layer>{{roundedBox(2, 2, 62, 62, 3), rgb(255, 255, 255)}};
+         }},
+        {"editor_cave_slant_low.png", 64, 64,
+         [] {
+             return std::vector<Layer>{{triangle(2, 62, 62, 62, 62, 32), rgb(255, 255, 255)}};
+         }},
+        {"editor_cave_slant_mid.png", 64, 64,
+         [] {
+             return std::vector<Layer>{{triangle(2, 62, 62, 62, 62, 2), rgb(255, 255, 255)}};
+         }},
+        {"editor_cave_slant_high.png", 64, 64,
+         [] {
+             return std::vector<Layer>{{triangle(2, 62, 62, 62, 62, 2), rgb(255, 255, 255)},
+                                       {triangle(2, 62, 62, 2, 2, 32), rgb(255, 255, 255)}};
+         }},
+        {"editor_cave_particle_spawner.png", 64, 64,
+         [] {
+             return std::vector<Layer>{{disc(32, 40, 14), rgb(255, 255, 255)},
+                                       {disc(22, 16, 6), rgb(255, 255, 255)},
+                                       {disc(42, 12, 5), rgb(255, 255, 255)}};
          }},
         // Nothing at all: a caption's button without a face.
         {"clear.png", 8, 8, [] { return std::vector<Layer>{}; }},
