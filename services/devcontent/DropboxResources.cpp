@@ -100,6 +100,12 @@ DropboxResources::DropboxResources(Options options, DropboxResourcesDelegate* de
 DropboxResources::~DropboxResources()
 {
     *mAlive = false;
+    // The staging folder is this run's own.
+    std::error_code ec;
+    if (!mOptions.temporaryFolder.empty())
+    {
+        fs::remove_all(mOptions.temporaryFolder, ec);
+    }
     if (mHandler->mResources == this)
     {
         mHandler->init(nullptr);
