@@ -12,6 +12,7 @@
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_Editor.h"
+#include "Screens/Screen_EditorObjectEditor.h"
 #include "Screens/Screen_EditorObjectSelect.h"
 #include "Screens/Screen_FoodPyramid.h"
 #include "Screens/Screen_FullScreenAlert.h"
@@ -53,7 +54,7 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_Popup, "Screen_Popup", makeScreen<Screen_Popup>},
     {ST_Editor, "Screen_Editor", makeScreen<Screen_Editor>},
     {ST_EditorObjectSelect, "Screen_EditorObjectSelect", makeScreen<Screen_EditorObjectSelect>},
-    {ST_EditorObjectEditor, "Screen_EditorObjectEditor", nullptr},
+    {ST_EditorObjectEditor, "Screen_EditorObjectEditor", makeScreen<Screen_EditorObjectEditor>},
     {ST_ComicStrip, "Screen_ComicStrip", makeScreen<Screen_ComicStrip>},
     {ST_Dialogue, "Screen_Dialogue", makeScreen<Screen_Dialogue>},
     {ST_Collectibles, "Screen_Collectibles", makeScreen<Screen_Collectibles>},

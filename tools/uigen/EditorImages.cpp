@@ -91,6 +91,17 @@ std::vector<Image> editorImages()
          [] {
              return editorButton(rgb(150, 100, 40), {{roundedBox(14, 14, 50, 50, 3), kPlatinum}});
          }},
+        // The object editor's rotation lock: two fingers scale while it is on.
+        {"editor_rotationlock_on.png", 64, 64,
+         [] {
+             return editorButton(rgb(60, 160, 80), {{arc(32, 32, 12, 18, 0, 2 * PI), rgb(255, 255, 255)},
+                                                    {roundedBox(22, 30, 42, 50, 3), rgb(255, 255, 255)}});
+         }},
+        {"editor_rotationlock_off.png", 64, 64,
+         [] {
+             return editorButton(rgb(110, 110, 120), {{arc(32, 32, 12, 18, 0, 2 * PI), rgb(170, 170, 170)},
+                                                      {bar(14, 50, 50, 14, 5), rgb(200, 40, 40)}});
+         }},
         // The palette's previews of the cave and dirt pieces, white to take
         // the colour they are drawn with: a square, three slants and the
         // particle spring.

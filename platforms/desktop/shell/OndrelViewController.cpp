@@ -74,6 +74,8 @@ OndrelViewController::~OndrelViewController()
     mZorritGameManager.reset();
     mCloudSync.reset();
     mCloudStore.reset();
+    if (mPlayTestFiles)
+        FileManager::getInstancePtr()->removeFileHandler(mPlayTestFiles.get());
     if (mDropboxResource)
     {
         FileManager::getInstancePtr()->removeFileHandler(Ondrel::DevContent::DropboxFileHandler::getInstancePtr());
@@ -167,6 +169,8 @@ void OndrelViewController::initializeGame()
 
     mUserStoreBasePath = mContext.libraryFolder;
     GameSettings::UserStoreBasePath = mUserStoreBasePath;
+    mPlayTestFiles = std::make_unique<PlayTestFiles>(mUserStoreBasePath);
+    FileManager::getInstancePtr()->addFileHandler(PlayTestFiles::PRIORITY, mPlayTestFiles.get());
     GameSettings::loadSettings();
     mDatabases = std::make_unique<PlayerDatabases>(mContentBasePath, mUserStoreBasePath, mContext.builtContentFolder);
 

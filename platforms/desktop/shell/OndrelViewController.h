@@ -20,6 +20,7 @@
 #include "FrameDriver.h"
 #include "ImageSaver.h"
 #include "OnlineClients.h"
+#include "PlayTestFiles.h"
 #include "PlayerDatabases.h"
 #include "ZorritLauncher.h"
 #include "devcontent/DropboxResources.h"
@@ -331,6 +332,8 @@ private:
     // The development content folder's client, and the answer its listings
     // owe: the request tokens by folder and extension, oldest first.
     std::unique_ptr<Ondrel::DevContent::DropboxResources> mDropboxResource;
+    // The editor's play-test file in the user folder.
+    std::unique_ptr<PlayTestFiles> mPlayTestFiles;
     std::map<std::string, std::vector<int>> mDevListings;
     double mDevClock = 0.0;
     bool mHasRegisteredForPush = false;

@@ -11,6 +11,7 @@
 #include "Screens/RequestTokens.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Editor.h"
+#include "Screens/Screen_EditorObjectEditor.h"
 #include "Screens/Screen_EditorObjectSelect.h"
 #include "World/World.h"
 #include "support/game/GameScreenFixtures.h"
@@ -21,6 +22,7 @@
 #include "support/host/TempFolder.h"
 
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/GUI/Widget_Canvas.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "IO/XML.h"
 #include "Screens/ScreenManager.h"
@@ -1444,4 +1446,236 @@ TEST_F(EditorFilesTest, ThePaletteLaysOutThePreviewsAndATapAddsAnObject)
     EXPECT_EQ(topAs<Screen_Editor>(), editor);
     ASSERT_EQ(editor->mObjectData.size(), records + 1);
     EXPECT_EQ(editor->mObjectData.back().mFilename, "/Objects/e_box.hs");
+}
+
+// ---------------------------------------------------------------- object editor
+
+namespace EditorTesting
+{
+
+// The object-file editor on a small object file: a square, a five-point
+// outline and a triangle, two sprites.
+class ObjectEditorTest : public EditorFilesTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorFilesTest::SetUp();
+        mLevels.addFile(
+            "/Objects/e_shapes.hs",
+            "<?xml version=\"1.0\"?>\n<InteractiveObject><Shapes>"
+            "<Shape><Point pos=\"-1 -1\"/><Point pos=\"-1 1\"/><Point pos=\"1 1\"/><Point pos=\"1 -1\"/></Shape>"
+            "<Shape><Point pos=\"0 0\"/><Point pos=\"1 0\"/><Point pos=\"2 0\"/><Point pos=\"3 0\"/>"
+            "<Point pos=\"4 0\"/></Shape>"
+            "<Shape><Point pos=\"0 2\"/><Point pos=\"2 -2\"/><Point pos=\"-2 -2\"/></Shape></Shapes>"
+            "<Sprites><Sprite filename=\"/Sprites/platform.sprite\" pos=\"0 0\" angle=\"0\" gridSize=\"2 2\" "
+            "sizeRefAnim=\"test\" isBackground=\"false\"/>"
+            "<Sprite isBackground=\"true\" filename=\"/Sprites/platform.sprite\" pos=\"1 0\" angle=\"0.5\" "
+            "gridSize=\"1 1\" sizeRefAnim=\"test\"/></Sprites>"
+            "<DefaultProperties><Property name=\"Type\" value=\"plain\"/></DefaultProperties>"
+            "</InteractiveObject>\n");
+    }
+
+    Screen_EditorObjectEditor* openObject(const std::string& file)
+    {
+        PropertyList properties;
+        properties.setValueForKey("Object", Property(file));
+        push(ST_EditorObjectEditor, properties);
+        frame();
+        return topAs<Screen_EditorObjectEditor>();
+    }
+
+    static Screen_EditorObjectEditor::CanvasGesture gesture(int kind, Vector2 current, Vector2 previous = Vector2(),
+                                                            Vector2 second = Vector2(),
+                                                            Vector2 secondPrevious = Vector2())
+    {
+        Screen_EditorObjectEditor::CanvasGesture g;
+        g.mKind = kind;
+        g.mCurrent = current;
+        g.mPrevious = previous;
+        g.mSecondCurrent = second;
+        g.mSecondPrevious = secondPrevious;
+        return g;
+    }
+
+    // A screen point of an object-space point.
+    static Vector2 toScreen(const Screen_EditorObjectEditor* e, Vector2 at, Vector2 screen)
+    {
+        return Vector2((at.x - e->mCameraPos.x) / e->mCameraSize.x * screen.x + screen.x / 2,
+                       (e->mCameraPos.y - at.y) / e->mCameraSize.y * screen.y + screen.y / 2);
+    }
+};
+
+} // namespace EditorTesting
+
+using EditorTesting::ObjectEditorTest;
+
+// Outlines cycle, are added and deleted; points are inserted after the one
+// selected and deleted in ascending order.
+TEST_F(ObjectEditorTest, OutlinesCycleAndPointsAreInsertedAndDeleted)
+{
+    Screen_EditorObjectEditor* e = openObject("/Objects/e_shapes.hs");
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->mObject, nullptr);
+    ASSERT_EQ(e->mObject->mLocalShapes.size(), 3u);
+    EXPECT_EQ(e->mSelectedShape, 0);
+    std::vector<int> cycle;
+    for (int i = 0; i < 5; ++i)
+    {
+        e->_nextShape();
+        cycle.push_back(e->mSelectedShape);
+    }
+    EXPECT_EQ(cycle, (std::vector<int>{1, 2, -1, 0, 1}));
+
+    const struct
+    {
+        int shape;
+        std::set<int> selected;
+        std::vector<Vector2> after;
+        std::set<int> selectedAfter;
+    } inserts[] = {
+        {0, {3}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, -1}}, {4}}, // the last point: appended
+        {0, {1}, {{-1, -1}, {-1, 1}, {0, 1}, {1, 1}, {1, -1}}, {2}},
+        {0, {1, 2}, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}, {1, 2}}, // two selected: nothing
+    };
+    for (const auto& c : inserts)
+    {
+        Screen_EditorObjectEditor* fresh = openObject("/Objects/e_shapes.hs");
+        ASSERT_NE(fresh, nullptr);
+        fresh->mSelectedShape = c.shape;
+        fresh->mSelectedPoints = c.selected;
+        fresh->_insertPoint();
+        const std::vector<Vector2>& shape = fresh->mObject->mLocalShapes[0];
+        ASSERT_EQ(shape.size(), c.after.size());
+        for (std::size_t k = 0; k < shape.size(); ++k)
+        {
+            expectNear(shape[k], c.after[k], "inserted outline");
+        }
+        EXPECT_EQ(fresh->mSelectedPoints, c.selectedAfter);
+    }
+
+    Screen_EditorObjectEditor* d = openObject("/Objects/e_shapes.hs");
+    ASSERT_NE(d, nullptr);
+    d->mSelectedShape = 1;
+    d->mSelectedPoints = {1, 2, 9}; // 9 lies past the end: dropped
+    d->_deletePoints();
+    const std::vector<Vector2>& left = d->mObject->mLocalShapes[1];
+    ASSERT_EQ(left.size(), 3u);
+    expectNear(left[0], {0, 0}, "old point 0");
+    expectNear(left[1], {3, 0}, "old point 3");
+    expectNear(left[2], {4, 0}, "old point 4");
+    EXPECT_TRUE(d->mSelectedPoints.empty());
+
+    d->_deleteShape();
+    EXPECT_EQ(d->mSelectedShape, -1);
+    EXPECT_EQ(d->mObject->mLocalShapes.size(), 2u);
+    d->_addShape();
+    EXPECT_EQ(d->mSelectedShape, 2);
+    ASSERT_EQ(d->mObject->mLocalShapes[2].size(), 3u);
+    expectNear(d->mObject->mLocalShapes[2][0], {0, 2}, "new triangle");
+    d->_selectAllOrNone();
+    EXPECT_EQ(d->mSelectedPoints, (std::set<int>{0, 1, 2}));
+    d->_selectAllOrNone();
+    EXPECT_TRUE(d->mSelectedPoints.empty());
+}
+
+// Gestures: a tap selects the nearest point within 0.5; the first move only
+// captures, then points follow snapped to 0.1; a two-finger turn snaps to 5
+// degrees while the sum stays unrounded; under the rotation lock points scale
+// about the origin.
+TEST_F(ObjectEditorTest, GesturesSelectMoveTurnAndScaleThePoints)
+{
+    Screen_EditorObjectEditor* e = openObject("/Objects/e_shapes.hs");
+    ASSERT_NE(e, nullptr);
+    const Vector2 screen = screenSize();
+    const float unit = screen.x / e->mCameraSize.x; // screen points per object unit
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_TAP, toScreen(e, {1.6f, 1.0f}, screen)));
+    EXPECT_TRUE(e->mSelectedPoints.empty()) << "0.6 away selects nothing";
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_TAP, toScreen(e, {1.3f, 1.0f}, screen)));
+    EXPECT_EQ(e->mSelectedPoints, std::set<int>{2});
+
+    e->_toggleSnap();
+    const Vector2 start = toScreen(e, {0, 0}, screen);
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_DRAG, start + Vector2(unit * 0.33f, 0), start));
+    expectNear(e->mObject->mLocalShapes[0][2], {1, 1}, "the first move only captures");
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_DRAG, start + Vector2(unit * 0.33f, -unit * 0.26f),
+                                  start + Vector2(unit * 0.33f, 0)));
+    expectNear(e->mObject->mLocalShapes[0][2], {1.0f, 1.3f}, "moved by the second event's 0.26, snapped");
+    drawFrame(); // the object, the outlines, the point circles and the guide bars
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_FINGER_UP, start));
+    EXPECT_EQ(e->mDragMode, 0);
+
+    // A turn of 7 degrees about the selection's centre applies 5 with snapping.
+    e->mSelectedPoints = {0, 1, 2, 3};
+    e->mObject->mLocalShapes[0] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    const Vector2 a(100, 200), b(200, 200);
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_PINCH, a, a, b, b));
+    EXPECT_EQ(e->mDragMode, 2);
+    const float t = 7.0f * DEG;
+    // Screen y points down: fingers turning clockwise on the screen turn the
+    // points counter-clockwise in object space.
+    const Vector2 turned(a.x + 100 * std::cos(t), a.y - 100 * std::sin(t));
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_PINCH, a, a, turned, b));
+    EXPECT_NEAR(std::fabs(e->mRotation), t, 1e-3f) << "the sum is not rounded";
+    const float applied = std::atan2(e->mObject->mLocalShapes[0][3].y, e->mObject->mLocalShapes[0][3].x) + 45 * DEG;
+    EXPECT_NEAR(std::fabs(applied), 5 * DEG, 1e-3f);
+
+    // Scaling about the origin, not the selection's centre.
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_TAP, Vector2(0, 0)));
+    e->_toggleSnap();
+    e->_toggleRotationLock();
+    e->mSelectedPoints = {1, 2};
+    e->mObject->mLocalShapes[0] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_PINCH, a, a, b, b));
+    const float grow = 10.0f / e->mCameraSize.x * screen.x; // + 1.0 to the scale
+    e->_handleCanvasEvent(gesture(Widget_Canvas::CE_PINCH, a, a, b + Vector2(grow, 0), b));
+    expectNear(e->mObject->mLocalShapes[0][1], {-2, 2}, "scaled about the origin");
+    expectNear(e->mObject->mLocalShapes[0][2], {2, 2}, "scaled about the origin");
+    expectNear(e->mObject->mLocalShapes[0][0], {-1, -1}, "not selected");
+}
+
+// Saving writes the outlines, the sprites as read and the defaults into the
+// user folder's "Objects/" and asks for the upload; a file outside "/Objects/"
+// is not written.
+TEST_F(ObjectEditorTest, SavingKeepsTheSpritesAndUploadsTheFile)
+{
+    Screen_EditorObjectEditor* e = openObject("/Objects/e_shapes.hs");
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->mSpriteAttributes.size(), 2u);
+    e->mSelectedPoints = {0};
+    e->_insertPoint();
+    mLog.clear();
+    e->handleEvent(Screen_EditorObjectEditor::W_SAVE, Widget::WidgetActionRet(), nullptr);
+    const std::string saved = fileText(mUser.file("Objects/e_shapes.hs"));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(saved.find("<Point pos=\"-1.000000 0.000000\"/>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Sprite filename=\"/Sprites/platform.sprite\" pos=\"0 0\" angle=\"0\" gridSize=\"2 2\" "
+                         "sizeRefAnim=\"test\" isBackground=\"false\"/>"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<Sprite isBackground=\"true\" filename=\"/Sprites/platform.sprite\" pos=\"1 0\" "
+                         "angle=\"0.5\" gridSize=\"1 1\" sizeRefAnim=\"test\"/>"),
+              std::string::npos)
+        << "the attributes in file order: " << saved;
+    EXPECT_NE(saved.find("<Property name=\"Type\" value=\"plain\"/>"), std::string::npos) << saved;
+    ASSERT_EQ(mLog.count(MID_DevUploadFile), 1);
+    EXPECT_EQ(mLog.last(MID_DevUploadFile)->properties["src"].asString(), mUser.file("Objects/e_shapes.hs"));
+    EXPECT_EQ(mLog.last(MID_DevUploadFile)->properties["dest"].asString(), "Content/Objects/e_shapes.hs");
+
+    // Without shapes or sprites the two lists are still written, the sprites not.
+    e->mObject->mLocalShapes.clear();
+    e->mSpriteAttributes.clear();
+    const std::string bare = e->_document();
+    EXPECT_NE(bare.find("<Shapes/>"), std::string::npos) << bare;
+    EXPECT_EQ(bare.find("<Sprites"), std::string::npos) << bare;
+    EXPECT_NE(bare.find("<DefaultProperties>"), std::string::npos) << bare;
+
+    Screen_EditorObjectEditor* outside = openObject("/Levels/e_shapes.hs");
+    ASSERT_NE(outside, nullptr);
+    mLog.clear();
+    {
+        ScopedQuietLogs quiet;
+        outside->handleEvent(Screen_EditorObjectEditor::W_SAVE, Widget::WidgetActionRet(), nullptr);
+    }
+    EXPECT_EQ(mLog.count(MID_DevUploadFile), 0);
 }

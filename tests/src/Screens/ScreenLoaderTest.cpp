@@ -18,6 +18,7 @@
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_Editor.h"
+#include "Screens/Screen_EditorObjectEditor.h"
 #include "Screens/Screen_EditorObjectSelect.h"
 #include "Screens/Screen_FoodPyramid.h"
 #include "Screens/Screen_FullScreenAlert.h"
@@ -95,6 +96,7 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_FoodPyramid, typeid(Screen_FoodPyramid)},
         {ST_Editor, typeid(Screen_Editor)},
         {ST_EditorObjectSelect, typeid(Screen_EditorObjectSelect)},
+        {ST_EditorObjectEditor, typeid(Screen_EditorObjectEditor)},
     };
     ScreenLoader loader;
     std::size_t count = 0;
