@@ -110,9 +110,9 @@ void Screen_EditorObjectEditor::loadPropertyList(const PropertyList& properties)
     mObject = new InteractiveObject(Vector2(0.0f, 0.0f), 0.0f, Vector2(1.0f, 1.0f), true, false);
     mObject->init(mObjectFile, PropertyList(), SharedPtr<Callback>());
     mSelectedShape = mObject->mLocalShapes.empty() ? -1 : 0;
-    FileManager::getInstancePtr()->readFile(
-        mObjectFile, guarded(&Screen_EditorObjectEditor::_gotObjectFile, &freeObjectFile), PropertyList(),
-        FileManager::PLATFORM_TAGGED);
+    FileManager::getInstancePtr()->readFile(mObjectFile,
+                                            guarded(&Screen_EditorObjectEditor::_gotObjectFile, &freeObjectFile),
+                                            PropertyList(), FileManager::PLATFORM_TAGGED);
 }
 
 void Screen_EditorObjectEditor::_gotObjectFile(void* params)
@@ -381,7 +381,8 @@ void Screen_EditorObjectEditor::_handleCanvasEvent(const CanvasGesture& gesture)
                 const float sn = std::sin(angle);
                 forEachSelected([&](std::size_t k) {
                     const Vector2 r = mGestureStartPoints[k] - mPivot;
-                    (*shape)[k] = mObject->inverseTransformPoint(mPivot + Vector2(r.x * cs - r.y * sn, r.x * sn + r.y * cs));
+                    (*shape)[k] =
+                        mObject->inverseTransformPoint(mPivot + Vector2(r.x * cs - r.y * sn, r.x * sn + r.y * cs));
                 });
             }
             else
@@ -517,14 +518,15 @@ void Screen_EditorObjectEditor::_toggleSnap()
 {
     mSnap = !mSnap;
     MenuSupport::setButtonTexture(dynamic_cast<Widget_PushButton*>(widget(W_SNAP)),
-                     mSnap ? "/Textures/editor_snap_on.png" : "/Textures/editor_snap_off.png");
+                                  mSnap ? "/Textures/editor_snap_on.png" : "/Textures/editor_snap_off.png");
 }
 
 void Screen_EditorObjectEditor::_toggleRotationLock()
 {
     mRotationLock = !mRotationLock;
     MenuSupport::setButtonTexture(dynamic_cast<Widget_PushButton*>(widget(W_ROTATION_LOCK)),
-                     mRotationLock ? "/Textures/editor_rotationlock_on.png" : "/Textures/editor_rotationlock_off.png");
+                                  mRotationLock ? "/Textures/editor_rotationlock_on.png"
+                                                : "/Textures/editor_rotationlock_off.png");
 }
 
 std::string Screen_EditorObjectEditor::_document() const

@@ -59,8 +59,8 @@ void PlayTestFiles::readFile(const std::string& name, SharedPtr<Callback> callba
     {
         return;
     }
-    FileManager::ReadFileCallbackParameters params{name,      buffer.release(), static_cast<unsigned long>(size),
-                                                   name,      getName(),        userData};
+    FileManager::ReadFileCallbackParameters params{name, buffer.release(), static_cast<unsigned long>(size),
+                                                   name, getName(),        userData};
     callback->invoke(&params);
 }
 
