@@ -33,7 +33,6 @@ constexpr float kBlinkInterval = 0.5f;
 constexpr float kPatternStep = 0.15f;
 constexpr int SOUND_PLAYING = 0;
 constexpr int SOUND_PAUSED = 1;
-constexpr int SOUND_STOPPED = 2;
 
 // from + trunc(f x (to - from)) per channel.
 Color blend(const Color& from, const Color& to, float f)

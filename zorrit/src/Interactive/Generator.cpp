@@ -64,7 +64,7 @@ void Generator::setProperties(const Kestovar::PropertyList& properties)
     }
     in.read("ParticleSpeed", mParticleSpeed);
     float rate = 0.0f;
-    if (in.read("ParticlesPerSecond", rate, Kestovar::FloatRange(0.0f, 1.0e6f)))
+    if (in.read("ParticlesPerSecond", rate, Kestovar::FloatRange::between(0.0f, 1.0e6f)))
     {
         mParticlesPerSecond = int(rate);
     }

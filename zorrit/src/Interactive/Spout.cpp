@@ -34,7 +34,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kValveOpenAngle = 2.3561945f;
 constexpr float kValveSpeed = 4.712389f;
 constexpr float kShootTime = 0.5f;
