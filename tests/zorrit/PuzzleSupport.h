@@ -62,7 +62,7 @@ inline void addPuzzleObjectFiles(Kestovar::Testing::MemoryFileHandler& files)
                                                       "</Shapes><Sprites>" + puzzleSprite("seed", 0, 0) +
                                                       puzzleSprite("seed", 0, 0) + puzzleSprite("seed", 0, 0) +
                                                       puzzleSprite("seed", 0, 0) + "</Sprites></InteractiveObject>");
-    files.setFile("/Zorrit/Objects/collectible.hs", "<InteractiveObject><Shapes>" + puzzleSquare(1.0f) +
+    files.setFile("/Zorrit/Objects/collectible.hs", "<InteractiveObject><Shapes>" + puzzleSquare(1.5f) +
                                                         "</Shapes><Sprites>" + puzzleSprite("item", 0, 0, true) +
                                                         puzzleSprite("item", 0, 0, true) +
                                                         "</Sprites></InteractiveObject>");

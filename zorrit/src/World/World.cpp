@@ -235,6 +235,14 @@ World::~World()
             (*callback)->detach();
         }
     }
+    for (auto* callback : {&mStarSeedStateCallback, &mStarChangeCallback, &mBombStateCallback, &mSwitchStateCallback,
+                           &mCollectedCallback})
+    {
+        if (*callback)
+        {
+            (*callback)->detach();
+        }
+    }
     _deleteObjects();
     Kestovar::ValueTweaker::removeMappingsForOwner(this);
 }

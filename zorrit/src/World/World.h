@@ -37,6 +37,7 @@ namespace Zorrit
 
 using GameKit::DetachableCallback;
 
+class Bomb;
 class Door;
 class GameState;
 class Generator;
@@ -52,6 +53,7 @@ class SpriteBatch;
 
 namespace Zorrit
 {
+class Switch;
 
 // One sibling level in play: the material grid and fluid seeds built from
 // the level image, the objects file's objects, links, regions and level
@@ -71,6 +73,8 @@ namespace Zorrit
 //   WorldDrawing.cpp     one frame on screen: terrain, background, objects,
 //                        fluids, decorations, effects
 //   WorldTerrainDrawing.cpp the block buffers, the rock mask and the terrain
+//   WorldPuzzleEvents.cpp the puzzle kinds (star seeds, bombs, switches,
+//                        converters, collectibles): made, linked, heard
 //
 // Every member is public: the objects, the rules and the screens read and
 // write the world's state directly.
@@ -632,6 +636,42 @@ public:
     {
         return static_cast<Kestovar::RenderTexture2D*>(mRockRenderTexture.get());
     }
+    // --- Puzzle kinds (WorldPuzzleEvents.cpp) ---------------------------------
+
+    // The object of a star seed, bomb, switch, converter or collectible
+    // entry with the world's callbacks installed; null for other kinds.
+    InteractiveObject* _createPuzzleObject(const ObjectEntry& entry, const Kestovar::Vector2& size);
+    // A "ConnectedObject" or "ConnectedConverter" link between two objects
+    // that exist; false when it is not a puzzle kind's link.
+    bool _applyPuzzleLink(const ObjectLink& link, InteractiveObject* from, InteractiveObject* to);
+    void _starSeedStateChangeCallback(void* params);
+    void _starChangeCallback(void* params);
+    void _bombStateChangeCallback(void* params);
+    void _switchStateChangeCallback(void* params);
+    void _collectibleCollected(void* params);
+    // Tells a buried collectible how far it is uncovered.
+    void _collectibleIsRevealedCheck(InteractiveObject* collectible);
+    // The objects an explosion sets off or kills (all but its source).
+    void _explosionHitsObjects(const Kestovar::Vector2& position, float radius, InteractiveObject* source);
+    // Drops a retired object from the puzzle lists.
+    void _forgetPuzzleObject(InteractiveObject* object);
+    virtual void _playSound(int group);
+
+    // What mCollectibleCallback receives when a collectible is collected.
+    struct CollectibleCollectedParameters
+    {
+        std::string mCollectibleID;
+        Kestovar::Vector2 mPosition;
+        Kestovar::Vector2 mSize;
+        Kestovar::Color mColor;
+    };
+
+    // The three pulses of a flip switch's connected objects.
+    struct SwitchAnim
+    {
+        float mTimer = 0.0f;
+        int mCount = 0;
+    };
 
     // --- Data ---------------------------------------------------------------
 
@@ -715,6 +755,12 @@ public:
     Kestovar::SharedPtr<DetachableCallback<World>> mObjectLoadedCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mTrackLoadedCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mSpoutStateCallback;
+    // The puzzle kinds' records, by kind.
+    Kestovar::SharedPtr<DetachableCallback<World>> mStarSeedStateCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mStarChangeCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mBombStateCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mSwitchStateCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mCollectedCallback;
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
 
     // Effects and sound.
@@ -764,6 +810,16 @@ public:
     // Updates left before the ring burst at mCollectiblePos; -1 when none.
     int mCollectibleFlash = -1;
     Kestovar::Vector2 mCollectiblePos;
+    // Set by the play screen; told of every collectible collected
+    // (CollectibleCollectedParameters).
+    Kestovar::SharedPtr<Kestovar::Callback> mCollectibleCallback;
+    // Lit bombs, from lighting until their own explosion.
+    std::vector<Bomb*> mBurningBombs;
+    // The switches whose last report was a press.
+    std::vector<Switch*> mActiveSwitches;
+    std::map<Switch*, SwitchAnim> mSwitchAnims;
+    // A star seed died in this play; the play screen reads and clears it.
+    static bool mStarseedDead;
     bool mRockNeedsRender = true;
 
     // Drawing.

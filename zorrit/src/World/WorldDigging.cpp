@@ -3,6 +3,8 @@
 
 #include "World/World.h"
 
+#include "Interactive/InteractiveObject.h"
+
 #include "GameKit/TerrainCapsule.h"
 
 #include "Sound/SoundManager.h"
@@ -145,8 +147,19 @@ std::vector<int> World::_clearMaterialInCapsule(const Vector2& p0, const Vector2
             mDigSound->pause();
         }
     }
-    // Buried collectibles learn how far they are uncovered: the object base
-    // asks _exposureOfShape for those whose box meets the capsule's range.
+    // Buried collectibles whose box meets the capsule's range learn how far
+    // they are uncovered.
+    const Kestovar::AABB range(Vector2(std::min(p0.x, p1.x) - radius, std::min(p0.y, p1.y) - radius),
+                               Vector2(std::max(p0.x, p1.x) + radius, std::max(p0.y, p1.y) + radius));
+    for (size_t i = 0; i < mObjects.size(); ++i)
+    {
+        InteractiveObject* o = mObjects[i];
+        if (o->mType == IOT_COLLECTIBLE && o->mAABB.mMin.x <= range.mMax.x && range.mMin.x <= o->mAABB.mMax.x &&
+            o->mAABB.mMin.y <= range.mMax.y && range.mMin.y <= o->mAABB.mMax.y)
+        {
+            _collectibleIsRevealedCheck(o);
+        }
+    }
     return cleared;
 }
 

@@ -294,6 +294,7 @@ void World::_retireObject(InteractiveObject* object)
         }
     }
     mObjects.erase(std::remove(mObjects.begin(), mObjects.end(), object), mObjects.end());
+    _forgetPuzzleObject(object);
     // An object retired later in this step must not be told about a gone one.
     mRetiring.erase(std::remove(mRetiring.begin(), mRetiring.end(), object), mRetiring.end());
     for (ObjectEntry& entry : mObjectEntries)

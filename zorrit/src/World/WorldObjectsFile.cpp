@@ -211,7 +211,13 @@ InteractiveObject* World::createObject(const ObjectEntry& entry)
             object = spout;
             break;
         }
-        default: object = new InteractiveObject(entry.mPosition, entry.mAngle, size); break;
+        default:
+            object = _createPuzzleObject(entry, size);
+            if (object == nullptr)
+            {
+                object = new InteractiveObject(entry.mPosition, entry.mAngle, size);
+            }
+            break;
     }
     object->setName(entry.mName);
     object->mWorld = this;
@@ -281,6 +287,9 @@ void World::_deleteObjects()
         delete object;
     }
     mObjects.clear();
+    mBurningBombs.clear();
+    mActiveSwitches.clear();
+    mSwitchAnims.clear();
     // No finger or list keeps a deleted object.
     mTouchOwners.clear();
     mRetiring.clear();
@@ -344,6 +353,10 @@ void World::_applyObjectLinks()
         else if (link.mKind == LINK_DOOR && a->mType == IOT_DOOR && b->mType == IOT_GENERATOR)
         {
             static_cast<Door*>(a)->addGenerator(static_cast<Generator*>(b));
+        }
+        else
+        {
+            _applyPuzzleLink(link, a, b);
         }
     }
 }

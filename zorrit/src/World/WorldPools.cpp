@@ -679,9 +679,9 @@ void World::_goExplosion(const Vector2& position, float radius, float power, Int
     _clearMaterialInCapsule(position, position, radius, materials, false, true);
     _applyBombForce(position, radius, power);
     mRockNeedsRender = true;
-    // The kinds an explosion sets off (bombs, icy-hots, star seeds, water
-    // balloons, pipes, spouts) act here once they are built.
-    (void)source;
+    // Bombs and star seeds; icy-hots, water balloons, pipes and spouts act
+    // here once they are built.
+    _explosionHitsObjects(position, radius, source);
     (void)pipes;
     (void)spouts;
 }

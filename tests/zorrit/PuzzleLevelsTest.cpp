@@ -1,0 +1,327 @@
+// Puzzle kinds in headless text-map levels: made by the loader with the
+// world's callbacks, fed by real particles through the world's step, and
+// heard by the world (seeds filling and dying with the kill count in a
+// temporary database, bombs setting each other off and digging, switches
+// driving a platform and the active list, collectibles dug out and ghosts).
+
+#include "PuzzleSupport.h"
+
+#include "Fluids/Fluids.h"
+#include "Progress/SiblingDatabase.h"
+
+#include "Database/DatabaseManager.h"
+#include "support/engine/TempDatabase.h"
+
+#include <algorithm>
+
+namespace ZorritWorldTest
+{
+namespace
+{
+
+constexpr float DT = 1.0f / 60.0f;
+
+// A 24 x 24 level: a dirt floor, and dirt rows 8-13 when `dirt`.
+std::string puzzleLevel(bool dirt = false)
+{
+    std::string map;
+    for (int row = 0; row < 24; ++row)
+    {
+        const bool solid = row >= 22 || (dirt && row >= 8 && row <= 13);
+        map += std::string(24, solid ? '#' : '.') + "\n";
+    }
+    return map;
+}
+
+std::string element(const std::string& name, int column, int row,
+                    const std::vector<std::pair<std::string, std::string>>& properties)
+{
+    std::string out = "<Object name=\"" + name + "\"><GridLocation value=\"" + std::to_string(column) + "," +
+                      std::to_string(row) + "\"/><Properties>";
+    for (const auto& [key, value] : properties)
+    {
+        out += "<Property name=\"" + key + "\" value=\"" + value + "\"/>";
+    }
+    return out + "</Properties></Object>";
+}
+
+class PuzzleLevelsTest : public WorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        addPuzzleObjectFiles(mFiles);
+        mFiles.setFile("/Zorrit/Objects/platform.hs",
+                       "<InteractiveObject><Shapes>" + puzzleSquare(0.5f) + "</Shapes></InteractiveObject>");
+        World::mStarseedDead = false;
+    }
+
+    template <class T>
+    static T* find(World& world, const std::string& name)
+    {
+        for (InteractiveObject* o : world.mObjects)
+        {
+            if (o->getName() == name)
+            {
+                return dynamic_cast<T*>(o);
+            }
+        }
+        return nullptr;
+    }
+
+    static void drop(World& world, int type, const Vector2& at)
+    {
+        world.mFluids->addParticle(type, FluidDescriptions[type].mass, at, 0.0f);
+    }
+
+    static void removeAll(World& world, int type)
+    {
+        Kestovar::FluidParticleSet* set = world.mFluids->getParticlesForFluid(type);
+        for (size_t i = 0; i < set->mParticles.size(); ++i)
+        {
+            if (set->mParticles[i].alive)
+            {
+                world.mFluids->removeParticle(world.mFluids->makeHandle(type, int(i)));
+            }
+        }
+    }
+
+    static int live(World& world, int type)
+    {
+        int n = 0;
+        Kestovar::FluidParticleSet* set = world.mFluids->getParticlesForFluid(type);
+        for (const auto& p : set->mParticles)
+        {
+            n += p.alive ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_F(PuzzleLevelsTest, SeedsFillWithWaterAndAWrongFluidAfterFourKillsWithTheCountRaised)
+{
+    Kestovar::Testing::TempDatabase db(
+        "CREATE TABLE PlayerData (EventName TEXT, EventValue INTEGER, EventStringValue TEXT);"
+        "INSERT INTO PlayerData VALUES ('RubberDuckiesKilled', 3, ''), ('PoisonWaterLosses', 7, '');");
+    ASSERT_TRUE(Kestovar::DatabaseManager::openDatabase(db.path(), SiblingDatabase::KEY));
+
+    const std::string objects =
+        "<Objects>" + element("full", 6, 5, {{"Type", "star"}, {"Filename", "/Zorrit/Objects/star_seed.hs"}}) +
+        element("poisoned", 16, 5, {{"Type", "star"}, {"Filename", "/Zorrit/Objects/star_seed.hs"}}) + "</Objects>";
+    std::unique_ptr<World> world = load(puzzleLevel(), objects.c_str());
+    auto* full = find<StarSeed>(*world, "full");
+    auto* poisoned = find<StarSeed>(*world, "poisoned");
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(poisoned, nullptr);
+    std::vector<std::pair<bool, bool>> stars;
+    full->mStarChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback([&](void* p) {
+        auto* r = static_cast<StarSeed::StarChangeParameters*>(p);
+        stars.emplace_back(r->mStarGained, r->mStarLost);
+    }));
+    const Vector2 a = full->getWorldPosition();
+    const Vector2 b = poisoned->getWorldPosition();
+
+    // Two waters in one 0.15 s: only the first is absorbed.
+    world->update(0.2f);
+    drop(*world, FT_WATER, a);
+    drop(*world, FT_WATER, a + Vector2(0.1f, 0.0f));
+    world->update(DT);
+    EXPECT_EQ(full->mParticlesAbsorbed, 1);
+    EXPECT_EQ(live(*world, FT_WATER), 1);
+    removeAll(*world, FT_WATER);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        world->update(0.16f);
+        drop(*world, FT_WATER, a);
+        drop(*world, FT_WATER, b);
+        world->update(DT);
+    }
+    EXPECT_EQ(full->mStarState, StarSeed::STATE_FULL);
+    EXPECT_EQ(stars, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_EQ(poisoned->mParticlesAbsorbed, 4);
+    world->update(0.16f);
+    drop(*world, FT_BLACK_OOZE, b);
+    world->update(DT);
+    EXPECT_EQ(poisoned->mStarState, StarSeed::STATE_DEAD);
+    EXPECT_TRUE(World::mStarseedDead);
+    EXPECT_EQ(db.scalar("SELECT EventValue FROM PlayerData WHERE EventName='RubberDuckiesKilled'"), "4");
+    EXPECT_EQ(db.scalar("SELECT EventValue FROM PlayerData WHERE EventName='PoisonWaterLosses'"), "7");
+
+    // Both vanish and the world removes them.
+    for (int i = 0; i < 30; ++i)
+    {
+        world->update(DT);
+    }
+    EXPECT_EQ(find<StarSeed>(*world, "full"), nullptr);
+    EXPECT_EQ(find<StarSeed>(*world, "poisoned"), nullptr);
+    Kestovar::DatabaseManager::closeDatabase(SiblingDatabase::KEY);
+}
+
+TEST_F(PuzzleLevelsTest, ABombChainReportsTwoThreeFourInOrderAndClearsTerrain)
+{
+    // Two bombs in the dirt band, a third out of reach; the first is lit by
+    // water.
+    const std::string objects =
+        "<Objects>" +
+        element("first", 6, 10, {{"Type", "bomb"}, {"Filename", "/Zorrit/Objects/bomb.hs"}, {"BlastRadius", "3"}}) +
+        element("second", 10, 10, {{"Type", "bomb"}, {"Filename", "/Zorrit/Objects/bomb.hs"}, {"BlastRadius", "3"}}) +
+        element("far", 22, 2, {{"Type", "bomb"}, {"Filename", "/Zorrit/Objects/bomb.hs"}, {"BlastRadius", "3"}}) +
+        "</Objects>";
+    std::unique_ptr<World> world = load(puzzleLevel(true), objects.c_str());
+    std::vector<std::pair<std::string, int>> reports;
+    for (const char* name : {"first", "second", "far"})
+    {
+        Bomb* bomb = find<Bomb>(*world, name);
+        ASSERT_NE(bomb, nullptr);
+        const auto heard = bomb->mStateChangeCallback;
+        bomb->mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback([&, heard](void* p) {
+            auto* r = static_cast<Bomb::BombCallbackParameters*>(p);
+            reports.emplace_back(r->mBomb->getName(), r->mState);
+            heard->invoke(p);
+        }));
+    }
+    Bomb* first = find<Bomb>(*world, "first");
+    Bomb* second = find<Bomb>(*world, "second");
+    const Vector2 at = first->getWorldPosition();
+    const std::string before = materialMap(*world);
+    world->update(0.2f);
+    drop(*world, FT_WATER, at);
+    world->update(DT);
+    EXPECT_EQ(reports, (std::vector<std::pair<std::string, int>>{{"first", 2}}));
+    EXPECT_EQ(world->mBurningBombs, (std::vector<Bomb*>{first}));
+
+    finishAnimation(first->mForegroundSprites[0].mSprite, "BOMB_FLASH");
+    finishAnimation(first->mForegroundSprites[0].mSprite, "BOMB_EXPLODE");
+    // The blast set the second bomb off at once; the first is no longer
+    // burning.
+    EXPECT_EQ(reports,
+              (std::vector<std::pair<std::string, int>>{{"first", 2}, {"first", 3}, {"second", 2}}));
+    EXPECT_EQ(world->mBurningBombs, (std::vector<Bomb*>{second}));
+    EXPECT_NE(materialMap(*world), before);
+    EXPECT_EQ(world->getMaterialForPosition(at), MT_EMPTY);
+    world->update(DT);
+    EXPECT_EQ(find<Bomb>(*world, "first"), nullptr);
+    finishAnimation(second->mForegroundSprites[0].mSprite, "BOMB_EXPLODE");
+    world->update(DT);
+    EXPECT_EQ(reports, (std::vector<std::pair<std::string, int>>{
+                           {"first", 2}, {"first", 3}, {"second", 2}, {"first", 4}, {"second", 3}, {"second", 4}}));
+    EXPECT_TRUE(world->mBurningBombs.empty());
+    EXPECT_EQ(find<Bomb>(*world, "far")->mBombState, Bomb::BOMB_IDLE);
+}
+
+TEST_F(PuzzleLevelsTest, SwitchesDriveTheirObjectsAndTheActiveList)
+{
+    const std::string objects =
+        "<Objects>" +
+        element("flip", 4, 18,
+                {{"Type", "switch"},
+                 {"Filename", "/Zorrit/Objects/switch.hs"},
+                 {"StartOn", "0"},
+                 {"ConnectedObject0", "platform"}}) +
+        element("platform", 12, 4,
+                {{"Filename", "/Zorrit/Objects/platform.hs"}, {"PathPos0", "0 0"}, {"PathPos1", "6 0"}}) +
+        element("push", 18, 18,
+                {{"Type", "switch"},
+                 {"Filename", "/Zorrit/Objects/switch.hs"},
+                 {"SwitchType", "momentary"},
+                 {"Button0", "1"},
+                 {"Button1", "2"}}) +
+        "</Objects>";
+    std::unique_ptr<World> world = load(puzzleLevel(), objects.c_str());
+    auto* flip = find<Switch>(*world, "flip");
+    auto* push = find<Switch>(*world, "push");
+    InteractiveObject* platform = find<InteractiveObject>(*world, "platform");
+    ASSERT_NE(flip, nullptr);
+    ASSERT_NE(push, nullptr);
+    ASSERT_NE(platform, nullptr);
+    // "StartOn" 0 reports nothing at load.
+    EXPECT_TRUE(world->mActiveSwitches.empty());
+    EXPECT_TRUE(world->mSwitchAnims.empty());
+    EXPECT_EQ(flip->mConnectedObjects.count(platform), 1u);
+
+    // Water on the trigger: the flip switch turns on, the platform moves
+    // along its path.
+    const Vector2 start = platform->getWorldPosition();
+    world->update(DT);
+    EXPECT_EQ(platform->getWorldPosition(), start);
+    drop(*world, FT_WATER, flip->mGlobalShapes[1][0] + Vector2(0.2f, 0.2f));
+    world->update(DT);
+    EXPECT_TRUE(flip->mOn);
+    EXPECT_EQ(world->mActiveSwitches, (std::vector<Switch*>{flip}));
+    EXPECT_EQ(world->mSwitchAnims.count(flip), 1u);
+    EXPECT_EQ(live(*world, FT_WATER), 0);
+    for (int i = 0; i < 30; ++i)
+    {
+        world->update(DT);
+    }
+    EXPECT_GT(platform->getWorldPosition().x, start.x + 0.1f);
+    EXPECT_NEAR(platform->getWorldPosition().y, start.y, 1e-3f);
+
+    // Two buttons pressed in turn, then the timeout: the active list holds
+    // the momentary switch until its release.
+    const Vector2 centre = push->getWorldPosition();
+    push->triggerMomentary(centre + Vector2(-3.0f, 0.0f) * push->getWorldScale().x);
+    push->triggerMomentary(centre + Vector2(3.0f, 0.0f) * push->getWorldScale().x);
+    EXPECT_EQ(push->mButtonPressed, (std::vector<bool>{true, true}));
+    EXPECT_EQ(world->mActiveSwitches, (std::vector<Switch*>{flip, push}));
+    EXPECT_EQ(world->mSwitchAnims.count(push), 0u);
+    for (int i = 0; i < 40; ++i)
+    {
+        world->update(DT);
+    }
+    EXPECT_FALSE(push->mOn);
+    EXPECT_EQ(world->mActiveSwitches, (std::vector<Switch*>{flip}));
+}
+
+TEST_F(PuzzleLevelsTest, ACollectibleIsDugOutAndReportedAndAFoundOneIsAGhost)
+{
+    Kestovar::Testing::TempDatabase db("CREATE TABLE CollectibleInfo (ID INTEGER, Unlocked INTEGER, BaseName TEXT);"
+                                       "INSERT INTO CollectibleInfo VALUES (1, 1, 'C_found');");
+    ASSERT_TRUE(Kestovar::DatabaseManager::openDatabase(db.path(), SiblingDatabase::KEY));
+    const std::string objects =
+        "<Objects>" +
+        element("item", 8, 10,
+                {{"Type", "collectible"}, {"Filename", "/Zorrit/Objects/collectible.hs"}, {"CollectibleID", "C_new"}}) +
+        element("ghost", 18, 10,
+                {{"Type", "collectible"}, {"Filename", "/Zorrit/Objects/collectible.hs"}, {"CollectibleID", "C_found"}}) +
+        "</Objects>";
+    std::unique_ptr<World> world = load(puzzleLevel(true), objects.c_str());
+    auto* item = find<Collectible>(*world, "item");
+    auto* ghost = find<Collectible>(*world, "ghost");
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FALSE(item->mGhost);
+    EXPECT_TRUE(ghost->mGhost);
+
+    std::vector<World::CollectibleCollectedParameters> found;
+    world->mCollectibleCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
+        [&](void* p) { found.push_back(*static_cast<World::CollectibleCollectedParameters*>(p)); }));
+    const Vector2 at = item->getWorldPosition();
+    // It covers nine cells: a dig in the middle one uncovers part of it;
+    // digging it out uncovers all.
+    world->_clearMaterialInCapsule(at, at, 0.3f, {MT_DIRT}, false, false);
+    world->update(DT);
+    EXPECT_TRUE(found.empty());
+    world->_clearMaterialInCapsule(at, at, 2.5f, {MT_DIRT}, false, false);
+    EXPECT_EQ(item->mExposedState, Collectible::EXPOSED_FULLY);
+    world->update(DT);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].mCollectibleID, "C_new");
+    EXPECT_EQ(found[0].mPosition, at);
+    EXPECT_EQ(found[0].mColor, Collectible::NORMAL_COLOR);
+    EXPECT_EQ(world->mCollectiblePos, at);
+    // The ghost still lies buried.
+    EXPECT_EQ(ghost->mExposedState, Collectible::EXPOSED_NONE);
+    for (int i = 0; i < 70; ++i)
+    {
+        world->update(DT);
+    }
+    EXPECT_EQ(find<Collectible>(*world, "item"), nullptr);
+    EXPECT_EQ(found.size(), 1u);
+    Kestovar::DatabaseManager::closeDatabase(SiblingDatabase::KEY);
+}
+
+} // namespace
+} // namespace ZorritWorldTest
