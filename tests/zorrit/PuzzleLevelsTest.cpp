@@ -196,8 +196,7 @@ TEST_F(PuzzleLevelsTest, ABombChainReportsTwoThreeFourInOrderAndClearsTerrain)
     finishAnimation(first->mForegroundSprites[0].mSprite, "BOMB_EXPLODE");
     // The blast set the second bomb off at once; the first is no longer
     // burning.
-    EXPECT_EQ(reports,
-              (std::vector<std::pair<std::string, int>>{{"first", 2}, {"first", 3}, {"second", 2}}));
+    EXPECT_EQ(reports, (std::vector<std::pair<std::string, int>>{{"first", 2}, {"first", 3}, {"second", 2}}));
     EXPECT_EQ(world->mBurningBombs, (std::vector<Bomb*>{second}));
     EXPECT_NE(materialMap(*world), before);
     EXPECT_EQ(world->getMaterialForPosition(at), MT_EMPTY);
@@ -284,8 +283,9 @@ TEST_F(PuzzleLevelsTest, ACollectibleIsDugOutAndReportedAndAFoundOneIsAGhost)
         "<Objects>" +
         element("item", 8, 10,
                 {{"Type", "collectible"}, {"Filename", "/Zorrit/Objects/collectible.hs"}, {"CollectibleID", "C_new"}}) +
-        element("ghost", 18, 10,
-                {{"Type", "collectible"}, {"Filename", "/Zorrit/Objects/collectible.hs"}, {"CollectibleID", "C_found"}}) +
+        element(
+            "ghost", 18, 10,
+            {{"Type", "collectible"}, {"Filename", "/Zorrit/Objects/collectible.hs"}, {"CollectibleID", "C_found"}}) +
         "</Objects>";
     std::unique_ptr<World> world = load(puzzleLevel(true), objects.c_str());
     auto* item = find<Collectible>(*world, "item");
@@ -296,8 +296,8 @@ TEST_F(PuzzleLevelsTest, ACollectibleIsDugOutAndReportedAndAFoundOneIsAGhost)
     EXPECT_TRUE(ghost->mGhost);
 
     std::vector<World::CollectibleCollectedParameters> found;
-    world->mCollectibleCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
-        [&](void* p) { found.push_back(*static_cast<World::CollectibleCollectedParameters*>(p)); }));
+    world->mCollectibleCallback = Kestovar::SharedPtr<Kestovar::Callback>(
+        new PuzzleCallback([&](void* p) { found.push_back(*static_cast<World::CollectibleCollectedParameters*>(p)); }));
     const Vector2 at = item->getWorldPosition();
     // It covers nine cells: a dig in the middle one uncovers part of it;
     // digging it out uncovers all.

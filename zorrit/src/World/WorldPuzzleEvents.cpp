@@ -68,8 +68,7 @@ InteractiveObject* World::_createPuzzleObject(const ObjectEntry& entry, const Ve
         }
         case KIND_BOMB: {
             auto* bomb = new Bomb(at, entry.mAngle, size);
-            bomb->mStateChangeCallback =
-                worldCallback(mBombStateCallback, this, &World::_bombStateChangeCallback);
+            bomb->mStateChangeCallback = worldCallback(mBombStateCallback, this, &World::_bombStateChangeCallback);
             return bomb;
         }
         case KIND_SWITCH: {
