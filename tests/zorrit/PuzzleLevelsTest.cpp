@@ -4,6 +4,7 @@
 // temporary database, bombs setting each other off and digging, switches
 // driving a platform and the active list, collectibles dug out and ghosts).
 
+#include "GoalLevelSupport.h"
 #include "PuzzleSupport.h"
 
 #include "Fluids/Fluids.h"
@@ -51,6 +52,7 @@ protected:
     void SetUp() override
     {
         WorldFixture::SetUp();
+        addGoalObjectFiles(mFiles);
         addPuzzleObjectFiles(mFiles);
         mFiles.setFile("/Zorrit/Objects/platform.hs",
                        "<InteractiveObject><Shapes>" + puzzleSquare(0.5f) + "</Shapes></InteractiveObject>");
@@ -321,6 +323,73 @@ TEST_F(PuzzleLevelsTest, ACollectibleIsDugOutAndReportedAndAFoundOneIsAGhost)
     EXPECT_EQ(find<Collectible>(*world, "item"), nullptr);
     EXPECT_EQ(found.size(), 1u);
     Kestovar::DatabaseManager::closeDatabase(SiblingDatabase::KEY);
+}
+
+TEST_F(PuzzleLevelsTest, ATappedConverterMakesItsSpoutPourSteamAndAFullSeedCountsInTheRules)
+{
+    const std::string objects =
+        "<Objects>" +
+        element("pour", 4, 3,
+                {{"Type", "spout"},
+                 {"Filename", "/Zorrit/Objects/spout.hs"},
+                 {"FluidType", "water"},
+                 {"NumberParticles", "-1"},
+                 {"ParticlesPerSecond", "10"},
+                 {"ConnectedConverter", "conv"}}) +
+        element("conv", 10, 3,
+                {{"Type", "fluidconverter"},
+                 {"Filename", "/Zorrit/Objects/converter.hs"},
+                 {"ConverterType", "Dynamic"},
+                 {"FluidType0", "water"},
+                 {"FluidType1", "steam"}}) +
+        element("seed", 16, 8, {{"Type", "star"}, {"Filename", "/Zorrit/Objects/star_seed.hs"}}) +
+        element("portal", 20, 12,
+                {{"Type", "portal"}, {"Filename", "/Zorrit/Objects/portal.hs"}, {"NumberDoors", "1"}}) +
+        "</Objects>";
+    std::unique_ptr<World> world = load(puzzleLevel(), objects.c_str());
+    auto* spout = find<Spout>(*world, "pour");
+    auto* converter = find<FluidConverter>(*world, "conv");
+    auto* seed = find<StarSeed>(*world, "seed");
+    ASSERT_NE(spout, nullptr);
+    ASSERT_NE(converter, nullptr);
+    ASSERT_NE(seed, nullptr);
+    EXPECT_EQ(spout->mFluidConverter, converter);
+    EXPECT_TRUE(converter->mInteractive);
+
+    // Water pours until the converter is tapped round to steam.
+    for (int i = 0; i < 20; ++i)
+    {
+        world->update(DT);
+    }
+    EXPECT_GT(live(*world, FT_WATER), 0);
+    EXPECT_EQ(live(*world, FT_STEAM), 0);
+    finishAnimation(converter->mForegroundSprites[1].mSprite, "IN");
+    converter->handleTouchDown(converter->getWorldPosition());
+    for (int i = 0; i < 40 && converter->mConverterState != FluidConverter::STATE_RETURNING; ++i)
+    {
+        world->update(DT);
+    }
+    finishAnimation(converter->mForegroundSprites[1].mSprite, "OUT");
+    EXPECT_EQ(converter->currentFluidType(), FT_STEAM);
+    const int water = live(*world, FT_WATER);
+    for (int i = 0; i < 20; ++i)
+    {
+        world->update(DT);
+    }
+    EXPECT_GT(live(*world, FT_STEAM), 0);
+    EXPECT_LE(live(*world, FT_WATER), water);
+
+    // The seed is a secondary goal of the rules; filling it earns the star.
+    ASSERT_EQ(world->mGameState->mSecondaryGoals.size(), 1u);
+    EXPECT_EQ(world->mGameState->mSecondaryGoals[0].mSeed, seed);
+    for (int i = 0; i < 5; ++i)
+    {
+        world->update(0.16f);
+        drop(*world, FT_WATER, seed->getWorldPosition());
+        world->update(DT);
+    }
+    EXPECT_EQ(seed->mStarState, StarSeed::STATE_FULL);
+    EXPECT_TRUE(world->mGameState->mSecondaryGoals[0].mSucceeded);
 }
 
 } // namespace

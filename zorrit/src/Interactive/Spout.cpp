@@ -4,6 +4,7 @@
 #include "Interactive/Spout.h"
 
 #include "Fluids/Fluids.h"
+#include "Interactive/FluidConverter.h"
 #include "Interactive/Generator.h"
 #include "World/World.h"
 
@@ -378,6 +379,10 @@ bool Spout::removeGenerator(Generator* generator)
 
 void Spout::notifyObjectDestroyed(InteractiveObject* object)
 {
+    if (object == mFluidConverter)
+    {
+        mFluidConverter = nullptr;
+    }
     if (object->mType == IOT_SPOUT)
     {
         for (size_t i = 0; i < mConnectedSpouts.size();)
@@ -514,7 +519,8 @@ void Spout::_emit(float dt)
             }
             const Vector2 p = getWorldPosition() + r + side * s;
             GameKit::clearSpoutMouth(*mFluids, mRecentParticles.mData, mRecentParticles.mCount, p, H_DISTANCE_SQR);
-            const int fluid = entry.mFluidType;
+            // A bound converter decides what pours.
+            const int fluid = mFluidConverter != nullptr ? mFluidConverter->currentFluidType() : entry.mFluidType;
             if (fluid < 0 || fluid >= NUM_FLUID_TYPES)
             {
                 mParticleQueue.pop_front();
@@ -552,6 +558,7 @@ void Spout::_report(const Vector2& position, int fluid, float temperature)
     record.mTemperature = temperature;
     record.mMute = mMute;
     record.mVacuumKept = mVacuumKept;
+    record.mConverter = mFluidConverter;
     const Kestovar::SharedPtr<Kestovar::Callback> callback = mStateChangeCallback;
     callback->invoke(&record);
 }
@@ -613,7 +620,7 @@ bool Spout::_passOn(Fluids* fluids, const ParticleDescription& particle)
     const float k = getLocalScale().y;
     const Vector2 at = getWorldPosition() + Vector2(k * std::sin(b), -k * std::cos(b));
     const int e = Random::global().next() % 100;
-    const int type = particle.mFluidType;
+    const int type = mFluidConverter != nullptr ? mFluidConverter->currentFluidType() : particle.mFluidType;
     for (size_t i = 0; i < mConnectedSpouts.size(); ++i)
     {
         if (e < mConnectedBands[i].first || e > mConnectedBands[i].second)

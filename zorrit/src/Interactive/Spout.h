@@ -13,6 +13,7 @@
 namespace Zorrit
 {
 
+class FluidConverter;
 class Generator;
 
 // Where fluid enters and leaves a level through objects. One kind covers
@@ -136,6 +137,9 @@ public:
     std::vector<Spout*> mConnectedSpouts;
     std::vector<Band> mConnectedBands;
     std::vector<Generator*> mGenerators;
+    // The converter whose current fluid pours or passes instead of the
+    // queued one; null when none is bound.
+    FluidConverter* mFluidConverter = nullptr;
     int mValveIndex = -1;
     bool mCutHole = true;
     bool mGoal = false;

@@ -6,6 +6,7 @@
 
 #include "Interactive/InteractiveObject.h"
 #include "Progress/GameSettings.h"
+#include "World/GameState.h"
 
 #include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
@@ -682,6 +683,10 @@ void World::_goExplosion(const Vector2& position, float radius, float power, Int
     // Bombs and star seeds; icy-hots, water balloons, pipes and spouts act
     // here once they are built.
     _explosionHitsObjects(position, radius, source);
+    if (mGameState)
+    {
+        mGameState->_notifyExplosion(position, source);
+    }
     (void)pipes;
     (void)spouts;
 }

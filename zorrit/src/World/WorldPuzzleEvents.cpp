@@ -8,9 +8,11 @@
 #include "Interactive/Bomb.h"
 #include "Interactive/Collectible.h"
 #include "Interactive/FluidConverter.h"
+#include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
 #include "Interactive/Switch.h"
 #include "Progress/SiblingDatabase.h"
+#include "World/GameState.h"
 
 #include "Database/DatabaseManager.h"
 #include "Sound/SoundManager.h"
@@ -64,6 +66,7 @@ InteractiveObject* World::_createPuzzleObject(const ObjectEntry& entry, const Ve
             seed->mStateChangeCallback =
                 worldCallback(mStarSeedStateCallback, this, &World::_starSeedStateChangeCallback);
             seed->mStarChangeCallback = worldCallback(mStarChangeCallback, this, &World::_starChangeCallback);
+            mStarSeeds.push_back(seed);
             return seed;
         }
         case KIND_BOMB: {
@@ -91,6 +94,11 @@ bool World::_applyPuzzleLink(const ObjectLink& link, InteractiveObject* from, In
     if (link.mKind == LINK_OBJECT && from->mType == IOT_SWITCH)
     {
         static_cast<Switch*>(from)->connectObject(to);
+        return true;
+    }
+    if (link.mKind == LINK_CONVERTER && from->mType == IOT_SPOUT && to->mType == IOT_FLUID_CONVERTER)
+    {
+        static_cast<Spout*>(from)->mFluidConverter = static_cast<FluidConverter*>(to);
         return true;
     }
     return false;
@@ -193,7 +201,12 @@ void World::_starSeedStateChangeCallback(void* params)
 void World::_starChangeCallback(void* params)
 {
     // The rules object counts the stars.
-    (void)params;
+    const auto* record = static_cast<const StarSeed::StarChangeParameters*>(params);
+    if (mGameState)
+    {
+        GameState::StarChangeParameters change{record->mSeed, record->mStarGained, record->mStarLost};
+        mGameState->_starChangeCallback(&change);
+    }
 }
 
 // --- Bombs ------------------------------------------------------------------------------
@@ -251,6 +264,11 @@ void World::_switchStateChangeCallback(void* params)
         {
             mSwitchSound->pause();
         }
+    }
+    if (mGameState)
+    {
+        GameState::SwitchChangeParameters change{s};
+        mGameState->_switchChangeCallback(&change);
     }
 }
 
