@@ -25,7 +25,7 @@ constexpr const char* kObjects = R"(<Objects>
     <Property name="Type" value="lamp"/><Property name="Filename" value="/Zorrit/Objects/plain.hs"/>
     <Property name="ConnectedObject0" value="arm"/><Property name="Angle" value="90"/></Properties></Object>
   <Object name="arm"><AbsoluteLocation value="3.5 2"/><Properties>
-    <Property name="Type" value="Switch"/><Property name="Filename" value="/Zorrit/Objects/plain.hs"/>
+    <Property name="Type" value="Mirror"/><Property name="Filename" value="/Zorrit/Objects/plain.hs"/>
     <Property name="Parent" value="base"/></Properties></Object>
   <Object name="ghost"><Properties><Property name="Filename" value="/Zorrit/Objects/missing.hs"/>
     <Property name="Parent" value="nobody"/></Properties></Object>
@@ -64,7 +64,7 @@ TEST_F(WorldObjectsTest, TheObjectsFileMakesLinksAndParentsPlainObjects)
         EXPECT_EQ(base->mWorld, &world);
         // Kinds without their own class yet are plain objects.
         EXPECT_EQ(arm->mType, IOT_PLAIN);
-        EXPECT_EQ(world.mObjectEntries[1].mKind, World::KIND_SWITCH);
+        EXPECT_EQ(world.mObjectEntries[1].mKind, World::KIND_MIRROR);
         EXPECT_EQ(base->mLoadState, InteractiveObject::LOAD_FINISHED);
         EXPECT_FLOAT_EQ(base->mVelDamping, 0.5f);
         EXPECT_EQ(ghost->mLoadState, InteractiveObject::LOAD_FAILED);
