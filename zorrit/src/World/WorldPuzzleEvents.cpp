@@ -43,7 +43,6 @@ Kestovar::SharedPtr<Kestovar::Callback> worldCallback(Kestovar::SharedPtr<Detach
     return Kestovar::static_pointer_cast<Kestovar::Callback>(slot);
 }
 
-constexpr float kPi = 3.14159265f;
 // The PlayerData row that counts the seeds the player has killed.
 constexpr const char* kSeedKillsEvent = "RubberDuckiesKilled";
 
