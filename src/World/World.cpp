@@ -4,6 +4,7 @@
 #include "Progress/GameSettings.h"
 #include "World/GameState.h"
 
+#include "GameKit/TerrainStrips.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/ValueTweaker.h"
 
@@ -19,34 +20,6 @@ using Kestovar::Vector2;
 
 namespace
 {
-
-// The strip walker's table, by edge mask: next direction forward and
-// backward, corner offset B, corner offset A, run edges forward and backward.
-struct EdgeWalkRow
-{
-    int next[2];
-    float offsetB[2];
-    float offsetA[2];
-    int run[2];
-};
-constexpr EdgeWalkRow kEdgeWalkRows[16] = {
-    {{1, 1}, {1, 1}, {1, 1}, {-1, -1}},    // 0
-    {{2, 8}, {-1, 1}, {1, 1}, {8, 1}},     // 1
-    {{4, 1}, {1, 1}, {1, -1}, {1, 2}},     // 2
-    {{4, 8}, {1, 1}, {1, 1}, {1, -1}},     // 3
-    {{8, 2}, {1, -1}, {-1, -1}, {2, 4}},   // 4
-    {{2, 8}, {-1, 1}, {1, 1}, {8, 1}},     // 5
-    {{8, 1}, {1, -1}, {1, -1}, {2, -1}},   // 6
-    {{8, 8}, {1, -1}, {1, 1}, {2, -1}},    // 7
-    {{1, 4}, {-1, -1}, {-1, 1}, {4, 8}},   // 8
-    {{2, 4}, {-1, 1}, {-1, 1}, {8, -1}},   // 9
-    {{4, 1}, {1, 1}, {1, -1}, {1, -1}},    // 10
-    {{4, 4}, {1, 1}, {-1, 1}, {1, -1}},    // 11
-    {{1, 2}, {-1, -1}, {-1, -1}, {4, -1}}, // 12
-    {{2, 2}, {-1, 1}, {-1, -1}, {8, -1}},  // 13
-    {{1, 1}, {-1, -1}, {1, -1}, {4, -1}},  // 14
-    {{1, 1}, {1, 1}, {1, 1}, {-1, -1}},    // 15
-};
 
 // The sound groups preloaded for each list, in slot order.
 constexpr int kAlgaeGroups[] = {30, 31, 32};
@@ -165,14 +138,14 @@ void World::_initLookupTables()
 {
     for (int mask = 0; mask < 16; ++mask)
     {
-        const EdgeWalkRow& row = kEdgeWalkRows[mask];
+        const GameKit::StripRule& row = GameKit::kStripRules[mask];
         EdgeWalkInfo& info = mEdgeWalkTable[mask];
         info.mNextDirection[0] = row.next[0];
         info.mNextDirection[1] = row.next[1];
         info.mTurnSense[0] = 0;
         info.mTurnSense[1] = 1;
-        info.mCornerOffsetB = Vector2(row.offsetB[0], row.offsetB[1]);
-        info.mCornerOffsetA = Vector2(row.offsetA[0], row.offsetA[1]);
+        info.mCornerOffsetB = Vector2(row.cornerB[0], row.cornerB[1]);
+        info.mCornerOffsetA = Vector2(row.cornerA[0], row.cornerA[1]);
         info.mRunEdges[0] = row.run[0];
         info.mRunEdges[1] = row.run[1];
     }
