@@ -10,6 +10,8 @@
 #include "Screens/ScreenManager.h"
 #include "Screens/Screen_Dialogue.h"
 
+#include <GLES/gl.h>
+
 #include <utility>
 
 namespace Ondrel
@@ -121,6 +123,19 @@ float evaluateOr(const SharedPtr<Curve>& curve, float time)
 int fadeLevel(float p)
 {
     return GameKit::fadeLevel(p);
+}
+
+void OndrelScreen::drawWidgetsInScreenPoints()
+{
+    const Kestovar::Vector2 screen = Kestovar::ScreenCoord::sScreenSize;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0.0f, screen.x, screen.y, 0.0f, 0.1f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -0.11f);
+    Kestovar::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    mWidgetMgr->drawAll(mSpriteBatch);
 }
 
 } // namespace Ondrel

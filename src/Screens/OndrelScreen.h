@@ -118,6 +118,9 @@ protected:
     // Whether the message answers a request of this screen; each request is
     // answered once.
     bool claimAnswer(const Kestovar::Message& message) { return mRequests.claim(message); }
+    // Draws the screen's widgets in screen points (y down), premultiplied, on
+    // a batch the caller has started.
+    void drawWidgetsInScreenPoints();
 
     Kestovar::SpriteBatch mSpriteBatch;
     Kestovar::WidgetManager* mWidgetMgr;

@@ -417,15 +417,7 @@ void Screen_Editor::draw(int layer)
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
     if (layer == 1)
     {
-        const Vector2 screen = ScreenCoord::sScreenSize;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrthof(0.0f, screen.x, screen.y, 0.0f, 0.1f, 1.0f);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -0.11f);
-        GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        mWidgetMgr->drawAll(mSpriteBatch);
+        drawWidgetsInScreenPoints();
     }
     else if (layer == 0)
     {
