@@ -62,8 +62,8 @@ TEST_F(WorldObjectsTest, TheObjectsFileMakesLinksAndParentsPlainObjects)
         InteractiveObject* ghost = world.mObjects[2];
         EXPECT_STREQ(base->getName(), "base");
         EXPECT_EQ(base->mWorld, &world);
-        // Kinds without their own class yet are plain objects.
-        EXPECT_EQ(arm->mType, IOT_PLAIN);
+        // A child of any kind keeps its kind's class.
+        EXPECT_EQ(arm->mType, IOT_MIRROR);
         EXPECT_EQ(world.mObjectEntries[1].mKind, World::KIND_MIRROR);
         EXPECT_EQ(base->mLoadState, InteractiveObject::LOAD_FINISHED);
         EXPECT_FLOAT_EQ(base->mVelDamping, 0.5f);

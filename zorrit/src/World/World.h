@@ -75,6 +75,8 @@ class Switch;
 //   WorldTerrainDrawing.cpp the block buffers, the rock mask and the terrain
 //   WorldPuzzleEvents.cpp the puzzle kinds (star seeds, bombs, switches,
 //                        converters, collectibles): made, linked, heard
+//   WorldRayEvents.cpp   temperature rays, mirrors and stoppers: made, the
+//                        beam loops, the crossing test
 //
 // Every member is public: the objects, the rules and the screens read and
 // write the world's state directly.
@@ -657,6 +659,17 @@ public:
     void _forgetPuzzleObject(InteractiveObject* object);
     virtual void _playSound(int group);
 
+    // --- Rays and mirrors (WorldRayEvents.cpp) ---------------------------------
+
+    // The object of a temperature ray, mirror or mirror stopper entry; null
+    // for other kinds.
+    InteractiveObject* _createRayObject(const ObjectEntry& entry, const Kestovar::Vector2& size);
+    // A ray switched on or off: the count of its temperature's beam loop;
+    // loops whose count falls below 1 pause.
+    void _temperatureRayStateChangeCallback(void* params);
+    // The crossing test of every ray, after the steps.
+    void _checkRayCrossings();
+
     // What mCollectibleCallback receives when a collectible is collected.
     struct CollectibleCollectedParameters
     {
@@ -761,6 +774,7 @@ public:
     Kestovar::SharedPtr<DetachableCallback<World>> mBombStateCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mSwitchStateCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mCollectedCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mRayStateCallback;
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
 
     // Effects and sound.

@@ -491,6 +491,7 @@ void World::_updateLoopSounds(float dt)
 
 void World::postUpdate(float dt)
 {
+    _checkRayCrossings();
     // The ribbons over the fluids roll up at the end of their life, those
     // under them wave to the end; only live ribbons are stepped.
     if (mRibbonsOver)

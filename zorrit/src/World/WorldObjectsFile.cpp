@@ -213,6 +213,7 @@ InteractiveObject* World::createObject(const ObjectEntry& entry)
         }
         default:
             object = _createPuzzleObject(entry, size);
+            object = object != nullptr ? object : _createRayObject(entry, size);
             if (object == nullptr)
             {
                 object = new InteractiveObject(entry.mPosition, entry.mAngle, size);
