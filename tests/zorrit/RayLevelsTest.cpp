@@ -70,17 +70,18 @@ protected:
         WorldFixture::SetUp();
         // The ray's beam starts at its centre.
         mFiles.setFile("/Zorrit/Objects/ray.hs",
-                       "<InteractiveObject><Shapes>" + shapeOf({{-0.4f, -0.4f}, {-0.4f, 0.4f}, {0.4f, 0.4f}, {0.4f, -0.4f}}) +
+                       "<InteractiveObject><Shapes>" +
+                           shapeOf({{-0.4f, -0.4f}, {-0.4f, 0.4f}, {0.4f, 0.4f}, {0.4f, -0.4f}}) +
                            "</Shapes><DefaultProperties><Property name=\"RayStartOffset\" value=\"0 0\"/>"
                            "</DefaultProperties></InteractiveObject>");
         // A bar 40 cells long and one high: edge 1 is its top, edge 3 (the
         // closing edge) its bottom.
-        mFiles.setFile("/Zorrit/Objects/mirror.hs",
-                       "<InteractiveObject><Shapes>" + shapeOf({{-20, -0.5f}, {-20, 0.5f}, {20, 0.5f}, {20, -0.5f}}) +
-                           "</Shapes></InteractiveObject>");
-        mFiles.setFile("/Zorrit/Objects/stopper.hs",
-                       "<InteractiveObject><Shapes>" + shapeOf({{-2, -1}, {-2, 1}, {2, 1}, {2, -1}}) +
-                           "</Shapes></InteractiveObject>");
+        mFiles.setFile("/Zorrit/Objects/mirror.hs", "<InteractiveObject><Shapes>" +
+                                                        shapeOf({{-20, -0.5f}, {-20, 0.5f}, {20, 0.5f}, {20, -0.5f}}) +
+                                                        "</Shapes></InteractiveObject>");
+        mFiles.setFile("/Zorrit/Objects/stopper.hs", "<InteractiveObject><Shapes>" +
+                                                         shapeOf({{-2, -1}, {-2, 1}, {2, 1}, {2, -1}}) +
+                                                         "</Shapes></InteractiveObject>");
     }
 
     template <class T>
@@ -178,18 +179,17 @@ TEST_F(RayLevelsTest, FacingMirrorsReflectTwelveTimes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.degrees) + " " + c.shapeIndex + " " + c.bottomStart);
-        const std::string file =
-            objects({objectElement("top", 24, 3,
-                                   {{"Type", "mirror"},
-                                    {"Filename", "/Zorrit/Objects/mirror.hs"},
-                                    {"MirrorShapeIndex", c.shapeIndex},
-                                    {"MirrorStartPoint", "3"}}),
-                     objectElement("bottom", 24, 19,
-                                   {{"Type", "mirror"},
-                                    {"Filename", "/Zorrit/Objects/mirror.hs"},
-                                    {"MirrorShapeIndex", c.shapeIndex},
-                                    {"MirrorStartPoint", c.bottomStart}}),
-                     objectElement("ray", 6, 11, rayProps("cold", c.degrees))});
+        const std::string file = objects({objectElement("top", 24, 3,
+                                                        {{"Type", "mirror"},
+                                                         {"Filename", "/Zorrit/Objects/mirror.hs"},
+                                                         {"MirrorShapeIndex", c.shapeIndex},
+                                                         {"MirrorStartPoint", "3"}}),
+                                          objectElement("bottom", 24, 19,
+                                                        {{"Type", "mirror"},
+                                                         {"Filename", "/Zorrit/Objects/mirror.hs"},
+                                                         {"MirrorShapeIndex", c.shapeIndex},
+                                                         {"MirrorStartPoint", c.bottomStart}}),
+                                          objectElement("ray", 6, 11, rayProps("cold", c.degrees))});
         std::unique_ptr<World> world = load(rayLevel(48, 24), file.c_str());
         auto* ray = find<TemperatureRay>(*world, "ray");
         auto* top = find<Mirror>(*world, "top");
@@ -227,9 +227,9 @@ TEST_F(RayLevelsTest, FacingMirrorsReflectTwelveTimes)
 // of the edge within its span, and a missing shape.
 TEST_F(RayLevelsTest, TheMirrorRunCountsItsEdgesOnly)
 {
-    mFiles.setFile("/Zorrit/Objects/square.hs",
-                   "<InteractiveObject><Shapes>" + shapeOf({{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}) +
-                       "</Shapes></InteractiveObject>");
+    mFiles.setFile("/Zorrit/Objects/square.hs", "<InteractiveObject><Shapes>" +
+                                                    shapeOf({{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}) +
+                                                    "</Shapes></InteractiveObject>");
     struct Case
     {
         int shape, start, count;
@@ -330,7 +330,8 @@ TEST_F(RayLevelsTest, OozeCutsExplodesOrTakesTheTemperature)
         auto* ray = find<TemperatureRay>(*world, "ray");
         ASSERT_NE(ray, nullptr);
         int explosions = 0;
-        world->mExplosionCallback = Kestovar::SharedPtr<Kestovar::Callback>(new FnCallback([&](void*) { ++explosions; }));
+        world->mExplosionCallback =
+            Kestovar::SharedPtr<Kestovar::Callback>(new FnCallback([&](void*) { ++explosions; }));
         const int ooze = live(*world, FT_BLACK_OOZE);
         ASSERT_GT(ooze, 4);
         world->update(DT);
@@ -377,11 +378,12 @@ TEST_F(RayLevelsTest, IceMeltsUnderAHotBeamAndSteamOnlyCondensesUnderACold)
         SCOPED_TRACE(std::string(1, c.material) + " " + c.ray);
         // Steam rises: it is held under a dirt lid; the ray shoots up from
         // below through an open floor.
-        const std::string map =
-            c.material == 'I' ? rayLevel(24, 24, {{0, 22, 23, 23, '#'}, {8, 18, 15, 21, 'I'}})
-                              : rayLevel(24, 24, {{0, 0, 23, 1, '#'}, {8, 2, 15, 4, 's'}, {0, 22, 23, 23, '#'}});
+        const std::string map = c.material == 'I'
+                                    ? rayLevel(24, 24, {{0, 22, 23, 23, '#'}, {8, 18, 15, 21, 'I'}})
+                                    : rayLevel(24, 24, {{0, 0, 23, 1, '#'}, {8, 2, 15, 4, 's'}, {0, 22, 23, 23, '#'}});
         const float degrees = c.material == 'I' ? -90.0f : 90.0f;
-        const std::string file = objects({objectElement("ray", 11, c.material == 'I' ? 3 : 18, rayProps(c.ray, degrees))});
+        const std::string file =
+            objects({objectElement("ray", 11, c.material == 'I' ? 3 : 18, rayProps(c.ray, degrees))});
         std::unique_ptr<World> world = load(map, file.c_str());
         auto* ray = find<TemperatureRay>(*world, "ray");
         ASSERT_NE(ray, nullptr);
@@ -404,8 +406,8 @@ TEST_F(RayLevelsTest, IceMeltsUnderAHotBeamAndSteamOnlyCondensesUnderACold)
 // with radius 15 and power 500; both switch off at the next update.
 TEST_F(RayLevelsTest, CrossingBeamsExplodeAndBothSwitchOff)
 {
-    const std::string file =
-        objects({objectElement("hot", 4, 20, rayProps("hot", 0.0f)), objectElement("cold", 20, 36, rayProps("cold", 90.0f))});
+    const std::string file = objects(
+        {objectElement("hot", 4, 20, rayProps("hot", 0.0f)), objectElement("cold", 20, 36, rayProps("cold", 90.0f))});
     std::unique_ptr<World> world = load(rayLevel(40, 40), file.c_str());
     auto* hot = find<TemperatureRay>(*world, "hot");
     auto* cold = find<TemperatureRay>(*world, "cold");

@@ -72,8 +72,8 @@ Kestovar::SharedPtr<Kestovar::Texture> loadTexture(const std::string& file)
     {
         return Kestovar::SharedPtr<Kestovar::Texture>();
     }
-    return textures->getTexture(file, Kestovar::SharedPtr<Kestovar::Callback>(),
-                                Kestovar::FileManager::PLATFORM_TAGGED, false);
+    return textures->getTexture(file, Kestovar::SharedPtr<Kestovar::Callback>(), Kestovar::FileManager::PLATFORM_TAGGED,
+                                false);
 }
 
 } // namespace
@@ -437,7 +437,8 @@ bool reflect(Vector2& origin, Vector2& direction, const Vector2& end, const Vect
     const Vector2 old = direction;
     origin = end;
     direction = old - normal * (2.0f * old.dot(normal));
-    const bool goesOn = bounces <= TemperatureRay::MAX_BOUNCES_BEFORE && old.dot(direction) >= TemperatureRay::HEAD_ON_DOT;
+    const bool goesOn =
+        bounces <= TemperatureRay::MAX_BOUNCES_BEFORE && old.dot(direction) >= TemperatureRay::HEAD_ON_DOT;
     ++bounces;
     return goesOn;
 }
@@ -486,8 +487,7 @@ void TemperatureRay::_activeTrace()
                 mHitStarSeed = hit;
                 mStarSeedDistance = results.hitDistance;
                 return;
-            case IOT_WATER_BALLOON:
-                return;
+            case IOT_WATER_BALLOON: return;
             case IOT_MIRROR:
                 if (!static_cast<Mirror*>(hit)->pointIsOnMirror(results.hitPosition) ||
                     !reflect(origin, direction, end, results.hitNormal, bounces))
@@ -586,8 +586,7 @@ void TemperatureRay::_searchAndApply()
                     }
                     const Vector2 normal(-dir.y, dir.x);
                     float t = 0.0f;
-                    const float d =
-                        Kestovar::VectorTools::distToLineSegment(a, b, dir, normal, len, p.position, t);
+                    const float d = Kestovar::VectorTools::distToLineSegment(a, b, dir, normal, len, p.position, t);
                     if (std::fabs(d) > mHalfWidth)
                     {
                         continue;

@@ -7,7 +7,6 @@
 #include "Interactive/Mirror.h"
 #include "Interactive/TemperatureRay.h"
 
-
 namespace Zorrit
 {
 
