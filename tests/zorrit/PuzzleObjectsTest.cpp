@@ -12,6 +12,8 @@
 #include "support/engine/TempDatabase.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace ZorritWorldTest
 {
@@ -611,6 +613,139 @@ TEST_F(PuzzleObjectsTest, ATappedConverterSwingsItsHandleAndCyclesWithWrapping)
     }
     EXPECT_EQ(unsigned_.mConverterState, FluidConverter::STATE_TURNING_DOWN);
     EXPECT_FLOAT_EQ(unsigned_.mHandleAngle, -1.5707964f);
+}
+
+// --- The shipped content --------------------------------------------------------------------
+
+// Serves content/Zorrit's files of the puzzle kinds (definition files,
+// sprites, atlases and pictures) instead of the small ones above.
+void shipPuzzleContent(Kestovar::Testing::MemoryFileHandler& files)
+{
+    const auto ship = [&files](const std::string& path) {
+        std::ifstream in(std::string(KESTOVAR_CONTENT_DIR) + path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << path;
+        files.setFile(path, text.str());
+    };
+    for (const char* file : {"star_seed", "bomb", "switch", "switch_momentary", "fluid_converter", "collectible"})
+    {
+        ship(std::string("/Zorrit/Objects/") + file + ".hs");
+    }
+    for (const char* sprite :
+         {"seed_back", "seed_body", "seed_front", "seed_vortex", "bomb", "switch", "switch_button", "converter",
+          "converter_handle", "sign_steam", "sign_water", "sign_ooze", "collectible", "collectible_glow"})
+    {
+        for (const char* extension : {".sprite", ".imagelist", ".png"})
+        {
+            ship(std::string("/Zorrit/Sprites/") + sprite + extension);
+        }
+    }
+}
+
+// The names of the sprite's current animation and whether the sprite knows
+// every one of `names`.
+std::string playing(Kestovar::Sprite* sprite)
+{
+    return sprite != nullptr && sprite->getCurrentAnimation() ? sprite->getCurrentAnimation()->getName() : "";
+}
+bool knows(Kestovar::Sprite* sprite, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        if (sprite == nullptr || !sprite->getAnimation(name))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(PuzzleObjectsTest, TheShippedKindsLoadWithTheAnimationsTheyPlay)
+{
+    shipPuzzleContent(mFiles);
+
+    StarSeed seed(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(seed, "/Zorrit/Objects/star_seed.hs");
+    ASSERT_EQ(seed.mForegroundSprites.size(), 5u);
+    EXPECT_TRUE(knows(seed.mForegroundSprites[2].mSprite, {"EMPTY", "FULL"}));
+    EXPECT_EQ(playing(seed.mForegroundSprites[2].mSprite), "EMPTY");
+    EXPECT_EQ(seed.mVortexSpriteIndex, 4);
+    for (int i = 0; i < 5; ++i)
+    {
+        seed.update(0.2f);
+        ASSERT_TRUE(offer(seed, FT_WATER)) << i;
+    }
+    EXPECT_EQ(seed.mStarState, StarSeed::STATE_FULL);
+    EXPECT_EQ(playing(seed.mForegroundSprites[2].mSprite), "FULL");
+
+    // The bomb's flash and blast end by themselves: lit by a particle, it
+    // reports its explosion and is done within its two animations.
+    RecordingBomb bomb(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(bomb, "/Zorrit/Objects/bomb.hs");
+    EXPECT_EQ(playing(bomb.mForegroundSprites[0].mSprite), "BOMB_IDLE");
+    std::vector<int> states;
+    bomb.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
+        [&states](void* p) { states.push_back(static_cast<Bomb::BombCallbackParameters*>(p)->mState); }));
+    bomb.update(0.2f);
+    ASSERT_TRUE(offer(bomb, FT_WATER));
+    EXPECT_EQ(playing(bomb.mForegroundSprites[0].mSprite), "BOMB_FLASH");
+    for (int i = 0; i < 120 && states.size() < 3; ++i)
+    {
+        bomb.update(DT);
+    }
+    EXPECT_EQ(states, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(bomb.mPlayed, (std::vector<int>{60, 61}));
+    EXPECT_EQ(bomb.mBlastRadius, 15.0f);
+
+    // A flip switch turns on from its cup and settles into "IDLE_ON".
+    Switch flip(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(flip, "/Zorrit/Objects/switch.hs");
+    EXPECT_EQ(flip.mSwitchType, Switch::SWITCH_FLIP);
+    EXPECT_EQ(playing(flip.mForegroundSprites[0].mSprite), "IDLE");
+    EXPECT_FALSE(offer(flip, FT_WATER, 0));
+    EXPECT_TRUE(offer(flip, FT_WATER, 1));
+    EXPECT_EQ(playing(flip.mForegroundSprites[0].mSprite), "TURN_ON");
+    for (int i = 0; i < 60; ++i)
+    {
+        flip.update(DT);
+    }
+    EXPECT_EQ(playing(flip.mForegroundSprites[0].mSprite), "IDLE_ON");
+
+    RecordingSwitch momentary(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(momentary, "/Zorrit/Objects/switch_momentary.hs");
+    EXPECT_EQ(momentary.mSwitchType, Switch::SWITCH_MOMENTARY);
+    EXPECT_EQ(momentary.mButtons, (std::vector<int>{1, 2}));
+    for (int button : momentary.mButtons)
+    {
+        EXPECT_TRUE(knows(momentary.mForegroundSprites[size_t(button)].mSprite, {"TURN_ON", "TURN_OFF", "IDLE"}));
+    }
+
+    // The converter's signs play in and out by themselves.
+    FluidConverter converter(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(converter, "/Zorrit/Objects/fluid_converter.hs",
+                     puzzleProps({{"FluidType0", "water"}, {"FluidType1", "steam"}}));
+    EXPECT_TRUE(converter.mInteractive);
+    EXPECT_EQ(playing(converter.mForegroundSprites[2].mSprite), "IN");
+    const auto settle = [&converter](int limit) {
+        for (int i = 0; i < limit && converter.mConverterState != FluidConverter::STATE_IDLE; ++i)
+        {
+            converter.update(DT);
+        }
+    };
+    settle(120);
+    ASSERT_EQ(converter.mConverterState, FluidConverter::STATE_IDLE);
+    converter.handleTouchDown(Vector2::Zero);
+    settle(240);
+    EXPECT_EQ(converter.mConverterState, FluidConverter::STATE_IDLE);
+    EXPECT_EQ(converter.currentFluidType(), FT_STEAM);
+    EXPECT_TRUE(converter.mForegroundSprites[1].mSprite->isVisible());
+    EXPECT_FALSE(converter.mForegroundSprites[2].mSprite->isVisible());
+
+    Collectible item(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(item, "/Zorrit/Objects/collectible.hs");
+    ASSERT_EQ(item.mBackgroundSprites.size(), 2u);
+    EXPECT_GT(item.getSpriteWorldSize().x, 0.0f);
 }
 
 } // namespace

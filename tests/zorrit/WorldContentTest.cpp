@@ -1,7 +1,8 @@
 // The sibling world's own content, as tools/make_zorrit_world.py and
 // tools/worldgen make it: every effect picture the world loads by name is
-// there and shows something, the algae's two curves read and have their
-// shapes, and every sound group the world plays names a sound that is there.
+// there and shows something, the algae's and the star seed's curves read and
+// have their shapes, the seed's fill is clear at its top edge, and every sound
+// group the world plays names a sound that is there.
 
 #include "World/World.h"
 
@@ -92,6 +93,38 @@ TEST(WorldContentTest, TheAlgaeCurvesGrowWithABounceAndSway)
     EXPECT_NEAR(rock->evaluate(2.25f), 1.0f, 1e-5f);
 }
 
+TEST(WorldContentTest, TheStarSeedsCurvesAndFillTexture)
+{
+    // The bob repeats a small rise and fall; the pulse swells and settles at
+    // the seed's own size.
+    const auto bob = readCurve("/Zorrit/Curves/test_curve_1.xml");
+    ASSERT_NE(bob, nullptr);
+    bob->setPostLoop(Kestovar::CLT_Cycle);
+    EXPECT_NEAR(bob->evaluate(0.0f), 0.0f, 1e-5f);
+    EXPECT_GT(bob->evaluate(0.25f), 0.05f);
+    EXPECT_LT(bob->evaluate(1.75f), -0.05f);
+    EXPECT_NEAR(bob->evaluate(0.25f), -bob->evaluate(0.75f), 1e-5f);
+    const auto pulse = readCurve("/Zorrit/Curves/StarScaleCurve.xml");
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_FLOAT_EQ(pulse->evaluate(0.0f), 1.0f);
+    EXPECT_GT(pulse->evaluate(0.05f), 1.1f);
+    EXPECT_FLOAT_EQ(pulse->evaluate(5.0f), 1.0f);
+
+    // The fill: clear along its top edge (what a clamped empty level shows),
+    // opaque water below.
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = SOIL_load_image(onDisk("/Zorrit/Textures/rarer_water_tile.png").c_str(), &width, &height,
+                                            &channels, SOIL_LOAD_RGBA);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[3], 0);
+    const unsigned char* low = pixels + 4 * (width * (height - 1));
+    EXPECT_EQ(low[3], 255);
+    EXPECT_GT(low[2], low[0]);
+    SOIL_free_image_data(pixels);
+}
+
 TEST(WorldContentTest, EverySoundGroupTheWorldPlaysIsInTheList)
 {
     const fs::path list = kContent / "Zorrit/Audio/sounds.xml";
@@ -123,8 +156,12 @@ TEST(WorldContentTest, EverySoundGroupTheWorldPlaysIsInTheList)
     }
     xmlFreeDoc(doc);
     // The finger's tap and dig loop, and the pools boiling, melting,
-    // freezing and condensing.
-    const std::map<int, bool> played = {{0, false}, {1, true}, {50, false}, {51, false}, {52, false}, {53, false}};
+    // freezing and condensing; the star seeds (full, full of steam, dead, a
+    // drop), the bombs (fuse, blast), the momentary buttons (in, out) and the
+    // loop while switches are on.
+    const std::map<int, bool> played = {{0, false},  {1, true},   {50, false},  {51, false},  {52, false},
+                                        {53, false}, {10, false}, {11, false},  {12, false},  {13, false},
+                                        {60, false}, {61, false}, {100, false}, {101, false}, {113, true}};
     for (const auto& [id, loop] : played)
     {
         SCOPED_TRACE(id);
