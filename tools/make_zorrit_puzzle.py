@@ -8,9 +8,10 @@ sprites and definition files):
 - Curves/test_curve_1.xml: the seed's bob, one smooth rise and fall over one
   unit of time (the seed loops it); Curves/StarScaleCurve.xml: the pulse after
   an absorption, a quick swell that settles back to 1.
-- Textures/rarer_water_tile.png: the water the seed's fill shows, a tiling
-  blue with soft lighter bands, its top eighth clear (the clamped edge that
-  shows while the seed is empty).
+- Textures/rarer_water_tile.png: the water the seed's fill shows, blue with
+  soft lighter bands, its top and bottom sixteenths clear: the seed lays it
+  over its body shifted by the fill level, clamped at its edges, so an empty
+  seed (filling up or down) shows the clear edge.
 - Audio/Puzzle/: a seed filling (groups 10 and 11, the steam seed's airier),
   dying (12) and taking a drop (13); a bomb's fuse (60) and blast (61); a
   momentary button going in (100) and out (101) and the loop while switches
@@ -38,8 +39,7 @@ CURVES = {
 
 
 def water_tile(size=32):
-    """Tiles in both directions; the rows are stored top first, and the top
-    eighth is clear so a fill level clamped to the texture's edge shows nothing."""
+    """Rows top first; the two rows at each end are clear."""
     rows = []
     for y in range(size):
         band = 0.5 + 0.5 * math.sin(2 * math.pi * y / size)
@@ -47,7 +47,7 @@ def water_tile(size=32):
         for x in range(size):
             ripple = 0.5 + 0.5 * math.sin(2 * math.pi * (x + 2 * y) / size)
             light = 0.15 * band + 0.1 * ripple
-            alpha = 0 if y < size // 8 else 255
+            alpha = 0 if y < size // 16 or y >= size - size // 16 else 255
             row.append((int(40 + 120 * light), int(110 + 120 * light), int(220 + 35 * light), alpha))
         rows.append(row)
     return rows

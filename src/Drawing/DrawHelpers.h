@@ -3,6 +3,8 @@
 // Shapes the sprite batch cannot draw, each drawn at once with its own GL
 // call: callers flush their batch first and start it again afterwards.
 
+#include "GameKit/MaskedDraw.h"
+
 #include "Containers/SharedPtr.h"
 #include "Utilities/Color.h"
 #include "Utilities/Rect.h"
@@ -18,14 +20,8 @@ class Texture;
 namespace Ondrel
 {
 
-// Paints `mask` into the silhouette of the sprite's current frame: the colour
-// is mask.rgb x mask.a + frame.rgb x (1 - mask.a), the alpha the frame's.
-// maskRect is the part of the mask laid over the frame, in fractions of the
-// mask texture (position and size). Blends with (source alpha, one minus
-// source alpha) and puts back the blend state it found. A sprite without a
-// current frame or texture, or a missing mask, draws nothing.
-void drawMasked(Kestovar::Sprite* sprite, const Kestovar::SharedPtr<Kestovar::Texture>& mask,
-                const Kestovar::Rect& maskRect, const Kestovar::Color& colour);
+// The goal items' fill, shared with the sibling game.
+using GameKit::drawMasked;
 
 // A ring growing with progress (0 to 1) until its outer edge reaches
 // `radius`, then narrowing to nothing there; `wobble` and `waves` ripple both

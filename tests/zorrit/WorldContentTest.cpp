@@ -110,18 +110,20 @@ TEST(WorldContentTest, TheStarSeedsCurvesAndFillTexture)
     EXPECT_GT(pulse->evaluate(0.05f), 1.1f);
     EXPECT_FLOAT_EQ(pulse->evaluate(5.0f), 1.0f);
 
-    // The fill: clear along its top edge (what a clamped empty level shows),
-    // opaque water below.
+    // The fill: clear along its top and bottom edges (what a clamped empty
+    // level shows), opaque water between.
     int width = 0;
     int height = 0;
     int channels = 0;
     unsigned char* pixels = SOIL_load_image(onDisk("/Zorrit/Textures/rarer_water_tile.png").c_str(), &width, &height,
                                             &channels, SOIL_LOAD_RGBA);
     ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(pixels[3], 0);
-    const unsigned char* low = pixels + 4 * (width * (height - 1));
-    EXPECT_EQ(low[3], 255);
-    EXPECT_GT(low[2], low[0]);
+    const auto alphaOfRow = [&](int y) { return pixels[4 * (width * y) + 3]; };
+    EXPECT_EQ(alphaOfRow(0), 0);
+    EXPECT_EQ(alphaOfRow(height - 1), 0);
+    const unsigned char* middle = pixels + 4 * (width * (height / 2));
+    EXPECT_EQ(middle[3], 255);
+    EXPECT_GT(middle[2], middle[0]);
     SOIL_free_image_data(pixels);
 }
 

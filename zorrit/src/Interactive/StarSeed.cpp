@@ -1,5 +1,6 @@
 // The star seed: absorbing one fluid, full and dead, the vanishing, the bob
-// and pulse, the teleport hops and the sponge.
+// and pulse, the teleport hops and the sponge (its drawing is in
+// StarSeedDrawing.cpp).
 
 #include "Interactive/StarSeed.h"
 
@@ -111,7 +112,10 @@ void StarSeed::setProperties(const Kestovar::PropertyList& properties)
     in.read("CutRadius", mCutRadius);
     // At least one particle: a seed that needs none would never fill.
     in.read("NumParticlesToHatch", mNumParticlesToHatch, Kestovar::IntRange::atLeast(1));
-    in.read("FillTexture", mFillTextureName);
+    if (in.read("FillTexture", mFillTextureName))
+    {
+        mFillTexture = Kestovar::SharedPtr<Kestovar::Texture>();
+    }
     if (in.read("FillDirection", text))
     {
         const std::string lower = Kestovar::StringHelper::toLower(text);
@@ -503,19 +507,6 @@ float StarSeed::targetFillLevel() const
     }
     const float f = float(mParticlesAbsorbed) / float(mNumParticlesToHatch);
     return mFillDirection == 1 ? 1.0f - f : f - 1.0f;
-}
-
-void StarSeed::draw(Kestovar::SpriteBatch* batch, DrawLayer layer, bool debug, float width)
-{
-    if (!mShowing)
-    {
-        return;
-    }
-    if (layer == 2)
-    {
-        mFillLevel += (targetFillLevel() - mFillLevel) * 0.5f;
-    }
-    InteractiveObject::draw(batch, layer, debug, width);
 }
 
 } // namespace Zorrit

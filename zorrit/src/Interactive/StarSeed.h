@@ -2,6 +2,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "Graphics/Textures/Texture.h"
 #include "Math/Curve.h"
 
 #include <string>
@@ -109,6 +110,8 @@ public:
     float mBlastPower = 2000.0f;
     bool mShowing = true;
     std::string mFillTextureName = "/Zorrit/Textures/rarer_water_tile.png";
+    // Requested at the first front-layer draw.
+    Kestovar::SharedPtr<Kestovar::Texture> mFillTexture;
     int mFillDirection = 0;
     float mFillLevel = -0.85f;
     float mTextureClock = 0.0f;
@@ -137,6 +140,9 @@ private:
     void _becomeFull(bool removeShapes);
     void _die();
     void _updateTeleport(float dt);
+    // The vortex before a hop: its local scale, position and angle, and
+    // whether it shows now.
+    bool _placeVortex();
 
     Kestovar::SharedPtr<GameKit::DetachableCallback<StarSeed>> mCurveCallback;
 };
