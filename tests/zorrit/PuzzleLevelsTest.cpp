@@ -89,6 +89,20 @@ protected:
         }
     }
 
+    // The live effect particles of one texture.
+    static std::vector<Kestovar::Particle> effects(World& world, int texture)
+    {
+        std::vector<Kestovar::Particle> out;
+        for (const Kestovar::Particle& p : world.mEffectParticles->mParticles)
+        {
+            if (p.alive && p.textureIndex == texture)
+            {
+                out.push_back(p);
+            }
+        }
+        return out;
+    }
+
     static int live(World& world, int type)
     {
         int n = 0;
@@ -253,10 +267,44 @@ TEST_F(PuzzleLevelsTest, SwitchesDriveTheirObjectsAndTheActiveList)
     EXPECT_EQ(world->mActiveSwitches, (std::vector<Switch*>{flip}));
     EXPECT_EQ(world->mSwitchAnims.count(flip), 1u);
     EXPECT_EQ(live(*world, FT_WATER), 0);
-    for (int i = 0; i < 30; ++i)
+    // Three pulses a third of a second apart, each at the switch and at the
+    // platform, growing from ten cells to thirty; then the entry is gone.
+    ASSERT_NE(world->mEffectParticles, nullptr);
+    // The first pair comes in the step that turned the switch on.
+    EXPECT_EQ(effects(*world, 50).size(), 2u);
+    const auto pulsesAtSwitch = [&] {
+        int n = 0;
+        for (const Kestovar::Particle& p : effects(*world, 50))
+        {
+            n += p.position == flip->getWorldPosition() ? 1 : 0;
+        }
+        return n;
+    };
+    std::vector<int> grew; // the steps after which more pulses showed
+    size_t last = 2;
+    for (int i = 1; i <= 45; ++i)
     {
         world->update(DT);
+        if (effects(*world, 50).size() != last)
+        {
+            grew.push_back(i);
+            last = effects(*world, 50).size();
+        }
     }
+    EXPECT_EQ(last, 6u);
+    ASSERT_EQ(grew.size(), 2u);
+    EXPECT_NEAR(grew[0], 20, 1); // a third of a second after the first
+    EXPECT_NEAR(grew[1], 40, 1);
+    EXPECT_EQ(pulsesAtSwitch(), 3);
+    const float c = 10.0f * world->mCellSize;
+    for (const Kestovar::Particle& p : effects(*world, 50))
+    {
+        EXPECT_GE(p.size.x, c - 1e-4f);
+        EXPECT_LT(p.size.x, 3.0f * c);
+        EXPECT_EQ(p.endSize, Vector2(3.0f * c, 3.0f * c));
+        EXPECT_FALSE(p.useGravity);
+    }
+    EXPECT_EQ(world->mSwitchAnims.count(flip), 0u);
     EXPECT_GT(platform->getWorldPosition().x, start.x + 0.1f);
     EXPECT_NEAR(platform->getWorldPosition().y, start.y, 1e-3f);
 
@@ -356,12 +404,22 @@ TEST_F(PuzzleLevelsTest, ATappedConverterMakesItsSpoutPourSteamAndAFullSeedCount
     EXPECT_EQ(spout->mFluidConverter, converter);
     EXPECT_TRUE(converter->mInteractive);
 
-    // Water pours until the converter is tapped round to steam.
+    // Water pours until the converter is tapped round to steam; a pour of
+    // water puffs over the converter (drifting slowly from it).
+    const auto puffsAtConverter = [&] {
+        int n = 0;
+        for (const Kestovar::Particle& p : effects(*world, 36))
+        {
+            n += (p.position - converter->getWorldPosition()).length() < 2.0f && !p.useGravity ? 1 : 0;
+        }
+        return n;
+    };
     for (int i = 0; i < 20; ++i)
     {
         world->update(DT);
     }
     EXPECT_GT(live(*world, FT_WATER), 0);
+    EXPECT_GT(puffsAtConverter(), 0);
     EXPECT_EQ(live(*world, FT_STEAM), 0);
     finishAnimation(converter->mForegroundSprites[1].mSprite, "IN");
     converter->handleTouchDown(converter->getWorldPosition());
@@ -378,6 +436,12 @@ TEST_F(PuzzleLevelsTest, ATappedConverterMakesItsSpoutPourSteamAndAFullSeedCount
     }
     EXPECT_GT(live(*world, FT_STEAM), 0);
     EXPECT_LE(live(*world, FT_WATER), water);
+    // Steam makes no puff: the last water puffs are gone after their second.
+    for (int i = 0; i < 80; ++i)
+    {
+        world->update(DT);
+    }
+    EXPECT_EQ(puffsAtConverter(), 0);
 
     // The seed is a secondary goal of the rules; filling it earns the star.
     ASSERT_EQ(world->mGameState->mSecondaryGoals.size(), 1u);

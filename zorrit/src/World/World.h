@@ -657,6 +657,14 @@ public:
     void _explosionHitsObjects(const Kestovar::Vector2& position, float radius, InteractiveObject* source);
     // Drops a retired object from the puzzle lists.
     void _forgetPuzzleObject(InteractiveObject* object);
+    // Each step: smoke from lit bombs, spray from switches that are on, and
+    // the three pulses of a flip switch turned on.
+    void _updatePuzzleEffects(float dt);
+    void _switchPulse(const Kestovar::Vector2& at);
+    // The puff over a bound converter when its spout pours water.
+    void _converterPuff(const InteractiveObject* converter);
+    // One spray particle of the given effect texture from `at`.
+    void _sprayParticle(const Kestovar::Vector2& at, int texture);
     virtual void _playSound(int group);
 
     // --- Rays and mirrors (WorldRayEvents.cpp) ---------------------------------

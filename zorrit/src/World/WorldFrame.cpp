@@ -403,6 +403,7 @@ void World::_updateDecorations(float dt)
             _ringBurst(10, 0.8f, mCollectiblePos);
         }
     }
+    _updatePuzzleEffects(dt);
 }
 
 void World::_ringBurst(int count, float radius, const Vector2& at)

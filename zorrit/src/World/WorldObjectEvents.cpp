@@ -276,23 +276,9 @@ void World::_spoutStateChangeCallback(void* params)
         }
         if (mEffectParticles)
         {
-            Random& random = Random::global();
-            const int texture = 37 + random.next() % 9;
-            const Vector2 p = record->mPosition;
-            const Vector2 previous = p + Vector2(-0.1f + float(random.next() % 10001) * 0.00002f,
-                                                 -0.1f + float(random.next() % 10001) * 0.00002f);
-            const float angle = float(random.next() % 360);
-            const float s = 0.75f + float(random.next() % 10001) * 0.00005f;
-            const float life = 0.75f + float(random.next() % 10001) * 0.00005f;
-            float spin = float(30 + random.next() % 30) * 3.14159265f / 180.0f;
-            if (random.next() % 2 == 0)
-            {
-                spin = -spin;
-            }
-            int index = -1;
-            mEffectParticles->addParticle(1.0f, p, previous, angle, Vector2(s, s), Vector2::Zero, Vector2::Zero, life,
-                                          spin, texture, index);
+            _sprayParticle(record->mPosition, int(37 + Random::global().next() % 9));
         }
+        _converterPuff(record->mConverter);
         if (record->mVacuumKept && !record->mMute && f != FT_STEAM)
         {
             mVacuumSoundTimer = kVacuumSoundTime;

@@ -1,7 +1,8 @@
 // What the world does when its puzzle kinds report: star seeds filling,
 // dying or being fed, bombs lighting and exploding, switches pressed and
-// released, collectibles collected; and the check of how far a buried
-// collectible is uncovered after digging.
+// released, collectibles collected; the check of how far a buried
+// collectible is uncovered after digging; and the puzzle kinds' effects of
+// each step (smoke, spray, switch pulses) and a converter's puff.
 
 #include "World/World.h"
 
@@ -45,6 +46,7 @@ Kestovar::SharedPtr<Kestovar::Callback> worldCallback(Kestovar::SharedPtr<Detach
 
 // The PlayerData row that counts the seeds the player has killed.
 constexpr const char* kSeedKillsEvent = "RubberDuckiesKilled";
+constexpr float kPi = 3.14159265f;
 
 } // namespace
 
@@ -297,6 +299,131 @@ void World::_collectibleIsRevealedCheck(InteractiveObject* object)
         int shape = -1;
         return collectible->contains(centre, shape);
     }));
+}
+
+void World::_updatePuzzleEffects(float dt)
+{
+    if (mEffectParticles)
+    {
+        Random& random = Random::global();
+        // Lit bombs smoke, rising fast; switches that are on spray.
+        for (Bomb* bomb : mBurningBombs)
+        {
+            if (random.next() % 3 != 0)
+            {
+                continue;
+            }
+            const Vector2 p = bomb->getWorldPosition();
+            const Vector2 previous = p + Vector2(-0.25f + float(random.next() % 10001) * 0.00005f, -0.35f);
+            const float angle = float(random.next() % 360);
+            const float s = 3.0f + float(random.next() % 10001) * 0.0001f;
+            const float life = 0.5f + float(random.next() % 10001) * 0.00001f;
+            float spin = float(90 + random.next() % 90) * kPi / 180.0f;
+            if (random.next() % 2 == 0)
+            {
+                spin = -spin;
+            }
+            int slot = -1;
+            mEffectParticles->addParticle(1.0f, p, previous, angle, Vector2(s, s), Vector2::Zero, Vector2::Zero, life,
+                                          spin, 36, slot);
+        }
+        for (Switch* on : mActiveSwitches)
+        {
+            if (random.next() % 3 == 0)
+            {
+                _sprayParticle(on->getWorldPosition(), 36);
+            }
+        }
+    }
+
+    // A flip switch turned on pulses three times, a third of a second apart,
+    // at itself and at the objects it drives.
+    for (auto it = mSwitchAnims.begin(); it != mSwitchAnims.end();)
+    {
+        SwitchAnim& anim = it->second;
+        if (anim.mCount < 3)
+        {
+            anim.mTimer += dt;
+            if (anim.mTimer > float(anim.mCount) / 3.0f)
+            {
+                anim.mCount = int(anim.mTimer * 3.0f) + 1;
+                _switchPulse(it->first->getWorldPosition());
+                for (InteractiveObject* object : it->first->mConnectedObjects)
+                {
+                    if (object->mPulse)
+                    {
+                        _switchPulse(object->getWorldPosition());
+                    }
+                }
+            }
+        }
+        it = anim.mCount >= 3 ? mSwitchAnims.erase(it) : std::next(it);
+    }
+}
+
+void World::_switchPulse(const Vector2& at)
+{
+    if (!mEffectParticles)
+    {
+        return;
+    }
+    const float c = 10.0f * mCellSize;
+    int slot = -1;
+    if (mEffectParticles->addParticle(1.0f, at, at, 0.0f, Vector2(c, c), Vector2::Zero, Vector2::Zero, 1.25f, 0.0f, 50,
+                                      slot))
+    {
+        auto& pulse = mEffectParticles->mParticles[size_t(slot)];
+        pulse.useGravity = false;
+        pulse.endSize = Vector2(3.0f * c, 3.0f * c);
+    }
+}
+
+void World::_converterPuff(const InteractiveObject* object)
+{
+    if (!mEffectParticles || object == nullptr || object->mType != IOT_FLUID_CONVERTER)
+    {
+        return;
+    }
+    const auto* converter = static_cast<const FluidConverter*>(object);
+    if (!converter->mFluidTypes.empty() && converter->currentFluidType() != FT_WATER)
+    {
+        return;
+    }
+    Random& random = Random::global();
+    const Vector2 p = converter->getWorldPosition();
+    const float u = -0.1f + float(random.next() % 10001) * 0.00002f;
+    const float v = -0.1f + float(random.next() % 10001) * 0.00002f;
+    const float angle = std::atan2(v, u) * 180.0f / kPi + 90.0f;
+    const float s = 1.0f + float(random.next() % 10001) * 0.000075f;
+    const float life = 1.0f + float(random.next() % 10001) * 0.00005f;
+    int slot = -1;
+    if (mEffectParticles->addParticle(1.0f, p, p + Vector2(u, v), angle, Vector2(s, s), Vector2::Zero, Vector2::Zero,
+                                      life, 0.0f, 36, slot))
+    {
+        mEffectParticles->mParticles[size_t(slot)].useGravity = false;
+    }
+}
+
+void World::_sprayParticle(const Vector2& at, int texture)
+{
+    if (!mEffectParticles)
+    {
+        return;
+    }
+    Random& random = Random::global();
+    const Vector2 previous =
+        at + Vector2(-0.1f + float(random.next() % 10001) * 0.00002f, -0.1f + float(random.next() % 10001) * 0.00002f);
+    const float angle = float(random.next() % 360);
+    const float s = 0.75f + float(random.next() % 10001) * 0.00005f;
+    const float life = 0.75f + float(random.next() % 10001) * 0.00005f;
+    float spin = float(30 + random.next() % 30) * kPi / 180.0f;
+    if (random.next() % 2 == 0)
+    {
+        spin = -spin;
+    }
+    int slot = -1;
+    mEffectParticles->addParticle(1.0f, at, previous, angle, Vector2(s, s), Vector2::Zero, Vector2::Zero, life, spin,
+                                  texture, slot);
 }
 
 } // namespace Zorrit
