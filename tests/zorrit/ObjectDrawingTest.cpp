@@ -6,6 +6,8 @@
 
 #include "Interactive/StarSeed.h"
 
+#include "Graphics/Sprite.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -46,8 +46,8 @@ bool StarSeed::_placeVortex()
     const Vector2 scale = getWorldScale();
     const Vector2 offset = next.mPosition - getWorldPosition();
     vortex->setLocalScale(mVortexBaseScale * (1.0f - f));
-    vortex->setLocalPosition(Vector2(scale.x != 0.0f ? offset.x / scale.x : 0.0f,
-                                     scale.y != 0.0f ? offset.y / scale.y : 0.0f));
+    vortex->setLocalPosition(
+        Vector2(scale.x != 0.0f ? offset.x / scale.x : 0.0f, scale.y != 0.0f ? offset.y / scale.y : 0.0f));
     vortex->setLocalAngle(-4.0f * kPi * f);
     return true;
 }
