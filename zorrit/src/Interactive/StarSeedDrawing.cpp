@@ -58,6 +58,15 @@ void StarSeed::draw(Kestovar::SpriteBatch* batch, DrawLayer layer, bool debug, f
     {
         return;
     }
+    if (batch == nullptr)
+    {
+        // Nothing to draw with; the fill level still follows the front pass.
+        if (layer == 2)
+        {
+            mFillLevel += (targetFillLevel() - mFillLevel) * 0.5f;
+        }
+        return;
+    }
     for (size_t i = 0; i < 2 && i < mForegroundSprites.size(); ++i)
     {
         if (mForegroundSprites[i].mLayer == layer)
