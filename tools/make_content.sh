@@ -116,6 +116,7 @@ mkdir -p "$ROOT/content/Zorrit/Textures"
 # The sound effects, result tunes and music loops (content/Audio).
 python3 "$ROOT/tools/make_sounds.py"
 python3 "$ROOT/tools/make_zorrit_menu.py" "$ROOT/content"
+python3 "$ROOT/tools/make_zorrit_popup.py" "$ROOT/content"
 # The sibling world's effect pictures, the algae's curves and the world's
 # sounds (content/Zorrit).
 python3 "$ROOT/tools/make_zorrit_world.py" "$ROOT/content"

@@ -71,6 +71,14 @@ protected:
                 new Kestovar::GuardedMemberCallback<T>(static_cast<T*>(this), method, mAlive)));
     }
 
+    // A callback to `method` that runs only while this screen exists.
+    template <class T>
+    Kestovar::SharedPtr<Kestovar::Callback> guarded(void (T::*method)(void*))
+    {
+        return Kestovar::SharedPtr<Kestovar::Callback>(
+            new Kestovar::GuardedMemberCallback<T>(static_cast<T*>(this), method, mAlive));
+    }
+
     // The widget of that layout id when it exists and is of that class.
     template <class W>
     W* widgetAs(int id) const

@@ -4,6 +4,7 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_MenuBackground.h"
+#include "Screens/Screen_Popup.h"
 
 #include "Screens/ScreenManager.h"
 
@@ -38,7 +39,7 @@ ScreenLoader::Entry kScreens[] = {
     {SID_MenuBackground, "Zorrit::Screen_MenuBackground", makeScreen<Screen_MenuBackground>},
     {SID_MenuOverlay, "Zorrit::Screen_MenuOverlay", nullptr},
     {SID_PerformanceTest, "Zorrit::Screen_PerformanceTest", nullptr},
-    {SID_Popup, "Zorrit::Screen_Popup", nullptr},
+    {SID_Popup, "Zorrit::Screen_Popup", makeScreen<Screen_Popup>},
     {SID_PuppetShow, "Zorrit::Screen_PuppetShow", nullptr},
     {SID_ScrollGroup, "Zorrit::Screen_ScrollGroup", nullptr},
     {SID_Settings, "Zorrit::Screen_Settings", nullptr},
