@@ -4,6 +4,7 @@
 
 #include "Containers/SharedPtr.h"
 #include "Drawing/ShowerCurtain.h"
+#include "GameKit/ResultPopupKit.h"
 #include "Graphics/Textures/Texture.h"
 #include "Math/Curve.h"
 #include "Messages/MessageReceiver.h"
@@ -282,7 +283,7 @@ public:
     bool mReplay = false;
     bool mLevelChangeRequested = false;
     bool mPreloadStarted = false;
-    bool mBackPressed = false;
+    GameKit::OnceFlag mBackKey;
     bool mStateFirstFrame = false;
     bool mSpotlightSoundPlayed = false;
     float mCloseTime = 0.0f;
@@ -325,8 +326,7 @@ public:
     Kestovar::SkeletonActor* mCharacter = nullptr;
 
     // Social.
-    std::vector<Kestovar::PropertyList> mSocialActions;
-    int mSocialActionIndex = -1;
+    GameKit::SocialQueue mSocialActions;
     bool mShowLike = true;
     bool mUserLikes = false;
     bool mLikeEnabled = true;

@@ -101,11 +101,10 @@ void Screen_Popup::goLevelSelect()
 
 void Screen_Popup::backKeyPressed()
 {
-    if (mBackPressed)
+    if (!mBackKey.take())
     {
         return;
     }
-    mBackPressed = true;
     const bool secret = GameSettings::currentLevelIsSecret;
     if (!mIsBonusLevel && !secret && mChallengeID < 0)
     {
@@ -204,7 +203,7 @@ bool Screen_Popup::messageRx(const Message& message)
                 }
                 else
                 {
-                    mSocialActionIndex = -1;
+                    mSocialActions.rewind();
                     _publishNextFacebookAction();
                 }
                 return false;

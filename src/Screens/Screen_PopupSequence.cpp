@@ -335,10 +335,7 @@ void Screen_Popup::update(float dt, bool isTop)
     if (mShownScore >= 0)
     {
         mShownScore = std::min(mShownScore + 13, mTotalScore);
-        if (Widget_Label* total = label(W_TOTAL_VALUE))
-        {
-            total->setText(std::to_string(mShownScore));
-        }
+        GameKit::showCount(label(W_TOTAL_VALUE), mShownScore);
     }
 
     if (mExiting)

@@ -4,6 +4,7 @@
 #include "Screens/Screen_Popup.h"
 
 #include "Drawing/LikeLabel.h"
+#include "GameKit/ResultPopupKit.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
@@ -35,19 +36,6 @@ constexpr int kSiblingDatabase = 1000;
 bool report(const char* achievement)
 {
     return AchievementManager::getInstancePtr()->reportAchievement(achievement, 100.0f, true);
-}
-
-PropertyList socialAction(const char* actionType, const char* objectType, const std::string& title,
-                          const std::string& album, int photo)
-{
-    PropertyList action;
-    action.setValueForKey("ActionType", Property(actionType));
-    action.setValueForKey("ObjectType", Property(objectType));
-    action.setValueForKey("ObjectTitle", Property(title));
-    action.setValueForKey("AlbumName", Property(album));
-    action.setValueForKey("PhotoCaption", Property(photo));
-    action.setValueForKey("Locale", Property(TextManager::getISOLanguageCountryCodeForCurrentLanguage()));
-    return action;
 }
 
 } // namespace
@@ -176,16 +164,16 @@ void Screen_Popup::_publishLevelResultsToFacebook()
     Logger::printf(kChannel, Logger::Debug, "Facebook publishing is allowed by the user\n");
     if (mCollectibleID != -1)
     {
-        mSocialActions.push_back(socialAction("find", "collectible", mCollectibleName,
-                                              mIsVexleyCollectible ? "Vexley's Food Groups" : "Collectibles",
-                                              mCollectibleID + 1));
+        mSocialActions.add(GameKit::socialAction("find", "collectible", mCollectibleName,
+                                                 mIsVexleyCollectible ? "Vexley's Food Groups" : "Collectibles",
+                                                 mCollectibleID + 1));
         Logger::printf(kChannel, Logger::Debug, "post: found %s\n", mCollectibleName.c_str());
     }
     if (mStars == 3)
     {
         const std::string title = TextManager::getString(GameSettings::currentLevelName);
-        mSocialActions.push_back(socialAction("razaruz", "level", title, GameSettings::currentLevelPackFacebookName,
-                                              GameSettings::currentLevelIndex + 1));
+        mSocialActions.add(GameKit::socialAction("razaruz", "level", title, GameSettings::currentLevelPackFacebookName,
+                                                 GameSettings::currentLevelIndex + 1));
         Logger::printf(kChannel, Logger::Debug, "post: three stars in %s\n", title.c_str());
     }
     AchievementManager* achievements = AchievementManager::getInstancePtr();
@@ -197,7 +185,7 @@ void Screen_Popup::_publishLevelResultsToFacebook()
         PlayerDatabase::firstInt("SELECT rowid FROM Achievements WHERE ID=?", {SQLValue(achievement->identifier)},
                                  rowid);
         const std::string title = TextManager::getString(achievement->facebookDescription);
-        mSocialActions.push_back(socialAction("succeed_in", "achievement", title, "Achievements", rowid));
+        mSocialActions.add(GameKit::socialAction("succeed_in", "achievement", title, "Achievements", rowid));
         Logger::printf(kChannel, Logger::Debug, "post: achievement %s\n", title.c_str());
     }
     achievements->clearCompletedAchievementsToPublishToFacebook();
@@ -206,15 +194,12 @@ void Screen_Popup::_publishLevelResultsToFacebook()
 
 void Screen_Popup::_publishNextFacebookAction()
 {
-    ++mSocialActionIndex;
-    if (mSocialActionIndex >= 0 && mSocialActionIndex < static_cast<int>(mSocialActions.size()))
+    // A copy: the reply may arrive inside the broadcast and empty the queue.
+    PropertyList action;
+    if (mSocialActions.next(action))
     {
-        // A copy: the reply may arrive inside the broadcast and empty the list.
-        const PropertyList action = mSocialActions[static_cast<std::size_t>(mSocialActionIndex)];
         sendMessage(MID_PublishSocialAction, action);
-        return;
     }
-    mSocialActions.clear();
 }
 
 void Screen_Popup::_updateFacebookLikeLabel(const std::string& format)

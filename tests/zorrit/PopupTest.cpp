@@ -22,12 +22,14 @@
 #include "Screens/ScreenManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/PlatformManager.h"
+#include "support/engine/MemoryFileHandler.h"
 #include "support/engine/ScreenFixtures.h"
 #include "support/engine/TempDatabase.h"
 
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -79,7 +81,9 @@ public:
     {
         switch (message.getId())
         {
-            case Screen_Popup::MSG_CONNECTION_QUERY: answer(Screen_Popup::MSG_CONNECTION_STATUS, "IsConnected", connected); break;
+            case Screen_Popup::MSG_CONNECTION_QUERY:
+                answer(Screen_Popup::MSG_CONNECTION_STATUS, "IsConnected", connected);
+                break;
             case Screen_Popup::MSG_LOGIN_QUERY: answer(Screen_Popup::MSG_LOGIN_STATUS, "isLoggedIn", loggedIn); break;
             case Screen_Popup::MSG_PUBLISH_ACTION:
                 posts.push_back(message.mProperties);
@@ -441,9 +445,8 @@ TEST_F(PopupScreens, TheBackKeyLeavesOnceForTheLevelsKind)
         std::vector<unsigned> pushed;
         int stopMessages;
     };
-    const Case cases[] = {{false, false, {SID_LevelSelect}, 0},
-                          {true, false, {SID_WorldSelect}, 0},
-                          {false, true, {}, 1}};
+    const Case cases[] = {
+        {false, false, {SID_LevelSelect}, 0}, {true, false, {SID_WorldSelect}, 0}, {false, true, {}, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.bonus ? "bonus" : (c.secret ? "secret" : "story"));
@@ -487,9 +490,7 @@ TEST_F(PopupScreens, SocialPostsGoThroughTheShellOneAtATime)
         std::size_t posts;
         bool notice;
     };
-    const Case cases[] = {{1, 1, {530, 564, 595, 595}, 2, false},
-                          {0, 1, {530}, 0, false},
-                          {1, 0, {530, 564}, 0, true}};
+    const Case cases[] = {{1, 1, {530, 564, 595, 595}, 2, false}, {0, 1, {530}, 0, false}, {1, 0, {530, 564}, 0, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.connected) + std::to_string(c.loggedIn));
@@ -647,9 +648,120 @@ TEST_F(PopupScreens, TheDrawnPopupShowsItsPanelStarsAndTheHerosTube)
     }
     EXPECT_EQ(tubePixels, 9);
     // The edge of the glass is brighter than the water beside the tube.
-    const Testing::Rgba edge = image.atFromTop(static_cast<int>(tube.x - 0.1f * 320.0f + 1.0f), static_cast<int>(tube.y));
-    const Testing::Rgba beside = image.atFromTop(static_cast<int>(tube.x - 0.1f * 320.0f - 20.0f), static_cast<int>(tube.y));
+    const Testing::Rgba edge =
+        image.atFromTop(static_cast<int>(tube.x - 0.1f * 320.0f + 1.0f), static_cast<int>(tube.y));
+    const Testing::Rgba beside =
+        image.atFromTop(static_cast<int>(tube.x - 0.1f * 320.0f - 20.0f), static_cast<int>(tube.y));
     EXPECT_GT(edge.r + edge.g + edge.b, beside.r + beside.g + beside.b);
+}
+
+} // namespace
+
+namespace
+{
+
+class BonusPopup : public PopupScreens
+{
+protected:
+    void SetUp() override
+    {
+        PopupScreens::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        mScale = PlatformManager::getInstancePtr()->getScreenScale();
+        GameSettings::currentLevelIsBonus = true;
+    }
+    void TearDown() override
+    {
+        PlatformManager::getInstancePtr()->setScreenScale(mScale);
+        PopupScreens::TearDown();
+    }
+    PropertyList bonusResult()
+    {
+        PropertyList list = result(3, 0, 0, 0);
+        list.setValueForKey("IsBonus", Property(1));
+        return list;
+    }
+
+    float mScale = 1.0f;
+};
+
+TEST_F(BonusPopup, TheBonusCharactersComeWithTheirBalloonAndTheirOwnTarget)
+{
+    PlatformManager::getInstancePtr()->setScreenScale(2.0f);
+    Screen_Popup* popup = open(bonusResult());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getHero(), nullptr) << "no hero on a bonus level";
+    ASSERT_NE(popup->getPuffkin(), nullptr);
+    EXPECT_NE(popup->getStrand(), nullptr) << "the balloon's string hangs from the bone";
+
+    // Widget 190 is 0.6 x 0.3 of the 320 x 480 points, at twice the scale.
+    Texture* target = popup->getRenderTarget().get();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->size_.x, 384.0f);
+    EXPECT_EQ(target->size_.y, 288.0f);
+    // After a lost context the target is made again at the same size.
+    popup->recreateGraphicsContext();
+    ASSERT_NE(popup->getRenderTarget().get(), nullptr);
+    EXPECT_EQ(popup->getRenderTarget()->size_.x, 384.0f);
+    EXPECT_EQ(popup->getRenderTarget()->size_.y, 288.0f);
+
+    // A tap plays the small character's "Tap" and ignores taps until it ends.
+    runTo(2.0f);
+    Widget::WidgetActionRet action;
+    popup->handleEvent(Screen_Popup::W_HERO_TUBE, action, widgetOf(30));
+    EXPECT_TRUE(popup->isTapBusy());
+    EXPECT_EQ(popup->getPuffkin()->getCurrentAnimationName(), "puffkin_tap");
+    runTo(2.6f);
+    EXPECT_FALSE(popup->isTapBusy());
+
+    // The frame draws without a GL error, the target pass included.
+    ScreenManager::draw(DM_All);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(BonusPopup, WithoutTheBoneThereIsNoString)
+{
+    Testing::MemoryFileHandler files(10);
+    files.setFile("/Zorrit/Skeletons/puffkin.skeleton",
+                  "<?xml version=\"1.0\"?>\n<Skeleton name=\"puffkin\" "
+                  "animations=\"/Zorrit/Skeletons/puffkin_animations.xml\">\n"
+                  "  <Bone name=\"root\" localPos=\"0 0\"><Bone name=\"body\" localPos=\"0 0\"/></Bone>\n"
+                  "</Skeleton>\n");
+    Screen_Popup* popup = open(bonusResult());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->getPuffkin(), nullptr);
+    ASSERT_NE(popup->getPuffkin()->getSkeleton(), nullptr);
+    EXPECT_EQ(popup->getStrand(), nullptr);
+    runTo(1.0f);
+    ScreenManager::draw(DM_All);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PopupScreens, RibbonsComeOneFrameInTenAndFlakesKeepRising)
+{
+    Screen_Popup* popup = open(result(1, 0, 0, 0));
+    ASSERT_NE(popup, nullptr);
+    // A ribbon lives 1.85 / 0.055 frames, about 34: one every ten frames
+    // keeps three or four alive, one every frame would keep over thirty.
+    long sum = 0;
+    int most = 0;
+    const int frames = 1200;
+    for (int i = 0; i < frames; ++i)
+    {
+        frame(kStep);
+        sum += popup->liveRibbons();
+        most = std::max(most, popup->liveRibbons());
+    }
+    const double average = static_cast<double>(sum) / frames;
+    EXPECT_GT(average, 2.0);
+    EXPECT_LT(average, 6.0);
+    EXPECT_LE(most, Screen_Popup::RIBBON_COUNT);
+    // A flake every 0.025 to 0.075 s living 2.5 to 3.5 s: about sixty.
+    EXPECT_GT(popup->liveFlakes(), 30);
+    EXPECT_LT(popup->liveFlakes(), 120);
 }
 
 } // namespace

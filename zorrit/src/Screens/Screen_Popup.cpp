@@ -553,10 +553,9 @@ void Screen_Popup::_applyAnimation(Widget* w, AnimationInformation& info, float 
             if (type == AT_SLIDE)
             {
                 const auto k = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(p) * kPi));
-                w->setLocalPosition(Vector2(info.mBasePosition.x + (halfScreen.x + Vector2::Zero.x) *
-                                                                         info.mSlideDirection.x * k,
-                                            info.mBasePosition.y + (halfScreen.y + Vector2::Zero.y) *
-                                                                         info.mSlideDirection.y * k));
+                w->setLocalPosition(
+                    Vector2(info.mBasePosition.x + (halfScreen.x + Vector2::Zero.x) * info.mSlideDirection.x * k,
+                            info.mBasePosition.y + (halfScreen.y + Vector2::Zero.y) * info.mSlideDirection.y * k));
             }
             else if (type == AT_SCALE)
             {

@@ -474,7 +474,7 @@ void Screen_Popup::_updateCharacters(float dt)
             mBalloonTimer -= dt;
             if (mBalloonTimer <= 0.0f)
             {
-                mMarbo->playAnimation("BALLOON_" + std::to_string(r(10) + 1), 0.0f, APM_Once, -1, true);
+                mMarbo->playAnimationFromGroup("BALLOON_" + std::to_string(r(10) + 1), APM_Once, -1, true);
             }
         }
     }
