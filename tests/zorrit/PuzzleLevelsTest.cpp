@@ -207,6 +207,18 @@ TEST_F(PuzzleLevelsTest, ABombChainReportsTwoThreeFourInOrderAndClearsTerrain)
     world->update(DT);
     EXPECT_EQ(reports, (std::vector<std::pair<std::string, int>>{{"first", 2}}));
     EXPECT_EQ(world->mBurningBombs, (std::vector<Bomb*>{first}));
+    // While it burns it smokes, the smoke rising from it.
+    for (int i = 0; i < 30; ++i)
+    {
+        world->update(DT);
+    }
+    const std::vector<Kestovar::Particle> smoke = effects(*world, 36);
+    EXPECT_FALSE(smoke.empty());
+    for (const Kestovar::Particle& p : smoke)
+    {
+        EXPECT_GT(p.position.y, at.y);
+        EXPECT_GT(p.position.y, p.previousPosition.y);
+    }
 
     finishAnimation(first->mForegroundSprites[0].mSprite, "BOMB_FLASH");
     finishAnimation(first->mForegroundSprites[0].mSprite, "BOMB_EXPLODE");
