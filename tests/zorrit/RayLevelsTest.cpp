@@ -272,6 +272,7 @@ TEST_F(RayLevelsTest, TheActiveBeamPassesAStopperAndTheMovingIdleOneEndsOnIt)
     const std::string map = rayLevel(24, 24, {{0, 0, 23, 1, '#'}});
     const std::string file = objects(
         {objectElement("stop", 12, 10, {{"Type", "mirror_stopper"}, {"Filename", "/Zorrit/Objects/stopper.hs"}}),
+         objectElement("mirror", 20, 16, {{"Type", "mirror"}, {"Filename", "/Zorrit/Objects/stopper.hs"}}),
          objectElement("ray", 12, 20, rayProps("cold", 90.0f))});
     std::unique_ptr<World> world = load(map, file.c_str());
     auto* ray = find<TemperatureRay>(*world, "ray");
@@ -294,11 +295,14 @@ TEST_F(RayLevelsTest, TheActiveBeamPassesAStopperAndTheMovingIdleOneEndsOnIt)
     const float stopperBottom = stopper->getWorldPosition().y - cell;
     EXPECT_NEAR(ray->mRayPath[1].y, stopperBottom - ray->mHalfWidth, 1e-3f);
 
-    // Water dropped on the stopper stays in play.
+    // Water dropped on the stopper and on a mirror stays in play.
+    auto* mirror = find<Mirror>(*world, "mirror");
+    ASSERT_NE(mirror, nullptr);
     const int before = live(*world, FT_WATER);
     world->mFluids->addParticle(FT_WATER, FluidDescriptions[FT_WATER].mass, stopper->getWorldPosition(), 0.0f);
+    world->mFluids->addParticle(FT_WATER, FluidDescriptions[FT_WATER].mass, mirror->getWorldPosition(), 0.0f);
     world->update(DT);
-    EXPECT_EQ(live(*world, FT_WATER), before + 1);
+    EXPECT_EQ(live(*world, FT_WATER), before + 2);
 }
 
 // Black ooze reached by the beam: of the ray's own sign it cuts the beam

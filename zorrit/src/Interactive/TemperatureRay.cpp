@@ -717,7 +717,9 @@ void TemperatureRay::draw(Kestovar::SpriteBatch* batch, DrawLayer layer, bool de
     {
         return;
     }
-    if ((mActive || mFadeTimer > 0.0f) && !mRayPath.empty() && mCapProfile.size() == size_t(NUM_CAP_POINTS))
+    // A ray without a temperature has no beam texture and draws no beam.
+    if ((mActive || mFadeTimer > 0.0f) && !mRayPath.empty() && mBeamTexture &&
+        mCapProfile.size() == size_t(NUM_CAP_POINTS))
     {
         batch->flush();
         batch->start(Kestovar::SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
