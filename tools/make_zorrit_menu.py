@@ -6,6 +6,9 @@
 - Textures/menu_water.png, menu_bubbles.png, menu_ripples.png and
   menu_rail.png: small tileable pictures for the backdrop's bands
   (premultiplied RGBA, 64 x 64);
+- Textures/menu_button.png, menu_button_down.png, menu_logo.png,
+  menu_leaves.png, menu_faucet.png and menu_gear.png: the main menu's,
+  settings page's, pause overlay's and credits' buttons and scene;
 - Audio/Music/menu_loop.wav, the menu music, and Audio/button_down.wav and
   button_up.wav, the interface sounds, synthesised with the voices of
   make_sounds.py.
@@ -110,11 +113,113 @@ def rail():
     return rows
 
 
+def premultiplied(r, g, b, a):
+    a = max(0.0, min(1.0, a))
+    return (clamp(r * a), clamp(g * a), clamp(b * a), clamp(255 * a))
+
+
+def coverage(d):
+    """Anti-aliased inside test: 1 well inside (d < -0.5), 0 outside."""
+    return max(0.0, min(1.0, 0.5 - d))
+
+
+def panel(colour, width=128, height=48):
+    """A rounded button panel with a lighter top half."""
+    radius = height * 0.35
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            qx = max(abs(x + 0.5 - width / 2) - (width / 2 - radius), 0.0)
+            qy = max(abs(y + 0.5 - height / 2) - (height / 2 - radius), 0.0)
+            d = math.hypot(qx, qy) - radius + 1
+            light = 1.15 if y < height / 2 else 0.9
+            edge = 0.6 if d > -3 else 1.0
+            r, g, b = (c * light * edge for c in colour)
+            row.append(premultiplied(r, g, b, coverage(d)))
+        rows.append(row)
+    return rows
+
+
+def button():
+    return panel((230, 140, 40))
+
+
+def button_down():
+    return panel((170, 95, 25))
+
+
+def logo():
+    """The title banner: a blue band with a large water drop at each end."""
+    width, height = 256, 64
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            band = abs(y + 0.5 - height / 2) - height * 0.3
+            drops = min(math.hypot(x - cx, (y - height * 0.55) * 1.2) - height * 0.32 for cx in (34, width - 34))
+            d = min(band, drops)
+            wave = 0.5 + 0.5 * math.sin(x / 9.0)
+            row.append(premultiplied(40 + 40 * wave, 140 + 50 * wave, 230, coverage(d)))
+        rows.append(row)
+    return rows
+
+
+def leaves():
+    """Green leaves in a row, repeating across the tile."""
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            best = 1e9
+            for cx, cy, angle in ((16, 34, 0.6), (46, 28, -0.5), (32, 46, 0.1)):
+                dx, dy = x - cx, y - cy
+                u = dx * math.cos(angle) + dy * math.sin(angle)
+                v = -dx * math.sin(angle) + dy * math.cos(angle)
+                best = min(best, math.hypot(u / 14.0, v / 7.0) - 1.0)
+            vein = 0.8 if abs(y - 32) < 1 else 1.0
+            row.append(premultiplied(60 * vein, 150 * vein, 50 * vein, coverage(best * 8)))
+        rows.append(row)
+    return rows
+
+
+def faucet():
+    """A brass tap: a horizontal spout and a round handle on top."""
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            spout = max(abs(y - 36) - 7, abs(x - 30) - 24)
+            mouth = max(abs(x - 50) - 6, abs(y - 44) - 12)
+            handle = math.hypot(x - 22, y - 16) - 10
+            d = min(spout, mouth, handle)
+            light = 0.8 + 0.2 * math.cos((y - 30) / 10.0)
+            row.append(premultiplied(200 * light, 160 * light, 70 * light, coverage(d)))
+        rows.append(row)
+    return rows
+
+
+def gear():
+    """A grey cog wheel with a hole."""
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            dx, dy = x + 0.5 - SIZE / 2, y + 0.5 - SIZE / 2
+            r = math.hypot(dx, dy)
+            teeth = 24 + 4 * (1 if math.cos(8 * math.atan2(dy, dx)) > 0 else 0)
+            d = max(r - teeth, 9 - r)
+            row.append(premultiplied(190, 190, 200, coverage(d)))
+        rows.append(row)
+    return rows
+
+
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
     textures = os.path.join(content, "Zorrit", "Textures")
     for name, make in (("menu_water", water), ("menu_bubbles", bubbles), ("menu_ripples", ripples),
-                       ("menu_rail", rail)):
+                       ("menu_rail", rail), ("menu_button", button), ("menu_button_down", button_down),
+                       ("menu_logo", logo), ("menu_leaves", leaves), ("menu_faucet", faucet), ("menu_gear", gear)):
         png(os.path.join(textures, name + ".png"), make())
 
     make_sounds.OUT = os.path.join(content, "Zorrit", "Audio")

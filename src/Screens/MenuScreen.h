@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Drawing/ShowerCurtain.h"
+#include "GameKit/BootChain.h"
 #include "Messages/MessageReceiver.h"
 #include "Screens/HiddenSequence.h"
 #include "Screens/OndrelScreen.h"
@@ -20,14 +21,9 @@ class Widget_PushButton;
 namespace Ondrel
 {
 
-// What one step of a menu's boot chain receives: the chain's progress
-// counter (a step adds one per unit of work) and whether it has finished (a
-// step that leaves it false is called again on the next frame).
-struct LoadStepParams
-{
-    int progress = 0;
-    bool done = false;
-};
+// What one step of a menu's boot chain receives (shared with the sibling
+// game's menu).
+using LoadStepParams = GameKit::LoadStepParams;
 
 // The base of the game's two menus, the title screen and the main menu. Both
 // can boot the game: a chain of load steps runs one step per frame behind a

@@ -73,12 +73,7 @@ bool MenuScreen::runBootStep(float dt)
 
 float MenuScreen::getLoadFraction() const
 {
-    if (mLoadTotal <= 0)
-    {
-        return 0.0f;
-    }
-    const float value = static_cast<float>(mLoadProgress) / static_cast<float>(mLoadTotal);
-    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+    return GameKit::BootChain::loadFraction(mLoadProgress, mLoadTotal);
 }
 
 void MenuScreen::updateProgressBar(Widget_ProgressBar* bar) const
@@ -87,11 +82,7 @@ void MenuScreen::updateProgressBar(Widget_ProgressBar* bar) const
     {
         return;
     }
-    // Set only when it changes: a bar reports every new value as an event.
-    if (bar->mValue != getLoadFraction())
-    {
-        bar->updateValue(getLoadFraction());
-    }
+    GameKit::BootChain::showFraction(bar, getLoadFraction());
     const int alpha = mStatics.loadingAlpha;
     bar->mColor = Color(alpha, alpha, alpha, alpha);
 }
@@ -255,9 +246,7 @@ void MenuScreen::_loadSounds(void* data)
 
 void MenuScreen::_loadOutro(void* data)
 {
-    const int before = mStatics.loadingAlpha;
-    mStatics.loadingAlpha = std::max(0, before - 32);
-    paramsOf(data).done = before == 0;
+    paramsOf(data).done = GameKit::BootChain::fadeOutro(mStatics.loadingAlpha);
 }
 
 } // namespace Ondrel

@@ -3,6 +3,7 @@
 #include "Screens/ScreenIds.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
+#include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuBackground.h"
 #include "Screens/Screen_Popup.h"
 
@@ -35,7 +36,7 @@ ScreenLoader::Entry kScreens[] = {
     {SID_Game, "Zorrit::Screen_Game", nullptr},
     {SID_Hub, "Zorrit::Screen_Hub", nullptr},
     {SID_LevelSelect, "Zorrit::Screen_LevelSelect", nullptr},
-    {SID_MainMenu, "Zorrit::Screen_MainMenu", nullptr},
+    {SID_MainMenu, "Zorrit::Screen_MainMenu", makeScreen<Screen_MainMenu>},
     {SID_MenuBackground, "Zorrit::Screen_MenuBackground", makeScreen<Screen_MenuBackground>},
     {SID_MenuOverlay, "Zorrit::Screen_MenuOverlay", nullptr},
     {SID_PerformanceTest, "Zorrit::Screen_PerformanceTest", nullptr},

@@ -1,10 +1,10 @@
-#include "Screens/SelectText.h"
+#include "GameKit/SelectText.h"
 
 #include <array>
 #include <cstdio>
 #include <ctime>
 
-namespace Ondrel::SelectText
+namespace GameKit::SelectText
 {
 
 namespace
@@ -119,4 +119,4 @@ std::string fillValue(const std::string& pattern, int value, std::size_t maxByte
     return fillValue(pattern, std::to_string(value), maxBytes);
 }
 
-} // namespace Ondrel::SelectText
+} // namespace GameKit::SelectText

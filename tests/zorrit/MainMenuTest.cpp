@@ -1,0 +1,357 @@
+// The sibling main menu on the shipped layout: its boot chain frame by frame,
+// the audio rows, the voice check, the messages it sends once, Play by the
+// weekday, where the hero's Play animation leads, and a frame drawn for real.
+
+#include "ZorritScreenFixture.h"
+
+#include "Progress/GameSettings.h"
+#include "Screens/Screen_MainMenu.h"
+#include "World/ZC.h"
+
+#include "Animation/SkeletalAnimation/CharacterManager.h"
+#include "Animation/SkeletalAnimation/Skeleton.h"
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
+#include "Database/DatabaseManager.h"
+#include "Graphics/GUI/Widget_ProgressBar.h"
+#include "Sound/SoundManager.h"
+#include "Utilities/PlatformManager.h"
+#include "support/engine/TempDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace Kestovar;
+using Zorrit::GameSettings;
+using Zorrit::Screen_MainMenu;
+namespace ZC = Zorrit::ZC;
+
+namespace ZorritMainMenuTest
+{
+namespace
+{
+
+class MainMenu : public ZorritTest::ZorritScreens
+{
+protected:
+    void SetUp() override
+    {
+        ZorritScreens::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        ZorritTest::resetSiblingState();
+        std::filesystem::copy_file(ZORRIT_FIXTURE_DB, mDb.path(), std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(DatabaseManager::openDatabase(mDb.path(), DatabaseManager::SIBLING_GAME_DATABASE_KEY));
+        ASSERT_TRUE(DatabaseManager::openDatabase(mShared.path(), DatabaseManager::MAIN_GAME_DATABASE_KEY));
+        mTier = PlatformManager::getInstancePtr()->getMemoryTier();
+        PlatformManager::getInstancePtr()->setMemoryTier(64);
+    }
+    void TearDown() override
+    {
+        Testing::resetScreenManager();
+        CharacterManager::getInstancePtr()->removeSkeletonActorWithID(Screen_MainMenu::HERO_ACTOR);
+        DatabaseManager::closeDatabase(DatabaseManager::SIBLING_GAME_DATABASE_KEY);
+        DatabaseManager::closeDatabase(DatabaseManager::MAIN_GAME_DATABASE_KEY);
+        PlatformManager::getInstancePtr()->setMemoryTier(mTier);
+        ZorritTest::resetSiblingState();
+        ZorritScreens::TearDown();
+    }
+
+    Screen_MainMenu* openMenu(bool firstLoad)
+    {
+        PropertyList properties;
+        if (firstLoad)
+        {
+            properties.setValueForKey("FirstLoad", Property(1));
+        }
+        // The push is applied by the first frame, which also runs the
+        // screen's first update.
+        push(Zorrit::SID_MainMenu, properties);
+        frame();
+        auto* menu = dynamic_cast<Screen_MainMenu*>(top());
+        EXPECT_NE(menu, nullptr);
+        return menu;
+    }
+    // An empty stack again, with the sibling screen loader.
+    void restart()
+    {
+        Testing::resetScreenManager();
+        ScreenManager::mLayerCount = 2;
+        ScreenManager::addScreenLoader(mLoaderCallback, Zorrit::ScreenLoader::ORDER_KEY);
+    }
+    int count(int id) const { return static_cast<int>(mMessages->withId(id).size()); }
+
+    Testing::TempDatabase mDb;
+    Testing::TempDatabase mShared{"CREATE TABLE Settings (Name TEXT PRIMARY KEY NOT NULL, Value INTEGER);"
+                                  "CREATE TABLE PlayerData (EventName TEXT PRIMARY KEY NOT NULL, EventValue INTEGER,"
+                                  " EventStringValue TEXT);"};
+    int mTier = 0;
+};
+
+TEST_F(MainMenu, BootsOneStepPerFrameBehindItsBarThenHandsOverToTheFirstPack)
+{
+    Screen_MainMenu* menu = openMenu(true);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isFirstLoad());
+    EXPECT_EQ(menu->getBoot().stepCount(), 7);
+    EXPECT_EQ(menu->getBoot().total(), 13);
+    EXPECT_EQ(menu->getBoot().progress(), 1);
+
+    std::vector<int> stepAfterFrame{menu->getBoot().stepIndex()};
+    int heroFrame = -1;
+    int heroStepWhenPlaced = -1;
+    float barAtFrame5 = -1.0f;
+    int frames = 1;
+    for (; frames < 60 && !menu->isLoaded(); ++frames)
+    {
+        frame();
+        stepAfterFrame.push_back(menu->getBoot().stepIndex());
+        if (heroFrame < 0 && menu->getHero() != nullptr)
+        {
+            heroFrame = frames + 1;
+            heroStepWhenPlaced = menu->getBoot().stepIndex();
+        }
+        if (frames + 1 == 5)
+        {
+            auto* bar = dynamic_cast<Widget_ProgressBar*>(widgetOf(Screen_MainMenu::W_PROGRESS));
+            ASSERT_NE(bar, nullptr);
+            barAtFrame5 = bar->mValue;
+        }
+    }
+    // Atlases: 13 entries + 1 frame; hero, overlay, fonts, fluids, sounds: one
+    // frame each; the outro: nine frames from 255.
+    ASSERT_EQ(frames, 14 + 5 + 9);
+    EXPECT_EQ(stepAfterFrame[12], 0);
+    EXPECT_EQ(stepAfterFrame[13], 1) << "the 14th frame ends the atlas step";
+    EXPECT_EQ(stepAfterFrame[14], 2);
+    EXPECT_EQ(stepAfterFrame[18], 6);
+    EXPECT_EQ(stepAfterFrame[26], 6) << "the outro's eighth frame";
+    EXPECT_EQ(heroFrame, 15) << "placed in the frame the hero step ends";
+    EXPECT_EQ(heroStepWhenPlaced, 2);
+    EXPECT_NEAR(barAtFrame5, 5.0f / 13.0f, 1e-5f);
+    EXPECT_EQ(Screen_MainMenu::mLoadingAlpha, 0);
+    EXPECT_EQ(Screen_MainMenu::mCurrentAtlas, 14);
+    EXPECT_FLOAT_EQ(menu->getBoot().fraction(), 1.0f);
+
+    EXPECT_EQ(count(Screen_MainMenu::MID_SoundsReady), 1);
+    EXPECT_EQ(count(Screen_MainMenu::MID_SoundConfig), 1);
+    ASSERT_EQ(count(Screen_MainMenu::MID_GameLoaded), 1);
+    EXPECT_EQ(mMessages->withId(Screen_MainMenu::MID_SoundConfig)[0].properties["SoundConfigPath"].asString(),
+              "/Zorrit/Audio/sounds.xml");
+    EXPECT_EQ(GameSettings::currentLevelPackName, "LP_QJX_AMORINE");
+    EXPECT_EQ(GameSettings::currentStoryline, 1000);
+}
+
+TEST_F(MainMenu, TheBackKeyWaitsForTheBootAndAsksBeforeQuitting)
+{
+    Screen_MainMenu* menu = openMenu(true);
+    ASSERT_NE(menu, nullptr);
+    backKey();
+    EXPECT_EQ(top(), menu) << "no question while booting";
+    restart();
+    mMessages->sent.clear();
+
+    menu = openMenu(false);
+    ASSERT_NE(menu, nullptr);
+    frame();
+    backKey();
+    frame();
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(top()->mName, Zorrit::SID_Dialogue);
+}
+
+TEST_F(MainMenu, LoginAndContentCheckAreSentOnceWhenLoaded)
+{
+    openMenu(false);
+    run(0.1f);
+    const std::vector<int> ids = sentIds();
+    std::vector<int> startup;
+    for (int id : ids)
+    {
+        if (id == Screen_MainMenu::MID_PlayerLogin || id == Screen_MainMenu::MID_ContentCheck)
+        {
+            startup.push_back(id);
+        }
+    }
+    EXPECT_EQ(startup, (std::vector<int>{Screen_MainMenu::MID_PlayerLogin, Screen_MainMenu::MID_ContentCheck}));
+}
+
+TEST_F(MainMenu, AudioComesFromTheSharedSettingsRows)
+{
+    const struct
+    {
+        const char* rows;
+        float sound, music, voice;
+        bool soundOn, musicOn, voiceOn, subtitlesOn;
+    } cases[] = {
+        // No rows: music and subtitles read on, the volumes stay as they were.
+        {"", 0.7f, 0.3f, 0.6f, false, true, false, true},
+        {"('AudioOn',1),('MusicOn',1),('VoiceOn',1),('SubtitlesOn',1)", ZC::SFX_VOL, ZC::MUSIC_VOL, ZC::VOICE_VOL,
+         true, true, true, true},
+        {"('AudioOn',0),('MusicOn',0),('VoiceOn',0),('SubtitlesOn',0)", 0.0f, 0.0f, 0.0f, false, false, false,
+         false},
+        {"('AudioOn',1),('VoiceOn',0)", ZC::SFX_VOL, 0.3f, 0.0f, true, true, false, true},
+    };
+    SoundManager* sound = SoundManager::getInstancePtr();
+    // The sound manager keeps the voice volume within its own range.
+    sound->setVoiceVolume(ZC::VOICE_VOL);
+    const float voiceOn = sound->getVoiceVolume();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rows);
+        restart();
+        ASSERT_TRUE(mShared.exec("DELETE FROM Settings"));
+        if (*c.rows != '\0')
+        {
+            ASSERT_TRUE(mShared.exec(std::string("INSERT INTO Settings (Name, Value) VALUES ") + c.rows));
+        }
+        sound->setSoundVolume(0.7f);
+        sound->setVoiceVolume(0.6f);
+        sound->setMusicVolume(0.3f);
+        GameSettings::soundOn = false;
+        GameSettings::musicOn = false;
+        GameSettings::voiceOn = false;
+        GameSettings::subtitlesOn = false;
+        openMenu(false);
+        EXPECT_FLOAT_EQ(sound->getSoundVolume(), c.sound);
+        EXPECT_FLOAT_EQ(sound->getMusicVolume(), c.music);
+        EXPECT_FLOAT_EQ(sound->getVoiceVolume(), c.voice == ZC::VOICE_VOL ? voiceOn : c.voice);
+        EXPECT_EQ(GameSettings::soundOn, c.soundOn);
+        EXPECT_EQ(GameSettings::musicOn, c.musicOn);
+        EXPECT_EQ(GameSettings::voiceOn, c.voiceOn);
+        EXPECT_EQ(GameSettings::subtitlesOn, c.subtitlesOn);
+    }
+}
+
+TEST_F(MainMenu, TheVoiceCheckFollowsMemoryAndLanguage)
+{
+    const struct
+    {
+        int memory;
+        Language language;
+        bool english, connection;
+    } cases[] = {
+        {256, ENGLISH_NTSC, true, false},  {256, GERMAN, false, true},      {256, JAPANESE, false, false},
+        {128, ENGLISH_NTSC, false, false}, {128, GERMAN, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.memory) + " " + std::to_string(c.language));
+        restart();
+        mMessages->sent.clear();
+        PlatformManager::getInstancePtr()->setMemoryTier(c.memory);
+        TextManager::mCurrentLanguage = c.language;
+        GameSettings::checkForOrvexVO = true;
+        openMenu(false);
+        EXPECT_EQ(count(Screen_MainMenu::MID_EnglishVoice), c.english ? 1 : 0);
+        EXPECT_EQ(count(Screen_MainMenu::MID_ConnectionQuery), c.connection ? 1 : 0);
+        EXPECT_EQ(GameSettings::checkForOrvexVO, c.memory <= 128);
+    }
+    TextManager::mCurrentLanguage = ENGLISH_NTSC;
+}
+
+TEST_F(MainMenu, AStoredLanguageIsRestoredOnAFirstLoadOnlyWhenItDiffers)
+{
+    const struct
+    {
+        const char* stored;
+        int value;
+        bool changes;
+    } cases[] = {{"english", 1, false}, {"german", 1, true}, {"german", -1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        restart();
+        mMessages->sent.clear();
+        TextManager::mCurrentLanguage = ENGLISH_NTSC;
+        ASSERT_TRUE(mDb.exec("DELETE FROM PlayerData WHERE EventName='PreferredLanguage'"));
+        ASSERT_TRUE(mDb.exec("INSERT INTO PlayerData (EventName, EventValue, EventStringValue) VALUES "
+                             "('PreferredLanguage', " +
+                             std::to_string(c.value) + ", '" + c.stored + "')"));
+        openMenu(true);
+        EXPECT_EQ(count(Screen_MainMenu::MID_LanguageChanged), c.changes ? 1 : 0);
+        EXPECT_EQ(TextManager::mCurrentLanguage, c.changes ? GERMAN : ENGLISH_NTSC);
+    }
+    TextManager::mCurrentLanguage = ENGLISH_NTSC;
+}
+
+TEST_F(MainMenu, PlayPicksTheHeroAnimationByTheLocalWeekdayAndLocksTheMenu)
+{
+    // Noon UTC keeps the local date the same in every time zone within 11
+    // hours: 2026-12-14 is a Monday, 2026-12-15 a Tuesday.
+    const std::time_t monday = 1797249600;
+    const std::time_t tuesday = monday + 86400;
+    EXPECT_EQ(Screen_MainMenu::weekdayName(monday), "Mon");
+    EXPECT_STREQ(Screen_MainMenu::playAnimationFor(monday), "t");
+    EXPECT_STREQ(Screen_MainMenu::playAnimationFor(tuesday), "s");
+
+    static std::time_t fixed = tuesday;
+    Screen_MainMenu::sClock = [] { return fixed; };
+    Screen_MainMenu* menu = openMenu(false);
+    ASSERT_NE(menu, nullptr);
+    frame();
+    ASSERT_NE(menu->getHero(), nullptr);
+    tap(widgetOf(Screen_MainMenu::W_PLAY));
+    EXPECT_TRUE(menu->isInputLocked());
+    EXPECT_GT(menu->getSlideOutTimer(), 0.0f);
+    // The buttons ease out and every later press is ignored.
+    run(0.6f);
+    EXPECT_FLOAT_EQ(menu->getSlideOutTimer(), 0.0f);
+    EXPECT_LT(widgetOf(Screen_MainMenu::W_PLAY)->getLocalPosition().x, 0.0f);
+    tap(widgetOf(Screen_MainMenu::W_SETTINGS));
+    EXPECT_EQ(top(), menu);
+    Screen_MainMenu::sClock = [] { return std::time(nullptr); };
+}
+
+TEST_F(MainMenu, GnomeSpotsNeverRepeatAndTheFaucetJiggleRestarts)
+{
+    for (int draw = 0; draw < 4; ++draw)
+    {
+        const Vector2 from0 = Screen_MainMenu::nextGnomeSpot(Screen_MainMenu::gnomeSpot(0), draw);
+        const Vector2 from1 = Screen_MainMenu::nextGnomeSpot(Screen_MainMenu::gnomeSpot(1), draw);
+        EXPECT_FALSE(from0 == Screen_MainMenu::gnomeSpot(0));
+        EXPECT_FALSE(from1 == Screen_MainMenu::gnomeSpot(1));
+        EXPECT_TRUE(from1 == Screen_MainMenu::gnomeSpot(draw % 2 == 1 ? 2 : 0));
+    }
+    Screen_MainMenu* menu = openMenu(false);
+    ASSERT_NE(menu, nullptr);
+    frame();
+    tap(widgetOf(Screen_MainMenu::W_FAUCET));
+    run(0.2f);
+    const float after = menu->getJiggle(Screen_MainMenu::W_FAUCET);
+    EXPECT_LT(after, ZC::JIGGLE_DURATION);
+    tap(widgetOf(Screen_MainMenu::W_FAUCET));
+    EXPECT_GT(menu->getJiggle(Screen_MainMenu::W_FAUCET), after) << "a second tap starts the jiggle again";
+}
+
+TEST_F(MainMenu, WithoutItsAnchorTheHeroIsParkedOffScreen)
+{
+    Screen_MainMenu* menu = openMenu(false);
+    ASSERT_NE(menu, nullptr);
+    frame();
+    ASSERT_NE(menu->getHero(), nullptr);
+    top()->mWidgetManager->removeAndDestroyWidget(widgetOf(Screen_MainMenu::W_HERO));
+    frame();
+    EXPECT_TRUE(menu->getHero()->getSkeleton() == nullptr ||
+                menu->getHero()->getSkeleton()->getWorldPosition() == Vector2(-8000.0f, -8000.0f));
+}
+
+TEST_F(MainMenu, TheMenuIsDrawn)
+{
+    openMenu(false);
+    run(0.2f);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ScreenManager::draw(15);
+    const Testing::PixelImage image = readSurface();
+    // The Play button's middle is orange.
+    const Vector2 play = widgetOf(Screen_MainMenu::W_PLAY)->getWorldPosition();
+    const Testing::Rgba button = image.atFromTop(static_cast<int>(play.x), static_cast<int>(play.y));
+    EXPECT_GT(button.r, button.b) << "orange: more red than blue";
+}
+
+} // namespace
+} // namespace ZorritMainMenuTest
