@@ -7,8 +7,14 @@
   menu_rail.png: small tileable pictures for the backdrop's bands
   (premultiplied RGBA, 64 x 64);
 - Textures/menu_button.png, menu_button_down.png, menu_logo.png,
-  menu_leaves.png, menu_faucet.png and menu_gear.png: the main menu's,
-  settings page's, pause overlay's and credits' buttons and scene;
+  menu_leaves.png, menu_faucet.png, menu_gear.png, menu_shade.png,
+  starfish.png, bubble.png, menu_drop.png and menu_leaf.png: the main
+  menu's, settings page's, pause overlay's and credits' buttons, scene,
+  particles and decoration placeholders;
+- Textures/menu_gnome.png, the gnome's widget, and Textures/gnomes.png:
+  the main menu's gnome, four frames rising out of the
+  ground (its atlas, Textures/gnomes.imagelist, and its animations,
+  Sprites/gnomeanim.sprite, are written by hand);
 - Audio/Music/menu_loop.wav, the menu music, and Audio/button_down.wav and
   button_up.wav, the interface sounds, synthesised with the voices of
   make_sounds.py.
@@ -214,12 +220,106 @@ def gear():
     return rows
 
 
+def shade():
+    """Half-transparent black that dims what lies below."""
+    return [[premultiplied(0, 0, 0, 0.55)] * 8 for _ in range(8)]
+
+
+def starfish():
+    """An orange five-armed star (the pause overlay's decoration placeholder)."""
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            dx, dy = x + 0.5 - SIZE / 2, y + 0.5 - SIZE / 2
+            r = math.hypot(dx, dy)
+            arm = 12 + 16 * max(0.0, math.cos(5 * math.atan2(dy, dx) / 2)) ** 2
+            row.append(premultiplied(240, 140, 60, coverage(r - arm)))
+        rows.append(row)
+    return rows
+
+
+def bubble():
+    """A pale ring with a highlight (the pause overlay's decoration placeholder)."""
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            r = math.hypot(x + 0.5 - SIZE / 2, y + 0.5 - SIZE / 2)
+            ring = coverage(abs(r - 26) - 3)
+            inside = 0.25 if r < 26 else 0.0
+            glint = coverage(math.hypot(x - 22, y - 20) - 5)
+            a = min(1.0, max(ring, inside, glint))
+            row.append(premultiplied(210, 235, 250, a))
+        rows.append(row)
+    return rows
+
+
+def drop():
+    """A small round water drop for the faucet's squirt."""
+    size = 16
+    return [[premultiplied(120, 190, 255, 0.9 * coverage(math.hypot(x + 0.5 - 8, y + 0.5 - 8) - 6))
+             for x in range(size)] for y in range(size)]
+
+
+def leaf():
+    """A single green leaf for the leaves' rustle."""
+    size = 16
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            u, v = (x + 0.5 - 8) / 7.0, (y + 0.5 - 8) / 3.5
+            row.append(premultiplied(70, 160, 55, coverage((math.hypot(u, v) - 1.0) * 4)))
+        rows.append(row)
+    return rows
+
+
+GNOME_W, GNOME_H, GNOME_FRAMES = 32, 48, 4
+
+
+def gnome_pixel(x, y):
+    """The gnome at rest: red hat, pale face with a white beard, blue coat; (0, 0) is the top left."""
+    hat = max(abs(x + 0.5 - 16) - (y - 2) * 0.45, y - 18, 2 - y)
+    face = math.hypot(x + 0.5 - 16, y - 22) - 6
+    beard = max(math.hypot(x + 0.5 - 16, y - 27) - 7, 24 - y)
+    coat = max(abs(x + 0.5 - 16) - 10, abs(y - 38) - 9)
+    if hat < 0:
+        return premultiplied(210, 40, 40, coverage(hat))
+    if beard < 0:
+        return premultiplied(245, 245, 240, coverage(beard))
+    if face < 0:
+        return premultiplied(240, 200, 170, coverage(face))
+    return premultiplied(50, 90, 200, coverage(coat))
+
+
+def gnomes():
+    """Four frames side by side: the gnome rising out of the ground, a quarter more of him in each."""
+    rows = []
+    for y in range(GNOME_H):
+        row = []
+        for frame in range(GNOME_FRAMES):
+            shift = (GNOME_FRAMES - 1 - frame) * GNOME_H // GNOME_FRAMES
+            for x in range(GNOME_W):
+                row.append(gnome_pixel(x, y + shift) if y + shift < GNOME_H else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def gnome_whole():
+    """The gnome at rest, for the widget that stands for him."""
+    return [[gnome_pixel(x, y) for x in range(GNOME_W)] for y in range(GNOME_H)]
+
+
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
     textures = os.path.join(content, "Zorrit", "Textures")
     for name, make in (("menu_water", water), ("menu_bubbles", bubbles), ("menu_ripples", ripples),
                        ("menu_rail", rail), ("menu_button", button), ("menu_button_down", button_down),
-                       ("menu_logo", logo), ("menu_leaves", leaves), ("menu_faucet", faucet), ("menu_gear", gear)):
+                       ("menu_logo", logo), ("menu_leaves", leaves), ("menu_faucet", faucet), ("menu_gear", gear),
+                       ("menu_shade", shade), ("starfish", starfish), ("bubble", bubble),
+                       ("menu_drop", drop), ("menu_leaf", leaf), ("gnomes", gnomes),
+                       ("menu_gnome", gnome_whole)):
         png(os.path.join(textures, name + ".png"), make())
 
     make_sounds.OUT = os.path.join(content, "Zorrit", "Audio")

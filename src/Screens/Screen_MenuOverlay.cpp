@@ -1,5 +1,7 @@
 #include "Screens/Screen_MenuOverlay.h"
 
+#include "GameKit/PauseDecorations.h"
+
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
@@ -254,36 +256,7 @@ void Screen_MenuOverlay::_buildDecorations()
 {
     for (int i = 0; i < DECORATION_COUNT; ++i)
     {
-        auto* placeholder = widgetAs<Widget_Label>(W_FIRST_DECORATION + i);
-        if (placeholder == nullptr || placeholder->mBGTexture.isNull())
-        {
-            continue;
-        }
-        // "/Textures/sea.star.png" names the sprite "Sea": the folder and
-        // everything from the first dot go.
-        std::string name = placeholder->mBGTexture->getFileName();
-        name = StringHelper::removePath(name.substr(0, name.find('.')));
-        if (!name.empty() && name[0] == 's')
-        {
-            name[0] = 'S';
-        }
-        auto* sprite = new Sprite("snowflake" + StringHelper::intToStr(i + 1), placeholder->getWorldPosition(), 0.0f,
-                                  Vector2::One, 0);
-        sprite->loadFromXML("/Sprites/" + name + ".sprite", SharedPtr<Callback>());
-        const float frameWidth = sprite->getCurrentSize().x;
-        if (frameWidth <= 0.0f)
-        {
-            // No sprite file, or one without frames: the placeholder's own
-            // picture stays in its place.
-            delete sprite;
-            continue;
-        }
-        const float scale = placeholder->mBaseSize.x * placeholder->getWorldScale().x / frameWidth;
-        sprite->setLocalScale(Vector2(scale, scale));
-        sprite->setLayer(placeholder->getLayer());
-        sprite->playAnimation(name + " Idle", 0.0f, SpriteAnimation::PLAYBACK_LOOP, -1);
-        placeholder->mVisible = false;
-        mDecorationSprites[i] = sprite;
+        mDecorationSprites[i] = GameKit::makeDecoration(widgetAs<Widget_Label>(W_FIRST_DECORATION + i), i);
     }
 }
 

@@ -30,8 +30,7 @@ TEST_F(MainMenuNavigation, ThePlayAnimationsEndLeadsToTheFirstLevelOrTheWorldSel
         const char* push;
     } cases[] = {
         {"first level unplayed",
-         "(950,'ZZ1','/Zorrit/Levels/one_a','LP_ONE',0),(951,'ZZ2','/Zorrit/Levels/one_b','LP_ONE',3)",
-         "push 513"},
+         "(950,'ZZ1','/Zorrit/Levels/one_a','LP_ONE',0),(951,'ZZ2','/Zorrit/Levels/one_b','LP_ONE',3)", "push 513"},
         {"first level played", "(950,'ZZ1','/Zorrit/Levels/one_a','LP_ONE',2)", "push 531"},
         // Nothing to lead to: the menu is not left locked.
         {"no LP_ONE rows", "", nullptr},

@@ -2,7 +2,7 @@
 // the audio rows, the voice check, the messages it sends once, Play by the
 // weekday, where the hero's Play animation leads, and a frame drawn for real.
 
-#include "ZorritScreenFixture.h"
+#include "ZorritMenuFixture.h"
 
 #include "Progress/GameSettings.h"
 #include "Screens/Screen_MainMenu.h"
@@ -32,34 +32,9 @@ namespace ZorritMainMenuTest
 namespace
 {
 
-class MainMenu : public ZorritTest::ZorritScreens
+class MainMenu : public ZorritTest::ZorritMenus
 {
 protected:
-    void SetUp() override
-    {
-        ZorritScreens::SetUp();
-        if (HasFatalFailure())
-        {
-            return;
-        }
-        ZorritTest::resetSiblingState();
-        std::filesystem::copy_file(ZORRIT_FIXTURE_DB, mDb.path(), std::filesystem::copy_options::overwrite_existing);
-        ASSERT_TRUE(DatabaseManager::openDatabase(mDb.path(), DatabaseManager::SIBLING_GAME_DATABASE_KEY));
-        ASSERT_TRUE(DatabaseManager::openDatabase(mShared.path(), DatabaseManager::MAIN_GAME_DATABASE_KEY));
-        mTier = PlatformManager::getInstancePtr()->getMemoryTier();
-        PlatformManager::getInstancePtr()->setMemoryTier(64);
-    }
-    void TearDown() override
-    {
-        Testing::resetScreenManager();
-        CharacterManager::getInstancePtr()->removeSkeletonActorWithID(Screen_MainMenu::HERO_ACTOR);
-        DatabaseManager::closeDatabase(DatabaseManager::SIBLING_GAME_DATABASE_KEY);
-        DatabaseManager::closeDatabase(DatabaseManager::MAIN_GAME_DATABASE_KEY);
-        PlatformManager::getInstancePtr()->setMemoryTier(mTier);
-        ZorritTest::resetSiblingState();
-        ZorritScreens::TearDown();
-    }
-
     Screen_MainMenu* openMenu(bool firstLoad)
     {
         PropertyList properties;
@@ -67,28 +42,8 @@ protected:
         {
             properties.setValueForKey("FirstLoad", Property(1));
         }
-        // The push is applied by the first frame, which also runs the
-        // screen's first update.
-        push(Zorrit::SID_MainMenu, properties);
-        frame();
-        auto* menu = dynamic_cast<Screen_MainMenu*>(top());
-        EXPECT_NE(menu, nullptr);
-        return menu;
+        return open<Screen_MainMenu>(Zorrit::SID_MainMenu, properties);
     }
-    // An empty stack again, with the sibling screen loader.
-    void restart()
-    {
-        Testing::resetScreenManager();
-        ScreenManager::mLayerCount = 2;
-        ScreenManager::addScreenLoader(mLoaderCallback, Zorrit::ScreenLoader::ORDER_KEY);
-    }
-    int count(int id) const { return static_cast<int>(mMessages->withId(id).size()); }
-
-    Testing::TempDatabase mDb;
-    Testing::TempDatabase mShared{"CREATE TABLE Settings (Name TEXT PRIMARY KEY NOT NULL, Value INTEGER);"
-                                  "CREATE TABLE PlayerData (EventName TEXT PRIMARY KEY NOT NULL, EventValue INTEGER,"
-                                  " EventStringValue TEXT);"};
-    int mTier = 0;
 };
 
 TEST_F(MainMenu, BootsOneStepPerFrameBehindItsBarThenHandsOverToTheFirstPack)
@@ -189,10 +144,9 @@ TEST_F(MainMenu, AudioComesFromTheSharedSettingsRows)
     } cases[] = {
         // No rows: music and subtitles read on, the volumes stay as they were.
         {"", 0.7f, 0.3f, 0.6f, false, true, false, true},
-        {"('AudioOn',1),('MusicOn',1),('VoiceOn',1),('SubtitlesOn',1)", ZC::SFX_VOL, ZC::MUSIC_VOL, ZC::VOICE_VOL,
-         true, true, true, true},
-        {"('AudioOn',0),('MusicOn',0),('VoiceOn',0),('SubtitlesOn',0)", 0.0f, 0.0f, 0.0f, false, false, false,
-         false},
+        {"('AudioOn',1),('MusicOn',1),('VoiceOn',1),('SubtitlesOn',1)", ZC::SFX_VOL, ZC::MUSIC_VOL, ZC::VOICE_VOL, true,
+         true, true, true},
+        {"('AudioOn',0),('MusicOn',0),('VoiceOn',0),('SubtitlesOn',0)", 0.0f, 0.0f, 0.0f, false, false, false, false},
         {"('AudioOn',1),('VoiceOn',0)", ZC::SFX_VOL, 0.3f, 0.0f, true, true, false, true},
     };
     SoundManager* sound = SoundManager::getInstancePtr();
@@ -234,7 +188,7 @@ TEST_F(MainMenu, TheVoiceCheckFollowsMemoryAndLanguage)
         Language language;
         bool english, connection;
     } cases[] = {
-        {256, ENGLISH_NTSC, true, false},  {256, GERMAN, false, true},      {256, JAPANESE, false, false},
+        {256, ENGLISH_NTSC, true, false},  {256, GERMAN, false, true},  {256, JAPANESE, false, false},
         {128, ENGLISH_NTSC, false, false}, {128, GERMAN, false, false},
     };
     for (const auto& c : cases)

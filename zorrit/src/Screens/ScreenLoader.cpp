@@ -1,11 +1,14 @@
 #include "Screens/ScreenLoader.h"
 
 #include "Screens/ScreenIds.h"
+#include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuBackground.h"
 #include "Screens/Screen_Popup.h"
+#include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_Settings.h"
 
 #include "Screens/ScreenManager.h"
 
@@ -24,7 +27,7 @@ ScreenLoader::Entry kScreens[] = {
     {SID_AchievementsTest, "Zorrit::Screen_AchievementsTest", nullptr},
     {SID_AnimationTest, "Zorrit::Screen_AnimationTest", nullptr},
     {SID_Collectibles, "Zorrit::Screen_Collectibles", nullptr},
-    {SID_Credits, "Zorrit::Screen_Credits", nullptr},
+    {SID_Credits, "Zorrit::Screen_Credits", makeScreen<Screen_Credits>},
     {SID_DebugMenu, "Zorrit::Screen_DebugMenu", nullptr},
     {SID_Dialogue, "Zorrit::Screen_Dialogue", makeScreen<Screen_Dialogue>},
     {SID_ComicStrip, "Zorrit::Screen_ComicStrip", nullptr},
@@ -38,12 +41,12 @@ ScreenLoader::Entry kScreens[] = {
     {SID_LevelSelect, "Zorrit::Screen_LevelSelect", nullptr},
     {SID_MainMenu, "Zorrit::Screen_MainMenu", makeScreen<Screen_MainMenu>},
     {SID_MenuBackground, "Zorrit::Screen_MenuBackground", makeScreen<Screen_MenuBackground>},
-    {SID_MenuOverlay, "Zorrit::Screen_MenuOverlay", nullptr},
+    {SID_MenuOverlay, "Zorrit::Screen_MenuOverlay", makeScreen<Screen_MenuOverlay>},
     {SID_PerformanceTest, "Zorrit::Screen_PerformanceTest", nullptr},
     {SID_Popup, "Zorrit::Screen_Popup", makeScreen<Screen_Popup>},
     {SID_PuppetShow, "Zorrit::Screen_PuppetShow", nullptr},
     {SID_ScrollGroup, "Zorrit::Screen_ScrollGroup", nullptr},
-    {SID_Settings, "Zorrit::Screen_Settings", nullptr},
+    {SID_Settings, "Zorrit::Screen_Settings", makeScreen<Screen_Settings>},
     {SID_SettingsBackground, "Zorrit::Screen_SettingsBackground", nullptr},
     {SID_SettingsProfile, "Zorrit::Screen_SettingsProfile", nullptr},
     {SID_SettingsReset, "Zorrit::Screen_SettingsReset", nullptr},

@@ -445,8 +445,7 @@ void Screen_MainMenu::_goEnter()
     mLeafEmitter->setLocalScale(Vector2(r, r));
 
     requestCurve(&mBounceCurve, "/Zorrit/Curves/one_to_one_bounce_fade.xml", &Screen_MainMenu::_curveLoadCallback);
-    SoundManager::getInstancePtr()->newSoundFromGroup(SOUND_AMBIENT, guarded(&Screen_MainMenu::_gotSE),
-                                                      PropertyList());
+    SoundManager::getInstancePtr()->newSoundFromGroup(SOUND_AMBIENT, guarded(&Screen_MainMenu::_gotSE), PropertyList());
     AchievementManager::getInstancePtr()->sendAchievementsToPlatform();
     _voiceCheck();
 }
@@ -611,8 +610,8 @@ void Screen_MainMenu::_openVersionDialogue(const PropertyList& reply)
                    "SELECT COUNT(*) FROM LevelPackInfo WHERE ID > 0 AND IsLevelPack = 1 AND Storyline = ?",
                    {static_cast<int>(ZC::STORYLINE_ZORRIT)}, chapters);
     int dbVersion = -1;
-    Rows::firstInt(SiblingDatabase::SHARED_SETTINGS_KEY, "SELECT Value FROM Settings WHERE Name=?",
-                   {"DatabaseVersion"}, dbVersion);
+    Rows::firstInt(SiblingDatabase::SHARED_SETTINGS_KEY, "SELECT Value FROM Settings WHERE Name=?", {"DatabaseVersion"},
+                   dbVersion);
     const std::string version = reply.keyExists("version") ? reply["version"].asString() : std::string();
     PropertyList dialogue;
     dialogue.setValueForKey("Header",

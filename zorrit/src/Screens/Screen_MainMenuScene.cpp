@@ -45,7 +45,7 @@ using namespace Kestovar;
 namespace Rows = GameKit::PlayerRows;
 
 const Vector2 Screen_MainMenu::mGnomePositions[6] = {
-    Vector2(0.05f, 0.76f), Vector2(0.0f, 0.0f), Vector2(0.8f, 0.65f),
+    Vector2(0.05f, 0.76f), Vector2(0.0f, 0.0f),  Vector2(0.8f, 0.65f),
     Vector2(0.0f, 0.0f),   Vector2(0.78f, 0.3f), Vector2(0.0f, 0.0f),
 };
 
@@ -191,8 +191,7 @@ void Screen_MainMenu::_loadLogo()
     {
         return;
     }
-    const std::string code =
-        TextManager::getISOCodeForLanguage(language == CASTILIANSPANISH ? SPANISH_NTSC : language);
+    const std::string code = TextManager::getISOCodeForLanguage(language == CASTILIANSPANISH ? SPANISH_NTSC : language);
     PropertyList userData;
     userData.setValueForKey("loc_texture", Property(1));
     FileManager::getInstancePtr()->fileExists("/Zorrit/Textures/ui_logo_free_" + code + ".png",
@@ -456,8 +455,8 @@ void Screen_MainMenu::_updateSlideOut(float dt)
     const float f = 0.5f - 0.5f * std::cos(angle);
     for (const auto& [w, entry] : mSlideOut)
     {
-        w->setLocalPosition(Vector2(entry.awayX + f * (entry.homeX - entry.awayX),
-                                    entry.awayY + f * (entry.homeY - entry.awayY)));
+        w->setLocalPosition(
+            Vector2(entry.awayX + f * (entry.homeX - entry.awayX), entry.awayY + f * (entry.homeY - entry.awayY)));
     }
 }
 
@@ -563,16 +562,14 @@ void Screen_MainMenu::handleEvent(int widgetId, const Widget::WidgetActionRet& r
             break;
         case W_SETTINGS: ScreenSettings::goSettings(true, PropertyList()); break;
         case W_SOCIAL_A:
-        case W_SOCIAL_B:
-        {
+        case W_SOCIAL_B: {
             _sendAnalytics(widgetId == W_SOCIAL_A ? "facebook" : "twitter");
             PropertyList link;
             link.setValueForKey("URLName", Property(widgetId == W_SOCIAL_A ? 0 : 1));
             send(MID_OpenLink, link);
             break;
         }
-        case W_TEST_ANIMATION:
-        {
+        case W_TEST_ANIMATION: {
             PropertyList camera;
             camera.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));
             camera.setValueForKey("CameraPos", Property(Vector2(0.0f, 0.0f)));

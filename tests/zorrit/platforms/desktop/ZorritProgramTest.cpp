@@ -102,7 +102,7 @@ bool allBlack(const std::vector<uint8_t>& rgba)
 
 // A script played headless with --screen, --record and --fill-every: its wait
 // holds until the pushed alert settles, its texts lines and screenshots show
-// the alert before a tap on its close button and nothing after, and the
+// the alert before a tap on its close button and the main menu after, and the
 // recording, played again, does the same.
 TEST_F(ZorritProgramTest, ScriptReplaysHeadlessAndItsRecordingReplaysAlike)
 {
@@ -123,7 +123,8 @@ TEST_F(ZorritProgramTest, ScriptReplaysHeadlessAndItsRecordingReplaysAlike)
     ASSERT_EQ(played.exitCode, 0) << played.output;
     EXPECT_NE(played.output.find("script: frame 1: waited for screen 512"), std::string::npos) << played.output;
     EXPECT_NE(played.output.find("script: frame 21: texts: HELLO_THERE\n"), std::string::npos) << played.output;
-    EXPECT_NE(played.output.find("script: frame 71: texts: \n"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("script: frame 71: texts: "), std::string::npos) << played.output;
+    EXPECT_EQ(played.output.find("script: frame 71: texts: HELLO_THERE"), std::string::npos) << played.output;
 
     // Frames saved as screenshots are filled whatever --fill-every says.
     const std::vector<uint8_t> alert = pixelsOf(folder / "alert.png");
@@ -131,7 +132,8 @@ TEST_F(ZorritProgramTest, ScriptReplaysHeadlessAndItsRecordingReplaysAlike)
     ASSERT_FALSE(alert.empty());
     ASSERT_EQ(after.size(), alert.size());
     EXPECT_FALSE(allBlack(alert));
-    EXPECT_TRUE(allBlack(after)) << "the tap closed the alert";
+    EXPECT_FALSE(allBlack(after)) << "the main menu under the alert";
+    EXPECT_NE(after, alert) << "the tap closed the alert";
 
     // The recording holds the events where they happened, without the wait.
     std::ifstream recordedFile(folder / "recorded.txt");
@@ -142,7 +144,7 @@ TEST_F(ZorritProgramTest, ScriptReplaysHeadlessAndItsRecordingReplaysAlike)
     const auto replayed = run(common + "--script " + (folder / "recorded.txt").string());
     ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
     EXPECT_NE(replayed.output.find("script: frame 21: texts: HELLO_THERE\n"), std::string::npos) << replayed.output;
-    EXPECT_NE(replayed.output.find("script: frame 71: texts: \n"), std::string::npos) << replayed.output;
+    EXPECT_EQ(replayed.output.find("script: frame 71: texts: HELLO_THERE"), std::string::npos) << replayed.output;
 }
 
 TEST_F(ZorritProgramTest, StartUpRunsItsStepsOnceInOrderBeforeTheFirstFrame)

@@ -1,0 +1,123 @@
+#include "Screens/Screen_Credits.h"
+
+#include "Progress/GameSettings.h"
+#include "Screens/ScreenIds.h"
+#include "Screens/ScreenSettings.h"
+
+#include "GameKit/SelectText.h"
+
+#include "Graphics/GUI/Widget_Label.h"
+#include "Messages/BroadcastManager.h"
+
+#include <cmath>
+
+namespace Zorrit
+{
+
+using namespace Kestovar;
+
+namespace
+{
+
+void send(int id, const PropertyList& properties = PropertyList())
+{
+    Message message(GameSettings::MESSAGE_CATEGORY, id);
+    message.mProperties = properties;
+    BroadcastManager::getInstancePtr()->messageTx(message);
+}
+
+} // namespace
+
+Screen_Credits::Screen_Credits() : OndrelScreen(SID_Credits), MessageReceiver(16) {}
+
+Screen_Credits::~Screen_Credits() = default;
+
+void Screen_Credits::enter()
+{
+    PropertyList view;
+    view.setValueForKey("Event", Property("page_view"));
+    view.setValueForKey("location", Property("screen_credits"));
+    send(MID_Analytics, view);
+    send(MID_CompanionQuery);
+    loadLayout(LAYOUT, &Screen_Credits::_finishedLoadingWidgets);
+    send(MID_HideAd);
+}
+
+void Screen_Credits::_finishedLoadingWidgets(void* data)
+{
+    if (data == nullptr || !*static_cast<bool*>(data))
+    {
+        return;
+    }
+    send(MID_VersionQuery);
+    mWaveA = widgetAs<Widget_Label>(W_WAVE_A);
+    mWaveB = widgetAs<Widget_Label>(W_WAVE_B);
+    ScreenSettings::setTextToSmallestScale(mWidgetMgr, 400, 403, -1);
+}
+
+bool Screen_Credits::messageRx(const Message& message)
+{
+    if (message.getId() != MID_Version)
+    {
+        return false;
+    }
+    auto* label = widgetAs<Widget_Label>(W_VERSION);
+    if (label != nullptr)
+    {
+        const std::string version =
+            message.mProperties.keyExists("version") ? message.mProperties["version"].asString() : std::string();
+        // The layout's text is a template, never a printf format.
+        label->setText(GameKit::SelectText::fillValue(label->getText(), version, MAX_VERSION_TEXT));
+    }
+    return false;
+}
+
+void Screen_Credits::update(float elapsedSeconds, bool)
+{
+    mWidgetMgr->update(elapsedSeconds);
+    if (mWaveA == nullptr || mWaveB == nullptr)
+    {
+        return;
+    }
+    mPhase += elapsedSeconds;
+    mWaveA->setTileOffset(Vector2(0.2f * std::sin(mPhase / 3.0f), 0.0f));
+    mWaveB->setTileOffset(Vector2(0.15f * std::sin((mPhase - 2.0f) / 3.0f), 0.0f));
+}
+
+void Screen_Credits::draw(int layer)
+{
+    if (layer == 0)
+    {
+        return;
+    }
+    renderWidgets();
+}
+
+void Screen_Credits::backKeyPressed()
+{
+    if (mLeaving)
+    {
+        return;
+    }
+    mLeaving = true;
+    ScreenSettings::goSettings(false, PropertyList());
+}
+
+void Screen_Credits::handleEvent(int widgetId, const Widget::WidgetActionRet&, Widget*)
+{
+    int link = -1;
+    switch (widgetId)
+    {
+        case W_LEVEL: GameSettings::goPlayLevel(HIDDEN_LEVEL, false, -1); return;
+        case W_BACK: backKeyPressed(); return;
+        case 300: link = 4; break;
+        case 301: link = 5; break;
+        case 402: link = 6; break;
+        default: return;
+    }
+    PropertyList properties;
+    properties.setValueForKey("URLName", Property(link));
+    send(MID_OpenLink, properties);
+}
+
+} // namespace Zorrit
