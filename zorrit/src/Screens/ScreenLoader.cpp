@@ -6,8 +6,8 @@
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuBackground.h"
-#include "Screens/Screen_Popup.h"
 #include "Screens/Screen_MenuOverlay.h"
+#include "Screens/Screen_Popup.h"
 #include "Screens/Screen_Settings.h"
 
 #include "Screens/ScreenManager.h"
