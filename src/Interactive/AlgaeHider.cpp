@@ -6,6 +6,8 @@
 #include "Interactive/PropertyReader.h"
 #include "World/LevelLimits.h"
 
+#include "GameKit/AlgaeCells.h"
+
 namespace Ondrel
 {
 
@@ -28,11 +30,7 @@ void AlgaeHider::setProperties(const Kestovar::PropertyList& properties)
 
 bool AlgaeHider::addAlgae(const GridCell& cell)
 {
-    if (int(mAlgaeCells.size()) < mAlgaeCount)
-    {
-        mAlgaeCells.push_back(cell);
-    }
-    return int(mAlgaeCells.size()) < mAlgaeCount;
+    return GameKit::takeAlgaeCell(mAlgaeCells, mAlgaeCount, cell);
 }
 
 void AlgaeHider::removeAll()

@@ -7,6 +7,8 @@
 #include "Interactive/PropertyReader.h"
 #include "Interactive/Spout.h"
 
+#include "GameKit/FanMotion.h"
+
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteAnimation.h"
 #include "Utilities/Logger.h"
@@ -144,9 +146,7 @@ void Fan::forgetObject(const InteractiveObject* object)
 
 float Fan::gearSpeed() const
 {
-    const float b = (mVacuumForce - 10.0f) / 90.0f;
-    const float degrees = b <= 0.0f ? 90.0f : 90.0f + 270.0f * std::min(b, 1.0f);
-    return degrees * DEGREES_TO_RADIANS;
+    return GameKit::fanGearDegreesPerSecond(mVacuumForce) * DEGREES_TO_RADIANS;
 }
 
 InteractiveObject* Fan::_source()
@@ -186,16 +186,14 @@ void Fan::update(float dt)
 
         if (mIsVacuum)
         {
-            const float theta = std::sin(20.0f * t);
-            const float m = 0.1f * std::cos(10.0f * t);
-            const Vector2 wobble(m * std::cos(theta), m * std::sin(theta));
+            const Vector2 wobble = GameKit::fanShakeOffset(t);
             for (size_t k = 0; k < mSprites.size() && k < mSpriteRestPositions.size(); ++k)
             {
                 Kestovar::Sprite* sprite = mSprites[k].mSprite;
                 sprite->setLocalPosition(mSpriteRestPositions[k] + wobble);
                 if (std::find(mGearIndices.begin(), mGearIndices.end(), int(k)) == mGearIndices.end())
                 {
-                    sprite->setLocalAngle(mSpriteRestAngles[k] + 0.075f * std::sin(8.0f * t));
+                    sprite->setLocalAngle(mSpriteRestAngles[k] + GameKit::fanShakeAngle(t));
                 }
             }
         }
@@ -203,14 +201,13 @@ void Fan::update(float dt)
 
     if (!mIsVacuum)
     {
-        const float ramp = std::min(1.0f, t / FAN_ACTIVATE_LENGTH);
-        const float f = mVacuumOn ? ramp : 1.0f - ramp;
+        const float speed = GameKit::fanBladeSpeed(t, mVacuumOn, FAN_ACTIVATE_LENGTH);
         for (int index : mBladeIndices)
         {
             const auto& animation = mBackgroundSprites[size_t(index)].mSprite->getCurrentAnimation();
             if (animation)
             {
-                animation->setSpeed(2.0f * f);
+                animation->setSpeed(speed);
             }
         }
     }

@@ -14,6 +14,8 @@
 #include "Interactive/Spout.h"
 #include "World/WorldEffectParticles.h"
 
+#include "GameKit/FanMotion.h"
+
 #include "Animation/AnimationTypes.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Random.h"
@@ -260,23 +262,9 @@ void World::_fanCallback(void* params)
     {
         return;
     }
-    if (record->mOn)
-    {
-        if (mFanSoundTimers[i] == -1.0f && i < mFanSounds.size() && mFanSounds[i])
-        {
-            mFanSounds[i]->setVolume(0.0f);
-            mFanSoundTimers[i] = FAN_ACTIVATE_LENGTH;
-        }
-        mFanSoundStates[i] += 1;
-    }
-    else
-    {
-        mFanSoundStates[i] -= 1;
-        if (mFanSoundStates[i] <= 0 && mFanSoundStates[i] != -1)
-        {
-            mFanSoundTimers[i] = 0.0f;
-        }
-    }
+    GameKit::switchFanLoop(record->mOn, mFanSoundTimers[i], mFanSoundStates[i],
+                           i < mFanSounds.size() ? mFanSounds[i] : Kestovar::SharedPtr<Kestovar::SoundEffectInstance>(),
+                           FAN_ACTIVATE_LENGTH);
 }
 
 void World::_fanParticleCallback(void* params)
@@ -290,31 +278,18 @@ void World::_fanParticleCallback(void* params)
     }
     const std::vector<Vector2>& vacuum = source->mWorldShapes[size_t(source->mVacuumShape)];
     const std::vector<Vector2>& mouth = source->mWorldShapes[0];
-    const int n = int(vacuum.size());
-    if (n < 4 || mouth.size() < 2)
+    if (vacuum.size() < 4 || mouth.size() < 2)
     {
         return;
     }
     const bool drain = record->mIsDrain != 0;
     const float c = 0.0000999f * r10001();
     const float t = 0.0001f * r10001();
-    const int k = std::clamp(int(std::floor(c * float(n - 3) + 2.0f)), 0, n - 2);
-    const Vector2 far = vacuum[size_t(k)] + (vacuum[size_t(k + 1)] - vacuum[size_t(k)]) * t;
-    const Vector2 m0 = mouth[0];
-    const Vector2 m1 = mouth[1];
-    Vector2 direction = m1 - m0;
-    const float length = direction.length();
-    if (length > 1e-8f)
-    {
-        direction = direction / length;
-    }
-    const Vector2 normal(-direction.y, direction.x);
-    const Vector2 near = m0 + (m1 - m0) * c + normal;
-    const Vector2 start = drain ? far : near;
-    const Vector2 end = drain ? near : far;
+    Vector2 start;
+    Vector2 end;
+    GameKit::fanRibbonEnds(vacuum, mouth, c, t, drain, start, end);
 
-    const float q = std::clamp((source->mVacuumForce - 10.0f) * 0.011111111f, 0.0f, 1.0f);
-    const float a = 0.05f + 0.07f * q + 0.0000001f * r10001();
+    const float a = GameKit::fanRibbonPace(source->mVacuumForce) + 0.0000001f * r10001();
     const float z = 0.45f + 0.00002f * r10001();
     if (Kestovar::Random::global().next() % 10 != 0)
     {

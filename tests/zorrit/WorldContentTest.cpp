@@ -160,12 +160,16 @@ TEST(WorldContentTest, EverySoundGroupTheWorldPlaysIsInTheList)
     // The finger's tap and dig loop, and the pools boiling, melting,
     // freezing and condensing; the star seeds (full, full of steam, dead, a
     // drop), the bombs (fuse, blast), the momentary buttons (in, out) and the
+    // The finger's tap and dig loop, and the pools boiling, melting,
+    // freezing and condensing; the star seeds (full, full of steam, dead, a
+    // drop), the bombs (fuse, blast), the momentary buttons (in, out) and the
     // loop while switches are on; the rays switched on, fired and their beam
-    // loops.
+    // loops; the fan and vacuum loops.
     const std::map<int, bool> played = {
         {0, false},  {1, true},    {50, false},  {51, false},  {52, false},  {53, false},  {10, false},
         {11, false}, {12, false},  {13, false},  {60, false},  {61, false},  {100, false}, {101, false},
-        {113, true}, {300, false}, {301, false}, {310, false}, {311, false}, {320, true},  {321, true}};
+        {113, true}, {300, false}, {301, false}, {310, false}, {311, false}, {320, true},  {321, true},
+        {250, true}, {260, true},  {261, true}};
     for (const auto& [id, loop] : played)
     {
         SCOPED_TRACE(id);

@@ -37,11 +37,13 @@ namespace Zorrit
 
 using GameKit::DetachableCallback;
 
+class AlgaeHider;
 class Bomb;
 class Door;
 class GameState;
 class Generator;
 class InteractiveObject;
+class Pipe;
 class Portal;
 class Spout;
 } // namespace Zorrit
@@ -77,6 +79,8 @@ class Switch;
 //                        converters, collectibles): made, linked, heard
 //   WorldRayEvents.cpp   temperature rays, mirrors and stoppers: made, the
 //                        beam loops, the crossing test
+//   WorldDeviceEvents.cpp fans, grates, pipes and tracks, algae hiders and
+//                        vacuum tubes: made and heard
 //
 // Every member is public: the objects, the rules and the screens read and
 // write the world's state directly.
@@ -677,6 +681,30 @@ public:
     void _temperatureRayStateChangeCallback(void* params);
     // The crossing test of every ray, after the steps.
     void _checkRayCrossings();
+    // --- Devices (WorldDeviceEvents.cpp) ----------------------------------------
+
+    // The object of a fan, grate, pipe, algae hider or vacuum tube entry
+    // with the world's callbacks installed; null for other kinds.
+    InteractiveObject* _createDeviceObject(const ObjectEntry& entry, const Kestovar::Vector2& size);
+    // The vacuum state and wind callbacks every level object gets.
+    void _installVacuumCallbacks(InteractiveObject* object);
+    // A fan or vacuum switched (InteractiveObject::VacuumCallbackParameters,
+    // the int naming the loop: 0 fans, 1 drains and other vacuums).
+    void _fanCallback(void* params);
+    // A running cone's wind: a ribbon one step in ten, blown out of the
+    // mouth (flow 0) or drawn into it (flow 1).
+    void _fanParticleCallback(void* params);
+    void _algaeHiderCallback(void* params);
+    // Seeds algae in the empty cells inside the hider's shapes, bottom row
+    // first, then around its centre, for as long as it takes them.
+    void _addAlgaeHiderAlgaeDots(AlgaeHider* hider);
+    void _puffkinVacuumCallback(void* params);
+    // Pipes set off at their ends within reach (with `pipes`) and spouts
+    // within reach broken (with `spouts`), all but the source.
+    void _explosionHitsDevices(const Kestovar::Vector2& position, float radius, InteractiveObject* source, bool pipes,
+                               bool spouts);
+    // A track follows the motor path of its "ReferenceObject".
+    void _fitTrack(Pipe* track);
 
     // What mCollectibleCallback receives when a collectible is collected.
     struct CollectibleCollectedParameters
@@ -783,6 +811,10 @@ public:
     Kestovar::SharedPtr<DetachableCallback<World>> mSwitchStateCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mCollectedCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mRayStateCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mFanStateCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mFanParticleCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mAlgaeHiderCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mPuffkinVacuumCallback;
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
 
     // Effects and sound.

@@ -11,9 +11,11 @@
 
 #include "World/World.h"
 
+#include "Interactive/AlgaeHider.h"
 #include "Interactive/Door.h"
 #include "Interactive/Generator.h"
 #include "Interactive/InteractiveObject.h"
+#include "Interactive/Pipe.h"
 #include "Interactive/Portal.h"
 #include "Interactive/Spout.h"
 #include "Progress/GameSettings.h"
@@ -134,6 +136,10 @@ void World::_objectLoaded(InteractiveObject* o)
             silentDisc(discAbove(*o, 2.0f), DRAIN_CUT_RADIUS);
         }
     }
+    else if (o->mType == IOT_ALGAE_HIDER)
+    {
+        _addAlgaeHiderAlgaeDots(static_cast<AlgaeHider*>(o));
+    }
     else if (o->mType == IOT_SPOUT)
     {
         const auto* spout = static_cast<const Spout*>(o);
@@ -163,8 +169,8 @@ void World::_objectLoaded(InteractiveObject* o)
     bool closed = false;
     if (o->getMotorPath(path, closed))
     {
-        auto* track = new InteractiveObject(o->getLocalPosition(), o->getLocalAngle(),
-                                            Vector2(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs));
+        auto* track =
+            new Pipe(o->getLocalPosition(), o->getLocalAngle(), Vector2(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs));
         ++mPendingLoads;
         std::string name = "_autotrack" + std::to_string(sAutotrackCounter++);
         track->setName(name.substr(0, 47));
@@ -182,8 +188,13 @@ void World::_objectLoaded(InteractiveObject* o)
     }
 }
 
-void World::trackObjectLoaded(void*)
+void World::trackObjectLoaded(void* params)
 {
+    const auto* finished = static_cast<const InteractiveObject::InitFinishedParameters*>(params);
+    if (finished->mSuccess && finished->mObject != nullptr && finished->mObject->mType == IOT_PIPE)
+    {
+        _fitTrack(static_cast<Pipe*>(finished->mObject));
+    }
     if (mPendingLoads > 0)
     {
         --mPendingLoads;

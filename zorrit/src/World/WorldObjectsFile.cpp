@@ -212,7 +212,8 @@ InteractiveObject* World::createObject(const ObjectEntry& entry)
             break;
         }
         default:
-            object = _createPuzzleObject(entry, size);
+            object = _createDeviceObject(entry, size);
+            object = object != nullptr ? object : _createPuzzleObject(entry, size);
             object = object != nullptr ? object : _createRayObject(entry, size);
             if (object == nullptr)
             {
@@ -222,6 +223,7 @@ InteractiveObject* World::createObject(const ObjectEntry& entry)
     }
     object->setName(entry.mName);
     object->mWorld = this;
+    _installVacuumCallbacks(object);
     return object;
 }
 

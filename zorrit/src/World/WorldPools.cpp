@@ -680,15 +680,14 @@ void World::_goExplosion(const Vector2& position, float radius, float power, Int
     _clearMaterialInCapsule(position, position, radius, materials, false, true);
     _applyBombForce(position, radius, power);
     mRockNeedsRender = true;
-    // Bombs and star seeds; icy-hots, water balloons, pipes and spouts act
-    // here once they are built.
+    // Bombs and star seeds, pipes and spouts; icy-hots and water balloons
+    // act here once they are built.
     _explosionHitsObjects(position, radius, source);
+    _explosionHitsDevices(position, radius, source, pipes, spouts);
     if (mGameState)
     {
         mGameState->_notifyExplosion(position, source);
     }
-    (void)pipes;
-    (void)spouts;
 }
 
 } // namespace Zorrit
