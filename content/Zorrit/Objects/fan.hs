@@ -1,0 +1,24 @@
+<?xml version="1.0"?>
+<InteractiveObject>
+  <Shapes>
+    <Shape>
+      <Point pos="-1 -1"/>
+      <Point pos="-1 1"/>
+      <Point pos="1 1"/>
+      <Point pos="1 -1"/>
+    </Shape>
+  </Shapes>
+  <Sprites>
+    <Sprite filename="/Zorrit/Sprites/fan_body.sprite" pos="0 0" angle="0" gridSize="2.2 2.2" sizeRefAnim="test" isBackground="false"/>
+    <Sprite filename="/Zorrit/Sprites/fan_gear.sprite" pos="0 0" angle="0" gridSize="1 1" sizeRefAnim="test" isBackground="false" drawLayer="front"/>
+    <Sprite filename="/Zorrit/Sprites/fan_blades.sprite" pos="0 0.6" angle="0" gridSize="1.8 0.6" sizeRefAnim="test" isBackground="true"/>
+  </Sprites>
+  <DefaultProperties>
+    <Property name="Fans" value="0"/>
+    <Property name="Gears" value="1"/>
+    <Property name="VacuumBaseAngle" value="90"/>
+    <Property name="VacuumBlows" value="1"/>
+    <Property name="VacuumForce" value="30"/>
+    <Property name="VacuumMaxD" value="10"/>
+  </DefaultProperties>
+</InteractiveObject>
