@@ -76,12 +76,13 @@ protected:
 TEST_F(DeviceLevelsTest, AnExplosionAtAPipesEndBlastsItAwayThroughTheDirt)
 {
     // A pipe along row 10 from column 2 to column 22 (scale one cell).
-    const std::string objects =
-        "<Objects>" +
-        element("pipe", 2, 10,
-                {{"Type", "Pipe"}, {"Filename", "/Zorrit/Objects/pipe.hs"}, {"PipeWidth", "1"},
-                 {"PathPoints", "0 0, 20 0"}}) +
-        "</Objects>";
+    const std::string objects = "<Objects>" +
+                                element("pipe", 2, 10,
+                                        {{"Type", "Pipe"},
+                                         {"Filename", "/Zorrit/Objects/pipe.hs"},
+                                         {"PipeWidth", "1"},
+                                         {"PathPoints", "0 0, 20 0"}}) +
+                                "</Objects>";
     std::unique_ptr<World> world = load(deviceLevel(), objects.c_str());
     auto* pipe = find<Pipe>(*world, "pipe");
     ASSERT_NE(pipe, nullptr);
@@ -147,6 +148,52 @@ TEST_F(DeviceLevelsTest, AFanCountsIntoTheLoopsAndBlowsRibbons)
     EXPECT_EQ(world->mFanCounts, (std::vector<int>{0, 1}));
 }
 
+TEST_F(DeviceLevelsTest, OozeClogsAGrateWhichThenBlocksAFansCone)
+{
+    // A fan two cells below a grate blows up through it.
+    const std::string objects =
+        "<Objects>" + element("grate", 12, 3, {{"Type", "grate"}, {"Filename", "/Zorrit/Objects/grate.hs"}}) +
+        element(
+            "fan", 12, 6,
+            {{"Type", "fan"}, {"Filename", "/Zorrit/Objects/fan.hs"}, {"VacuumOn", "1"}, {"VacuumBaseAngle", "90"}}) +
+        "</Objects>";
+    std::unique_ptr<World> world = load(deviceLevel(), objects.c_str());
+    auto* grate = find<Grate>(*world, "grate");
+    auto* fan = find<Fan>(*world, "fan");
+    ASSERT_NE(grate, nullptr);
+    ASSERT_NE(fan, nullptr);
+    // How far the cone's middle ray reaches.
+    const auto reach = [&] {
+        const std::vector<Vector2>& cone = fan->mGlobalShapes[size_t(fan->mVacuumShapeIndex)];
+        const size_t middle = size_t(fan->mVacuumCentreCount + fan->mVacuumRayCount / 2);
+        return (cone[middle] - fan->getWorldPosition()).length();
+    };
+    for (int step = 0; step < 10; ++step)
+    {
+        world->update(DT);
+    }
+    EXPECT_FALSE(grate->shouldOccludeVacuums());
+    const float open = reach();
+    const float toGrate = (grate->getWorldPosition() - fan->getWorldPosition()).length();
+    EXPECT_GT(open, toGrate + 1.0f);
+
+    // Ooze held back in the grate, a dozen a step: clogged within the first
+    // samples, and the cone stops at the grate once it is re-aimed.
+    for (int step = 0; step < 24; ++step)
+    {
+        for (int k = 0; k < 12; ++k)
+        {
+            world->mFluids->addParticle(FT_BLACK_OOZE, FluidDescriptions[FT_BLACK_OOZE].mass,
+                                        grate->getWorldPosition() + Vector2(-0.6f + 0.1f * float(k), 0.0f), 0.0f);
+        }
+        world->update(DT);
+    }
+    EXPECT_EQ(grate->mSamplesTaken, Grate::HISTORY_LENGTH);
+    EXPECT_TRUE(grate->shouldOccludeVacuums());
+    // (A cut ray keeps a margin past what it hit.)
+    EXPECT_LT(reach(), open - 1.0f);
+}
+
 TEST_F(DeviceLevelsTest, AlgaeHidersSeedTheEmptyCellsInsideThemThenAroundThem)
 {
     // The hider's square spans 4 x 4 cells. The cell that fills a hider is
@@ -190,7 +237,8 @@ TEST_F(DeviceLevelsTest, AlgaeHidersSeedTheEmptyCellsInsideThemThenAroundThem)
 TEST_F(DeviceLevelsTest, TheTubesTriggerSwallowsWaterAndItsWallsKeepIt)
 {
     const std::string objects =
-        "<Objects>" + element("tube", 12, 5, {{"Type", "PuffkinVacuum"}, {"Filename", "/Zorrit/Objects/puffkin_vacuum.hs"}}) +
+        "<Objects>" +
+        element("tube", 12, 5, {{"Type", "PuffkinVacuum"}, {"Filename", "/Zorrit/Objects/puffkin_vacuum.hs"}}) +
         "</Objects>";
     std::unique_ptr<World> world = load(deviceLevel(), objects.c_str());
     auto* tube = find<PuffkinVacuum>(*world, "tube");
@@ -209,12 +257,13 @@ TEST_F(DeviceLevelsTest, TheTubesTriggerSwallowsWaterAndItsWallsKeepIt)
 TEST_F(DeviceLevelsTest, AnObjectOnAMotorPathGetsATrackAlongIt)
 {
     const int before = World::sAutotrackCounter;
-    const std::string objects =
-        "<Objects>" +
-        element("mover", 4, 4,
-                {{"Filename", "/Zorrit/Objects/platform.hs"}, {"PathPos0", "0 0"}, {"PathPos1", "10 0"},
-                 {"PathPos2", "20 4"}}) +
-        "</Objects>";
+    const std::string objects = "<Objects>" +
+                                element("mover", 4, 4,
+                                        {{"Filename", "/Zorrit/Objects/platform.hs"},
+                                         {"PathPos0", "0 0"},
+                                         {"PathPos1", "10 0"},
+                                         {"PathPos2", "20 4"}}) +
+                                "</Objects>";
     std::unique_ptr<World> world = load(deviceLevel(), objects.c_str());
     auto* track = find<Pipe>(*world, "_autotrack" + std::to_string(before));
     ASSERT_NE(track, nullptr);
