@@ -560,8 +560,7 @@ void Pipe::_drawRepeatingSegments(Kestovar::SpriteBatch* batch)
                 continue;
             }
             const SharedPtr<Kestovar::SpriteAnimation>& animation = sprite->getCurrentAnimation();
-            const Kestovar::SpriteAnimation::AnimationFrame* frame =
-                animation ? animation->getCurrentFrame() : nullptr;
+            const Kestovar::SpriteAnimation::AnimationFrame* frame = animation ? animation->getCurrentFrame() : nullptr;
             const SharedPtr<Kestovar::Texture> texture = frame ? frame->texture : SharedPtr<Kestovar::Texture>();
             if (!texture)
             {

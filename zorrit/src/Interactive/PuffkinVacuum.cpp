@@ -23,8 +23,7 @@ void PuffkinVacuum::setProperties(const Kestovar::PropertyList& properties)
     in.read("TriggerShapeIndex", mTriggerShapeIndex);
 }
 
-void PuffkinVacuum::particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape,
-                                        bool& consume)
+void PuffkinVacuum::particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape, bool& consume)
 {
     if (shape == mTriggerShapeIndex)
     {

@@ -125,8 +125,8 @@ void World::_fanParticleCallback(void* params)
     Kestovar::RibbonParticleSet<10>* ribbons = flow == 1 ? mRibbonsUnder.get() : mRibbonsOver.get();
     int slot = -1;
     if (ribbons == nullptr || !(lifetime > 0.0f) ||
-        !ribbons->addParticle(1.0f, start, start + (start - end) * q, 0.0f, Vector2(s, s), Vector2::Zero,
-                              Vector2::Zero, lifetime, 0.0f, 36, slot))
+        !ribbons->addParticle(1.0f, start, start + (start - end) * q, 0.0f, Vector2(s, s), Vector2::Zero, Vector2::Zero,
+                              lifetime, 0.0f, 36, slot))
     {
         return;
     }
