@@ -166,10 +166,9 @@ TEST(WorldContentTest, EverySoundGroupTheWorldPlaysIsInTheList)
     // loop while switches are on; the rays switched on, fired and their beam
     // loops; the fan and vacuum loops.
     const std::map<int, bool> played = {
-        {0, false},  {1, true},    {50, false},  {51, false},  {52, false},  {53, false},  {10, false},
-        {11, false}, {12, false},  {13, false},  {60, false},  {61, false},  {100, false}, {101, false},
-        {113, true}, {300, false}, {301, false}, {310, false}, {311, false}, {320, true},  {321, true},
-        {250, true}, {260, true},  {261, true}};
+        {0, false},   {1, true},    {50, false},  {51, false}, {52, false},  {53, false},  {10, false}, {11, false},
+        {12, false},  {13, false},  {60, false},  {61, false}, {100, false}, {101, false}, {113, true}, {300, false},
+        {301, false}, {310, false}, {311, false}, {320, true}, {321, true},  {250, true},  {260, true}, {261, true}};
     for (const auto& [id, loop] : played)
     {
         SCOPED_TRACE(id);
