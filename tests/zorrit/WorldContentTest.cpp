@@ -160,9 +160,6 @@ TEST(WorldContentTest, EverySoundGroupTheWorldPlaysIsInTheList)
     // The finger's tap and dig loop, and the pools boiling, melting,
     // freezing and condensing; the star seeds (full, full of steam, dead, a
     // drop), the bombs (fuse, blast), the momentary buttons (in, out) and the
-    // The finger's tap and dig loop, and the pools boiling, melting,
-    // freezing and condensing; the star seeds (full, full of steam, dead, a
-    // drop), the bombs (fuse, blast), the momentary buttons (in, out) and the
     // loop while switches are on; the rays switched on, fired and their beam
     // loops; the fan and vacuum loops.
     const std::map<int, bool> played = {
