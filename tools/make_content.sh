@@ -120,6 +120,9 @@ python3 "$ROOT/tools/make_zorrit_popup.py" "$ROOT/content"
 # The sibling world's effect pictures, the algae's curves and the world's
 # sounds (content/Zorrit).
 python3 "$ROOT/tools/make_zorrit_world.py" "$ROOT/content"
+# The sibling play screen's layout, HUD pictures, level music and star
+# sounds, and its test levels (content/Zorrit).
+python3 "$ROOT/tools/make_zorrit_play.py" "$ROOT/content"
 
 # The atlases the title screen loads while booting and on entry (and the
 # sibling game's two), and the achievement pictures.
@@ -169,6 +172,10 @@ shopt -s nullglob
 LEVEL_MAPS=("$ROOT"/content/Levels/*.txt)
 if [ ${#LEVEL_MAPS[@]} -gt 0 ]; then
   "$BUILD/tools/levelgen/levelgen" "${LEVEL_MAPS[@]}"
+fi
+ZORRIT_LEVEL_MAPS=("$ROOT"/content/Zorrit/Levels/*.txt)
+if [ ${#ZORRIT_LEVEL_MAPS[@]} -gt 0 ]; then
+  "$BUILD/tools/levelgen/levelgen" --zorrit "${ZORRIT_LEVEL_MAPS[@]}"
 fi
 
 # Object sprites: single-colour atlases with one looping animation "test".

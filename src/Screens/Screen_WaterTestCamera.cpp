@@ -4,6 +4,8 @@
 
 #include "Screens/Screen_WaterTest.h"
 
+#include "GameKit/PlayView.h"
+
 #include "Progress/GameSettings.h"
 #include "World/World.h"
 
@@ -22,18 +24,12 @@ using namespace OndrelConstants;
 
 Vector2 Screen_WaterTest::worldToScreen(const Vector2& world) const
 {
-    const Vector2 p = mCamera->getPosition();
-    const Vector2 s = mCamera->getSize();
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    return Vector2((world.x - (p.x - s.x * 0.5f)) / s.x * screen.x, (p.y + s.y * 0.5f - world.y) / s.y * screen.y);
+    return GameKit::worldToScreen(world, mCamera->getPosition(), mCamera->getSize(), ScreenCoord::sScreenSize);
 }
 
 Vector2 Screen_WaterTest::screenToWorld(const Vector2& point) const
 {
-    const Vector2 p = mCamera->getPosition();
-    const Vector2 s = mCamera->getSize();
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    return Vector2(p.x - s.x * 0.5f + point.x / screen.x * s.x, p.y + s.y * 0.5f - point.y / screen.y * s.y);
+    return GameKit::screenToWorld(point, mCamera->getPosition(), mCamera->getSize(), ScreenCoord::sScreenSize);
 }
 
 void Screen_WaterTest::_focusOnPosition(const Vector2& target, float zoom, float duration, float hold, bool glideOnly,
@@ -45,23 +41,7 @@ void Screen_WaterTest::_focusOnPosition(const Vector2& target, float zoom, float
     {
         // One side only per axis: a view larger than the level keeps its
         // left (bottom) edge on the level's.
-        const AABB& bounds = mWorld->mLevelBounds;
-        if (centre.x - size.x * 0.5f < bounds.mMin.x)
-        {
-            centre.x += bounds.mMin.x - (centre.x - size.x * 0.5f);
-        }
-        else if (centre.x + size.x * 0.5f > bounds.mMax.x)
-        {
-            centre.x -= centre.x + size.x * 0.5f - bounds.mMax.x;
-        }
-        if (centre.y - size.y * 0.5f < bounds.mMin.y)
-        {
-            centre.y += bounds.mMin.y - (centre.y - size.y * 0.5f);
-        }
-        else if (centre.y + size.y * 0.5f > bounds.mMax.y)
-        {
-            centre.y -= centre.y + size.y * 0.5f - bounds.mMax.y;
-        }
+        centre = GameKit::keepViewInLevel(centre, size, mWorld->mLevelBounds);
     }
     mCameraController->clearQueue();
     if (glideOnly)
@@ -159,18 +139,13 @@ void Screen_WaterTest::_clipCameraToWorld()
     const bool sliderVisible = mCameraSlider != nullptr && mCameraSlider->mVisible;
     // Half the overshoot per frame; the last bit (under 0.25 of a half) at once.
     const auto pullBack = [&](float d) {
-        if (std::fabs(d * 0.5f) < 0.25f)
+        bool halfway = false;
+        const float move = GameKit::pullBackMove(d, halfway);
+        if (halfway && sliderVisible)
         {
-            mCamera->changePosition(Vector2(0.0f, d));
+            mCamera->clearAnimations();
         }
-        else
-        {
-            if (sliderVisible)
-            {
-                mCamera->clearAnimations();
-            }
-            mCamera->changePosition(Vector2(0.0f, d * 0.5f));
-        }
+        mCamera->changePosition(Vector2(0.0f, move));
         if (mWorld->mFluids)
         {
             mWorld->mFluids->mFadeTrails = false;

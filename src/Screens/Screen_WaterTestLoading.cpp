@@ -5,6 +5,8 @@
 
 #include "Screens/Screen_WaterTest.h"
 
+#include "GameKit/PlayView.h"
+
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/StarSeed.h"
 #include "Progress/GameSettings.h"
@@ -120,17 +122,7 @@ void Screen_WaterTest::loadLevel(const std::string& levelPath, const std::string
     mFocusHoldTimer = 0.0f;
     mCollectibleShowTimer = 0.0f;
 
-    // At most n columns of 0.8 units, n = 120 W / H rounded, from 80 to 90.
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    int columns = screen.y > 0.0f ? static_cast<int>(screen.x / (screen.y * 0.008333334f) + 0.5f) : 80;
-    if (columns < 81)
-    {
-        columns = 80;
-    }
-    else if (columns >= 90)
-    {
-        columns = 90;
-    }
+    const int columns = GameKit::playColumns(ScreenCoord::sScreenSize);
     // A world still standing (a level loaded over another) goes first: one
     // world at a time holds the fluids and the terrain buffers.
     mWorld.reset();
@@ -648,7 +640,7 @@ void Screen_WaterTest::_finalLoadStep()
     const float cellHeight = world.mGrid ? world.mGrid->mCellHeightAbs : 0.0f;
     if (worldWidth > mCameraSize.x && mCameraSize.x > 0.0f)
     {
-        mCameraSize = mCameraSize * (worldWidth / mCameraSize.x);
+        mCameraSize = GameKit::widenToLevel(mCameraSize, worldWidth);
         mCamera->setSize(mCameraSize);
         // The controller's home takes the new size too, so later loads start
         // from it.

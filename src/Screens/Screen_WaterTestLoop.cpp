@@ -7,6 +7,8 @@
 
 #include "Screens/Screen_WaterTest.h"
 
+#include "GameKit/PlayView.h"
+
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "World/GameState.h"
@@ -145,7 +147,6 @@ void Screen_WaterTest::_stepWorld(float dt)
     {
         return;
     }
-    mAccumulator += PhysicsUpdateScaleFactor * dt;
     mWorld->preUpdate(dt);
     if (mTouchAnimCooldown > 0.0f)
     {
@@ -155,11 +156,9 @@ void Screen_WaterTest::_stepWorld(float dt)
             mTouchAnimCooldown = 0.0f;
         }
     }
-    while (mAccumulator >= PhysicsUpdateRate)
-    {
-        mWorld->update(PhysicsUpdateRate * mGameSpeed);
-        mAccumulator -= PhysicsUpdateRate;
-    }
+    GameKit::runFixedSteps(
+        mAccumulator, dt, [&] { mWorld->update(PhysicsUpdateRate * mGameSpeed); }, PhysicsUpdateScaleFactor,
+        PhysicsUpdateRate);
     mWorld->postUpdate(dt);
 }
 

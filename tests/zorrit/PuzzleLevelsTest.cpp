@@ -9,6 +9,7 @@
 
 #include "Fluids/Fluids.h"
 #include "Progress/SiblingDatabase.h"
+#include "Screens/Screen_Game.h"
 
 #include "Database/DatabaseManager.h"
 #include "support/engine/TempDatabase.h"
@@ -56,7 +57,7 @@ protected:
         addPuzzleObjectFiles(mFiles);
         mFiles.setFile("/Zorrit/Objects/platform.hs",
                        "<InteractiveObject><Shapes>" + puzzleSquare(0.5f) + "</Shapes></InteractiveObject>");
-        World::mStarseedDead = false;
+        Screen_Game::mStarseedDead = false;
     }
 
     template <class T>
@@ -161,7 +162,7 @@ TEST_F(PuzzleLevelsTest, SeedsFillWithWaterAndAWrongFluidAfterFourKillsWithTheCo
     drop(*world, FT_BLACK_OOZE, b);
     world->update(DT);
     EXPECT_EQ(poisoned->mStarState, StarSeed::STATE_DEAD);
-    EXPECT_TRUE(World::mStarseedDead);
+    EXPECT_TRUE(Screen_Game::mStarseedDead);
     EXPECT_EQ(db.scalar("SELECT EventValue FROM PlayerData WHERE EventName='RubberDuckiesKilled'"), "4");
     EXPECT_EQ(db.scalar("SELECT EventValue FROM PlayerData WHERE EventName='PoisonWaterLosses'"), "7");
 

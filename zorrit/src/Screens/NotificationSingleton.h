@@ -49,6 +49,8 @@ public:
     void subtitleCallback(void* params);
     void showSubtitle(const std::string& text, float duration, Kestovar::Color color);
     void hideSubtitle() { mSubtitleTime = 0.1f; }
+    // The play screen marks the subtitle hidden while a screen covers it.
+    void markSubtitleHidden() { mSubtitleHidden = true; }
 
     // The voice-over download line.
     void showVODownloadProgress();

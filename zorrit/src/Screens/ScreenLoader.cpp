@@ -4,6 +4,7 @@
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
+#include "Screens/Screen_Game.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuBackground.h"
 #include "Screens/Screen_MenuOverlay.h"
@@ -36,7 +37,7 @@ ScreenLoader::Entry kScreens[] = {
     {SID_EditorObjectEditor, "Zorrit::Screen_EditorObjectEditor", nullptr},
     {SID_EditorObjectSelect, "Zorrit::Screen_EditorObjectSelect", nullptr},
     {SID_FullScreenAlert, "Zorrit::Screen_FullScreenAlert", makeScreen<Screen_FullScreenAlert>},
-    {SID_Game, "Zorrit::Screen_Game", nullptr},
+    {SID_Game, "Zorrit::Screen_Game", makeScreen<Screen_Game>},
     {SID_Hub, "Zorrit::Screen_Hub", nullptr},
     {SID_LevelSelect, "Zorrit::Screen_LevelSelect", nullptr},
     {SID_MainMenu, "Zorrit::Screen_MainMenu", makeScreen<Screen_MainMenu>},

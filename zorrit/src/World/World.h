@@ -50,8 +50,10 @@ class Spout;
 
 namespace Kestovar
 {
+class Node;
+class SkeletonActor;
 class SpriteBatch;
-}
+} // namespace Kestovar
 
 namespace Zorrit
 {
@@ -872,8 +874,18 @@ public:
     // The switches whose last report was a press.
     std::vector<Switch*> mActiveSwitches;
     std::map<Switch*, SwitchAnim> mSwitchAnims;
-    // A star seed died in this play; the play screen reads and clears it.
-    static bool mStarseedDead;
+
+    // --- What the play screen reads and sets ---------------------------------
+    // The hero, when the level has one (not owned here), and where it is
+    // drawn among the object passes: 0 before the later passes, 1 after the
+    // second.
+    Kestovar::SkeletonActor* mHero = nullptr;
+    int mHeroDrawPass = 1;
+    // The bonus level's balloon and the level's top marker, when it has them.
+    InteractiveObject* mBonusBalloon = nullptr;
+    Kestovar::Node* mTopMarker = nullptr;
+    // The first portal's world position, (-1, -1) without one.
+    Kestovar::Vector2 getPortalPosition() const;
     bool mRockNeedsRender = true;
 
     // Drawing.

@@ -484,4 +484,9 @@ void World::checkOneTimeAchievements()
     }
 }
 
+Kestovar::Vector2 World::getPortalPosition() const
+{
+    return mPortals.empty() ? Kestovar::Vector2(-1.0f, -1.0f) : mPortals.front()->getWorldPosition();
+}
+
 } // namespace Zorrit

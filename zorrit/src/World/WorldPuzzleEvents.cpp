@@ -6,6 +6,8 @@
 
 #include "World/World.h"
 
+#include "Screens/Screen_Game.h"
+
 #include "Interactive/Bomb.h"
 #include "Interactive/Collectible.h"
 #include "Interactive/FluidConverter.h"
@@ -28,8 +30,6 @@ namespace Zorrit
 using namespace ZC;
 using Kestovar::Random;
 using Kestovar::Vector2;
-
-bool World::mStarseedDead = false;
 
 namespace
 {
@@ -161,7 +161,7 @@ void World::_starSeedStateChangeCallback(void* params)
     }
     else if (record->mEvent == StarSeed::STATE_DEAD)
     {
-        mStarseedDead = true;
+        Screen_Game::mStarseedDead = true;
         if (mEffectParticles)
         {
             Random& random = Random::global();

@@ -16,14 +16,21 @@
 #include "UserFolders.h"
 #include "WindowGLContext.h"
 
+#include "Graphics/CameraController.h"
+#include "Screens/ScreenIds.h"
 #include "Screens/ScreenManager.h"
+#include "Screens/Screen_Game.h"
+#include "Screens/Transition.h"
 #include "Utilities/Logger.h"
+#include "World/GameState.h"
+#include "World/World.h"
 
 #include <SDL2/SDL.h>
 
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -41,6 +48,53 @@ namespace
 
 constexpr const char* kGame = "zorrit";
 constexpr uint64_t kRefreshNanoseconds = 16'666'667;
+
+// The play screen when it is on the stack.
+Screen_Game* playScreen()
+{
+    return dynamic_cast<Screen_Game*>(ScreenManager::getScreenWithName(SID_Game));
+}
+
+// How the level of a `--level` run stands when the run ends, in the main
+// program's words:
+//   level NAME: won, stars S of T
+//   level NAME: lost (reason R), stars S of T
+//   level NAME: undecided, stars S of T
+// Stars are the goal seeds saved of those the level has. A lost level
+// restarts by itself a little later, so a run that ends after that reads as
+// undecided. When the play found a collectible, ", collectible ID" follows.
+void printLevelOutcome(const std::string& name)
+{
+    Screen_Game* play = playScreen();
+    if (!play || !play->mWorld || !play->mWorld->mGameState)
+    {
+        std::printf("level %s: not loaded\n", name.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    GameState& rules = *play->mWorld->mGameState;
+    const int stars = rules.getNumSecondaryGoalSuccesses(-1);
+    const int goals = rules.getNumSecondaryGoalsOfType(-1);
+    const std::string found =
+        play->mFoundCollectible.empty() ? std::string() : ", collectible " + play->mFoundCollectible;
+    if (rules.isGameWon())
+        std::printf("level %s: won, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
+    else if (rules.isGameOver())
+        std::printf("level %s: lost (reason %d), stars %d of %d%s\n", name.c_str(), rules.getFailReason(), stars, goals,
+                    found.c_str());
+    else
+        std::printf("level %s: undecided, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
+    std::fflush(stdout);
+}
+
+// Whether the level a script's wait line names is being played and takes a
+// finger (see InputScript.h).
+bool levelReady(const Desktop::InputEvent& wait)
+{
+    auto* play = dynamic_cast<Screen_Game*>(ScreenManager::peekTop());
+    return play && play->finishedLoading() && !play->mTransition && !ScreenManager::isTransitioning() &&
+           !play->mCameraController->isAnimating() && std::filesystem::path(play->mLevelPath).stem() == wait.file;
+}
 
 std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, std::string& error)
 {
@@ -119,6 +173,9 @@ int ZorritApp::run()
                                         builtContent ? builtContent.path.string() : std::string());
     controller.setVerbose(mOptions.verbose);
     controller.setStartScreen(static_cast<unsigned int>(mOptions.screen), mOptions.screenProps);
+    if (!mOptions.level.empty() && !controller.setLevelFile(mOptions.level.string()))
+        std::fprintf(stderr, "%s: --level: no level image at %s (it must lie in a folder named Levels)\n", kGame,
+                     mOptions.level.string().c_str());
     const std::vector<std::string> languages = Host::preferredLanguages();
     const std::string preferred = languages.empty() ? "en" : languages.front();
     controller.initializeGame(view, preferred.substr(0, preferred.find_first_of("-_")), preferred);
@@ -131,6 +188,7 @@ int ZorritApp::run()
     input.enterBackground = [&] { controller.suspended(); };
     input.enterForeground = [&] { controller.regainedForeground(); };
     input.setScript(script);
+    input.levelReady = levelReady;
     if (!mOptions.record.empty() && !input.record(mOptions.record.string(), error))
         std::fprintf(stderr, "%s: --record: %s\n", kGame, error.c_str());
     Desktop::InputMapper mapper(view.boundsWidth(), view.boundsHeight());
@@ -238,6 +296,8 @@ int ZorritApp::run()
         controller.drawFrame(clockNow());
     }
     input.closeRecord();
+    if (!mOptions.level.empty())
+        printLevelOutcome(mOptions.level.stem().string());
     return 0;
 }
 

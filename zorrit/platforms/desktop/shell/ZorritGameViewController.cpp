@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "Database/DatabaseManager.h"
 #include "Screens/GameScreen.h"
@@ -189,6 +190,29 @@ void ZorritGameViewController::setStartScreen(unsigned int screen,
 {
     mStartScreen = screen;
     mStartScreenProperties = std::move(properties);
+}
+
+// Level images are read from "/Levels/", so the level must lie in a folder
+// named "Levels"; the folder above it is read after the game's content.
+bool ZorritGameViewController::setLevelFile(const std::string& file)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(file, error);
+    if (error || !std::filesystem::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
+    {
+        Logger::printf(kChannel, Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
+                       file.c_str());
+        return false;
+    }
+    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(path.parent_path().parent_path().string(), 1000);
+    GameSettings::currentLevelPackName.clear();
+    GameSettings::currentLevelPackIndex = -1;
+    GameSettings::currentLevelName = path.stem().string();
+    GameSettings::currentLevelIndex = -1;
+    GameSettings::currentLevelIsBonus = false;
+    GameSettings::currentLevelIsSecret = false;
+    setStartScreen(SID_Game, {{"Level", "/Levels/" + path.filename().string()}});
+    return true;
 }
 
 void ZorritGameViewController::pushStartScreenWhenReady()

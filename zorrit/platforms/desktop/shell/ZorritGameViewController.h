@@ -73,6 +73,10 @@ public:
     // A screen to push, with its properties (as text), once the main menu
     // has settled (--screen, --screen-prop); 0: none.
     void setStartScreen(unsigned int screen, std::vector<std::pair<std::string, std::string>> properties);
+    // `--level FILE`: plays that level image (which must lie in a folder
+    // named "Levels") on the play screen once start-up is done, outside any
+    // pack. False, with the reason logged, when there is no such image.
+    bool setLevelFile(const std::string& file);
 
     // ------------------------------------------------------------ database
     std::string userDatabasePath() const;    // Library + "/zorrit-Lite.db"

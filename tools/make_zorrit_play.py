@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Makes the sibling game's play-screen content under content/Zorrit/:
+
+    python3 tools/make_zorrit_play.py [content folder, default content]
+
+- Data/SN_Game.xml, the play screen's layout (HUD widget ids below);
+- Textures/gnome_hud_head_empty.png, gnome_hud_head.png, gnome_hud_skull.png
+  (goal heads), hud_pause.png, hud_restart.png, hud_slider_track.png,
+  hud_slider_handle.png, hud_slot.png, hud_hand.png, hud_target.png and
+  hud_title.png: small pictures drawn from plain shapes (premultiplied RGBA);
+- Textures/materials_stone_small.pvr, the stone fill the play screen gives the
+  world, the same picture as worldgen's materials_rock.pvr;
+- Levels/test.txt and dig_win.txt (text maps; make_content.sh turns them
+  into .png with levelgen --zorrit) with their objects files test.xml and
+  dig_win.xml, and Levels/dig_win.script, the input script that wins
+  dig_win: a finger cuts the dirt plug between the spout and the drain;
+- Audio/Music/level_first.wav and level_loop.wav (music groups 1 and 2) and
+  Audio/stars_1.wav, stars_2.wav, stars_3.wav (sound groups 130-132), with
+  the voices of make_sounds.py.
+
+The sound list Audio/sounds.xml names them (written by hand). The output is
+the same bit for bit on every run.
+"""
+
+import math
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_sounds  # noqa: E402
+from make_zorrit_menu import png  # noqa: E402
+
+SIZE = 64
+
+LAYOUT = """<?xml version="1.0"?>
+<!-- The sibling play screen's HUD (screen 513), made by tools/make_zorrit_play.py. The screen addresses the
+     widgets by id: 100-102 goal heads, 105 collectible slot, 106 the collectible flying into it, 110 level
+     title, 120 level shorthand, 130 and 131 the title's side panels (right, left), 200 pause, 210 and 211
+     restart, 220 the play area (catches the fingers that dig), 230 camera slider, 240 the hero button,
+     290-292 the tutorial hint (text, hand, target), 300 on the collectible pictures by index. -->
+<Widgets texturePath="/Zorrit/Textures/">
+  <Widget type="WT_FINGER_CATCHER" id="220" size="1 1" pos="0.5 0.5" layer="0" priority="10"/>
+
+  <Widget type="WT_PUSH_BUTTON" id="200" size="0.12 0.08" pos="0.08 0.055" texNormalName="hud_pause.png"
+          texHilightName="hud_pause.png" hilightColorRGB="200 200 200" layer="3"/>
+  <Widget type="WT_PUSH_BUTTON" id="210" size="0.12 0.08" pos="0.21 0.055" texNormalName="hud_restart.png"
+          texHilightName="hud_restart.png" hilightColorRGB="200 200 200" layer="3"/>
+  <Widget type="WT_PUSH_BUTTON" id="211" size="0.2 0.13" pos="0.5 0.62" texNormalName="hud_restart.png"
+          texHilightName="hud_restart.png" hilightColorRGB="200 200 200" layer="3" visible="false"/>
+
+  <Widget type="WT_SLIDER" id="230" size="0.62 0.09" pos="0.93 0.56" orientation="landscape_down"
+          texBGName="hud_slider_track.png" texHandleName="hud_slider_handle.png" handleSize="0.11 0.08"
+          minSlideVal="0" maxSlideVal="1" slideStep="0.001" layer="3" visible="false"/>
+
+  <Widget type="WT_LABEL" id="100" size="0.09 0.06" pos="0.62 0.055" texBGName="gnome_hud_head_empty.png" layer="3"/>
+  <Widget type="WT_LABEL" id="101" size="0.09 0.06" pos="0.72 0.055" texBGName="gnome_hud_head_empty.png" layer="3"/>
+  <Widget type="WT_LABEL" id="102" size="0.09 0.06" pos="0.82 0.055" texBGName="gnome_hud_head_empty.png" layer="3"/>
+
+  <Widget type="WT_LABEL" id="105" size="0.1 0.066" pos="0.93 0.055" texBGName="hud_slot.png" layer="3"/>
+  <Widget type="WT_LABEL" id="106" size="0.1 0.066" pos="0.93 0.055" layer="4" visible="false"/>
+
+  <Widget type="WT_LABEL" id="130" size="0.86 0.13" pos="0.5 0.2" texBGName="hud_title.png" layer="2"
+          visible="false"/>
+  <Widget type="WT_LABEL" id="131" size="0.86 0.13" pos="0.5 0.2" texBGName="hud_title.png" layer="2"
+          visible="false"/>
+  <Widget type="WT_LABEL" id="110" size="0.78 0.08" pos="0.5 0.2" font="outlined" textColorRGB="255 236 160"
+          textScale="0.6" layer="3" visible="false"/>
+  <Widget type="WT_LABEL" id="120" size="0.7 0.05" pos="0.5 0.26" font="outlined" textColorRGB="255 255 255"
+          textScale="0.4" layer="3" visible="false"/>
+
+  <Widget type="WT_PUSH_BUTTON" id="240" size="0.2 0.13" pos="0.5 0.8" layer="1" priority="5"/>
+
+  <Widget type="WT_LABEL" id="290" size="0.8 0.1" pos="0.5 0.35" textColorRGB="255 255 255" textScale="0.45"
+          text="Drag a finger through the dirt" layer="3" visible="false"/>
+  <Widget type="WT_LABEL" id="291" size="0.14 0.09" pos="0.3 0.55" texBGName="hud_hand.png" layer="4"
+          visible="false"/>
+  <Widget type="WT_LABEL" id="292" size="0.1 0.066" pos="0.5 0.7" texBGName="hud_target.png" layer="3"
+          visible="false"/>
+
+  <Widget type="WT_LABEL" id="300" size="0.1 0.066" pos="-1 -1" texBGName="gnome_hud_head.png" layer="3"
+          visible="false"/>
+</Widgets>
+"""
+
+# A 24 x 24 open level with a dirt floor: water pours over a drain that feeds
+# the generator of the portal's door.
+TEST_MAP = "\n".join(("#" * 24 if row >= 22 else "." * 24) for row in range(24)) + "\n"
+
+# The same goal chain, but a dirt plug under the spout keeps the water from
+# the drain until a finger cuts through it.
+DIG_MAP = "\n".join(
+    ("#" * 24 if row >= 22 else ("......" + "#" * 6 + "." * 12 if 6 <= row <= 9 else "." * 24))
+    for row in range(24)) + "\n"
+
+
+def obj(name, column, row, properties):
+    props = "".join('<Property name="%s" value="%s"/>' % kv for kv in properties)
+    return ('  <Object name="%s"><GridLocation value="%d,%d"/><Properties>%s</Properties></Object>\n'
+            % (name, column, row, props))
+
+
+def goal_objects(title):
+    return ('<?xml version="1.0"?>\n<!-- %s (tools/make_zorrit_play.py) -->\n<Objects>\n' % title +
+            obj("pour", 8, 3, [("Type", "spout"), ("Filename", "/Zorrit/Objects/spout.hs"), ("FluidType", "water"),
+                               ("NumberParticles", "-1"), ("ParticlesPerSecond", "10")]) +
+            obj("drain", 8, 14, [("Type", "spout"), ("Filename", "/Zorrit/Objects/basic_drain.hs"),
+                                 ("NoCutHole", "1"), ("ConnectedGenerator0", "gen")]) +
+            obj("gen", 20, 4, [("Type", "generator"), ("Filename", "/Zorrit/Objects/generator.hs"),
+                               ("AllowedFluids", "water"), ("ConnectedDoor0", "PORTAL_DOOR_0")]) +
+            obj("portal", 20, 12, [("Type", "portal"), ("Filename", "/Zorrit/Objects/portal.hs"),
+                                   ("NumberDoors", "1")]) +
+            "</Objects>\n")
+
+
+# The script's points are screen points of the 320 x 480 phone: the level
+# (24 x 24 cells of 0.8) fills the width, so a cell is 320 / 24 points wide
+# and the bottom row sits on the screen's bottom edge.
+def cell_point(column, row, rows_on_screen):
+    cell = 320.0 / 24.0
+    top = 480.0 - rows_on_screen * cell
+    return int(round((column + 0.5) * cell)), int(round(top + (row + 0.5) * cell))
+
+
+def dig_script():
+    visible_rows = 480.0 / (320.0 / 24.0)
+    x, y0 = cell_point(8, 5, visible_rows)
+    _, y1 = cell_point(8, 11, visible_rows)
+    lines = ["# Cuts the dirt plug under the spout; the water then runs into the drain.",
+             "points 320 480", "0 wait level dig_win", "1 down 1 %d %d" % (x, y0)]
+    frame = 1
+    steps = 12
+    for k in range(1, steps + 1):
+        frame += 2
+        lines.append("%d move 1 %d %d" % (frame, x, y0 + (y1 - y0) * k // steps))
+    lines.append("%d up 1 %d %d" % (frame + 2, x, y1))
+    lines.append("600 quit")
+    lines.append("")
+    return "\n".join(lines)
+
+
+def head(kind):
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            d = math.hypot(x - 31.5, y - 31.5)
+            if d > 28:
+                row.append((0, 0, 0, 0))
+            elif kind == "empty":
+                ring = d > 24
+                row.append((200, 200, 200, 255) if ring else (40, 40, 60, 160))
+            elif kind == "full":
+                eye = math.hypot(x - 22, y - 26) < 4 or math.hypot(x - 41, y - 26) < 4
+                row.append((30, 30, 30, 255) if eye else (240, 190, 120, 255))
+            else:
+                eye = math.hypot(x - 22, y - 28) < 6 or math.hypot(x - 41, y - 28) < 6
+                row.append((20, 20, 20, 255) if eye else (235, 235, 225, 255))
+        rows.append(row)
+    return rows
+
+
+def shape(inside, colour):
+    r, g, b = colour
+    return [[(r, g, b, 255) if inside(x, y) else (0, 0, 0, 0) for x in range(SIZE)] for y in range(SIZE)]
+
+
+def main():
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
+    zorrit = os.path.join(content, "Zorrit")
+    with open(os.path.join(zorrit, "Data", "SN_Game.xml"), "w") as out:
+        out.write(LAYOUT)
+
+    textures = os.path.join(zorrit, "Textures")
+    png(os.path.join(textures, "gnome_hud_head_empty.png"), head("empty"))
+    png(os.path.join(textures, "gnome_hud_head.png"), head("full"))
+    png(os.path.join(textures, "gnome_hud_skull.png"), head("skull"))
+    png(os.path.join(textures, "hud_pause.png"),
+        shape(lambda x, y: 12 <= y < 52 and (14 <= x < 26 or 38 <= x < 50), (250, 250, 250)))
+    png(os.path.join(textures, "hud_restart.png"),
+        shape(lambda x, y: 18 <= math.hypot(x - 31.5, y - 31.5) < 26 and not (x > 32 and y < 30),
+              (250, 250, 250)))
+    png(os.path.join(textures, "hud_slider_track.png"), shape(lambda x, y: 28 <= y < 36, (120, 160, 190)))
+    png(os.path.join(textures, "hud_slider_handle.png"),
+        shape(lambda x, y: math.hypot(x - 31.5, y - 31.5) < 24, (240, 220, 120)))
+    png(os.path.join(textures, "hud_slot.png"),
+        shape(lambda x, y: 22 <= math.hypot(x - 31.5, y - 31.5) < 28, (200, 230, 255)))
+    png(os.path.join(textures, "hud_hand.png"),
+        shape(lambda x, y: math.hypot(x - 31.5, y - 40) < 16 or (26 <= x < 36 and 8 <= y < 40), (255, 230, 200)))
+    png(os.path.join(textures, "hud_target.png"),
+        shape(lambda x, y: 18 <= math.hypot(x - 31.5, y - 31.5) < 24, (255, 120, 80)))
+    png(os.path.join(textures, "hud_title.png"), shape(lambda x, y: 8 <= y < 56, (30, 60, 90)))
+    rock = os.path.join(textures, "materials_rock.pvr")
+    if os.path.exists(rock):
+        shutil.copyfile(rock, os.path.join(textures, "materials_stone_small.pvr"))
+
+    levels = os.path.join(zorrit, "Levels")
+    os.makedirs(levels, exist_ok=True)
+    for name, level_map, title in (("test", TEST_MAP, "The default level: water fills the portal's door"),
+                                   ("dig_win", DIG_MAP, "Cut the plug and the water fills the door")):
+        with open(os.path.join(levels, name + ".txt"), "w") as out:
+            out.write(level_map)
+        with open(os.path.join(levels, name + ".xml"), "w") as out:
+            out.write(goal_objects(title))
+    with open(os.path.join(levels, "dig_win.script"), "w") as out:
+        out.write(dig_script())
+
+    make_sounds.OUT = os.path.join(zorrit, "Audio")
+    m = make_sounds
+    make_sounds.write("Music/level_first.wav",
+                      m.melody([(m.C4, 1), (m.E4, 1), (m.G4, 1), (m.E4, 1), (m.D4, 1), (m.G4, 1), (m.E4, 2)], 0.3),
+                      bits=8)
+    make_sounds.write("Music/level_loop.wav",
+                      m.melody([(m.A4, 1), (m.G4, 1), (m.E4, 1), (m.D4, 1), (m.E4, 1), (m.G4, 1), (m.A4, 2)], 0.3),
+                      bits=8)
+    make_sounds.write("stars_1.wav", m.arpeggio([m.C4, m.E4], 0.12))
+    make_sounds.write("stars_2.wav", m.arpeggio([m.C4, m.E4, m.G4], 0.12))
+    make_sounds.write("stars_3.wav", m.arpeggio([m.C4, m.E4, m.G4, m.C5], 0.12))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,642 @@
+// How a sibling level ends: a loss plays the hero's fail animation and
+// restarts the level; a win focuses on the hero, whose "Win" marker opens the
+// doors, rides it out through a tube and hands the score to the result popup.
+// Also the tube rides, restarting, the next level, the level counters, the
+// scores and the achievements tested at the end of a level.
+
+#include "Screens/Screen_Game.h"
+
+#include "Interactive/Door.h"
+#include "Interactive/Generator.h"
+#include "Interactive/InteractiveObject.h"
+#include "Interactive/Portal.h"
+#include "Progress/GameSettings.h"
+#include "Progress/SiblingDatabase.h"
+#include "Screens/ScreenIds.h"
+#include "Screens/ScreenSettings.h"
+#include "World/GameState.h"
+#include "World/World.h"
+
+#include "Achievements/AchievementManager.h"
+#include "Animation/AnimationManager.h"
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
+#include "Database/DatabaseIterator.h"
+#include "Database/DatabaseManager.h"
+#include "Graphics/Camera.h"
+#include "Graphics/CameraController.h"
+#include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/GUI/Widget_Slider.h"
+#include "Messages/BroadcastManager.h"
+#include "Screens/ScreenManager.h"
+#include "Screens/Transition.h"
+#include "Screens/TransitionLoader.h"
+#include "Sound/SoundManager.h"
+#include "Utilities/Random.h"
+
+#include <cmath>
+
+namespace Zorrit
+{
+
+using namespace Kestovar;
+namespace DB = SiblingDatabase;
+
+namespace
+{
+
+void report(const char* achievement)
+{
+    AchievementManager::getInstancePtr()->reportAchievement(achievement, 100.0f, true);
+}
+
+// The level's row key: the path without its extension.
+std::string rowKey(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+}
+
+} // namespace
+
+// --- Outcome checks ---------------------------------------------------------------------
+
+void Screen_Game::_checkOutcome(float dt)
+{
+    GameState* rules = mWorld->mGameState.get();
+    if (rules == nullptr)
+    {
+        return;
+    }
+    if (rules->isGameOver())
+    {
+        _gameLost();
+    }
+    else if (rules->isGameWon())
+    {
+        _gameWon();
+    }
+    if (mLost)
+    {
+        mOutcomeTimer += dt;
+        if (mOutcomeTimer > 1.5f && !mWon && mAutoReplay)
+        {
+            mOutcomeTimer = 0.0f;
+            replayLevel(true);
+            mLost = false;
+        }
+        return;
+    }
+    if (!mWon)
+    {
+        return;
+    }
+    mOutcomeTimer += dt;
+    // A level without a hero, or without a tube to ride out of, has no hero
+    // steps to reach the popup: it ends as a bonus level does.
+    bool exitTube = false;
+    for (InteractiveObject* object : mWorld->mObjects)
+    {
+        if (object != nullptr && object->mType == IOT_PLAIN &&
+            std::string(object->getName()).find("tube_bottom") != std::string::npos)
+        {
+            exitTube = true;
+        }
+    }
+    const bool bonusPath = mWorld->mIsBonusLevel || mHero == nullptr || !exitTube;
+    if (bonusPath)
+    {
+        if (mOutcomeTimer > 2.75f && !mResultsPushed)
+        {
+            _pushLevelResultsScreen();
+        }
+        return;
+    }
+    if (mOutcomeTimer > 0.5f && !mFocusedAfterWin)
+    {
+        mFocusedAfterWin = true;
+        mSlideIn = false;
+        _focusOnTobbel(true);
+    }
+    if (mOutcomeTimer > 1.0f && !mWinAnimationStarted)
+    {
+        mWinAnimationStarted = true;
+        mHero->playAnimationFromGroup("Win", AnimationPlaybackMode(0), -1, true);
+    }
+    if (GameSettings::musicOn)
+    {
+        SoundManager::getInstancePtr()->setMusicVolume(ZC::MUSIC_VOL * (1.0f - mOutcomeTimer));
+        mMusicFadeIn = true;
+        mMusicFadeTimer = 0.0f;
+    }
+}
+
+std::string Screen_Game::failureWord(int reason) const
+{
+    const Generator* generator = nullptr;
+    if (mWorld)
+    {
+        for (InteractiveObject* object : mWorld->mObjects)
+        {
+            if (object != nullptr && object->mType == IOT_GENERATOR)
+            {
+                generator = dynamic_cast<const Generator*>(object);
+                break;
+            }
+        }
+    }
+    if (generator != nullptr && reason == 2)
+    {
+        return generator->mKillKind > 0.0f ? "hot_ooze" : (generator->mKillKind == 0.0f ? "black_ooze" : "cold_ooze");
+    }
+    if (generator != nullptr && reason == 1)
+    {
+        if (generator->mAllowedFluids.count(ZC::FT_WATER) != 0)
+        {
+            return "out_of_water";
+        }
+        if (generator->mAllowedFluids.count(ZC::FT_STEAM) != 0)
+        {
+            return "out_of_steam";
+        }
+    }
+    return "unknown_failure";
+}
+
+void Screen_Game::_gameLost()
+{
+    if (mOutcomeTimer != 0.0f || mLost)
+    {
+        return;
+    }
+    mSlideIn = false;
+    _focusOnTobbel(true);
+    mRestartPresses = 0;
+    mLost = true;
+    mAutoReplay = false;
+    const int reason = mWorld->mGameState->getFailReason();
+    if (mHero != nullptr)
+    {
+        switch (reason)
+        {
+            case 4: mHero->playAnimation("FailCold", 0.0f, AnimationPlaybackMode(0), -1, false); break;
+            case 3: mHero->playAnimationFromGroup("FailHot", AnimationPlaybackMode(0), -1, true); break;
+            case 2: mHero->playAnimation("FailSludge", 0.0f, AnimationPlaybackMode(0), -1, false); break;
+            default: mHero->playAnimationFromGroup("Fail", AnimationPlaybackMode(0), -1, true); break;
+        }
+        mFailAnimation = mHero->getCurrentAnimationName();
+    }
+    else
+    {
+        mAutoReplay = true;
+    }
+    if (reason >= 2 && reason <= 4 && !mWorld->mPortals.empty() && !mWorld->mPortals.front()->mDoors.empty())
+    {
+        mWorld->mPortals.front()->mDoors.front()->flashAllLights(Color(255, 32, 32, 255), Color(128, 0, 0, 255),
+                                                                 ZC::NUM_FLASHES_ON_FAIL, true);
+    }
+    _sendAnalytics("fail", failureWord(reason), nullptr);
+}
+
+void Screen_Game::_gameWon()
+{
+    if (mOutcomeTimer != 0.0f || mWon)
+    {
+        return;
+    }
+    mWorld->mHeroDrawPass = 0;
+    const int stars = mStars;
+    const int group = stars <= 1 ? 130 : (stars == 2 ? 131 : 132);
+    SoundManager::getInstancePtr()->playSoundFromGroup(group, 1.0f, 1.0f);
+    mWon = true;
+    mHintFadeTimer = 0.25f;
+    if (!mCameFromEditor)
+    {
+        if (Widget* pause = widget(HUD_PAUSE))
+        {
+            pause->mEnabled = false;
+        }
+    }
+}
+
+// --- Hero events and tube rides ---------------------------------------------------------------
+
+void Screen_Game::_animationEventCallback(void* params)
+{
+    const auto* event = static_cast<const AnimationEventParameters*>(params);
+    if (event == nullptr || mHero == nullptr)
+    {
+        return;
+    }
+    const std::string current = mHero->getCurrentAnimationName();
+    if (event->eventType == AET_Marker && mHero->isCurrentAnimationMemberOfGroup("Win"))
+    {
+        const bool late = current == "win_1_thumbs_up" || current == "win_2_salute";
+        if (((late && event->value == 1) || (!late && event->value == 0)) && !mWorld->mPortals.empty())
+        {
+            mWorld->mPortals.front()->openAllDoors();
+        }
+        return;
+    }
+    if (event->eventType != AET_Finished)
+    {
+        return;
+    }
+    mTapPlaying = false;
+    if (!mFailAnimation.empty() && current == mFailAnimation)
+    {
+        mAutoReplay = true;
+    }
+    else if (mHero->isCurrentAnimationMemberOfGroup("Win"))
+    {
+        _animateZorrit(false, current == "win_4_dive" ? HEAD_DOWN : HEAD_UP);
+    }
+    else if (!mLandingAnimation.empty() && current == mLandingAnimation)
+    {
+        mIntroVoiceRequested = true;
+    }
+    else if (!mExitRockAnimation.empty() && current == mExitRockAnimation)
+    {
+        mHeroRiding = false;
+        _pushLevelResultsScreen();
+    }
+    else if (!mEnterRockAnimation.empty() && current == mEnterRockAnimation)
+    {
+        mHeroRiding = false;
+        placeHero(mWorld->getPortalPosition() + ZC::TOBBEL_OFFSET);
+        mHero->setAngle(0.0f);
+        mHero->playAnimationFromGroup(mHeadUp ? "TubeLandHeadUp" : "TubeLandHeadDown", AnimationPlaybackMode(0), 0,
+                                      false);
+        mLandingAnimation = mHero->getCurrentAnimationName();
+    }
+}
+
+void Screen_Game::_animateZorrit(bool ridingIn, int preference)
+{
+    if (mHero == nullptr || !mWorld)
+    {
+        return;
+    }
+    mWorld->mHeroDrawPass = 0;
+    const Vector2 h = heroPosition();
+    mRidingIn = ridingIn;
+    mHeadUp = preference == HEAD_RANDOM ? Random::global().next() % 101 > 50 : preference == HEAD_UP;
+    // Tube pipes are not among this world's objects: the rock tubes carry
+    // the hero in and out.
+    if (mRockTubeUsed)
+    {
+        return;
+    }
+    for (InteractiveObject* object : mWorld->mObjects)
+    {
+        if (object == nullptr || object->mType != IOT_PLAIN)
+        {
+            continue;
+        }
+        const std::string name = object->getName();
+        const Vector2 at = object->getWorldPosition();
+        if (!ridingIn && name.find("tube_bottom") != std::string::npos && at.y < h.y)
+        {
+            placeHero(at + ZC::TUBE_EXIT_OFFSET);
+            mHero->playAnimation(mHeadUp ? "TubeExitRockHeadUp" : "TubeExitRockHeadDown", 0.0f,
+                                 AnimationPlaybackMode(0), 0, false);
+            mExitRockAnimation = mHero->getCurrentAnimationName();
+            mRockTubeUsed = true;
+            mHeroRiding = true;
+        }
+        else if (ridingIn && name.find("tube_top") != std::string::npos)
+        {
+            placeHero(at + ZC::TUBE_ENTER_OFFSET);
+            mHero->playAnimation("TubeEnterRock", 0.0f, AnimationPlaybackMode(0), 0, false);
+            mEnterRockAnimation = mHero->getCurrentAnimationName();
+            mRockTubeUsed = true;
+            mHeroRiding = true;
+        }
+    }
+}
+
+void Screen_Game::_updateAnimatingZorrit(float dt)
+{
+    if (!mHeroRiding || mRidePipe == nullptr || mHero == nullptr)
+    {
+        return;
+    }
+    mRideProgress += dt * mRideSpeed;
+    if (!mRidingIn && mRideProgress >= 1.5f)
+    {
+        mWorld->mHeroDrawPass = 1;
+        mHeroRiding = false;
+        _pushLevelResultsScreen();
+    }
+}
+
+// --- Restarting and the next level ------------------------------------------------------------
+
+void Screen_Game::_startFade(float seconds)
+{
+    TransitionLoadRequest request;
+    request.name = ScreenSettings::TRANSITION_FADE;
+    TransitionLoader::transitionFromNameDefault(&request);
+    mTransition.reset(request.transition);
+    mReloadPending = false;
+    if (mTransition)
+    {
+        mTransition->setup(seconds, PropertyList());
+    }
+}
+
+void Screen_Game::replayLevel(bool slow)
+{
+    mFinishedLoading = false;
+    mFirstAttempt = false;
+    ++mRetries;
+    mFrozen = false;
+    _startFade(slow ? 0.25f : 0.01f);
+}
+
+void Screen_Game::nextLevel(bool slow, bool)
+{
+    mFinishedLoading = false;
+    mFirstAttempt = true;
+    if (GameSettings::onLastLevelInPack())
+    {
+        // Nothing follows the pack's last level: back to its level select,
+        // which also takes the waiting result popup off.
+        mFrozen = false;
+        ScreenSettings::goLevelSelect(false);
+        return;
+    }
+    if (GameSettings::currentLevelName == "NULL")
+    {
+        return;
+    }
+    if (GameSettings::currentLevelIndex == -1)
+    {
+        GameSettings::getNextLevelPath(mLevelPath);
+    }
+    else
+    {
+        GameSettings::unlockNextLevel();
+        DatabaseIterator rows(DB::KEY, "SELECT Name, Filename FROM LevelInfo WHERE PackName=?",
+                              {SQLValue(GameSettings::currentLevelPackName)});
+        int index = 0;
+        while (rows.next())
+        {
+            if (index == GameSettings::currentLevelIndex + 1)
+            {
+                GameSettings::currentLevelName = rows.getStringAtIndex(0);
+                mLevelPath = rows.getStringAtIndex(1) + ".png";
+                GameSettings::currentLevelIndex += 1;
+                break;
+            }
+            ++index;
+        }
+    }
+    _startFade(slow ? ZC::DEFAULT_TRANSITION_FADE_LENGTH : 0.001f);
+    mFrozen = false;
+    mSlideIn = false;
+    if (Widget* title = widget(HUD_TITLE))
+    {
+        title->mVisible = false;
+    }
+}
+
+// --- Counters, scores and the hand-off ----------------------------------------------------------
+
+void Screen_Game::_updateDatabase(bool won)
+{
+    mNewBest = false;
+    const std::string key = rowKey(mLevelPath);
+    if (!key.empty())
+    {
+        const SQLParams where{SQLValue(key)};
+        DatabaseManager::updateEntryViaAddition(DB::KEY, DB::LEVEL_INFO, "TimesPlayed", mPlays, "Filename=?", where);
+        DatabaseManager::updateEntryViaAddition(DB::KEY, DB::LEVEL_INFO, "TimesFinished", mFinishes, "Filename=?",
+                                                where);
+        DatabaseManager::updateEntryViaAddition(DB::KEY, DB::LEVEL_INFO, "PlayTime", static_cast<int>(mPlayTime),
+                                                "Filename=?", where);
+        DatabaseManager::updateEntryViaAddition(DB::KEY, DB::LEVEL_INFO, "TimesRetried", mRetries, "Filename=?",
+                                                where);
+        if (won)
+        {
+            DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "Stars", mStars, "Filename=?",
+                                                         where);
+            mParTime = 0;
+            DatabaseIterator par(DB::KEY, "SELECT ParTime FROM LevelInfo WHERE Filename=?", where);
+            if (par.next())
+            {
+                mParTime = par.getIntAtIndex(0);
+            }
+            const int overflow = mWorld && mWorld->mGameState ? mWorld->mGameState->getGoalOverflow() : 0;
+            const std::vector<int> scores =
+                GameSettings::calculateScores(static_cast<int>(mPlayTime), mParTime, mStars, overflow);
+            int best = 0;
+            DatabaseIterator before(DB::KEY, "SELECT BestScore FROM LevelInfo WHERE Filename=?", where);
+            if (before.next())
+            {
+                best = before.getIntAtIndex(0);
+            }
+            DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "BestScore", scores[3],
+                                                         "Filename=?", where);
+            mNewBest = scores[3] > best;
+            if (!mFoundCollectible.empty())
+            {
+                // The collectible's name is bound, never pasted into the SQL.
+                DatabaseManager::updateEntry(DB::KEY, DB::COLLECTIBLE_INFO, "Unlocked=1", "BaseName=?",
+                                             {SQLValue(mFoundCollectible)});
+                DatabaseManager::updateEntry(DB::KEY, DB::LEVEL_INFO, "CollectibleFound=?", "Filename=?",
+                                             {SQLValue(mFoundCollectible), SQLValue(key)});
+            }
+        }
+    }
+    mPlays = 0;
+    mFinishes = 0;
+    mRetries = 0;
+    mPlayTime = 0.0f;
+}
+
+void Screen_Game::_pushLevelResultsScreen()
+{
+    mResultsPushed = true;
+    ++mFinishes;
+    // The play time of this attempt, kept before the flush clears it.
+    const float playTime = mPlayTime;
+    _updateDatabase(true);
+    GameSettings::unlockNextLevel();
+    const int overflow = mWorld && mWorld->mGameState ? mWorld->mGameState->getGoalOverflow() : 0;
+    const std::vector<int> scores =
+        GameSettings::calculateScores(static_cast<int>(playTime), mParTime, mStars, overflow);
+
+    const bool bonus = mWorld && mWorld->mIsBonusLevel;
+    PropertyList keys;
+    keys.setValueForKey("ScoreTime", Property(scores[0]));
+    keys.setValueForKey("ScoreStars", Property(scores[1]));
+    keys.setValueForKey("ScoreOverflow", Property(scores[2]));
+    keys.setValueForKey("Stars", Property(mStars));
+    keys.setValueForKey("BonusTime", Property(static_cast<int>(static_cast<float>(mParTime) - playTime)));
+    keys.setValueForKey("IsHighScore", Property(mNewBest ? 1 : 0));
+    keys.setValueForKey("IsBonus", Property(bonus ? 1 : 0));
+    keys.setValueForKey("IsSecret", Property(GameSettings::currentLevelIsSecret ? 1 : 0));
+    keys.setValueForKey("LocationTag", Property(mWorld ? mWorld->getWorldlocationTag() : std::string()));
+    if (GameSettings::currentLevelIsSecret || bonus)
+    {
+        keys.setValueForKey("AttemptPackUnlock", Property(0));
+    }
+    if (!mFoundCollectible.empty())
+    {
+        keys.setValueForKey("CollectibleID", Property(mFoundCollectible));
+        const Property name(mFoundCollectible);
+        _sendAnalytics("success", "collectible", &name);
+    }
+    keys.setValueForKey("ZorritHeadUp", Property(mHeadUp ? 1 : 0));
+    const char* parts[3] = {"score_stars", "score_time", "score_overflow"};
+    const int values[3] = {scores[1], scores[0], scores[2]};
+    for (int i = 0; i < 3; ++i)
+    {
+        const Property value(values[i]);
+        _sendAnalytics("success", parts[i], &value);
+    }
+    mResultKeys = keys;
+
+    if (mCameFromEditor)
+    {
+        if (auto* label = widgetAs<Widget_Label>(HUD_TITLE))
+        {
+            label->mVisible = true;
+            label->mTextColor = Color::White;
+            label->mBGColor = Color::White;
+            label->setText("LEVEL WON! (" + std::to_string(overflow + 20) + "/20)");
+        }
+    }
+    else
+    {
+        _checkProgressAchievements();
+        _checkOneTimeAchievements(playTime);
+        if (mWorld)
+        {
+            mWorld->checkOneTimeAchievements();
+        }
+        ScreenSettings::goLevelResults(keys);
+    }
+    mOutcomeTimer = 0.0f;
+    mFrozen = true;
+}
+
+void Screen_Game::_sendAnalytics(const std::string& action, const std::string& type, const Property* message) const
+{
+    Message m(GameSettings::MESSAGE_CATEGORY, GameSettings::MESSAGE_ANALYTICS_EVENT);
+    m.mProperties.setValueForKey("Event", Property(std::string("game_action")));
+    m.mProperties.setValueForKey("context", Property(GameSettings::currentLevelPackName));
+    m.mProperties.setValueForKey("level", Property(GameSettings::currentLevelIndex + 1));
+    m.mProperties.setValueForKey("action", Property(action));
+    if (!type.empty())
+    {
+        m.mProperties.setValueForKey("type", Property(type));
+    }
+    if (message != nullptr)
+    {
+        m.mProperties.setValueForKey("message", *message);
+    }
+    BroadcastManager::getInstancePtr()->messageTx(m);
+}
+
+// --- Achievements ------------------------------------------------------------------------------
+
+void Screen_Game::_checkProgressAchievements()
+{
+    int rows = 0;
+    int finished = 0;
+    int stars = 0;
+    {
+        DatabaseIterator it(DB::KEY, "SELECT TimesFinished, Stars FROM LevelInfo WHERE PackName=?",
+                            {SQLValue(GameSettings::currentLevelPackName)});
+        while (it.next())
+        {
+            ++rows;
+            finished += it.getIntAtIndex(0) > 0 ? 1 : 0;
+            stars += it.getIntAtIndex(1);
+        }
+    }
+    if (finished == rows)
+    {
+        report("ACH_QEL_THREE");
+    }
+    if (stars >= 3 * rows)
+    {
+        report("ACH_QEL_SIX");
+    }
+    if (finished > 0)
+    {
+        DatabaseIterator main(DB::SHARED_SETTINGS_KEY, "SELECT TimesFinished, Stars FROM LevelInfo WHERE PackName=?",
+                              {SQLValue(std::string("LP_ZQJ_AMORINE"))});
+        bool any = false;
+        while (main.next())
+        {
+            any = any || main.getIntAtIndex(0) > 0;
+        }
+        if (any)
+        {
+            report("ACH_QEL_ONE");
+        }
+    }
+}
+
+void Screen_Game::_checkOneTimeAchievements(float playTime)
+{
+    if (GameSettings::currentLevelPackIndex == ZC::QUICKFINISH_ACHIEVEMENT_LEVEL_PACK_INDEX &&
+        GameSettings::currentLevelIndex == ZC::QUICKFINISH_ACHIEVEMENT_LEVEL_INDEX &&
+        GameSettings::currentStoryline == ZC::QUICKFINISH_ACHIEVEMENT_STORYLINE &&
+        playTime <= ZC::QUICKFINISH_ACHIEVEMENT_TIME)
+    {
+        report("ACH_QUICK_FINISH");
+    }
+    const int total = DatabaseManager::numResults(DB::KEY, "BaseName", DB::COLLECTIBLE_INFO, "");
+    const int found = DatabaseManager::numResults(DB::KEY, "BaseName", DB::COLLECTIBLE_INFO, "Unlocked=1");
+    if (found == total)
+    {
+        report("ACH_ALL_FILES");
+    }
+    if (found > 9)
+    {
+        report("ACH_TEN_FILES");
+    }
+    if (found == 1)
+    {
+        report("ACH_FIRST_FILE");
+    }
+    int timesPlayed = 0;
+    {
+        DatabaseIterator it(DB::KEY, "SELECT TimesPlayed FROM LevelInfo WHERE Name=?",
+                            {SQLValue(GameSettings::currentLevelName)});
+        if (it.next())
+        {
+            timesPlayed = it.getIntAtIndex(0);
+        }
+    }
+    if (mRestartPresses >= ZC::RETRY_ACHIEVEMENT_PRESSED_COUNT || timesPlayed >= ZC::RETRY_ACHIEVEMENT_PRESSED_COUNT)
+    {
+        report("ACH_PERSISTENCE");
+    }
+    bool anyBonus = false;
+    bool allBonus = true;
+    {
+        DatabaseIterator it(DB::KEY, "SELECT Unlocked, TimesFinished FROM LevelInfo WHERE PackName=?",
+                            {SQLValue(std::string("LP_BONUS"))});
+        while (it.next())
+        {
+            anyBonus = anyBonus || it.getIntAtIndex(0) > 0;
+            allBonus = allBonus && it.getIntAtIndex(1) > 0;
+        }
+    }
+    if (anyBonus)
+    {
+        report("ACH_ONE_BONUS");
+    }
+    if (allBonus)
+    {
+        report("ACH_ALL_BONUSES");
+    }
+    mRestartPresses = 0;
+}
+
+} // namespace Zorrit
