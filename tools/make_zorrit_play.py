@@ -53,9 +53,9 @@ LAYOUT = """<?xml version="1.0"?>
           texBGName="hud_slider_track.png" texHandleName="hud_slider_handle.png" handleSize="0.11 0.08"
           minSlideVal="0" maxSlideVal="1" slideStep="0.001" layer="3" visible="false"/>
 
-  <Widget type="WT_LABEL" id="100" size="0.09 0.06" pos="0.62 0.055" texBGName="gnome_hud_head_empty.png" layer="3"/>
-  <Widget type="WT_LABEL" id="101" size="0.09 0.06" pos="0.72 0.055" texBGName="gnome_hud_head_empty.png" layer="3"/>
-  <Widget type="WT_LABEL" id="102" size="0.09 0.06" pos="0.82 0.055" texBGName="gnome_hud_head_empty.png" layer="3"/>
+  <Widget type="WT_LABEL" id="100" size="0.09 0.06" pos="0.62 0.055" layer="3"/>
+  <Widget type="WT_LABEL" id="101" size="0.09 0.06" pos="0.72 0.055" layer="3"/>
+  <Widget type="WT_LABEL" id="102" size="0.09 0.06" pos="0.82 0.055" layer="3"/>
 
   <Widget type="WT_LABEL" id="105" size="0.1 0.066" pos="0.93 0.055" texBGName="hud_slot.png" layer="3"/>
   <Widget type="WT_LABEL" id="106" size="0.1 0.066" pos="0.93 0.055" layer="4" visible="false"/>
@@ -87,11 +87,12 @@ LAYOUT = """<?xml version="1.0"?>
 # the generator of the portal's door.
 TEST_MAP = "\n".join(("#" * 24 if row >= 22 else "." * 24) for row in range(24)) + "\n"
 
-# The same goal chain, but a dirt plug under the spout keeps the water from
-# the drain until a finger cuts through it.
+# The same goal chain on a level as large as the phone's view (80 x 120
+# cells of 0.8 units: 64 x 96), with a dirt plug under the spout that keeps
+# the water from the drain until a finger cuts through it.
 DIG_MAP = "\n".join(
-    ("#" * 24 if row >= 22 else ("......" + "#" * 6 + "." * 12 if 6 <= row <= 9 else "." * 24))
-    for row in range(24)) + "\n"
+    ("#" * 80 if row >= 118 else ("." * 10 + "#" * 20 + "." * 50 if 20 <= row <= 27 else "." * 80))
+    for row in range(120)) + "\n"
 
 
 def obj(name, column, row, properties):
@@ -100,36 +101,28 @@ def obj(name, column, row, properties):
             % (name, column, row, props))
 
 
-def goal_objects(title):
+def goal_objects(title, spout=(8, 3), drain=(8, 14), generator=(20, 4), portal=(20, 12)):
     return ('<?xml version="1.0"?>\n<!-- %s (tools/make_zorrit_play.py) -->\n<Objects>\n' % title +
-            obj("pour", 8, 3, [("Type", "spout"), ("Filename", "/Zorrit/Objects/spout.hs"), ("FluidType", "water"),
+            obj("pour", spout[0], spout[1], [("Type", "spout"), ("Filename", "/Zorrit/Objects/spout.hs"), ("FluidType", "water"),
                                ("NumberParticles", "-1"), ("ParticlesPerSecond", "10")]) +
-            obj("drain", 8, 14, [("Type", "spout"), ("Filename", "/Zorrit/Objects/basic_drain.hs"),
+            obj("drain", drain[0], drain[1], [("Type", "spout"), ("Filename", "/Zorrit/Objects/basic_drain.hs"),
                                  ("NoCutHole", "1"), ("ConnectedGenerator0", "gen")]) +
-            obj("gen", 20, 4, [("Type", "generator"), ("Filename", "/Zorrit/Objects/generator.hs"),
+            obj("gen", generator[0], generator[1], [("Type", "generator"), ("Filename", "/Zorrit/Objects/generator.hs"),
                                ("AllowedFluids", "water"), ("ConnectedDoor0", "PORTAL_DOOR_0")]) +
-            obj("portal", 20, 12, [("Type", "portal"), ("Filename", "/Zorrit/Objects/portal.hs"),
+            obj("portal", portal[0], portal[1], [("Type", "portal"), ("Filename", "/Zorrit/Objects/portal.hs"),
                                    ("NumberDoors", "1")]) +
             "</Objects>\n")
 
 
-# The script's points are screen points of the 320 x 480 phone: the level
-# (24 x 24 cells of 0.8) fills the width, so a cell is 320 / 24 points wide
-# and the bottom row sits on the screen's bottom edge.
-def cell_point(column, row, rows_on_screen):
-    cell = 320.0 / 24.0
-    top = 480.0 - rows_on_screen * cell
-    return int(round((column + 0.5) * cell)), int(round(top + (row + 0.5) * cell))
-
-
+# The script's points are screen points of the 320 x 480 phone, on which
+# dig_win fills the view: a cell is 4 points square.
 def dig_script():
-    visible_rows = 480.0 / (320.0 / 24.0)
-    x, y0 = cell_point(8, 5, visible_rows)
-    _, y1 = cell_point(8, 11, visible_rows)
+    x = 20 * 4 + 2
+    y0, y1 = 17 * 4 + 2, 30 * 4 + 2
     lines = ["# Cuts the dirt plug under the spout; the water then runs into the drain.",
              "points 320 480", "0 wait level dig_win", "1 down 1 %d %d" % (x, y0)]
     frame = 1
-    steps = 12
+    steps = 13
     for k in range(1, steps + 1):
         frame += 2
         lines.append("%d move 1 %d %d" % (frame, x, y0 + (y1 - y0) * k // steps))
@@ -196,12 +189,14 @@ def main():
 
     levels = os.path.join(zorrit, "Levels")
     os.makedirs(levels, exist_ok=True)
-    for name, level_map, title in (("test", TEST_MAP, "The default level: water fills the portal's door"),
-                                   ("dig_win", DIG_MAP, "Cut the plug and the water fills the door")):
+    for name, level_map, objects in (
+            ("test", TEST_MAP, goal_objects("The default level: water fills the portal's door")),
+            ("dig_win", DIG_MAP, goal_objects("Cut the plug and the water fills the door", spout=(20, 10),
+                                              drain=(20, 60), generator=(60, 30), portal=(60, 60)))):
         with open(os.path.join(levels, name + ".txt"), "w") as out:
             out.write(level_map)
         with open(os.path.join(levels, name + ".xml"), "w") as out:
-            out.write(goal_objects(title))
+            out.write(objects)
     with open(os.path.join(levels, "dig_win.script"), "w") as out:
         out.write(dig_script())
 

@@ -36,8 +36,8 @@ bool Screen_Game::mStarseedDead = false;
 namespace
 {
 
-const char* const kHeadTextures[3] = {"/Zorrit/Textures/gnome_hud_head_empty.png", "/Zorrit/Textures/gnome_hud_head.png",
-                                      "/Zorrit/Textures/gnome_hud_skull.png"};
+const char* const kHeadTextures[3] = {"/Zorrit/Textures/gnome_hud_head_empty.png",
+                                      "/Zorrit/Textures/gnome_hud_head.png", "/Zorrit/Textures/gnome_hud_skull.png"};
 
 SharedPtr<Texture> texture(const std::string& path)
 {
@@ -172,8 +172,11 @@ void Screen_Game::recreateFluidRTTs()
 
 void Screen_Game::loadLevel(const std::string& levelPath, const std::string& metaFile)
 {
-    ++mPlays;
+    // The previous attempt's counters go to its row first; this attempt then
+    // counts its play (counted before the flush, the first play of a screen
+    // would be cleared unwritten, its level path being still empty).
     _updateDatabase(false);
+    ++mPlays;
 
     mLevelPath = levelPath;
     mWon = false;
@@ -240,8 +243,7 @@ void Screen_Game::_loadLevelPart2(void* params)
     {
         // A level that cannot be used leaves the screen not ready: it draws
         // only its transition and updates nothing.
-        Logger::printf("QJX", Logger::Error, "Level %s did not load: %s\n", mLevelPath.c_str(),
-                       loaded->mError.c_str());
+        Logger::printf("QJX", Logger::Error, "Level %s did not load: %s\n", mLevelPath.c_str(), loaded->mError.c_str());
         return;
     }
     mPlayTime = 0.0f;

@@ -268,8 +268,8 @@ void Screen_Game::_setUpHud()
         {
             if (!world.mPortals.empty() && !world.mPortals.front()->mDoors.empty())
             {
-                world.mPortals.front()->mDoors.front()->flashAllLights(
-                    Color(255, 32, 32, 255), Color(128, 0, 0, 255), ZC::NUM_FLASHES_ON_FIRST_LEVEL, false);
+                world.mPortals.front()->mDoors.front()->flashAllLights(Color(255, 32, 32, 255), Color(128, 0, 0, 255),
+                                                                       ZC::NUM_FLASHES_ON_FIRST_LEVEL, false);
             }
             _focusOnTobbel(false);
             _animateZorrit(true, HEAD_RANDOM);
@@ -602,8 +602,7 @@ void Screen_Game::_collectibleCallback(void* params)
     mCollectibleStartPos = worldToScreen(record->mPosition);
     const Vector2 screen = ScreenCoord::sScreenSize;
     const Vector2 camera = mCamera->getSize();
-    mCollectibleStartSize =
-        Vector2(record->mSize.x / camera.x * screen.x, -(record->mSize.y / camera.y * screen.y));
+    mCollectibleStartSize = Vector2(record->mSize.x / camera.x * screen.x, -(record->mSize.y / camera.y * screen.y));
     if (auto* icon = widgetAs<Widget_Label>(HUD_COLLECTIBLE_ICON))
     {
         icon->mVisible = true;

@@ -36,7 +36,7 @@ using namespace Kestovar;
 namespace
 {
 
-const char* const kTalkAnimations[] = {"TalkHemmickLoop", "TalkHemmickIn", "TalkHemmickOut",
+const char* const kTalkAnimations[] = {"TalkHemmickLoop", "TalkHemmickIn",  "TalkHemmickOut",
                                        "TalkTanselIn",    "TalkTanselLoop", "TalkTanselOut",
                                        "TalkMarboIn",     "TalkMarboLoop",  "TalkMarboOut"};
 
@@ -246,7 +246,8 @@ void Screen_Game::handleEvent(int widgetId, const Widget::WidgetActionRet& resul
             if (pressed && !mWon && !mLost && mTitleTimer <= 0.0f && mDelayedTitleTimer <= 0.0f && mHero != nullptr &&
                 !mTapPlaying)
             {
-                mHero->playAnimationFromGroup("IdleTap", SkeletonActor::AnimationSoundState(0), AnimationPlaybackMode(0), -1, true);
+                mHero->playAnimationFromGroup("IdleTap", SkeletonActor::AnimationSoundState(0),
+                                              AnimationPlaybackMode(0), -1, true);
                 mTapPlaying = true;
             }
             break;

@@ -415,12 +415,10 @@ void Screen_Game::_updateDatabase(bool won)
                                                 where);
         DatabaseManager::updateEntryViaAddition(DB::KEY, DB::LEVEL_INFO, "PlayTime", static_cast<int>(mPlayTime),
                                                 "Filename=?", where);
-        DatabaseManager::updateEntryViaAddition(DB::KEY, DB::LEVEL_INFO, "TimesRetried", mRetries, "Filename=?",
-                                                where);
+        DatabaseManager::updateEntryViaAddition(DB::KEY, DB::LEVEL_INFO, "TimesRetried", mRetries, "Filename=?", where);
         if (won)
         {
-            DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "Stars", mStars, "Filename=?",
-                                                         where);
+            DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "Stars", mStars, "Filename=?", where);
             mParTime = 0;
             DatabaseIterator par(DB::KEY, "SELECT ParTime FROM LevelInfo WHERE Filename=?", where);
             if (par.next())
@@ -436,8 +434,8 @@ void Screen_Game::_updateDatabase(bool won)
             {
                 best = before.getIntAtIndex(0);
             }
-            DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "BestScore", scores[3],
-                                                         "Filename=?", where);
+            DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "BestScore", scores[3], "Filename=?",
+                                                         where);
             mNewBest = scores[3] > best;
             if (!mFoundCollectible.empty())
             {
