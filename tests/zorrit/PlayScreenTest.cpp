@@ -314,9 +314,8 @@ TEST_F(PlayScreen, AWinWritesTheRowAndHandsTheScoresToThePopup)
     EXPECT_EQ(count("SELECT TimesPlayed FROM LevelInfo WHERE ID=700"), 1);
     EXPECT_EQ(count("SELECT TimesFinished FROM LevelInfo WHERE ID=700"), 1);
     EXPECT_EQ(count("SELECT PlayTime FROM LevelInfo WHERE ID=700"), 30);
-    EXPECT_EQ(count("SELECT BestScore FROM LevelInfo WHERE ID=700"), keys["ScoreTime"].asInt() +
-                                                                          keys["ScoreStars"].asInt() +
-                                                                          keys["ScoreOverflow"].asInt());
+    EXPECT_EQ(count("SELECT BestScore FROM LevelInfo WHERE ID=700"),
+              keys["ScoreTime"].asInt() + keys["ScoreStars"].asInt() + keys["ScoreOverflow"].asInt());
     // Three score messages follow, in order.
     std::vector<std::string> parts;
     for (const SentMessage& m : mMessages->withId(GameSettings::MESSAGE_ANALYTICS_EVENT))
@@ -369,10 +368,10 @@ TEST_F(PlayScreen, TheFailureWordComesFromTheReasonAndTheFirstGenerator)
     };
     using namespace Zorrit::ZC;
     const Case cases[] = {
-        {2, 1.0f, {FT_WATER}, "hot_ooze"},         {2, 0.0f, {FT_WATER}, "black_ooze"},
-        {2, -1.0f, {FT_WATER}, "cold_ooze"},       {1, 0.0f, {FT_WATER}, "out_of_water"},
-        {1, 0.0f, {FT_STEAM}, "out_of_steam"},     {1, 0.0f, {FT_BLACK_OOZE}, "unknown_failure"},
-        {3, 1.0f, {FT_WATER}, "unknown_failure"},  {4, -1.0f, {FT_WATER}, "unknown_failure"},
+        {2, 1.0f, {FT_WATER}, "hot_ooze"},        {2, 0.0f, {FT_WATER}, "black_ooze"},
+        {2, -1.0f, {FT_WATER}, "cold_ooze"},      {1, 0.0f, {FT_WATER}, "out_of_water"},
+        {1, 0.0f, {FT_STEAM}, "out_of_steam"},    {1, 0.0f, {FT_BLACK_OOZE}, "unknown_failure"},
+        {3, 1.0f, {FT_WATER}, "unknown_failure"}, {4, -1.0f, {FT_WATER}, "unknown_failure"},
         {5, 0.0f, {FT_WATER}, "unknown_failure"},
     };
     for (const Case& c : cases)

@@ -165,4 +165,30 @@ TEST_F(ZorritProgramTest, StartUpRunsItsStepsOnceInOrderBeforeTheFirstFrame)
     EXPECT_EQ(startUpSteps(result.output), expected);
 }
 
+// `--level` plays a level image outside any pack and prints its outcome at the
+// end; the shipped fixture's script cuts the plug and wins, and a second run
+// draws the same last frame.
+TEST_F(ZorritProgramTest, ALevelRunWinsWithItsScriptAndPlaysTheSameTwice)
+{
+    const fs::path levels = fs::path(KESTOVAR_CONTENT_DIR) / "Zorrit" / "Levels";
+    std::string frames[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const fs::path shot = mData / ("shot" + std::to_string(i) + ".png");
+        const auto result = run("--fixed-step --level " + (levels / "dig_win.png").string() + " --script " +
+                                (levels / "dig_win.script").string() + " --screenshot " + shot.string());
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find("script: frame 1: waited for level dig_win"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("level dig_win: won, stars 0 of 0\n"), std::string::npos) << result.output;
+        const std::vector<uint8_t> pixels = pixelsOf(shot);
+        ASSERT_FALSE(pixels.empty());
+        frames[i].assign(pixels.begin(), pixels.end());
+    }
+    EXPECT_TRUE(frames[0] == frames[1]) << "the same frames and verdict";
+
+    // No such image: the run says so and the outcome reads "not loaded".
+    const auto missing = run("--fixed-step --frames 5 --level " + (mData / "Levels" / "none.png").string());
+    EXPECT_NE(missing.output.find("level none: not loaded"), std::string::npos) << missing.output;
+}
+
 } // namespace
