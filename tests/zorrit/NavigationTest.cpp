@@ -268,12 +268,10 @@ TEST_F(Navigation, TheBackdropScrollsAgainstTheSlide)
 
 TEST_F(Navigation, AMoveToAScreenNoLoaderBuildsKeepsTheScreens)
 {
-    refuseScreens({Zorrit::SID_LevelSelect, Zorrit::SID_Game});
+    // (The play screen is built now; the level select is not yet.)
+    refuseScreens({Zorrit::SID_LevelSelect});
     buildStack({519, 531});
     ScreenSettings::goLevelSelect(true);
-    bool went = false;
-    Zorrit::GameSettings::goPlayPack("P_B", 1, went);
-    ScreenSettings::goGame(PropertyList());
     EXPECT_TRUE(queueSummary().empty());
     EXPECT_TRUE(mTransitions.empty());
     ScreenManager::update(0.0f);

@@ -51,7 +51,7 @@ TEST_F(ScreenLoaderTable, EveryIdOfTheTable)
         const char* expected;
     } cases[] = {
         {499, "none"},  {500, "known"}, {501, "known"}, {504, "built"}, {506, "built"}, {512, "built"},
-        {513, "known"}, {514, "none"},  {515, "known"}, {516, "none"},  {517, "known"}, {518, "built"},
+        {513, "built"}, {514, "none"},  {515, "known"}, {516, "none"},  {517, "known"}, {518, "built"},
         {519, "built"}, {524, "known"}, {529, "none"},  {520, "built"}, {525, "built"}, {530, "none"},
         {531, "known"}, {532, "none"},  {533, "known"}, {534, "none"},  {1, "none"},
     };
@@ -79,14 +79,14 @@ TEST_F(ScreenLoaderTable, TheBackdropIsAMenuBackgroundAndProbesBuildNothing)
     std::unique_ptr<GameScreen> screen(request.screen);
     EXPECT_NE(dynamic_cast<Zorrit::Screen_MenuBackground*>(screen.get()), nullptr);
 
-    for (unsigned int id : {519u, 513u, 532u})
+    for (unsigned int id : {519u, 513u, 533u, 532u})
     {
         ScreenLoadRequest probe;
         probe.name = id;
         probe.probe = true;
         loader.screenFromName(&probe);
         EXPECT_EQ(probe.screen, nullptr) << id;
-        EXPECT_EQ(probe.buildable, id == 519u) << id;
+        EXPECT_EQ(probe.buildable, id == 519u || id == 513u) << id;
     }
 }
 
