@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/LevelResultHost.h"
 #include "Screens/OndrelScreen.h"
 
 #include "Containers/SharedPtr.h"
@@ -43,7 +44,7 @@ class World;
 //                           collectible fly-in, hint, hero button, end caps
 //   Screen_GameOutcome.cpp  winning and losing, tube rides, restarts, the
 //                           next level, counters, scores and achievements
-class Screen_Game : public OndrelScreen, public Kestovar::MessageReceiver
+class Screen_Game : public OndrelScreen, public Kestovar::MessageReceiver, public LevelResultHost
 {
 public:
     // HUD widget ids of "/Zorrit/Data/SN_Game.xml".
@@ -103,8 +104,8 @@ public:
     bool messageRx(const Kestovar::Message& message) override;
 
     // What the result popup asks.
-    bool finishedLoading() const;
-    void setIsDrawPause(bool pause) { mDrawPaused = pause; }
+    bool finishedLoading() const override;
+    void setIsDrawPause(bool pause) override { mDrawPaused = pause; }
 
     // --- Loading (Screen_Game.cpp) -----------------------------------------
     void loadLevel(const std::string& levelPath, const std::string& metaFile);
@@ -151,8 +152,8 @@ public:
     void _checkOutcome(float dt);
     void _gameWon();
     void _gameLost();
-    void replayLevel(bool slow);
-    void nextLevel(bool slow, bool unused);
+    void replayLevel(bool slow) override;
+    void nextLevel(bool slow, bool unused) override;
     void _stopTalkAnimation(bool) {}
     void _pushLevelResultsScreen();
     void _updateDatabase(bool won);
