@@ -2,6 +2,7 @@
 
 #include "Screens/LevelResultHost.h"
 #include "Screens/OndrelScreen.h"
+#include "Screens/PlayScreenActions.h"
 
 #include "Containers/SharedPtr.h"
 #include "Graphics/Textures/Texture.h"
@@ -44,7 +45,10 @@ class World;
 //                           collectible fly-in, hint, hero button, end caps
 //   Screen_GameOutcome.cpp  winning and losing, tube rides, restarts, the
 //                           next level, counters, scores and achievements
-class Screen_Game : public OndrelScreen, public Kestovar::MessageReceiver, public LevelResultHost
+class Screen_Game : public OndrelScreen,
+                    public Kestovar::MessageReceiver,
+                    public LevelResultHost,
+                    public PlayScreenActions
 {
 public:
     // HUD widget ids of "/Zorrit/Data/SN_Game.xml".
@@ -154,7 +158,7 @@ public:
     void _gameLost();
     void replayLevel(bool slow) override;
     void nextLevel(bool slow, bool unused) override;
-    void _stopTalkAnimation(bool) {}
+    void _stopTalkAnimation(bool) override {}
     void _pushLevelResultsScreen();
     void _updateDatabase(bool won);
     void _animateZorrit(bool ridingIn, int preference);
