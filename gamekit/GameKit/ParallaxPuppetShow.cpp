@@ -1,4 +1,4 @@
-#include "Drawing/ParallaxPuppetShow.h"
+#include "GameKit/ParallaxPuppetShow.h"
 
 #include "Animation/Animation.h"
 #include "Animation/AnimationCueAnimationTrack.h"
@@ -26,7 +26,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace Ondrel
+namespace GameKit
 {
 
 using namespace Kestovar;
@@ -121,6 +121,8 @@ ParallaxPuppetShow::~ParallaxPuppetShow()
 {
     *mAlive = false;
     _clearScene();
+    if (mDocument != nullptr)
+        xmlFreeDoc(mDocument);
 }
 
 void ParallaxPuppetShow::init(const std::string& path)
@@ -172,6 +174,7 @@ void ParallaxPuppetShow::_gotXmlFile(void* data)
     }
     if (root == nullptr)
     {
+        mFailed = true;
         Logger::printf(kChannel, Logger::Error, "Error loading ParallaxPuppetShow config file!\n");
         Logger::printf(kChannel, Logger::Error, "(%s)\n", mPath.c_str());
         if (document != nullptr)
@@ -181,39 +184,69 @@ void ParallaxPuppetShow::_gotXmlFile(void* data)
         return;
     }
 
-    for (xmlNodePtr section = root->children; section != nullptr; section = section->next)
+    if (mOptions.nodeByNode)
     {
-        if (section->type != XML_ELEMENT_NODE)
-            continue;
-        for (xmlNodePtr child = section->children; child != nullptr; child = child->next)
-        {
-            if (child->type != XML_ELEMENT_NODE)
-                continue;
-            if (named(section, "Scene"))
-            {
-                if (named(child, "Camera"))
-                    _readCamera(child);
-                else if (named(child, "CameraCurves"))
-                    _readCameraCurves(child);
-                else if (named(child, "Duration"))
-                    _readDuration(child);
-            }
-            else if (named(section, "Elements") && named(child, "Element"))
-                _readElement(child);
-            else if (named(section, "CameraMoves") && named(child, "CameraMove"))
-                _readCameraMove(child);
-            else if (named(section, "Transitions") && named(child, "Transition"))
-                _readTransition(child);
-            else if (named(section, "Choreography") && named(child, "ElementAnimation"))
-                _readElementAnimation(child);
-            else if (named(section, "AnimationCues") && named(child, "Cue"))
-                _readAnimationCue(child);
-            else if (named(section, "ColorCues") && named(child, "Cue"))
-                _readColorCue(child);
-        }
+        // One child of the root now and one per update after it, so that a
+        // long show spreads its loading over frames.
+        mDocument = document;
+        mCurrentNode = root->children;
+        _parseNextNodeFromXml();
+        return;
     }
+    for (xmlNodePtr section = root->children; section != nullptr; section = section->next)
+        _readSection(section);
     xmlFreeDoc(document);
 
+    if (--mPendingLoads == 0)
+    {
+        _doneLoading();
+    }
+}
+
+void ParallaxPuppetShow::_readSection(xmlNodePtr section)
+{
+    if (section->type != XML_ELEMENT_NODE)
+        return;
+    for (xmlNodePtr child = section->children; child != nullptr; child = child->next)
+    {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (named(section, "Scene"))
+        {
+            if (named(child, "Camera"))
+                _readCamera(child);
+            else if (named(child, "CameraCurves"))
+                _readCameraCurves(child);
+            else if (named(child, "Duration"))
+                _readDuration(child);
+        }
+        else if (named(section, "Elements") && named(child, "Element"))
+            _readElement(child);
+        else if (named(section, "CameraMoves") && named(child, "CameraMove"))
+            _readCameraMove(child);
+        else if (named(section, "Transitions") && named(child, "Transition"))
+            _readTransition(child);
+        else if (named(section, "Choreography") && named(child, "ElementAnimation"))
+            _readElementAnimation(child);
+        else if (named(section, "AnimationCues") && named(child, "Cue"))
+            _readAnimationCue(child);
+        else if (named(section, "ColorCues") && named(child, "Cue"))
+            _readColorCue(child);
+        else if (mOptions.visibilityCues && named(section, "VisibilityCues") && named(child, "Cue"))
+            _readVisibilityCue(child);
+    }
+}
+
+void ParallaxPuppetShow::_parseNextNodeFromXml()
+{
+    if (mCurrentNode == nullptr)
+        return;
+    _readSection(mCurrentNode);
+    mCurrentNode = mCurrentNode->next;
+    if (mCurrentNode != nullptr)
+        return;
+    xmlFreeDoc(mDocument);
+    mDocument = nullptr;
     if (--mPendingLoads == 0)
     {
         _doneLoading();
@@ -398,8 +431,17 @@ void ParallaxPuppetShow::_readCameraMove(xmlNodePtr element)
     }
     if (!readPair(element, "endPos", move.endPos))
         move.endPos = move.startPos;
-    readFloat(element, "startWidth", move.startWidth);
-    readFloat(element, "endWidth", move.endWidth);
+    if (mOptions.cameraMoveHeights)
+    {
+        if (readFloat(element, "startHeight", move.startHeight))
+            move.endHeight = move.startHeight;
+        readFloat(element, "endHeight", move.endHeight);
+    }
+    else
+    {
+        readFloat(element, "startWidth", move.startWidth);
+        readFloat(element, "endWidth", move.endWidth);
+    }
     mCameraMoves.emplace(time, move);
 }
 
@@ -589,11 +631,10 @@ void ParallaxPuppetShow::_doneLoading()
     float minimum = 1000.0f;
     for (const auto& [name, element] : mElements)
         minimum = std::min(minimum, element.depth);
-    const float offset = minimum < 0.0f ? -std::trunc(minimum) : 0.0f;
     for (auto& [name, element] : mElements)
     {
         if (element.node != nullptr)
-            element.node->setLayer(element.layerBias + static_cast<int>((element.depth + offset) * 100.0f));
+            element.node->setLayer(layerForDepth(element.depth, minimum, element.layerBias));
     }
     mLoaded = true;
     if (mStartRequested)
@@ -639,7 +680,13 @@ bool ParallaxPuppetShow::update(float dt)
 {
     if (!mLoaded)
     {
-        if (mPendingLoads == 0 && mCameraCurves != nullptr)
+        if (mOptions.nodeByNode && mCurrentNode != nullptr)
+        {
+            _parseNextNodeFromXml();
+            if (mLoaded)
+                return true;
+        }
+        if (mPendingLoads == 0 && mCurrentNode == nullptr && mCameraCurves != nullptr)
             _doneLoading();
         return true;
     }
@@ -652,6 +699,7 @@ bool ParallaxPuppetShow::update(float dt)
     _fireTransitions(oldTime, mShowTime);
     _fireAnimationCues(oldTime, mShowTime);
     _fireColorCues(oldTime, mShowTime);
+    _fireVisibilityCues(oldTime, mShowTime);
 
     for (auto& [name, element] : mElements)
     {
@@ -695,8 +743,13 @@ void ParallaxPuppetShow::_fireCameraMoves(float oldTime, float newTime)
     {
         const CameraMove& move = it->second;
         const Vector2 current = mCamera.getSize();
-        const Vector2 startSize = move.startWidth == -1.0f ? current : _sizeForWidth(move.startWidth);
-        const Vector2 endSize = move.endWidth == -1.0f ? current : _sizeForWidth(move.endWidth);
+        Vector2 startSize = move.startWidth == -1.0f ? current : _sizeForWidth(move.startWidth);
+        Vector2 endSize = move.endWidth == -1.0f ? current : _sizeForWidth(move.endWidth);
+        if (mOptions.cameraMoveHeights)
+        {
+            startSize = sizeForHeight(current, move.startHeight);
+            endSize = sizeForHeight(current, move.endHeight);
+        }
         mCameraController.setMovement(move.startPos, startSize);
         mCameraController.queueMovement(move.endPos, endSize, move.duration, 0.0f, 0.0f, false);
     }
@@ -715,7 +768,11 @@ void ParallaxPuppetShow::_fireTransitions(float oldTime, float newTime)
 
 void ParallaxPuppetShow::_fireAnimationCues(float oldTime, float newTime)
 {
-    for (auto it = mAnimationCues.upper_bound(oldTime); it != mAnimationCues.end() && it->first <= newTime; ++it)
+    // The sibling's cues also fire at the very start of their window, so a
+    // cue at time 0 plays on the first update.
+    auto first =
+        mOptions.animationCuesFromStart ? mAnimationCues.lower_bound(oldTime) : mAnimationCues.upper_bound(oldTime);
+    for (auto it = first; it != mAnimationCues.end() && it->first <= newTime; ++it)
     {
         ShowElement* element = _findElement(it->second.element);
         if (element != nullptr && element->animations != nullptr)
@@ -737,6 +794,32 @@ void ParallaxPuppetShow::_fireColorCues(float oldTime, float newTime)
     }
 }
 
+void ParallaxPuppetShow::_fireVisibilityCues(float oldTime, float newTime)
+{
+    for (auto it = mVisibilityCues.upper_bound(oldTime); it != mVisibilityCues.end() && it->first <= newTime; ++it)
+    {
+        ShowElement* element = _findElement(it->second.element);
+        if (element != nullptr)
+            element->visible = it->second.visible;
+    }
+}
+
+void ParallaxPuppetShow::_readVisibilityCue(xmlNodePtr element)
+{
+    float time = 0.0f;
+    bool hasElement = false, hasVisible = false;
+    VisibilityCue cue;
+    cue.element = attribute(element, "element", hasElement);
+    attribute(element, "visible", hasVisible);
+    if (!readFloat(element, "time", time) || !hasElement || !hasVisible)
+    {
+        _skip(element, "it needs \"time\", \"element\" and \"visible\"");
+        return;
+    }
+    cue.visible = XML::parseBool(element, "visible");
+    mVisibilityCues.emplace(time, cue);
+}
+
 void ParallaxPuppetShow::draw()
 {
     if (!mLoaded)
@@ -749,10 +832,10 @@ void ParallaxPuppetShow::draw()
     const Vector2 camera = mCamera.getPosition();
     for (auto& [name, element] : mElements)
     {
-        if (element.node == nullptr)
+        if (element.node == nullptr || !element.visible)
             continue;
         const Vector2 position = element.node->getLocalPosition();
-        element.node->setLocalPosition(position + (position - camera) * element.depth);
+        element.node->setLocalPosition(parallaxPosition(position, camera, element.depth));
         element.node->draw(&mBatch);
         element.node->setLocalPosition(position);
     }
@@ -785,10 +868,84 @@ void ParallaxPuppetShow::_clearScene()
     mTransitions.clear();
     mAnimationCues.clear();
     mColorCues.clear();
+    mVisibilityCues.clear();
     delete mCurrentTransition;
     mCurrentTransition = nullptr;
     delete mCameraCurves;
     mCameraCurves = nullptr;
 }
 
-} // namespace Ondrel
+int ParallaxPuppetShow::layerForDepth(float depth, float minimumDepth, int bias)
+{
+    const float offset = minimumDepth < 0.0f ? -std::trunc(minimumDepth) : 0.0f;
+    return bias + static_cast<int>((depth + offset) * 100.0f);
+}
+
+Vector2 ParallaxPuppetShow::parallaxPosition(const Vector2& position, const Vector2& camera, float depth)
+{
+    return position + (position - camera) * depth;
+}
+
+Vector2 ParallaxPuppetShow::sizeForHeight(const Vector2& current, float height)
+{
+    if (height == -1.0f || current.y == 0.0f)
+        return height == -1.0f ? current : Vector2(0.0f, height);
+    return Vector2(height * current.x / current.y, height);
+}
+
+bool ParallaxPuppetShow::renderBufferSize(const RenderBufferRequest& request, const Vector2& screen, float displayScale,
+                                          int& width, int& height)
+{
+    const float aspect = request.aspect != 0.0f ? request.aspect : 1.0f;
+    float w = screen.x, h = screen.y;
+    if (request.widthFraction > 0.0f)
+    {
+        w = request.widthFraction * screen.x * displayScale;
+        h = w / aspect;
+    }
+    else if (request.heightFraction > 0.0f)
+    {
+        h = request.heightFraction * screen.y * displayScale;
+        w = aspect * h;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return width > 0 && height > 0;
+}
+
+ParallaxPuppetShow::QuadViewport ParallaxPuppetShow::quadViewport(int bufferWidth, int bufferHeight,
+                                                                  const Vector2& cameraSize)
+{
+    QuadViewport viewport;
+    if (bufferWidth <= 0 || bufferHeight <= 0 || cameraSize.x <= 0.0f || cameraSize.y <= 0.0f)
+        return viewport;
+    const float aspect = cameraSize.x / cameraSize.y;
+    float w = static_cast<float>(bufferWidth);
+    float h = w / aspect;
+    if (h > static_cast<float>(bufferHeight))
+    {
+        h = static_cast<float>(bufferHeight);
+        w = h * aspect;
+    }
+    viewport.width = static_cast<int>(w);
+    viewport.height = static_cast<int>(h);
+    viewport.u = w / static_cast<float>(bufferWidth);
+    viewport.v = h / static_cast<float>(bufferHeight);
+    return viewport;
+}
+
+float ParallaxPuppetShow::aspectFromText(const std::string& text)
+{
+    if (text.find(':') != std::string::npos)
+    {
+        int a = 1, b = 1;
+        if (std::sscanf(text.c_str(), "%d:%d", &a, &b) != 2 || b == 0)
+            return 1.0f;
+        return static_cast<float>(a) / static_cast<float>(b);
+    }
+    float value = 0.0f;
+    std::sscanf(text.c_str(), "%f", &value);
+    return value;
+}
+
+} // namespace GameKit
