@@ -68,8 +68,9 @@ TEST_F(SiblingPuppetShow, LoadsOneChildOfTheRootPerUpdateAndKeepsAnEarlyStart)
 {
     // Children: text, Scene, text, Elements, text, AnimationCues, text = 7.
     ParallaxPuppetShow show;
-    load(show, "\n<Scene><Duration value=\"5\"/></Scene>\n<Elements>" + sprite("a") + "</Elements>\n"
-               "<ColorCues><Cue time=\"0.1\" element=\"a\" color=\"1 2 3\"/></ColorCues>\n");
+    load(show, "\n<Scene><Duration value=\"5\"/></Scene>\n<Elements>" + sprite("a") +
+                   "</Elements>\n"
+                   "<ColorCues><Cue time=\"0.1\" element=\"a\" color=\"1 2 3\"/></ColorCues>\n");
     show.start();
     int updates = 0;
     while (!show.isLoaded() && updates < 20)
