@@ -9,7 +9,9 @@
 #include "Animation/SpriteAnimationTrack.h"
 #include "Containers/GuardedMemberCallback.h"
 #include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GraphicsGL.h"
 #include "Graphics/Sprite.h"
+#include "Graphics/Textures/RenderTexture2D.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
@@ -18,6 +20,7 @@
 #include "Screens/TransitionLoader.h"
 #include "Sound/SoundEffectInstance.h"
 #include "Utilities/Logger.h"
+#include "Utilities/PlatformManager.h"
 
 #include <GLES/gl.h>
 
@@ -25,6 +28,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace GameKit
 {
@@ -60,6 +64,13 @@ bool readInt(xmlNodePtr node, const char* name, int& out)
 {
     std::string text;
     return XML::getAttributeText(node, name, text) && std::sscanf(text.c_str(), "%d", &out) == 1;
+}
+
+void readBool(xmlNodePtr node, const char* name, bool& out)
+{
+    std::string text;
+    if (XML::getAttributeText(node, name, text))
+        out = XML::parseBool(node, name);
 }
 
 bool named(xmlNodePtr node, const char* name)
@@ -214,7 +225,14 @@ void ParallaxPuppetShow::_readSection(xmlNodePtr section)
         if (named(section, "Scene"))
         {
             if (named(child, "Camera"))
-                _readCamera(child);
+            {
+                if (mOptions.sceneCameras)
+                    _readSceneCamera(child);
+                else
+                    _readCamera(child);
+            }
+            else if (mOptions.sceneCameras && named(child, "RenderBuffer"))
+                _readRenderBuffer(child);
             else if (named(child, "CameraCurves"))
                 _readCameraCurves(child);
             else if (named(child, "Duration"))
@@ -302,6 +320,11 @@ void ParallaxPuppetShow::_readCameraCurves(xmlNodePtr element)
         _skip(element, "a show has one \"CameraCurves\"");
         return;
     }
+    if (mOptions.sceneCameras && mMainCamera == nullptr)
+    {
+        _skip(element, "no main camera has been read before it");
+        return;
+    }
     mCameraCurves = new AnimationManager();
     Animation* camera = mCameraCurves->createAnimation("CAMERA");
     const std::pair<const std::string*, float*> tracks[] = {
@@ -332,7 +355,9 @@ void ParallaxPuppetShow::_readElement(xmlNodePtr element)
     const std::string typeText = attribute(element, "type", hasType);
     const std::string name = attribute(element, "name", hasName);
     Vector2 position;
-    if (!hasType || !hasName || !readPair(element, "pos", position))
+    // The sibling's shows place an element at (0, 0) when it has no "pos".
+    const bool hasPosition = readPair(element, "pos", position) || mOptions.sceneCameras;
+    if (!hasType || !hasName || !hasPosition)
     {
         _skip(element, "it needs \"type\", \"name\" and \"pos\"");
         return;
@@ -347,6 +372,38 @@ void ParallaxPuppetShow::_readElement(xmlNodePtr element)
     readFloat(element, "depth", show.depth);
     readInt(element, "layer_bias", show.layerBias);
 
+    if (mOptions.sceneCameras && lowered(typeText) == "camera_quad")
+    {
+        bool hasCamera = false, hasPoints = false;
+        show.type = ET_CameraQuad;
+        show.camera = attribute(element, "camera", hasCamera);
+        const std::string points = attribute(element, "quadPoints", hasPoints);
+        if (!hasCamera || !hasPoints)
+        {
+            _skip(element, "a camera quad needs \"camera\" and \"quadPoints\"");
+            return;
+        }
+        std::vector<std::string> pieces;
+        std::string::size_type from = 0;
+        for (;;)
+        {
+            const auto at = points.find(';', from);
+            pieces.push_back(points.substr(from, at == std::string::npos ? std::string::npos : at - from));
+            if (at == std::string::npos)
+                break;
+            from = at + 1;
+        }
+        if (pieces.size() == 4)
+        {
+            for (int i = 0; i < 4; ++i)
+                std::sscanf(pieces[i].c_str(), "%f %f", &show.quadPoints[i].x, &show.quadPoints[i].y);
+        }
+        readBool(element, "visible", show.visible);
+        mElements.emplace(name, show);
+        return;
+    }
+    if (mOptions.sceneCameras)
+        readBool(element, "visible", show.visible);
     if (show.type == ET_Skeleton)
     {
         bool hasFile = false;
@@ -428,6 +485,16 @@ void ParallaxPuppetShow::_readCameraMove(xmlNodePtr element)
     {
         _skip(element, "it needs \"time\", \"startPos\" and \"duration\"");
         return;
+    }
+    if (mOptions.sceneCameras)
+    {
+        bool hasCamera = false;
+        move.camera = attribute(element, "cameraName", hasCamera);
+        if (!hasCamera)
+        {
+            _skip(element, "it needs \"cameraName\"");
+            return;
+        }
     }
     if (!readPair(element, "endPos", move.endPos))
         move.endPos = move.startPos;
@@ -714,6 +781,11 @@ bool ParallaxPuppetShow::update(float dt)
     }
     mCameraController.update(dt);
     mCamera.update(dt);
+    for (auto& [name, scene] : mSceneCameras)
+    {
+        scene.controller.update(dt);
+        scene.camera.update(dt);
+    }
 
     if (mCurrentTransition != nullptr && mCurrentTransition->update(dt) == TP_Finished)
     {
@@ -731,6 +803,11 @@ bool ParallaxPuppetShow::update(float dt)
 
 void ParallaxPuppetShow::_fireCameraMoves(float oldTime, float newTime)
 {
+    if (mOptions.sceneCameras)
+    {
+        _fireSceneCameraMoves(oldTime, newTime);
+        return;
+    }
     const Vector2 screen = ScreenCoord::sScreenSize;
     if (mCameraCurves != nullptr)
     {
@@ -824,15 +901,39 @@ void ParallaxPuppetShow::draw()
 {
     if (!mLoaded)
         return;
+    if (mOptions.sceneCameras)
+    {
+        if (mMainCamera == nullptr)
+            return;
+        _draw(mMainCamera->camera, true);
+    }
+    else
+    {
+        _draw(mCamera, false);
+    }
+    if (mCurrentTransition != nullptr)
+        mCurrentTransition->draw();
+}
+
+void ParallaxPuppetShow::_draw(const Camera& view, bool cameraQuads)
+{
     mBatch.start(SpriteBatch::BATCH_MODE_IMMEDIATE_LAYERED);
-    SpriteBatch::setCameraProjectionMatrix(mCamera.getPosition(), mCamera.getSize());
+    SpriteBatch::setCameraProjectionMatrix(view.getPosition(), view.getSize());
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -0.11f);
-    const Vector2 camera = mCamera.getPosition();
+    const Vector2 camera = view.getPosition();
     for (auto& [name, element] : mElements)
     {
-        if (element.node == nullptr || !element.visible)
+        if (!element.visible)
+            continue;
+        if (element.type == ET_CameraQuad)
+        {
+            if (cameraQuads)
+                _drawVirtualCamera(element);
+            continue;
+        }
+        if (element.node == nullptr)
             continue;
         const Vector2 position = element.node->getLocalPosition();
         element.node->setLocalPosition(parallaxPosition(position, camera, element.depth));
@@ -840,8 +941,147 @@ void ParallaxPuppetShow::draw()
         element.node->setLocalPosition(position);
     }
     mBatch.flush();
-    if (mCurrentTransition != nullptr)
-        mCurrentTransition->draw();
+}
+
+void ParallaxPuppetShow::_drawVirtualCamera(const ShowElement& element)
+{
+    auto found = mSceneCameras.find(element.camera);
+    if (found == mSceneCameras.end() || mRenderBuffer.isNull())
+        return;
+    auto* target = static_cast<RenderTexture2D*>(mRenderBuffer.get());
+    if (!target->isComplete())
+        return; // GL cannot render into it: drawing there would draw on the screen
+    const Camera& seen = found->second.camera;
+    mBatch.flush();
+    target->bind();
+    const int bufferWidth = static_cast<int>(target->size_.x);
+    const int bufferHeight = static_cast<int>(target->size_.y);
+    const QuadViewport viewport = quadViewport(bufferWidth, bufferHeight, seen.getSize());
+    GraphicsGL::setViewport(0, 0, viewport.width, viewport.height);
+    // Start from a clear picture: what moved last frame leaves no trail.
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    _draw(seen, false);
+    target->unbind();
+
+    if (mMainCamera == nullptr)
+        return;
+    SpriteBatch::setCameraProjectionMatrix(mMainCamera->camera.getPosition(), mMainCamera->camera.getSize());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -0.11f);
+    mBatch.start(SpriteBatch::BATCH_MODE_IMMEDIATE_LAYERED);
+    // The buffer's texture may be larger than the size asked (a power of
+    // two): its corner coordinates scale the viewport's.
+    const float u = viewport.u * target->maxU_;
+    const float v = viewport.v * target->maxV_;
+    const Vector2 uvs[4] = {Vector2(0.0f, v), Vector2(u, v), Vector2(0.0f, 0.0f), Vector2(u, 0.0f)};
+    mBatch.drawVerts(0, mRenderBuffer, 4, true, element.quadPoints, uvs, nullptr, VertexColorBlendMultiply);
+}
+
+void ParallaxPuppetShow::recreateGraphicsContext()
+{
+    int width = 512, height = 512;
+    if (!mRenderBuffer.isNull())
+    {
+        width = static_cast<int>(mRenderBuffer->size_.x);
+        height = static_cast<int>(mRenderBuffer->size_.y);
+        mRenderBuffer->invalidate();
+    }
+    _setupRenderBuffer(width, height);
+}
+
+void ParallaxPuppetShow::_setupRenderBuffer(int width, int height)
+{
+    mRenderBuffer = createRenderTexture2D(static_cast<unsigned int>(width), static_cast<unsigned int>(height),
+                                          RenderTexture2D::BufferFormatRGBA8888);
+}
+
+void ParallaxPuppetShow::_readSceneCamera(xmlNodePtr element)
+{
+    bool hasName = false, hasAspect = false;
+    std::string name = attribute(element, "name", hasName);
+    if (!hasName)
+        name = "CAMERA";
+    const std::string aspectText = attribute(element, "aspect", hasAspect);
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    const float aspect = hasAspect ? aspectFromText(aspectText) : (screen.y != 0.0f ? screen.x / screen.y : 1.0f);
+    Vector2 position;
+    readPair(element, "pos", position);
+    Vector2 size;
+    float length = 0.0f;
+    if (!readPair(element, "size", size))
+    {
+        if (readFloat(element, "height", length))
+            size = Vector2(aspect * length, length);
+        else if (readFloat(element, "width", length) && aspect != 0.0f)
+            size = Vector2(length, length / aspect);
+    }
+    // A second camera of one name replaces the first.
+    auto old = mSceneCameras.find(name);
+    if (old != mSceneCameras.end())
+    {
+        if (mMainCamera == &old->second)
+            mMainCamera = nullptr;
+        mSceneCameras.erase(old);
+    }
+    SceneCamera& scene = mSceneCameras[name];
+    scene.camera.setPosition(position);
+    scene.camera.setSize(size);
+    scene.controller.initCamera(&scene.camera);
+    bool isMain = false;
+    attribute(element, "isMainCamera", isMain);
+    if (isMain)
+    {
+        mMainCamera = &scene;
+        mCurveCameraHeight = size.y;
+        mCurveCameraX = 0.0f;
+        mCurveCameraY = 0.0f;
+    }
+}
+
+void ParallaxPuppetShow::_readRenderBuffer(xmlNodePtr element)
+{
+    RenderBufferRequest request;
+    bool hasAspect = false;
+    const std::string aspectText = attribute(element, "aspect", hasAspect);
+    if (hasAspect)
+        request.aspect = aspectFromText(aspectText);
+    readFloat(element, "sizeByScreenWidthPercent", request.widthFraction);
+    if (request.widthFraction <= 0.0f)
+        readFloat(element, "sizeByScreenHeightPercent", request.heightFraction);
+    PlatformManager* platform = PlatformManager::getInstancePtr();
+    const float scale = platform != nullptr && platform->getScreenScale() > 0.0f ? platform->getScreenScale() : 1.0f;
+    int width = 0, height = 0;
+    if (!renderBufferSize(request, ScreenCoord::sScreenSize, scale, width, height))
+    {
+        _skip(element, "its size comes out empty");
+        return;
+    }
+    _setupRenderBuffer(width, height);
+}
+
+void ParallaxPuppetShow::_fireSceneCameraMoves(float oldTime, float newTime)
+{
+    for (auto it = mCameraMoves.upper_bound(oldTime); it != mCameraMoves.end() && it->first <= newTime; ++it)
+    {
+        const CameraMove& move = it->second;
+        auto found = mSceneCameras.find(move.camera);
+        if (found == mSceneCameras.end())
+            continue;
+        SceneCamera& scene = found->second;
+        const Vector2 current = scene.camera.getSize();
+        scene.controller.setMovement(move.startPos, sizeForHeight(current, move.startHeight));
+        scene.controller.queueMovement(move.endPos, sizeForHeight(current, move.endHeight), move.duration, 0.0f, 0.0f,
+                                       false);
+    }
+    if (mCameraCurves != nullptr && mMainCamera != nullptr)
+    {
+        mCameraCurves->update(newTime - oldTime);
+        Camera& camera = mMainCamera->camera;
+        camera.setPosition(Vector2(mCurveCameraX, mCurveCameraY));
+        camera.setSize(sizeForHeight(camera.getSize(), mCurveCameraHeight));
+    }
 }
 
 const ParallaxPuppetShow::ShowElement* ParallaxPuppetShow::findElement(const std::string& name) const
@@ -873,6 +1113,8 @@ void ParallaxPuppetShow::_clearScene()
     mCurrentTransition = nullptr;
     delete mCameraCurves;
     mCameraCurves = nullptr;
+    mMainCamera = nullptr;
+    mSceneCameras.clear();
 }
 
 int ParallaxPuppetShow::layerForDepth(float depth, float minimumDepth, int bias)

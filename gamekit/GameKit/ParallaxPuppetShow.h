@@ -59,6 +59,7 @@ class AnimationManager;
 class DrawableNode;
 class Skeleton;
 class SoundEffectInstance;
+class Texture;
 class Transition;
 } // namespace Kestovar
 
@@ -72,6 +73,7 @@ public:
     {
         ET_Sprite = 0,
         ET_Skeleton = 1,
+        ET_CameraQuad = 2, // with scene cameras: shows what another camera sees
     };
 
     struct ShowElement
@@ -82,6 +84,8 @@ public:
         float depth = 0.0f;
         int layerBias = 0;
         bool visible = true; // set by visibility cues; hidden elements are not drawn
+        std::string camera;  // camera quads: the scene camera shown
+        Kestovar::Vector2 quadPoints[4];
     };
 
     struct CameraMove
@@ -90,6 +94,7 @@ public:
         Kestovar::Vector2 endPos;
         float startWidth = -1.0f;  // −1: the size the camera has
         float endWidth = -1.0f;    // −1: the size the camera had when the move fired
+        std::string camera;        // with scene cameras: the camera moved
         float startHeight = -1.0f; // with height moves: −1 keeps the camera's size
         float endHeight = -1.0f;
         float duration = 0.0f;
@@ -127,6 +132,14 @@ public:
         bool visibilityCues = false;         // read "VisibilityCues"
         bool animationCuesFromStart = false; // animation cues fire when prev <= t <= now
         bool cameraMoveHeights = false;      // moves give "startHeight"/"endHeight", kept at the camera's aspect
+        bool sceneCameras = false;           // named cameras, a main one, camera quads and a render buffer
+    };
+
+    // A named camera of the scene and the controller moving it.
+    struct SceneCamera
+    {
+        Kestovar::Camera camera;
+        Kestovar::CameraController controller;
     };
 
     // What a "RenderBuffer" asks for: a fraction of the screen width, else of
@@ -184,8 +197,16 @@ public:
     // The soundtrack only: the show's clock moves only through update.
     void pause();
     void resume();
-    // The scene, then the transition over it; nothing before loading completes.
+    // The scene, then the transition over it; nothing before loading completes
+    // (with scene cameras, nor without a main camera).
     void draw();
+    // Makes the render buffer again after the graphics context was lost: the
+    // size it had, or 512 × 512 when there was none.
+    void recreateGraphicsContext();
+    const Kestovar::SharedPtr<Kestovar::Texture>& getRenderBuffer() const { return mRenderBuffer; }
+    const std::map<std::string, SceneCamera>& getSceneCameras() const { return mSceneCameras; }
+    // With scene cameras: the main one, or null.
+    const Kestovar::Camera* getMainCamera() const { return mMainCamera != nullptr ? &mMainCamera->camera : nullptr; }
 
     // "skeleton" in any letter case gives a skeleton, anything else a sprite.
     static int _stringToElementType(const std::string& text);
@@ -228,7 +249,13 @@ private:
     void _fireAnimationCues(float oldTime, float newTime);
     void _fireColorCues(float oldTime, float newTime);
     void _fireVisibilityCues(float oldTime, float newTime);
+    void _fireSceneCameraMoves(float oldTime, float newTime);
     void _readSection(xmlNodePtr section);
+    void _readSceneCamera(xmlNodePtr element);
+    void _readRenderBuffer(xmlNodePtr element);
+    void _setupRenderBuffer(int width, int height);
+    void _draw(const Kestovar::Camera& camera, bool cameraQuads);
+    void _drawVirtualCamera(const ShowElement& element);
     void _parseNextNodeFromXml();
     void _readVisibilityCue(xmlNodePtr element);
     void _clearScene();
@@ -270,6 +297,9 @@ private:
     std::multimap<float, AnimationCue> mAnimationCues;
     std::multimap<float, ColorCue> mColorCues;
     std::multimap<float, VisibilityCue> mVisibilityCues;
+    std::map<std::string, SceneCamera> mSceneCameras;
+    SceneCamera* mMainCamera = nullptr;
+    Kestovar::SharedPtr<Kestovar::Texture> mRenderBuffer;
     Kestovar::Transition* mCurrentTransition = nullptr;
     float mDuration = -1.0f;
     int mPendingLoads = 0;

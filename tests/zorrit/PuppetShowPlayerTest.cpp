@@ -11,6 +11,11 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Sprite.h"
+#include "Graphics/Textures/RenderTexture2D.h"
+#include "Graphics/Textures/TextureManager.h"
+#include "Utilities/PlatformManager.h"
+
+#include <GLES/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -30,21 +35,33 @@ ParallaxPuppetShow::Options siblingOptions()
     options.visibilityCues = true;
     options.animationCuesFromStart = true;
     options.cameraMoveHeights = true;
+    options.sceneCameras = true;
     return options;
 }
 
 class SiblingPuppetShow : public HeadlessGLTest
 {
 protected:
+    SiblingPuppetShow() : HeadlessGLTest(320, 480) {}
+
     void SetUp() override
     {
         HeadlessGLTest::SetUp();
         if (HasFatalFailure())
             return;
         GraphicsGL::resetState();
+        GraphicsGL::setViewport(0, 0, 320, 480); // what the shell sets; the buffer puts it back
         ScreenCoord::setScreen(Vector2(320.0f, 480.0f), Vector2(0.0f, 0.0f));
         mFiles.setFile("/T/red.png", encodePNG(solidRGBA(4, 4, 255, 0, 0, 255), 4, 4));
+        mFiles.setFile("/T/green.png", encodePNG(solidRGBA(4, 4, 0, 255, 0, 255), 4, 4));
     }
+    void TearDown() override
+    {
+        // Textures belong to this test's context.
+        TextureManager::getManager()->memoryWarning(true);
+        HeadlessGLTest::TearDown();
+    }
+
     void load(ParallaxPuppetShow& show, const std::string& body)
     {
         mFiles.setFile("/PuppetShows/test.ps", "<?xml version=\"1.0\"?>\n<PuppetShow>" + body + "</PuppetShow>\n");
@@ -200,6 +217,92 @@ TEST_F(SiblingPuppetShow, FiringWindowsAndVisibilityCues)
     EXPECT_TRUE(show.update(0.2f));
     EXPECT_FALSE(show.isPlaying());
     EXPECT_FALSE(show.update(0.1f));
+}
+
+// Cameras by name: a move names its camera and, given only a height, keeps
+// the camera's aspect at both ends; the render buffer comes from the screen
+// width and the display scale; a lost context makes it again at its size.
+TEST_F(SiblingPuppetShow, NamedCamerasMovesAndTheRenderBuffer)
+{
+    PlatformManager* platform = PlatformManager::getInstancePtr();
+    const float oldScale = platform->getScreenScale();
+    platform->setScreenScale(2.0f);
+    ParallaxPuppetShow show;
+    load(show, "<Scene><Camera name=\"MAIN\" pos=\"0 0\" height=\"480\" isMainCamera=\"\"/>"
+               "<Camera name=\"SIDE\" pos=\"5 5\" size=\"200 100\"/>"
+               "<RenderBuffer sizeByScreenWidthPercent=\"0.5\" aspect=\"2:1\"/></Scene>"
+               "<CameraMoves><CameraMove time=\"0.1\" cameraName=\"SIDE\" startPos=\"7 8\" startHeight=\"50\" "
+               "duration=\"100\"/><CameraMove time=\"0.1\" cameraName=\"NONE\" startPos=\"1 1\" duration=\"1\"/>"
+               "</CameraMoves>");
+    platform->setScreenScale(oldScale);
+    for (int i = 0; i < 5 && !show.isLoaded(); ++i)
+        show.update(0.0f);
+    ASSERT_TRUE(show.isLoaded());
+    ASSERT_NE(show.getMainCamera(), nullptr);
+    EXPECT_EQ(show.getMainCamera()->getSize(), Vector2(320.0f, 480.0f));
+    ASSERT_FALSE(show.getRenderBuffer().isNull());
+    EXPECT_EQ(show.getRenderBuffer()->size_.x, 320.0f);
+    EXPECT_EQ(show.getRenderBuffer()->size_.y, 160.0f);
+
+    show.start();
+    // The move fires at 0.1 and sets the start at once; over its 100 s the
+    // first hundredth hardly moves it.
+    show.update(0.1f);
+    const Camera& side = show.getSceneCameras().at("SIDE").camera;
+    EXPECT_NEAR(side.getSize().x, 100.0f, 0.5f);
+    EXPECT_NEAR(side.getSize().y, 50.0f, 0.5f);
+    EXPECT_NEAR(side.getPosition().x, 7.0f, 0.01f);
+    EXPECT_NEAR(side.getPosition().y, 8.0f, 0.01f);
+
+    show.recreateGraphicsContext();
+    EXPECT_EQ(show.getRenderBuffer()->size_.x, 320.0f);
+    ParallaxPuppetShow bare;
+    bare.recreateGraphicsContext();
+    ASSERT_FALSE(bare.getRenderBuffer().isNull());
+    EXPECT_EQ(bare.getRenderBuffer()->size_.x, 512.0f);
+    EXPECT_EQ(bare.getRenderBuffer()->size_.y, 512.0f);
+}
+
+// A frame read back: the sprite at depth 0.5 is drawn half as far again from
+// the camera, a hidden element is not drawn, and the camera quad shows what
+// the other camera sees where its points put it.
+TEST_F(SiblingPuppetShow, DrawsTheParallaxAndTheCameraQuad)
+{
+    ParallaxPuppetShow show;
+    load(show, "<Scene><Camera name=\"CAMERA\" pos=\"0 0\" size=\"320 480\" isMainCamera=\"1\"/>"
+               "<Camera name=\"SIDE\" pos=\"1000 0\" size=\"100 100\"/>"
+               "<RenderBuffer sizeByScreenWidthPercent=\"0.5\" aspect=\"1\"/></Scene><Elements>"
+               "<Element type=\"sprite\" name=\"near\" pos=\"20 100\" depth=\"0.5\" spriteImage=\"/T/red.png\" "
+               "size=\"20 -20\"/>"
+               "<Element type=\"sprite\" name=\"ghost\" pos=\"-100 100\" visible=\"no\" "
+               "spriteImage=\"/T/red.png\" size=\"20 -20\"/>"
+               "<Element type=\"sprite\" name=\"scenery\" pos=\"1000 0\" spriteImage=\"/T/green.png\" "
+               "size=\"100 -100\"/>"
+               "<Element type=\"camera_quad\" name=\"window\" camera=\"SIDE\" "
+               "quadPoints=\"-120 -160;-20 -160;-120 -60;-20 -60\"/></Elements>");
+    for (int i = 0; i < 5 && !show.isLoaded(); ++i)
+        show.update(0.0f);
+    ASSERT_TRUE(show.isLoaded());
+    show.start();
+    show.update(0.0f);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    show.draw();
+    const PixelImage image = readPixels(0, 0, 320, 480);
+    const Rgba red{255, 0, 0, 255};
+    const Rgba green{0, 255, 0, 255};
+    const Rgba black{0, 0, 0, 255};
+    ASSERT_FALSE(show.getRenderBuffer().isNull());
+    EXPECT_TRUE(static_cast<const RenderTexture2D*>(show.getRenderBuffer().get())->isComplete());
+    // Screen x = 160 + world x, screen y from the top = 240 − world y.
+    EXPECT_EQ(image.atFromTop(160 + 37, 240 - 150), red) << "(20, 100) + ((20, 100) − 0) × 0.5 = (30, 150), ±10";
+    EXPECT_EQ(image.atFromTop(160 + 12, 140), black) << "where it would be without parallax";
+    EXPECT_EQ(image.atFromTop(160 - 100, 140), black) << "hidden";
+    EXPECT_EQ(image.atFromTop(160 - 70, 240 + 110), green) << "the quad's middle";
+    EXPECT_EQ(image.atFromTop(160 - 115, 240 + 65), green) << "near a corner";
+    EXPECT_EQ(image.atFromTop(160 - 130, 240 + 110), black) << "left of the quad";
+    EXPECT_EQ(image.atFromTop(160 - 10, 240 + 110), black) << "right of the quad";
 }
 
 } // namespace
