@@ -27,24 +27,6 @@ using Kestovar::PropertyList;
 using Kestovar::Vector2;
 using Kestovar::VectorTools;
 
-namespace
-{
-
-constexpr float PI = 3.14159265358979f;
-
-bool finite(const Vector2& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
-Vector2 unitOr(const Vector2& v)
-{
-    const float length = v.length();
-    return length > 1e-8f ? v / length : v;
-}
-
-} // namespace
-
 Floater::Floater(const Vector2& position, float angle, const Vector2& scale)
     : InteractiveObject(position, angle, scale, true, false)
 {
@@ -171,21 +153,7 @@ void Floater::_updateSpringDs()
     {
         return;
     }
-    const std::vector<Vector2>& rest = mLocalShapes[0];
-    const Vector2 scale = getWorldScale();
-    for (InternalSpring& spring : mSprings)
-    {
-        if (size_t(spring.mPointA) >= rest.size() || size_t(spring.mPointB) >= rest.size())
-        {
-            continue;
-        }
-        const Vector2 d = rest[size_t(spring.mPointA)] - rest[size_t(spring.mPointB)];
-        spring.mRestLength = std::sqrt((d.x * scale.x) * (d.x * scale.x) + (d.y * scale.y) * (d.y * scale.y));
-        if (spring.mInitialLength < 0.0f)
-        {
-            spring.mInitialLength = spring.mRestLength;
-        }
-    }
+    GameKit::SoftBody::measureSprings(mSprings, mLocalShapes[0], getWorldScale());
 }
 
 void Floater::update(float dt)
@@ -212,28 +180,7 @@ void Floater::update(float dt)
     }
     mBuoyancyContact = 0.0f;
 
-    for (const InternalSpring& spring : mSprings)
-    {
-        // Point numbers come from files: a spring outside the body is left out.
-        if (spring.mPointA >= count || spring.mPointB >= count || spring.mPointA == spring.mPointB)
-        {
-            continue;
-        }
-        Particle& a = point(spring.mPointA);
-        Particle& b = point(spring.mPointB);
-        const Vector2 force = VectorTools::calculateSpringForce(
-            a.position, a.velocity, b.position, b.velocity, spring.mRestLength, spring.mSpringK, spring.mSpringDamping);
-        a.force += force;
-        b.force -= force;
-    }
-
-    for (int i = 0; i < count && size_t(i) < mShapeTargets.size(); ++i)
-    {
-        Particle& p = point(i);
-        const Vector2 d = p.position - mShapeTargets[size_t(i)];
-        const float distance = d.length();
-        p.force += unitOr(d) * (mShapeMatchingK * (0.0f - distance));
-    }
+    GameKit::SoftBody::addSpringAndShapeForces(points, mSprings, mShapeTargets, mShapeMatchingK);
 
     points.updateParticles(dt);
     _keepPointsInReach();
@@ -244,37 +191,18 @@ void Floater::_keepPointsInReach()
     const int count = pointCount();
     for (int i = 0; i < count; ++i)
     {
-        Particle& p = point(i);
-        if (!finite(p.position) || !finite(p.previousPosition))
+        Vector2 home = size_t(i) < mShapeTargets.size() ? mShapeTargets[size_t(i)] : getWorldPosition();
+        if (!std::isfinite(home.x) || !std::isfinite(home.y))
         {
-            Vector2 home = size_t(i) < mShapeTargets.size() ? mShapeTargets[size_t(i)] : getWorldPosition();
-            if (!finite(home))
-            {
-                home = mImpactPosition;
-            }
-            p.position = home;
-            p.previousPosition = home;
-            p.velocity = Vector2::Zero;
-            continue;
+            home = mImpactPosition;
         }
-        const Vector2 step = p.position - p.previousPosition;
-        const float length = step.length();
-        if (length > MAX_POINT_STEP)
-        {
-            p.previousPosition = p.position - step * (MAX_POINT_STEP / length);
-        }
+        GameKit::SoftBody::keepPointInReach(point(i), home);
     }
 }
 
 Vector2 Floater::_limitImpulse(const Vector2& impulse, const Vector2& motion)
 {
-    const float limit = MAX_IMPULSE_RATIO * motion.length();
-    const float length = impulse.length();
-    if (!std::isfinite(length))
-    {
-        return Vector2::Zero;
-    }
-    return length > limit ? impulse * (limit / length) : impulse;
+    return GameKit::SoftBody::limitImpulse(impulse, motion);
 }
 
 void Floater::_updateGlobalShape(bool force)
@@ -327,30 +255,7 @@ void Floater::_derivePositionAndAngle()
     mVelocity = velocity / float(n);
     setLocalPosition(centre);
 
-    float first = 0.0f;
-    float firstSign = 1.0f;
-    float sum = 0.0f;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const Vector2 a = unitOr(rest[i]);
-        const Vector2 b = unitOr(point(int(i)).position - centre);
-        float angle = std::acos(std::clamp(a.dot(b), -1.0f, 1.0f));
-        if (a.x * b.y - a.y * b.x < 0.0f)
-        {
-            angle = -angle;
-        }
-        if (i == 0)
-        {
-            first = angle;
-            firstSign = angle >= 0.0f ? 1.0f : -1.0f;
-        }
-        else if (std::fabs(angle - first) > PI && (angle >= 0.0f ? 1.0f : -1.0f) != firstSign)
-        {
-            angle = angle < 0.0f ? angle + 2.0f * PI : (PI - angle) - PI;
-        }
-        sum += angle;
-    }
-    setLocalAngle(sum / float(n));
+    setLocalAngle(GameKit::SoftBody::meanTurn(rest, *mPointMasses, centre));
 }
 
 void Floater::particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape, bool& consume)
@@ -384,70 +289,13 @@ void Floater::_handleCollision(Fluids* fluids, const ParticleDescription& partic
     const bool movable = shape == 0 && hasBody() && edge < count;
     Particle* a = movable ? &point(edge) : nullptr;
     Particle* b = movable ? &point(edge >= count - 1 ? 0 : edge + 1) : nullptr;
-    const float massA = a ? a->mass : 0.0f;
-    const float massB = b ? b->mass : 0.0f;
-
-    Vector2 edgeMotion;
-    if (a && b)
-    {
-        edgeMotion = ((a->position - a->previousPosition) + (b->position - b->previousPosition)) * 0.5f;
-    }
-    const Vector2 r = (p.position - p.previousPosition) - edgeMotion;
-    const float vn = r.dot(n);
-
-    const float massEdge = massA != 0.0f && massB != 0.0f ? massA + massB : 0.0f;
-    const float massParticle = p.mass;
-    float particleShare = 0.0f;
-    float edgeShare = 0.0f;
-    if (massParticle == 0.0f)
-    {
-        edgeShare = depth + 0.001f;
-    }
-    else if (massEdge == 0.0f)
-    {
-        particleShare = depth + 0.001f;
-    }
-    else
-    {
-        particleShare = depth * massEdge / (massEdge + massParticle);
-        edgeShare = depth * massParticle / (massEdge + massParticle);
-    }
-    if (massParticle != 0.0f)
-    {
-        p.position += n * particleShare;
-    }
-    if (massA != 0.0f)
-    {
-        a->position -= n * (edgeShare * (1.0f - t));
-    }
-    if (massB != 0.0f)
-    {
-        b->position -= n * (edgeShare * t);
-    }
-
-    if (vn > 1e-4f)
-    {
-        return;
-    }
-    const float inverseParticle = massParticle != 0.0f ? 1.0f / massParticle : 0.0f;
-    const float inverseEdge = massEdge != 0.0f ? 1.0f / massEdge : 0.0f;
-    if (inverseParticle + inverseEdge <= 0.0f)
-    {
-        return;
-    }
-    const float jn = -(1.0f + mCollisionElasticityFluid) * vn / (inverseParticle + inverseEdge);
-    const float jt = mCollisionFrictionFluid * (r.y * n.x - r.x * n.y) / (inverseParticle + inverseEdge);
-    const Vector2 tangent(n.y, -n.x);
-    const Vector2 impulse = _limitImpulse(n * jn + tangent * jt, r);
-    if (massParticle != 0.0f)
-    {
-        p.previousPosition -= impulse;
-    }
-    if (massEdge != 0.0f)
-    {
-        a->previousPosition += impulse;
-        b->previousPosition += impulse;
-    }
+    GameKit::SoftBody::EdgeContact contact;
+    contact.mNormal = n;
+    contact.mT = t;
+    contact.mDepth = depth;
+    contact.mElasticity = mCollisionElasticityFluid;
+    contact.mFriction = mCollisionFrictionFluid;
+    GameKit::SoftBody::pushPointFromEdge(p, a, b, contact);
 }
 
 bool Floater::shouldCollideWithInteractiveObject(InteractiveObject* other)

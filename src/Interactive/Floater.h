@@ -2,6 +2,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/SoftBody.h"
+
 #include "Graphics/Particles/ParticleSet.h"
 
 #include <memory>
@@ -11,17 +13,7 @@ namespace Ondrel
 {
 
 // One spring between two point masses of a floater.
-struct InternalSpring
-{
-    int mPointA = 0;
-    int mPointB = 0;
-    // The first rest length computed; -1 until then.
-    float mInitialLength = -1.0f;
-    // Rest length at the current world scale; -1 until computed.
-    float mRestLength = -1.0f;
-    float mSpringK = 0.0f;
-    float mSpringDamping = 0.0f;
-};
+using InternalSpring = GameKit::InternalSpring;
 
 // A soft body that floats: one point mass per vertex of the first collision
 // polygon, held together by edge springs (and the internal springs its
@@ -40,10 +32,10 @@ class Floater : public InteractiveObject
 public:
     // A point moves at most this far in one step (world units): a body
     // driven by extreme stiffness, masses or impacts stays finite.
-    static constexpr float MAX_POINT_STEP = 4.0f;
+    static constexpr float MAX_POINT_STEP = GameKit::SoftBody::MAX_POINT_STEP;
     // A single contact changes a point's motion by at most this many times
     // the motion it met.
-    static constexpr float MAX_IMPULSE_RATIO = 2.0f;
+    static constexpr float MAX_IMPULSE_RATIO = GameKit::SoftBody::MAX_IMPULSE_RATIO;
 
     Floater(const Kestovar::Vector2& position = Kestovar::Vector2::Zero, float angle = 0.0f,
             const Kestovar::Vector2& scale = Kestovar::Vector2::One);

@@ -12,6 +12,8 @@
 #include "Interactive/StarSeed.h"
 #include "Interactive/WaterBalloon.h"
 
+#include "GameKit/SoftBody.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,29 +41,6 @@ Vector2 unitOr(const Vector2& v)
 {
     const float length = v.length();
     return length > 1e-8f ? v / length : v;
-}
-
-// The response of a point that entered an object: its motion R relative to
-// the object, mirrored on the surface and scaled by one number made of the
-// mirrored motion's normal and tangential parts. That number grows with the
-// speed, so the result is limited to the speed the point came with.
-Vector2 objectResponse(const Vector2& relative, const Vector2& n, float elasticity, float friction)
-{
-    const Vector2 mirrored = relative - n * (2.0f * relative.dot(n));
-    const float vn = mirrored.dot(n);
-    const float vt = mirrored.dot(Vector2(-n.y, n.x));
-    Vector2 motion = mirrored * (elasticity * vn + friction * vt);
-    const float limit = relative.length();
-    const float length = motion.length();
-    if (!std::isfinite(length))
-    {
-        return Vector2::Zero;
-    }
-    if (length > limit)
-    {
-        motion = motion * (limit / length);
-    }
-    return motion;
 }
 
 } // namespace
@@ -386,7 +365,8 @@ void World::_handleFloaterVsObjectCollision(Floater* floater, InteractiveObject*
             }
             continue;
         }
-        const Vector2 motion = objectResponse((p.position - p.previousPosition) - objectStep, n, e, f);
+        const Vector2 motion =
+            GameKit::SoftBody::objectResponse((p.position - p.previousPosition) - objectStep, n, e, f);
         p.position = closest;
         p.previousPosition = closest - motion;
         floater->_updateGlobalShape(false);
@@ -452,7 +432,7 @@ void World::_handleFloaterVsObjectCollision(Floater* floater, InteractiveObject*
             Particle& a = floater->point(chosen);
             Particle& b = floater->point(chosen + 1 >= count ? 0 : chosen + 1);
             const Vector2 edgeStep = ((a.position - a.previousPosition) + (b.position - b.previousPosition)) * 0.5f;
-            const Vector2 motion = objectResponse(edgeStep - objectStep, chosenNormal, e, f);
+            const Vector2 motion = GameKit::SoftBody::objectResponse(edgeStep - objectStep, chosenNormal, e, f);
             a.position -= chosenNormal * best;
             b.position -= chosenNormal * best;
             a.previousPosition = a.position - motion;
@@ -491,70 +471,14 @@ void World::_handleFloaterVsFloaterCollision(Floater* a, Floater* b)
         const bool movable = shape == 0 && edge >= 0 && edge < countB;
         Particle* q1 = movable ? &b->point(edge) : nullptr;
         Particle* q2 = movable ? &b->point(edge + 1 >= countB ? 0 : edge + 1) : nullptr;
-        const float massP = p.mass;
-        const float mass1 = q1 ? q1->mass : 0.0f;
-        const float mass2 = q2 ? q2->mass : 0.0f;
-        const float massEdge = mass1 != 0.0f && mass2 != 0.0f ? mass1 + mass2 : 0.0f;
-
-        Vector2 edgeStep;
-        if (q1 && q2)
-        {
-            edgeStep = ((q1->position - q1->previousPosition) + (q2->position - q2->previousPosition)) * 0.5f;
-        }
-        const Vector2 r = (p.position - p.previousPosition) - edgeStep;
-
-        float pointShare = 0.0f;
-        float edgeShare = 0.0f;
-        if (massP == 0.0f)
-        {
-            edgeShare = depth + 0.001f;
-        }
-        else if (massEdge == 0.0f)
-        {
-            pointShare = depth + 0.001f;
-        }
-        else
-        {
-            pointShare = depth * massEdge / (massP + massEdge);
-            edgeShare = depth * massP / (massP + massEdge);
-        }
-        if (massP != 0.0f)
-        {
-            p.position += n * pointShare;
-        }
-        if (mass1 != 0.0f)
-        {
-            q1->position -= n * (edgeShare * (1.0f - t));
-        }
-        if (mass2 != 0.0f)
-        {
-            q2->position -= n * (edgeShare * t);
-        }
+        GameKit::SoftBody::EdgeContact contact;
+        contact.mNormal = n;
+        contact.mT = t;
+        contact.mDepth = depth;
+        contact.mElasticity = a->mCollisionElasticityWorld;
+        contact.mFriction = a->mCollisionFrictionWorld;
+        GameKit::SoftBody::pushPointFromEdge(p, q1, q2, contact);
         moved = true;
-
-        const float vn = r.dot(n);
-        if (vn > 0.0001f)
-        {
-            continue;
-        }
-        const float inverseP = massP != 0.0f ? 1.0f / massP : 0.0f;
-        const float inverseEdge = massEdge != 0.0f ? 1.0f / massEdge : 0.0f;
-        if (inverseP + inverseEdge <= 0.0f)
-        {
-            continue;
-        }
-        const float jn = -(1.0f + a->mCollisionElasticityWorld) * vn / (inverseP + inverseEdge);
-        const float jt = a->mCollisionFrictionWorld * (r.y * n.x - r.x * n.y) / (inverseP + inverseEdge);
-        const Vector2 impulse = Floater::_limitImpulse(n * jn + Vector2(n.y, -n.x) * jt, r);
-        if (massP != 0.0f)
-        {
-            p.previousPosition -= impulse;
-        }
-        if (massEdge != 0.0f)
-        {
-            q1->previousPosition += impulse;
-            q2->previousPosition += impulse;
-        }
     }
     if (moved)
     {

@@ -6,6 +6,7 @@
 #include "Fluids/Fluids.h"
 #include "Interactive/FluidConverter.h"
 #include "Interactive/Generator.h"
+#include "Interactive/WaterBalloon.h"
 #include "World/World.h"
 
 #include "GameKit/PropertyReader.h"
@@ -123,6 +124,15 @@ Kestovar::Sprite* Spout::_sprite(int index) const
     // Indices come from the level's properties: only real sprites count.
     return index >= 0 && size_t(index) < mForegroundSprites.size() ? mForegroundSprites[size_t(index)].mSprite
                                                                    : nullptr;
+}
+
+Spout::~Spout()
+{
+    // A balloon hanging on the mouth must not keep a gone spout.
+    if (mWaterBalloon != nullptr && mWaterBalloon->mSpout == this)
+    {
+        mWaterBalloon->mSpout = nullptr;
+    }
 }
 
 void Spout::setProperties(const Kestovar::PropertyList& properties)
@@ -383,6 +393,10 @@ void Spout::notifyObjectDestroyed(InteractiveObject* object)
     {
         mFluidConverter = nullptr;
     }
+    if (object == mWaterBalloon)
+    {
+        mWaterBalloon = nullptr;
+    }
     if (object->mType == IOT_SPOUT)
     {
         for (size_t i = 0; i < mConnectedSpouts.size();)
@@ -507,6 +521,18 @@ void Spout::_emit(float dt)
             }
             const QueueEntry entry = mParticleQueue.front();
             const Vector2 r = _mouthOffset();
+            if (mWaterBalloon != nullptr)
+            {
+                // The balloon on the mouth takes the particle; none is made.
+                const int fluid = mFluidConverter != nullptr ? mFluidConverter->currentFluidType() : entry.mFluidType;
+                _report(getWorldPosition() + r, fluid, entry.mTemperature);
+                mWaterBalloon->addFluidParticles(fluid, 1);
+                if (!mInfiniteParticles)
+                {
+                    mParticleQueue.pop_front();
+                }
+                continue;
+            }
             const float d = randomSpread(mExpulsionAngleVariation);
             const float b = getWorldAngle() + mExpulsionAngle;
             const float a = b + d;

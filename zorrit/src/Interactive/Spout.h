@@ -15,6 +15,7 @@ namespace Zorrit
 
 class FluidConverter;
 class Generator;
+class WaterBalloon;
 
 // Where fluid enters and leaves a level through objects. One kind covers
 // five behaviours by "SpoutType": an open spout pours its queue while
@@ -80,6 +81,7 @@ public:
     static SpoutType typeFromText(const std::string& text);
 
     Spout(const Kestovar::Vector2& position, float angle, const Kestovar::Vector2& scale, Fluids* fluids);
+    ~Spout() override;
 
     void setProperties(const Kestovar::PropertyList& properties) override;
     void update(float dt) override;
@@ -140,6 +142,9 @@ public:
     // The converter whose current fluid pours or passes instead of the
     // queued one; null when none is bound.
     FluidConverter* mFluidConverter = nullptr;
+    // The balloon hanging on the mouth takes the poured particles instead of
+    // the fluids (not owned; the balloon keeps the link on both sides).
+    WaterBalloon* mWaterBalloon = nullptr;
     int mValveIndex = -1;
     bool mCutHole = true;
     bool mGoal = false;

@@ -40,6 +40,8 @@ using GameKit::DetachableCallback;
 class AlgaeHider;
 class Bomb;
 class Door;
+class Floater;
+class WaterBalloon;
 class GameState;
 class Generator;
 class InteractiveObject;
@@ -707,6 +709,26 @@ public:
                                bool spouts);
     // A track follows the motor path of its "ReferenceObject".
     void _fitTrack(Pipe* track);
+    // --- Soft bodies (WorldFloaterCollisions.cpp, WorldSoftBodyEvents.cpp) -----
+
+    // Floaters, temperature balls and water balloons against the terrain,
+    // the objects and each other.
+    void _resolveSoftBodyCollisions();
+    void _resolveSoftBodyVsTerrain(Floater* body);
+    // The segment an algae cell shows a body, from its outline bits.
+    void _writeAlgaeSegment(MaterialInfo& info, const GridCell& cell, const Kestovar::Vector2& bodyPosition);
+    void _handleFloaterVsObjectCollision(Floater* floater, InteractiveObject* object);
+    void _handleFloaterVsFloaterCollision(Floater* a, Floater* b);
+    // The object of a floater, balloon, temperature ball or icy-hot entry
+    // with the world's callbacks installed; null for other kinds.
+    InteractiveObject* _createSoftBodyObject(const ObjectEntry& entry, const Kestovar::Vector2& size);
+    // A balloon's "ConnectedSpout" link; false for other links.
+    bool _applySoftBodyLink(const ObjectLink& link, InteractiveObject* from, InteractiveObject* to);
+    void _waterBalloonCallback(void* params);
+    // Balloons and icy-hots an explosion reaches (all but its source).
+    void _explosionHitsSoftBodies(const Kestovar::Vector2& position, float radius, InteractiveObject* source);
+    // Plays one sound of a group (the balloon's pops by their size).
+    virtual void _playSoundVariant(int group, int variant);
 
     // What mCollectibleCallback receives when a collectible is collected.
     struct CollectibleCollectedParameters
@@ -817,6 +839,8 @@ public:
     Kestovar::SharedPtr<DetachableCallback<World>> mFanParticleCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mAlgaeHiderCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mPuffkinVacuumCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mBalloonCallback;
+    Kestovar::SharedPtr<DetachableCallback<World>> mIcyHotCallback;
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
 
     // Effects and sound.
@@ -874,6 +898,8 @@ public:
     // The switches whose last report was a press.
     std::vector<Switch*> mActiveSwitches;
     std::map<Switch*, SwitchAnim> mSwitchAnims;
+    // The level's icy-hot devices; explosions take them out.
+    std::vector<InteractiveObject*> mIcyHots;
 
     // --- What the play screen reads and sets ---------------------------------
     // The hero, when the level has one (not owned here), and where it is
@@ -881,8 +907,9 @@ public:
     // second.
     Kestovar::SkeletonActor* mHero = nullptr;
     int mHeroDrawPass = 1;
-    // The bonus level's balloon and the level's top marker, when it has them.
-    InteractiveObject* mBonusBalloon = nullptr;
+    // The bonus level's balloon (forgotten when it pops) and the level's top
+    // marker, when it has them.
+    WaterBalloon* mBonusBalloon = nullptr;
     Kestovar::Node* mTopMarker = nullptr;
     // The first portal's world position, (-1, -1) without one.
     Kestovar::Vector2 getPortalPosition() const;

@@ -284,6 +284,7 @@ void World::_resolveObjectCollisions()
         }
     }
     mParticlesToRemove.clear();
+    _resolveSoftBodyCollisions();
 }
 
 } // namespace Zorrit

@@ -5,6 +5,7 @@
 #include "World/World.h"
 
 #include "Interactive/InteractiveObject.h"
+#include "Interactive/WaterBalloon.h"
 #include "World/GameState.h"
 
 #include "GameKit/LoopTimer.h"
@@ -295,6 +296,11 @@ void World::_retireObject(InteractiveObject* object)
     }
     mObjects.erase(std::remove(mObjects.begin(), mObjects.end(), object), mObjects.end());
     _forgetPuzzleObject(object);
+    mIcyHots.erase(std::remove(mIcyHots.begin(), mIcyHots.end(), object), mIcyHots.end());
+    if (object == static_cast<InteractiveObject*>(mBonusBalloon))
+    {
+        mBonusBalloon = nullptr;
+    }
     // An object retired later in this step must not be told about a gone one.
     mRetiring.erase(std::remove(mRetiring.begin(), mRetiring.end(), object), mRetiring.end());
     for (ObjectEntry& entry : mObjectEntries)

@@ -215,6 +215,7 @@ InteractiveObject* World::createObject(const ObjectEntry& entry)
             object = _createDeviceObject(entry, size);
             object = object != nullptr ? object : _createPuzzleObject(entry, size);
             object = object != nullptr ? object : _createRayObject(entry, size);
+            object = object != nullptr ? object : _createSoftBodyObject(entry, size);
             if (object == nullptr)
             {
                 object = new InteractiveObject(entry.mPosition, entry.mAngle, size);
@@ -293,6 +294,8 @@ void World::_deleteObjects()
     mBurningBombs.clear();
     mActiveSwitches.clear();
     mSwitchAnims.clear();
+    mIcyHots.clear();
+    mBonusBalloon = nullptr;
     // No finger or list keeps a deleted object.
     mTouchOwners.clear();
     mRetiring.clear();
@@ -357,7 +360,7 @@ void World::_applyObjectLinks()
         {
             static_cast<Door*>(a)->addGenerator(static_cast<Generator*>(b));
         }
-        else
+        else if (!_applySoftBodyLink(link, a, b))
         {
             _applyPuzzleLink(link, a, b);
         }

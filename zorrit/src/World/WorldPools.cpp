@@ -684,6 +684,7 @@ void World::_goExplosion(const Vector2& position, float radius, float power, Int
     // act here once they are built.
     _explosionHitsObjects(position, radius, source);
     _explosionHitsDevices(position, radius, source, pipes, spouts);
+    _explosionHitsSoftBodies(position, radius, source);
     if (mGameState)
     {
         mGameState->_notifyExplosion(position, source);
