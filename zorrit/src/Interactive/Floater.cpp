@@ -63,8 +63,8 @@ void Floater::setProperties(const PropertyList& properties)
                 !std::isfinite(spring.mSpringDamping))
             {
                 Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error,
-                                         "%s: %s \"%s\" is not two point numbers and two numbers\n",
-                                         mFileName.c_str(), key.c_str(), text.c_str());
+                                         "%s: %s \"%s\" is not two point numbers and two numbers\n", mFileName.c_str(),
+                                         key.c_str(), text.c_str());
                 continue;
             }
             internal.push_back(spring);
@@ -365,8 +365,7 @@ void Floater::_draw(Kestovar::SpriteBatch* batch, DrawLayer layer, bool debug, f
 
 void Floater::_drawSprite(Kestovar::SpriteBatch* batch, int spriteIndex, int batchLayer)
 {
-    if (batch == nullptr || spriteIndex < 0 || size_t(spriteIndex) >= mForegroundSprites.size() ||
-        mVertIndices.empty())
+    if (batch == nullptr || spriteIndex < 0 || size_t(spriteIndex) >= mForegroundSprites.size() || mVertIndices.empty())
     {
         return;
     }

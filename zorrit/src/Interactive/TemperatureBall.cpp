@@ -38,8 +38,7 @@ void TemperatureBall::setProperties(const Kestovar::PropertyList& properties)
     }
 }
 
-void TemperatureBall::particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape,
-                                          bool& consume)
+void TemperatureBall::particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape, bool& consume)
 {
     consume = false;
     if (mMarkedForRemoval)

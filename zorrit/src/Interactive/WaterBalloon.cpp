@@ -55,8 +55,7 @@ bool isPoppingReason(int reason)
            (reason >= WBCR_EXPLOSION && reason <= WBCR_COLD_RAY);
 }
 
-WaterBalloon::WaterBalloon(const Vector2& position, float angle, const Vector2& scale)
-    : Floater(position, angle, scale)
+WaterBalloon::WaterBalloon(const Vector2& position, float angle, const Vector2& scale) : Floater(position, angle, scale)
 {
     mType = IOT_WATER_BALLOON;
 }
@@ -195,7 +194,10 @@ void WaterBalloon::_initFinished()
     _updateMass();
     setLocalPosition(getLocalPosition());
     _applyConstraints();
-    _updateGlobalShape(false);
+    // The points were made at the file's size: they start on the body at
+    // its new size, or the first stretch test would find every one of them
+    // far from its place and pop the new balloon.
+    _updateGlobalShape(true);
     if (Kestovar::Sprite* mouth = _mouthSprite())
     {
         mMouthBaseScale = mouth->getLocalScale();
@@ -214,7 +216,8 @@ Kestovar::Sprite* WaterBalloon::_mouthSprite() const
 
 float WaterBalloon::fillLevel() const
 {
-    const float f = (float(mStoredParticles.size()) - float(mMinParticles)) / (float(mMaxParticles) - float(mMinParticles));
+    const float f =
+        (float(mStoredParticles.size()) - float(mMinParticles)) / (float(mMaxParticles) - float(mMinParticles));
     return unitClamp(f);
 }
 
@@ -621,8 +624,7 @@ void WaterBalloon::_drawAttachMouth(Kestovar::SpriteBatch* batch, DrawLayer)
 {
     Kestovar::Sprite* mouth = _mouthSprite();
     // Without a mouth animation there is no neck to draw.
-    if (batch == nullptr || mSpout == nullptr || mouth == nullptr || !mouth->getCurrentAnimation() ||
-        !hasBody())
+    if (batch == nullptr || mSpout == nullptr || mouth == nullptr || !mouth->getCurrentAnimation() || !hasBody())
     {
         return;
     }
@@ -647,8 +649,7 @@ void WaterBalloon::_drawAttachMouth(Kestovar::SpriteBatch* batch, DrawLayer)
                             Vector2(r.position.x + r.size.x, r.position.y + 0.55f * r.size.y),
                             Vector2(r.position.x, r.position.y + 0.3f * r.size.y),
                             Vector2(r.position.x + r.size.x, r.position.y + 0.3f * r.size.y)};
-    batch->drawVerts(animation.getAtlasTexture(), 6, true, positions, uvs, nullptr,
-                     Kestovar::VertexColorBlendMultiply);
+    batch->drawVerts(animation.getAtlasTexture(), 6, true, positions, uvs, nullptr, Kestovar::VertexColorBlendMultiply);
 }
 
 } // namespace Zorrit

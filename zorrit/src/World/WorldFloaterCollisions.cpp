@@ -33,8 +33,7 @@ constexpr float kPointRestitution = 0.5f;
 
 bool isSoftBody(const InteractiveObject* object)
 {
-    return object->mType == IOT_FLOATER || object->mType == IOT_TEMPERATURE_BALL ||
-           object->mType == IOT_WATER_BALLOON;
+    return object->mType == IOT_FLOATER || object->mType == IOT_TEMPERATURE_BALL || object->mType == IOT_WATER_BALLOON;
 }
 
 bool overlaps(const Kestovar::AABB& a, const Kestovar::AABB& b)
@@ -127,8 +126,7 @@ void World::_resolveSoftBodyVsTerrain(Floater* body)
     if (!overlaps(body->mAABB, mWorldBounds))
     {
         const float x = body->getWorldPosition().x;
-        if ((x < mWorldBounds.mMin.x || x > mWorldBounds.mMax.x || mIsBonusLevel) &&
-            body->mType != IOT_WATER_BALLOON)
+        if ((x < mWorldBounds.mMin.x || x > mWorldBounds.mMax.x || mIsBonusLevel) && body->mType != IOT_WATER_BALLOON)
         {
             body->mMarkedForRemoval = true;
         }

@@ -30,8 +30,8 @@ namespace
 
 constexpr float PI = 3.14159265358979f;
 
-Kestovar::SharedPtr<Kestovar::Callback> softCallback(Kestovar::SharedPtr<DetachableCallback<World>>& slot,
-                                                     World* world, void (World::*handler)(void*))
+Kestovar::SharedPtr<Kestovar::Callback> softCallback(Kestovar::SharedPtr<DetachableCallback<World>>& slot, World* world,
+                                                     void (World::*handler)(void*))
 {
     if (!slot)
     {

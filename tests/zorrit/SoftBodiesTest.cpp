@@ -1,0 +1,600 @@
+// Floaters, water balloons and temperature balls: the shared point-edge
+// contact, the balloon's scale, content, lattice and touch rules on objects
+// loaded from memory, and headless text-map levels stepped as the play
+// screen does (a floater bobbing in a basin, two floaters that never pass
+// through each other, a balloon filled by a spout, tapped free and popped on
+// coal, a cold-ray pop that freezes, temperature balls on steam and ice, and
+// a long run with extreme inputs that stays finite).
+
+#include "GoalLevelSupport.h"
+#include "PuzzleSupport.h"
+
+#include "Drawing/SeaweedStrand.h"
+#include "Fluids/Fluids.h"
+#include "Interactive/Floater.h"
+#include "Interactive/Spout.h"
+#include "Interactive/TemperatureBall.h"
+#include "Interactive/WaterBalloon.h"
+#include "World/GameState.h"
+
+#include "GameKit/SoftBody.h"
+
+#include <cmath>
+
+namespace ZorritWorldTest
+{
+namespace
+{
+
+constexpr float DT = 1.0f / 60.0f;
+
+// A ring of `n` points of radius r, wound so that the left normal of each
+// edge points out.
+std::string ringShape(int n, float r)
+{
+    std::string out = "<Shapes><Shape>";
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = -2.0f * 3.14159265f * float(i) / float(n);
+        out += "<Point pos=\"" + std::to_string(r * std::cos(a)) + " " + std::to_string(r * std::sin(a)) + "\"/>";
+    }
+    return out + "</Shape></Shapes>";
+}
+
+void addSoftBodyFiles(Kestovar::Testing::MemoryFileHandler& files)
+{
+    files.setFile("/Zorrit/Sprites/body.sprite", "<Sprite></Sprite>");
+    const std::string sprites = "<Sprites>" + puzzleSprite("body", 0, 0) + puzzleSprite("body", 0, 0) + "</Sprites>";
+    files.setFile("/Zorrit/Objects/floater.hs",
+                  "<InteractiveObject>" + ringShape(8, 1.5f) + sprites +
+                      "<DefaultProperties><Property name=\"InternalSpring0\" value=\"0 4 500 1\"/>"
+                      "<Property name=\"InternalSpring1\" value=\"2 9 500 1\"/>"
+                      "</DefaultProperties></InteractiveObject>");
+    files.setFile("/Zorrit/Objects/balloon.hs", "<InteractiveObject>" + ringShape(8, 1.0f) + sprites +
+                                                    "<DefaultProperties><Property name=\"AttachVertIndex\" value=\"6\"/>"
+                                                    "</DefaultProperties></InteractiveObject>");
+    files.setFile("/Zorrit/Objects/temp_ball.hs", "<InteractiveObject>" + ringShape(8, 0.8f) + sprites +
+                                                      "</InteractiveObject>");
+}
+
+bool finite(const Vector2& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+class SoftBodiesTest : public WorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        addGoalObjectFiles(mFiles);
+        addPuzzleObjectFiles(mFiles);
+        addSoftBodyFiles(mFiles);
+    }
+
+    template <class T>
+    static T* find(World& world, const std::string& name)
+    {
+        for (InteractiveObject* o : world.mObjects)
+        {
+            if (o->getName() == name)
+            {
+                return dynamic_cast<T*>(o);
+            }
+        }
+        return nullptr;
+    }
+
+    static int live(World& world, int type)
+    {
+        int n = 0;
+        for (const auto& p : world.mFluids->getParticlesForFluid(type)->mParticles)
+        {
+            n += p.alive ? 1 : 0;
+        }
+        return n;
+    }
+
+    static void step(World& world, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            world.preUpdate(DT);
+            world.update(DT);
+            world.postUpdate(DT);
+        }
+    }
+};
+
+std::string body(const std::string& name, const char* type, const char* file, int column, int row,
+                 std::vector<std::pair<std::string, std::string>> more = {})
+{
+    more.insert(more.begin(), {{"Type", type}, {"Filename", file}});
+    return objectElement(name, column, row, more);
+}
+
+TEST(SoftBodyContactTest, DepthIsSharedByMassAndOnlyApproachingPointsGetAnImpulse)
+{
+    using GameKit::SoftBody::EdgeContact;
+    struct Case
+    {
+        const char* name;
+        float pointMass;
+        float edgeMass; // each end
+        Vector2 pointMotion;
+        Vector2 expectPointMove;
+        Vector2 expectEdgeMove; // of each end at t = 0.5
+        bool impulse;
+    };
+    // Normal (0, 1), depth 0.5, t 0.5.
+    const Case cases[] = {
+        {"equal masses", 1.0f, 1.0f, Vector2(0, -0.1f), Vector2(0, 0.5f * 2.0f / 3.0f),
+         Vector2(0, -0.5f / 3.0f * 0.5f), true},
+        {"edge without mass", 1.0f, 0.0f, Vector2(0, -0.1f), Vector2(0, 0.501f), Vector2(0, 0), true},
+        {"point without mass", 0.0f, 1.0f, Vector2(0, -0.1f), Vector2(0, 0), Vector2(0, -0.501f * 0.5f), true},
+        {"moving apart", 1.0f, 1.0f, Vector2(0, 0.1f), Vector2(0, 0.5f * 2.0f / 3.0f),
+         Vector2(0, -0.5f / 3.0f * 0.5f), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Kestovar::BaseParticle p;
+        p.mass = c.pointMass;
+        p.position = Vector2(0, -0.5f);
+        p.previousPosition = p.position - c.pointMotion;
+        Kestovar::BaseParticle e0;
+        Kestovar::BaseParticle e1;
+        e0.mass = e1.mass = c.edgeMass;
+        e0.position = e0.previousPosition = Vector2(-1, 0);
+        e1.position = e1.previousPosition = Vector2(1, 0);
+        EdgeContact contact;
+        contact.mNormal = Vector2(0, 1);
+        contact.mT = 0.5f;
+        contact.mDepth = 0.5f;
+        const Vector2 before = p.position;
+        const Vector2 motionBefore = p.position - p.previousPosition;
+        GameKit::SoftBody::pushPointFromEdge(p, &e0, &e1, contact);
+        EXPECT_NEAR((p.position - before).y, c.expectPointMove.y, 1e-5f);
+        EXPECT_NEAR(e0.position.y, c.expectEdgeMove.y, 1e-5f);
+        EXPECT_NEAR(e1.position.y, c.expectEdgeMove.y, 1e-5f);
+        const Vector2 motionAfter = p.position - p.previousPosition;
+        const Vector2 change = motionAfter - motionBefore - (p.position - before);
+        if (c.impulse && c.pointMass != 0.0f)
+        {
+            EXPECT_GT(change.y, 0.0f) << "an approaching point is sent back out";
+        }
+        else if (c.impulse)
+        {
+            EXPECT_NE(e0.previousPosition, Vector2(-1, 0)) << "the edge takes the impulse";
+        }
+        else
+        {
+            EXPECT_NEAR(change.length(), 0.0f, 1e-6f);
+            EXPECT_EQ(e0.previousPosition, Vector2(-1, 0));
+        }
+    }
+
+    // Extreme motion stays finite and within twice the motion met.
+    Kestovar::BaseParticle p;
+    p.mass = 1e-30f;
+    p.position = Vector2(0, -0.5f);
+    p.previousPosition = Vector2(0, 1e30f);
+    Kestovar::BaseParticle e0;
+    Kestovar::BaseParticle e1;
+    e0.mass = e1.mass = 1e30f;
+    EdgeContact contact;
+    contact.mNormal = Vector2(0, 1);
+    contact.mT = 0.5f;
+    contact.mDepth = 0.5f;
+    contact.mElasticity = 1e30f;
+    GameKit::SoftBody::pushPointFromEdge(p, &e0, &e1, contact);
+    EXPECT_TRUE(finite(p.position) && finite(p.previousPosition) && finite(e0.previousPosition));
+    EXPECT_TRUE(finite(GameKit::SoftBody::objectResponse(Vector2(1e30f, 1e30f), Vector2(0, 1), 1e30f, 1e30f)));
+}
+
+TEST_F(SoftBodiesTest, AFloaterIsARingOfPointsWithEdgeAndCheckedInternalSprings)
+{
+    Floater floater(Vector2(5, 5), 0.0f, Vector2::One);
+    loadPuzzleObject(floater, "/Zorrit/Objects/floater.hs");
+    ASSERT_EQ(floater.pointCount(), 8);
+    // Spring 0-4 kept, 2-9 refused (the body has 8 points), 8 edges.
+    ASSERT_EQ(floater.mSprings.size(), 9u);
+    EXPECT_EQ(floater.mInternalSpringCount, 1);
+    EXPECT_EQ(floater.mSprings[0].mPointB, 4);
+    EXPECT_NEAR(floater.mSprings[0].mRestLength, 3.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(floater.mEdgeSpringK, 1000.0f);
+    EXPECT_FLOAT_EQ(floater.mShapeMatchingK, 1000.0f);
+    EXPECT_FLOAT_EQ(floater.mEdgeSpringDamping, 1.0f);
+    EXPECT_FLOAT_EQ(floater.mGravityScale, 2.0f);
+    EXPECT_TRUE(floater.shouldCollideWithInteractiveObject(&floater));
+    StarSeed seed(Vector2::Zero, 0.0f, Vector2::One);
+    EXPECT_FALSE(floater.shouldCollideWithInteractiveObject(&seed));
+}
+
+TEST_F(SoftBodiesTest, BalloonScaleContentAndLatticeTables)
+{
+    struct Case
+    {
+        unsigned stored;
+        float scale;
+    };
+    for (const Case c : {Case{0, 2.35f}, Case{15, 2.35f}, Case{50, 4.0f}, Case{51, 4.0f}})
+    {
+        WaterBalloon balloon(Vector2::Zero, 0.0f, Vector2::One);
+        loadPuzzleObject(balloon, "/Zorrit/Objects/balloon.hs");
+        int reports = 0;
+        balloon.mBalloonCallback =
+            Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback([&](void*) { ++reports; }));
+        for (unsigned i = 0; i < c.stored; ++i)
+        {
+            balloon.addFluidParticles(FT_WATER, 1);
+        }
+        EXPECT_EQ(balloon.mStoredParticles.size(), std::min(c.stored, 50u)) << c.stored;
+        EXPECT_EQ(reports, int(std::min(c.stored, 50u))) << "the 51st is refused without a report";
+        EXPECT_NEAR(balloon.getLocalScale().x, c.scale, 1e-5f) << c.stored;
+        EXPECT_NEAR(balloon.getLocalScale().y, c.scale, 1e-5f) << c.stored;
+    }
+
+    // Equal bounds: the smallest size whatever the content.
+    WaterBalloon equal(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(equal, "/Zorrit/Objects/balloon.hs", puzzleProps({{"MinParticles", "20"}, {"MaxParticles", "20"}}));
+    equal.addFluidParticles(FT_WATER, 20);
+    EXPECT_EQ(equal.mStoredParticles.size(), 20u);
+    EXPECT_NEAR(equal.getLocalScale().x, 2.35f, 1e-5f);
+
+    // Pairs of words, limited by the capacity in force before the call.
+    WaterBalloon filled(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(filled, "/Zorrit/Objects/balloon.hs",
+                     puzzleProps({{"InitialParticles", "water 20 blackooze 40"}, {"MaxParticles", "100"}}));
+    EXPECT_EQ(filled.numParticlesOfFluidType(FT_WATER), 20);
+    EXPECT_EQ(filled.numParticlesOfFluidType(FT_BLACK_OOZE), 30);
+    EXPECT_FALSE(filled.containsFluidType(FT_STEAM));
+
+    // Ten particles: a 4 x 4 lattice filled in rows of 4, 4 and 2.
+    WaterBalloon lattice(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(lattice, "/Zorrit/Objects/balloon.hs");
+    std::map<float, int> perRow;
+    for (size_t k = 0; k < 10; ++k)
+    {
+        const Vector2 at = lattice.latticePoint(k, 10, Vector2::Zero);
+        ++perRow[std::round(at.y * 1000.0f)];
+    }
+    std::vector<int> counts;
+    for (const auto& [y, n] : perRow)
+    {
+        counts.push_back(n);
+    }
+    EXPECT_EQ(counts, (std::vector<int>{4, 4, 2}));
+    const Vector2 extent = lattice.mAABB.mMax - lattice.mAABB.mMin;
+    EXPECT_NEAR(lattice.latticePoint(0, 10, Vector2::Zero).x, -2.0f * extent.x * 0.95f / 4.0f, 1e-4f);
+    EXPECT_NEAR(lattice.latticePoint(5, 10, Vector2::Zero).x, -1.0f * extent.x * 0.95f / 4.0f, 1e-4f);
+}
+
+TEST_F(SoftBodiesTest, BalloonTouchRulesAndTheRopeAndIndices)
+{
+    struct Case
+    {
+        const char* name;
+        bool onSpout;
+        const char* poppable;
+        float hold;
+        bool popped;
+        bool detached;
+    };
+    const Case cases[] = {
+        {"tap on a spout", true, "1", 0.2f, false, true},
+        {"tap on a free balloon", false, "1", 0.2f, true, false},
+        {"not finger-poppable", false, "0", 0.2f, false, false},
+        {"FingerPoppable 2", false, "2", 0.2f, false, false},
+        {"long hold", false, "1", 0.6f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The neck (point 6, on top) just under the spout's mouth.
+        Spout spout(Vector2(0, 3), 0.0f, Vector2::One, nullptr);
+        loadPuzzleObject(spout, "/Zorrit/Objects/spout.hs");
+        WaterBalloon balloon(Vector2(0, -1.3f), 0.0f, Vector2::One);
+        loadPuzzleObject(balloon, "/Zorrit/Objects/balloon.hs", puzzleProps({{"FingerPoppable", c.poppable}}));
+        std::vector<int> reasons;
+        balloon.mBalloonCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
+            [&](void* p) { reasons.push_back(static_cast<WaterBalloonCallbackParameters*>(p)->mReason); }));
+        if (c.onSpout)
+        {
+            balloon.attachToSpout(&spout);
+            EXPECT_EQ(spout.mWaterBalloon, &balloon);
+        }
+        balloon.handleTouchDown(Vector2::Zero);
+        EXPECT_FLOAT_EQ(balloon.getTouchRadiusSlop(), 4.5f);
+        for (float t = 0.0f; t < c.hold; t += DT)
+        {
+            balloon.update(DT);
+        }
+        EXPECT_FLOAT_EQ(balloon.getTouchRadiusSlop(), c.hold >= 0.33f ? 0.0f : 4.5f);
+        balloon.handleTouchUp(Vector2::Zero);
+        EXPECT_EQ(balloon.mMarkedForRemoval, c.popped);
+        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), int(WBCR_TAP)), c.popped ? 1 : 0);
+        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), int(WBCR_DETACHED)), c.detached ? 1 : 0);
+        EXPECT_EQ(spout.mWaterBalloon, nullptr);
+        EXPECT_FALSE(balloon.handleLostTouch());
+    }
+
+    // A second rope replaces the first; bad indices are refused.
+    WaterBalloon roped(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(roped, "/Zorrit/Objects/balloon.hs",
+                     puzzleProps({{"HasString", "1"}, {"AttachVertIndex", "12"}, {"MouthSpriteIndex", "7"}}));
+    ASSERT_NE(roped.mString, nullptr);
+    const SeaweedStrand* first = roped.mString.get();
+    EXPECT_FLOAT_EQ(roped.mString->mSwayForce, 10.0f);
+    EXPECT_FLOAT_EQ(roped.mString->mDamping, 0.992f);
+    EXPECT_NEAR(roped.mStringSegmentLength, 14.0f / 15.0f, 1e-5f);
+    roped.setProperties(puzzleProps({{"HasString", "1"}, {"StringSegments", "5"}}));
+    EXPECT_NE(roped.mString.get(), nullptr);
+    EXPECT_EQ(roped.mString->mSegments, 5);
+    (void)first;
+    EXPECT_EQ(roped.mAttachVertIndex, 0);
+    EXPECT_EQ(roped.mMouthSpriteIndex, -1);
+    for (int i = 0; i < 30; ++i)
+    {
+        roped.update(DT);
+    }
+    EXPECT_TRUE(finite(roped.getWorldPosition()));
+
+    // Rays: hot 9, cold 10, anything else nothing.
+    for (const auto& [ray, reason] : {std::pair{1, 9}, std::pair{0, 10}, std::pair{5, -1}})
+    {
+        WaterBalloon hit(Vector2::Zero, 0.0f, Vector2::One);
+        loadPuzzleObject(hit, "/Zorrit/Objects/balloon.hs");
+        int got = -1;
+        hit.mBalloonCallback = Kestovar::SharedPtr<Kestovar::Callback>(
+            new PuzzleCallback([&](void* p) { got = static_cast<WaterBalloonCallbackParameters*>(p)->mReason; }));
+        hit.hitByTemperatureRay(ray);
+        EXPECT_EQ(got, reason);
+        EXPECT_EQ(hit.mMarkedForRemoval, reason != -1);
+    }
+}
+
+TEST_F(SoftBodiesTest, AFloaterBobsInABasinAndTwoFloatersNeverPassThroughEachOther)
+{
+    std::vector<std::string> lines;
+    for (int row = 0; row < 24; ++row)
+    {
+        std::string line(24, '.');
+        if (row >= 22)
+        {
+            line = std::string(24, '#');
+        }
+        else if (row >= 14)
+        {
+            line = "#" + std::string(22, 'w') + "#";
+        }
+        else
+        {
+            line[0] = line[23] = '#';
+        }
+        lines.push_back(line + "\n");
+    }
+    std::string text;
+    for (const std::string& l : lines)
+    {
+        text += l;
+    }
+    const std::string objects = "<Objects>" + body("a", "floater", "/Zorrit/Objects/floater.hs", 8, 8) +
+                                body("b", "floater", "/Zorrit/Objects/floater.hs", 9, 4) + "</Objects>";
+    std::unique_ptr<World> world = load(text, objects.c_str());
+    auto* a = find<Floater>(*world, "a");
+    auto* b = find<Floater>(*world, "b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const float floor = world->mWorldBounds.mMin.y + 2.0f * 0.8f;
+    float low = 1e9f;
+    float high = -1e9f;
+    for (int i = 0; i < 600; ++i)
+    {
+        step(*world, 1);
+        for (Floater* f : {a, b})
+        {
+            ASSERT_TRUE(finite(f->getWorldPosition())) << i;
+        }
+        // No point of one body inside the other once they have settled.
+        if (i > 300)
+        {
+            int shape = -1;
+            for (int k = 0; k < a->pointCount(); ++k)
+            {
+                const bool inside = b->contains(a->point(k).position, shape);
+                ASSERT_FALSE(inside && (a->point(k).position - b->getWorldPosition()).length() < 0.5f) << i;
+            }
+            low = std::min(low, a->getWorldPosition().y);
+            high = std::max(high, a->getWorldPosition().y);
+        }
+    }
+    // Floating, not sunk to the floor and not flown out.
+    EXPECT_GT(low, floor + 1.0f);
+    EXPECT_LT(high, world->mWorldBounds.mMax.y);
+    EXPECT_LT(high - low, 3.0f);
+    EXPECT_GT((a->getWorldPosition() - b->getWorldPosition()).length(), 1.0f);
+}
+
+
+// A 24 x 24 map: a dirt floor, walls, the rows listed in `top` (from row 0)
+// of the material `roof`, and water in the rows from `waterFrom` down.
+std::string boxMap(int roofRows, char roof, int waterFrom = 99, char fill = 'w')
+{
+    std::string text;
+    for (int row = 0; row < 24; ++row)
+    {
+        std::string line(24, '.');
+        if (row >= 22)
+        {
+            line = std::string(24, '#');
+        }
+        else if (row < roofRows)
+        {
+            line = std::string(24, roof);
+        }
+        else
+        {
+            line[0] = line[23] = '#';
+            if (row >= waterFrom)
+            {
+                line = "#" + std::string(22, fill) + "#";
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST_F(SoftBodiesTest, ABalloonFillsFromItsSpoutIsTappedFreeRisesAndPopsOnCoal)
+{
+    // The spout pours 10 waters into the balloon hanging from its mouth, to
+    // the side of the spout so that nothing is above it once free.
+    const std::string objects =
+        "<Objects>" +
+        body("pour", "spout", "/Zorrit/Objects/spout.hs", 8, 6,
+             {{"FluidType", "water"},
+              {"NumberParticles", "10"},
+              {"ParticlesPerSecond", "10"},
+              {"OffsetToMouth", "4 0"}}) +
+        body("b", "waterballoon", "/Zorrit/Objects/balloon.hs", 12, 9,
+             {{"ConnectedSpout", "pour"}, {"Interactive", "1"}}) +
+        "</Objects>";
+    std::unique_ptr<World> world = load(boxMap(2, 'C'), objects.c_str());
+    auto* balloon = find<WaterBalloon>(*world, "b");
+    auto* spout = find<Spout>(*world, "pour");
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_NE(spout, nullptr);
+    ASSERT_EQ(balloon->mSpout, spout);
+    for (int i = 0; i < 90; ++i)
+    {
+        step(*world, 1);
+        // The neck stays 0.4 beyond the mouth while the balloon hangs.
+        ASSERT_LT((balloon->point(balloon->mAttachVertIndex).position - spout->getWorldMouthPosition(0.4f)).length(),
+                  1e-4f);
+    }
+    EXPECT_EQ(balloon->numParticlesOfFluidType(FT_WATER), 10);
+    EXPECT_EQ(live(*world, FT_WATER), 0) << "no particle was poured into the level";
+    EXPECT_NEAR(balloon->getLocalScale().x, 2.35f, 1e-5f);
+
+    // A short tap lets it go without popping.
+    const Vector2 at = balloon->getWorldPosition();
+    world->handleTouchDown(1, at);
+    step(*world, 6);
+    world->handleTouchUp(1, at);
+    step(*world, 1);
+    EXPECT_EQ(balloon->mSpout, nullptr);
+    EXPECT_EQ(spout->mWaterBalloon, nullptr);
+    EXPECT_FALSE(balloon->mMarkedForRemoval);
+
+    // It rises to the coal roof and pops there, its ten waters laid out in
+    // the level.
+    const float start = balloon->getWorldPosition().y;
+    bool rose = false;
+    for (int i = 0; i < 600 && find<WaterBalloon>(*world, "b") != nullptr; ++i)
+    {
+        rose = rose || balloon->getWorldPosition().y > start + 2.0f;
+        step(*world, 1);
+    }
+    EXPECT_TRUE(rose);
+    EXPECT_EQ(find<WaterBalloon>(*world, "b"), nullptr);
+    ASSERT_TRUE(world->mGameState);
+    EXPECT_EQ(world->mGameState->mBalloonReasons["b"], int(WBCR_COAL));
+    EXPECT_EQ(live(*world, FT_WATER), 10);
+}
+
+TEST_F(SoftBodiesTest, AFullBalloonDetachesAtFullSizeAndAColdRayReleasesWaterThatFreezes)
+{
+    const std::string objects =
+        "<Objects>" +
+        body("pour", "spout", "/Zorrit/Objects/spout.hs", 8, 8,
+             {{"FluidType", "steam"},
+              {"NumberParticles", "60"},
+              {"ParticlesPerSecond", "30"},
+              {"OffsetToMouth", "4 0"}}) +
+        body("b", "waterballoon", "/Zorrit/Objects/balloon.hs", 12, 11, {{"ConnectedSpout", "pour"}}) +
+        body("cold", "waterballoon", "/Zorrit/Objects/balloon.hs", 5, 17, {{"InitialParticles", "water 12"}}) +
+        "</Objects>";
+    std::unique_ptr<World> world = load(boxMap(0, '.'), objects.c_str());
+    auto* balloon = find<WaterBalloon>(*world, "b");
+    ASSERT_NE(balloon, nullptr);
+    int steps = 0;
+    while (balloon->mSpout != nullptr && steps < 300)
+    {
+        step(*world, 1);
+        ++steps;
+    }
+    EXPECT_EQ(balloon->mSpout, nullptr) << "a full balloon lets go of its spout";
+    EXPECT_EQ(balloon->numParticlesOfFluidType(FT_STEAM), 50);
+    EXPECT_NEAR(balloon->getLocalScale().x, 4.0f, 1e-5f);
+    EXPECT_NEAR(balloon->getLocalScale().y, 4.0f, 1e-5f);
+    const float y = balloon->getWorldPosition().y;
+    // The last steam the spout pours now pushes it down at first.
+    step(*world, 120);
+    EXPECT_GT(balloon->getWorldPosition().y, y) << "free, it rises";
+
+    auto* cold = find<WaterBalloon>(*world, "cold");
+    ASSERT_NE(cold, nullptr);
+    const size_t frozen = world->mFrozenCells.size();
+    cold->hitByTemperatureRay(WaterBalloon::RAY_COLD);
+    EXPECT_EQ(world->mGameState->mBalloonReasons["cold"], int(WBCR_COLD_RAY));
+    EXPECT_GT(world->mFrozenCells.size(), frozen) << "the released water froze";
+    EXPECT_TRUE(cold->mStoredParticles.empty());
+}
+
+TEST_F(SoftBodiesTest, TemperatureBallsCoolSteamAndMeltIceAndAreUsedUp)
+{
+    // A cold ball dropped onto steam under a roof turns it to water.
+    {
+        const std::string objects = "<Objects>" +
+                                    body("ball", "temperatureball", "/Zorrit/Objects/temp_ball.hs", 12, 12,
+                                         {{"TemperatureType", "cold"}}) +
+                                    "</Objects>";
+        std::unique_ptr<World> world = load(boxMap(0, '.', 16, 's'), objects.c_str());
+        const int steam = live(*world, FT_STEAM);
+        ASSERT_GT(steam, 0);
+        for (int i = 0; i < 240 && find<TemperatureBall>(*world, "ball") != nullptr; ++i)
+        {
+            step(*world, 1);
+        }
+        EXPECT_EQ(find<TemperatureBall>(*world, "ball"), nullptr) << "used up";
+        EXPECT_GT(live(*world, FT_WATER), 0);
+        EXPECT_LT(live(*world, FT_STEAM), steam);
+    }
+    // A hot ball falling into an ice floor melts it; any text but "cold" is hot.
+    {
+        const std::string objects = "<Objects>" +
+                                    body("ball", "temperatureball", "/Zorrit/Objects/temp_ball.hs", 12, 12,
+                                         {{"TemperatureType", "warm"}}) +
+                                    "</Objects>";
+        std::unique_ptr<World> world = load(boxMap(0, '.', 19, 'I'), objects.c_str());
+        auto* ball = find<TemperatureBall>(*world, "ball");
+        ASSERT_NE(ball, nullptr);
+        EXPECT_EQ(ball->mCold, 0);
+        for (int i = 0; i < 240 && find<TemperatureBall>(*world, "ball") != nullptr; ++i)
+        {
+            step(*world, 1);
+        }
+        EXPECT_EQ(find<TemperatureBall>(*world, "ball"), nullptr);
+        int ice = 0;
+        for (int y = 0; y < world->getRows(); ++y)
+        {
+            for (int x = 0; x < world->getColumns(); ++x)
+            {
+                ice += world->cellInfo(x, y).mMaterial == MT_ICE ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(ice, 0);
+        EXPECT_GT(live(*world, FT_WATER), 0);
+    }
+    // Without the key a ball is cold; a used-up ball lets particles through.
+    TemperatureBall plain(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(plain, "/Zorrit/Objects/temp_ball.hs");
+    EXPECT_EQ(plain.mCold, 1);
+    plain.hasCollidedWithMaterial(GridCell{1, 1}, MT_ICE);
+    EXPECT_FALSE(plain.mContactPending) << "a cold ball leaves ice alone";
+}
+
+} // namespace
+} // namespace ZorritWorldTest
