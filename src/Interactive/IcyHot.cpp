@@ -7,6 +7,8 @@
 #include "Interactive/PropertyReader.h"
 #include "World/LevelLimits.h"
 
+#include "GameKit/SpoutEmission.h"
+
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteBatch.h"
@@ -28,8 +30,6 @@ namespace
 
 constexpr float SHINE_PERIOD = 10.0f;
 constexpr float GLOW_PHASE_LENGTH = 5.0f;
-// Passes of the room-making check for one drip.
-constexpr int ROOM_PASSES = 3;
 
 std::string lower(const std::string& text)
 {
@@ -98,16 +98,7 @@ void IcyHot::setProperties(const Kestovar::PropertyList& properties)
 
 void IcyHot::addOffsetToMouthWithProbability(const Vector2& offset, float probability)
 {
-    const int a = int(probability * 100.0f);
-    if (mSpawnRanges.empty())
-    {
-        mSpawnRanges.emplace_back(0, a - 1);
-    }
-    else
-    {
-        const int h = mSpawnRanges.back().second;
-        mSpawnRanges.emplace_back(h + 1, h + 1 + a);
-    }
+    GameKit::appendPercentBand(mSpawnRanges, probability);
     mSpawnOffsets.push_back(offset);
 }
 
@@ -253,40 +244,7 @@ void IcyHot::_emitDrips(float dt)
 void IcyHot::_makeRoom(int fluidType, const Vector2& at)
 {
     const FluidDescription& fluid = FluidDescriptions[fluidType];
-    for (int pass = 0; pass < ROOM_PASSES; ++pass)
-    {
-        bool moved = false;
-        for (int k = 0; k < mRecentDrips.mCount; ++k)
-        {
-            int index = mRecentDrips.mHead - k;
-            if (index < 0)
-            {
-                index += mRecentDrips.mCapacity;
-            }
-            const ParticleDescription& drip = mRecentDrips.mData[index];
-            if (!mFluids->isParticleCurrent(drip))
-            {
-                continue;
-            }
-            Kestovar::FluidParticle& p =
-                mFluids->getParticlesForFluid(drip.mFluidType)->mParticles[size_t(drip.mParticleIndex)];
-            const Vector2 d = p.position - at;
-            const float d2 = d.x * d.x + d.y * d.y;
-            if (!(d2 < fluid.mInteractionRadiusSqr) || d2 <= 0.0f)
-            {
-                continue;
-            }
-            const float distance = Fluids::fastSqrt(d2);
-            const Vector2 push = d * (Fluids::fastInvSqrt(d2) * (fluid.mInteractionRadius - distance + 0.001f));
-            p.position += push;
-            p.previousPosition += push;
-            moved = true;
-        }
-        if (!moved)
-        {
-            break;
-        }
-    }
+    GameKit::clearDripSpawn(*mFluids, mRecentDrips, at, fluid.mInteractionRadiusSqr, fluid.mInteractionRadius);
 }
 
 void IcyHot::draw(Kestovar::SpriteBatch* batch, bool, float)

@@ -12,6 +12,7 @@
 #include "Drawing/SeaweedStrand.h"
 #include "Fluids/Fluids.h"
 #include "Interactive/Floater.h"
+#include "Interactive/IcyHot.h"
 #include "Interactive/Spout.h"
 #include "Interactive/TemperatureBall.h"
 #include "Interactive/WaterBalloon.h"
@@ -50,11 +51,12 @@ void addSoftBodyFiles(Kestovar::Testing::MemoryFileHandler& files)
                       "<DefaultProperties><Property name=\"InternalSpring0\" value=\"0 4 500 1\"/>"
                       "<Property name=\"InternalSpring1\" value=\"2 9 500 1\"/>"
                       "</DefaultProperties></InteractiveObject>");
-    files.setFile("/Zorrit/Objects/balloon.hs", "<InteractiveObject>" + ringShape(8, 1.0f) + sprites +
-                                                    "<DefaultProperties><Property name=\"AttachVertIndex\" value=\"6\"/>"
-                                                    "</DefaultProperties></InteractiveObject>");
-    files.setFile("/Zorrit/Objects/temp_ball.hs", "<InteractiveObject>" + ringShape(8, 0.8f) + sprites +
-                                                      "</InteractiveObject>");
+    files.setFile("/Zorrit/Objects/balloon.hs",
+                  "<InteractiveObject>" + ringShape(8, 1.0f) + sprites +
+                      "<DefaultProperties><Property name=\"AttachVertIndex\" value=\"6\"/>"
+                      "</DefaultProperties></InteractiveObject>");
+    files.setFile("/Zorrit/Objects/temp_ball.hs",
+                  "<InteractiveObject>" + ringShape(8, 0.8f) + sprites + "</InteractiveObject>");
 }
 
 bool finite(const Vector2& v)
@@ -129,12 +131,12 @@ TEST(SoftBodyContactTest, DepthIsSharedByMassAndOnlyApproachingPointsGetAnImpuls
     };
     // Normal (0, 1), depth 0.5, t 0.5.
     const Case cases[] = {
-        {"equal masses", 1.0f, 1.0f, Vector2(0, -0.1f), Vector2(0, 0.5f * 2.0f / 3.0f),
-         Vector2(0, -0.5f / 3.0f * 0.5f), true},
+        {"equal masses", 1.0f, 1.0f, Vector2(0, -0.1f), Vector2(0, 0.5f * 2.0f / 3.0f), Vector2(0, -0.5f / 3.0f * 0.5f),
+         true},
         {"edge without mass", 1.0f, 0.0f, Vector2(0, -0.1f), Vector2(0, 0.501f), Vector2(0, 0), true},
         {"point without mass", 0.0f, 1.0f, Vector2(0, -0.1f), Vector2(0, 0), Vector2(0, -0.501f * 0.5f), true},
-        {"moving apart", 1.0f, 1.0f, Vector2(0, 0.1f), Vector2(0, 0.5f * 2.0f / 3.0f),
-         Vector2(0, -0.5f / 3.0f * 0.5f), false},
+        {"moving apart", 1.0f, 1.0f, Vector2(0, 0.1f), Vector2(0, 0.5f * 2.0f / 3.0f), Vector2(0, -0.5f / 3.0f * 0.5f),
+         false},
     };
     for (const Case& c : cases)
     {
@@ -238,7 +240,8 @@ TEST_F(SoftBodiesTest, BalloonScaleContentAndLatticeTables)
 
     // Equal bounds: the smallest size whatever the content.
     WaterBalloon equal(Vector2::Zero, 0.0f, Vector2::One);
-    loadPuzzleObject(equal, "/Zorrit/Objects/balloon.hs", puzzleProps({{"MinParticles", "20"}, {"MaxParticles", "20"}}));
+    loadPuzzleObject(equal, "/Zorrit/Objects/balloon.hs",
+                     puzzleProps({{"MinParticles", "20"}, {"MaxParticles", "20"}}));
     equal.addFluidParticles(FT_WATER, 20);
     EXPECT_EQ(equal.mStoredParticles.size(), 20u);
     EXPECT_NEAR(equal.getLocalScale().x, 2.35f, 1e-5f);
@@ -417,7 +420,6 @@ TEST_F(SoftBodiesTest, AFloaterBobsInABasinAndTwoFloatersNeverPassThroughEachOth
     EXPECT_GT((a->getWorldPosition() - b->getWorldPosition()).length(), 1.0f);
 }
 
-
 // A 24 x 24 map: a dirt floor, walls, the rows listed in `top` (from row 0)
 // of the material `roof`, and water in the rows from `waterFrom` down.
 std::string boxMap(int roofRows, char roof, int waterFrom = 99, char fill = 'w')
@@ -451,16 +453,15 @@ TEST_F(SoftBodiesTest, ABalloonFillsFromItsSpoutIsTappedFreeRisesAndPopsOnCoal)
 {
     // The spout pours 10 waters into the balloon hanging from its mouth, to
     // the side of the spout so that nothing is above it once free.
-    const std::string objects =
-        "<Objects>" +
-        body("pour", "spout", "/Zorrit/Objects/spout.hs", 8, 6,
-             {{"FluidType", "water"},
-              {"NumberParticles", "10"},
-              {"ParticlesPerSecond", "10"},
-              {"OffsetToMouth", "4 0"}}) +
-        body("b", "waterballoon", "/Zorrit/Objects/balloon.hs", 12, 9,
-             {{"ConnectedSpout", "pour"}, {"Interactive", "1"}}) +
-        "</Objects>";
+    const std::string objects = "<Objects>" +
+                                body("pour", "spout", "/Zorrit/Objects/spout.hs", 8, 6,
+                                     {{"FluidType", "water"},
+                                      {"NumberParticles", "10"},
+                                      {"ParticlesPerSecond", "10"},
+                                      {"OffsetToMouth", "4 0"}}) +
+                                body("b", "waterballoon", "/Zorrit/Objects/balloon.hs", 12, 9,
+                                     {{"ConnectedSpout", "pour"}, {"Interactive", "1"}}) +
+                                "</Objects>";
     std::unique_ptr<World> world = load(boxMap(2, 'C'), objects.c_str());
     auto* balloon = find<WaterBalloon>(*world, "b");
     auto* spout = find<Spout>(*world, "pour");
@@ -547,10 +548,10 @@ TEST_F(SoftBodiesTest, TemperatureBallsCoolSteamAndMeltIceAndAreUsedUp)
 {
     // A cold ball dropped onto steam under a roof turns it to water.
     {
-        const std::string objects = "<Objects>" +
-                                    body("ball", "temperatureball", "/Zorrit/Objects/temp_ball.hs", 12, 12,
-                                         {{"TemperatureType", "cold"}}) +
-                                    "</Objects>";
+        const std::string objects =
+            "<Objects>" +
+            body("ball", "temperatureball", "/Zorrit/Objects/temp_ball.hs", 12, 12, {{"TemperatureType", "cold"}}) +
+            "</Objects>";
         std::unique_ptr<World> world = load(boxMap(0, '.', 16, 's'), objects.c_str());
         const int steam = live(*world, FT_STEAM);
         ASSERT_GT(steam, 0);
@@ -564,10 +565,10 @@ TEST_F(SoftBodiesTest, TemperatureBallsCoolSteamAndMeltIceAndAreUsedUp)
     }
     // A hot ball falling into an ice floor melts it; any text but "cold" is hot.
     {
-        const std::string objects = "<Objects>" +
-                                    body("ball", "temperatureball", "/Zorrit/Objects/temp_ball.hs", 12, 12,
-                                         {{"TemperatureType", "warm"}}) +
-                                    "</Objects>";
+        const std::string objects =
+            "<Objects>" +
+            body("ball", "temperatureball", "/Zorrit/Objects/temp_ball.hs", 12, 12, {{"TemperatureType", "warm"}}) +
+            "</Objects>";
         std::unique_ptr<World> world = load(boxMap(0, '.', 19, 'I'), objects.c_str());
         auto* ball = find<TemperatureBall>(*world, "ball");
         ASSERT_NE(ball, nullptr);
@@ -594,6 +595,309 @@ TEST_F(SoftBodiesTest, TemperatureBallsCoolSteamAndMeltIceAndAreUsedUp)
     EXPECT_EQ(plain.mCold, 1);
     plain.hasCollidedWithMaterial(GridCell{1, 1}, MT_ICE);
     EXPECT_FALSE(plain.mContactPending) << "a cold ball leaves ice alone";
+}
+
+TEST_F(SoftBodiesTest, FloaterPointsLightBombsPressMomentaryButtonsAndPopBalloonsOnPoppers)
+{
+    World world(0.8f, 90);
+    // A bomb overlapping the floater's right side: lit, not exploded, and the
+    // point inside is put on its surface.
+    {
+        Floater floater(Vector2::Zero, 0.0f, Vector2::One);
+        loadPuzzleObject(floater, "/Zorrit/Objects/floater.hs");
+        RecordingBomb bomb(Vector2(1.8f, 0.0f), 0.0f, Vector2::One);
+        loadPuzzleObject(bomb, "/Zorrit/Objects/bomb.hs");
+        world._handleFloaterVsObjectCollision(&floater, &bomb);
+        EXPECT_EQ(bomb.mBombState, Bomb::BOMB_LIT);
+        EXPECT_LE(floater.point(0).position.x, 0.8f + 1e-4f);
+        int shape = -1;
+        for (int i = 0; i < floater.pointCount(); ++i)
+        {
+            EXPECT_FALSE(bomb.contains(floater.point(i).position, shape)) << i;
+        }
+    }
+    // A momentary switch is pressed where a point touches it.
+    {
+        Floater floater(Vector2::Zero, 0.0f, Vector2::One);
+        loadPuzzleObject(floater, "/Zorrit/Objects/floater.hs");
+        RecordingSwitch button(Vector2(1.8f, 0.0f), 0.0f, Vector2::One);
+        loadPuzzleObject(button, "/Zorrit/Objects/switch.hs",
+                         puzzleProps({{"SwitchType", "Momentary"}, {"Button0", "1"}}));
+        world._handleFloaterVsObjectCollision(&floater, &button);
+        ASSERT_EQ(button.mButtonPressed.size(), 1u);
+        EXPECT_TRUE(button.mButtonPressed[0]);
+        EXPECT_EQ(std::count(button.mPlayed.begin(), button.mPlayed.end(), 100), 1);
+    }
+    // A balloon on a balloon-popping object pops once, with reason 8, and
+    // nothing of it is moved.
+    {
+        WaterBalloon balloon(Vector2::Zero, 0.0f, Vector2::One);
+        loadPuzzleObject(balloon, "/Zorrit/Objects/balloon.hs");
+        std::vector<int> reasons;
+        balloon.mBalloonCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
+            [&](void* p) { reasons.push_back(static_cast<WaterBalloonCallbackParameters*>(p)->mReason); }));
+        InteractiveObject spike(Vector2(3.0f, 0.0f), 0.0f, Vector2::One);
+        loadPuzzleObject(spike, "/Zorrit/Objects/bomb.hs", puzzleProps({{"PopsBalloons", "1"}}));
+        const Vector2 before = balloon.point(0).position;
+        world._handleFloaterVsObjectCollision(&balloon, &spike);
+        world._handleFloaterVsObjectCollision(&balloon, &spike);
+        EXPECT_EQ(reasons, (std::vector<int>{int(WBCR_OBJECT)}));
+        EXPECT_TRUE(balloon.mMarkedForRemoval);
+        EXPECT_EQ(balloon.point(0).position, before);
+    }
+}
+
+TEST_F(SoftBodiesTest, AnIcicleQueuesSteamAndDripsItFromItsBandsAtItsRate)
+{
+    mFiles.setFile("/Zorrit/Objects/icicle.hs", "<InteractiveObject>" + squareShape(1.0f) + "<Sprites>" +
+                                                    puzzleSprite("body", 0, 0) + puzzleSprite("body", 0, 0) +
+                                                    "</Sprites></InteractiveObject>");
+    class Heard : public IcyHot
+    {
+    public:
+        using IcyHot::IcyHot;
+        void _playDeviceAnimation(const std::string& name) override { mAnimations.push_back(name); }
+        std::vector<std::string> mAnimations;
+    };
+    Fluids fluids(64, Kestovar::AABB(Vector2(-20.0f, -20.0f), Vector2(20.0f, 20.0f)));
+    Heard icicle(Vector2(0.0f, 5.0f), 0.0f, Vector2::One, &fluids);
+    loadPuzzleObject(icicle, "/Zorrit/Objects/icicle.hs",
+                     puzzleProps({{"SpawnOffset0", "-2 0"},
+                                  {"SpawnOffsetProbability0", "0.5"},
+                                  {"SpawnOffset1", "2 0"},
+                                  {"SpawnOffsetProbability1", "0.5"},
+                                  {"ParticlesPerSecond", "2"}}));
+    EXPECT_EQ(icicle.mSpawnBands, (std::vector<std::pair<int, int>>{{0, 49}, {50, 100}}));
+    EXPECT_EQ(icicle.mObjectType, IcyHot::OBJECT_ICICLE) << "without ObjectType an icy-hot is an icicle";
+    EXPECT_EQ(icicle.mAnimations, (std::vector<std::string>{"ICICLE_IDLE"}));
+
+    // Steam is taken and counted; water bounces off.
+    std::vector<Vector2> puffs;
+    icicle.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(
+        new PuzzleCallback([&](void* p) { puffs.push_back(static_cast<IcyHotCallbackParameters*>(p)->mPosition); }));
+    for (int i = 0; i < 3; ++i)
+    {
+        const int slot = fluids.addParticle(FT_STEAM, FluidDescriptions[FT_STEAM].mass, Vector2(0.1f * i, 5.0f), 0.0f);
+        bool consume = false;
+        icicle.particleHasCollided(&fluids, fluids.makeHandle(FT_STEAM, slot), 0, consume);
+        EXPECT_TRUE(consume);
+    }
+    const int water = fluids.addParticle(FT_WATER, FluidDescriptions[FT_WATER].mass, Vector2(0.5f, 5.5f), 0.0f);
+    bool consume = true;
+    icicle.particleHasCollided(&fluids, fluids.makeHandle(FT_WATER, water), 0, consume);
+    EXPECT_FALSE(consume);
+    EXPECT_EQ(icicle.mPendingCount, 3);
+    EXPECT_EQ(puffs.size(), 3u);
+
+    // Two a second: one drip after half a second, every one from a spawn point.
+    int made = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        icicle.update(DT);
+    }
+    made = 3 - icicle.mPendingCount;
+    EXPECT_EQ(made, 1);
+    for (int i = 0; i < 60; ++i)
+    {
+        icicle.update(DT);
+    }
+    EXPECT_EQ(icicle.mPendingCount, 0);
+    int drips = 0;
+    for (const auto& p : fluids.getParticlesForFluid(FT_WATER)->mParticles)
+    {
+        if (p.alive && p.position.y > 4.0f && std::fabs(std::fabs(p.position.x) - 2.0f) < 0.6f)
+        {
+            ++drips;
+        }
+    }
+    EXPECT_EQ(drips, 3);
+    // The shine comes every 10 s on a cold icicle.
+    for (int i = 0; i < 600; ++i)
+    {
+        icicle.update(DT);
+    }
+    EXPECT_EQ(std::count(icicle.mAnimations.begin(), icicle.mAnimations.end(), "ICICLE_SHINE"), 1);
+
+    // Rate 0 keeps the queue; a hot device plays nothing; a drip with no
+    // free slot is lost and never becomes recent.
+    Fluids full(1, Kestovar::AABB(Vector2(-20.0f, -20.0f), Vector2(20.0f, 20.0f)));
+    full.addParticle(FT_WATER, FluidDescriptions[FT_WATER].mass, Vector2(9.0f, 9.0f), 0.0f);
+    Heard hot(Vector2::Zero, 0.0f, Vector2::One, &full);
+    loadPuzzleObject(hot, "/Zorrit/Objects/icicle.hs",
+                     puzzleProps({{"TemperatureType", "HOT"}, {"ParticlesPerSecond", "0"}}));
+    EXPECT_TRUE(hot.mAnimations.empty());
+    hot.mPendingDrips.assign(4, FT_WATER);
+    hot.mPendingCount = 4;
+    for (int i = 0; i < 120; ++i)
+    {
+        hot.update(DT);
+    }
+    EXPECT_EQ(hot.mPendingCount, 4);
+    hot.mParticlesPerSecond = 60;
+    hot.update(DT);
+    EXPECT_EQ(hot.mPendingCount, 3) << "the lost drip still leaves the queue";
+    EXPECT_EQ(hot.mRecentParticles.mCount, 0);
+    EXPECT_TRUE(hot.mAnimations.empty());
+}
+
+TEST_F(SoftBodiesTest, ALongRunWithExtremeInputsStaysFinite)
+{
+    const std::string wild =
+        "<Objects>" +
+        body("f", "floater", "/Zorrit/Objects/floater.hs", 6, 6,
+             {{"EdgeSpringK", "1e12"},
+              {"ShapeMatchingK", "1e12"},
+              {"PointMass", "1e-6"},
+              {"BuoyancyScalar", "1e30"},
+              {"CollisionElasticityWorld", "1e20"}}) +
+        body("g", "floater", "/Zorrit/Objects/floater.hs", 8, 6,
+             {{"PointMass", "1e9"}, {"CollisionFrictionFluid", "1e20"}}) +
+        body("b", "waterballoon", "/Zorrit/Objects/balloon.hs", 14, 14,
+             {{"MinScale", "0 0"}, {"MaxScale", "1e6 1e6"}, {"InitialParticles", "steam 40"}}) +
+        body("t", "temperatureball", "/Zorrit/Objects/temp_ball.hs", 18, 8, {{"CollisionElasticityFluid", "1e30"}}) +
+        "</Objects>";
+    std::unique_ptr<World> world = load(boxMap(3, 'C', 15), wild.c_str());
+    for (int i = 0; i < 1200; ++i)
+    {
+        step(*world, 1);
+        for (InteractiveObject* o : world->mObjects)
+        {
+            if (auto* f = dynamic_cast<Floater*>(o))
+            {
+                for (int k = 0; k < f->pointCount(); ++k)
+                {
+                    ASSERT_TRUE(finite(f->point(k).position) && finite(f->point(k).previousPosition))
+                        << o->getName() << " step " << i;
+                }
+                ASSERT_TRUE(finite(f->getWorldPosition())) << o->getName() << " step " << i;
+            }
+        }
+        for (int type = 0; type < NUM_FLUID_TYPES; ++type)
+        {
+            for (const auto& p : world->mFluids->getParticlesForFluid(type)->mParticles)
+            {
+                ASSERT_TRUE(!p.alive || finite(p.position)) << "step " << i;
+            }
+        }
+    }
+}
+
+TEST_F(SoftBodiesTest, AlgaeShowsBodiesAnEdgeFromItsOutlineBitsAndBodiesLeavingSidewaysGo)
+{
+    const std::string objects = "<Objects>" + body("f", "floater", "/Zorrit/Objects/floater.hs", 6, 10) +
+                                body("b", "waterballoon", "/Zorrit/Objects/balloon.hs", 16, 10) + "</Objects>";
+    std::unique_ptr<World> world = load(boxMap(0, '.'), objects.c_str());
+    const GridCell cell{10, 10};
+    const Vector2 m = world->mGrid->getCellPos(cell);
+    const float h = world->mGrid->mCellWidthAbs * 0.5f;
+    struct Case
+    {
+        uint8_t bits;
+        Vector2 body; // relative to the cell centre
+        Vector2 normal;
+    };
+    const float d = 0.7071f;
+    const Case cases[] = {
+        {1, Vector2(0, -5), Vector2(0, 1)},      {2, Vector2(0, 0), Vector2(1, 0)},
+        {4, Vector2(0, 5), Vector2(0, -1)},      {8, Vector2(0, 0), Vector2(-1, 0)},
+        {3, Vector2(0, 0), Vector2(d, d)},       {6, Vector2(0, 0), Vector2(d, -d)},
+        {9, Vector2(0, 0), Vector2(-d, d)},      {12, Vector2(0, 0), Vector2(-d, -d)},
+        {5, Vector2(0, 3), Vector2(0, 1)},       {5, Vector2(0, -3), Vector2(0, -1)},
+        {10, Vector2(0, 0), Vector2(1, 0)},      {10, Vector2(-3, 0), Vector2(-1, 0)},
+        {7, Vector2(3, 4), Vector2(0.6f, 0.8f)}, {7, Vector2(-3, 4), Vector2(1, 0)},
+        {0, Vector2(0, -2), Vector2(0, 1)},      {15, Vector2(0, 2), Vector2(0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.bits));
+        World::MaterialInfo info;
+        info.mOutlineEdges = c.bits;
+        world->_writeAlgaeSegment(info, cell, m + c.body);
+        const Vector2 along = info.mSegmentEnd - info.mSegmentStart;
+        EXPECT_NEAR(along.length(), h, 1e-4f);
+        const Vector2 left = Vector2(-along.y, along.x) * (1.0f / along.length());
+        EXPECT_NEAR(left.x, c.normal.x, 1e-3f);
+        EXPECT_NEAR(left.y, c.normal.y, 1e-3f);
+        const Vector2 middle = (info.mSegmentStart + info.mSegmentEnd) * 0.5f;
+        EXPECT_NEAR((middle - (m + c.normal * h)).length(), 0.0f, 1e-3f);
+    }
+
+    // Both bodies carried far to the left: the floater goes, the balloon stays.
+    for (const char* name : {"f", "b"})
+    {
+        auto* f = find<Floater>(*world, name);
+        ASSERT_NE(f, nullptr);
+        for (int k = 0; k < f->pointCount(); ++k)
+        {
+            f->point(k).position.x -= 100.0f;
+            f->point(k).previousPosition.x -= 100.0f;
+        }
+        f->_updateGlobalShape(false);
+    }
+    step(*world, 1);
+    EXPECT_EQ(find<Floater>(*world, "f"), nullptr);
+    EXPECT_NE(find<Floater>(*world, "b"), nullptr);
+}
+
+TEST_F(SoftBodiesTest, PopSoundsAndSplashGoBySizeAndSteam)
+{
+    class Heard : public World
+    {
+    public:
+        using World::World;
+        void _playSoundVariant(int group, int variant) override { mPlayed.emplace_back(group, variant); }
+        std::vector<std::pair<int, int>> mPlayed;
+    };
+    struct Case
+    {
+        int water;
+        int steam;
+        std::vector<std::pair<int, int>> sounds;
+        float spread;
+    };
+    const Case cases[] = {
+        {0, 0, {{200, 0}}, 1.0f},
+        {10, 0, {{200, 0}}, 1.0f},
+        {11, 0, {{200, 1}}, 1.0f},
+        {26, 0, {{200, 2}}, 2.0f},
+        {18, 12, {{200, 2}, {201, 1}}, 1.0f},
+        {0, 30, {{200, 2}, {201, 2}}, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.water) + " water, " + std::to_string(c.steam) + " steam");
+        const std::string path = addLevel(
+            "pop" + std::to_string(mCount++), boxMap(0, '.'),
+            ("<Objects>" + body("b", "waterballoon", "/Zorrit/Objects/balloon.hs", 12, 10, {{"MaxParticles", "100"}}) +
+             "</Objects>")
+                .c_str());
+        Heard world(0.8f, 90);
+        startLoad(world, path);
+        ASSERT_TRUE(mReport->mSuccess);
+        auto* balloon = find<WaterBalloon>(world, "b");
+        ASSERT_NE(balloon, nullptr);
+        balloon->addFluidParticles(FT_WATER, unsigned(c.water));
+        balloon->addFluidParticles(FT_STEAM, unsigned(c.steam));
+        const Vector2 at = balloon->getWorldPosition();
+        balloon->doPop(WBCR_TAP);
+        EXPECT_EQ(world.mPlayed, c.sounds);
+        int splashes = 0;
+        float farthest = 0.0f;
+        const int highest = int(world.mEffectParticles->mHighestIndex);
+        for (int i = 0; i <= highest; ++i)
+        {
+            const auto& p = world.mEffectParticles->mParticles[size_t(i)];
+            if (p.alive && p.textureIndex == 36 && p.position == at)
+            {
+                ++splashes;
+                farthest = std::max(
+                    farthest, std::max(std::fabs(p.previousPosition.x - at.x), std::fabs(p.previousPosition.y - at.y)));
+            }
+        }
+        EXPECT_EQ(splashes, 10);
+        EXPECT_LE(farthest, 0.2f * c.spread + 1e-4f);
+        EXPECT_EQ(live(world, FT_WATER) + live(world, FT_STEAM), c.water + c.steam) << "the content is released";
+    }
 }
 
 } // namespace

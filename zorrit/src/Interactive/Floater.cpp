@@ -142,16 +142,17 @@ void Floater::_initFinished()
     _updateSpringDs();
     mShapeTargets.assign(n, Vector2::Zero);
 
-    // The mesh names points and texture coordinates by number: a list that
-    // names one the body does not have draws nothing.
+    // The mesh names texture coordinates by number (a number past the points
+    // stands for the body's centre): a list naming one the file does not
+    // give draws nothing.
     for (unsigned v : mVertIndices)
     {
-        if (v >= n || v >= mUVs.size())
+        if (v >= mUVs.size())
         {
             Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error,
-                                     "%s: mesh vertex %u is beyond the %zu points or %zu texture coordinates; the "
-                                     "mesh is not drawn\n",
-                                     mFileName.c_str(), v, n, mUVs.size());
+                                     "%s: mesh vertex %u has no texture coordinate (%zu given); the mesh is not "
+                                     "drawn\n",
+                                     mFileName.c_str(), v, mUVs.size());
             mVertIndices.clear();
             mDrawPositions.clear();
             mDrawUVs.clear();

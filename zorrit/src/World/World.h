@@ -725,6 +725,10 @@ public:
     // A balloon's "ConnectedSpout" link; false for other links.
     bool _applySoftBodyLink(const ObjectLink& link, InteractiveObject* from, InteractiveObject* to);
     void _waterBalloonCallback(void* params);
+    // A steam particle absorbed by an icy-hot: a puff over the level.
+    void _icyHotStateChangeCallback(void* params);
+    // Temperature balls that are cold (or hot) and not used up.
+    int temperatureBallCount(bool cold) const;
     // Balloons and icy-hots an explosion reaches (all but its source).
     void _explosionHitsSoftBodies(const Kestovar::Vector2& position, float radius, InteractiveObject* source);
     // Plays one sound of a group (the balloon's pops by their size).

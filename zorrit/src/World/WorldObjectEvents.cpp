@@ -459,16 +459,16 @@ int spoutElements(const std::vector<InteractiveObject*>& objects, int kind)
 
 int World::coolingElementCount() const
 {
-    // Icicles, temperature balls and rays are counted by their kinds once
-    // they exist in this game; cold ooze, cold spouts and frozen cells here.
-    return oozeSlots(mFluids.get(), [](float t) { return t < 0.0f; }) + spoutElements(mObjects, 2) +
+    // Temperature rays are counted by their kind once it exists here.
+    return int(mIcyHots.size()) + temperatureBallCount(true) +
+           oozeSlots(mFluids.get(), [](float t) { return t < 0.0f; }) + spoutElements(mObjects, 2) +
            int(mFrozenCells.size());
 }
 
 int World::heatingElementCount() const
 {
-    return int(mCoalDots.size()) + oozeSlots(mFluids.get(), [](float t) { return t > 0.0f; }) +
-           spoutElements(mObjects, 1);
+    return int(mCoalDots.size()) + temperatureBallCount(false) +
+           oozeSlots(mFluids.get(), [](float t) { return t > 0.0f; }) + spoutElements(mObjects, 1);
 }
 
 // --- Achievements -------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "World/World.h"
 
 #include "Interactive/Floater.h"
+#include "Interactive/IcyHot.h"
 #include "Interactive/Spout.h"
 #include "Interactive/TemperatureBall.h"
 #include "Interactive/WaterBalloon.h"
@@ -60,8 +61,57 @@ InteractiveObject* World::_createSoftBodyObject(const ObjectEntry& entry, const 
             balloon->mBalloonCallback = softCallback(mBalloonCallback, this, &World::_waterBalloonCallback);
             return balloon;
         }
+        case KIND_ICY_HOT: {
+            auto* device = new IcyHot(at, entry.mAngle, size, mFluids.get());
+            device->mStateChangeCallback = softCallback(mIcyHotCallback, this, &World::_icyHotStateChangeCallback);
+            mIcyHots.push_back(device);
+            return device;
+        }
         default: return nullptr;
     }
+}
+
+void World::_icyHotStateChangeCallback(void* params)
+{
+    const auto* record = static_cast<const IcyHotCallbackParameters*>(params);
+    if (record->mEvent != 1 || !mTopEffectParticles)
+    {
+        return;
+    }
+    Random& random = Random::global();
+    const Vector2 at = record->mPosition;
+    const Vector2 position(at.x + (-0.5f + float(random.next() % 10001) * 0.0001f), at.y);
+    const Vector2 previous(position.x, at.y + 0.02f + float(random.next() % 10001) * 0.000002f);
+    const float angle = float(random.next() % 360) * PI / 180.0f;
+    const float s = 3.0f + float(random.next() % 10001) * 0.0001f;
+    const float life = 0.65f + float(random.next() % 10001) * 0.00001f;
+    float spin = float(90 + random.next() % 90) * PI / 180.0f;
+    if (random.next() % 2 == 0)
+    {
+        spin = -spin;
+    }
+    const int texture = 73 + int(random.next() % 3);
+    int slot = -1;
+    if (mTopEffectParticles->addParticle(1.0f, position, previous, angle, Vector2(s, s), Vector2::Zero, Vector2::Zero,
+                                         life, spin, texture, slot))
+    {
+        Kestovar::Particle& puff = mTopEffectParticles->mParticles[size_t(slot)];
+        puff.useGravity = false;
+        puff.fadeOutTime = 1.5f * life;
+    }
+}
+
+int World::temperatureBallCount(bool cold) const
+{
+    int n = 0;
+    for (const InteractiveObject* o : mObjects)
+    {
+        if (o->mType == IOT_TEMPERATURE_BALL && !o->mMarkedForRemoval)
+        {
+            n += (static_cast<const TemperatureBall*>(o)->mCold != 0) == cold ? 1 : 0;
+        }
+    }
+    return n;
 }
 
 bool World::_applySoftBodyLink(const ObjectLink& link, InteractiveObject* from, InteractiveObject* to)
