@@ -21,6 +21,8 @@
 #include "GameKit/SoftBody.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace ZorritWorldTest
 {
@@ -898,6 +900,58 @@ TEST_F(SoftBodiesTest, PopSoundsAndSplashGoBySizeAndSteam)
         EXPECT_LE(farthest, 0.2f * c.spread + 1e-4f);
         EXPECT_EQ(live(world, FT_WATER) + live(world, FT_STEAM), c.water + c.steam) << "the content is released";
     }
+}
+
+TEST_F(SoftBodiesTest, TheShippedSoftBodiesLoadWithTheirMeshesNecksAndKinds)
+{
+    const auto ship = [this](const std::string& path) {
+        std::ifstream in(std::string(KESTOVAR_CONTENT_DIR) + path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << path;
+        mFiles.setFile(path, text.str());
+    };
+    for (const char* file : {"floater", "balloon", "temp_ball_hot", "temp_ball_cold", "icicle"})
+    {
+        ship(std::string("/Zorrit/Objects/") + file + ".hs");
+    }
+    for (const char* sprite :
+         {"floater", "balloon", "balloon_mouth", "temp_ball_hot", "temp_ball_cold", "icicle", "icicle_glow"})
+    {
+        ship(std::string("/Zorrit/Sprites/") + sprite + ".sprite");
+    }
+    Floater floater(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(floater, "/Zorrit/Objects/floater.hs");
+    EXPECT_EQ(floater.pointCount(), 12);
+    EXPECT_EQ(floater.mUVs.size(), 13u);
+    EXPECT_EQ(floater.mVertIndices.size(), 25u);
+    EXPECT_EQ(floater.mSprings.size(), 14u);
+
+    WaterBalloon balloon(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(balloon, "/Zorrit/Objects/balloon.hs");
+    ASSERT_EQ(balloon.pointCount(), 12);
+    for (int k = 0; k < balloon.pointCount(); ++k)
+    {
+        EXPECT_LE(balloon.point(k).position.y, balloon.point(balloon.mAttachVertIndex).position.y + 1e-4f)
+            << "the neck is the top point";
+    }
+    EXPECT_NE(balloon._mouthSprite(), nullptr);
+    EXPECT_NE(balloon.mString, nullptr);
+    EXPECT_FALSE(balloon.mVertIndices.empty());
+
+    for (const auto& [file, cold] : {std::pair{"temp_ball_hot", 0}, std::pair{"temp_ball_cold", 1}})
+    {
+        TemperatureBall ball(Vector2::Zero, 0.0f, Vector2::One);
+        loadPuzzleObject(ball, std::string("/Zorrit/Objects/") + file + ".hs");
+        EXPECT_EQ(ball.mCold, cold) << file;
+        EXPECT_GT(ball.pointCount(), 2) << file;
+    }
+
+    IcyHot icicle(Vector2::Zero, 0.0f, Vector2::One, nullptr);
+    loadPuzzleObject(icicle, "/Zorrit/Objects/icicle.hs");
+    EXPECT_TRUE(icicle.isColdIcicle());
+    EXPECT_EQ(icicle.mSpawnOffsets.size(), 1u);
+    EXPECT_EQ(icicle.mForegroundSprites.size(), 2u);
 }
 
 } // namespace
