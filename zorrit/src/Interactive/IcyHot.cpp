@@ -202,8 +202,7 @@ void IcyHot::_emitDrips(float dt)
         {
             const ZC::FluidDescription& fluid = ZC::FluidDescriptions[type];
             GameKit::clearDripSpawn(*mFluids, mRecentParticles, p, fluid.neighbourDistanceSqr, fluid.hDistance);
-            const int slot =
-                mFluids->addParticle(type, fluid.mass, p, p + Vector2(0.0f, mParticleSpeed * dt), 0.0f);
+            const int slot = mFluids->addParticle(type, fluid.mass, p, p + Vector2(0.0f, mParticleSpeed * dt), 0.0f);
             // A drip with no free slot is lost and never becomes recent.
             if (slot >= 0)
             {
