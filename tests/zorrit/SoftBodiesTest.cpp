@@ -346,6 +346,23 @@ TEST_F(SoftBodiesTest, BalloonTouchRulesAndTheRopeAndIndices)
     }
     EXPECT_TRUE(finite(roped.getWorldPosition()));
 
+    // Reaching the balloon vacuum: the goal balloon shrinks to a fifth of its
+    // size over half a second, once.
+    WaterBalloon goal(Vector2::Zero, 0.0f, Vector2::One);
+    loadPuzzleObject(goal, "/Zorrit/Objects/balloon.hs", puzzleProps({{"HasString", "1"}}));
+    World rules(0.8f, 90);
+    GameState state(&rules);
+    state.init(&goal);
+    state._notifyBalloonVacuumImpact(nullptr, &goal);
+    EXPECT_TRUE(state.mWon);
+    for (int i = 0; i < 40; ++i)
+    {
+        goal.update(DT);
+    }
+    goal.goScaleDown(5.0f, 0.9f);
+    EXPECT_NEAR(goal.getLocalScale().x, 2.35f * 0.2f, 1e-4f);
+    EXPECT_NEAR(goal.mString->mSegmentLength, goal.mStringSegmentLength * 0.05f, 1e-5f);
+
     // Rays: hot 9, cold 10, anything else nothing.
     for (const auto& [ray, reason] : {std::pair{1, 9}, std::pair{0, 10}, std::pair{5, -1}})
     {
@@ -952,6 +969,41 @@ TEST_F(SoftBodiesTest, TheShippedSoftBodiesLoadWithTheirMeshesNecksAndKinds)
     EXPECT_TRUE(icicle.isColdIcicle());
     EXPECT_EQ(icicle.mSpawnOffsets.size(), 1u);
     EXPECT_EQ(icicle.mForegroundSprites.size(), 2u);
+}
+
+TEST_F(SoftBodiesTest, AColdBeamPopsABalloonIntoWaterThatFreezesAndAHotOneJustPopsIt)
+{
+    mFiles.setFile("/Zorrit/Objects/ray.hs",
+                   "<InteractiveObject>" + squareShape(0.4f) +
+                       "<DefaultProperties><Property name=\"RayStartOffset\" value=\"0 0\"/></DefaultProperties>"
+                       "</InteractiveObject>");
+    for (const auto& [temperature, reason] :
+         {std::pair{"cold", int(WBCR_COLD_RAY)}, std::pair{"hot", int(WBCR_HOT_RAY)}})
+    {
+        SCOPED_TRACE(temperature);
+        // The ray shoots right at a balloon holding 12 waters.
+        const std::string objects =
+            "<Objects>" +
+            body("ray", "temperatureray", "/Zorrit/Objects/ray.hs", 3, 12,
+                 {{"TemperatureType", temperature}, {"RayAngle", "0"}}) +
+            body("b", "waterballoon", "/Zorrit/Objects/balloon.hs", 14, 12, {{"InitialParticles", "water 12"}}) +
+            "</Objects>";
+        std::unique_ptr<World> world = load(boxMap(0, '.'), objects.c_str());
+        ASSERT_NE(find<WaterBalloon>(*world, "b"), nullptr);
+        const size_t frozen = world->mFrozenCells.size();
+        step(*world, 2);
+        EXPECT_EQ(find<WaterBalloon>(*world, "b"), nullptr);
+        EXPECT_EQ(world->mGameState->mBalloonReasons["b"], reason);
+        if (reason == int(WBCR_COLD_RAY))
+        {
+            EXPECT_GT(world->mFrozenCells.size(), frozen);
+        }
+        else
+        {
+            // Released; the hot beam may boil it as it goes on.
+            EXPECT_EQ(live(*world, FT_WATER) + live(*world, FT_STEAM), 12);
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Fluids/Fluids.h"
 #include "Interactive/Mirror.h"
 #include "Interactive/StarSeed.h"
+#include "Interactive/WaterBalloon.h"
 #include "World/World.h"
 
 #include "GameKit/PropertyReader.h"
@@ -487,7 +488,10 @@ void TemperatureRay::_activeTrace()
                 mHitStarSeed = hit;
                 mStarSeedDistance = results.hitDistance;
                 return;
-            case IOT_WATER_BALLOON: return;
+            case IOT_WATER_BALLOON:
+                // The beam pops the balloon and ends on it.
+                static_cast<WaterBalloon*>(hit)->hitByTemperatureRay(mTemperatureType);
+                return;
             case IOT_MIRROR:
                 if (!static_cast<Mirror*>(hit)->pointIsOnMirror(results.hitPosition) ||
                     !reflect(origin, direction, end, results.hitNormal, bounces))

@@ -7,6 +7,7 @@
 #include "Interactive/Generator.h"
 #include "Interactive/Portal.h"
 #include "Interactive/Spout.h"
+#include "Interactive/WaterBalloon.h"
 #include "World/World.h"
 
 #include "GameKit/RequirementWords.h"
@@ -459,6 +460,10 @@ void GameState::_notifyBalloonVacuumImpact(InteractiveObject*, InteractiveObject
     if (object != nullptr && object == mGoalBalloon)
     {
         mWon = true;
+        if (object->mType == IOT_WATER_BALLOON)
+        {
+            static_cast<WaterBalloon*>(object)->goScaleDown(0.5f, 0.2f);
+        }
     }
 }
 
