@@ -1006,5 +1006,42 @@ TEST_F(SoftBodiesTest, AColdBeamPopsABalloonIntoWaterThatFreezesAndAHotOneJustPo
     }
 }
 
+TEST_F(SoftBodiesTest, AnIcicleUnderARoofTurnsRisingSteamIntoDripsAtItsRate)
+{
+    mFiles.setFile("/Zorrit/Objects/icicle.hs", "<InteractiveObject>" + squareShape(1.5f) + "<Sprites>" +
+                                                    puzzleSprite("body", 0, 0) + puzzleSprite("body", 0, 0) +
+                                                    "</Sprites></InteractiveObject>");
+    // Steam below a rock roof; the icicle hangs under the roof and drips
+    // from a point below itself.
+    const std::string objects = "<Objects>" +
+                                body("ice", "icyhot", "/Zorrit/Objects/icicle.hs", 12, 4,
+                                     {{"ParticlesPerSecond", "4"}, {"SpawnOffset0", "0 -3"}}) +
+                                "</Objects>";
+    std::unique_ptr<World> world = load(boxMap(2, 'R', 14, 's'), objects.c_str());
+    auto* icicle = find<IcyHot>(*world, "ice");
+    ASSERT_NE(icicle, nullptr);
+    ASSERT_EQ(world->mIcyHots.size(), 1u);
+    EXPECT_EQ(world->coolingElementCount(), 1);
+    const int steam = live(*world, FT_STEAM);
+    ASSERT_GT(steam, 20);
+    int previousPending = 0;
+    for (int second = 0; second < 6; ++second)
+    {
+        const int waterBefore = live(*world, FT_WATER);
+        step(*world, 60);
+        // Four drips a second while the queue lasts.
+        const int made = live(*world, FT_WATER) - waterBefore;
+        EXPECT_LE(made, 4) << second;
+        if (previousPending >= 4)
+        {
+            EXPECT_EQ(made, 4) << second;
+        }
+        previousPending = icicle->mPendingCount;
+    }
+    EXPECT_GT(live(*world, FT_WATER), 0) << "steam came back as water";
+    EXPECT_EQ(steam - live(*world, FT_STEAM), live(*world, FT_WATER) + icicle->mPendingCount)
+        << "every absorbed particle is either dripped or still queued";
+}
+
 } // namespace
 } // namespace ZorritWorldTest
