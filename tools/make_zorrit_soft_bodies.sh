@@ -4,8 +4,8 @@
 # (its mouth sprite plays "spout" while it hangs and "bind" once free), the
 # hot and cold temperature balls "temp_ball_hot.hs" and "temp_ball_cold.hs",
 # and the icicle (a glow sprite, then the icicle playing "ICICLE_IDLE" and
-# "ICICLE_SHINE"), plus the plain white rope texture
-# "/Zorrit/Textures/white.png". The soft bodies carry their texture mapping
+# "ICICLE_SHINE"). The rope's plain white texture "/Zorrit/Textures/white.png"
+# comes from tools/make_zorrit_popup.py. The soft bodies carry their texture mapping
 # ("UVs" and "VertIndices", objectgen --soft-body fan). Every picture is one
 # plain colour made by tools/spritegen, so anyone can make the same files
 # again. Run from anywhere:
@@ -19,8 +19,7 @@ SPRITEGEN="$BUILD/tools/spritegen/spritegen"
 OBJECTGEN="$BUILD/tools/objectgen/objectgen"
 SPRITES="$ROOT/content/Zorrit/Sprites"
 OBJECTS="$ROOT/content/Zorrit/Objects"
-TEXTURES="$ROOT/content/Zorrit/Textures"
-mkdir -p "$SPRITES" "$OBJECTS" "$TEXTURES"
+mkdir -p "$SPRITES" "$OBJECTS"
 
 # soft_sprite NAME "R G B A" ANIMATION...
 soft_sprite() {
@@ -65,9 +64,3 @@ done
   --property "ObjectType=icicle" --property "TemperatureType=cold" --property "ParticlesPerSecond=4" \
   --property "SpawnOffset0=0 -2.2"
 
-python3 -c "
-import sys
-sys.path.insert(0, '$ROOT/tools')
-from make_zorrit_menu import png
-png('$TEXTURES/white.png', [[(255, 255, 255, 255)] * 8 for _ in range(8)])
-"
