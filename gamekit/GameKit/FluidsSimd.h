@@ -73,6 +73,33 @@ inline Floats select(Ints condition, Floats yes, Floats no)
     return result;
 }
 
+// For each four-bit lane mask: the numbers of the set lanes, lowest first
+// (the rest 0), and how many there are. Storing `mLanes` plus a base packs
+// the chosen lanes' places to the front without a branch per lane.
+struct SetLanes
+{
+    alignas(16) int mLanes[4];
+    int mCount;
+};
+constexpr SetLanes makeSetLanes(int mask)
+{
+    SetLanes result{{0, 0, 0, 0}, 0};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        if (mask & (1 << lane))
+        {
+            result.mLanes[result.mCount] = lane;
+            ++result.mCount;
+        }
+    }
+    return result;
+}
+inline constexpr SetLanes kSetLanes[16] = {
+    makeSetLanes(0),  makeSetLanes(1),  makeSetLanes(2),  makeSetLanes(3),  makeSetLanes(4),  makeSetLanes(5),
+    makeSetLanes(6),  makeSetLanes(7),  makeSetLanes(8),  makeSetLanes(9),  makeSetLanes(10), makeSetLanes(11),
+    makeSetLanes(12), makeSetLanes(13), makeSetLanes(14), makeSetLanes(15),
+};
+
 inline void storeFloats(float* p, Floats v)
 {
     std::memcpy(p, &v, sizeof v);

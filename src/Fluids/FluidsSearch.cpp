@@ -29,37 +29,6 @@ using Kestovar::Vector2;
 // past a range's end are masked off, as they may lie anywhere (the cells
 // after a range may be empty).
 
-namespace
-{
-
-// For each four-bit lane mask: the numbers of the set lanes, lowest first
-// (the rest 0), and how many there are.
-struct SetLanes
-{
-    alignas(16) int mLanes[4];
-    int mCount;
-};
-constexpr SetLanes makeSetLanes(int mask)
-{
-    SetLanes result{{0, 0, 0, 0}, 0};
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        if (mask & (1 << lane))
-        {
-            result.mLanes[result.mCount] = lane;
-            ++result.mCount;
-        }
-    }
-    return result;
-}
-constexpr SetLanes kSetLanes[16] = {
-    makeSetLanes(0),  makeSetLanes(1),  makeSetLanes(2),  makeSetLanes(3),  makeSetLanes(4),  makeSetLanes(5),
-    makeSetLanes(6),  makeSetLanes(7),  makeSetLanes(8),  makeSetLanes(9),  makeSetLanes(10), makeSetLanes(11),
-    makeSetLanes(12), makeSetLanes(13), makeSetLanes(14), makeSetLanes(15),
-};
-
-} // namespace
-
 // The packing ranges of the neighbour columns of A's cell (three cells
 // each, fewer at the grid's edges), in neighbour-list order.
 Fluids::TurnRanges Fluids::_turnRanges(int packedA) const

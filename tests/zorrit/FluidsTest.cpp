@@ -130,7 +130,7 @@ TEST_F(ZorritFluids, PairRulesByKindAndTemperature)
             ASSERT_EQ(fluids.mPairCount, c.pairs ? 1 : 0);
             if (c.pairs)
             {
-                const ParticlePair& pair = fluids.mPairs[0];
+                const ParticlePair& pair = fluids.pairAt(0);
                 EXPECT_LE(pair.mTypeA, pair.mTypeB);
                 EXPECT_NEAR(pair.mDistance, 1.0f, 0.07f);
                 EXPECT_FLOAT_EQ(pair.mQ, 1.0f - pair.mDistance / 2.5f);
@@ -234,7 +234,7 @@ TEST_F(ZorritFluids, PairsFollowTheNeighbourScanOrder)
     ASSERT_EQ(mFluids.mPairCount, int(expected.size()));
     for (size_t n = 0; n < expected.size(); ++n)
     {
-        const ParticlePair& pair = mFluids.mPairs[n];
+        const ParticlePair& pair = mFluids.pairAt(int(n));
         const Expected& e = expected[n];
         ASSERT_EQ(std::tie(pair.mTypeA, pair.mIndexA, pair.mTypeB, pair.mIndexB),
                   std::tie(e.typeA, e.indexA, e.typeB, e.indexB))

@@ -85,11 +85,16 @@ Fluids::Fluids(int capacity, const Kestovar::AABB& bounds)
     mConstraintDistance = CONSTRAINT_DISTANCE_FACTOR * mH;
     mConstraintDistanceSqr = mConstraintDistance * mConstraintDistance;
 
-    mPairs.resize(MAX_PAIRS);
-    mPairKeyA.resize(MAX_PAIRS);
-    mPairKeyB.resize(MAX_PAIRS);
-    mPairPackedA.resize(MAX_PAIRS);
-    mPairPackedB.resize(MAX_PAIRS);
+    // The density pass writes four pairs at a time, up to three past the
+    // last.
+    for (std::vector<int>* pairs : {&mPairKeyA, &mPairKeyB, &mPairPackedA, &mPairPackedB})
+    {
+        pairs->resize(MAX_PAIRS + 4);
+    }
+    for (std::vector<float>* pairs : {&mPairDistance, &mPairQ, &mPairNormalX, &mPairNormalY})
+    {
+        pairs->resize(MAX_PAIRS + 4);
+    }
     const size_t slots = size_t(mCapacity) * NUM_FLUID_TYPES;
     mWorkPosition.resize(slots);
     mWorkMass.resize(slots);
@@ -452,12 +457,24 @@ bool Fluids::_pairsOf(int i, int j)
     const float ay = mPackedY[a];
     const float neighbourDistanceSqr = desc.neighbourDistanceSqr;
     const bool steam = i == FT_STEAM;
+    const float h = mH;
+    const float collisionDistance = mCollisionDistance;
+    CollisionBehavior* const* behaviors = mBehaviorTable[i];
+    bool reactions = false;
+    for (int t = 0; t < NUM_FLUID_TYPES; ++t)
+    {
+        reactions |= behaviors[t] != nullptr;
+    }
+    // A's own sums stay in registers through the turn (B is never A, so the
+    // sums are added in the same order as one pair at a time).
+    float densityA = mPackedDensity[a];
+    float nearDensityA = mPackedNearDensity[a];
     const NeighborList& around = mNeighborGrid[particleA.cellIndex];
     // The candidates of a cell are screened without branches (a later key,
     // within reach, and not a partner steam skips) a run at a time, and the
     // pairs among them are then taken in list order.
     constexpr int kRun = 64;
-    int found[kRun];
+    alignas(16) int found[kRun + 4];
     for (int c = 0; c < around.mCount;)
     {
         // Cells whose packed places follow one another are one run, read in
@@ -472,52 +489,48 @@ bool Fluids::_pairsOf(int i, int j)
         {
             const int stop = std::min(end, m + kRun);
             int count = 0;
-            // Four at a time (the packing has room past its end; lanes past
-            // the cell's end are masked off), then one at a time.
-            for (; m + 4 <= stop; m += 4)
+            // Four at a time (the packing has room past its end); lanes past
+            // the stop are masked off, and the chosen places are packed to
+            // the front of `found`.
+            for (; m < stop; m += 4)
             {
                 const size_t b = size_t(m);
                 const Floats dx = loadFloats(&mPackedX[b]) - ax;
                 const Floats dy = loadFloats(&mPackedY[b]) - ay;
                 const Floats d2 = dx * dx + dy * dy;
-                Ints ok = (loadInts(&mPackedKey[b]) > keyA) & (d2 < neighbourDistanceSqr);
+                const Ints place = Ints{0, 1, 2, 3} + m;
+                Ints ok = (loadInts(&mPackedKey[b]) > keyA) & (d2 < neighbourDistanceSqr) & (place < stop);
                 if (steam)
                 {
                     const Ints t = loadInts(&mPackedType[b]);
                     ok &= (t == int(FT_STEAM)) |
                           ((t == int(FT_BLACK_OOZE)) & (loadFloats(&mPackedTemperature[b]) < 0.0f));
                 }
-                for (int mask = laneMask(ok); mask != 0; mask &= mask - 1)
-                {
-                    found[count++] = m + __builtin_ctz(unsigned(mask));
-                }
+                const SetLanes& set = kSetLanes[laneMask(ok)];
+                storeInts(found + count, loadInts(set.mLanes) + m);
+                count += set.mCount;
             }
-            for (; m < stop; ++m)
-            {
-                const size_t b = size_t(m);
-                const float dx = mPackedX[b] - ax;
-                const float dy = mPackedY[b] - ay;
-                const float d2 = dx * dx + dy * dy;
-                const int t = mPackedType[b];
-                const bool partner = !steam | (t == FT_STEAM) | ((t == FT_BLACK_OOZE) & (mPackedTemperature[b] < 0.0f));
-                found[count] = m;
-                count += int((mPackedKey[b] > keyA) & (d2 < neighbourDistanceSqr) & partner);
-            }
+            m = stop;
+            const int taken = std::min(count, MAX_PAIRS - mPairCount);
+            const size_t first = size_t(mPairCount);
             // Distance, unit vector and q of the found pairs, four at a time
-            // (the same operations lane by lane as one at a time).
-            alignas(16) float foundR[kRun + 4];
-            alignas(16) float foundQ[kRun + 4];
-            alignas(16) float foundNX[kRun + 4];
-            alignas(16) float foundNY[kRun + 4];
-            for (int n = 0; n < count; n += 4)
+            // (the same operations lane by lane as one at a time), written
+            // straight into the pair list (it has room for four past its
+            // end).
+            for (int n = 0; n < taken; n += 4)
             {
                 Floats dx;
                 Floats dy;
+                Ints keysB;
+                Ints placesB;
                 for (int lane = 0; lane < 4; ++lane)
                 {
-                    const size_t b = size_t(found[std::min(n + lane, count - 1)]);
+                    const int place = found[std::min(n + lane, count - 1)];
+                    const size_t b = size_t(place);
                     dx[lane] = mPackedX[b] - ax;
                     dy[lane] = mPackedY[b] - ay;
+                    keysB[lane] = mPackedKey[b];
+                    placesB[lane] = place;
                 }
                 const Floats r = GameKit::FluidsSimd::fastSqrt(dx * dx + dy * dy);
                 // Particles on top of each other keep their (tiny) offset.
@@ -527,52 +540,36 @@ bool Fluids::_pairsOf(int i, int j)
                 {
                     length[lane] = apart[lane] != 0 ? r[lane] : 1.0f;
                 }
-                const Floats pickedX = dx / length;
-                const Floats pickedY = dy / length;
-                const Floats q = 1.0f - r / mH;
-                std::memcpy(&foundR[n], &r, sizeof r);
-                std::memcpy(&foundQ[n], &q, sizeof q);
-                std::memcpy(&foundNX[n], &pickedX, sizeof pickedX);
-                std::memcpy(&foundNY[n], &pickedY, sizeof pickedY);
+                const size_t at = first + size_t(n);
+                storeFloats(&mPairDistance[at], r);
+                storeFloats(&mPairQ[at], 1.0f - r / h);
+                storeFloats(&mPairNormalX[at], dx / length);
+                storeFloats(&mPairNormalY[at], dy / length);
+                storeInts(&mPairKeyA[at], Ints{} + keyA);
+                storeInts(&mPairKeyB[at], keysB);
+                storeInts(&mPairPackedA[at], Ints{} + int(a));
+                storeInts(&mPairPackedB[at], placesB);
             }
-            for (int n = 0; n < count; ++n)
+            mPairCount += taken;
+            for (int n = 0; n < taken; ++n)
             {
                 const size_t b = size_t(found[n]);
-                const int t = mPackedType[b];
-                const Vector2 d(foundNX[n], foundNY[n]);
-                const float r = foundR[n];
-                if (mPairCount >= MAX_PAIRS)
-                {
-                    return false;
-                }
-                const int keyB = mPackedKey[b];
-                const int k = keyB - t * mCapacity;
-                const float q = foundQ[n];
-                ParticlePair& pair = mPairs[size_t(mPairCount)];
-                pair.mTypeA = i;
-                pair.mIndexA = j;
-                pair.mTypeB = t;
-                pair.mIndexB = k;
-                pair.mPressureStiffness = desc.pressureStiffness;
-                pair.mNearPressureStiffness = desc.nearPressureStiffness;
-                pair.mRestDensity = desc.restDensity;
-                pair.mDistance = r;
-                pair.mQ = q;
-                pair.mNormal = d;
-                mPairKeyA[size_t(mPairCount)] = keyA;
-                mPairKeyB[size_t(mPairCount)] = keyB;
-                mPairPackedA[size_t(mPairCount)] = int(a);
-                mPairPackedB[size_t(mPairCount)] = int(b);
-                ++mPairCount;
+                const size_t at = first + size_t(n);
+                const float q = mPairQ[at];
                 const float q2 = q * q;
                 const float q3 = q2 * q;
-                mPackedDensity[a] += q2;
+                densityA += q2;
                 mPackedDensity[b] += q2;
-                mPackedNearDensity[a] += q3;
+                nearDensityA += q3;
                 mPackedNearDensity[b] += q3;
-
-                CollisionBehavior* behavior = mBehaviorTable[i][t];
-                if (behavior != nullptr && r < mCollisionDistance && !mRecorded[i][size_t(j)])
+                if (!reactions && !desc.collisionBubbles)
+                {
+                    continue;
+                }
+                const int t = mPackedType[b];
+                const int k = mPairKeyB[at] - t * mCapacity;
+                CollisionBehavior* behavior = behaviors[t];
+                if (behavior != nullptr && mPairDistance[at] < collisionDistance && !mRecorded[i][size_t(j)])
                 {
                     FluidCollisionRecord record;
                     record.mA = makeHandle(i, j);
@@ -593,9 +590,35 @@ bool Fluids::_pairsOf(int i, int j)
                     }
                 }
             }
+            if (taken < count)
+            {
+                mPackedDensity[a] = densityA;
+                mPackedNearDensity[a] = nearDensityA;
+                return false;
+            }
         }
     }
+    mPackedDensity[a] = densityA;
+    mPackedNearDensity[a] = nearDensityA;
     return true;
+}
+
+ParticlePair Fluids::pairAt(int n) const
+{
+    const size_t at = size_t(n);
+    ParticlePair pair;
+    pair.mTypeA = mPairKeyA[at] / mCapacity;
+    pair.mIndexA = mPairKeyA[at] % mCapacity;
+    pair.mTypeB = mPairKeyB[at] / mCapacity;
+    pair.mIndexB = mPairKeyB[at] % mCapacity;
+    const FluidDescription& desc = mFluids[size_t(pair.mTypeA)].mDescription;
+    pair.mPressureStiffness = desc.pressureStiffness;
+    pair.mNearPressureStiffness = desc.nearPressureStiffness;
+    pair.mRestDensity = desc.restDensity;
+    pair.mDistance = mPairDistance[at];
+    pair.mQ = mPairQ[at];
+    pair.mNormal = Vector2(mPairNormalX[at], mPairNormalY[at]);
+    return pair;
 }
 
 void Fluids::_splashBubble(const FluidParticle& a, const FluidParticle& b, int kindOfA, int typeA)
@@ -667,31 +690,41 @@ void Fluids::_pressureAndViscosity(float dt)
         mPackedMass[size_t(m)] = p.mass;
     }
     float viscosity[NUM_FLUID_TYPES];
+    float pressureStiffness[NUM_FLUID_TYPES];
+    float nearPressureStiffness[NUM_FLUID_TYPES];
+    float restDensity[NUM_FLUID_TYPES];
     for (int t = 0; t < NUM_FLUID_TYPES; ++t)
     {
         viscosity[t] = FluidDescriptions[t].viscosity;
+        // A pair pushes with the terms of its first particle's kind.
+        const FluidDescription& desc = mFluids[size_t(t)].mDescription;
+        pressureStiffness[t] = desc.pressureStiffness;
+        nearPressureStiffness[t] = desc.nearPressureStiffness;
+        restDensity[t] = desc.restDensity;
     }
     for (int n = 0; n < mPairCount; ++n)
     {
-        const ParticlePair& pair = mPairs[size_t(n)];
         const size_t a = size_t(mPairPackedA[size_t(n)]);
         const size_t b = size_t(mPairPackedB[size_t(n)]);
-        const float q = pair.mQ;
-        const float d = 0.5f * GameKit::pairPressure(q, pair.mPressureStiffness, mPackedDensity[a] + mPackedDensity[b],
-                                                     2.0f * pair.mRestDensity, pair.mNearPressureStiffness,
+        const int typeA = mPackedType[a];
+        const int typeB = mPackedType[b];
+        const float q = mPairQ[size_t(n)];
+        const Vector2 normal(mPairNormalX[size_t(n)], mPairNormalY[size_t(n)]);
+        const float d = 0.5f * GameKit::pairPressure(q, pressureStiffness[typeA], mPackedDensity[a] + mPackedDensity[b],
+                                                     2.0f * restDensity[typeA], nearPressureStiffness[typeA],
                                                      mPackedNearDensity[a] + mPackedNearDensity[b]);
         Vector2& forceA = mPackedForce[a];
         Vector2& forceB = mPackedForce[b];
-        forceA -= pair.mNormal * d;
-        forceB += pair.mNormal * d;
+        forceA -= normal * d;
+        forceB += normal * d;
 
         const Vector2 va(mPackedVX[a], mPackedVY[a]);
         const Vector2 vb(mPackedVX[b], mPackedVY[b]);
         if (va.dot(vb) > 0.0f)
         {
             const Vector2 average = (va + vb) / 2.0f;
-            const float viscosityA = viscosity[pair.mTypeA];
-            const float viscosityB = viscosity[pair.mTypeB];
+            const float viscosityA = viscosity[typeA];
+            const float viscosityB = viscosity[typeB];
             const float massA = mPackedMass[a];
             const float massB = mPackedMass[b];
             const Vector2 towardA = average - va;

@@ -191,8 +191,9 @@ public:
     float mSizeDensityMin;        // "PARTICLE_SIZE_DENSITY_MIN"
     float mSizeDensityMax;        // "PARTICLE_SIZE_DENSITY_MAX"
 
-    // The pairs of the last step, in the order they were found.
-    std::vector<ParticlePair> mPairs;
+    // The pairs of the last step, in the order they were found: pair n is
+    // pairAt(n), n below mPairCount.
+    ParticlePair pairAt(int n) const;
     int mPairCount = 0;
     // Steps whose density pass ended at the pair cap.
     unsigned mListFullSteps = 0;
@@ -264,11 +265,17 @@ private:
     std::vector<int> mPairPackedB;
     Kestovar::FluidParticle& _packedParticle(int m)
     {
-        const int key = mPackedKey[size_t(m)];
-        return mFluids[size_t(key / mCapacity)].mParticles->mParticles[size_t(key % mCapacity)];
+        const int type = mPackedType[size_t(m)];
+        const int slot = mPackedKey[size_t(m)] - type * mCapacity;
+        return mFluids[size_t(type)].mParticles->mParticles[size_t(slot)];
     }
+    // The pairs as keys, and their distance, q and unit vector from A to B.
     std::vector<int> mPairKeyA;
     std::vector<int> mPairKeyB;
+    std::vector<float> mPairDistance;
+    std::vector<float> mPairQ;
+    std::vector<float> mPairNormalX;
+    std::vector<float> mPairNormalY;
     float mLastCollisionDistance;
 };
 
