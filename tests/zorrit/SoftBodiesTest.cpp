@@ -6,6 +6,7 @@
 // coal, a cold-ray pop that freezes, temperature balls on steam and ice, and
 // a long run with extreme inputs that stays finite).
 
+#include "DeviceSupport.h"
 #include "GoalLevelSupport.h"
 #include "PuzzleSupport.h"
 
@@ -466,6 +467,49 @@ std::string boxMap(int roofRows, char roof, int waterFrom = 99, char fill = 'w')
         text += line + "\n";
     }
     return text;
+}
+
+TEST_F(SoftBodiesTest, ABonusLevelIsWonWhenTheTubeCatchesItsBalloon)
+{
+    addDeviceObjectFiles(mFiles);
+    const std::string tube = body("tube", "PuffkinVacuum", "/Zorrit/Objects/puffkin_vacuum.hs", 12, 12);
+    // Where the tube's trigger lies: the balloon is placed in that cell.
+    GridCell inside;
+    {
+        std::unique_ptr<World> world = load(boxMap(0, '.'), ("<Objects>" + tube + "</Objects>").c_str());
+        auto* vacuum = find<PuffkinVacuum>(*world, "tube");
+        ASSERT_NE(vacuum, nullptr);
+        inside = world->mGrid->getCellForPos(vacuum->transformPoint(Vector2(0.0f, 3.0f)));
+    }
+    const std::string bonus = R"(<Properties><Property name="BonusLevel" value="1"/></Properties>)";
+    const std::string balloonAt = body("b", "waterballoon", "/Zorrit/Objects/balloon.hs", inside.mX, inside.mY,
+                                       {{"InitialParticles", "water 5"}});
+    struct Case
+    {
+        const char* name;
+        std::string properties;
+        bool won;
+    };
+    const Case cases[] = {{"bonus level", bonus, true}, {"ordinary level", "", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<World> world =
+            load(boxMap(0, '.'), ("<Objects>" + c.properties + tube + balloonAt + "</Objects>").c_str());
+        auto* balloon = find<WaterBalloon>(*world, "b");
+        ASSERT_NE(balloon, nullptr);
+        EXPECT_EQ(world->mBonusBalloon, c.won ? balloon : nullptr);
+        EXPECT_EQ(world->mBonusVacuum, c.won ? find<InteractiveObject>(*world, "tube") : nullptr);
+        EXPECT_FALSE(world->mGameState->isGameWon());
+        step(*world, 2);
+        EXPECT_EQ(world->mGameState->isGameWon(), c.won);
+        if (c.won)
+        {
+            // Taken home: the balloon shrinks toward half its size.
+            step(*world, 30);
+            EXPECT_LT(balloon->getLocalScale().x, 2.35f);
+        }
+    }
 }
 
 TEST_F(SoftBodiesTest, ABalloonFillsFromItsSpoutIsTappedFreeRisesAndPopsOnCoal)

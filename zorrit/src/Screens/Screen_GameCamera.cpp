@@ -8,6 +8,7 @@
 #include "Interactive/Door.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Portal.h"
+#include "Interactive/WaterBalloon.h"
 #include "Progress/GameSettings.h"
 #include "Screens/ScreenSettings.h"
 #include "World/GameState.h"

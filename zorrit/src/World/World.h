@@ -914,6 +914,8 @@ public:
     // The bonus level's balloon (forgotten when it pops) and the level's top
     // marker, when it has them.
     WaterBalloon* mBonusBalloon = nullptr;
+    // The bonus level's first vacuum tube, which takes the balloon home.
+    InteractiveObject* mBonusVacuum = nullptr;
     Kestovar::Node* mTopMarker = nullptr;
     // The first portal's world position, (-1, -1) without one.
     Kestovar::Vector2 getPortalPosition() const;

@@ -301,6 +301,10 @@ void World::_retireObject(InteractiveObject* object)
     {
         mBonusBalloon = nullptr;
     }
+    if (object == mBonusVacuum)
+    {
+        mBonusVacuum = nullptr;
+    }
     // An object retired later in this step must not be told about a gone one.
     mRetiring.erase(std::remove(mRetiring.begin(), mRetiring.end(), object), mRetiring.end());
     for (ObjectEntry& entry : mObjectEntries)

@@ -18,6 +18,7 @@
 #include "Interactive/Pipe.h"
 #include "Interactive/Portal.h"
 #include "Interactive/Spout.h"
+#include "Interactive/WaterBalloon.h"
 #include "Progress/GameSettings.h"
 #include "World/GameState.h"
 
@@ -250,10 +251,30 @@ void World::_wireObjects()
                        Kestovar::static_pointer_cast<Kestovar::Callback>(mObjectLoadedCallback));
         }
     }
+    // A bonus level is won by its balloon: the first balloon and the first
+    // vacuum tube are the ones the rules and the camera follow.
+    if (mIsBonusLevel)
+    {
+        for (InteractiveObject* object : mObjects)
+        {
+            if (mBonusBalloon == nullptr && object->mType == IOT_WATER_BALLOON)
+            {
+                mBonusBalloon = static_cast<WaterBalloon*>(object);
+            }
+            if (mBonusVacuum == nullptr && object->mType == IOT_PUFFKIN_VACUUM)
+            {
+                mBonusVacuum = object;
+            }
+        }
+    }
     _applyObjectLinks();
     if (mGameState && !mPortals.empty())
     {
         mGameState->init(mPortals, mStarSeeds);
+    }
+    else if (mGameState && mBonusBalloon != nullptr)
+    {
+        mGameState->init(mBonusBalloon);
     }
 }
 

@@ -296,6 +296,7 @@ void World::_deleteObjects()
     mSwitchAnims.clear();
     mIcyHots.clear();
     mBonusBalloon = nullptr;
+    mBonusVacuum = nullptr;
     // No finger or list keeps a deleted object.
     mTouchOwners.clear();
     mRetiring.clear();
