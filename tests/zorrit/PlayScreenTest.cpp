@@ -438,7 +438,8 @@ TEST_F(PlayScreen, NextOnAPacksLastLevelGoesToItsLevelSelect)
     screen->nextLevel(false, false);
     frame();
     run(2.0f);
-    EXPECT_FALSE(screen->mTransition) << "no level follows";
+    // No level follows: the play screen itself is left for the level select.
+    EXPECT_EQ(ScreenManager::getScreenWithName(Zorrit::SID_Game), nullptr);
     EXPECT_EQ(GameSettings::currentLevelIndex, 3);
     EXPECT_EQ(ScreenManager::getScreenWithName(Zorrit::SID_Popup), nullptr) << "the popup is taken off";
     EXPECT_NE(ScreenManager::getScreenWithName(Zorrit::SID_LevelSelect), nullptr);

@@ -505,9 +505,10 @@ TEST_F(SoftBodiesTest, ABonusLevelIsWonWhenTheTubeCatchesItsBalloon)
         EXPECT_EQ(world->mGameState->isGameWon(), c.won);
         if (c.won)
         {
-            // Taken home: the balloon shrinks toward half its size.
+            // Taken home: the balloon shrinks away and leaves the level.
             step(*world, 30);
-            EXPECT_LT(balloon->getLocalScale().x, 2.35f);
+            EXPECT_EQ(find<WaterBalloon>(*world, "b"), nullptr);
+            EXPECT_EQ(world->mBonusBalloon, nullptr);
         }
     }
 }
