@@ -2,7 +2,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
-#include "GameKit/SoftBody.h"
+#include "GameKit/SoftBodyParts.h"
 
 #include "Graphics/Particles/ParticleSet.h"
 
@@ -27,7 +27,7 @@ using InternalSpring = GameKit::InternalSpring;
 //
 // The outline of the first shape is wound so that the left normal of each
 // edge points out of the body (clockwise with y up).
-class Floater : public InteractiveObject
+class Floater : public InteractiveObject, public GameKit::SoftBodyParts
 {
 public:
     // A point moves at most this far in one step (world units): a body
@@ -66,40 +66,10 @@ public:
     // impulse with it; collects the buoyancy weight of the contact.
     void _handleCollision(Fluids* fluids, const ParticleDescription& particle, int shape);
 
-    // Live point masses (0 until loading finished).
-    int pointCount() const { return mPointMasses ? int(mPointMasses->mLiveCount) : 0; }
-    Kestovar::Particle& point(int index) { return mPointMasses->mParticles[size_t(index)]; }
     // Whether the point masses mirror the first shape's vertices.
     bool hasBody() const;
-    // Puts back any point whose state is not finite and limits every
-    // point's step to MAX_POINT_STEP.
-    void _keepPointsInReach();
-    // Limits an impulse to MAX_IMPULSE_RATIO times the motion it answers.
-    static Kestovar::Vector2 _limitImpulse(const Kestovar::Vector2& impulse, const Kestovar::Vector2& motion);
 
-    std::unique_ptr<Kestovar::ParticleSet> mPointMasses;
-    float mPointMass = 1.0f;
-    // The internal springs (the first mInternalSpringCount entries) followed
-    // by the edge springs.
-    std::vector<InternalSpring> mSprings;
-    int mInternalSpringCount = 0;
-    std::vector<Kestovar::Vector2> mShapeTargets;
-    std::vector<Kestovar::Vector2> mUVs;
-    std::vector<unsigned> mVertIndices;
-    float mEdgeSpringK = 1000.0f;
-    float mEdgeSpringDamping = 1.0f;
-    float mShapeMatchingK = 1000.0f;
-    float mShapeMatchingDamping = 1.0f; // read, not used by the pull
-    std::vector<Kestovar::Vector2> mDrawPositions;
-    std::vector<Kestovar::Vector2> mDrawTexCoords;
-    float mBuoyancyContact = 0.0f;
-    float mBuoyancyScalar = 80.0f;
-    float mBuoyancyFactorMin = 1.3f;
     bool mDrawInBackground = true;
-    float mCollisionFrictionFluid = 0.5f;
-    float mCollisionElasticityFluid = 0.2f;
-    float mCollisionFrictionWorld = 0.5f;
-    float mCollisionElasticityWorld = 0.2f;
 };
 
 } // namespace Ondrel

@@ -98,11 +98,12 @@ TEST(Floater, InternalSpringsAreReadOnceAndOutOfRangeOnesAreLeftOut)
     EXPECT_EQ(body->mSprings[1].mPointA, 2);
     EXPECT_NEAR(body->mSprings[1].mRestLength, 4.0f, 1e-4f);
 
-    // Text that is not a spring is refused; a spring naming a point the
-    // body does not have is kept but never pulls.
+    // Text that is not a spring is refused, and so is a spring naming a
+    // point the body does not have; the edge springs stay.
     std::unique_ptr<Floater> odd(
         makeFloater(Vector2(0, 0), 2.0f, props({{"InternalSpring0", "0 99 500 1"}, {"InternalSpring1", "soft"}})));
-    EXPECT_EQ(odd->mInternalSpringCount, 1);
+    EXPECT_EQ(odd->mInternalSpringCount, 0);
+    EXPECT_EQ(odd->mSprings.size(), 8u);
     for (int i = 0; i < 60; ++i)
     {
         odd->update(PhysicsUpdateRate);

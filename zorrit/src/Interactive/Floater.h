@@ -2,7 +2,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
-#include "GameKit/SoftBody.h"
+#include "GameKit/SoftBodyParts.h"
 
 #include "Graphics/Particles/ParticleSet.h"
 
@@ -24,7 +24,7 @@ using GameKit::InternalSpring;
 // balloons and temperature balls are floaters too.
 //
 // The first shape winds so that the left normal of each edge points out.
-class Floater : public InteractiveObject
+class Floater : public InteractiveObject, public GameKit::SoftBodyParts
 {
 public:
     Floater(const Kestovar::Vector2& position = Kestovar::Vector2::Zero, float angle = 0.0f,
@@ -55,38 +55,9 @@ public:
     // exchanges an impulse and gathers the contact's buoyancy.
     void _handleCollision(Fluids* fluids, const ParticleDescription& particle, int shape);
 
-    int pointCount() const { return mPointMasses ? int(mPointMasses->mLiveCount) : 0; }
-    Kestovar::Particle& point(int index) { return mPointMasses->mParticles[size_t(index)]; }
     // The point masses mirror the first shape's points.
     bool hasBody() const;
-    // Points that are not finite go back to their targets; no point steps
-    // further than the shared limit.
-    void _keepPointsInReach();
-    // Springs naming a point the body does not have are dropped (logged).
-    void _dropBadSprings();
 
-    std::unique_ptr<Kestovar::ParticleSet> mPointMasses;
-    float mPointMass = 1.0f;
-    // The internal springs (the first mInternalSpringCount) then the edges.
-    std::vector<InternalSpring> mSprings;
-    int mInternalSpringCount = 0;
-    std::vector<Kestovar::Vector2> mShapeTargets;
-    std::vector<Kestovar::Vector2> mUVs;
-    std::vector<unsigned> mVertIndices;
-    std::vector<Kestovar::Vector2> mDrawPositions;
-    std::vector<Kestovar::Vector2> mDrawUVs;
-    float mEdgeSpringK = 1000.0f;
-    float mEdgeSpringDamping = 1.0f;
-    float mShapeMatchingK = 1000.0f;
-    // Read and kept; the pull toward the shape has no damping term.
-    float mShapeMatchingDamping = 1.0f;
-    float mBuoyancyScalar = 80.0f;
-    float mBuoyancyFactorMin = 1.3f;
-    float mSubmersion = 0.0f;
-    float mCollisionFrictionFluid = 0.5f;
-    float mCollisionElasticityFluid = 0.2f;
-    float mCollisionFrictionWorld = 0.5f;
-    float mCollisionElasticityWorld = 0.2f;
     bool mDrawBehind = true;
 };
 
