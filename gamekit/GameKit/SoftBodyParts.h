@@ -79,7 +79,8 @@ public:
     // Puts the points on `outline` at rest.
     void placePointsOn(const std::vector<Kestovar::Vector2>& outline);
     // Copies the points into `outline`, widening `bounds` around them.
-    template <class Bounds> void readPointsInto(std::vector<Kestovar::Vector2>& outline, Bounds& bounds) const
+    template <class Bounds>
+    void readPointsInto(std::vector<Kestovar::Vector2>& outline, Bounds& bounds) const
     {
         const size_t n = size_t(pointCount());
         outline.resize(n);
