@@ -31,6 +31,24 @@ int fadeLevel(float p)
     return static_cast<int>(p * 255.0f);
 }
 
+float titleFade(float t, float d)
+{
+    if (t >= d)
+    {
+        return -1.0f;
+    }
+    float v = 1.0f;
+    if (t < 0.5f)
+    {
+        v = 2.0f * t;
+    }
+    else if (t > d - 0.5f)
+    {
+        v = 2.0f * (d - t);
+    }
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
 Color fadeTint(float p)
 {
     const int v = fadeLevel(p);

@@ -30,6 +30,11 @@ Kestovar::Color fadeTint(float p);
 // A colour's components times min(1, p), or 0 at or below p = 0.
 Kestovar::Color fadeColor(const Kestovar::Color& base, float p);
 
+// The level (0 to 1) of a cut-scene title lasting d seconds at show time t:
+// 2t over the first half second, 2(d - t) over the last, 1 between, and -1
+// once the title is over (t >= d).
+float titleFade(float t, float d);
+
 // The open and close clock: -1 while loading, counting down from the length
 // while opening and again while closing, 0 while open.
 struct ModalClock

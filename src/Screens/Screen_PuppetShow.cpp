@@ -4,6 +4,8 @@
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 
+#include "GameKit/ModalKit.h"
+
 #include "Graphics/GUI/Widget_Canvas.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GraphicsGL.h"
@@ -141,13 +143,8 @@ void Screen_PuppetShow::regainedTop()
 
 int Screen_PuppetShow::captionLevel(float t, float d)
 {
-    if (t >= d)
-        return -1;
-    if (t < 0.5f)
-        return fadeLevel(2.0f * t);
-    if (t <= d - 0.5f)
-        return 255;
-    return fadeLevel(2.0f * (d - t));
+    const float v = GameKit::titleFade(t, d);
+    return v < 0.0f ? -1 : fadeLevel(v);
 }
 
 void Screen_PuppetShow::update(float elapsedSeconds, bool isTopScreen)

@@ -46,6 +46,10 @@ Vector2 vectorOf(const PropertyList* list, const std::string& key)
 TEST_F(Navigation, MovesBetweenScreens)
 {
     loadTexts("LOADING\tLoading...\n");
+    // The cut-scene screen looks for its show as it is built and leaves
+    // without one: a stand-in keeps its place on the stack.
+    SharedPtr<Callback> cutScene(new Testing::RecordingScreenLoader(mJournal, {Zorrit::SID_PuppetShow}));
+    ScreenManager::addScreenLoader(cutScene, Zorrit::ScreenLoader::ORDER_KEY - 1);
     PropertyList play;
     play.setValueForKey("Level", Property("/L/a1.png"));
     const std::vector<Move> moves = {

@@ -9,6 +9,7 @@
 #include "Screens/Screen_MenuBackground.h"
 #include "Screens/Screen_MenuOverlay.h"
 #include "Screens/Screen_Popup.h"
+#include "Screens/Screen_PuppetShow.h"
 #include "Screens/Screen_Settings.h"
 
 #include "Screens/ScreenManager.h"
@@ -45,7 +46,7 @@ ScreenLoader::Entry kScreens[] = {
     {SID_MenuOverlay, "Zorrit::Screen_MenuOverlay", makeScreen<Screen_MenuOverlay>},
     {SID_PerformanceTest, "Zorrit::Screen_PerformanceTest", nullptr},
     {SID_Popup, "Zorrit::Screen_Popup", makeScreen<Screen_Popup>},
-    {SID_PuppetShow, "Zorrit::Screen_PuppetShow", nullptr},
+    {SID_PuppetShow, "Zorrit::Screen_PuppetShow", makeScreen<Screen_PuppetShow>},
     {SID_ScrollGroup, "Zorrit::Screen_ScrollGroup", nullptr},
     {SID_Settings, "Zorrit::Screen_Settings", makeScreen<Screen_Settings>},
     {SID_SettingsBackground, "Zorrit::Screen_SettingsBackground", nullptr},
