@@ -123,6 +123,9 @@ python3 "$ROOT/tools/make_zorrit_world.py" "$ROOT/content"
 # The sibling play screen's layout, HUD pictures, level music and star
 # sounds, and its test levels (content/Zorrit).
 python3 "$ROOT/tools/make_zorrit_play.py" "$ROOT/content"
+# The sibling intro show's pictures and soundtrack, and the intro comic's
+# panels (content/Zorrit).
+python3 "$ROOT/tools/make_zorrit_cutscenes.py" "$ROOT/content"
 # The sibling soft bodies: floater, water balloon, temperature balls, icicle.
 "$ROOT/tools/make_zorrit_soft_bodies.sh" "$BUILD"
 

@@ -6,6 +6,8 @@
 #include "Animation/NodeAnimationTrack.h"
 #include "Animation/NumericAnimationTrack.h"
 #include "Animation/SkeletalAnimation/Skeleton.h"
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
+#include "Animation/SkeletonActorCueAnimationTrack.h"
 #include "Animation/SpriteAnimationTrack.h"
 #include "Containers/GuardedMemberCallback.h"
 #include "Graphics/GUI/ScreenCoord.h"
@@ -404,6 +406,11 @@ void ParallaxPuppetShow::_readElement(xmlNodePtr element)
     }
     if (mOptions.sceneCameras)
         readBool(element, "visible", show.visible);
+    if (show.type == ET_Skeleton && mOptions.skeletonActors)
+    {
+        _readSkeletonActor(element, name, show, position, scale);
+        return;
+    }
     if (show.type == ET_Skeleton)
     {
         bool hasFile = false;
@@ -450,6 +457,26 @@ void ParallaxPuppetShow::_readElement(xmlNodePtr element)
         _skip(element, "a sprite needs \"spriteFile\" or \"spriteImage\"");
         return;
     }
+    mElements.emplace(name, show);
+}
+
+void ParallaxPuppetShow::_readSkeletonActor(xmlNodePtr element, const std::string& name, ShowElement& show,
+                                            const Vector2& position, const Vector2& scale)
+{
+    bool hasFile = false, hasList = false, hasScene = false;
+    const std::string file = attribute(element, "skeletonFile", hasFile);
+    const std::string list = attribute(element, "animFile", hasList);
+    const std::string scene = attribute(element, "sceneName", hasScene);
+    if (!hasFile || !hasList)
+    {
+        _skip(element, "a skeleton needs \"skeletonFile\" and \"animFile\"");
+        return;
+    }
+    auto* actor = new SkeletonActor();
+    actor->loadSkeletonWithAnimationDescriptions(name, file, list);
+    actor->init(position, scene, scale, false);
+    show.actor = actor;
+    show.node = actor->getSkeleton();
     mElements.emplace(name, show);
 }
 
@@ -553,7 +580,11 @@ void ParallaxPuppetShow::_readElementAnimation(xmlNodePtr element)
     auto* sprite = show->type == ET_Sprite ? static_cast<Sprite*>(show->node) : nullptr;
     auto* skeleton = show->type == ET_Skeleton ? static_cast<Skeleton*>(show->node) : nullptr;
     auto* spriteTrack = sprite != nullptr ? new SpriteAnimationTrack(sprite) : nullptr;
-    auto* cueTrack = skeleton != nullptr ? new AnimationCueAnimationTrack(&skeleton->getAnimationManager()) : nullptr;
+    auto* actorTrack =
+        skeleton != nullptr && show->actor != nullptr ? new SkeletonActorCueAnimationTrack(show->actor) : nullptr;
+    auto* cueTrack = skeleton != nullptr && actorTrack == nullptr
+                         ? new AnimationCueAnimationTrack(&skeleton->getAnimationManager())
+                         : nullptr;
     SharedPtr<Curve> xCurve(new LinearCurve());
     SharedPtr<Curve> yCurve(new LinearCurve());
     bool hasMovement = false;
@@ -584,6 +615,10 @@ void ParallaxPuppetShow::_readElementAnimation(xmlNodePtr element)
             yCurve->addCurveKey(CurveKey(time + duration, to.y));
             hasMovement = true;
             lastEnd = time + duration;
+        }
+        else if (named(child, "SkeletonAnimation") && actorTrack != nullptr)
+        {
+            _readActorEvent(child, *actorTrack, lastCueEvent);
         }
         else if (named(child, "SkeletonAnimation"))
         {
@@ -652,6 +687,59 @@ void ParallaxPuppetShow::_readElementAnimation(xmlNodePtr element)
         animation->addSpriteTrack(spriteTrack);
     if (cueTrack != nullptr)
         animation->addAnimationCueTrack(cueTrack);
+    if (actorTrack != nullptr)
+        animation->addSkeletonActorCueTrack(actorTrack);
+}
+
+void ParallaxPuppetShow::_readActorEvent(xmlNodePtr child, SkeletonActorCueAnimationTrack& track, float& lastTime)
+{
+    float time = 0.0f;
+    if (!readFloat(child, "time", time))
+    {
+        _skip(child, "it needs \"time\"");
+        return;
+    }
+    if (time < lastTime)
+    {
+        _skip(child, "events come in time order");
+        return;
+    }
+    bool hasType = false;
+    if (lowered(attribute(child, "type", hasType)) == "pause")
+    {
+        track.addAnimationPauseEvent(time);
+        lastTime = time;
+        return;
+    }
+    bool hasAnim = false, hasSound = false;
+    const std::string anim = attribute(child, "anim", hasAnim);
+    int mode = 0, loops = -1;
+    if (!hasAnim || !readInt(child, "mode", mode))
+    {
+        _skip(child, "it needs \"time\", \"anim\" and \"mode\"");
+        return;
+    }
+    if (mode < APM_Once || mode > APM_PingPong)
+    {
+        _skip(child, "the mode is 0, 1 or 2");
+        return;
+    }
+    readInt(child, "loops", loops);
+    const std::string sound = lowered(attribute(child, "soundState", hasSound));
+    auto soundState = SkeletonActorCueTarget::ASS_Always;
+    if (sound == "once")
+        soundState = SkeletonActorCueTarget::ASS_UntilRepeated;
+    else if (sound == "off")
+        soundState = SkeletonActorCueTarget::ASS_Never;
+    float offset = 0.0f;
+    readFloat(child, "offset", offset);
+    bool immediatePause = false, crossFade = true;
+    readBool(child, "immediatePause", immediatePause);
+    readBool(child, "crossFade", crossFade);
+    track.addAnimationEvent(time, anim, static_cast<AnimationPlaybackMode>(mode), loops, immediatePause, crossFade,
+                            soundState, offset);
+    lastTime = time;
+    return;
 }
 
 void ParallaxPuppetShow::_readAnimationCue(xmlNodePtr element)
@@ -696,8 +784,12 @@ void ParallaxPuppetShow::_doneLoading()
             return; // the curves have not all arrived; update asks again
     }
     float minimum = 1000.0f;
-    for (const auto& [name, element] : mElements)
+    for (auto& [name, element] : mElements)
+    {
         minimum = std::min(minimum, element.depth);
+        if (element.actor != nullptr && element.node == nullptr)
+            element.node = element.actor->getSkeleton();
+    }
     for (auto& [name, element] : mElements)
     {
         if (element.node != nullptr)
@@ -772,6 +864,11 @@ bool ParallaxPuppetShow::update(float dt)
     {
         if (element.animations != nullptr)
             element.animations->update(dt);
+        if (element.actor != nullptr)
+        {
+            element.actor->update(dt);
+            continue;
+        }
         if (element.node == nullptr)
             continue;
         if (element.type == ET_Skeleton)
@@ -864,7 +961,9 @@ void ParallaxPuppetShow::_fireColorCues(float oldTime, float newTime)
         ShowElement* element = _findElement(it->second.element);
         if (element == nullptr || element->node == nullptr)
             continue;
-        if (element->type == ET_Skeleton)
+        if (element->actor != nullptr)
+            element->actor->setColor(it->second.color);
+        else if (element->type == ET_Skeleton)
             static_cast<Skeleton*>(element->node)->setColor(it->second.color);
         else
             static_cast<Sprite*>(element->node)->setColor(it->second.color);
@@ -937,7 +1036,10 @@ void ParallaxPuppetShow::_draw(const Camera& view, bool cameraQuads)
             continue;
         const Vector2 position = element.node->getLocalPosition();
         element.node->setLocalPosition(parallaxPosition(position, camera, element.depth));
-        element.node->draw(&mBatch);
+        if (element.actor != nullptr)
+            element.actor->draw(&mBatch, true, false);
+        else
+            element.node->draw(&mBatch);
         element.node->setLocalPosition(position);
     }
     mBatch.flush();
@@ -1101,7 +1203,10 @@ void ParallaxPuppetShow::_clearScene()
     for (auto& [name, element] : mElements)
     {
         delete element.animations;
-        delete element.node;
+        if (element.actor != nullptr)
+            delete element.actor; // and its skeleton
+        else
+            delete element.node;
     }
     mElements.clear();
     mCameraMoves.clear();

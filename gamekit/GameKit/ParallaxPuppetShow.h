@@ -58,6 +58,8 @@ namespace Kestovar
 class AnimationManager;
 class DrawableNode;
 class Skeleton;
+class SkeletonActor;
+class SkeletonActorCueAnimationTrack;
 class SoundEffectInstance;
 class Texture;
 class Transition;
@@ -86,6 +88,9 @@ public:
         bool visible = true; // set by visibility cues; hidden elements are not drawn
         std::string camera;  // camera quads: the scene camera shown
         Kestovar::Vector2 quadPoints[4];
+        // With skeleton actors: owned, and `node` is its skeleton (owned by
+        // the actor) once that has loaded.
+        Kestovar::SkeletonActor* actor = nullptr;
     };
 
     struct CameraMove
@@ -133,6 +138,10 @@ public:
         bool animationCuesFromStart = false; // animation cues fire when prev <= t <= now
         bool cameraMoveHeights = false;      // moves give "startHeight"/"endHeight", kept at the camera's aspect
         bool sceneCameras = false;           // named cameras, a main one, camera quads and a render buffer
+        // Skeletons are actors with an animation list and a scene; their
+        // "SkeletonAnimation" events can pause and carry the actor's play
+        // settings.
+        bool skeletonActors = false;
     };
 
     // A named camera of the scene and the controller moving it.
@@ -258,6 +267,11 @@ private:
     void _drawVirtualCamera(const ShowElement& element);
     void _parseNextNodeFromXml();
     void _readVisibilityCue(xmlNodePtr element);
+    // One "SkeletonAnimation" of a skeleton actor: added, or skipped with a
+    // log line.
+    void _readActorEvent(xmlNodePtr child, Kestovar::SkeletonActorCueAnimationTrack& track, float& lastTime);
+    void _readSkeletonActor(xmlNodePtr element, const std::string& name, ShowElement& show,
+                            const Kestovar::Vector2& position, const Kestovar::Vector2& scale);
     void _clearScene();
 
     // Section readers; `element` is the child being read.

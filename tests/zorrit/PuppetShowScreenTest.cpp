@@ -119,11 +119,21 @@ TEST(TitleFade, RisesFallsAndEndsAtTheTitlesLength)
     {
         float t, d, level;
     } cases[] = {
-        {0.0f, 3.0f, 0.0f},  {0.25f, 3.0f, 0.5f}, {0.49f, 3.0f, 0.98f}, {0.5f, 3.0f, 1.0f},
-        {1.5f, 3.0f, 1.0f},  {2.5f, 3.0f, 1.0f},  {2.75f, 3.0f, 0.5f},  {2.99f, 3.0f, 0.02f},
-        {3.0f, 3.0f, -1.0f}, {4.0f, 3.0f, -1.0f},
+        {0.0f, 3.0f, 0.0f},
+        {0.25f, 3.0f, 0.5f},
+        {0.49f, 3.0f, 0.98f},
+        {0.5f, 3.0f, 1.0f},
+        {1.5f, 3.0f, 1.0f},
+        {2.5f, 3.0f, 1.0f},
+        {2.75f, 3.0f, 0.5f},
+        {2.99f, 3.0f, 0.02f},
+        {3.0f, 3.0f, -1.0f},
+        {4.0f, 3.0f, -1.0f},
         // A short title: the rise runs up to 0.5, the fall from there.
-        {0.45f, 0.8f, 0.9f}, {0.5f, 0.8f, 0.6f}, {0.7f, 0.8f, 0.2f}, {0.8f, 0.8f, -1.0f},
+        {0.45f, 0.8f, 0.9f},
+        {0.5f, 0.8f, 0.6f},
+        {0.7f, 0.8f, 0.2f},
+        {0.8f, 0.8f, -1.0f},
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,7 @@
 #include "Screens/ScreenLoader.h"
 
 #include "Screens/ScreenIds.h"
+#include "Screens/Screen_ComicStrip.h"
 #include "Screens/Screen_Credits.h"
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
@@ -32,7 +33,7 @@ ScreenLoader::Entry kScreens[] = {
     {SID_Credits, "Zorrit::Screen_Credits", makeScreen<Screen_Credits>},
     {SID_DebugMenu, "Zorrit::Screen_DebugMenu", nullptr},
     {SID_Dialogue, "Zorrit::Screen_Dialogue", makeScreen<Screen_Dialogue>},
-    {SID_ComicStrip, "Zorrit::Screen_ComicStrip", nullptr},
+    {SID_ComicStrip, "Zorrit::Screen_ComicStrip", makeScreen<Screen_ComicStrip>},
     {SID_Editor, "Zorrit::Screen_Editor", nullptr},
     {SID_EditorLevelSelect, "Zorrit::Screen_EditorLevelSelect", nullptr},
     {SID_EditorObjectEditor, "Zorrit::Screen_EditorObjectEditor", nullptr},

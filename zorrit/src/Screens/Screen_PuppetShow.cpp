@@ -56,6 +56,7 @@ GameKit::ParallaxPuppetShow::Options Screen_PuppetShow::showOptions()
     options.animationCuesFromStart = true;
     options.cameraMoveHeights = true;
     options.sceneCameras = true;
+    options.skeletonActors = true;
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenLoader.h"
 #include "Screens/ScreenSettings.h"
+#include "Screens/Screen_PuppetShow.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Containers/MemberCallback.h"
@@ -45,6 +46,8 @@ namespace
 {
 
 constexpr const char* kChannel = "Shell";
+// The intro show's soundtrack, a group of "/Zorrit/Audio/sounds.xml".
+constexpr int kIntroSoundtrack = 400;
 
 } // namespace
 
@@ -228,6 +231,13 @@ void ZorritGameViewController::pushStartScreenWhenReady()
     PropertyList properties;
     for (const auto& [key, value] : mStartScreenProperties)
         properties.setValueForKey(key, Property(value));
+    // The cut-scene screen alone plays the intro show with its soundtrack.
+    if (mStartScreen == SID_PuppetShow && !properties.keyExists("PuppetShowFile"))
+    {
+        properties.setValueForKey("PuppetShowFile", Property(Screen_PuppetShow::RESTART_SHOW));
+        if (!properties.keyExists("SoundtrackID"))
+            properties.setValueForKey("SoundtrackID", Property(kIntroSoundtrack));
+    }
     Logger::printf(kChannel, Logger::Info, "Pushing screen %u from the command line\n", mStartScreen);
     ScreenManager::pushScreen(mStartScreen, properties);
     ScreenManager::commitScreenChanges();
