@@ -99,9 +99,9 @@ TEST(IntroComicPanels, TheTableOnA320By480Screen)
         float duration;
         bool transition, shake, startRect, endRect;
     } rows[] = {
-        {1, 4.0f, true, false, true, true},   {2, 3.0f, false, false, false, false},
+        {1, 4.0f, true, false, true, true},    {2, 3.0f, false, false, false, false},
         {3, 2.0f, false, false, false, false}, {4, 3.0f, true, true, false, false},
-        {5, 2.0f, false, false, true, true},  {6, 2.0f, false, false, true, true},
+        {5, 2.0f, false, false, true, true},   {6, 2.0f, false, false, true, true},
         {7, 4.0f, false, false, true, false},
     };
     for (const auto& r : rows)

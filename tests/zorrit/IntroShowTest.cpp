@@ -123,7 +123,7 @@ TEST_F(IntroShow, TheSkeletonActorPlaysAndPausesOnItsEvents)
         const char* animation;
         int playing; // -1: either (the tap plays once, briefly)
     } steps[] = {
-        {0.1f, "puffkin_idle", 1}, {3.1f, "puffkin_tap", -1},  {4.1f, "puffkin_idle", 1},
+        {0.1f, "puffkin_idle", 1}, {3.1f, "puffkin_tap", -1}, {4.1f, "puffkin_idle", 1},
         {9.1f, "puffkin_idle", 0}, {9.9f, "puffkin_idle", 0}, {10.1f, "puffkin_idle", 0},
     };
     for (const auto& step : steps)
