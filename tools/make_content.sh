@@ -170,9 +170,11 @@ PLUNKRIG="$ROOT/tools/curvepack/plunkrig"
   puppet_zero="$CURVES/puppet_zero.xml" puppet_arm_angle="$CURVES/puppet_arm_angle.xml" \
   puppet_grow="$CURVES/puppet_grow.xml" >/dev/null
 
-# The shipped levels' maps, objects files and solutions (tools/levelpacks),
+# The shipped levels' maps, objects files and solutions of both games (and the
+# sibling's level rows) (tools/levelpacks),
 # then level images from their text maps (content/Levels/<name>.txt -> <name>.png).
 python3 "$ROOT/tools/levelpacks/levelpacks.py" "$ROOT"
+python3 "$ROOT/tools/levelpacks/zorrit_levels.py" "$ROOT"
 shopt -s nullglob
 LEVEL_MAPS=("$ROOT"/content/Levels/*.txt)
 if [ ${#LEVEL_MAPS[@]} -gt 0 ]; then

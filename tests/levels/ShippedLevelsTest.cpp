@@ -1,4 +1,4 @@
-// Every level the game ships, walked the way a player reaches it: its row in
+// Every level a game ships, walked the way a player reaches it: its row in
 // the shipped player database (or, for the play screen's own level, the code)
 // names a level image and objects file that exist in the content folders,
 // every file those name (object definitions, sprites, atlases, images) exists
@@ -6,8 +6,11 @@
 // replayed by the program headless with the fixed step, ends with the outcome
 // the solution records (verdict, stars and the collectible found, if any).
 //
-// A solution is an input script for `ondrel --script` with one extra comment
-// line, the outcome the run must print at its end:
+// The program is built twice, once for each game (LEVELS_PROGRAM and the
+// other LEVELS_ settings name its program, database, content, solutions and
+// the play screen's own level). A solution is an input script for the
+// program's `--script` with one extra comment line, the outcome the run must
+// print at its end:
 //
 //   # outcome: won, stars 3 of 3
 //   # outcome: won, stars 2 of 3, collectible 4
@@ -36,8 +39,8 @@ namespace
 
 struct ShippedLevel
 {
-    std::string mFile;     // "/Levels/one_01", as the row holds it
-    bool mPlayed = true;   // false for the loading screen's pseudo-level
+    std::string mFile;     // "/Levels/one_01" or "/Zorrit/Levels/zq_first_dig", as the row holds it
+    bool mPlayed = true;   // false for the loading screen's pseudo-level (and a sketch of a level)
     std::string mPackName; // the first pack that holds the file
 };
 
@@ -51,7 +54,7 @@ std::vector<ShippedLevel> shippedLevels()
 {
     std::vector<ShippedLevel> levels;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(ONDREL_PLAYER_DATABASE, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(LEVELS_PLAYER_DATABASE, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     {
         sqlite3_close(db);
         return levels;
@@ -75,7 +78,8 @@ std::vector<ShippedLevel> shippedLevels()
     // The play screen's own level, which it opens when pushed without one,
     // has no row but ships all the same.
     ShippedLevel own;
-    own.mFile = "/Levels/test";
+    own.mFile = LEVELS_OWN_LEVEL;
+    own.mPlayed = LEVELS_OWN_LEVEL_PLAYED != 0;
     own.mPackName = "";
     levels.push_back(own);
     return levels;
@@ -98,7 +102,7 @@ fs::path contentFile(const std::string& contentPath)
     {
         return {};
     }
-    for (const char* root : {ONDREL_CONTENT_DIR, ONDREL_BUILT_CONTENT_DIR})
+    for (const char* root : {LEVELS_CONTENT_DIR, LEVELS_BUILT_CONTENT_DIR})
     {
         const fs::path candidate = fs::path(root) / contentPath.substr(1);
         std::error_code error;
@@ -179,13 +183,13 @@ std::string quoted(const std::string& text)
 std::string replay(const std::string& file, const fs::path& solution)
 {
     Kestovar::Testing::TempFolder data;
-    const std::string image = std::string(ONDREL_CONTENT_DIR) + file + ".png";
+    const std::string image = std::string(LEVELS_CONTENT_DIR) + file + ".png";
     // Only the outcome counts, so the program fills the pixels of one frame
     // a second (--fill-every): filling every frame would be most of the
     // replay's time. Every frame still updates and makes its draw calls.
-    const std::string command = std::string(ONDREL_PROGRAM) +
+    const std::string command = std::string(LEVELS_PROGRAM) +
                                 " --device phone --headless --fixed-step --fill-every 60 --content " +
-                                quoted(ONDREL_CONTENT_DIR) + " --data-dir " + quoted(data.path()) + " --level " +
+                                quoted(LEVELS_CONTENT_DIR) + " --data-dir " + quoted(data.path()) + " --level " +
                                 quoted(image) + " --script " + quoted(solution.string()) + " 2>/dev/null";
     const auto [status, output] = Kestovar::Testing::runCommand(command);
     const std::string tag = "level " + levelStem(file) + ": ";
@@ -242,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, testing::ValuesIn(shippedLeve
 TEST(ShippedLevels, EverySolutionBelongsToAShippedLevelAndEveryPackHasLevels)
 {
     const std::vector<ShippedLevel> levels = shippedLevels();
-    ASSERT_FALSE(levels.empty()) << "no level rows in " << ONDREL_PLAYER_DATABASE;
+    ASSERT_FALSE(levels.empty()) << "no level rows in " << LEVELS_PLAYER_DATABASE;
     std::set<std::string> stems;
     for (const ShippedLevel& level : levels)
     {
@@ -254,8 +258,9 @@ TEST(ShippedLevels, EverySolutionBelongsToAShippedLevelAndEveryPackHasLevels)
             << entry.path() << " solves no level of the shipped database";
     }
 
+#if LEVELS_EVERY_PACK_FILLED
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(ONDREL_PLAYER_DATABASE, &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(LEVELS_PLAYER_DATABASE, &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db,
                                  "SELECT PackName FROM LevelPackInfo WHERE PackName NOT IN "
@@ -270,6 +275,7 @@ TEST(ShippedLevels, EverySolutionBelongsToAShippedLevelAndEveryPackHasLevels)
     sqlite3_finalize(statement);
     sqlite3_close(db);
     EXPECT_TRUE(empty.empty()) << "packs without a level: " << testing::PrintToString(empty);
+#endif
 }
 
 } // namespace

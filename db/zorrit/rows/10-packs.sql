@@ -1,9 +1,12 @@
--- Level packs of storyline 1000. The boot chain enters LP_QJX_AMORINE, the
--- hub and the main menu scene LP_ONE; LP_BONUS and LP_SECRET hold the bonus
--- and secret levels and are never counted (negative IDs).
+-- Level packs of storyline 1000, in the world select's order. The boot chain
+-- enters LP_QJX_AMORINE, the first pack a new player plays (digging, water and
+-- steam, drains, generators, portals, star seeds); the hub and the main menu
+-- scene go on with LP_ONE, the second; LP_TWO is the third. LP_BONUS and
+-- LP_SECRET hold the bonus and secret levels and are never counted (negative
+-- IDs).
 INSERT INTO LevelPackInfo (ID, Storyline, PackName, Hidden, Unlocked, StarsRequired, TitleText, SubtitleText,
                            LockedText, MainTexture, FrameTexture, LockedTexture, IsLevelPack, FB_AlbumName) VALUES
-    (0,   1000, 'LP_QJX_AMORINE', 1, 1, 0,  'CHAPTER_INTRO_TITLE', 'CHAPTER_INTRO_SUBTITLE', 'CHAPTER_LOCKED',
+    (0,   1000, 'LP_QJX_AMORINE', 0, 1, 0,  'CHAPTER_INTRO_TITLE', 'CHAPTER_INTRO_SUBTITLE', 'CHAPTER_LOCKED',
      'pack_intro', 'pack_frame', 'pack_locked', 1, 'Intro'),
     (1,   1000, 'LP_ONE',         0, 1, 0,  'CHAPTER_1_TITLE', 'CHAPTER_1_SUBTITLE', 'CHAPTER_LOCKED',
      'pack_one', 'pack_frame', 'pack_locked', 1, 'Chapter One'),

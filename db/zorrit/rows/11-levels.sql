@@ -1,14 +1,16 @@
--- Levels, each in one pack. Filename is the level's content path without its
--- extension (the play screen adds ".png"). IDs come in a block of 100 per
--- pack and order the pack's levels: LP_QJX_AMORINE 100-199, LP_ONE 200-299,
--- LP_TWO 300-399, LP_BONUS 900-999, LP_SECRET 1000-1099. Keep names free of
--- quotes. Type 2 marks a dated level, opened from StartDate to EndDate.
+-- Levels, each in one pack, written by tools/levelpacks/zorrit_levels.py from
+-- the packs' lists (edit those and run it again). Filename is the level's
+-- content path without its extension (the play screen adds ".png"). IDs
+-- come in a block of 100 per pack and order the pack's levels:
+-- LP_QJX_AMORINE 100-199, LP_ONE 200-299, LP_TWO 300-399, LP_BONUS
+-- 900-999, LP_SECRET 1000-1099. ParTime is the solution's play time with a
+-- margin. Type 2 would mark a dated level; none ships.
 INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IgnoreInStarCount, Type, IsBonus) VALUES
-    (100,  'Z0_1', '/Zorrit/Levels/s1_water_level', 'LP_QJX_AMORINE', 1, 30, 0, 0, 0),
-    (200,  'Z1_1', '/Zorrit/Levels/z1_first_drops',  'LP_ONE', 1, 30, 0, 0, 0),
-    (201,  'Z1_2', '/Zorrit/Levels/z1_two_doors',    'LP_ONE', 0, 45, 0, 0, 0),
-    (202,  'Z1_3', '/Zorrit/Levels/z1_hot_and_cold', 'LP_ONE', 0, 60, 0, 0, 0),
-    (300,  'Z2_1', '/Zorrit/Levels/z2_mirrors',      'LP_TWO', 0, 60, 0, 0, 0),
-    (301,  'Z2_2', '/Zorrit/Levels/z2_pipes',        'LP_TWO', 0, 60, 0, 0, 0),
-    (900,  'ZB_1', '/Zorrit/Levels/zb_balloon',      'LP_BONUS', 0, 30, 1, 0, 1),
-    (1000, 'ZS_1', '/Zorrit/Levels/zs_hidden',       'LP_SECRET', 0, 30, 1, 0, 0);
+    (100, 'ZQ_FIRST_DIG', '/Zorrit/Levels/zq_first_dig', 'LP_QJX_AMORINE', 1, 20, 0, 0, 0),
+    (101, 'ZQ_HELD_POOL', '/Zorrit/Levels/zq_held_pool', 'LP_QJX_AMORINE', 0, 15, 0, 0, 0),
+    (102, 'ZQ_AROUND_ROCK', '/Zorrit/Levels/zq_around_rock', 'LP_QJX_AMORINE', 0, 25, 0, 0, 0),
+    (103, 'ZQ_TWO_PORTALS', '/Zorrit/Levels/zq_two_portals', 'LP_QJX_AMORINE', 0, 15, 0, 0, 0),
+    (104, 'ZQ_STEAM_RISES', '/Zorrit/Levels/zq_steam_rises', 'LP_QJX_AMORINE', 0, 30, 0, 0, 0),
+    (105, 'ZQ_TWO_DOORS', '/Zorrit/Levels/zq_two_doors', 'LP_QJX_AMORINE', 0, 20, 0, 0, 0),
+    (106, 'ZQ_WET_AND_DRY', '/Zorrit/Levels/zq_wet_and_dry', 'LP_QJX_AMORINE', 0, 20, 0, 0, 0),
+    (107, 'ZQ_LONG_WAY', '/Zorrit/Levels/zq_long_way', 'LP_QJX_AMORINE', 0, 30, 0, 0, 0);

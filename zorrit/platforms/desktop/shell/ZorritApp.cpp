@@ -87,6 +87,40 @@ void printLevelOutcome(const std::string& name)
     std::fflush(stdout);
 }
 
+// A line for whoever records a solution, when the verdict or the stars of a
+// `--level` run change:
+//   level NAME at frame F: won, stars S of T
+// A win in a run's last frames, or a star seed filled just before the win, is
+// a solution that a change of rounding in the fluid step can tip.
+class LevelWatch
+{
+public:
+    explicit LevelWatch(std::string name) : mName(std::move(name)) {}
+
+    void afterFrame(uint64_t frame)
+    {
+        Screen_Game* play = playScreen();
+        if (!play || !play->mWorld || !play->mWorld->mGameState)
+            return;
+        GameState& rules = *play->mWorld->mGameState;
+        const int stars = rules.getNumSecondaryGoalSuccesses(-1);
+        const int verdict = rules.isGameWon() ? 1 : rules.isGameOver() ? 2 : 0;
+        if (stars == mStars && verdict == mVerdict)
+            return;
+        mStars = stars;
+        mVerdict = verdict;
+        const char* text = verdict == 1 ? "won" : verdict == 2 ? "lost" : "undecided";
+        std::printf("level %s at frame %llu: %s, stars %d of %d\n", mName.c_str(),
+                    static_cast<unsigned long long>(frame), text, stars, rules.getNumSecondaryGoalsOfType(-1));
+        std::fflush(stdout);
+    }
+
+private:
+    std::string mName;
+    int mStars = 0;
+    int mVerdict = 0;
+};
+
 // Whether the level a script's wait line names is being played and takes a
 // finger (see InputScript.h).
 bool levelReady(const Desktop::InputEvent& wait)
@@ -256,6 +290,10 @@ int ZorritApp::run()
     const bool paced = window || !mOptions.fixedStep;
     uint64_t nextTick = elapsed();
 
+    std::unique_ptr<LevelWatch> watch;
+    if (!mOptions.level.empty())
+        watch = std::make_unique<LevelWatch>(mOptions.level.stem().string());
+
     while (!input.quitRequested())
     {
         if (window)
@@ -274,6 +312,8 @@ int ZorritApp::run()
         {
             fixedNow += interval;
             controller.drawFrame(clockNow());
+            if (watch)
+                watch->afterFrame(frame.framesDrawn());
         }
         if (paced)
         {

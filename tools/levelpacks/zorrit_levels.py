@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""The sibling game's shipped levels, written as code.
+
+For every level this writes its text map and objects file into
+content/Zorrit/Levels/ (`levelgen --zorrit` turns the map into the level
+image) and its solution into tests/levels/zorrit/: the timed touches that win
+it, for `zorrit --script`, with the outcome the run must end with. It also
+writes the level rows, db/zorrit/rows/11-levels.sql, from the packs' lists
+(par times from the solutions' play times with a margin).
+
+    tools/levelpacks/zorrit_levels.py [REPOSITORY_ROOT]
+
+A level is 80 x 120 cells (the sibling's legend of twelve colours, see
+tools/levelgen/README.md), the size of a phone screen at 4 points a cell, so
+cell (column, row) is the point (4 * column + 2, 4 * row + 2) of the 320 x 480
+point space the solutions are written in. Objects stand on cells too, rows
+counted from the top.
+
+Every non-bonus level has a portal, where the hero appears, and a rock tube
+for the hero's rides ("tube_top" where it rides in, "tube_bottom" where it
+rides out). The portal's doors open when the generators linked to them have
+taken their share of twenty particles; a level is won once every portal's
+doors are open. Star seeds are the stars: each fills with five particles of
+its fluid, and any other fluid kills it.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from levelpacks import Level  # noqa: E402
+
+WIDTH, HEIGHT = 80, 120
+
+# Object definitions of the sibling's content.
+SPOUT = "/Zorrit/Objects/spout.hs"
+DRAIN = "/Zorrit/Objects/basic_drain.hs"
+GENERATOR = "/Zorrit/Objects/generator.hs"
+PORTAL = "/Zorrit/Objects/portal.hs"
+STAR_SEED = "/Zorrit/Objects/star_seed.hs"
+ROCK_TUBE = "/Zorrit/Objects/rock_tube.hs"
+
+# Par times: a solution's play time times the margin, plus the seconds a
+# player takes to look the level over.
+PAR_MARGIN = 1.5
+PAR_LOOK = 10
+FRAMES_PER_SECOND = 60
+
+
+class ZorritLevel(Level):
+    """One sibling level: its map, objects and the solution that wins it.
+
+    The map and the solution's strokes are the main game's builder; the
+    objects are the sibling's kinds with their "Type" names and link keys."""
+
+    def __init__(self, name, title, about, solution, stars=3, frames=1200, par=None):
+        super().__init__(name, about, solution, stars=stars, frames=frames, room=False)
+        self.title = title
+        self.par = par
+        self.doors = 0
+        self.generators = 0
+        # The run starts counting once the level is up.
+        self.events.append((0, "wait level " + name))
+
+    # --- the map -------------------------------------------------------------
+
+    def floor(self, rows=4, cell="R"):
+        """A rock floor along the bottom and rock walls up the sides, so no
+        fluid leaves the level."""
+        self.fill(0, HEIGHT - rows, WIDTH - 1, HEIGHT - 1, cell)
+        self.fill(0, 0, 1, HEIGHT - 1, cell)
+        return self.fill(WIDTH - 2, 0, WIDTH - 1, HEIGHT - 1, cell)
+
+    def cup(self, x, y, half=5, depth=5, cell="R"):
+        """A rock cup whose floor is the row under (x, y)."""
+        self.fill(x - half, y + 1, x + half, y + 2, cell)
+        self.fill(x - half, y - depth, x - half + 1, y, cell)
+        return self.fill(x + half - 1, y - depth, x + half, y, cell)
+
+    # --- objects -------------------------------------------------------------
+
+    def spout(self, name, cell, fluid="water", particles=-1, per_second=None, angle=None):
+        """A spout pouring `fluid` (endless with -1)."""
+        properties = [("Type", "spout"), ("Filename", SPOUT), ("FluidType", fluid),
+                      ("NumberParticles", str(particles))]
+        if per_second is not None:
+            properties.append(("ParticlesPerSecond", str(per_second)))
+        if angle is not None:
+            properties.append(("Angle", "%g" % angle))
+        return self.add(name, cell, properties)
+
+    def drain(self, name, cell, generators, angle=None):
+        """A drain that hands what it swallows to the named generators."""
+        properties = [("Type", "spout"), ("Filename", DRAIN), ("NoCutHole", "1")]
+        properties += [("ConnectedGenerator%d" % n, g) for n, g in enumerate(generators)]
+        if angle is not None:
+            properties.append(("Angle", "%g" % angle))
+        return self.add(name, cell, properties)
+
+    def generator(self, name, cell, fluids=("water",), doors=()):
+        """A generator built for `fluids` that powers the named portal doors
+        ("PORTAL_DOOR_0", ... in the order of the portals and their doors);
+        any other fluid destroys it."""
+        self.generators += 1
+        properties = [("Type", "generator"), ("Filename", GENERATOR), ("AllowedFluids", " ".join(fluids))]
+        properties += [("ConnectedDoor%d" % n, d) for n, d in enumerate(doors)]
+        return self.add(name, cell, properties)
+
+    def portal(self, name, cell, doors=1):
+        """A portal with `doors` doors; the hero appears in the first."""
+        first = self.doors
+        self.doors += doors
+        self.add(name, cell, [("Type", "portal"), ("Filename", PORTAL), ("NumberDoors", str(doors))])
+        return ["PORTAL_DOOR_%d" % n for n in range(first, first + doors)]
+
+    def seed(self, cell, fluid=None):
+        """A star seed; it fills with water unless another fluid is named."""
+        self.goal_items += 1
+        properties = [("Type", "star"), ("Filename", STAR_SEED)]
+        if fluid is not None:
+            properties.append(("AllowedFluid", fluid))
+        return self.add("seed%d" % self.goal_items, cell, properties)
+
+    def tube(self, top, bottom):
+        """The hero's rock tube: it rides in at `top` and out at `bottom`."""
+        self.add("tube_top", top, [("Filename", ROCK_TUBE)])
+        return self.add("tube_bottom", bottom, [("Filename", ROCK_TUBE)])
+
+    def recorded(self, verdict_frame, last_star_frame=0):
+        """What the solution's replay printed: the frame of the verdict and
+        of the last star. The run quits four seconds after the later one
+        (room for a star that fills after the win), and the par time is the
+        play time to the verdict with a margin for a player who first looks
+        the level over, in whole five seconds."""
+        last = max(verdict_frame, last_star_frame)
+        self.frames = -(-(last + 4 * FRAMES_PER_SECOND) // FRAMES_PER_SECOND) * FRAMES_PER_SECOND
+        seconds = verdict_frame / FRAMES_PER_SECOND * PAR_MARGIN + PAR_LOOK
+        self.par = max(5, -(-int(seconds) // 5) * 5)
+        return self
+
+    def par_time(self):
+        return self.par if self.par is not None else 60
+
+
+class Pack:
+    """A pack's rows: its name, the first level ID and its levels in order."""
+
+    def __init__(self, name, first_id, levels, unlocked_first=True, ignore_in_star_count=False, bonus=False):
+        self.name = name
+        self.first_id = first_id
+        self.levels = levels
+        self.unlocked_first = unlocked_first
+        self.ignore_in_star_count = ignore_in_star_count
+        self.bonus = bonus
+
+
+def all_packs():
+    import zorrit_pack_intro
+
+    return [zorrit_pack_intro.pack()]
+
+
+def level_rows(packs):
+    lines = [
+        "-- Levels, each in one pack, written by tools/levelpacks/zorrit_levels.py from",
+        "-- the packs' lists (edit those and run it again). Filename is the level's",
+        "-- content path without its extension (the play screen adds \".png\"). IDs",
+        "-- come in a block of 100 per pack and order the pack's levels:",
+        "-- LP_QJX_AMORINE 100-199, LP_ONE 200-299, LP_TWO 300-399, LP_BONUS",
+        "-- 900-999, LP_SECRET 1000-1099. ParTime is the solution's play time with a",
+        "-- margin. Type 2 would mark a dated level; none ships.",
+        "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IgnoreInStarCount, Type, IsBonus) "
+        "VALUES",
+    ]
+    rows = []
+    for pack in packs:
+        for index, level in enumerate(pack.levels):
+            unlocked = 1 if index == 0 and pack.unlocked_first else 0
+            rows.append("    (%d, '%s', '/Zorrit/Levels/%s', '%s', %d, %d, %d, 0, %d)" % (
+                pack.first_id + index, level.title, level.name, pack.name, unlocked, level.par_time(),
+                1 if pack.ignore_in_star_count else 0, 1 if pack.bonus else 0))
+    return "\n".join(lines) + "\n" + ",\n".join(rows) + ";\n"
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    levels = os.path.join(root, "content", "Zorrit", "Levels")
+    solutions = os.path.join(root, "tests", "levels", "zorrit")
+    os.makedirs(solutions, exist_ok=True)
+    packs = all_packs()
+    names = set()
+    for pack in packs:
+        for level in pack.levels:
+            assert level.name not in names, "two levels named " + level.name
+            names.add(level.name)
+            assert "'" not in level.title, "a quote in the title of " + level.name
+            level.write(levels, solutions)
+    with open(os.path.join(root, "db", "zorrit", "rows", "11-levels.sql"), "w") as out:
+        out.write(level_rows(packs))
+
+
+if __name__ == "__main__":
+    main()
