@@ -22,9 +22,13 @@ runs:
     unfilled     the fullest goal item left unfilled, where one was
 
     tools/levelpacks/replay_shifted.py [-j JOBS] [--shifts 0-7] [--ondrel PATH]
-                                       [-v] [LEVEL ...]
+                                       [--zorrit] [-v] [LEVEL ...]
 
-With no LEVEL every solution in tests/levels/solutions/ is replayed. The
+With no LEVEL every solution in tests/levels/solutions/ is replayed. With
+--zorrit the sibling game's are, from tests/levels/zorrit/, by the `zorrit`
+program (--ondrel then names that program); its levels print no goal
+particles, so their margins are the verdict, the last change and the stars
+filled after the win. The
 exit status is 1 when any run ends with another outcome than the recorded
 one (or prints none), 0 otherwise. Replays are CPU-heavy; on a shared
 machine run it niced and pinned, e.g.
@@ -146,7 +150,7 @@ def replay(args, name, shift):
         os.mkdir(data)
         command = [args.ondrel, "--device", "phone", "--headless", "--fixed-step"] + args.fill + [
             "--content", args.content, "--data-dir", data, "--level",
-            os.path.join(args.content, "Levels", name + ".png"), "--script", path]
+            os.path.join(args.content, args.levels_folder, name + ".png"), "--script", path]
         environment = dict(os.environ)
         if args.jobs > 1:
             # Side by side runs: one rasterizer thread each instead of a
@@ -207,14 +211,19 @@ def main():
                         help="runs side by side (default: the cores this process may use)")
     parser.add_argument("-s", "--shifts", type=parse_shifts, default=parse_shifts("0-7"),
                         help="frames to shift by: 0-7 (default), 3 or 0,2,5")
-    parser.add_argument("--ondrel", default=os.path.join(ROOT, "build", "ondrel"), help="the built program")
+    parser.add_argument("--zorrit", action="store_true", help="the sibling game's solutions and program")
+    parser.add_argument("--ondrel", default=None, help="the built program (default build/ondrel, build/zorrit)")
     parser.add_argument("--content", default=os.path.join(ROOT, "content"), help="the content folder")
-    parser.add_argument("--solutions", default=os.path.join(ROOT, "tests", "levels", "solutions"),
-                        help="the solutions folder")
+    parser.add_argument("--solutions", default=None,
+                        help="the solutions folder (default tests/levels/solutions, tests/levels/zorrit)")
     parser.add_argument("--timeout", type=int, default=300, help="seconds one run may take")
     parser.add_argument("-v", "--verbose", action="store_true", help="print every run")
     args = parser.parse_args()
-    args.ondrel = os.path.abspath(args.ondrel)
+    game = "zorrit" if args.zorrit else "ondrel"
+    args.ondrel = os.path.abspath(args.ondrel or os.path.join(ROOT, "build", game))
+    if args.solutions is None:
+        args.solutions = os.path.join(ROOT, "tests", "levels", "zorrit" if args.zorrit else "solutions")
+    args.levels_folder = os.path.join("Zorrit", "Levels") if args.zorrit else "Levels"
     args.content = os.path.abspath(args.content)
 
     names = args.levels or sorted(entry[:-4] for entry in os.listdir(args.solutions) if entry.endswith(".txt"))
@@ -226,7 +235,7 @@ def main():
         with open(path) as source:
             expected[name] = recorded_outcome(source.read())
     if not os.access(args.ondrel, os.X_OK):
-        parser.error("no program at %s (build the ondrel target, or name it with --ondrel)" % args.ondrel)
+        parser.error("no program at %s (build the %s target, or name it with --ondrel)" % (args.ondrel, game))
     # Only the outcome counts: like the "levels" tests, let the program fill
     # the pixels of one frame a second where it can (older builds cannot).
     usage = subprocess.run([args.ondrel, "--help"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
