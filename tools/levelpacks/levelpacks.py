@@ -395,7 +395,7 @@ class Level(DeviceParts, PackThreeObjects):
         lines = ["# %s: %s" % (self.name, self.solution_about.replace("\n", "\n# "))]
         outcome = "won, stars %d of %d" % (self.stars, min(self.goal_items, 3))
         if self.collectible_id is not None:
-            outcome += ", collectible %d" % self.collectible_id
+            outcome += ", collectible %s" % self.collectible_id
         lines.append("# outcome: " + outcome)
         lines.append("points 320 480")
         lines += ["%d %s" % event for event in sorted(self.events, key=lambda event: event[0])]

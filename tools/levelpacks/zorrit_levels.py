@@ -39,6 +39,12 @@ GENERATOR = "/Zorrit/Objects/generator.hs"
 PORTAL = "/Zorrit/Objects/portal.hs"
 STAR_SEED = "/Zorrit/Objects/star_seed.hs"
 ROCK_TUBE = "/Zorrit/Objects/rock_tube.hs"
+CONVERTER = "/Zorrit/Objects/fluid_converter.hs"
+BOMB = "/Zorrit/Objects/bomb.hs"
+COLLECTIBLE = "/Zorrit/Objects/collectible.hs"
+ICICLE = "/Zorrit/Objects/icicle.hs"
+BALLOON = "/Zorrit/Objects/balloon.hs"
+VACUUM_TUBE = "/Zorrit/Objects/puffkin_vacuum.hs"
 
 # Par times: a solution's play time times the margin, plus the seconds a
 # player takes to look the level over.
@@ -79,10 +85,13 @@ class ZorritLevel(Level):
 
     # --- objects -------------------------------------------------------------
 
-    def spout(self, name, cell, fluid="water", particles=-1, per_second=None, angle=None):
-        """A spout pouring `fluid` (endless with -1)."""
+    def spout(self, name, cell, fluid="water", particles=-1, per_second=None, angle=None, converter=None):
+        """A spout pouring `fluid` (endless with -1), through the named
+        converter when one is given."""
         properties = [("Type", "spout"), ("Filename", SPOUT), ("FluidType", fluid),
                       ("NumberParticles", str(particles))]
+        if converter is not None:
+            properties.append(("ConnectedConverter", converter))
         if per_second is not None:
             properties.append(("ParticlesPerSecond", str(per_second)))
         if angle is not None:
@@ -126,6 +135,52 @@ class ZorritLevel(Level):
         self.add("tube_top", top, [("Filename", ROCK_TUBE)])
         return self.add("tube_bottom", bottom, [("Filename", ROCK_TUBE)])
 
+    def converter(self, name, cell, fluids=("water", "steam")):
+        """A converter the player taps round, one fluid of `fluids` at a time,
+        the first to start with; the spouts linked to it pour that fluid."""
+        properties = [("Type", "fluidconverter"), ("Filename", CONVERTER), ("ConverterType", "dynamic")]
+        properties += [("FluidType%d" % n, fluid) for n, fluid in enumerate(fluids)]
+        return self.add(name, cell, properties)
+
+    def bomb(self, name, cell, radius=None):
+        """A bomb that water lights; its blast clears dirt and rock within
+        `radius`."""
+        properties = [("Type", "bomb"), ("Filename", BOMB)]
+        if radius is not None:
+            properties.append(("BlastRadius", "%g" % radius))
+        return self.add(name, cell, properties)
+
+    def collectible(self, name, cell, ident):
+        """A collectible buried at `cell`, found once it is dug free; `ident`
+        is its row's BaseName, which the solution's outcome names."""
+        self.collectible_id = ident
+        return self.add(name, cell, [("Type", "collectible"), ("Filename", COLLECTIBLE), ("CollectibleID", ident)])
+
+    def icicle(self, name, cell, per_second=None):
+        """An icicle: steam that touches it drips out of its tip as water."""
+        properties = [("Type", "icyhot"), ("Filename", ICICLE)]
+        if per_second is not None:
+            properties.append(("ParticlesPerSecond", str(per_second)))
+        return self.add(name, cell, properties)
+
+    def balloon(self, name, cell, contents="steam 20"):
+        """A balloon holding `contents` ("steam 20": twenty particles of
+        steam, which lift it)."""
+        return self.add(name, cell, [("Type", "waterballoon"), ("Filename", BALLOON), ("InitialParticles", contents)])
+
+    def vacuum_tube(self, name, cell, angle=None):
+        """The vacuum tube that takes a balloon home."""
+        properties = [("Type", "puffkinvacuum"), ("Filename", VACUUM_TUBE)]
+        if angle is not None:
+            properties.append(("Angle", "%g" % angle))
+        return self.add(name, cell, properties)
+
+    def bonus(self):
+        """Makes this a bonus level: won when its first vacuum tube catches
+        its first balloon, lost when the balloon pops or stays off screen."""
+        self.level_properties.append(("BonusLevel", "1"))
+        return self
+
     def recorded(self, verdict_frame, last_star_frame=0):
         """What the solution's replay printed: the frame of the verdict and
         of the last star. The run quits four seconds after the later one
@@ -156,8 +211,10 @@ class Pack:
 
 def all_packs():
     import zorrit_pack_intro
+    import zorrit_pack_one
+    import zorrit_special
 
-    return [zorrit_pack_intro.pack()]
+    return [zorrit_pack_intro.pack(), zorrit_pack_one.pack()] + zorrit_special.packs()
 
 
 def level_rows(packs):

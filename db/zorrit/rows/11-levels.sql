@@ -13,4 +13,16 @@ INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IgnoreIn
     (104, 'ZQ_STEAM_RISES', '/Zorrit/Levels/zq_steam_rises', 'LP_QJX_AMORINE', 0, 30, 0, 0, 0),
     (105, 'ZQ_TWO_DOORS', '/Zorrit/Levels/zq_two_doors', 'LP_QJX_AMORINE', 0, 20, 0, 0, 0),
     (106, 'ZQ_WET_AND_DRY', '/Zorrit/Levels/zq_wet_and_dry', 'LP_QJX_AMORINE', 0, 20, 0, 0, 0),
-    (107, 'ZQ_LONG_WAY', '/Zorrit/Levels/zq_long_way', 'LP_QJX_AMORINE', 0, 30, 0, 0, 0);
+    (107, 'ZQ_LONG_WAY', '/Zorrit/Levels/zq_long_way', 'LP_QJX_AMORINE', 0, 30, 0, 0, 0),
+    (200, 'ZO_BLACK_OOZE', '/Zorrit/Levels/zo_black_ooze', 'LP_ONE', 1, 15, 0, 0, 0),
+    (201, 'ZO_TREASURE', '/Zorrit/Levels/zo_treasure', 'LP_ONE', 0, 20, 0, 0, 0),
+    (202, 'ZO_COLD_SNAP', '/Zorrit/Levels/zo_cold_snap', 'LP_ONE', 0, 20, 0, 0, 0),
+    (203, 'ZO_BOIL', '/Zorrit/Levels/zo_boil', 'LP_ONE', 0, 25, 0, 0, 0),
+    (204, 'ZO_HOT_AND_COLD', '/Zorrit/Levels/zo_hot_and_cold', 'LP_ONE', 0, 25, 0, 0, 0),
+    (205, 'ZO_BOMB', '/Zorrit/Levels/zo_bomb', 'LP_ONE', 0, 25, 0, 0, 0),
+    (206, 'ZO_DEEP_TREASURE', '/Zorrit/Levels/zo_deep_treasure', 'LP_ONE', 0, 20, 0, 0, 0),
+    (207, 'ZO_MIXING', '/Zorrit/Levels/zo_mixing', 'LP_ONE', 0, 15, 0, 0, 0),
+    (900, 'ZB_RISING', '/Zorrit/Levels/zb_rising', 'LP_BONUS', 0, 20, 0, 0, 1),
+    (901, 'ZB_SLANT', '/Zorrit/Levels/zb_slant', 'LP_BONUS', 0, 20, 0, 0, 1),
+    (902, 'ZB_LEDGES', '/Zorrit/Levels/zb_ledges', 'LP_BONUS', 0, 20, 0, 0, 1),
+    (1000, 'ZS_HIDDEN_SPRING', '/Zorrit/Levels/zs_hidden_spring', 'LP_SECRET', 0, 25, 0, 0, 0);
