@@ -10,7 +10,8 @@
 //
 // With --zorrit-out it also paints the sibling game's fluid bubbles there,
 // the colour and alpha blobs its three fluids share, and its world's own
-// textures (outlines, fills and backdrops, orb pieces, wind ribbon).
+// textures (outlines, fills and backdrops, orb pieces, wind ribbon) and the
+// play screen's end cap.
 //
 // PNG files keep straight alpha (the texture settings premultiply them on
 // load); the tiles are JPEG.
@@ -242,6 +243,27 @@ Image algaeTuft(int lobes, float turn)
             }};
 }
 
+// The sibling play screen's end cap: a band of rock drawn past the level's
+// top and bottom edges, lit along its level edge (the top row) and fading to
+// dark at the far one.
+Image endcap()
+{
+    const int width = 256;
+    const int height = 64;
+    return {width, height,
+            [=](float x, float y) {
+                const float n = fractal(x, y, width, 8, 53);
+                const float fine = latticeValue(int(x), int(y), width, 152);
+                const Rgba rock = mix(Rgba{0.20f, 0.20f, 0.24f, 1}, Rgba{0.48f, 0.49f, 0.54f, 1},
+                                      std::clamp(n + 0.12f * (fine - 0.5f), 0.0f, 1.0f));
+                const float depth = y / float(height);
+                const float lip = y < 4.0f ? 1.35f : 1.0f;
+                const float shade = lip * (1.0f - 0.6f * depth);
+                return Rgba{rock.r * shade, rock.g * shade, rock.b * shade, 1.0f};
+            },
+            true};
+}
+
 struct Output
 {
     const char* name;
@@ -342,6 +364,7 @@ int main(int argc, char** argv)
     const std::vector<Output> zorritOutputs = {
         {"water_color.png", blob(64, 1.6f)},
         {"water_alpha.png", blob(32, 1.0f)},
+        {"obj_endcap.jpg", endcap()},
     };
     return writeAll(zorritOut, zorritOutputs) && paintZorritBubbles(zorritOut) && paintZorritWorldTextures(zorritOut)
                ? 0
