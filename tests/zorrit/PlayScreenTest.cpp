@@ -5,16 +5,24 @@
 #include "ZorritScreenFixture.h"
 #include "ZorritTextMap.h"
 
+#include "Interactive/Door.h"
 #include "Interactive/Generator.h"
+#include "Interactive/Portal.h"
+#include "Interactive/WaterBalloon.h"
 #include "Progress/GameSettings.h"
 #include "Screens/Screen_Game.h"
 #include "World/GameState.h"
 #include "World/World.h"
 
+#include "Achievements/AchievementManager.h"
+#include "Animation/SkeletalAnimation/CharacterManager.h"
+#include "Animation/SkeletalAnimation/Skeleton.h"
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Database/DatabaseManager.h"
 #include "Graphics/Camera.h"
 #include "Graphics/CameraController.h"
 #include "Graphics/GUI/Widget_Slider.h"
+#include "Sound/SoundManager.h"
 #include "support/engine/MemoryFileHandler.h"
 #include "support/engine/TempDatabase.h"
 #include "support/host/PngWriter.h"
@@ -78,6 +86,20 @@ std::string goalObjects(const std::string& allowed = "water")
            "</Objects>";
 }
 
+// The objects with one more object added.
+std::string withObject(std::string objects, const std::string& extra)
+{
+    return objects.insert(objects.rfind("</Objects>"), extra);
+}
+
+// A straight tube pipe along row 19, under the hero: 16.25 object units
+// long, 13 world units at the world's 0.8 scale.
+std::string exitTube()
+{
+    return object("exit_tube", 2, 19,
+                  {{"Type", "pipe"}, {"Filename", "/Zorrit/Objects/pipe.hs"}, {"PathPoints", "0 0,16.25 0"}});
+}
+
 class PlayScreen : public ZorritScreens
 {
 protected:
@@ -103,6 +125,8 @@ protected:
     void TearDown() override
     {
         Testing::resetScreenManager();
+        // The hero outlives the levels; its pictures do not outlive the context.
+        CharacterManager::getInstancePtr()->removeSkeletonActorWithID(Zorrit::World::HERO_ACTOR);
         ScreenManager::removeScreenLoader(mRecording);
         DatabaseManager::closeDatabase(DatabaseManager::SIBLING_GAME_DATABASE_KEY);
         DatabaseManager::closeDatabase(DatabaseManager::MAIN_GAME_DATABASE_KEY);
@@ -289,7 +313,7 @@ TEST_F(PlayScreen, AWinWritesTheRowAndHandsTheScoresToThePopup)
     EXPECT_FALSE(widgetOf(Screen_Game::HUD_PAUSE)->mEnabled);
     // The win stops the clock: make this attempt 30 s long.
     screen->mPlayTime = 30.0f;
-    // Without a hero the popup comes 2.75 s after the win.
+    // Without a tube to ride out of, the popup comes 2.75 s after the win.
     run(2.5f);
     EXPECT_FALSE(screen->mResultsPushed);
     ASSERT_TRUE(runUntil([&] { return screen->mResultsPushed; }, 0.5f));
@@ -421,8 +445,9 @@ TEST_F(PlayScreen, CameraFitPullBackAndHeads)
     ASSERT_TRUE(shortLevel->finishedLoading());
     EXPECT_FALSE(shortLevel->mSlider->mVisible);
     const Kestovar::AABB& b = shortLevel->mWorld->mWorldBounds;
-    EXPECT_NEAR(shortLevel->mStartCameraPos.x, b.mMin.x + shortLevel->mCamera->getSize().x * 0.5f, 1e-3f);
-    EXPECT_NEAR(shortLevel->mStartCameraPos.y, b.mMin.y + shortLevel->mCamera->getSize().y * 0.5f, 1e-3f);
+    // (The camera may since have zoomed in on the hero.)
+    EXPECT_NEAR(shortLevel->mStartCameraPos.x, b.mMin.x + shortLevel->mLevelCameraSize.x * 0.5f, 1e-3f);
+    EXPECT_NEAR(shortLevel->mStartCameraPos.y, b.mMin.y + shortLevel->mLevelCameraSize.y * 0.5f, 1e-3f);
 }
 
 TEST_F(PlayScreen, NextOnAPacksLastLevelGoesToItsLevelSelect)
@@ -443,6 +468,340 @@ TEST_F(PlayScreen, NextOnAPacksLastLevelGoesToItsLevelSelect)
     EXPECT_EQ(GameSettings::currentLevelIndex, 3);
     EXPECT_EQ(ScreenManager::getScreenWithName(Zorrit::SID_Popup), nullptr) << "the popup is taken off";
     EXPECT_NE(ScreenManager::getScreenWithName(Zorrit::SID_LevelSelect), nullptr);
+}
+
+TEST_F(PlayScreen, AWinFocusesOnTheHeroWhoseMarkerOpensTheDoorsAndRidesOutToThePopup)
+{
+    Screen_Game* screen = play(addLevel("ride", withObject(goalObjects(), exitTube())));
+    ASSERT_TRUE(screen->finishedLoading());
+    SkeletonActor* hero = screen->mHero;
+    ASSERT_NE(hero, nullptr) << "a level with a portal has the hero";
+    ASSERT_NE(hero->getSkeleton(), nullptr);
+    // The hero stands under the first portal and lands there.
+    const Vector2 stand = screen->mWorld->getPortalPosition() + Zorrit::ZC::TOBBEL_OFFSET;
+    EXPECT_NEAR(hero->getSkeleton()->getLocalPosition().x, stand.x, 1e-4f);
+    EXPECT_NEAR(hero->getSkeleton()->getLocalPosition().y, stand.y, 1e-4f);
+    EXPECT_EQ(screen->mLandingAnimation, "tube_land_head_up");
+    EXPECT_TRUE(screen->hasExitTube());
+    const float scale = hero->getSkeleton()->getLocalScale().x;
+
+    ASSERT_TRUE(runUntil([&] { return screen->mWon; }, 20.0f));
+    Zorrit::Door* door = screen->mWorld->mPortals.front()->mDoors.front();
+    EXPECT_FALSE(door->mOpened) << "the last door to be satisfied stays shut until the hero opens it";
+
+    // The outcome timer at which each step happened.
+    float focus = -1.0f, win = -1.0f, doors = -1.0f, ride = -1.0f, popup = -1.0f;
+    std::string winAnimation;
+    for (int i = 0; i < 600 && !screen->mResultsPushed; ++i)
+    {
+        const float before = screen->mOutcomeTimer;
+        frame();
+        const float t = screen->mResultsPushed ? before + STEP : screen->mOutcomeTimer;
+        if (focus < 0.0f && screen->mFocusedAfterWin)
+        {
+            focus = t;
+            EXPECT_TRUE(screen->mHoldFocus);
+        }
+        if (win < 0.0f && screen->mWinAnimationStarted)
+        {
+            win = t;
+            winAnimation = hero->getCurrentAnimationName();
+            EXPECT_TRUE(hero->isCurrentAnimationMemberOfGroup("Win")) << winAnimation;
+        }
+        if (doors < 0.0f && door->mOpened)
+        {
+            doors = t;
+        }
+        if (ride < 0.0f && screen->mHeroRiding)
+        {
+            ride = t;
+            EXPECT_NE(screen->mRidePipe, nullptr);
+            EXPECT_EQ(hero->getCurrentAnimationName(), screen->mHeadUp ? "TubeFallHeadUp" : "TubeFallHeadDown");
+            EXPECT_NEAR(hero->getSkeleton()->getLocalScale().x, 0.75f * scale, 1e-6f);
+            EXPECT_EQ(screen->mWorld->mHeroDrawPass, 0);
+        }
+        if (screen->mResultsPushed)
+        {
+            popup = t;
+        }
+    }
+    EXPECT_NEAR(focus, 0.5f, 1.5f * STEP);
+    EXPECT_NEAR(win, 1.0f, 1.5f * STEP);
+    EXPECT_GT(doors, win) << "the marker comes during the animation";
+    EXPECT_LT(doors, win + hero->getAnimationLength(winAnimation));
+    EXPECT_NEAR(ride, win + hero->getAnimationLength(winAnimation), 3.0f * STEP);
+    // Out along 13 units at 65/13 a second: progress 1.5 after 0.3 s.
+    EXPECT_NEAR(popup - ride, 0.3f, 1.5f * STEP);
+    EXPECT_FALSE(screen->mHeroRiding);
+    EXPECT_EQ(screen->mWorld->mHeroDrawPass, 1);
+    EXPECT_EQ(screen->mResultKeys["ZorritHeadUp"].asInt(), winAnimation == "win_4_dive" ? 0 : 1);
+    run(1.0f);
+    EXPECT_EQ(std::count(mJournal.begin(), mJournal.end(), "522:enter"), 1);
+}
+
+TEST_F(PlayScreen, ALossPlaysTheFailAnimationOfItsReasonAndRestartsOnceItEnded)
+{
+    struct Case
+    {
+        int reason;
+        const char* animation;
+        bool flashes;
+    };
+    const Case cases[] = {
+        {4, "FailCold", true}, {3, "fail_hot_1", true}, {2, "FailSludge", true}, {1, "fail_1_slump", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        Screen_Game* screen = play(addLevel("fail" + std::to_string(c.reason), goalObjects()));
+        ASSERT_TRUE(screen->finishedLoading());
+        ASSERT_NE(screen->mHero, nullptr);
+        screen->mWorld->mGameState->_lose(c.reason);
+        frame();
+        ASSERT_TRUE(screen->mLost);
+        EXPECT_EQ(screen->mFailAnimation, c.animation);
+        EXPECT_EQ(screen->mHero->getCurrentAnimationName(), c.animation);
+        EXPECT_EQ(screen->mWorld->mPortals.front()->mDoors.front()->mFlashTotal == 15, c.flashes);
+        EXPECT_FALSE(screen->mAutoReplay);
+        ScreenManager::popScreen(true);
+        frame();
+    }
+
+    // A fail animation still playing at 1.5 s holds the restart back.
+    Screen_Game* screen = play(addLevel("hold", goalObjects("steam")));
+    ASSERT_TRUE(runUntil([&] { return screen->mLost; }, 1.0f));
+    SkeletonActor* hero = screen->mHero;
+    ASSERT_NE(hero, nullptr);
+    const float length = hero->getAnimationLength(screen->mFailAnimation);
+    ASSERT_GT(length, 0.5f);
+    run(1.0f);
+    hero->playAnimation(screen->mFailAnimation, 0.0f, Kestovar::APM_Once, -1, false);
+    run(0.6f);
+    EXPECT_GT(screen->mOutcomeTimer, 1.5f);
+    EXPECT_FALSE(screen->mTransition) << "the fail animation has not ended";
+    ASSERT_TRUE(runUntil([&] { return screen->mTransition != nullptr; }, length));
+    EXPECT_FALSE(screen->mLost);
+    ASSERT_TRUE(runUntil([&] { return screen->finishedLoading() && !screen->mTransition; }, 2.0f));
+    EXPECT_EQ(screen->mHero, hero) << "the reloaded level has the same hero";
+}
+
+TEST_F(PlayScreen, OnAPacksFirstLevelTheHeroRidesInDownATubeAndLandsUnderThePortal)
+{
+    GameSettings::currentLevelIndex = 0;
+    GameSettings::currentLevelPackIndex = 1;
+    // A tube along row 2, high above the hero: 8 object units, 6.4 world units.
+    const std::string tube = object(
+        "entry_tube", 14, 2, {{"Type", "pipe"}, {"Filename", "/Zorrit/Objects/pipe.hs"}, {"PathPoints", "0 0,8 0"}});
+    Screen_Game* screen = play(addLevel("arrive", withObject(goalObjects(), tube)));
+    ASSERT_TRUE(screen->finishedLoading());
+    SkeletonActor* hero = screen->mHero;
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(screen->mHeroRiding);
+    EXPECT_TRUE(screen->mRidingIn);
+    EXPECT_NE(screen->mRidePipe, nullptr);
+    EXPECT_EQ(screen->mWorld->mHeroDrawPass, 0);
+    const float riding = hero->getSkeleton()->getLocalScale().x;
+    EXPECT_NEAR(riding, 0.75f * Zorrit::World::HERO_SCALE, 1e-6f);
+    // In along 6.4 units at 50/6.4 a second: 0.128 s, on the tube all the way.
+    int frames = 0;
+    while (screen->mHeroRiding && frames < 60)
+    {
+        EXPECT_NEAR(hero->getSkeleton()->getLocalPosition().y, 7.6f, 1e-3f) << frames;
+        frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames * STEP, 0.128f, 1.5f * STEP);
+    const Vector2 stand = screen->mWorld->getPortalPosition() + Zorrit::ZC::TOBBEL_OFFSET;
+    EXPECT_NEAR(hero->getSkeleton()->getLocalPosition().x, stand.x, 1e-4f);
+    EXPECT_NEAR(hero->getSkeleton()->getLocalPosition().y, stand.y, 1e-4f);
+    EXPECT_NEAR(hero->getSkeleton()->getLocalScale().x, Zorrit::World::HERO_SCALE, 1e-6f);
+    EXPECT_EQ(screen->mLandingAnimation, screen->mHeadUp ? "tube_land_head_up" : "tube_land_head_down");
+    EXPECT_EQ(hero->getCurrentAnimationName(), screen->mLandingAnimation);
+    EXPECT_EQ(screen->mWorld->mHeroDrawPass, 1);
+}
+
+TEST_F(PlayScreen, WithTwoGoalsTheFirstFailureMarksTheLastHead)
+{
+    Screen_Game* screen = play(addLevel("heads", goalObjects()));
+    ASSERT_TRUE(screen->finishedLoading());
+    Zorrit::GameState& rules = *screen->mWorld->mGameState;
+    rules.mSecondaryGoals.assign(2, Zorrit::GameState::SecondaryGoal{});
+    frame();
+    rules.mSecondaryGoals[0].mFailed = true;
+    frame();
+    const auto texture = [&](int id) { return labelOf(id) != nullptr ? labelOf(id)->mBGTexture.get() : nullptr; };
+    EXPECT_EQ(texture(102), screen->mHeadSkull[0].get());
+    EXPECT_NE(texture(101), screen->mHeadSkull[0].get());
+    EXPECT_NE(texture(100), screen->mHeadSkull[0].get());
+    EXPECT_EQ(screen->mFailures, 1);
+}
+
+TEST_F(PlayScreen, ABonusLevelHidesTheHudAndClimbsAtSixUnitsASecond)
+{
+    // 24 x 250 cells: 200 units tall, the balloon half way up.
+    std::string tall;
+    for (int row = 0; row < 250; ++row)
+    {
+        tall += std::string(24, row >= 248 ? '#' : '.') + "\n";
+    }
+    const std::string objects =
+        "<Objects><Properties><Property name=\"BonusLevel\" value=\"1\"/></Properties>" +
+        object(
+            "b", 12, 125,
+            {{"Type", "waterballoon"}, {"Filename", "/Zorrit/Objects/balloon.hs"}, {"InitialParticles", "water 5"}}) +
+        "</Objects>";
+    Screen_Game* screen = play(addLevel("bonus", objects, tall));
+    ASSERT_TRUE(screen->finishedLoading());
+    ASSERT_TRUE(screen->mWorld->mIsBonusLevel);
+    const Zorrit::WaterBalloon* balloon = screen->mWorld->mBonusBalloon;
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(screen->mHero, nullptr) << "bonus levels have no hero";
+    EXPECT_FALSE(screen->mSlider->mVisible);
+    for (int id : {100, 101, 102})
+    {
+        EXPECT_FALSE(shown(id)) << id;
+    }
+    // Each frame the camera climbs 6 units a second while the balloon (as
+    // the last frame left it) is not above its centre, else it jumps to it.
+    int climbs = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        const float camera = screen->mCamera->getPosition().y;
+        const float b = balloon->getWorldPosition().y;
+        frame();
+        const float expected = b > camera ? b : camera + 6.0f * STEP;
+        EXPECT_NEAR(screen->mCamera->getPosition().y, expected, 1e-3f) << i;
+        climbs += b > camera ? 0 : 1;
+    }
+    EXPECT_GT(climbs, 30);
+}
+
+TEST_F(PlayScreen, MusicFadesInToHalfVolumeAndOutWithTheWin)
+{
+    GameSettings::musicOn = true;
+    GameSettings::currentLevelIndex = 1;
+    SoundManager* sound = SoundManager::getInstancePtr();
+    sound->setMusicVolume(0.0f);
+    Screen_Game* screen = play(addLevel("music", withObject(goalObjects(), exitTube())));
+    ASSERT_TRUE(screen->finishedLoading());
+    // The fade runs at twice the frame time toward 3: half way after 0.75 s.
+    while (screen->mTitleTimer > 0.0f && screen->mMusicFadeTimer < 1.5f)
+    {
+        frame();
+    }
+    EXPECT_NEAR(sound->getMusicVolume(), 0.25f, 0.01f);
+    run(1.0f);
+    EXPECT_FLOAT_EQ(sound->getMusicVolume(), 0.5f);
+    EXPECT_FALSE(screen->mMusicFadeIn);
+
+    // A win fades it out over a second.
+    ASSERT_TRUE(runUntil([&] { return screen->mWon; }, 20.0f));
+    ASSERT_TRUE(runUntil([&] { return screen->mOutcomeTimer >= 0.5f; }, 1.0f));
+    EXPECT_NEAR(sound->getMusicVolume(), 0.5f * (1.0f - screen->mOutcomeTimer), 1e-4f);
+    ASSERT_TRUE(runUntil([&] { return screen->mOutcomeTimer >= 1.0f; }, 1.0f));
+    EXPECT_FLOAT_EQ(sound->getMusicVolume(), 0.0f);
+    EXPECT_TRUE(screen->mMusicFadeIn) << "armed again for the next level";
+    GameSettings::musicOn = false;
+}
+
+TEST_F(PlayScreen, FromTheEditorAWinShowsTheFluidScoreAndPushesNoPopup)
+{
+    PropertyList list;
+    list.setValueForKey("CameFromEditor", Property(1));
+    Screen_Game* screen = play(addLevel("edited", goalObjects()), list);
+    ASSERT_TRUE(runUntil([&] { return screen->mWon; }, 20.0f));
+    EXPECT_TRUE(widgetOf(Screen_Game::HUD_PAUSE)->mEnabled) << "the editor keeps its way back";
+    ASSERT_TRUE(runUntil([&] { return screen->mResultsPushed; }, 3.0f));
+    run(1.0f);
+    const int overflow = screen->mWorld->mGameState->getGoalOverflow();
+    ASSERT_NE(labelOf(Screen_Game::HUD_TITLE), nullptr);
+    EXPECT_EQ(labelOf(Screen_Game::HUD_TITLE)->getText(), "LEVEL WON! (" + std::to_string(overflow + 20) + "/20)");
+    EXPECT_TRUE(shown(Screen_Game::HUD_TITLE));
+    EXPECT_EQ(std::count(mJournal.begin(), mJournal.end(), "522:enter"), 0);
+}
+
+TEST_F(PlayScreen, TheEndOfALevelReportsItsAchievementsInOrder)
+{
+    const char* ids[] = {"ACH_QEL_THREE", "ACH_QEL_SIX",    "ACH_QEL_ONE",     "ACH_QUICK_FINISH", "ACH_ALL_FILES",
+                         "ACH_TEN_FILES", "ACH_FIRST_FILE", "ACH_PERSISTENCE", "ACH_ONE_BONUS",    "ACH_ALL_BONUSES"};
+    for (const char* id : ids)
+    {
+        ASSERT_TRUE(mDb.exec(std::string("INSERT INTO Achievements (ID) VALUES ('") + id + "')"));
+    }
+    AchievementManager* achievements = AchievementManager::getInstancePtr();
+    achievements->loadAchievements(DatabaseManager::SIBLING_GAME_DATABASE_KEY, "Achievements");
+    ASSERT_TRUE(mShared.exec("INSERT INTO LevelInfo VALUES ('LP_ZQJ_AMORINE', 1, 0)"));
+    ASSERT_TRUE(mDb.exec("INSERT INTO LevelInfo (ID, Name, Filename, PackName, Stars, Unlocked, TimesPlayed, "
+                         "TimesFinished) VALUES (801, 'Q1', '/Zorrit/Levels/q1', 'P_Q', 3, 1, 0, 1), "
+                         "(802, 'Q2', '/Zorrit/Levels/q2', 'P_Q', 3, 1, 0, 1), "
+                         "(803, 'X1', '/Zorrit/Levels/x1', 'LP_BONUS', 0, 0, 0, 0)"));
+    GameSettings::currentLevelPackName = "P_Q";
+    GameSettings::currentLevelName = "Q1";
+
+    struct Case
+    {
+        const char* name;
+        const char* sql; // applied before the case, on top of the cases before it
+        int pack, level, restarts;
+        float playTime;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"everything",
+         "UPDATE CollectibleInfo SET Unlocked=1 WHERE ID=10; UPDATE LevelInfo SET Unlocked=1, "
+         "TimesFinished=1 WHERE ID=803",
+         3,
+         18,
+         7,
+         25.0f,
+         {"ACH_QEL_THREE", "ACH_QEL_SIX", "ACH_QEL_ONE", "ACH_QUICK_FINISH", "ACH_FIRST_FILE", "ACH_PERSISTENCE",
+          "ACH_ONE_BONUS", "ACH_ALL_BONUSES"}},
+        {"just short of each",
+         "UPDATE CollectibleInfo SET Unlocked=0; UPDATE LevelInfo SET TimesFinished=0, "
+         "TimesPlayed=6 WHERE ID IN (802, 803); UPDATE LevelInfo SET TimesPlayed=6 WHERE ID=801; "
+         "UPDATE LevelInfo SET Stars=2 WHERE ID=802",
+         3,
+         18,
+         6,
+         25.5f,
+         {"ACH_QEL_ONE", "ACH_ONE_BONUS"}},
+        {"seven plays",
+         "UPDATE LevelInfo SET TimesPlayed=7 WHERE ID=801",
+         2,
+         18,
+         0,
+         10.0f,
+         {"ACH_QEL_ONE", "ACH_PERSISTENCE", "ACH_ONE_BONUS"}},
+        {"every file",
+         "UPDATE CollectibleInfo SET Unlocked=1",
+         2,
+         18,
+         0,
+         10.0f,
+         {"ACH_QEL_ONE", "ACH_ALL_FILES", "ACH_PERSISTENCE", "ACH_ONE_BONUS"}},
+    };
+    Screen_Game screen;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(mDb.exec(c.sql));
+        achievements->resetAchievementProgress();
+        achievements->clearCompletedAchievementsToPublishToFacebook();
+        GameSettings::currentLevelPackIndex = c.pack;
+        GameSettings::currentLevelIndex = c.level;
+        GameSettings::currentStoryline = 1000;
+        screen.mRestartPresses = c.restarts;
+        screen._checkProgressAchievements();
+        screen._checkOneTimeAchievements(c.playTime);
+        std::vector<std::string> reported;
+        for (const Kestovar::Achievement* a : achievements->getCompletedToPublish())
+        {
+            reported.push_back(a->identifier);
+        }
+        EXPECT_EQ(reported, c.expected);
+        EXPECT_EQ(screen.mRestartPresses, 0);
+    }
+    achievements->resetAchievementProgress();
+    achievements->clearCompletedAchievementsToPublishToFacebook();
 }
 
 } // namespace

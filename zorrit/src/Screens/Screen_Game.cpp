@@ -14,6 +14,7 @@
 #include "GameKit/PlayView.h"
 
 #include "Animation/AnimationManager.h"
+#include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Containers/GuardedMemberCallback.h"
 #include "Graphics/Camera.h"
@@ -57,6 +58,12 @@ Screen_Game::Screen_Game()
 Screen_Game::~Screen_Game()
 {
     *mScreenAlive = false;
+    // The hero outlives the screen: take this screen's callback off it.
+    SkeletonActor* hero = CharacterManager::getInstancePtr()->getSkeletonActorWithID(World::HERO_ACTOR);
+    if (hero != nullptr && hero->getSkeletonAnimationManager() != nullptr)
+    {
+        hero->getSkeletonAnimationManager()->mListeners.erase(this);
+    }
     if (mWorld)
     {
         mWorld->mHero = nullptr;
@@ -192,6 +199,7 @@ void Screen_Game::loadLevel(const std::string& levelPath, const std::string& met
     mHoldFocus = false;
     mFocusedAfterWin = false;
     mWinAnimationStarted = false;
+    mHeroWinPath = false;
     mHeroRiding = false;
     mRidePipe = nullptr;
     mRockTubeUsed = false;
@@ -248,7 +256,7 @@ void Screen_Game::_loadLevelPart2(void* params)
     }
     mPlayTime = 0.0f;
     mHero = mWorld->mHero;
-    if (mHero != nullptr)
+    if (mHero != nullptr && mHero->getSkeletonAnimationManager() != nullptr)
     {
         mHero->getSkeletonAnimationManager()->mListeners[this] = SharedPtr<Callback>(
             new GuardedMemberCallback<Screen_Game>(this, &Screen_Game::_animationEventCallback, mScreenAlive));

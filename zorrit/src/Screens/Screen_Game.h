@@ -162,6 +162,9 @@ public:
     void _pushLevelResultsScreen();
     void _updateDatabase(bool won);
     void _animateZorrit(bool ridingIn, int preference);
+    // Whether the hero has a way out: a tube pipe with an end below it, or a
+    // rock tube's bottom below it.
+    bool hasExitTube() const;
     void _updateAnimatingZorrit(float dt);
     void _animationEventCallback(void* params);
     void _checkProgressAchievements();
@@ -233,6 +236,8 @@ public:
     bool mFirstAttempt = true;
     bool mFocusedAfterWin = false;
     bool mWinAnimationStarted = false;
+    // The win goes through the hero's steps (else the popup comes 2.75 s after it).
+    bool mHeroWinPath = false;
     // The last property list handed to the result popup.
     Kestovar::PropertyList mResultKeys;
     bool mResultsPushed = false;

@@ -9,6 +9,7 @@
 #include "Interactive/Door.h"
 #include "Interactive/Generator.h"
 #include "Interactive/InteractiveObject.h"
+#include "Interactive/Pipe.h"
 #include "Interactive/Portal.h"
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
@@ -19,6 +20,7 @@
 
 #include "Achievements/AchievementManager.h"
 #include "Animation/AnimationManager.h"
+#include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
@@ -33,6 +35,7 @@
 #include "Sound/SoundManager.h"
 #include "Utilities/Random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zorrit
@@ -92,19 +95,7 @@ void Screen_Game::_checkOutcome(float dt)
         return;
     }
     mOutcomeTimer += dt;
-    // A level without a hero, or without a tube to ride out of, has no hero
-    // steps to reach the popup: it ends as a bonus level does.
-    bool exitTube = false;
-    for (InteractiveObject* object : mWorld->mObjects)
-    {
-        if (object != nullptr && object->mType == IOT_PLAIN &&
-            std::string(object->getName()).find("tube_bottom") != std::string::npos)
-        {
-            exitTube = true;
-        }
-    }
-    const bool bonusPath = mWorld->mIsBonusLevel || mHero == nullptr || !exitTube;
-    if (bonusPath)
+    if (!mHeroWinPath)
     {
         if (mOutcomeTimer > 2.75f && !mResultsPushed)
         {
@@ -121,7 +112,15 @@ void Screen_Game::_checkOutcome(float dt)
     if (mOutcomeTimer > 1.0f && !mWinAnimationStarted)
     {
         mWinAnimationStarted = true;
-        mHero->playAnimationFromGroup("Win", AnimationPlaybackMode(0), -1, true);
+        if (!mHero->playAnimationFromGroup("Win", APM_Once, -1, true))
+        {
+            // No celebration to wait for: open the doors and ride out now.
+            if (!mWorld->mPortals.empty())
+            {
+                mWorld->mPortals.front()->openAllDoors();
+            }
+            _animateZorrit(false, HEAD_UP);
+        }
     }
     if (GameSettings::musicOn)
     {
@@ -177,14 +176,17 @@ void Screen_Game::_gameLost()
     const int reason = mWorld->mGameState->getFailReason();
     if (mHero != nullptr)
     {
+        bool played = false;
         switch (reason)
         {
-            case 4: mHero->playAnimation("FailCold", 0.0f, AnimationPlaybackMode(0), -1, false); break;
-            case 3: mHero->playAnimationFromGroup("FailHot", AnimationPlaybackMode(0), -1, true); break;
-            case 2: mHero->playAnimation("FailSludge", 0.0f, AnimationPlaybackMode(0), -1, false); break;
-            default: mHero->playAnimationFromGroup("Fail", AnimationPlaybackMode(0), -1, true); break;
+            case 4: played = mHero->playAnimation("FailCold", 0.0f, APM_Once, -1, false); break;
+            case 3: played = mHero->playAnimationFromGroup("FailHot", APM_Once, -1, true); break;
+            case 2: played = mHero->playAnimation("FailSludge", 0.0f, APM_Once, -1, false); break;
+            default: played = mHero->playAnimationFromGroup("Fail", APM_Once, -1, true); break;
         }
-        mFailAnimation = mHero->getCurrentAnimationName();
+        // A fail animation that cannot play never ends: restart as without a hero.
+        mFailAnimation = played ? mHero->getCurrentAnimationName() : std::string();
+        mAutoReplay = !played;
     }
     else
     {
@@ -205,6 +207,10 @@ void Screen_Game::_gameWon()
         return;
     }
     mWorld->mHeroDrawPass = 0;
+    // A level without a hero, or without a tube to ride out of, has no hero
+    // steps to reach the popup: it ends as a bonus level does. Decided here,
+    // before the hero moves.
+    mHeroWinPath = !mWorld->mIsBonusLevel && hasExitTube();
     const int stars = mStars;
     const int group = stars <= 1 ? 130 : (stars == 2 ? 131 : 132);
     SoundManager::getInstancePtr()->playSoundFromGroup(group, 1.0f, 1.0f);
@@ -271,6 +277,72 @@ void Screen_Game::_animationEventCallback(void* params)
     }
 }
 
+namespace
+{
+
+constexpr float kHalfPi = 1.57079632679f;
+
+// A point along a pipe, in world units.
+Vector2 pipePoint(const Pipe& pipe, float t)
+{
+    return pipe.transformPoint(pipe._interpPosition(t));
+}
+
+// The length of a pipe's path, summed over 500 chords.
+float pipeLength(const Pipe& pipe)
+{
+    float length = 0.0f;
+    Vector2 previous = pipePoint(pipe, 0.0f);
+    for (int i = 1; i <= 500; ++i)
+    {
+        const Vector2 next = pipePoint(pipe, static_cast<float>(i) * 0.002f);
+        length += (next - previous).length();
+        previous = next;
+    }
+    return length;
+}
+
+void scaleHero(SkeletonActor& hero, float factor)
+{
+    if (Skeleton* skeleton = hero.getSkeleton())
+    {
+        skeleton->setLocalScale(skeleton->getLocalScale() * factor);
+    }
+}
+
+} // namespace
+
+bool Screen_Game::hasExitTube() const
+{
+    if (!mWorld || mHero == nullptr)
+    {
+        return false;
+    }
+    const Vector2 h = heroPosition();
+    for (InteractiveObject* object : mWorld->mObjects)
+    {
+        if (object == nullptr)
+        {
+            continue;
+        }
+        const std::string name = object->getName();
+        if (object->mType == IOT_PIPE && name.find("tube") != std::string::npos)
+        {
+            const auto* pipe = dynamic_cast<const Pipe*>(object);
+            if (pipe != nullptr && (pipePoint(*pipe, 0.0f).y < h.y || pipePoint(*pipe, 1.0f).y < h.y))
+            {
+                return true;
+            }
+        }
+        else if (object->mType == IOT_PLAIN && name.find("tube_bottom") != std::string::npos &&
+                 object->getWorldPosition().y < h.y)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Screen_Game::_animateZorrit(bool ridingIn, int preference)
 {
     if (mHero == nullptr || !mWorld)
@@ -279,14 +351,55 @@ void Screen_Game::_animateZorrit(bool ridingIn, int preference)
     }
     mWorld->mHeroDrawPass = 0;
     const Vector2 h = heroPosition();
+
+    // The nearest tube end above the hero riding in, below it riding out.
+    Pipe* found = nullptr;
+    bool forward = true;
+    float best = 100000.0f;
+    Vector2 at;
+    for (InteractiveObject* object : mWorld->mObjects)
+    {
+        auto* pipe = dynamic_cast<Pipe*>(object);
+        if (pipe == nullptr || object->mType != IOT_PIPE ||
+            std::string(object->getName()).find("tube") == std::string::npos)
+        {
+            continue;
+        }
+        for (const bool start : {true, false})
+        {
+            const Vector2 e = pipePoint(*pipe, start ? 0.0f : 1.0f);
+            const float distance = (e - h).length();
+            if (((ridingIn && e.y > h.y) || (!ridingIn && e.y < h.y)) && distance < best)
+            {
+                best = distance;
+                found = pipe;
+                forward = start;
+                at = e;
+            }
+        }
+    }
+
     mRidingIn = ridingIn;
-    mHeadUp = preference == HEAD_RANDOM ? Random::global().next() % 101 > 50 : preference == HEAD_UP;
-    // Tube pipes are not among this world's objects: the rock tubes carry
-    // the hero in and out.
+    if (found != nullptr)
+    {
+        mHeroRiding = true;
+        mHeadUp = preference == HEAD_RANDOM ? Random::global().next() % 101 > 50 : preference == HEAD_UP;
+        // Riding in ends at the chosen end.
+        mRideForward = ridingIn ? !forward : forward;
+        mRidePipe = found;
+        mRideProgress = 0.0f;
+        const float length = pipeLength(*found);
+        mRideSpeed = length > 0.0f ? (ridingIn ? 50.0f : 65.0f) / length : 1000.0f;
+        placeHero(at);
+        mHero->playAnimation(mHeadUp ? "TubeFallHeadUp" : "TubeFallHeadDown", 0.0f, APM_Loop, -1, false);
+        scaleHero(*mHero, 0.75f);
+        return;
+    }
     if (mRockTubeUsed)
     {
         return;
     }
+    mHeadUp = preference == HEAD_RANDOM ? Random::global().next() % 101 > 50 : preference == HEAD_UP;
     for (InteractiveObject* object : mWorld->mObjects)
     {
         if (object == nullptr || object->mType != IOT_PLAIN)
@@ -294,20 +407,19 @@ void Screen_Game::_animateZorrit(bool ridingIn, int preference)
             continue;
         }
         const std::string name = object->getName();
-        const Vector2 at = object->getWorldPosition();
-        if (!ridingIn && name.find("tube_bottom") != std::string::npos && at.y < h.y)
+        const Vector2 p = object->getWorldPosition();
+        if (!ridingIn && name.find("tube_bottom") != std::string::npos && p.y < h.y)
         {
-            placeHero(at + ZC::TUBE_EXIT_OFFSET);
-            mHero->playAnimation(mHeadUp ? "TubeExitRockHeadUp" : "TubeExitRockHeadDown", 0.0f,
-                                 AnimationPlaybackMode(0), 0, false);
+            placeHero(p + ZC::TUBE_EXIT_OFFSET);
+            mHero->playAnimation(mHeadUp ? "TubeExitRockHeadUp" : "TubeExitRockHeadDown", 0.0f, APM_Once, 0, false);
             mExitRockAnimation = mHero->getCurrentAnimationName();
             mRockTubeUsed = true;
             mHeroRiding = true;
         }
         else if (ridingIn && name.find("tube_top") != std::string::npos)
         {
-            placeHero(at + ZC::TUBE_ENTER_OFFSET);
-            mHero->playAnimation("TubeEnterRock", 0.0f, AnimationPlaybackMode(0), 0, false);
+            placeHero(p + ZC::TUBE_ENTER_OFFSET);
+            mHero->playAnimation("TubeEnterRock", 0.0f, APM_Once, 0, false);
             mEnterRockAnimation = mHero->getCurrentAnimationName();
             mRockTubeUsed = true;
             mHeroRiding = true;
@@ -317,15 +429,44 @@ void Screen_Game::_animateZorrit(bool ridingIn, int preference)
 
 void Screen_Game::_updateAnimatingZorrit(float dt)
 {
-    if (!mHeroRiding || mRidePipe == nullptr || mHero == nullptr)
+    if (!mHeroRiding || mRidePipe == nullptr || mHero == nullptr || !mWorld)
     {
         return;
     }
-    mRideProgress += dt * mRideSpeed;
-    if (!mRidingIn && mRideProgress >= 1.5f)
+    // A pipe blown up under the hero ends the ride where it is.
+    const auto& objects = mWorld->mObjects;
+    auto* pipe = dynamic_cast<Pipe*>(mRidePipe);
+    if (pipe == nullptr || std::find(objects.begin(), objects.end(), mRidePipe) == objects.end())
+    {
+        mRidePipe = nullptr;
+        mRideProgress = mRidingIn ? 1.0f : 1.5f;
+    }
+    else
+    {
+        mRideProgress += dt * mRideSpeed;
+        const float a = mRideForward ? mRideProgress : 1.0f - mRideProgress;
+        const Vector2 p0 = pipePoint(*pipe, a);
+        const Vector2 p1 = pipePoint(*pipe, a + 0.01f);
+        placeHero(p0);
+        const float turn = std::atan2(p1.y - p0.y, p1.x - p0.x);
+        mHero->setAngle(mRideForward ? turn + kHalfPi : turn - kHalfPi);
+    }
+    if (mRidingIn && mRideProgress >= 1.0f)
     {
         mWorld->mHeroDrawPass = 1;
         mHeroRiding = false;
+        mRidePipe = nullptr;
+        placeHero(mWorld->getPortalPosition() + ZC::TOBBEL_OFFSET);
+        mHero->setAngle(0.0f);
+        scaleHero(*mHero, 4.0f / 3.0f);
+        mHero->playAnimationFromGroup(mHeadUp ? "TubeLandHeadUp" : "TubeLandHeadDown", APM_Once, 0, false);
+        mLandingAnimation = mHero->getCurrentAnimationName();
+    }
+    else if (!mRidingIn && mRideProgress >= 1.5f)
+    {
+        mWorld->mHeroDrawPass = 1;
+        mHeroRiding = false;
+        mRidePipe = nullptr;
         _pushLevelResultsScreen();
     }
 }

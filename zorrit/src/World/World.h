@@ -911,6 +911,13 @@ public:
     // second.
     Kestovar::SkeletonActor* mHero = nullptr;
     int mHeroDrawPass = 1;
+    // The shared hero actor of the character manager, and its size in world
+    // units per skeleton point.
+    static constexpr int HERO_ACTOR = 1000;
+    static constexpr float HERO_SCALE = 0.03f;
+    // Every level with a portal, bonus levels aside, has the hero: made once
+    // for the process, placed under the first portal.
+    void _createHero();
     // The bonus level's balloon (forgotten when it pops) and the level's top
     // marker, when it has them.
     WaterBalloon* mBonusBalloon = nullptr;

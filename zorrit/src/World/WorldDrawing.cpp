@@ -10,6 +10,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Containers/MemberCallback.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
@@ -205,6 +206,11 @@ void World::draw(SpriteBatch* batch, const Vector2& p, const Vector2& s, int fla
             {
                 depthStep(kEachObjectStep);
                 object->draw(batch, layer, false, kObjectDebugWidth);
+            }
+            if (mHero != nullptr && layer == mHeroDrawPass)
+            {
+                depthStep(kEachObjectStep);
+                mHero->draw(batch, true, false);
             }
             batch->flush();
             glPopMatrix();

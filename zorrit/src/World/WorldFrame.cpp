@@ -13,6 +13,7 @@
 #include "GameKit/TouchOwnership.h"
 
 #include "Achievements/AchievementManager.h"
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Random.h"
 
@@ -503,6 +504,10 @@ void World::_updateLoopSounds(float dt)
 void World::postUpdate(float dt)
 {
     _checkRayCrossings();
+    if (mHero != nullptr)
+    {
+        mHero->update(dt);
+    }
     // The ribbons over the fluids roll up at the end of their life, those
     // under them wave to the end; only live ribbons are stepped.
     if (mRibbonsOver)

@@ -8,6 +8,8 @@
 
 #include "GameKit/ContentRoots.h"
 
+#include "Animation/SkeletalAnimation/CharacterManager.h"
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/Textures/ImageFile.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
@@ -345,6 +347,7 @@ void World::_levelDoneLoadingCheck()
         return;
     }
     loadLevelDone();
+    _createHero();
     mLoadReported = true;
     LevelLoadedParameters result;
     result.mWorld = this;
@@ -362,6 +365,38 @@ void World::_levelDoneLoadingCheck()
 void World::loadLevelDone()
 {
     rebuildPolygonsForGrid();
+}
+
+void World::_createHero()
+{
+    mHero = nullptr;
+    if (mIsBonusLevel || mPortals.empty())
+    {
+        return;
+    }
+    Kestovar::CharacterManager* characters = Kestovar::CharacterManager::getInstancePtr();
+    Kestovar::SkeletonActor* hero = characters->getSkeletonActorWithID(HERO_ACTOR);
+    if (hero == nullptr)
+    {
+        hero = characters->createSkeletonActorWithID(HERO_ACTOR);
+        if (hero == nullptr)
+        {
+            return;
+        }
+        hero->loadSkeletonWithAnimationDescriptions("ZORRIT", "/Zorrit/Skeletons/zorrit-skel.skeleton",
+                                                    "/Zorrit/Animations/zorrit-skel.xml");
+        hero->update(0.0f);
+    }
+    if (!hero->isLoaded() || hero->getSkeletonAnimationManager() == nullptr)
+    {
+        Logger::printf(kChannel, Logger::Error, "World: the hero's skeleton is not loaded; the level has no hero\n");
+        return;
+    }
+    // Other screens place the same actor in their own space and scale.
+    hero->setAngle(0.0f);
+    hero->init(getPortalPosition() + ZC::TOBBEL_OFFSET, "GeneralLevel", Kestovar::Vector2(HERO_SCALE, HERO_SCALE),
+               false);
+    mHero = hero;
 }
 
 void World::_failLevelLoad(const std::string& reason)
