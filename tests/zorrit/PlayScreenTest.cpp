@@ -23,8 +23,10 @@
 #include "Graphics/CameraController.h"
 #include "Graphics/GUI/Widget_Slider.h"
 #include "Sound/SoundManager.h"
+#include "audio/AudioSystem.h"
 #include "support/engine/MemoryFileHandler.h"
 #include "support/engine/TempDatabase.h"
+#include "support/host/AudioFixtures.h"
 #include "support/host/PngWriter.h"
 
 #include <filesystem>
@@ -802,6 +804,41 @@ TEST_F(PlayScreen, TheEndOfALevelReportsItsAchievementsInOrder)
     }
     achievements->resetAchievementProgress();
     achievements->clearCompletedAchievementsToPublishToFacebook();
+}
+
+TEST_F(PlayScreen, TheWinSoundFollowsTheStars)
+{
+    // Groups 130-132 each hold a steady tone of its own level; the level
+    // heard after the win tells which group played.
+    constexpr int rate = 16000;
+    const auto tone = [&](float level) {
+        const auto bytes = Testing::wavBytes(Testing::makeTone(rate, 1, 1600, 0.0f, level));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    mFiles.setFile("/Test/win_sounds.xml", "<SoundList><Group id=\"130\"><Sound filename=\"/Test/one.wav\"/></Group>"
+                                           "<Group id=\"131\"><Sound filename=\"/Test/two.wav\"/></Group>"
+                                           "<Group id=\"132\"><Sound filename=\"/Test/three.wav\"/></Group>"
+                                           "</SoundList>");
+    mFiles.setFile("/Test/one.wav", tone(0.25f));
+    mFiles.setFile("/Test/two.wav", tone(0.5f));
+    mFiles.setFile("/Test/three.wav", tone(0.75f));
+    Host::AudioSystem::setOtherAudioPlaying(false);
+    Screen_Game* screen = play(addLevel("stars", goalObjects()));
+    ASSERT_TRUE(screen->finishedLoading());
+    for (auto [stars, level] : {std::pair{0, 0.25f}, std::pair{1, 0.25f}, std::pair{2, 0.5f}, std::pair{3, 0.75f}})
+    {
+        SCOPED_TRACE(stars);
+        SoundManager::teardown();
+        SoundManager::getInstancePtr()->init("/Test/win_sounds.xml", rate);
+        screen->mWon = false;
+        screen->mOutcomeTimer = 0.0f;
+        screen->mStars = stars;
+        screen->_gameWon();
+        float stereo[16] = {};
+        SoundManager::getInstancePtr()->getAudioSystem()->pull(stereo, 8);
+        EXPECT_NEAR(stereo[14], level, 0.02f);
+    }
+    SoundManager::teardown();
 }
 
 } // namespace

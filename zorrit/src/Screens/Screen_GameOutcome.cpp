@@ -655,6 +655,20 @@ void Screen_Game::_pushLevelResultsScreen()
         {
             mWorld->checkOneTimeAchievements();
         }
+        // The popup takes the hero into its own tube: this screen no longer
+        // draws it or listens to it until the level loads again.
+        if (mHero != nullptr)
+        {
+            if (AnimationManager* animations = mHero->getSkeletonAnimationManager())
+            {
+                animations->mListeners.erase(this);
+            }
+            mHero = nullptr;
+        }
+        if (mWorld)
+        {
+            mWorld->mHero = nullptr;
+        }
         ScreenSettings::goLevelResults(keys);
     }
     mOutcomeTimer = 0.0f;
