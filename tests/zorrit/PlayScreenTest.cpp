@@ -28,6 +28,7 @@
 #include "support/engine/TempDatabase.h"
 #include "support/host/AudioFixtures.h"
 #include "support/host/PngWriter.h"
+#include "support/host/ScopedEnv.h"
 
 #include <filesystem>
 
@@ -809,7 +810,8 @@ TEST_F(PlayScreen, TheEndOfALevelReportsItsAchievementsInOrder)
 TEST_F(PlayScreen, TheWinSoundFollowsTheStars)
 {
     // Groups 130-132 each hold a steady tone of its own level; the level
-    // heard after the win tells which group played.
+    // heard after the win tells which group played, on the silent output.
+    const Testing::ScopedEnv silent{"KESTOVAR_AUDIO_OUTPUT", "silent"};
     constexpr int rate = 16000;
     const auto tone = [&](float level) {
         const auto bytes = Testing::wavBytes(Testing::makeTone(rate, 1, 1600, 0.0f, level));
