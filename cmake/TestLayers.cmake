@@ -9,7 +9,7 @@
 #   services  services/                               + ondrel_services
 #   zorrit    zorrit/src/                             gamekit + zorrit_game
 #   shell     platforms/desktop (the main game's shell)  game + ondrel_shell
-#   zorritshell  zorrit/platforms (the sibling's shells)  zorrit + kestovar_desktop, zorrit_shell
+#   zorritshell  zorrit/platforms (the sibling's shells)  zorrit + kestovar_desktop, zorrit_shell, zorrit_demo
 set(KESTOVAR_TEST_LAYERS host engine gamekit game services zorrit shell zorritshell)
 
 function(kestovar_layer_libs layer out)
@@ -28,7 +28,7 @@ function(kestovar_layer_libs layer out)
   elseif(layer STREQUAL "zorrit")
     set(libs kestovar_testsupport_engine kestovar_gamekit zorrit_game)
   elseif(layer STREQUAL "zorritshell")
-    set(libs kestovar_testsupport_engine kestovar_gamekit zorrit_game kestovar_desktop zorrit_shell)
+    set(libs kestovar_testsupport_engine kestovar_gamekit zorrit_game kestovar_desktop zorrit_shell zorrit_demo)
   else()
     message(FATAL_ERROR "unknown test layer '${layer}' (one of: ${KESTOVAR_TEST_LAYERS})")
   endif()

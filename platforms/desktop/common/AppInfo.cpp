@@ -18,4 +18,14 @@ AppInfo AppInfo::current(const std::string& bundleIdentifier)
     return info;
 }
 
+std::string platformAchievementIdentifier(const std::string& bundleIdentifier, const std::string& gameCentreId)
+{
+    if (bundleIdentifier.size() <= 4)
+        return gameCentreId;
+    std::string prefix = bundleIdentifier.substr(4);
+    if (prefix[0] >= 'a' && prefix[0] <= 'z')
+        prefix[0] = static_cast<char>(prefix[0] - 'a' + 'A');
+    return prefix + "." + gameCentreId;
+}
+
 } // namespace Kestovar::Desktop

@@ -21,6 +21,12 @@ struct AppInfo
     static AppInfo current(const std::string& bundleIdentifier = "com.kestovar.ondrel");
 };
 
+// The game centre's identifier of an achievement, the one rule of both games'
+// shells: the bundle identifier without its first four characters ("com."),
+// its first letter upper-cased, then "." and the game's own id. A bundle
+// identifier of four characters or fewer gives the game's id alone.
+std::string platformAchievementIdentifier(const std::string& bundleIdentifier, const std::string& gameCentreId);
+
 } // namespace Kestovar::Desktop
 
 // The main game's shell names these in its own namespace.

@@ -71,12 +71,6 @@ enum InterfaceOrientation
     UIInterfaceOrientationLandscapeLeft = 4,
 };
 
-// The game centre's identifier of an achievement: the bundle identifier
-// without its first four characters ("com."), its first letter upper-cased,
-// then "." and the game's own id. A bundle identifier of four characters or
-// fewer gives the game's id alone.
-std::string platformAchievementIdentifier(const std::string& bundleIdentifier, const std::string& gameCentreId);
-
 // Everything the controller is given instead of finding it on the phone.
 struct ShellContext
 {
@@ -179,8 +173,8 @@ public:
     const ScreenImage* getCurScreenShot() const { return mScreenShot.get(); }
 
     // Ad wishes.
-    void handleShowAdMsg(int screenName);
-    void handleHideAdMsg();
+    void handleShowAdMsg(int screenName) override;
+    void handleHideAdMsg() override;
 
     // Player databases.
     void openUserDatabases();
@@ -212,6 +206,36 @@ public:
     void unloadZorritGame() override;
     bool zorritGameActive() const { return mZorritGameActive; }
     ZorritLauncher* zorritGameManager() const { return mZorritGameManager.get(); }
+
+    // The services the sibling game's requests reach while it runs
+    // (OndrelViewControllerHandOver.cpp).
+    void reportAchievement(const std::string& identifier, float percent) override;
+    bool isPlayerAuthenticated() const override;
+    void showAchievements() override;
+    bool hasGameCenter() const override { return mGameCenterManager != nullptr; }
+    void authenticateLocalPlayer() override;
+    void logAnalyticsEvent(const std::string& event, const std::map<std::string, std::string>& context) override;
+    AppInfo appInfo() const override { return mContext.appInfo; }
+    void registerForRemoteNotifications(int types) override;
+    void unregisterForRemoteNotifications() override;
+    int internetConnectionStatus() const override;
+    void enableInterstitial() override { mShowInterstitial = true; }
+    ZorritHostBanner getADContainerView() const override;
+    bool twitterAvailable() const override { return mTwitterAvailable; }
+    bool socialLoggedIn() const override;
+    void socialLogin() override;
+    void socialLogout() override;
+    void postSocialFeed(const std::string& caption) override;
+    std::string likesPackageId(const std::string& packIdOrName) const override;
+    bool likesPackageHasLevels(const std::string& packageId) const override;
+    ZorritHostLikesLevel likesLevel(const std::string& levelName, const std::string& packageId) const override;
+    void fetchAlbums() override;
+    void fetchPhotos(const std::string& packageId) override;
+    void getLikesForItem(const std::string& levelId) override;
+    void likeItem(const std::string& levelId) override;
+    void setPendingLike(const std::string& levelId, const std::string& levelPackId) override;
+    void publishSocialAction(const ZorritHostSocialAction& action) override;
+    bool resetSiblingDatabase() override;
     OndrelMessageForwarder* messageForwarder() const { return mMessageForwarder.get(); }
 
     // The social network's answers (FacebookManagerDelegate).
@@ -231,7 +255,7 @@ public:
     GameCenterManager* getGameCenterManager() const { return mGameCenterManager.get(); }
     EAGLView* view() const { return mView; }
     const ShellContext& context() const { return mContext; }
-    bool hasRegisteredForPush() const { return mHasRegisteredForPush; }
+    bool hasRegisteredForPush() const override { return mHasRegisteredForPush; }
     void setHasRegisteredForPush(bool registered) { mHasRegisteredForPush = registered; }
     bool headingToBG() const { return mHeadingToBG; }
     void setHeadingToBG(bool heading) { mHeadingToBG = heading; }

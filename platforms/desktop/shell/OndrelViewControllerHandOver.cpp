@@ -6,7 +6,11 @@
 
 #include "OndrelViewController.h"
 
+#include "FacebookManager.h"
+#include "GameCenterManager.h"
+#include "OndrelAppDelegate.h"
 #include "OndrelMessageForwarder.h"
+#include "PackageLevelHandler.h"
 #include "Progress/CloudProgressSync.h"
 #include "Progress/GameSettings.h"
 #include "Screens/NotificationSingleton.h"
@@ -20,6 +24,9 @@
 #include "Utilities/Logger.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace Ondrel
 {
@@ -90,6 +97,193 @@ void OndrelViewController::finishHandOver()
         mReturnWithoutLauncher = false;
         unloadZorritGame();
     }
+}
+
+// The services the sibling game's requests reach while it runs.
+
+namespace
+{
+// The banner's height in points (a phone banner).
+constexpr float kBannerHeight = 50.0f;
+} // namespace
+
+void OndrelViewController::reportAchievement(const std::string& identifier, float percent)
+{
+    if (mGameCenterManager)
+        mGameCenterManager->reportAchievement(mGameCenterManager->getAchievementForIdentifier(identifier), percent);
+}
+
+bool OndrelViewController::isPlayerAuthenticated() const
+{
+    return mGameCenterManager && mGameCenterManager->IsPlayerAuthenticated();
+}
+
+void OndrelViewController::showAchievements()
+{
+    Logger::printf("Shell", Logger::Info, "the achievement sheet cannot be shown on this machine\n");
+}
+
+void OndrelViewController::authenticateLocalPlayer()
+{
+    if (mGameCenterManager)
+        mGameCenterManager->authenticateLocalPlayer();
+}
+
+void OndrelViewController::logAnalyticsEvent(const std::string& event,
+                                             const std::map<std::string, std::string>& context)
+{
+    if (mContext.analytics)
+        mContext.analytics->logAnalyticsEvent(event, context);
+}
+
+void OndrelViewController::registerForRemoteNotifications(int types)
+{
+    if (!mContext.services)
+        return;
+    OndrelAppDelegate* delegate = mAppDelegate;
+    mContext.services->push.registerForRemoteNotifications(
+        types,
+        [delegate](const std::string& token) {
+            if (delegate)
+                delegate->didRegisterForRemoteNotificationsWithDeviceToken(token);
+        },
+        [this, delegate](const std::string& error) {
+            if (delegate)
+                delegate->didFailToRegisterForRemoteNotificationsWithError(error);
+            else
+                setHasRegisteredForPush(false);
+        });
+}
+
+void OndrelViewController::unregisterForRemoteNotifications()
+{
+    if (mContext.services)
+        mContext.services->push.unregisterForRemoteNotifications();
+}
+
+int OndrelViewController::internetConnectionStatus() const
+{
+    // 0 none, 1 a carrier's data network, 2 Wi-Fi (the local network).
+    switch (mReachabilityStatus)
+    {
+        case Host::Reachability::ReachableViaLocalNetwork: return 2;
+        case Host::Reachability::ReachableViaMobileData: return 1;
+        default: return 0;
+    }
+}
+
+ZorritHostBanner OndrelViewController::getADContainerView() const
+{
+    ZorritHostBanner banner;
+    banner.exists = mContext.services != nullptr;
+    banner.hidden = !(mContext.services && mContext.services->ads.bannerShowing());
+    banner.height = kBannerHeight;
+    return banner;
+}
+
+bool OndrelViewController::socialLoggedIn() const
+{
+    return mFacebookManager && mFacebookManager->IsLoggedIn();
+}
+
+void OndrelViewController::socialLogin()
+{
+    if (mFacebookManager)
+        mFacebookManager->loginWithPermissions({"publish_stream", "user_photos"});
+}
+
+void OndrelViewController::socialLogout()
+{
+    if (!mFacebookManager)
+        return;
+    mFacebookManager->logout();
+    PackageLevelHandler::getInstance().resetUserLikes();
+}
+
+void OndrelViewController::postSocialFeed(const std::string& caption)
+{
+    if (!mFacebookManager || !mContext.services)
+        return;
+    mFacebookManager->createDialogOfType(
+        0, {{"picture", webLink("/zqj/artwork.png")},
+            {"link", mContext.services->settings.text("store_page_link", webLink("/store"))},
+            {"caption", caption},
+            {"name", TextManager::getString("TITLE_AMORINE")}});
+}
+
+std::string OndrelViewController::likesPackageId(const std::string& packIdOrName) const
+{
+    return PackageLevelHandler::getInstance().getLevelPackageIDWithIdOrName(packIdOrName).value_or(std::string());
+}
+
+bool OndrelViewController::likesPackageHasLevels(const std::string& packageId) const
+{
+    return PackageLevelHandler::getInstance().existLevelsWithLevelPackageId(packageId);
+}
+
+ZorritHostLikesLevel OndrelViewController::likesLevel(const std::string& levelName, const std::string& packageId) const
+{
+    ZorritHostLikesLevel level;
+    const auto known = PackageLevelHandler::getInstance().getLevelObjectWithLevelName(levelName, packageId);
+    if (known)
+    {
+        level.levelId = known->levelId;
+        level.numberOfLikes = std::atoi(known->numberOfLikes.c_str());
+        level.userLikes = std::atoi(known->userLikes.c_str());
+    }
+    return level;
+}
+
+void OndrelViewController::fetchAlbums()
+{
+    if (mFacebookManager)
+        mFacebookManager->fetchAlbums(socialPageId());
+}
+
+void OndrelViewController::fetchPhotos(const std::string& packageId)
+{
+    if (mFacebookManager)
+        mFacebookManager->fetchPhotos(packageId);
+}
+
+void OndrelViewController::getLikesForItem(const std::string& levelId)
+{
+    if (mFacebookManager)
+        mFacebookManager->getLikesForItem(levelId);
+}
+
+void OndrelViewController::likeItem(const std::string& levelId)
+{
+    if (mFacebookManager)
+        mFacebookManager->likeItem(levelId);
+}
+
+void OndrelViewController::setPendingLike(const std::string& levelId, const std::string& levelPackId)
+{
+    mHasPendingLike = true;
+    mPendingLevelID = levelId;
+    mPendingLevelPackID = levelPackId;
+}
+
+void OndrelViewController::publishSocialAction(const ZorritHostSocialAction& action)
+{
+    if (!mFacebookManager)
+        return;
+    mPendingFacebookActionType = action.actionType;
+    mPendingFacebookObjectType = action.objectType;
+    mPendingFacebookObjectTitle = action.objectTitle;
+    mPendingFacebookPhotoIndex = action.photoIndex;
+    mHasPendingActionToPublish = true;
+    mFacebookManager->fetchAlbumByName(action.albumName, socialPageId());
+}
+
+bool OndrelViewController::resetSiblingDatabase()
+{
+    if (!mDatabases)
+        return false;
+    resetDatabaseAt(siblingUserDatabasePath(), siblingShippedDatabasePath(), PlayerDatabases::kSiblingKey);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(siblingUserDatabasePath(), ec);
 }
 
 } // namespace Ondrel

@@ -90,16 +90,6 @@ bool validUtf8(const std::string& text)
 
 } // namespace
 
-std::string platformAchievementIdentifier(const std::string& bundleIdentifier, const std::string& gameCentreId)
-{
-    if (bundleIdentifier.size() <= 4)
-        return gameCentreId;
-    std::string prefix = bundleIdentifier.substr(4);
-    if (prefix[0] >= 'a' && prefix[0] <= 'z')
-        prefix[0] = static_cast<char>(prefix[0] - 'a' + 'A');
-    return prefix + "." + gameCentreId;
-}
-
 void OndrelViewController::broadcastReply(int id, const PropertyList& properties) const
 {
     Message reply(PLATFORM_MESSAGE_CATEGORY, id);

@@ -6,6 +6,7 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_Game.h"
+#include "Screens/Screen_GameTransition.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuBackground.h"
 #include "Screens/Screen_MenuOverlay.h"
@@ -54,7 +55,7 @@ ScreenLoader::Entry kScreens[] = {
     {SID_SettingsProfile, "Zorrit::Screen_SettingsProfile", nullptr},
     {SID_SettingsReset, "Zorrit::Screen_SettingsReset", nullptr},
     {SID_WorldSelect, "Zorrit::Screen_WorldSelect", nullptr},
-    {SID_GameTransition, "Zorrit::Screen_GameTransition", nullptr},
+    {SID_GameTransition, "Zorrit::Screen_GameTransition", makeScreen<Screen_GameTransition>},
 };
 
 constexpr std::size_t kCount = sizeof(kScreens) / sizeof(kScreens[0]);
