@@ -389,6 +389,10 @@ void Screen_MainMenu::_loadAchievements(void* data)
 void Screen_MainMenu::_loadFonts(void* data)
 {
     GameSettings::reloadGameFonts();
+    // A font change deletes the fonts the menu's widgets were built with
+    // (the main game's, when the sibling game starts inside it): they take
+    // the new ones before the next draw.
+    mWidgetMgr->reloadFonts();
     ++paramsOf(data).progress;
     paramsOf(data).done = true;
 }
