@@ -33,6 +33,12 @@ TEST(SiblingLauncherHost, TheResetPageResetsTheSiblingDatabase)
         runSql(shell.contentFile("Zorrit/Data/zorrit-Lite.db"), kSchema);
         shell.start();
         ScreenManager::reset();
+        // The title's boot brings both databases up to date and opens them.
+        OndrelViewController& host = *shell.controller;
+        host.updateDatabaseAt(host.mainUserDatabasePath(), host.mainShippedDatabasePath(), PlayerDatabases::kMainKey);
+        host.updateDatabaseAt(host.siblingUserDatabasePath(), host.siblingShippedDatabasePath(),
+                              PlayerDatabases::kSiblingKey);
+        host.openUserDatabases();
         const std::string sibling = shell.libraryFile("zorrit-Lite.db");
         ASSERT_EQ(storedVersion(sibling), "1");
         runSql(sibling, "INSERT INTO LevelInfo VALUES (1, 3);");
