@@ -86,7 +86,7 @@ TEST_F(ScreenLoaderTable, TheBackdropIsAMenuBackgroundAndProbesBuildNothing)
         probe.probe = true;
         loader.screenFromName(&probe);
         EXPECT_EQ(probe.screen, nullptr) << id;
-        EXPECT_EQ(probe.buildable, id == 519u || id == 513u) << id;
+        EXPECT_EQ(probe.buildable, id == 519u || id == 513u || id == 533u) << id;
     }
 }
 
