@@ -119,6 +119,7 @@ python3 "$ROOT/tools/make_zorrit_menu.py" "$ROOT/content"
 python3 "$ROOT/tools/make_zorrit_popup.py" "$ROOT/content"
 # The sibling hero's play-screen animations, after the popup's tube falls.
 python3 "$ROOT/tools/make_zorrit_hero.py" "$ROOT/content"
+python3 "$ROOT/tools/make_zorrit_select.py" "$ROOT/content"
 # The sibling world's effect pictures, the algae's curves and the world's
 # sounds (content/Zorrit).
 python3 "$ROOT/tools/make_zorrit_world.py" "$ROOT/content"

@@ -3,6 +3,8 @@
 
 #include "Screens/Screen_LevelSelect.h"
 
+#include "GameKit/SelectRules.h"
+
 #include "Drawing/SeaweedStrand.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
@@ -329,8 +331,11 @@ void Screen_LevelSelect::_listRow(int row, const DatabaseIterator& it, bool& unl
         }
     }
 
+    using GameKit::SelectRules::DatedLook;
     const long now = DateTime::getCurrentUnixLocalTime();
-    if (type == TYPE_DATED && !unlocked && now >= startDate)
+    const DatedLook look =
+        type == TYPE_DATED ? GameKit::SelectRules::datedLook(unlocked, startDate, endDate, now) : DatedLook::Plain;
+    if (look == DatedLook::OpensNow)
     {
         PlayerDatabase::execute("UPDATE LevelInfo SET Unlocked=1 WHERE Name=? AND PackName=?", {name, pack});
         mLevelOpen.push_back(true);
@@ -347,7 +352,7 @@ void Screen_LevelSelect::_listRow(int row, const DatabaseIterator& it, bool& unl
         }
         return;
     }
-    if (type == TYPE_DATED && unlocked && endDate != 0 && now >= endDate)
+    if (look == DatedLook::Expired)
     {
         mLevelOpen.push_back(false);
         _giveLockedLook(button, row, type);

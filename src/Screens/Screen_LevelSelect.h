@@ -3,6 +3,8 @@
 #include "Messages/MessageReceiver.h"
 #include "Screens/OndrelScreen.h"
 
+#include "GameKit/SelectRules.h"
+
 #include "Graphics/Particles/ParticleSet.h"
 #include "Graphics/Sprite.h"
 #include "Utilities/Color.h"
@@ -45,7 +47,7 @@ class Screen_LevelSelect : public OndrelScreen, public Kestovar::MessageReceiver
 public:
     // Level buttons: row i uses button FIRST_LEVEL_BUTTON + i.
     static constexpr int FIRST_LEVEL_BUTTON = 10;
-    static constexpr int MAX_ROWS = 20;
+    static constexpr int MAX_ROWS = GameKit::SelectRules::MAX_LEVEL_BUTTONS;
     static constexpr int BONUS_ANCHOR = 30;
     static constexpr int PARTICLE_COUNT = 50;
 

@@ -4,6 +4,8 @@
 
 #include "Screens/Screen_WorldSelect.h"
 
+#include "GameKit/SelectRules.h"
+
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
@@ -174,7 +176,7 @@ void Screen_WorldSelect::_readTiles()
             mPackNames.push_back(tile.name);
             mPackTiles.push_back(row);
             const bool open = tile.unlocked && GameSettings::packContainsLevels(tile.name);
-            const int need = tile.starsRequired - starCount;
+            const int need = GameKit::SelectRules::starsMissing(tile.starsRequired, starCount);
             if (!open && need >= 1)
             {
                 mStarsNeeded.push_back(need);

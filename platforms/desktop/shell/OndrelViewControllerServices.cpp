@@ -162,6 +162,8 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             return true;
         case MID_ConnectionQuery: {
             const int status = mContext.services ? mContext.services->reachability.internetConnectionStatus() : 0;
+            if (properties.keyExists(RequestTokens::KEY))
+                reply.setValueForKey(RequestTokens::KEY, properties[RequestTokens::KEY]);
             reply.setValueForKey("IsConnected", Property(status != 0 ? 1 : 0));
             broadcastReply(MID_ConnectionStatus, reply);
             handled = true;

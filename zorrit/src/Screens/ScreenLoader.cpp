@@ -7,6 +7,7 @@
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Screens/Screen_Game.h"
 #include "Screens/Screen_GameTransition.h"
+#include "Screens/Screen_LevelSelect.h"
 #include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_MenuBackground.h"
 #include "Screens/Screen_MenuOverlay.h"
@@ -42,7 +43,7 @@ ScreenLoader::Entry kScreens[] = {
     {SID_FullScreenAlert, "Zorrit::Screen_FullScreenAlert", makeScreen<Screen_FullScreenAlert>},
     {SID_Game, "Zorrit::Screen_Game", makeScreen<Screen_Game>},
     {SID_Hub, "Zorrit::Screen_Hub", nullptr},
-    {SID_LevelSelect, "Zorrit::Screen_LevelSelect", nullptr},
+    {SID_LevelSelect, "Zorrit::Screen_LevelSelect", makeScreen<Screen_LevelSelect>},
     {SID_MainMenu, "Zorrit::Screen_MainMenu", makeScreen<Screen_MainMenu>},
     {SID_MenuBackground, "Zorrit::Screen_MenuBackground", makeScreen<Screen_MenuBackground>},
     {SID_MenuOverlay, "Zorrit::Screen_MenuOverlay", makeScreen<Screen_MenuOverlay>},
