@@ -207,7 +207,7 @@ def layouts():
           '  <Widget type="WT_PUSH_BUTTON" id="200" size="0.25 0.07" pos="0.15 0.05" texNormalName="menu_button.png" '
           'texHilightName="menu_button_down.png" font="outlined" text="BACK" textColorRGB="255 255 255" layer="4"/>\n'
           '  <Widget type="WT_PUSH_BUTTON" id="202" size="0.25 0.07" pos="0.85 0.05" texNormalName="menu_button.png" '
-          'texHilightName="menu_button_down.png" font="outlined" text="ACHIEVEMENTS" textColorRGB="255 255 255" '
+          'texHilightName="menu_button_down.png" font="outlined" text="ACHIEVEMENTS_TITLE" textColorRGB="255 255 255" '
           'layer="4"/>\n'
           '  <Widget type="WT_PUSH_BUTTON" id="210" size="0.2 0.06" pos="0.3 0.84" texNormalName="menu_button.png" '
           'texHilightName="menu_button_down.png" font="outlined" textColorRGB="0 0 0" layer="4" visible="false"/>\n'
@@ -223,7 +223,102 @@ def layouts():
           '</Widgets>\n')
 
 
-TEXTS = None
+def world_layout():
+    tube = """  <Widget type="WT_LABEL" id="10" size="0.3 0.1" pos="0.5 0.05" texBGName="tube_segment.png" layer="0"/>
+  <Widget type="WT_LABEL" id="11" size="0.3 0.1" pos="0.5 0.15" texBGName="tube_segment.png" layer="0"/>
+  <Widget type="WT_LABEL" id="30" size="0.3 0.12" pos="0.5 0.9" layer="1"/>
+  <Widget type="WT_LABEL" id="31" size="0.3 0.12" pos="0.5 0.9" layer="1"/>
+"""
+    button = ('texNormalName="menu_button.png" texHilightName="menu_button_down.png" font="outlined" '
+              'textColorRGB="255 255 255"')
+    write(os.path.join(Z, "Data", "SN_WorldSelect.xml"),
+          '<?xml version="1.0"?>\n<!-- The world select (screen 531). Made by tools/make_zorrit_select.py: 10/11 the\n'
+          '     tube segments, 30/31 the door and its frame, 100 the pack list, 110 its scroll bar, 200 back, 210\n'
+          '     collectibles, 211 achievements, 220 debug, 300 stars, 1000-9000 the tile templates. -->\n'
+          '<Widgets texturePath="/Zorrit/Textures/">\n' + tube +
+          '  <Widget type="WT_SCROLLABLE_SET" id="100" size="1 1.4" pos="0.5 0" layer="2"/>\n'
+          '  <Widget type="WT_SLIDER" id="110" size="0.6 0.03" pos="0.5 0.78" texBGName="tube_segment.png" '
+          'texHandleName="select_lock.png" handleSize="0.05 0.03" minSlideVal="0" maxSlideVal="1" '
+          'slideStep="0.01" layer="4"/>\n'
+          '  <Widget type="WT_PUSH_BUTTON" id="200" size="0.25 0.07" pos="0.15 0.05" %s text="BACK" layer="4"/>\n'
+          '  <Widget type="WT_PUSH_BUTTON" id="210" size="0.12 0.07" pos="0.3 0.7" texNormalName="select_frame.png" '
+          'texHilightName="select_frame.png" layer="4"/>\n'
+          '  <Widget type="WT_PUSH_BUTTON" id="211" size="0.12 0.07" pos="0.7 0.7" texNormalName="select_lock.png" '
+          'texHilightName="select_lock.png" layer="4"/>\n'
+          '  <Widget type="WT_PUSH_BUTTON" id="220" size="0.2 0.05" pos="0.85 0.05" %s layer="4"/>\n'
+          '  <Widget type="WT_LABEL" id="300" size="0.4 0.06" pos="0.5 0.13" font="outlined" '
+          'textColorRGB="255 255 255" layer="4"/>\n'
+          '  <Widget type="WT_PUSH_BUTTON" id="1000" size="0.7 0.4" pos="0.5 0.42" texNormalName="select_tile.png" '
+          'texHilightName="select_tile.png" layer="2"/>\n'
+          '  <Widget type="WT_LABEL" id="2000" size="0.6 0.08" pos="0.5 0.32" font="outlined" '
+          'textColorRGB="255 255 255" layer="5"/>\n'
+          '  <Widget type="WT_LABEL" id="3000" size="0.6 0.05" pos="0.5 0.4" font="outlined" '
+          'textColorRGB="255 255 255" layer="5"/>\n'
+          '  <Widget type="WT_LABEL" id="4000" size="0.6 0.05" pos="0.5 0.32" font="outlined" '
+          'textColorRGB="255 255 255" layer="5"/>\n'
+          '  <Widget type="WT_LABEL" id="5000" size="0.2 0.06" pos="0.6 0.5" font="outlined" '
+          'textColorRGB="255 230 120" layer="5"/>\n'
+          '  <Widget type="WT_PUSH_BUTTON" id="6000" size="0.14 0.09" pos="0.42 0.5" texNormalName="select_lock.png" '
+          'texHilightName="select_lock.png" layer="3"/>\n'
+          '  <Widget type="WT_LABEL" id="7000" size="0.16 0.1" pos="0.42 0.5" texBGName="select_ornament.png" '
+          'layer="4"/>\n'
+          '  <Widget type="WT_LABEL" id="8000" size="0.05 0.05" pos="0.3 0.52" layer="4"/>\n'
+          '  <Widget type="WT_LABEL" id="9000" size="0.72 0.42" pos="0.5 0.42" texBGName="select_frame.png" '
+          'layer="3"/>\n'
+          '</Widgets>\n' % (button, button))
+
+
+def curve(keys, note):
+    """An XNA-style curve of (time, value) keys."""
+    flat = " ".join("%g %g 0 0 Smooth" % key for key in keys)
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<!-- %s Made by tools/make_zorrit_select.py. -->\n<XnaContent>\n'
+            '  <Asset Type="Framework:Curve">\n    <PreLoop>Constant</PreLoop>\n    <PostLoop>Constant</PostLoop>\n'
+            '    <Keys>%s</Keys>\n  </Asset>\n</XnaContent>\n' % (note, flat))
+
+
+def locksmith_body(x, y, w, h):
+    """A round figure in a blue coat holding a golden key."""
+    u = (x + 0.5) / w
+    v = (y + 0.5) / h
+    if math.hypot(u - 0.5, v - 0.25) < 0.17:
+        return pm(240, 200, 160, 255)
+    if 0.3 < u < 0.7 and 0.4 < v < 0.95:
+        return pm(50, 80, 150, 255)
+    if 0.7 <= u < 0.95 and abs(v - 0.6) < 0.05:
+        return pm(240, 200, 60, 255)
+    return (0, 0, 0, 0)
+
+
+def locksmith():
+    """A two-bone locksmith: "Idle" bobs, "PlainUnlock" and "HologramUnlock" turn the key once (1 s)."""
+    sprite("locksmith_body", {"still": ("loop", [0], 1)}, [picture(32, 48, locksmith_body)], 32)
+    curves = {
+        "locksmith_bob": ([(0, 0), (0.5, -3), (1.0, 0)], "The locksmith's idle bob, 1 s."),
+        "locksmith_turn": ([(0, 0), (0.5, 1.5708), (1.0, 0)], "The key turned and back, 1 s."),
+    }
+    for name, (keys, note) in curves.items():
+        write(os.path.join(Z, "Curves", "Select", name + ".xml"), curve(keys, note))
+    write(os.path.join(Z, "Skeletons", "locksmith.skeleton"),
+          '<?xml version="1.0"?>\n<!-- The world select\'s locksmith. Made by tools/make_zorrit_select.py. -->\n'
+          '<Skeleton name="locksmith" animations="/Zorrit/Skeletons/locksmith_animations.xml">\n'
+          '  <Bone name="root" localPos="0 0">\n'
+          '    <Bone name="body" localPos="0 0">\n'
+          '      <Sprite name="locksmith_body" relativePath="/Zorrit/Sprites/locksmith_body.sprite" localLayer="0" '
+          'localPos="0 0"/>\n'
+          '    </Bone>\n  </Bone>\n</Skeleton>\n')
+    tracks = [("idle", "posYRelCurvePath", "locksmith_bob"), ("plainunlock", "angleRelCurvePath", "locksmith_turn"),
+              ("hologramunlock", "angleRelCurvePath", "locksmith_turn")]
+    text = '<?xml version="1.0"?>\n<!-- Made by tools/make_zorrit_select.py. -->\n<Animations>\n'
+    for name, attribute, curve_name in tracks:
+        text += ('  <Animation name="%s" fps="30" forceFPS="false">\n'
+                 '    <NodeAnimationTrack node="body" %s="/Zorrit/Curves/Select/%s.xml"/>\n  </Animation>\n'
+                 % (name, attribute, curve_name))
+    write(os.path.join(Z, "Skeletons", "locksmith_animations.xml"), text + "</Animations>\n")
+    names = [("Idle", "idle"), ("PlainUnlock", "plainunlock"), ("HologramUnlock", "hologramunlock")]
+    text = '<?xml version="1.0"?>\n<!-- Made by tools/make_zorrit_select.py. -->\n<AnimationList>\n  <Animations>\n'
+    for name, armature in names:
+        text += '    <Animation name="%s" armatureName="%s"/>\n' % (name, armature)
+    write(os.path.join(Z, "Animations", "locksmith.xml"), text + "  </Animations>\n</AnimationList>\n")
 
 
 def main():
@@ -260,6 +355,8 @@ def main():
     frames = [picture(32, 48, door_frame(0.0))]
     sprite("ui_door_frame", {"CLOSED": ("loop", [0], 10), "OPEN": ("loop", [0], 10)}, frames, 32)
     layouts()
+    world_layout()
+    locksmith()
 
 
 if __name__ == "__main__":

@@ -179,8 +179,8 @@ TEST_F(LevelSelect, TheTubeReachesTheScreenBottomAndTheDoorSitsUnderIt)
     {
         float height, spacing;
         int count;
-    } counts[] = {{480.0f, 48.0f, 10}, {479.0f, 48.0f, 9}, {5000.0f, 48.0f, 12}, {480.0f, 500.0f, 0},
-                  {480.0f, 0.0f, 0}};
+    } counts[] = {
+        {480.0f, 48.0f, 10}, {479.0f, 48.0f, 9}, {5000.0f, 48.0f, 12}, {480.0f, 500.0f, 0}, {480.0f, 0.0f, 0}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(Zorrit::tubeSegmentCount(c.height, c.spacing), c.count) << c.height << " / " << c.spacing;

@@ -53,7 +53,7 @@ TEST_F(ScreenLoaderTable, EveryIdOfTheTable)
         {499, "none"},  {500, "known"}, {501, "known"}, {504, "built"}, {506, "built"}, {512, "built"},
         {513, "built"}, {514, "none"},  {515, "known"}, {516, "none"},  {517, "built"}, {518, "built"},
         {519, "built"}, {524, "known"}, {529, "none"},  {520, "built"}, {525, "built"}, {530, "none"},
-        {531, "known"}, {532, "none"},  {533, "built"}, {534, "none"},  {1, "none"},
+        {531, "built"}, {532, "none"},  {533, "built"}, {534, "none"},  {1, "none"},
     };
     for (const auto& c : cases)
     {

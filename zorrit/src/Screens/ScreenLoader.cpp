@@ -14,6 +14,7 @@
 #include "Screens/Screen_Popup.h"
 #include "Screens/Screen_PuppetShow.h"
 #include "Screens/Screen_Settings.h"
+#include "Screens/Screen_WorldSelect.h"
 
 #include "Screens/ScreenManager.h"
 
@@ -55,7 +56,7 @@ ScreenLoader::Entry kScreens[] = {
     {SID_SettingsBackground, "Zorrit::Screen_SettingsBackground", nullptr},
     {SID_SettingsProfile, "Zorrit::Screen_SettingsProfile", nullptr},
     {SID_SettingsReset, "Zorrit::Screen_SettingsReset", nullptr},
-    {SID_WorldSelect, "Zorrit::Screen_WorldSelect", nullptr},
+    {SID_WorldSelect, "Zorrit::Screen_WorldSelect", makeScreen<Screen_WorldSelect>},
     {SID_GameTransition, "Zorrit::Screen_GameTransition", makeScreen<Screen_GameTransition>},
 };
 

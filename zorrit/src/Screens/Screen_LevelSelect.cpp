@@ -60,8 +60,7 @@ long long localNow()
 
 SharedPtr<Texture> texture(const std::string& path)
 {
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED,
-                                                    false);
+    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
 }
 
 std::mt19937& randomSource()
@@ -173,9 +172,9 @@ void Screen_LevelSelect::_loadLevelList()
     {
         if (row == GameKit::SelectRules::MAX_LEVEL_BUTTONS)
         {
-            Logger::printf("ZQJ", Logger::Warn,
-                        "Pack %s has more than %d levels; the level select shows the first %d.", pack.c_str(),
-                        GameKit::SelectRules::MAX_LEVEL_BUTTONS, GameKit::SelectRules::MAX_LEVEL_BUTTONS);
+            Logger::printf("ZQJ", Logger::Warn, "Pack %s has more than %d levels; the level select shows the first %d.",
+                           pack.c_str(), GameKit::SelectRules::MAX_LEVEL_BUTTONS,
+                           GameKit::SelectRules::MAX_LEVEL_BUTTONS);
             break;
         }
         const std::string name = it.getStringAtIndex(0);
@@ -252,9 +251,8 @@ void Screen_LevelSelect::_loadLevelList()
                 {
                     std::string file = iconLabel->mBGTexture->getFileName();
                     file = file.substr(file.find_last_of('/') + 1);
-                    if (Widget_Label* copy = ScreenSettings::copyAndFormatLabel(mark, W_FIRST_MARK + row, 0,
-                                                                                Vector2::Zero, "", file, false,
-                                                                                false, false))
+                    if (Widget_Label* copy = ScreenSettings::copyAndFormatLabel(
+                            mark, W_FIRST_MARK + row, 0, Vector2::Zero, "", file, false, false, false))
                     {
                         copy->setLayer(mark->getLayer());
                         copy->setLocalPosition(mark->getLocalPosition() - firstButton->getLocalPosition() +
@@ -277,8 +275,8 @@ void Screen_LevelSelect::_loadLevelList()
                 if (!clear.isNull() && clear->width_ > 0)
                 {
                     const float x = button->getLocalScale().x;
-                    button->setLocalScale(Vector2(
-                        x, x * static_cast<float>(clear->height_) / static_cast<float>(clear->width_)));
+                    button->setLocalScale(
+                        Vector2(x, x * static_cast<float>(clear->height_) / static_cast<float>(clear->width_)));
                 }
             }
         }
@@ -537,9 +535,9 @@ void Screen_LevelSelect::_showShareFade(float f)
         if (auto* button = widgetAs<Widget_PushButton>(id))
         {
             button->mNormalColor = Color(a, a, a, a);
-            button->mTextColor =
-                Color(static_cast<unsigned char>(mShareColor.r * keep), static_cast<unsigned char>(mShareColor.g * keep),
-                      static_cast<unsigned char>(mShareColor.b * keep), static_cast<unsigned char>(mShareColor.a * keep));
+            button->mTextColor = Color(
+                static_cast<unsigned char>(mShareColor.r * keep), static_cast<unsigned char>(mShareColor.g * keep),
+                static_cast<unsigned char>(mShareColor.b * keep), static_cast<unsigned char>(mShareColor.a * keep));
         }
     }
 }
@@ -704,7 +702,7 @@ void Screen_LevelSelect::_tapLevel(int row)
     {
         PropertyList alert;
         alert.setValueForKey("Text", Property(GameKit::SelectText::formatUtcDate(TextManager::getString("DO_NOT_OPEN"),
-                                                                                  start, DATE_ALERT_BYTES)));
+                                                                                 start, DATE_ALERT_BYTES)));
         ScreenManager::pushScreen(SID_FullScreenAlert, alert);
         ScreenManager::commitScreenChanges();
         for (Gift& gift : mGifts)
@@ -792,9 +790,9 @@ bool Screen_LevelSelect::messageRx(const Message& message)
             if (properties["isLoggedIn"].asInt() != 0)
             {
                 PropertyList post;
-                post.setValueForKey("message", Property(GameKit::SelectText::fillValue(
-                                                   TextManager::getString("TRI_GNOME_PACK_SHARE"),
-                                                   TextManager::getString("TITLE_AMORINE"), 511)));
+                post.setValueForKey(
+                    "message", Property(GameKit::SelectText::fillValue(TextManager::getString("TRI_GNOME_PACK_SHARE"),
+                                                                       TextManager::getString("TITLE_AMORINE"), 511)));
                 post.setValueForKey("capture_screen", Property(1));
                 _send(MSG_SOCIAL_POST, post);
             }

@@ -68,8 +68,8 @@ void Screen_TubeScreen::_finalizeWidgets(Widget_Group* group)
             segment->mBGTexture.isNull() ? std::string() : withoutFolders(segment->mBGTexture->getFileName());
         for (int i = 0; i < count; ++i)
         {
-            Widget_Label* copy = ScreenSettings::copyAndFormatLabel(segment, W_FIRST_COPY + i, i, spacing, "",
-                                                                    texture, false, false, false);
+            Widget_Label* copy = ScreenSettings::copyAndFormatLabel(segment, W_FIRST_COPY + i, i, spacing, "", texture,
+                                                                    false, false, false);
             if (copy == nullptr)
             {
                 continue;
@@ -92,8 +92,8 @@ void Screen_TubeScreen::_finalizeWidgets(Widget_Group* group)
     {
         mDoorOffset = door->getLocalPosition() - frame->getLocalPosition();
         const Vector2 place(Vector2::Zero.x + screen.x * 0.5f,
-                            Vector2::Zero.y + box.mMax.y +
-                                frame->mBaseSize.y * 0.25f * frame->getWorldScale().y - 50.0f);
+                            Vector2::Zero.y + box.mMax.y + frame->mBaseSize.y * 0.25f * frame->getWorldScale().y -
+                                50.0f);
         frame->setLocalPosition(place);
         door->setLocalPosition(place + mDoorOffset);
         if (group != nullptr)

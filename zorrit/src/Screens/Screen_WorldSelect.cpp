@@ -1,0 +1,835 @@
+#include "Screens/Screen_WorldSelect.h"
+
+#include "Progress/GameSettings.h"
+#include "Progress/SiblingDatabase.h"
+#include "Screens/ScreenIds.h"
+#include "Screens/ScreenSettings.h"
+#include "World/ZC.h"
+
+#include "GameKit/PlayerRows.h"
+#include "Database/DatabaseIterator.h"
+#include "GameKit/SelectRules.h"
+#include "GameKit/SelectText.h"
+
+#include "Animation/Animation.h"
+#include "Animation/AnimationManager.h"
+#include "Animation/SkeletalAnimation/Skeleton.h"
+#include "Animation/SkeletalAnimation/SkeletonActor.h"
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/Widget_Group.h"
+#include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/GUI/Widget_PushButton.h"
+#include "Graphics/GUI/Widget_ScrollableSet.h"
+#include "Graphics/GUI/Widget_Slider.h"
+#include "Graphics/GraphicsGL.h"
+#include "Math/Curve.h"
+#include "Messages/BroadcastManager.h"
+#include "Screens/ScreenManager.h"
+#include "Sound/SoundManager.h"
+#include "Text/TextManager.h"
+#include "Utilities/Logger.h"
+#include "Utilities/PlatformManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Zorrit
+{
+
+using namespace Kestovar;
+namespace Rows = GameKit::PlayerRows;
+
+namespace
+{
+
+constexpr int KEY = SiblingDatabase::KEY;
+constexpr int MSG_SHOW_AD = 533;
+constexpr int MSG_CONNECTION_QUERY = 530;
+constexpr int MSG_CONNECTION_STATUS = 531;
+constexpr int MSG_OPEN_URL = 529;
+constexpr int MSG_CONTENT_QUERY = 546;
+constexpr int MSG_CONTENT_STATUS = 547;
+constexpr int MSG_DIALOGUE_YES = 514;
+constexpr int MSG_DIALOGUE_NO = 515;
+constexpr int MSG_DIALOGUE_THIRD = 516;
+constexpr int RATE_URL = 3;
+constexpr const char* LOCKSMITH_SKELETON = "/Zorrit/Skeletons/locksmith.skeleton";
+constexpr const char* LOCKSMITH_ANIMATIONS = "/Zorrit/Animations/locksmith.xml";
+
+float length(const Vector2& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+// Grey in all four channels (the textures are premultiplied).
+void fadeGroup(Widget* group, int a)
+{
+    auto* members = dynamic_cast<Widget_Group*>(group);
+    if (members == nullptr)
+    {
+        return;
+    }
+    const auto value = static_cast<unsigned char>(std::clamp(a, 0, 255));
+    const Color colour(value, value, value, value);
+    for (const auto& info : members->mWidgets)
+    {
+        if (auto* button = dynamic_cast<Widget_PushButton*>(info.widget))
+        {
+            button->mNormalColor = colour;
+            button->mTextColor = Color(button->mTextColor.r, button->mTextColor.g, button->mTextColor.b, value);
+        }
+        else if (auto* label = dynamic_cast<Widget_Label*>(info.widget))
+        {
+            label->mBGColor = colour;
+            label->mTextColor = Color(label->mTextColor.r, label->mTextColor.g, label->mTextColor.b, value);
+        }
+    }
+}
+
+bool readEvent(const char* name, int& value)
+{
+    return Rows::firstInt(KEY, "SELECT EventValue FROM PlayerData WHERE EventName=?", {name}, value);
+}
+
+} // namespace
+
+const Vector2 Screen_WorldSelect::LOCKED_TILE_SPEED{0.0f, 0.001f};
+
+Screen_WorldSelect::Screen_WorldSelect() : Screen_TubeScreen(SID_WorldSelect), MessageReceiver(16) {}
+
+Screen_WorldSelect::~Screen_WorldSelect()
+{
+    for (auto& [pack, actor] : mLocksmiths)
+    {
+        if (AnimationManager* animations = actor->getSkeletonAnimationManager())
+        {
+            animations->mListeners.erase(static_cast<void*>(this));
+        }
+    }
+}
+
+void Screen_WorldSelect::loadPropertyList(const PropertyList& properties)
+{
+    if (properties.keyExists("ReloadFonts"))
+    {
+        GameSettings::reloadGameFonts();
+    }
+    if (properties.keyExists("DollyToPackIndex"))
+    {
+        mDollyTarget = properties["DollyToPackIndex"].asInt();
+    }
+}
+
+void Screen_WorldSelect::enter()
+{
+    requestCurve(&mBounceCurve, "/Zorrit/Curves/one_to_one_bounce_fade.xml", &Screen_WorldSelect::_curveLoaded);
+    loadLayout(LAYOUT, &Screen_WorldSelect::_finishedLoadingWidgets);
+    PropertyList ad;
+    ad.setValueForKey("ScreenName", Property(static_cast<int>(SID_WorldSelect)));
+    _send(MSG_SHOW_AD, ad);
+}
+
+void Screen_WorldSelect::_send(int id, PropertyList properties)
+{
+    Message message(GameSettings::MESSAGE_CATEGORY, id);
+    message.mProperties = properties;
+    BroadcastManager::getInstancePtr()->messageTx(message);
+}
+
+void Screen_WorldSelect::_finishedLoadingWidgets(void* data)
+{
+    if (data == nullptr || !*static_cast<bool*>(data))
+    {
+        return;
+    }
+    const auto storyline = static_cast<ZC::StorylineType>(GameSettings::currentStoryline);
+    const int stars = GameSettings::getStarCount(storyline);
+    if (auto* counter = widgetAs<Widget_Label>(W_STARS))
+    {
+        counter->setText(std::to_string(stars) + "/" + std::to_string(GameSettings::getTotalStarCount(storyline)));
+    }
+    for (int id : {W_ACHIEVEMENTS, W_COLLECTIBLES})
+    {
+        if (auto* button = widgetAs<Widget_PushButton>(id))
+        {
+            button->mText.clear();
+            button->_resizeFont();
+            if (PlatformManager::getInstancePtr()->getDeviceClass() == PlatformManager::DeviceTablet)
+            {
+                const Vector2 at = button->getLocalPosition();
+                button->setLocalPosition(Vector2(at.x, at.y * 1.05f));
+            }
+        }
+    }
+    if (Widget* debug = widget(W_DEBUG))
+    {
+        debug->mVisible = false;
+    }
+    mPackList = widgetAs<Widget_ScrollableSet>(W_LIST);
+
+    int lastPlayed = -1;
+    int row = 0;
+    auto it = Rows::rows(KEY,
+                         "SELECT ID, PackName, Unlocked, StarsRequired, TitleText, SubtitleText, LockedText, "
+                         "MainTexture, FrameTexture, LockedTexture, IsLevelPack, SimulateUnlock "
+                         "FROM LevelPackInfo WHERE Hidden=0 AND ID>=0",
+                         {});
+    while (it.next())
+    {
+        const int pack = it.getIntAtIndex(0);
+        ButtonInfo& info = mButtonInfo[pack];
+        info.packName = it.getStringAtIndex(1);
+        info.index = row;
+        info.unlocked = it.getBoolAtIndex(2);
+        info.starsRequired = it.getIntAtIndex(3);
+        info.isLevelPack = it.getBoolAtIndex(10);
+        bool builtLocked = !info.unlocked;
+        bool fresh = false;
+        if (info.isLevelPack)
+        {
+            if (it.getBoolAtIndex(11))
+            {
+                mUnlockList.emplace_back(row, pack);
+                Rows::execute(KEY, "UPDATE LevelPackInfo SET SimulateUnlock=0 WHERE ID=?", {pack});
+                fresh = true;
+                builtLocked = true;
+                info.unlocked = false;
+            }
+            // Written at once: leaving before the animation keeps the pack open.
+            if (builtLocked && !fresh && GameKit::SelectRules::starsMeet(stars, info.starsRequired))
+            {
+                mUnlockList.emplace_back(row, pack);
+                Rows::execute(KEY, "UPDATE LevelPackInfo SET Unlocked=1 WHERE ID=?", {pack});
+                fresh = true;
+            }
+            else if (!builtLocked)
+            {
+                int played = 0;
+                Rows::firstInt(KEY, "SELECT IFNULL(SUM(TimesPlayed), 0) FROM LevelInfo WHERE PackName=?",
+                               {info.packName}, played);
+                if (played > 0)
+                {
+                    lastPlayed = row;
+                }
+            }
+        }
+        _buildTile(row, pack, it, builtLocked, fresh, stars);
+        ++row;
+    }
+
+    for (int id : {T_BUTTON, T_FRAME, T_TITLE, T_SUBTITLE, T_LOCKED_TEXT, T_MISSING, T_LOCK, T_ORNAMENT, T_ANCHOR})
+    {
+        if (Widget* templ = widget(id))
+        {
+            templ->mVisible = false;
+        }
+    }
+    _uniformText();
+
+    if (mPackList != nullptr)
+    {
+        mPackList->setIndex(GameSettings::currentLevelPackIndex);
+        auto* slider = widgetAs<Widget_Slider>(W_SLIDER);
+        if (slider != nullptr)
+        {
+            mPackList->linkSlider(slider);
+            if (row < ZC::MIN_CHAPTERS_FOR_SCROLLBAR)
+            {
+                slider->mVisible = false;
+            }
+        }
+    }
+    _startPosition(lastPlayed);
+    _finalizeWidgets(nullptr);
+}
+
+void Screen_WorldSelect::_buildTile(int row, int pack, const DatabaseIterator& it, bool builtLocked, bool fresh,
+                                    int stars)
+{
+    (void)row;
+    auto* templButton = widgetAs<Widget_PushButton>(T_BUTTON);
+    if (templButton == nullptr)
+    {
+        return;
+    }
+    const Vector2 at = templButton->getLocalPosition();
+    auto* tile = new Widget_Group(pack + G_TILE, at, Vector2(1.0f, 1.0f));
+    mWidgetMgr->addWidget(tile, 2);
+    Widget_Group* locked = nullptr;
+    Widget_Group* texts = nullptr;
+    if (builtLocked)
+    {
+        locked = new Widget_Group(pack + G_LOCKED, at, Vector2(100.0f, 100.0f));
+        mWidgetMgr->addWidget(locked, 2);
+        tile->addWidget(locked);
+    }
+    if (fresh)
+    {
+        texts = new Widget_Group(pack + G_FRESH, at, Vector2(50.0f, 50.0f));
+        mWidgetMgr->addWidget(texts, 2);
+        tile->addWidget(texts);
+    }
+    auto place = [this](Widget* made, int priority, Widget_Group* group) {
+        if (made == nullptr)
+        {
+            return;
+        }
+        made->mVisible = true;
+        mWidgetMgr->addWidget(made, priority);
+        group->addWidget(made);
+    };
+    auto label = [this](int templ, int id, const std::string& text, const std::string& texture, bool needsText,
+                        bool localise) -> Widget_Label* {
+        auto* model = widgetAs<Widget_Label>(templ);
+        return ScreenSettings::copyAndFormatLabel(model, id, 0, Vector2::Zero, text, texture, needsText, false,
+                                                  localise);
+    };
+
+    if (builtLocked)
+    {
+        if (Widget_PushButton* button = ScreenSettings::copyAndFormatButton(
+                templButton, pack + T_LOCKED_BUTTON, 0, Vector2::Zero, "", it.getStringAtIndex(9), "", false, false))
+        {
+            button->mTileAnimation = LOCKED_TILE_SPEED;
+            place(button, 3, locked);
+        }
+    }
+    if (!builtLocked || fresh)
+    {
+        place(ScreenSettings::copyAndFormatButton(templButton, pack + T_BUTTON, 0, Vector2::Zero, "",
+                                                  it.getStringAtIndex(7), "", false, false),
+              3, tile);
+    }
+    place(label(T_FRAME, pack + T_FRAME, "", it.getStringAtIndex(8), false, false), 4, tile);
+    if (!builtLocked || fresh)
+    {
+        Widget_Group* into = texts != nullptr ? texts : tile;
+        if (Widget_Label* title = label(T_TITLE, pack + T_TITLE, it.getStringAtIndex(4), "", true, true))
+        {
+            place(title, 5, into);
+            mTitleIds.push_back(pack + T_TITLE);
+        }
+        if (Widget_Label* subtitle = label(T_SUBTITLE, pack + T_SUBTITLE, it.getStringAtIndex(5), "", true, true))
+        {
+            place(subtitle, 5, into);
+            mSmallTextIds.push_back(pack + T_SUBTITLE);
+        }
+    }
+    if (builtLocked)
+    {
+        if (Widget_Label* text = label(T_LOCKED_TEXT, pack + T_LOCKED_TEXT, it.getStringAtIndex(6), "", true, true))
+        {
+            place(text, 5, locked);
+            mSmallTextIds.push_back(pack + T_LOCKED_TEXT);
+        }
+        const int missing = GameKit::SelectRules::starsMissing(it.getIntAtIndex(3), stars);
+        place(label(T_MISSING, pack + T_MISSING, std::to_string(missing), "", true, false), 5, locked);
+        if (auto* lockModel = widgetAs<Widget_PushButton>(T_LOCK))
+        {
+            place(ScreenSettings::copyAndFormatButton(lockModel, pack + T_LOCK, 0, Vector2::Zero, "", "", "", false,
+                                                      false),
+                  2, locked);
+        }
+        if (Widget_Label* ornament = label(T_ORNAMENT, pack + T_ORNAMENT, "", "", false, false))
+        {
+            place(ornament, 5, locked);
+            mSpinners.push_back(ornament);
+        }
+        place(label(T_ANCHOR, pack + T_ANCHOR, "", "", false, false), 5, locked);
+
+        auto actor = std::make_unique<SkeletonActor>();
+        actor->loadSkeletonWithAnimationDescriptions("LOCKSMITH_" + std::to_string(pack), LOCKSMITH_SKELETON,
+                                                     LOCKSMITH_ANIMATIONS);
+        const Widget* lock = widget(pack + T_LOCK);
+        actor->init(lock != nullptr ? lock->getLocalPosition() : at, std::string(), Vector2(1.0f, 1.0f), true);
+        if (Skeleton* skeleton = actor->getSkeleton())
+        {
+            const Vector2 design = ScreenCoord::sDesignRes;
+            const float ratio = length(design) > 0.0f ? length(ScreenCoord::sScreenSize) / length(design) : 1.0f;
+            mLocksmithBaseScale = skeleton->getLocalScale() * (0.835f * ratio);
+            skeleton->setLocalScale(mLocksmithBaseScale);
+        }
+        if (AnimationManager* animations = actor->getSkeletonAnimationManager())
+        {
+            animations->mListeners[static_cast<void*>(this)] = guarded(&Screen_WorldSelect::_animationEventCallback);
+        }
+        actor->playAnimation("Idle", 0.0f, APM_Once, -1, false);
+        mLocksmiths[pack] = std::move(actor);
+    }
+    if (mPackList != nullptr)
+    {
+        mPackList->addGroup(tile);
+    }
+    if (mButtonInfo[pack].packName == "LP_ONE")
+    {
+        for (int id : {W_ACHIEVEMENTS, W_COLLECTIBLES})
+        {
+            if (Widget* button = widget(id))
+            {
+                tile->addWidget(button);
+            }
+        }
+    }
+}
+
+void Screen_WorldSelect::_uniformText()
+{
+    auto smallest = [this](const std::vector<int>& ids) {
+        float least = std::numeric_limits<float>::max();
+        for (int id : ids)
+        {
+            if (auto* label = widgetAs<Widget_Label>(id))
+            {
+                least = std::min(least, label->mCurrentTextScale);
+            }
+        }
+        for (int id : ids)
+        {
+            if (auto* label = widgetAs<Widget_Label>(id))
+            {
+                label->mTextScale = least;
+                label->mCurrentTextScale = least;
+                label->_setTextTopLeft();
+            }
+        }
+    };
+    smallest(mTitleIds);
+    smallest(mSmallTextIds);
+}
+
+void Screen_WorldSelect::_startPosition(int lastPlayed)
+{
+    const int current = GameSettings::currentLevelPackIndex;
+    if (mPackList == nullptr)
+    {
+        return;
+    }
+    if (mDollyTarget == -1 && mUnlockList.empty())
+    {
+        const int index = current != -1 ? current : lastPlayed;
+        if (index != -1)
+        {
+            mPackList->setIndex(index);
+            Widget::WidgetActionRet result;
+            mPackList->update(SETTLE_STEP, result);
+        }
+        return;
+    }
+    std::sort(mUnlockList.begin(), mUnlockList.end());
+    const bool fast = (mDollyTarget != -1 && mDollyTarget == current) ||
+                      (!mUnlockList.empty() && mUnlockList.back().first == current);
+    const float move = fast ? FAST_MOVE : SLOW_MOVE;
+    if (mUnlockList.empty())
+    {
+        mPackList->dollyTo(mDollyTarget, SLOW_MOVE);
+    }
+    else
+    {
+        mPackList->dollyTo(mUnlockList.back().first, move);
+    }
+    if (fast || mUnlockList.empty())
+    {
+        Widget::WidgetActionRet result;
+        mPackList->update(SETTLE_STEP, result);
+    }
+    mUnlockWait = move * 1.5f;
+    mInputBlocked = true;
+    mPackList->setEnabled(false);
+    for (const auto& [index, pack] : mUnlockList)
+    {
+        fadeGroup(widget(pack + G_FRESH), 0);
+    }
+}
+
+bool Screen_WorldSelect::_inUnlockList(int pack) const
+{
+    return std::any_of(mUnlockList.begin(), mUnlockList.end(), [pack](const auto& entry) { return entry.second == pack; });
+}
+
+SkeletonActor* Screen_WorldSelect::getLocksmith(int pack) const
+{
+    const auto it = mLocksmiths.find(pack);
+    return it == mLocksmiths.end() ? nullptr : it->second.get();
+}
+
+float Screen_WorldSelect::getJiggle(int pack) const
+{
+    for (const auto& [key, left] : mJiggles)
+    {
+        if (key.second == pack + G_TILE)
+        {
+            return left;
+        }
+    }
+    return 0.0f;
+}
+
+void Screen_WorldSelect::_sendConnectionQuery()
+{
+    PropertyList query;
+    mRequests.stamp(query);
+    _send(MSG_CONNECTION_QUERY, query);
+    mConnectionCheckSent = true;
+}
+
+void Screen_WorldSelect::update(float elapsedSeconds, bool isTopScreen)
+{
+    if (ScreenManager::isTransitioning())
+    {
+        return;
+    }
+    mWidgetMgr->update(elapsedSeconds);
+    if (!mConnectionCheckSent)
+    {
+        _sendConnectionQuery();
+    }
+    Screen_TubeScreen::update(elapsedSeconds, isTopScreen);
+
+    if (mUnlockWait > 0.0f)
+    {
+        mUnlockWait -= elapsedSeconds;
+        if (mUnlockWait <= 0.0f)
+        {
+            if (mUnlockList.empty())
+            {
+                mInputBlocked = false;
+                if (mPackList != nullptr)
+                {
+                    mPackList->setEnabled(true);
+                }
+            }
+            for (const auto& [index, pack] : mUnlockList)
+            {
+                if (SkeletonActor* locksmith = getLocksmith(pack))
+                {
+                    locksmith->playAnimation("PlainUnlock", 0.0f, APM_Once, -1, false);
+                }
+            }
+        }
+    }
+
+    if (mUnlockFade > 0.0f)
+    {
+        mUnlockFade -= elapsedSeconds;
+        if (mUnlockFade <= 0.0f)
+        {
+            mInputBlocked = false;
+            if (mPackList != nullptr)
+            {
+                mPackList->setEnabled(true);
+            }
+            for (const auto& [index, pack] : mUnlockList)
+            {
+                if (Widget* look = widget(pack + G_LOCKED))
+                {
+                    look->mVisible = false;
+                }
+                mButtonInfo[pack].unlocked = true;
+            }
+        }
+        const float f = mUnlockFade * 2.0f / 3.0f;
+        int a = 0;
+        if (f >= 1.0f)
+        {
+            a = 255;
+        }
+        else if (f > 0.0f)
+        {
+            a = static_cast<int>(f * 255.0f);
+        }
+        for (const auto& [index, pack] : mUnlockList)
+        {
+            fadeGroup(widget(pack + G_LOCKED), a);
+            fadeGroup(widget(pack + G_FRESH), 255 - a);
+        }
+    }
+
+    for (auto& [pack, locksmith] : mLocksmiths)
+    {
+        locksmith->update(elapsedSeconds);
+    }
+    for (Widget* spinner : mSpinners)
+    {
+        spinner->setLocalAngle(spinner->getLocalAngle() + elapsedSeconds * SPIN_SPEED);
+    }
+    for (auto& [key, left] : mJiggles)
+    {
+        if (left <= 0.0f)
+        {
+            continue;
+        }
+        left = std::max(left - elapsedSeconds, 0.0f);
+        const float q = GameKit::SelectRules::jiggleProgress(left, ZC::JIGGLE_DURATION);
+        const float bounce = mBounceCurve.isNull() ? 1.0f : mBounceCurve->evaluate(1.0f - q);
+        const float k = GameKit::SelectRules::jiggleAmount(bounce, ZC::JIGGLE_CURVE_FACTOR);
+        key.first->setLocalScale(Vector2(1.0f + k, 1.0f - k));
+        if (SkeletonActor* locksmith = getLocksmith(key.second - G_TILE))
+        {
+            if (Skeleton* skeleton = locksmith->getSkeleton())
+            {
+                skeleton->setLocalScale(Vector2(1.0f + k, 1.0f - k) * mLocksmithBaseScale);
+            }
+        }
+    }
+    const bool free = mPackList == nullptr || mPackList->getCurrentIndex() != 1;
+    for (int id : {W_ACHIEVEMENTS, W_COLLECTIBLES})
+    {
+        if (Widget* button = widget(id))
+        {
+            button->setEnabled(free);
+        }
+    }
+}
+
+void Screen_WorldSelect::_animationEventCallback(void* data)
+{
+    const auto* event = static_cast<const AnimationEventParameters*>(data);
+    if (event == nullptr || event->eventType != AET_Finished || event->animation == nullptr)
+    {
+        return;
+    }
+    const std::string& name = event->animation->getName();
+    if (name != "hologramunlock" && name != "plainunlock")
+    {
+        return;
+    }
+    if (mUnlockFade != UNLOCK_FADE)
+    {
+        SoundManager::getInstancePtr()->playSoundFromGroup(SOUND_UNLOCKED, 1.0f, 1.0f);
+        mInputBlocked = false;
+        if (mPackList != nullptr)
+        {
+            mPackList->setEnabled(true);
+        }
+    }
+    mUnlockFade = UNLOCK_FADE;
+    for (const auto& [index, pack] : mUnlockList)
+    {
+        if (SkeletonActor* locksmith = getLocksmith(pack))
+        {
+            if (Skeleton* skeleton = locksmith->getSkeleton())
+            {
+                skeleton->setLocalScale(Vector2::Zero);
+            }
+        }
+    }
+}
+
+void Screen_WorldSelect::draw(int layer)
+{
+    if (layer == 0)
+    {
+        return;
+    }
+    Screen_TubeScreen::draw(layer);
+    mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+    loadScreenMatrices();
+    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (auto& [pack, locksmith] : mLocksmiths)
+    {
+        if (const Widget* anchor = widget(pack + T_ANCHOR))
+        {
+            locksmith->setPosition(anchor->getLocalPosition());
+        }
+        locksmith->draw(&mSpriteBatch, true, false);
+    }
+    mSpriteBatch.flush();
+}
+
+void Screen_WorldSelect::handleEvent(int widgetId, const Widget::WidgetActionRet&, Widget*)
+{
+    if (mDoorOpening || mInputBlocked)
+    {
+        return;
+    }
+    switch (widgetId)
+    {
+        case W_BACK: backKeyPressed(); return;
+        case W_COLLECTIBLES:
+            mJiggles.clear();
+            ScreenSettings::goCollectibles(W_COLLECTIBLES);
+            return;
+        case W_ACHIEVEMENTS:
+            mJiggles.clear();
+            ScreenSettings::goAchievements(W_ACHIEVEMENTS);
+            return;
+        case W_DEBUG:
+            mJiggles.clear();
+            ScreenSettings::goDebugMenu();
+            return;
+        default: break;
+    }
+    int key = widgetId - T_BUTTON;
+    if (widgetId > T_LOCK && widgetId < T_LOCK + 1000)
+    {
+        key = widgetId - T_LOCK;
+    }
+    else if (widgetId > T_LOCKED_BUTTON && widgetId < T_LOCKED_BUTTON + 1000)
+    {
+        key = widgetId - T_LOCKED_BUTTON;
+    }
+    if (mButtonInfo.count(key) == 0)
+    {
+        return;
+    }
+    _tapPack(key);
+}
+
+void Screen_WorldSelect::_tapPack(int key)
+{
+    const ButtonInfo& info = mButtonInfo[key];
+    const int group = key + G_TILE;
+    if (info.isLevelPack && info.unlocked)
+    {
+        _openDoor();
+        GameSettings::currentLevelPackName = info.packName;
+        GameSettings::currentLevelPackIndex = info.index;
+        return;
+    }
+    if (info.isLevelPack)
+    {
+        GameSettings::currentLevelPackIndex = info.index;
+        const int stars = GameSettings::getStarCount(static_cast<ZC::StorylineType>(GameSettings::currentStoryline));
+        PropertyList dialogue;
+        dialogue.setValueForKey("Header", Property(TextManager::getString("PACK_LOCKED_HEADER")));
+        // The body comes from a table that may be downloaded: only its one
+        // number is filled in, never used as a format.
+        dialogue.setValueForKey(
+            "Body", Property(GameKit::SelectText::fillValue(
+                        TextManager::getString("PACK_LOCKED_BODY"),
+                        GameKit::SelectRules::starsMissing(info.starsRequired, stars), 255)));
+        ScreenSettings::goDialogue(dialogue);
+    }
+    if (Widget* tile = widget(group))
+    {
+        mJiggles[{tile, group}] = ZC::JIGGLE_DURATION;
+    }
+    if (!info.isLevelPack && info.packName == DEMO_TILE)
+    {
+        PropertyList query;
+        mRequests.stamp(query);
+        _send(MSG_CONTENT_QUERY, query);
+    }
+}
+
+void Screen_WorldSelect::_nextScreen()
+{
+    mJiggles.clear();
+    ScreenSettings::goLevelSelect(true);
+}
+
+void Screen_WorldSelect::backKeyPressed()
+{
+    if (mLeaving)
+    {
+        return;
+    }
+    mLeaving = true;
+    mJiggles.clear();
+    ScreenSettings::goMainMenu(false);
+}
+
+void Screen_WorldSelect::_ratePrompt()
+{
+    int eligible = 0;
+    if (!readEvent("RateMePromptEligible", eligible) || eligible == 0)
+    {
+        return;
+    }
+    int finished = 0;
+    Rows::firstInt(KEY, "SELECT IFNULL(SUM(TimesFinished), 0) FROM LevelInfo", {}, finished);
+    int threshold = 0;
+    if (!readEvent("RateMePromptNumToPrompt", threshold))
+    {
+        return;
+    }
+    if (threshold < finished)
+    {
+        Rows::execute(KEY, "UPDATE PlayerData SET EventValue=? WHERE EventName='RateMePromptNumToPrompt'",
+                      {finished + ZC::CompletionRatePromptIncrement});
+        PropertyList dialogue;
+        dialogue.setValueForKey("ID", Property(RATE_DIALOGUE));
+        dialogue.setValueForKey("DialogueType", Property(2));
+        dialogue.setValueForKey("Header", Property(TextManager::getString("RATE_TITLE")));
+        dialogue.setValueForKey("Body", Property(TextManager::getString("RATE_PROMPT")));
+        pushDialogue(dialogue);
+    }
+    else
+    {
+        // Asked again on the next update.
+        mConnectionCheckSent = false;
+    }
+}
+
+void Screen_WorldSelect::_answerRate(bool yes)
+{
+    PropertyList event;
+    event.setValueForKey("Event", Property("navigation_action"));
+    event.setValueForKey("button_pressed", Property("rate_prompt"));
+    event.setValueForKey("from_location", Property("screen_main_menu"));
+    event.setValueForKey("message", Property(yes ? "yes" : "no"));
+    _send(GameSettings::MESSAGE_ANALYTICS_EVENT, event);
+    if (yes)
+    {
+        Logger::printf("ZQJ", Logger::Fatal, "RatePrompt called!");
+    }
+    Rows::execute(KEY, "UPDATE PlayerData SET EventValue=0 WHERE EventName='RateMePromptEligible'");
+    if (yes)
+    {
+        PropertyList url;
+        url.setValueForKey("URLName", Property(RATE_URL));
+        _send(MSG_OPEN_URL, url);
+    }
+}
+
+bool Screen_WorldSelect::messageRx(const Message& message)
+{
+    const PropertyList& properties = message.mProperties;
+    switch (message.getId())
+    {
+        case MSG_CONNECTION_STATUS:
+            // Only the answer to this screen's own check.
+            if (claimAnswer(message) && properties["IsConnected"].asInt() != 0)
+            {
+                _ratePrompt();
+            }
+            return true;
+        case MSG_DIALOGUE_YES:
+        case MSG_DIALOGUE_NO:
+            if (properties["ID"].asInt() != RATE_DIALOGUE)
+            {
+                return false;
+            }
+            if (claimAnswer(message))
+            {
+                _answerRate(message.getId() == MSG_DIALOGUE_YES);
+            }
+            return true;
+        case MSG_DIALOGUE_THIRD: return true;
+        case MSG_CONTENT_STATUS:
+            if (!claimAnswer(message))
+            {
+                return true;
+            }
+            if (properties["exists"].asInt() == 1)
+            {
+                ScreenManager::popAllScreens();
+                PropertyList handOver;
+                handOver.setValueForKey("UnloadCharacters", Property(1));
+                ScreenManager::pushScreen(SID_GameTransition, handOver);
+                ScreenManager::commitScreenChanges();
+            }
+            else
+            {
+                // The main game's content download is not part of this
+                // game: the screen stays.
+                Logger::printf("ZQJ", Logger::Warn,
+                               "The main game's content is not here; the world select stays (no download screen).");
+            }
+            return true;
+        default: return false;
+    }
+}
+
+} // namespace Zorrit
