@@ -272,10 +272,11 @@ TEST_F(Navigation, TheBackdropScrollsAgainstTheSlide)
 
 TEST_F(Navigation, AMoveToAScreenNoLoaderBuildsKeepsTheScreens)
 {
-    // (The play screen is built now; the level select is not yet.)
-    refuseScreens({Zorrit::SID_LevelSelect});
+    // (The play screen and the level select are built now; the scroll
+    // group is not yet.)
+    refuseScreens({Zorrit::SID_ScrollGroup});
     buildStack({519, 531});
-    ScreenSettings::goLevelSelect(true);
+    ScreenSettings::goCollectibles(5);
     EXPECT_TRUE(queueSummary().empty());
     EXPECT_TRUE(mTransitions.empty());
     ScreenManager::update(0.0f);

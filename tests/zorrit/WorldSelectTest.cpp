@@ -244,8 +244,7 @@ TEST_F(WorldSelect, RatePromptThresholds)
         ASSERT_EQ(mMessages->withId(530).size(), 1u) << c.name;
         connected(c.connected);
         frame();
-        EXPECT_EQ(scalar("SELECT EventValue FROM PlayerData WHERE EventName='RateMePromptNumToPrompt'"),
-                  c.storedAfter)
+        EXPECT_EQ(scalar("SELECT EventValue FROM PlayerData WHERE EventName='RateMePromptNumToPrompt'"), c.storedAfter)
             << c.name;
         auto* dialogue = dynamic_cast<Zorrit::Screen_Dialogue*>(top());
         EXPECT_EQ(dialogue != nullptr, c.asks) << c.name;

@@ -6,8 +6,8 @@
 #include "Screens/ScreenSettings.h"
 #include "World/ZC.h"
 
-#include "GameKit/PlayerRows.h"
 #include "Database/DatabaseIterator.h"
+#include "GameKit/PlayerRows.h"
 #include "GameKit/SelectRules.h"
 #include "GameKit/SelectText.h"
 
@@ -444,7 +444,8 @@ void Screen_WorldSelect::_startPosition(int lastPlayed)
 
 bool Screen_WorldSelect::_inUnlockList(int pack) const
 {
-    return std::any_of(mUnlockList.begin(), mUnlockList.end(), [pack](const auto& entry) { return entry.second == pack; });
+    return std::any_of(mUnlockList.begin(), mUnlockList.end(),
+                       [pack](const auto& entry) { return entry.second == pack; });
 }
 
 SkeletonActor* Screen_WorldSelect::getLocksmith(int pack) const
@@ -695,10 +696,9 @@ void Screen_WorldSelect::_tapPack(int key)
         dialogue.setValueForKey("Header", Property(TextManager::getString("PACK_LOCKED_HEADER")));
         // The body comes from a table that may be downloaded: only its one
         // number is filled in, never used as a format.
-        dialogue.setValueForKey(
-            "Body", Property(GameKit::SelectText::fillValue(
-                        TextManager::getString("PACK_LOCKED_BODY"),
-                        GameKit::SelectRules::starsMissing(info.starsRequired, stars), 255)));
+        dialogue.setValueForKey("Body", Property(GameKit::SelectText::fillValue(
+                                            TextManager::getString("PACK_LOCKED_BODY"),
+                                            GameKit::SelectRules::starsMissing(info.starsRequired, stars), 255)));
         ScreenSettings::goDialogue(dialogue);
     }
     if (Widget* tile = widget(group))

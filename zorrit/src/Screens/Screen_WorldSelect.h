@@ -114,8 +114,7 @@ protected:
 private:
     void _curveLoaded(void*) {}
     void _finishedLoadingWidgets(void* data);
-    void _buildTile(int row, int pack, const Kestovar::DatabaseIterator& it, bool builtLocked, bool fresh,
-                    int stars);
+    void _buildTile(int row, int pack, const Kestovar::DatabaseIterator& it, bool builtLocked, bool fresh, int stars);
     void _uniformText();
     void _startPosition(int lastPlayed);
     void _tapPack(int key);
