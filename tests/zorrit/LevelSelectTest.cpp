@@ -305,6 +305,8 @@ TEST_F(LevelSelect, GiftsOpenOneAfterAnotherAndGoWhenTheLastHasFaded)
     run(0.1f);
     ASSERT_EQ(screen->getUnlockIndex(), 0);
     EXPECT_EQ(gifts[0].sprite->getCurrentAnimation()->getName(), "open");
+    EXPECT_GE(screen->liveBursts(), 6);
+    EXPECT_LE(screen->liveBursts(), 8);
     EXPECT_NE(gifts[1].sprite->getCurrentAnimation()->getName(), "open");
 
     // The first gift's opening ends: it fades, the second opens.
@@ -425,7 +427,7 @@ TEST_F(LevelSelect, SharingHidesPostsAndShowsAgainWithNothingElseReacting)
     EXPECT_EQ(mMessages->withId(598).size(), 1u);
 }
 
-TEST_F(LevelSelect, ALockedLevelSquashesForHalfASecond)
+TEST_F(LevelSelect, ALockedLevelSquashesForHalfASecondAndAchievementsOpenInTheSiblingsMode)
 {
     Screen_LevelSelect* screen = openSelect();
     ASSERT_NE(screen, nullptr);
@@ -435,6 +437,21 @@ TEST_F(LevelSelect, ALockedLevelSquashesForHalfASecond)
     run(0.6f);
     EXPECT_EQ(screen->getJiggle(widgetOf(301)), 0.0f);
     EXPECT_NEAR(widgetOf(301)->getLocalScale().x, 1.0f, 1e-4f);
+
+    // The achievements gallery opens in the sibling's mode.
+    Widget::WidgetActionRet result;
+    screen->handleEvent(Screen_LevelSelect::W_ACHIEVEMENTS, result, nullptr);
+    const PropertyList* gallery = nullptr;
+    for (const auto& op : ScreenManager::mPrepList)
+    {
+        if (op.operation == SO_Push && op.name == Zorrit::SID_Achievements)
+        {
+            gallery = &op.properties;
+        }
+    }
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ((*gallery)["InZorritMode"].asInt(), 1);
+    EXPECT_FLOAT_EQ((*gallery)["TextScale"].asFloat(), 1.7f);
 }
 
 } // namespace

@@ -126,6 +126,20 @@ TEST_F(WorldSelect, APackWhoseStarsAreMetIsWrittenOpenAtOnceAndUnlocksAfterItsLo
     EXPECT_FALSE(screen->isInputBlocked());
 }
 
+TEST_F(WorldSelect, WithoutALocksmithTheLockStillFadesAndInputIsFree)
+{
+    const std::string skeleton = Screen_WorldSelect::sLocksmithSkeleton;
+    Screen_WorldSelect::sLocksmithSkeleton = "/Zorrit/Skeletons/no_such_locksmith.skeleton";
+    Screen_WorldSelect* screen = openWorlds();
+    Screen_WorldSelect::sLocksmithSkeleton = skeleton;
+    ASSERT_NE(screen, nullptr);
+    run(3.1f);
+    EXPECT_FALSE(screen->isInputBlocked());
+    EXPECT_GT(screen->getUnlockFade(), 0.0f);
+    run(1.6f);
+    EXPECT_TRUE(screen->getButtonInfos().at(1).unlocked);
+}
+
 TEST_F(WorldSelect, TwoUnlocksDollyToTheHigherTileAndBothPlay)
 {
     ASSERT_TRUE(exec("UPDATE LevelPackInfo SET StarsRequired=4 WHERE PackName='P_EMPTY'"));

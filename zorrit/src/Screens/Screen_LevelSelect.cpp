@@ -10,6 +10,7 @@
 #include "GameKit/SelectRules.h"
 #include "GameKit/SelectText.h"
 
+#include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GraphicsGL.h"
@@ -21,8 +22,10 @@
 #include "Text/TextManager.h"
 #include "Utilities/DateTime.h"
 #include "Utilities/Logger.h"
+#include "Utilities/PlatformManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace Zorrit
@@ -78,6 +81,26 @@ bool mainGameUserAtLeast13()
     return age > 12;
 }
 
+const char* const kBurstTextures[] = {"/Zorrit/Textures/Bubble_0.png",
+                                      "/Zorrit/Textures/Bubble_1.png",
+                                      "/Zorrit/Textures/gift_particle_yellow_01.png",
+                                      "/Zorrit/Textures/gift_particle_yellow_02.png",
+                                      "/Zorrit/Textures/gift_particle_purple_01.png",
+                                      "/Zorrit/Textures/gift_particle_purple_02.png"};
+const char* const kSnowTextures[] = {"/Textures/Snowflake1_0.png", "/Textures/Snowflake2_0.png",
+                                     "/Textures/Snowflake3_0.png", "/Textures/Snowflake4_0.png",
+                                     "/Textures/Snowflake5_0.png", "/Textures/Snowflake6_0.png"};
+
+// A uniform value from 0 to `range`.
+float uniform(float range)
+{
+    return std::uniform_real_distribution<float>(0.0f, range)(randomSource());
+}
+int uniformInt(int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(randomSource());
+}
+
 std::string starsText(int stars, int total)
 {
     return std::to_string(stars) + "/" + std::to_string(total);
@@ -107,6 +130,18 @@ void Screen_LevelSelect::enter()
     if (Rows::firstInt(KEY, "SELECT ID FROM LevelInfo WHERE PackName=?", {GameSettings::currentLevelPackName}, first))
     {
         Rows::execute(KEY, "UPDATE LevelInfo SET Unlocked=1 WHERE ID=?", {first});
+    }
+    mBursts = std::make_unique<ParticleSet>(PARTICLE_COUNT);
+    mBurstTextures.clear();
+    for (const char* path : kBurstTextures)
+    {
+        mBurstTextures.push_back(texture(path));
+    }
+    mSnow = std::make_unique<ParticleSet>(PARTICLE_COUNT);
+    mSnowTextures.clear();
+    for (const char* path : kSnowTextures)
+    {
+        mSnowTextures.push_back(texture(path));
     }
     loadLayout(LAYOUT, &Screen_LevelSelect::_finishedLoadingWidgets);
     PropertyList ad;
@@ -364,7 +399,70 @@ void Screen_LevelSelect::_playUnlockAnimationForSprite(std::size_t index)
     {
         return;
     }
-    mUnlockingGifts[index].sprite->playAnimation("open");
+    Gift& gift = mUnlockingGifts[index];
+    gift.sprite->playAnimation("open");
+    if (!mBursts || gift.button == nullptr)
+    {
+        return;
+    }
+    // A burst of 6 to 8 particles, evenly spread from a random angle.
+    const Vector2 centre = gift.button->getWorldPosition() - Vector2(0.0f, 0.25f * mReferenceSize.y);
+    const int count = uniformInt(6, 8);
+    const float base = uniform(360.0f);
+    const float step = 0.005f * ScreenCoord::sScreenSize.x;
+    const float size = mReferenceSize.x / 3.0f;
+    for (int k = 0; k < count; ++k)
+    {
+        const float degrees = base + static_cast<float>(k) * 360.0f / static_cast<float>(count);
+        const float radians = degrees * 3.14159265f / 180.0f;
+        const Vector2 outward(std::cos(radians) * step, std::sin(radians) * step);
+        int slot = -1;
+        mBursts->addParticle(1.0f, centre, centre - outward, 0.0f, Vector2(size, size), Vector2::Zero, Vector2::Zero,
+                             BURST_LIFE, 0.0f, uniformInt(2, 5), slot);
+    }
+}
+
+void Screen_LevelSelect::_updateParticles(float dt)
+{
+    if (mBursts)
+    {
+        mBursts->updateParticles(dt);
+        for (Particle& particle : mBursts->mParticles)
+        {
+            if (particle.alive)
+            {
+                particle.force = particle.force + Vector2(0.0f, BURST_FALL);
+            }
+        }
+    }
+    if (!mSnow)
+    {
+        return;
+    }
+    mSnow->updateParticles(dt);
+    if (mNextSnowflake > dt)
+    {
+        mNextSnowflake -= dt;
+        return;
+    }
+    mNextSnowflake = 0.5f + uniform(0.3f);
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    const Vector2 position(uniform(screen.x), -0.05f * screen.y);
+    const Vector2 previous = position + Vector2(uniform(0.5f) - 0.25f, -(1.5f + uniform(1.5f)));
+    const float size = screen.x * (0.025f + uniform(0.025f));
+    const bool tablet = PlatformManager::getInstancePtr()->getDeviceClass() == PlatformManager::DeviceTablet;
+    const float life = tablet ? 9.0f + uniform(4.0f) : 4.5f + uniform(2.0f);
+    int slot = -1;
+    mSnow->addParticle(1.0f, position, previous, static_cast<float>(uniformInt(0, 359)), Vector2(size, size),
+                       Vector2::Zero, Vector2::Zero, life, 0.0f, uniformInt(0, 5), slot);
+}
+
+void Screen_LevelSelect::preBackgroundDraw(int)
+{
+    if (mSnow)
+    {
+        mSnow->drawParticles(mSpriteBatch, mSnowTextures, Color::White, 4);
+    }
 }
 
 void Screen_LevelSelect::_spriteAnimationEventCallback(void* data)
@@ -417,6 +515,7 @@ void Screen_LevelSelect::update(float elapsedSeconds, bool isTopScreen)
     {
         _updateShare(elapsedSeconds);
     }
+    _updateParticles(elapsedSeconds);
     mWidgetMgr->update(elapsedSeconds);
 }
 
@@ -621,6 +720,12 @@ void Screen_LevelSelect::draw(int layer)
         gift.sprite->draw(&mSpriteBatch);
     }
     mSpriteBatch.flush();
+    if (mBursts)
+    {
+        mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+        mBursts->drawParticles(mSpriteBatch, mBurstTextures, Color::White, 1);
+        mSpriteBatch.flush();
+    }
 }
 
 void Screen_LevelSelect::_sendConnectionQuery()

@@ -2,6 +2,7 @@
 
 #include "Screens/Screen_TubeScreen.h"
 
+#include "Graphics/Particles/ParticleSet.h"
 #include "Messages/MessageReceiver.h"
 #include "Utilities/Color.h"
 
@@ -52,6 +53,9 @@ public:
     static constexpr float UNLOCK_DELAY = 0.25f;
     static constexpr float SHARE_FADE = 1.0f;
     static constexpr int DATE_ALERT_BYTES = 511;
+    static constexpr unsigned PARTICLE_COUNT = 50;
+    static constexpr float BURST_FALL = 32.0f;
+    static constexpr float BURST_LIFE = 1.5f;
     static const char* const CALENDAR_TEXTURES[3];
     static const char* const CALENDAR_SPRITES[3];
 
@@ -79,6 +83,8 @@ public:
     void exit() override {}
     void update(float elapsedSeconds, bool isTopScreen) override;
     void draw(int layer) override;
+    // The snowflakes, behind every widget.
+    void preBackgroundDraw(int layer) override;
     void backKeyPressed() override;
     void notifyTransitionPhaseChange(unsigned int phase) override;
     void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
@@ -98,6 +104,8 @@ public:
     bool isSocialPending() const { return mSocialPending; }
     const std::string& getChosenFile() const { return mChosenFile; }
     float getJiggle(const Kestovar::Widget* button) const;
+    int liveBursts() const { return mBursts ? mBursts->mLiveCount : 0; }
+    int liveSnowflakes() const { return mSnow ? mSnow->mLiveCount : 0; }
 
     // The gift's opening animation has ended (or any other sprite event).
     void _spriteAnimationEventCallback(void* data);
@@ -118,6 +126,7 @@ private:
     void _updateShare(float dt);
     void _updateJiggles(float dt);
     void _showShareFade(float f);
+    void _updateParticles(float dt);
     void _send(int id, Kestovar::PropertyList properties = Kestovar::PropertyList());
     void _sendConnectionQuery();
 
@@ -138,6 +147,11 @@ private:
     Kestovar::Vector2 mFinalScale{1.0f, 1.0f};
     Kestovar::Vector2 mReferenceSize;
     float mReferenceTextScale = 1.0f;
+    std::unique_ptr<Kestovar::ParticleSet> mBursts;
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mBurstTextures;
+    std::unique_ptr<Kestovar::ParticleSet> mSnow;
+    std::vector<Kestovar::SharedPtr<Kestovar::Texture>> mSnowTextures;
+    float mNextSnowflake = 0.0f;
     bool mBlogPending = false;
     bool mSocialPending = false;
     bool mSharing = false;

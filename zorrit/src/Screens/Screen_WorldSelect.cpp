@@ -54,7 +54,6 @@ constexpr int MSG_DIALOGUE_YES = 514;
 constexpr int MSG_DIALOGUE_NO = 515;
 constexpr int MSG_DIALOGUE_THIRD = 516;
 constexpr int RATE_URL = 3;
-constexpr const char* LOCKSMITH_SKELETON = "/Zorrit/Skeletons/locksmith.skeleton";
 constexpr const char* LOCKSMITH_ANIMATIONS = "/Zorrit/Animations/locksmith.xml";
 
 float length(const Vector2& v)
@@ -95,6 +94,7 @@ bool readEvent(const char* name, int& value)
 } // namespace
 
 const Vector2 Screen_WorldSelect::LOCKED_TILE_SPEED{0.0f, 0.001f};
+std::string Screen_WorldSelect::sLocksmithSkeleton = "/Zorrit/Skeletons/locksmith.skeleton";
 
 Screen_WorldSelect::Screen_WorldSelect() : Screen_TubeScreen(SID_WorldSelect), MessageReceiver(16) {}
 
@@ -339,7 +339,7 @@ void Screen_WorldSelect::_buildTile(int row, int pack, const DatabaseIterator& i
         place(label(T_ANCHOR, pack + T_ANCHOR, "", "", false, false), 5, locked);
 
         auto actor = std::make_unique<SkeletonActor>();
-        actor->loadSkeletonWithAnimationDescriptions("LOCKSMITH_" + std::to_string(pack), LOCKSMITH_SKELETON,
+        actor->loadSkeletonWithAnimationDescriptions("LOCKSMITH_" + std::to_string(pack), sLocksmithSkeleton,
                                                      LOCKSMITH_ANIMATIONS);
         const Widget* lock = widget(pack + T_LOCK);
         actor->init(lock != nullptr ? lock->getLocalPosition() : at, std::string(), Vector2(1.0f, 1.0f), true);
@@ -500,12 +500,21 @@ void Screen_WorldSelect::update(float elapsedSeconds, bool isTopScreen)
                     mPackList->setEnabled(true);
                 }
             }
+            bool playing = false;
             for (const auto& [index, pack] : mUnlockList)
             {
                 if (SkeletonActor* locksmith = getLocksmith(pack))
                 {
-                    locksmith->playAnimation("PlainUnlock", 0.0f, APM_Once, -1, false);
+                    playing = locksmith->playAnimation("PlainUnlock", 0.0f, APM_Once, -1, false) || playing;
                 }
+            }
+            if (!mUnlockList.empty() && !playing)
+            {
+                // No locksmith could play (its files did not load): the
+                // unlock goes on without one rather than keeping the
+                // screen's input blocked for good.
+                Logger::printf("ZQJ", Logger::Error, "No locksmith plays the unlock; the lock fades at once.");
+                _unlockEnded();
             }
         }
     }
@@ -595,6 +604,11 @@ void Screen_WorldSelect::_animationEventCallback(void* data)
     {
         return;
     }
+    _unlockEnded();
+}
+
+void Screen_WorldSelect::_unlockEnded()
+{
     if (mUnlockFade != UNLOCK_FADE)
     {
         SoundManager::getInstancePtr()->playSoundFromGroup(SOUND_UNLOCKED, 1.0f, 1.0f);

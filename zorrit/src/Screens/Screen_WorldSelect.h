@@ -71,6 +71,8 @@ public:
     static constexpr float SPIN_SPEED = 0.34906584f;
     static constexpr const char* DEMO_TILE = "TOBBEL_DEMO";
     static const Kestovar::Vector2 LOCKED_TILE_SPEED;
+    // The locksmith's skeleton file; tests point it elsewhere.
+    static std::string sLocksmithSkeleton;
 
     struct ButtonInfo
     {
@@ -118,6 +120,8 @@ private:
     void _uniformText();
     void _startPosition(int lastPlayed);
     void _tapPack(int key);
+    // A locksmith's unlock has ended: sound, input free, the 1.5 s fade.
+    void _unlockEnded();
     void _ratePrompt();
     void _answerRate(bool yes);
     void _send(int id, Kestovar::PropertyList properties = Kestovar::PropertyList());
