@@ -36,7 +36,7 @@ protected:
         }
         // The level select is another issue's screen: a stand-in takes its place.
         mStandIns = SharedPtr<Callback>(new Testing::RecordingScreenLoader(mJournal, {Zorrit::SID_LevelSelect}));
-        ScreenManager::addScreenLoader(mStandIns, Zorrit::ScreenLoader::ORDER_KEY + 1);
+        ScreenManager::addScreenLoader(mStandIns, Zorrit::ScreenLoader::ORDER_KEY - 1);
     }
     void TearDown() override
     {

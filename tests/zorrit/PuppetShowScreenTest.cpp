@@ -55,7 +55,8 @@ protected:
         // stand-ins take their place.
         mStandIns = SharedPtr<Callback>(
             new Testing::RecordingScreenLoader(mJournal, {Zorrit::SID_LevelSelect, Zorrit::SID_WorldSelect}));
-        ScreenManager::addScreenLoader(mStandIns, Zorrit::ScreenLoader::ORDER_KEY + 1);
+        // Asked before the sibling loader, which builds both now.
+        ScreenManager::addScreenLoader(mStandIns, Zorrit::ScreenLoader::ORDER_KEY - 1);
     }
     void TearDown() override
     {
@@ -257,7 +258,8 @@ TEST_F(PuppetShowScreen, WhereTheScreenGoes)
     {
         SCOPED_TRACE(c.name);
         restart();
-        ScreenManager::addScreenLoader(mStandIns, Zorrit::ScreenLoader::ORDER_KEY + 1);
+        // Asked before the sibling loader, which builds both now.
+        ScreenManager::addScreenLoader(mStandIns, Zorrit::ScreenLoader::ORDER_KEY - 1);
         mJournal.clear();
         push(523, showProperties(c.file));
         frame();
