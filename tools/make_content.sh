@@ -168,6 +168,18 @@ PLUNKRIG="$ROOT/tools/curvepack/plunkrig"
 "$CURVEPACK" --flags 0 --out "$ROOT/content/Curves/plunkrig.bin" Plunkrig_wheel_spin="$PLUNKRIG/wheel_spin.xml" \
   Plunkrig_body_bob="$PLUNKRIG/body_bob.xml" Plunkrig_swell="$PLUNKRIG/swell.xml" >/dev/null
 
+# The sibling game's two collections that its main menu loads while it boots:
+# its own curves under the names its screens ask for them by, and the same
+# rig curves as the main game's.
+ZORRIT_CURVES=()
+for curve in ease_in_out one_to_one_bounce_fade zero_to_one_with_bounce rocking_curve StarScaleCurve test_curve_1; do
+  ZORRIT_CURVES+=("/Zorrit/Curves/$curve.xml=$ROOT/content/Zorrit/Curves/$curve.xml")
+done
+"$CURVEPACK" --flags 0 --out "$ROOT/content/Zorrit/Curves/GameCurves.bin" "${ZORRIT_CURVES[@]}" >/dev/null
+"$CURVEPACK" --flags 0 --out "$ROOT/content/Zorrit/Curves/plunkrig.bin" \
+  Plunkrig_wheel_spin="$PLUNKRIG/wheel_spin.xml" Plunkrig_body_bob="$PLUNKRIG/body_bob.xml" \
+  Plunkrig_swell="$PLUNKRIG/swell.xml" >/dev/null
+
 # The test puppet's curves (tests/fixtures/Skeletons/puppet.skeleton).
 "$CURVEPACK" --flags 0 --out "$CURVES/puppet.bin" puppet_hip_x="$CURVES/puppet_hip_x.xml" \
   puppet_zero="$CURVES/puppet_zero.xml" puppet_arm_angle="$CURVES/puppet_arm_angle.xml" \

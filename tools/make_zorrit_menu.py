@@ -15,9 +15,10 @@
   the main menu's gnome, four frames rising out of the
   ground (its atlas, Textures/gnomes.imagelist, and its animations,
   Sprites/gnomeanim.sprite, are written by hand);
-- Audio/Music/menu_loop.wav, the menu music, and Audio/button_down.wav and
-  button_up.wav, the interface sounds, synthesised with the voices of
-  make_sounds.py.
+- Audio/Music/menu_loop.wav, the menu music, Audio/button_down.wav and
+  button_up.wav, the interface sounds, Audio/Menu/*.wav, the main menu's
+  ambient loop, leaves and gnome, and Audio/Liquids/JAWWDP01.wav, its
+  faucet, synthesised with the voices of make_sounds.py.
 
 The layout that uses them, Data/SN_MenuBackground.xml, and the sound list,
 Audio/sounds.xml, are written by hand. The output is the same bit for bit on
@@ -329,6 +330,25 @@ def main():
                       bits=8)
     make_sounds.write("button_down.wav", m.tone(0.05, 1000, 800, 0.35))
     make_sounds.write("button_up.wav", m.tone(0.05, 800, 1000, 0.3))
+
+    # The main menu's scene: the ambient loop of dripping water (group 370),
+    # the leaves' rustle (371), the gnome popping up and ducking down at a
+    # plain spot (372, 373) and slipping out of and into the tree (374, 375),
+    # and the faucet's squirt, played by file.
+    make_sounds.write("Menu/ambient_loop.wav",
+                      m.loopable(m.mix(m.filtered_noise(2.05, 0.06, low=0.9, seed=21),
+                                       m.bubbles(2.05, 3, level=0.12, low_hz=500, high_hz=1100, seed=22))),
+                      bits=8)
+    make_sounds.write("Menu/leaves_rustle.wav", m.filtered_noise(0.3, 0.35, high=0.6, seed=23, decay=8.0))
+    make_sounds.write("Menu/gnome_up.wav", m.then(m.tone(0.06, 300, 700, 0.3), m.pluck(880, 0.15, 0.25)))
+    make_sounds.write("Menu/gnome_down.wav", m.tone(0.12, 700, 250, 0.3))
+    make_sounds.write("Menu/gnome_tree_out.wav",
+                      m.mix(m.filtered_noise(0.25, 0.25, high=0.5, seed=24, decay=6.0), m.tone(0.1, 350, 650, 0.2)))
+    make_sounds.write("Menu/gnome_tree_in.wav",
+                      m.mix(m.filtered_noise(0.25, 0.25, high=0.5, seed=25, decay=6.0), m.tone(0.1, 650, 300, 0.2)))
+    make_sounds.write("Liquids/JAWWDP01.wav",
+                      m.mix(m.filtered_noise(0.35, 0.3, low=0.5, seed=26, decay=7.0),
+                            m.bubbles(0.35, 20, level=0.2, low_hz=400, high_hz=900, seed=27)))
 
 
 if __name__ == "__main__":

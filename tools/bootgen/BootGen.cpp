@@ -1,13 +1,15 @@
 // Makes the texture atlases the title screen loads while the game boots and
 // when it enters (its own, the two menu characters' props and the sibling
-// game's interface), and the achievement pictures. Every picture is drawn
+// game's interface), those the sibling main menu loads while it boots, and
+// the achievement pictures. Every picture is drawn
 // here from plain shapes, so the same files come out on every run.
 //
 //   bootgen --content content
 //
 // Writes, below the content folder:
 //   Textures/<atlas>.{png,imagelist}          the boot list's and the title's atlases
-//   Zorrit/Textures/<atlas>.{png,imagelist}   the sibling game's interface atlases
+//   Zorrit/Textures/<atlas>.{png,imagelist}   the sibling game's interface atlases and the sibling main
+//                                             menu's boot list (one page, hub_screen_jpg, a JPEG)
 //   Textures/ach_<name>.png                   one picture per achievement
 // Images of an atlas are named "<prefix>/<picture>" in the game, where the
 // prefix is the atlas's name ("zorrit_" before it for the sibling's).
@@ -68,6 +70,7 @@ struct Atlas
     std::string prefix; // image name prefix in the game
     std::string about;
     std::vector<Picture> pictures;
+    std::string pageExtension = ".png"; // ".jpg" for an opaque page
 };
 
 Rgba shade(Rgba c, float f)
@@ -186,6 +189,17 @@ std::vector<Atlas> atlases()
         const std::string prefix = (file.rfind("Zorrit/", 0) == 0 ? "zorrit_" : "") + name;
         return Atlas{std::move(file), prefix, std::move(about), std::move(pictures)};
     };
+    auto jpegAtlas = [&atlas](std::string file, std::string about, std::vector<Picture> pictures) {
+        Atlas made = atlas(std::move(file), std::move(about), std::move(pictures));
+        made.pageExtension = ".jpg";
+        return made;
+    };
+    // The sibling game's colours: clay orange, deep teal, moss and sand.
+    const Rgba clay = rgb(220, 150, 60);
+    const Rgba teal = rgb(30, 120, 130);
+    const Rgba moss = rgb(110, 160, 70);
+    const Rgba sand = rgb(235, 215, 170);
+    const Rgba steam = rgb(235, 240, 245, 200);
     return {
         atlas("Textures/new_particle_atlas", "Particles of the levels and menus.",
               {{"glow.png", Kind::Glow, 64, rgb(255, 255, 230)},
@@ -287,6 +301,66 @@ std::vector<Atlas> atlases()
               {{"hud_bar.png", Kind::Bar, 128, rgb(220, 150, 60)},
                {"pause.png", Kind::Button, 64, rgb(220, 150, 60)},
                {"plate.png", Kind::Disc, 64, cream}}),
+        // The sibling main menu's boot list, in its order (its gnome atlas
+        // is drawn by tools/make_zorrit_menu.py), then its treasures and a
+        // promotion's.
+        atlas("Zorrit/Textures/collectible_screen", "The sibling treasure gallery's frames.",
+              {{"frame.png", Kind::Panel, 128, sand},
+               {"locked.png", Kind::Lock, 64, grey},
+               {"arrow.png", Kind::Arrow, 64, clay}}),
+        atlas("Zorrit/Textures/credits", "The sibling credits' bands and link buttons.",
+              {{"band.png", Kind::Bar, 128, teal},
+               {"link.png", Kind::Button, 64, clay},
+               {"drop.png", Kind::Drop, 32, water}}),
+        jpegAtlas("Zorrit/Textures/hub_screen_jpg", "The sibling hub's backdrops, on an opaque page.",
+                  {{"backdrop.png", Kind::Panel, 128, teal},
+                   {"tile.png", Kind::Panel, 128, sand},
+                   {"banner.png", Kind::Bar, 128, clay}}),
+        atlas("Zorrit/Textures/objects", "Parts of the sibling level objects.",
+              {{"crate.png", Kind::Box, 64, brown},
+               {"pipe.png", Kind::Bar, 64, grey},
+               {"bolt.png", Kind::Disc, 32, grey},
+               {"valve.png", Kind::Wheel, 64, clay}}),
+        atlas("Zorrit/Textures/particles", "The sibling levels' particles, kept resident from the boot.",
+              {{"glow.png", Kind::Glow, 64, rgb(255, 240, 210)},
+               {"drop.png", Kind::Drop, 32, water},
+               {"steam.png", Kind::Puff, 64, steam}}),
+        atlas("Zorrit/Textures/new_particle_atlas", "The sibling menus' particles.",
+              {{"sparkle.png", Kind::Sparkle, 32, gold},
+               {"bubble.png", Kind::Ring, 32, rgb(200, 230, 255, 220)},
+               {"leaf.png", Kind::Drop, 32, moss}}),
+        atlas("Zorrit/Textures/pause_atlas", "The sibling pause overlay's buttons.",
+              {{"button.png", Kind::Button, 128, clay},
+               {"panel.png", Kind::Panel, 128, teal},
+               {"play.png", Kind::Arrow, 64, moss}}),
+        atlas("Zorrit/Textures/collectibles_lite", "The sibling treasures, as the gallery lists them.",
+              {{"shell.png", Kind::Sparkle, 64, rgb(240, 150, 170)},
+               {"gem.png", Kind::Gem, 64, rgb(90, 200, 230)},
+               {"coin.png", Kind::Disc, 64, gold}}),
+        atlas("Zorrit/Textures/world_select_atlas_lite", "The sibling pack select's tile parts.",
+              {{"tile_frame.png", Kind::Panel, 128, sand},
+               {"lock.png", Kind::Lock, 64, clay},
+               {"arrow.png", Kind::Arrow, 64, rgb(255, 255, 255)}}),
+        atlas("Zorrit/Textures/calendar_level_icons", "The sibling dated levels' calendar icons.",
+              {{"page_red.png", Kind::Calendar, 64, red},
+               {"page_green.png", Kind::Calendar, 64, moss},
+               {"page_blue.png", Kind::Calendar, 64, teal}}),
+        atlas("Zorrit/Textures/ui_mystery_atlas", "The sibling mystery levels' buttons and panels.",
+              {{"button.png", Kind::Button, 128, purple},
+               {"panel.png", Kind::Panel, 128, rgb(60, 40, 90)},
+               {"question.png", Kind::Question, 64, purple}}),
+        atlas("Zorrit/Textures/achievements_lite", "The sibling achievements list's frames.",
+              {{"frame.png", Kind::Panel, 128, sand},
+               {"locked.png", Kind::Lock, 64, grey},
+               {"earned.png", Kind::Sparkle, 64, gold}}),
+        atlas("Zorrit/Textures/collectibles", "The sibling treasures, as the levels show them.",
+              {{"shell.png", Kind::Sparkle, 64, rgb(240, 150, 170)},
+               {"gem.png", Kind::Gem, 64, rgb(90, 200, 230)},
+               {"coin.png", Kind::Disc, 64, gold}}),
+        atlas("Zorrit/Textures/collectibles_promo",
+              "The sibling treasures of a promotion, loaded at boot while one "
+              "runs.",
+              {{"shell.png", Kind::Sparkle, 64, rgb(250, 170, 90)}, {"gem.png", Kind::Gem, 64, rgb(250, 120, 160)}}),
     };
 }
 
@@ -345,9 +419,9 @@ bool writeAtlas(const std::string& content, const Atlas& atlas)
             {picture.name, size, size, paintPixels(size, size, draw(picture.kind, size, picture.colour))});
     }
     KestovarTools::AtlasFiles files;
-    files.page = content + "/" + atlas.file + ".png";
+    files.page = content + "/" + atlas.file + atlas.pageExtension;
     files.list = content + "/" + atlas.file + ".imagelist";
-    files.gameFile = "/" + atlas.file + ".png";
+    files.gameFile = "/" + atlas.file + atlas.pageExtension;
     files.basePath = atlas.prefix;
     files.drawScale = "1";
     files.comment = atlas.about + " Made by tools/bootgen.";

@@ -1,5 +1,6 @@
 #include "Atlas.h"
 
+#include "JpegWriter.h"
 #include "PngWriter.h"
 
 #include <algorithm>
@@ -98,7 +99,21 @@ bool writeAtlas(const char* tool, const AtlasFiles& files, const std::vector<Pic
     const std::filesystem::path folder = std::filesystem::path(files.page).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder);
-    if (!writePngRgba(files.page, packing.width, packing.height, page))
+    const bool jpeg = files.page.size() > 4 && files.page.compare(files.page.size() - 4, 4, ".jpg") == 0;
+    if (jpeg)
+    {
+        // No alpha in a JPEG page: the pictures over black.
+        std::vector<uint8_t> rgb;
+        rgb.reserve(page.size() / 4 * 3);
+        for (size_t i = 0; i < page.size(); i += 4)
+        {
+            for (int c = 0; c < 3; ++c)
+                rgb.push_back(static_cast<uint8_t>(page[i + c] * page[i + 3] / 255));
+        }
+        if (!writeJpegRgb(files.page, packing.width, packing.height, rgb))
+            return false;
+    }
+    else if (!writePngRgba(files.page, packing.width, packing.height, page))
         return false;
     std::printf("%s\n", files.page.c_str());
     return writeText(tool, files.list, list);

@@ -49,7 +49,7 @@ bool writeText(const char* tool, const std::string& path, const std::string& tex
 
 struct AtlasFiles
 {
-    std::string page;      // the PNG file to write
+    std::string page;      // the page file to write: PNG, or a JPEG (no alpha) when it ends in ".jpg"
     std::string list;      // the image list file to write
     std::string gameFile;  // the page as the game names it ("file")
     std::string basePath;  // the images' name prefix in the game, without the slash ("textureBasePath")
