@@ -1,6 +1,6 @@
 // The sibling main menu over the shipped content: its boot chain finds every
-// atlas, curve collection and sound it asks for, and the promotion suffix
-// picks the treasures' atlas.
+// atlas, curve collection and sound it asks for, the promotion suffix picks
+// the treasures' atlas, and the language picks the logo.
 
 #include "ZorritMenuFixture.h"
 
@@ -13,6 +13,7 @@
 #include "IO/FileManager.h"
 #include "Math/CurveManager.h"
 #include "Sound/SoundManager.h"
+#include "Text/TextManager.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,7 @@ protected:
     {
         bool exists = false;
         FileManager::getInstancePtr()->fileExists(
-            path,
-            call([&exists](void* data) {
+            path, call([&exists](void* data) {
                 exists = static_cast<FileManager::FileExistsCallbackParameters*>(data)->exists;
             }),
             PropertyList());
@@ -163,7 +163,8 @@ TEST_F(MainMenuContent, TheBootChainFindsEverythingItLoads)
         EXPECT_GT(page->width_, 0u);
     }
     // The particles' page was asked for as soon as its list loaded.
-    const SharedPtr<Texture> particles = TextureManager::getManager()->getCachedTexture("/Zorrit/Textures/particles.png");
+    const SharedPtr<Texture> particles =
+        TextureManager::getManager()->getCachedTexture("/Zorrit/Textures/particles.png");
     ASSERT_FALSE(particles.isNull());
     EXPECT_TRUE(particles->hasGLTexture());
 
@@ -218,6 +219,49 @@ TEST_F(MainMenuContent, APromotionSuffixPicksThePromotionsTreasures)
         }
         EXPECT_FALSE(textures->getCachedTexture(c.loaded).isNull());
         EXPECT_TRUE(textures->getCachedTexture(c.notLoaded).isNull());
+    }
+}
+
+TEST_F(MainMenuContent, TheLogoFollowsTheLanguage)
+{
+    const std::string fallback = "(the layout's own)";
+    const struct
+    {
+        Language language;
+        std::string logo;
+    } cases[] = {
+        {ENGLISH_NTSC, fallback},
+        {FRENCH_NTSC, "/Zorrit/Textures/ui_logo_free_fr.png"},
+        {FRENCH_PAL, "/Zorrit/Textures/ui_logo_free_fr.png"},
+        {ITALIAN, "/Zorrit/Textures/ui_logo_free_it.png"},
+        {GERMAN, "/Zorrit/Textures/ui_logo_free_de.png"},
+        {SPANISH_NTSC, "/Zorrit/Textures/ui_logo_free_es.png"},
+        {CASTILIANSPANISH, "/Zorrit/Textures/ui_logo_free_es.png"},
+        // No logo of its own: the layout's stays.
+        {JAPANESE, fallback},
+        {DUTCH, fallback},
+    };
+    std::string layoutLogo;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(TextManager::languageToString(c.language));
+        restart();
+        TextManager::mCurrentLanguage = c.language;
+        ASSERT_NE(open<Screen_MainMenu>(Zorrit::SID_MainMenu), nullptr);
+        const Widget_Label* logo = labelOf(Screen_MainMenu::W_LOGO);
+        ASSERT_NE(logo, nullptr);
+        ASSERT_FALSE(logo->mBGTexture.isNull());
+        const std::string shown = logo->mBGTexture->getFileName();
+        if (c.language == ENGLISH_NTSC)
+        {
+            layoutLogo = shown;
+        }
+        EXPECT_EQ(shown == layoutLogo ? fallback : shown, c.logo);
+        if (shown != layoutLogo)
+        {
+            // The picture itself loads.
+            EXPECT_TRUE(logo->mBGTexture->hasGLTexture());
+        }
     }
 }
 

@@ -1,6 +1,6 @@
-// The title logo: the game's name in a free bold font, a dark border around
-// each letter and a water-blue fill that lightens toward the top, centred on
-// a transparent 512 x 192 picture.
+// The logos: a line of text in a free bold font, a dark border around each
+// letter and a water-blue fill that lightens toward the top, centred on a
+// transparent picture. The title's is the game's name on 512 x 192.
 
 #include "TitleGen.h"
 
@@ -21,18 +21,14 @@ namespace TitleGen
 namespace
 {
 
-constexpr int kWidth = 512;
-constexpr int kHeight = 192;
-constexpr int kPixelSize = 112;
-constexpr int kBorder = 9;
-const char* const kName = "Ondrel";
-
 // Coverage (0..1) of one layer of lettering over the whole picture.
 using Coverage = std::vector<float>;
 
 // Adds a rendered glyph bitmap at a pen position (baseline y).
-void stamp(Coverage& into, const FT_Bitmap& bitmap, int left, int top, int penX, int baseline)
+void stamp(const Lettering& style, Coverage& into, const FT_Bitmap& bitmap, int left, int top, int penX, int baseline)
 {
+    const int kWidth = style.width;
+    const int kHeight = style.height;
     for (unsigned row = 0; row < bitmap.rows; ++row)
     {
         for (unsigned col = 0; col < bitmap.width; ++col)
@@ -50,18 +46,19 @@ void stamp(Coverage& into, const FT_Bitmap& bitmap, int left, int top, int penX,
     }
 }
 
-// Renders the name twice, filled and stroked, starting at penX.
-bool letter(FT_Library library, FT_Face face, int penX, int baseline, Coverage& fill, Coverage& border, int& width)
+// Renders the text twice, filled and stroked, starting at penX.
+bool letter(const Lettering& style, FT_Library library, FT_Face face, int penX, int baseline, Coverage& fill,
+            Coverage& border, int& width)
 {
     FT_Stroker stroker = nullptr;
     if (FT_Stroker_New(library, &stroker) != 0)
     {
         return false;
     }
-    FT_Stroker_Set(stroker, kBorder * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    FT_Stroker_Set(stroker, style.border * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     int x = penX;
     bool ok = true;
-    for (const char* c = kName; *c && ok; ++c)
+    for (const char* c = style.text.c_str(); *c && ok; ++c)
     {
         if (FT_Load_Char(face, static_cast<FT_ULong>(*c), FT_LOAD_DEFAULT) != 0)
         {
@@ -78,8 +75,8 @@ bool letter(FT_Library library, FT_Face face, int penX, int baseline, Coverage& 
         {
             auto* filled = reinterpret_cast<FT_BitmapGlyph>(glyph);
             auto* outlined = reinterpret_cast<FT_BitmapGlyph>(stroked);
-            stamp(fill, filled->bitmap, filled->left, filled->top, x, baseline);
-            stamp(border, outlined->bitmap, outlined->left, outlined->top, x, baseline);
+            stamp(style, fill, filled->bitmap, filled->left, filled->top, x, baseline);
+            stamp(style, border, outlined->bitmap, outlined->left, outlined->top, x, baseline);
             x += static_cast<int>(face->glyph->advance.x >> 6);
         }
         if (glyph)
@@ -100,11 +97,19 @@ bool letter(FT_Library library, FT_Face face, int penX, int baseline, Coverage& 
 
 Picture logo(const std::string& fontPath)
 {
+    return letteredLogo(fontPath, Lettering{"title_logo.png", "Ondrel", 512, 192, 112, 9});
+}
+
+Picture letteredLogo(const std::string& fontPath, const Lettering& style)
+{
+    const int kWidth = style.width;
+    const int kHeight = style.height;
+    int pixelSize = style.pixelSize;
     Picture picture;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0 ||
-        FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0)
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
     {
         std::fprintf(stderr, "titlegen: cannot read the font %s\n", fontPath.c_str());
         if (library)
@@ -113,17 +118,25 @@ Picture logo(const std::string& fontPath)
         }
         return picture;
     }
-    const int baseline = kHeight / 2 + kPixelSize * 3 / 8;
-    // Measured once, then lettered centred.
+    // Measured once (and, when too wide for the picture and its border,
+    // measured again at the size that fits), then lettered centred.
     Coverage fill(static_cast<size_t>(kWidth) * kHeight, 0.0f);
     Coverage border(fill.size(), 0.0f);
     int width = 0;
-    bool ok = letter(library, face, 0, baseline, fill, border, width);
+    bool ok = letter(style, library, face, 0, 0, fill, border, width);
+    const int room = kWidth - 4 * style.border;
+    if (ok && width > room)
+    {
+        pixelSize = pixelSize * room / width;
+        ok = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0 &&
+             letter(style, library, face, 0, 0, fill, border, width);
+    }
+    const int baseline = kHeight / 2 + pixelSize * 3 / 8;
     if (ok)
     {
         std::fill(fill.begin(), fill.end(), 0.0f);
         std::fill(border.begin(), border.end(), 0.0f);
-        ok = letter(library, face, (kWidth - width) / 2, baseline, fill, border, width);
+        ok = letter(style, library, face, (kWidth - width) / 2, baseline, fill, border, width);
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -133,14 +146,16 @@ Picture logo(const std::string& fontPath)
         return picture;
     }
 
-    picture.name = "title_logo.png";
+    picture.name = style.name;
     picture.width = kWidth;
     picture.height = kHeight;
     picture.rgba.assign(fill.size() * 4, 0);
     for (int y = 0; y < kHeight; ++y)
     {
         // Light cyan at the top of the letters to deep water blue below.
-        const float t = std::clamp((y - 40.0f) / 110.0f, 0.0f, 1.0f);
+        const float top = 40.0f * static_cast<float>(kHeight) / 192.0f;
+        const float span = 110.0f * static_cast<float>(kHeight) / 192.0f;
+        const float t = std::clamp((static_cast<float>(y) - top) / span, 0.0f, 1.0f);
         const float fr = 150.0f + (30.0f - 150.0f) * t;
         const float fg = 230.0f + (120.0f - 230.0f) * t;
         const float fb = 255.0f + (225.0f - 255.0f) * t;

@@ -8,6 +8,7 @@
 // Writes, below the content folder:
 //   Textures/<name>.png            the title's and the age gate's textures
 //   Textures/title_logo.png        the lettered logo
+//   Zorrit/Textures/ui_logo_free_<code>.png   the sibling main menu's logo, one per language
 //   Textures/{tobbel,zorrit}_MM.{png,imagelist}, Sprites/{tobbel,zorrit}_MM_{body,arm,foot}.sprite
 //   Textures/whatsontv.{png,imagelist}, Sprites/whatsontv.sprite
 // The skeletons, their animations and curves are written by hand beside them.
@@ -154,6 +155,23 @@ int main(int argc, char** argv)
     if (lettered.rgba.empty() || !writePicture(content + "/Textures/title_logo.png", lettered))
     {
         return 1;
+    }
+    // The sibling main menu's logo in each language of the text table but
+    // English (which keeps the layout's own): the name and the word for free.
+    const struct
+    {
+        const char* code;
+        const char* text;
+    } siblingLogos[] = {
+        {"fr", "Zorrit Gratuit"}, {"it", "Zorrit Gratis"}, {"de", "Zorrit Gratis"}, {"es", "Zorrit Gratis"}};
+    for (const auto& sibling : siblingLogos)
+    {
+        const std::string name = std::string("ui_logo_free_") + sibling.code + ".png";
+        const Picture local = letteredLogo(font, Lettering{name, sibling.text, 512, 128, 64, 6});
+        if (local.rgba.empty() || !writePicture(content + "/Zorrit/Textures/" + name, local))
+        {
+            return 1;
+        }
     }
     if (!writeCharacter(content, Character::Tobbel) || !writeCharacter(content, Character::Zorrit) || !writeTv(content))
     {

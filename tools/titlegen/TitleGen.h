@@ -31,9 +31,23 @@ constexpr int TV_CLIPS = 3;
 constexpr int TV_FRAMES = 8;
 std::vector<Picture> tvFrames();
 
-// The game's name lettered with the font at `fontPath` over the logo's
-// backing, or an empty picture (with the reason printed) when the font
-// cannot be read.
+// One line of lettering on a transparent picture of width x height: the
+// text at pixelSize (smaller when it would not fit) with a border of that
+// many pixels.
+struct Lettering
+{
+    std::string name; // the picture's name
+    std::string text; // ASCII
+    int width = 0;
+    int height = 0;
+    int pixelSize = 0;
+    int border = 0;
+};
+
+// The text lettered with the font at `fontPath`, or an empty picture (with
+// the reason printed) when the font cannot be read.
+Picture letteredLogo(const std::string& fontPath, const Lettering& style);
+// The game's name lettered as the title's logo.
 Picture logo(const std::string& fontPath);
 
 } // namespace TitleGen
