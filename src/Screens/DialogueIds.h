@@ -28,5 +28,7 @@ constexpr int SOCIAL_PUBLISHING = 20;
 constexpr int SHOW_LINK = 21;
 // The profile page asks before it wipes all progress.
 constexpr int PROFILE_RESET_CONFIRM = 22;
+// The shell asks before it downloads a large set of pictures.
+constexpr int HD_DOWNLOAD = 23;
 
 } // namespace Ondrel::DialogueIds

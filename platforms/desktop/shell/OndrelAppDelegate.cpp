@@ -76,11 +76,12 @@ void OndrelAppDelegate::initComscore()
 
 void OndrelAppDelegate::applicationDidEnterBackground()
 {
-    // The download services are not part of this build; cloud progress is
-    // pushed before its notifications stop.
+    // Cloud progress is pushed before its notifications stop; downloads
+    // pause and an unfinished one is recorded.
     Logger::printf(kChannel, Logger::Debug, "entering the background\n");
     mViewController->updateLocalPlayerDataAndSendToCloud();
     mViewController->unregisteriCloudNotifications();
+    mViewController->downloadsToBackground();
     if (AnalyticsClient* analytics = mViewController->context().analytics)
         analytics->applicationDidEnterBackground();
 }
@@ -88,6 +89,7 @@ void OndrelAppDelegate::applicationDidEnterBackground()
 void OndrelAppDelegate::applicationWillEnterForeground()
 {
     mViewController->backFromSuspension();
+    mViewController->downloadsToForeground();
     if (AnalyticsClient* analytics = mViewController->context().analytics)
         analytics->applicationWillEnterForeground();
     initAnalyticsLoggingLevel();
@@ -97,6 +99,7 @@ void OndrelAppDelegate::applicationWillEnterForeground()
 void OndrelAppDelegate::applicationWillTerminate()
 {
     mViewController->stopAnimation();
+    mViewController->downloadsTerminate();
     if (AnalyticsClient* analytics = mViewController->context().analytics)
         analytics->applicationWillTerminate();
 }

@@ -209,6 +209,10 @@ void OndrelViewController::initializeGame()
             mInitialReachabilityChecked = true;
             if (status == Host::Reachability::NotReachable)
                 hideAds();
+            if (mOrvexClient)
+                mOrvexClient->reachabilityChanged(status == Host::Reachability::ReachableViaLocalNetwork ? 2
+                                                  : status == Host::Reachability::ReachableViaMobileData ? 1
+                                                                                                         : 0);
         });
         reachability.requestRemoteHostStatus();
     }

@@ -23,6 +23,7 @@
 #include "PlayTestFiles.h"
 #include "PlayerDatabases.h"
 #include "ZorritLauncher.h"
+#include "assets/OrvexContentClient.h"
 #include "devcontent/DropboxResources.h"
 
 #include "DeviceTable.h"
@@ -252,6 +253,13 @@ public:
     bool hasPendingLike() const { return mHasPendingLike; }
     bool hasPendingActionToPublish() const { return mHasPendingActionToPublish; }
 
+    // The downloadable content of both games (made by message 45).
+    Assets::OrvexContentClient* orvexClient() const { return mOrvexClient.get(); }
+    // The application's life cycle, passed to the downloads.
+    void downloadsToBackground();
+    void downloadsToForeground();
+    void downloadsTerminate();
+
     GameCenterManager* getGameCenterManager() const { return mGameCenterManager.get(); }
     EAGLView* view() const { return mView; }
     const ShellContext& context() const { return mContext; }
@@ -319,7 +327,13 @@ private:
     bool dispatchDevContent(const Kestovar::Message& message, bool& handled);
     void openLink(int urlName);
     void setUpDownloads();
+    void makeOrvexClient(const std::string& folder);
     void sizeCheck(const std::string& path);
+    void checkForDownloads();
+    bool dispatchZorritContent(const Kestovar::Message& message, bool& handled);
+    // Whether the player may use the social network and micro-blog: a stored
+    // age of 13 or over.
+    static bool socialAllowed();
     // Once the game has loaded: a toast when a damaged or unreadable player
     // database was set aside for the shipped copy at this start.
     void tellOfDatabasesSetAside();
@@ -405,6 +419,10 @@ private:
     int mPendingFacebookPhotoIndex = 0;
     bool mQuitRequested = false;
     bool mDownloadsSetUp = false;
+    std::unique_ptr<Assets::EasyURLCopy> mOrvexCopier;
+    std::unique_ptr<Assets::OrvexContentClient> mOrvexClient;
+    // The token of the hub's pending content question, for its answer.
+    int mZorritQueryToken = 0;
 
     int mInterfaceOrientation = UIInterfaceOrientationPortrait;
     std::string mContentBasePath;

@@ -11,9 +11,15 @@
 
 #include "PlayerDatabases.h"
 #include "Progress/GameSettings.h"
+#include "Screens/DialogueIds.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/RequestTokens.h"
+
+#include "assets/EasyURLCopy.h"
+
+#include "IO/ZipUtilities.h"
+#include "Screens/ScreenManager.h"
 
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
@@ -24,6 +30,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -51,10 +59,22 @@ bool readPlayerData(const char* name, std::string& value)
     return true;
 }
 
-void writePlayerData(const char* name, int value)
+void writePlayerData(const std::string& name, int64_t value)
 {
     DatabaseManager::updateEntry(PlayerDatabases::kMainKey, "PlayerData", "EventValue=?", "EventName=?",
-                                 SQLParams{SQLValue(value), SQLValue(name)});
+                                 SQLParams{SQLValue(static_cast<long long>(value)), SQLValue(name)});
+}
+
+// The host's reachability (1 local network, 2 mobile data) as the download
+// service counts it (1 carrier network, 2 WiFi).
+int downloadNetworkStatus(int hostStatus)
+{
+    switch (hostStatus)
+    {
+        case Host::Reachability::ReachableViaLocalNetwork: return Assets::NetworkReachableViaWiFi;
+        case Host::Reachability::ReachableViaMobileData: return Assets::NetworkReachableViaCarrier;
+        default: return Assets::NetworkNotReachable;
+    }
 }
 
 } // namespace
@@ -86,8 +106,13 @@ void OndrelViewController::setUpDownloads()
         FileManager::getInstancePtr()->mDefaultHandler->addBasePath((folder / "Content").string(), 0);
         mDownloadsSetUp = true;
     }
+    Assets::OrvexContentClient::resursiveSetFilesDoNotBackupPermissions(folder);
     mBuildAssetCatalog = true;
     mLocalCatalogSavePath = (folder / "localOrvexCatalog.plist").string();
+    // Once in a run: the clients keep their downloads across later boots.
+    const bool madeNow = !mOrvexClient;
+    if (madeNow)
+        makeOrvexClient(folder.string());
     if (fs::exists(mLocalCatalogSavePath, ec))
     {
         std::string shouldDelete;
@@ -98,11 +123,129 @@ void OndrelViewController::setUpDownloads()
             else
                 std::printf("Error deleting catalog file: %s\n", ec.message().c_str());
         }
+        else if (madeNow)
+        {
+            mOrvexClient->restoreSavedCatalog();
+        }
     }
+    if (mOrvexClient)
+        mBuildAssetCatalog = mOrvexClient->buildAssetCatalog();
+}
+
+void OndrelViewController::makeOrvexClient(const std::string& folder)
+{
+    if (!mContext.services)
+        return;
+    Host::Services& services = *mContext.services;
+    Assets::AssetManagerEnvironment environment;
+    environment.transfer.mainQueue = &services.queue;
+    Host::Reachability* reachability = &services.reachability;
+    environment.transfer.networkStatus = [reachability] {
+        return downloadNetworkStatus(reachability->internetConnectionStatus());
+    };
+    environment.transfer.caFile = services.settings.text("ca_file");
+    mOrvexCopier = std::make_unique<Assets::EasyURLCopy>(environment.transfer);
+    environment.copier = mOrvexCopier.get();
+    environment.notifications = std::make_shared<Assets::DownloadNotificationCenter>();
+    // The asset service's address ("https://host/orvex/api/"); none: no
+    // catalog is ever asked for.
+    environment.productionBase = services.settings.text("orvex_url");
+    environment.stagingBase = services.settings.text("orvex_staging_url");
+
+    Assets::OrvexClientHooks hooks;
+    // The version answer (56) comes back through the dispatcher too, which
+    // turns it into the hub's answer.
+    hooks.broadcast = [this](int id, const PropertyList& properties) { broadcastReply(id, properties); };
+    hooks.setPlayerData = [](const std::string& row, int64_t value) { writePlayerData(row, value); };
+    hooks.setBusy = [](bool on) { NotificationSingleton::getInstancePtr()->setBusy(on); };
+    hooks.presentAlert = [](const std::string& title, const std::string& message, const std::string& cancel,
+                            const std::string& other) {
+        PropertyList dialogue;
+        dialogue.setValueForKey("DialogueType", Property(1));
+        dialogue.setValueForKey("Header", Property(title));
+        dialogue.setValueForKey("Body", Property(message));
+        dialogue.setValueForKey("YesText", Property(other));
+        dialogue.setValueForKey("NoText", Property(cancel));
+        dialogue.setValueForKey("ID", Property(DialogueIds::HD_DOWNLOAD));
+        ScreenManager::pushScreen(GameSettings::SCREEN_DIALOGUE, dialogue);
+        ScreenManager::commitScreenChanges();
+    };
+    hooks.loadArchiveDescription = [](const std::string& path, const std::string& contentBase) {
+        ZipUtilities::LoadArchiveDescription(path, contentBase, true);
+    };
+    hooks.now = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    hooks.text = [](const std::string& key) { return TextManager::getString(key); };
+
+    const Host::DeviceProfile* device = mContext.device;
+    std::string deviceString = "iphone", sizeString = "0640x0960";
+    if (device)
+    {
+        Assets::DeviceDescription description;
+        description.systemVersion = "6.0";
+        description.idiom = device->isTablet() ? Assets::DeviceDescription::Pad : Assets::DeviceDescription::Phone;
+        description.boundsWidth = static_cast<float>(device->pointWidth);
+        description.boundsHeight = static_cast<float>(device->pointHeight);
+        description.scale = device->screenScale;
+        float width = 0, height = 0;
+        Assets::KVQAssetManager::describeDevice(description, deviceString, sizeString, width, height);
+    }
+    mOrvexClient = std::make_unique<Assets::OrvexContentClient>(folder, deviceString, sizeString,
+                                                                std::move(environment), std::move(hooks));
+    mOrvexClient->zorritAssetManager().setReachabilityStatus(downloadNetworkStatus(mReachabilityStatus));
+    // A report that came before the client was made counts as its first.
+    if (mInitialReachabilityChecked)
+        mOrvexClient->reachabilityChanged(downloadNetworkStatus(mReachabilityStatus));
+}
+
+void OndrelViewController::downloadsToBackground()
+{
+    if (mOrvexClient)
+        mOrvexClient->applicationDidEnterBackground();
+}
+
+void OndrelViewController::downloadsToForeground()
+{
+    if (mOrvexClient)
+        mOrvexClient->applicationWillEnterForeground();
+}
+
+void OndrelViewController::downloadsTerminate()
+{
+    if (mOrvexClient)
+        mOrvexClient->applicationWillTerminate();
+}
+
+// The daily check: due when the stored date has passed (compared in 64
+// bits) or an interruption is recorded, and nothing is pending.
+void OndrelViewController::checkForDownloads()
+{
+    std::string date, interrupted;
+    if (!readPlayerData("DateOfNextOrvexCheck", date) || !readPlayerData("OrvexDownloadWasInterrupted", interrupted))
+        return;
+    const long long next = std::strtoll(date.c_str(), nullptr, 10);
+    const long long now = static_cast<long long>(std::time(nullptr));
+    const bool due = now > next || std::atoi(interrupted.c_str()) != 0;
+    if (due && mOrvexClient && !mOrvexClient->orvexQueryActive() && !mOrvexClient->hasAssetsToDownload())
+        mOrvexClient->requestWhenReachable();
+}
+
+bool OndrelViewController::socialAllowed()
+{
+    return GameSettings::isUserAtLeast13();
 }
 
 void OndrelViewController::sizeCheck(const std::string& path)
 {
+    if (mOrvexClient)
+    {
+        const bool passed = mOrvexClient->checkFileSizeWithOrvex(path);
+        if (!passed)
+            mOrvexClient->deletePartiallyDownloadedFileAtPath(path);
+        PropertyList reply;
+        reply.setValueForKey("sizeCheckPassed", Property(passed ? 1 : 0));
+        broadcastReply(MID_DownloadSizeResult, reply);
+        return;
+    }
     // Without a catalog no downloaded file can be confirmed; a file that fails
     // the check is deleted, but only inside the download folder.
     const fs::path downloads = fs::weakly_canonical(fs::path(mUserStoreBasePath) / "Orvex");
@@ -148,6 +291,14 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
                 handled = false;
                 return true;
             }
+            if (properties["ID"].asInt() == DialogueIds::HD_DOWNLOAD)
+            {
+                // The download question: the first button downloads.
+                if (mOrvexClient)
+                    mOrvexClient->alertAnswered(message.getId() == MID_DialogueButtonA);
+                handled = false;
+                return true;
+            }
             if (properties["ID"].asInt() != kCloudSyncDialogue)
             {
                 handled = false;
@@ -183,30 +334,19 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             handled = false;
             return true;
         case MID_CheckForDownloads:
+            checkForDownloads();
+            handled = true;
+            return true;
         case MID_PromptDownload:
-        case MID_ZorritVersionCheck:
-        case MID_ZorritDownloadStart: handled = true; return true;
+            if (mOrvexClient && mOrvexClient->hasAssetsToDownload())
+                mOrvexClient->presentDownloadAlert();
+            handled = true;
+            return true;
         case MID_DownloadAvailableQuery:
             reply.setValueForKey("isDownloadAvailable", Property(mHasAssetsToDownload ? 1 : 0));
             broadcastReply(MID_DownloadAvailable, reply);
             handled = true;
             return true;
-        case MID_ZorritContentQuery:
-            // The answer names the question it answers.
-            if (properties.keyExists(RequestTokens::KEY))
-                reply.setValueForKey(RequestTokens::KEY, properties[RequestTokens::KEY]);
-            reply.setValueForKey("exists", Property(0));
-            broadcastReply(MID_ZorritContentStatus, reply);
-            handled = true;
-            return true;
-        case MID_ZorritVersionResult: {
-            const Property* latest = properties.getValueForKey("isLatestVersion");
-            reply.setValueForKey("exists", Property(latest && latest->asInt() == 1 ? 1 : 0));
-            broadcastReply(MID_ZorritContentStatus, reply);
-            handled = true;
-            return true;
-        }
-        case MID_ZorritDownloadStop: handled = false; return true;
         case MID_MicroBlogAvailableQuery:
             reply.setValueForKey("isAvailable", Property(mTwitterAvailable ? 1 : 0));
             broadcastReply(MID_MicroBlogAvailable, reply);
@@ -240,6 +380,67 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
         case MID_DownloadSizeCheck:
             sizeCheck(properties["FileName"].asString());
             handled = true;
+            return true;
+        default: return dispatchZorritContent(message, handled);
+    }
+}
+
+// The sibling game's content: the hub's question (53) is answered at once
+// when the content is missing, else after the version check (55, 56); the
+// download screen starts (57) and stops (59) the download.
+bool OndrelViewController::dispatchZorritContent(const Message& message, bool& handled)
+{
+    const PropertyList& properties = message.mProperties;
+    Assets::ZorritAssetManager* zorrit = mOrvexClient ? &mOrvexClient->zorritAssetManager() : nullptr;
+    const auto answer = [this](bool exists) {
+        PropertyList reply;
+        // The answer names the question it answers.
+        if (mZorritQueryToken != 0)
+            reply.setValueForKey(RequestTokens::KEY, Property(mZorritQueryToken));
+        mZorritQueryToken = 0;
+        reply.setValueForKey("exists", Property(exists ? 1 : 0));
+        broadcastReply(MID_ZorritContentStatus, reply);
+    };
+    switch (message.getId())
+    {
+        case MID_ZorritContentQuery:
+            handled = true;
+            mZorritQueryToken = RequestTokens::tokenOf(properties);
+            if (zorrit && zorrit->checkIfDownloadedFileIsComplete())
+            {
+                broadcastReply(MID_ZorritVersionCheck, PropertyList());
+                return true;
+            }
+            if (zorrit)
+            {
+                zorrit->deleteCorruptFile();
+                zorrit->requestOrvexCatalog();
+            }
+            answer(false);
+            return true;
+        case MID_ZorritVersionCheck:
+            if (zorrit)
+                zorrit->doVersionCheck();
+            handled = true;
+            return true;
+        case MID_ZorritVersionResult: {
+            const Property* latest = properties.getValueForKey("isLatestVersion");
+            const bool current = latest && latest->asInt() == 1;
+            if (!current && zorrit)
+                zorrit->deleteLocalAssetFile();
+            answer(current);
+            handled = true;
+            return true;
+        }
+        case MID_ZorritDownloadStart:
+            if (zorrit)
+                zorrit->downloadAsset();
+            handled = true;
+            return true;
+        case MID_ZorritDownloadStop:
+            if (zorrit)
+                zorrit->stopAllDownloads();
+            handled = false;
             return true;
         default: return false;
     }

@@ -280,6 +280,30 @@ bool OndrelViewController::dispatchSocial(const Message& message, bool& handled)
     const PropertyList& properties = message.mProperties;
     FacebookManager* facebook = mFacebookManager.get();
     PropertyList reply;
+    if (!socialAllowed())
+    {
+        // A player under 13, or of no stored age, neither logs in, likes nor
+        // posts; the askers still hear an answer.
+        switch (message.getId())
+        {
+            case MID_SocialLogin:
+                reply.setValueForKey("isLoggedIn", Property(0));
+                broadcastReply(MID_SocialLoginStatus, reply);
+                handled = true;
+                return true;
+            case MID_LikeLevel:
+                reply.setValueForKey("LikeSuccessful", Property(0));
+                broadcastReply(MID_LikeResult, reply);
+                handled = true;
+                return true;
+            case MID_PublishSocialAction:
+                broadcastReply(MID_SocialActionPublished, reply);
+                handled = true;
+                return true;
+            case MID_SocialFeedPost: handled = false; return true;
+            default: break;
+        }
+    }
     switch (message.getId())
     {
         case MID_SocialLoginQuery:

@@ -111,29 +111,32 @@ protected:
 };
 
 // Every id's answer (true: handled, no screen sees it) and the reply it
-// broadcasts, for a message without keys. Ids not listed answer false and
+// broadcasts, for a message without keys, from a player of no stored age
+// (whom the social network answers no). Offline, the sibling content's
+// version check (55) answers at once (56), which becomes the hub's answer. Ids not listed answer false and
 // reply nothing.
 TEST_F(DispatcherTest, EveryIdAnswersAsTheMessageTableSays)
 {
     struct Expected
     {
         bool handled;
-        int reply; // -1: none
+        int reply;       // -1: none
+        int second = -1; // a reply that follows the first
     };
     const std::map<int, Expected> table = {
-        {0, {true, 11}},   {1, {true, 2}},     {3, {true, 4}},    {5, {true, -1}},   {6, {false, -1}},
-        {7, {true, 8}},    {9, {true, -1}},    {10, {true, -1}},  {11, {true, -1}},  {12, {false, -1}},
-        {13, {false, -1}}, {15, {true, 16}},   {17, {true, 18}},  {19, {true, 20}},  {21, {true, 22}},
-        {23, {true, 25}},  {24, {true, -1}},   {26, {false, 27}}, {28, {false, -1}}, {29, {false, -1}},
-        {30, {false, -1}}, {31, {true, -1}},   {32, {true, 33}},  {35, {true, -1}},  {36, {true, -1}},
-        {37, {true, -1}},  {38, {true, -1}},   {39, {true, -1}},  {40, {true, -1}},  {41, {true, -1}},
-        {44, {true, -1}},  {45, {false, -1}},  {46, {true, -1}},  {47, {true, 48}},  {49, {true, -1}},
-        {53, {true, 54}},  {55, {true, -1}},   {56, {true, 54}},  {57, {true, -1}},  {59, {false, -1}},
-        {62, {false, 63}}, {64, {true, 65}},   {66, {true, -1}},  {67, {true, -1}},  {68, {false, -1}},
-        {69, {false, 70}}, {71, {true, 72}},   {74, {true, -1}},  {75, {true, -1}},  {76, {false, -1}},
-        {78, {true, -1}},  {79, {true, -1}},   {92, {false, -1}}, {93, {true, 94}},  {97, {true, -1}},
-        {99, {true, -1}},  {100, {true, -1}},  {101, {true, -1}}, {103, {true, -1}}, {105, {true, -1}},
-        {106, {true, -1}}, {114, {true, 115}}, {123, {true, -1}}, {124, {true, -1}}, {125, {true, -1}},
+        {0, {true, 11}},    {1, {true, 2}},       {3, {true, 4}},    {5, {true, -1}},    {6, {false, -1}},
+        {7, {true, 8}},     {9, {true, -1}},      {10, {true, -1}},  {11, {true, -1}},   {12, {false, -1}},
+        {13, {false, -1}},  {15, {true, 16}},     {17, {true, 18}},  {19, {true, 20}},   {21, {true, 22}},
+        {23, {true, 25}},   {24, {true, -1}},     {26, {false, 27}}, {28, {false, -1}},  {29, {false, -1}},
+        {30, {false, -1}},  {31, {true, -1}},     {32, {true, 33}},  {35, {true, -1}},   {36, {true, -1}},
+        {37, {true, -1}},   {38, {true, -1}},     {39, {true, -1}},  {40, {true, -1}},   {41, {true, -1}},
+        {44, {true, -1}},   {45, {false, -1}},    {46, {true, -1}},  {47, {true, 48}},   {49, {true, -1}},
+        {53, {true, 54}},   {55, {true, 56, 54}}, {56, {true, 54}},  {57, {true, -1}},   {59, {false, -1}},
+        {62, {false, 63}},  {64, {true, 65}},     {66, {true, -1}},  {67, {true, -1}},   {68, {false, -1}},
+        {69, {false, 70}},  {71, {true, 72}},     {74, {true, 72}},  {75, {true, -1}},   {76, {false, -1}},
+        {78, {true, -1}},   {79, {true, -1}},     {92, {false, -1}}, {93, {true, 94}},   {97, {true, -1}},
+        {99, {true, -1}},   {100, {true, -1}},    {101, {true, -1}}, {103, {true, 104}}, {105, {true, -1}},
+        {106, {true, 107}}, {114, {true, 115}},   {123, {true, -1}}, {124, {true, -1}},  {125, {true, -1}},
         {126, {true, -1}},
     };
     for (int id = -1; id <= 131; ++id)
@@ -144,8 +147,10 @@ TEST_F(DispatcherTest, EveryIdAnswersAsTheMessageTableSays)
         EXPECT_EQ(send(id), expected.handled);
         if (expected.reply < 0)
             EXPECT_TRUE(mRecorder->messages.empty()) << "first reply " << mRecorder->ids().front();
-        else
+        else if (expected.second < 0)
             EXPECT_EQ(mRecorder->ids(), std::vector<int>{expected.reply});
+        else
+            EXPECT_EQ(mRecorder->ids(), (std::vector<int>{expected.reply, expected.second}));
     }
     EXPECT_FALSE(send(500));
 }

@@ -8,6 +8,7 @@
 
 #include "FacebookManager.h"
 #include "PackageLevelHandler.h"
+#include "Progress/GameSettings.h"
 #include "Screens/PlatformMessages.h"
 
 #include "Messages/Message.h"
@@ -196,6 +197,8 @@ protected:
         send(MID_UpdateDatabases);
         send(MID_OpenDatabases);
         settle();
+        // The social network is for players of 13 and over.
+        GameSettings::setUserAge(30);
         mRecorder->messages.clear();
     }
 

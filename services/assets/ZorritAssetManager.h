@@ -1,0 +1,88 @@
+#pragma once
+
+// The sibling game's downloadable content: one asset, "Zorrit-Demo-Content",
+// fetched through an asset manager of its own (its own application name and
+// saved catalog) into the download folder, and moved after a successful
+// download to a fixed archive name whose presence means the content is
+// complete. The shell drives it through platform messages; it answers a
+// version check through `versionAnswer` (message 56). Main thread only.
+
+#include "KVQAssetManager.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Ondrel::Assets
+{
+
+class ZorritAssetManager : public KVQAssetListDelegate
+{
+public:
+    static constexpr const char* kAppName = "zqj-zorrit-demo-V2";
+    static constexpr const char* kLocale = "ge";
+    static constexpr const char* kQuality = "HQ";
+    static constexpr const char* kVersion = "1.0";
+    static constexpr const char* kAssetName = "Zorrit-Demo-Content";
+    static constexpr const char* kCatalogFile = "zorritLocalOrvexCatalog.plist";
+    static constexpr const char* kCompleteArchive = "ZorritDemoContent-AppVersion-v181.zip";
+    static constexpr const char* kCorruptArchive = "ZorritDemoContent-Final.zip";
+    // The user information that marks this manager's downloads.
+    static constexpr const char* kAssetKey = "kvqasset_name";
+    static constexpr const char* kZorritKey = "isZorritAsset";
+
+    // Tells the game whether the content present is the latest (message 56).
+    using VersionAnswer = std::function<void(bool isLatestVersion)>;
+
+    // `orvexPath` is the download folder; `device` and `sizeString` describe
+    // the device as the main game's manager does.
+    ZorritAssetManager(const std::filesystem::path& orvexPath, std::string device, std::string sizeString,
+                       AssetManagerEnvironment environment, VersionAnswer versionAnswer);
+    ~ZorritAssetManager() override;
+    ZorritAssetManager(const ZorritAssetManager&) = delete;
+    ZorritAssetManager& operator=(const ZorritAssetManager&) = delete;
+
+    void setReachabilityStatus(int status) { mReachabilityStatus = status; }
+    int reachabilityStatus() const { return mReachabilityStatus; }
+
+    void requestOrvexCatalog();
+    void doVersionCheck();
+    void downloadAsset();
+    bool checkIfDownloadedFileIsComplete() const;
+    void deleteCorruptFile();
+    void deleteLocalAssetFile();
+    // Moves the downloaded file to the complete archive's name; true when it
+    // is in place (the entry is then marked installed and the catalog saved).
+    bool renameDownloadedFile();
+    void finishDownload();
+    int32_t numBytesForDownload() const { return mNumBytesForDownload; }
+    void stopAllDownloads();
+    void suspendDownloadQueue() { mAssetManager->suspendDownloadQueue(); }
+    void resumeDownloadQueue() { mAssetManager->resumeDownloadQueue(); }
+
+    KVQAssetManager& assetManager() { return *mAssetManager; }
+    const std::filesystem::path& folder() const { return mAssetManager->docsDirectory(); }
+    bool doingVersionCheck() const { return mDoingVersionCheck; }
+    bool buildingLocalAssetCatalog() const { return mBuildingLocalAssetCatalog; }
+
+    // Whether a download's user information marks it as this manager's.
+    static bool isZorritAsset(const nlohmann::json& userInfo);
+
+    void assetManagerServerListDidFinishLoading() override;
+    void assetManagerServerListDidFailWithError(const ServiceError& error) override;
+
+private:
+    bool askForCatalog();
+    void deleteFileNamed(const std::string& fileName);
+
+    std::unique_ptr<KVQAssetManager> mAssetManager;
+    VersionAnswer mVersionAnswer;
+    int mReachabilityStatus = 0;
+    bool mDoingVersionCheck = false;
+    bool mBuildingLocalAssetCatalog = false;
+    int32_t mNumBytesForDownload = 0;
+};
+
+} // namespace Ondrel::Assets
