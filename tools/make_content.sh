@@ -116,6 +116,8 @@ mkdir -p "$ROOT/content/Zorrit/Textures"
 # The sound effects, result tunes and music loops (content/Audio).
 python3 "$ROOT/tools/make_sounds.py"
 python3 "$ROOT/tools/make_zorrit_menu.py" "$ROOT/content"
+# The sibling-content download screen's layout, logos and spinner.
+python3 "$ROOT/tools/make_zorrit_demo_screen.py" "$ROOT/content"
 python3 "$ROOT/tools/make_zorrit_popup.py" "$ROOT/content"
 # The sibling hero's play-screen animations, after the popup's tube falls.
 python3 "$ROOT/tools/make_zorrit_hero.py" "$ROOT/content"

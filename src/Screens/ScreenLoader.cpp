@@ -32,6 +32,7 @@
 #include "Screens/Screen_TitleMenu.h"
 #include "Screens/Screen_WaterTest.h"
 #include "Screens/Screen_WorldSelect.h"
+#include "Screens/Screen_ZorritDemo.h"
 
 namespace Ondrel
 {
@@ -71,7 +72,7 @@ const ScreenLoader::Entry kScreens[] = {
     {ST_FoodPyramid, "Screen_FoodPyramid", makeScreen<Screen_FoodPyramid>},
     {ST_Hub, "Screen_Hub", makeScreen<Screen_Hub>},
     {ST_MysteryShow, "Screen_MysteryShow", makeScreen<Screen_MysteryShow>},
-    {ST_ZorritDemo, "Screen_ZorritDemo", nullptr},
+    {ST_ZorritDemo, "Screen_ZorritDemo", makeScreen<Screen_ZorritDemo>},
     {ST_GameTransition, "Screen_GameTransition", makeScreen<Screen_GameTransition>},
     {ST_NumberSpinnerTest, "Screen_NumberSpinnerTest", makeScreen<Screen_NumberSpinnerTest>},
     {ST_AgeSelectPopup, "Screen_AgeSelectPopup", makeScreen<Screen_AgeSelectPopup>},
