@@ -146,10 +146,21 @@ OrvexContentClient::OrvexContentClient(const fs::path& folder, std::string devic
     mAssetManager->setMaxConcurrentDownloads(1);
     mObserver = mNotifications->addObserver([this](const DownloadNotification& n) { onNotification(n); });
     mZorrit = std::make_unique<ZorritAssetManager>(
-        folder, std::move(device), std::move(sizeString), environment, [this](bool latest) {
+        folder, std::move(device), std::move(sizeString), environment,
+        [this](bool latest) {
             Kestovar::PropertyList answer;
             answer.setValueForKey("isLatestVersion", Kestovar::Property(latest ? 1 : 0));
             send(ZorritVersionResult, answer);
+        },
+        [this](bool inPlace) {
+            if (!inPlace)
+            {
+                send(ZorritDownloadFailed);
+                return;
+            }
+            Kestovar::PropertyList done;
+            done.setValueForKey("downloadProgress", Kestovar::Property(1.0f));
+            send(ZorritDownloadProgress, done);
         });
 }
 

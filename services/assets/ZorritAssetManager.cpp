@@ -29,8 +29,9 @@ __attribute__((format(printf, 1, 2))) void log(const char* format, ...)
 } // namespace
 
 ZorritAssetManager::ZorritAssetManager(const fs::path& orvexPath, std::string device, std::string sizeString,
-                                       AssetManagerEnvironment environment, VersionAnswer versionAnswer)
-    : mVersionAnswer(std::move(versionAnswer))
+                                       AssetManagerEnvironment environment, VersionAnswer versionAnswer,
+                                       DownloadOutcome downloadOutcome)
+    : mVersionAnswer(std::move(versionAnswer)), mDownloadOutcome(std::move(downloadOutcome))
 {
     log("orvex path %s\n", orvexPath.string().c_str());
     mAssetManager = std::make_unique<KVQAssetManager>(orvexPath, kAppName, kLocale, kQuality, kVersion,
@@ -104,6 +105,15 @@ void ZorritAssetManager::assetManagerServerListDidFinishLoading()
             local.emplace(entry.assetName, entry);
     manager.setCurrentLocalAssetCatalog(std::move(local));
 
+    // A download asked for before the catalog listed the content follows now.
+    const bool pendingDownload = mDownloadWhenListed;
+    mDownloadWhenListed = false;
+    const auto startPending = [&] {
+        if (manager.assetNamed(kAssetName))
+            downloadAsset();
+        else
+            endWithout(false);
+    };
     if (mDoingVersionCheck)
     {
         mDoingVersionCheck = false;
@@ -114,17 +124,35 @@ void ZorritAssetManager::assetManagerServerListDidFinishLoading()
             const bool latest = !manager.serverHasNewerVersionForAssetNamed(first.assetName) && first.isInstalled;
             if (mVersionAnswer)
                 mVersionAnswer(latest);
+            if (pendingDownload)
+                startPending();
             return;
         }
     }
+    if (pendingDownload)
+    {
+        startPending();
+        return;
+    }
     if (!mBuildingLocalAssetCatalog)
         downloadAsset();
+}
+
+void ZorritAssetManager::endWithout(bool inPlace)
+{
+    if (mDownloadOutcome)
+        mDownloadOutcome(inPlace);
 }
 
 void ZorritAssetManager::assetManagerServerListDidFailWithError(const ServiceError& error)
 {
     if (!error.description.empty())
         log("Error getting asset catalog: %s\n", error.description.c_str());
+    if (mDownloadWhenListed)
+    {
+        mDownloadWhenListed = false;
+        endWithout(false);
+    }
     if (!mDoingVersionCheck)
         return;
     mDoingVersionCheck = false;
@@ -144,10 +172,26 @@ void ZorritAssetManager::downloadAsset()
     const auto& catalog = manager.currentLocalAssetCatalog();
     const auto found = catalog.find(kAssetName);
     if (found == catalog.end())
+    {
+        // Not listed yet: the download follows the catalog's answer.
+        if (!mDownloadWhenListed)
+        {
+            mDownloadWhenListed = true;
+            if (!askForCatalog())
+            {
+                mDownloadWhenListed = false;
+                endWithout(false);
+            }
+        }
         return;
+    }
     const KVQAsset entry = found->second;
     if (!manager.serverHasNewerVersionForAssetNamed(entry.assetName) && entry.isInstalled)
+    {
+        // Nothing newer: the content in place is the download's end.
+        endWithout(checkIfDownloadedFileIsComplete());
         return;
+    }
     mNumBytesForDownload = static_cast<int32_t>(entry.fileSizeCompressed);
     Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "Kicking off download for zorrit asset: %s %d\n",
                              entry.assetName.c_str(), mNumBytesForDownload);
@@ -158,6 +202,7 @@ void ZorritAssetManager::downloadAsset()
     {
         log("Error starting the download: %s\n", error.description.c_str());
         mNumBytesForDownload = 0;
+        endWithout(false);
     }
 }
 

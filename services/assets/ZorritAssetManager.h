@@ -35,11 +35,15 @@ public:
 
     // Tells the game whether the content present is the latest (message 56).
     using VersionAnswer = std::function<void(bool isLatestVersion)>;
+    // Tells the game how a download that cannot run ends: true when the
+    // complete content is already in place, false when it cannot be had.
+    using DownloadOutcome = std::function<void(bool inPlace)>;
 
     // `orvexPath` is the download folder; `device` and `sizeString` describe
     // the device as the main game's manager does.
     ZorritAssetManager(const std::filesystem::path& orvexPath, std::string device, std::string sizeString,
-                       AssetManagerEnvironment environment, VersionAnswer versionAnswer);
+                       AssetManagerEnvironment environment, VersionAnswer versionAnswer,
+                       DownloadOutcome downloadOutcome = {});
     ~ZorritAssetManager() override;
     ZorritAssetManager(const ZorritAssetManager&) = delete;
     ZorritAssetManager& operator=(const ZorritAssetManager&) = delete;
@@ -49,6 +53,9 @@ public:
 
     void requestOrvexCatalog();
     void doVersionCheck();
+    // Downloads the content when the catalog has a newer or missing one. A
+    // catalog that does not list it yet is asked for first; the download
+    // follows its answer.
     void downloadAsset();
     bool checkIfDownloadedFileIsComplete() const;
     void deleteCorruptFile();
@@ -78,7 +85,11 @@ private:
     void deleteFileNamed(const std::string& fileName);
 
     std::unique_ptr<KVQAssetManager> mAssetManager;
+    void endWithout(bool inPlace);
+
     VersionAnswer mVersionAnswer;
+    DownloadOutcome mDownloadOutcome;
+    bool mDownloadWhenListed = false;
     int mReachabilityStatus = 0;
     bool mDoingVersionCheck = false;
     bool mBuildingLocalAssetCatalog = false;

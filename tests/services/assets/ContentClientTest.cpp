@@ -403,6 +403,48 @@ TEST_F(ContentClientTest, SiblingVersionCheckAgainstNewerAndFailedCatalog)
     EXPECT_TRUE(latest);
 }
 
+// A download asked for before the catalog lists the content asks for the
+// catalog and follows its answer; a catalog without it, or content already
+// complete and current, ends the download at once (60, or a last 58 of 1).
+TEST_F(ContentClientTest, SiblingDownloadBeforeTheCatalogAndWithNothingToFetch)
+{
+    ZorritAssetManager& zorrit = client->zorritAssetManager();
+    const std::string archive = zipBytes({{"zorrit.txt", noise(3000)}});
+    serveFile("zqj-zorrit-demo-V2", "Zorrit-Demo-Content", archive);
+    serveCatalog("zqj-zorrit-demo-V2", {{"Zorrit-Demo-Content", "1.0", "ZorritDemoContent-Final.zip", archive.size()}});
+    client->reachabilityChanged(NetworkReachableViaWiFi);
+    zorrit.downloadAsset();
+    ASSERT_TRUE(pumpUntil(queue, [&] {
+        const std::vector<float> v = progress(OrvexContentClient::ZorritDownloadProgress);
+        return !v.empty() && v.back() == 1.0f;
+    }));
+    EXPECT_TRUE(zorrit.checkIfDownloadedFileIsComplete());
+
+    // Installed and current: the content in place ends the download.
+    sent.clear();
+    zorrit.downloadAsset();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, OrvexContentClient::ZorritDownloadProgress);
+    EXPECT_FLOAT_EQ(sent[0].second["downloadProgress"].asFloat(), 1.0f);
+
+    // A service that does not list the content: the download fails.
+    sent.clear();
+    TempFolder other;
+    bool ended = false, inPlace = true;
+    LocalHttpsServer bare;
+    bare.serve("/orvex/api//listassets/zqj-zorrit-demo-V2", listing({}), "application/json");
+    environment.productionBase = bare.url("/orvex/api/");
+    environment.transfer.caFile = bare.caFile();
+    ZorritAssetManager unlisted(other.path(), "iphone", "0640x0960", environment, nullptr, [&](bool done) {
+        ended = true;
+        inPlace = done;
+    });
+    unlisted.setReachabilityStatus(NetworkReachableViaWiFi);
+    unlisted.downloadAsset();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return ended; }));
+    EXPECT_FALSE(inPlace);
+}
+
 // Stop during a download deletes the partial file; a failed sibling
 // download is reported (60) and leaves the main counters alone.
 TEST_F(ContentClientTest, SiblingStopAndFailure)
