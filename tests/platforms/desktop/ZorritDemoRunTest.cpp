@@ -1,7 +1,8 @@
 // The sibling game's content downloaded by the real program, headless, from
-// a content service on 127.0.0.1: the download screen (--screen 31) asks for
-// the connection, starts the download, and hands over once the archive is in
-// place under its fixed name.
+// a content service on 127.0.0.1: the hub's sibling tile finds the content
+// missing and opens the download screen, whose button downloads it and hands
+// over once the archive is in place under its fixed name; a second run's tile
+// hands over at once.
 
 #include "ProgramRun.h"
 
@@ -33,7 +34,7 @@ std::string archiveBytes(const TempFolder& folder)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(ZorritDemoRun, TheDownloadScreenFetchesTheContentAndHandsOver)
+TEST(ZorritDemoRun, TheSiblingTileDownloadsTheContentThenHandsOverAtOnce)
 {
     TempFolder folder;
     LocalHttpsServer server;
@@ -57,7 +58,7 @@ TEST(ZorritDemoRun, TheDownloadScreenFetchesTheContentAndHandsOver)
         {"ca_file", server.caFile()}}.dump();
 
     const std::string output = runProgramIn(
-        folder.path(), "--headless --fixed-step --fill-every 60 --frames 3000 --data-dir data --screen 31 --script " +
+        folder.path(), "--headless --fixed-step --fill-every 60 --frames 3000 --data-dir data --screen 29 --script " +
                            copyScript("zorrit_demo_download.txt", folder.path()));
     EXPECT_NE(output.find("waited for screen 31"), std::string::npos) << output;
     EXPECT_NE(output.find("waited for screen 32"), std::string::npos) << output;
@@ -65,6 +66,13 @@ TEST(ZorritDemoRun, TheDownloadScreenFetchesTheContentAndHandsOver)
     ASSERT_TRUE(fs::exists(complete)) << output;
     EXPECT_EQ(fs::file_size(complete), archive.size());
     EXPECT_FALSE(fs::exists(folder.file("data/Library/Orvex/ZorritDemoContent-Final.zip")));
+
+    const std::string again = runProgramIn(
+        folder.path(), "--headless --fixed-step --fill-every 60 --frames 2000 --data-dir data --screen 29 --script " +
+                           copyScript("zorrit_demo_present.txt", folder.path()));
+    EXPECT_NE(again.find("waited for screen 32"), std::string::npos) << again;
+    EXPECT_EQ(again.find("waited for screen 31"), std::string::npos) << again;
+    EXPECT_TRUE(fs::exists(complete));
 }
 
 } // namespace
