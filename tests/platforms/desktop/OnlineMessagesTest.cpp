@@ -10,11 +10,17 @@
 #include "Screens/DialogueIds.h"
 #include "Screens/PlatformMessages.h"
 
+#include "AtomicFile.h"
+
+#include "Containers/Callback.h"
+#include "Containers/SharedPtr.h"
 #include "Database/DatabaseManager.h"
+#include "IO/FileManager.h"
 #include "Messages/Message.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 
+#include "support/engine/ZipWriter.h"
 #include "support/host/LocalHttpsServer.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +32,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 namespace Ondrel::Testing
@@ -34,6 +41,7 @@ namespace
 {
 
 using namespace Kestovar;
+using Kestovar::Testing::writeZipFile;
 namespace fs = std::filesystem;
 
 std::string listing(const std::string& name, const std::string& version, const std::string& file, size_t size)
@@ -165,11 +173,34 @@ TEST_F(OnlineMessagesTest, DailyCheckAsksOnlyWhenDue)
     EXPECT_FALSE(client().orvexQueryActive());
 }
 
-// A large set is offered (48); 49 shows the question as the shell's dialogue,
-// whose first button downloads and answers 50.
-TEST_F(OnlineMessagesTest, LargeSetIsOfferedAndAskedAbout)
+// Where a file name of the content resolves to, as the game reads it.
+struct FoundPath : Callback
 {
-    mHdSize = 2000000;
+    void invoke(void* data) override
+    {
+        const auto* answer = static_cast<const FileManager::FileExistsCallbackParameters*>(data);
+        exists = answer->exists;
+        path = answer->actualPath;
+    }
+    bool exists = false;
+    std::string path;
+};
+
+// A large set is offered (48); 49 shows the question as the shell's dialogue,
+// whose first button downloads (50); the unpacked pictures are then read
+// from the download folder ahead of the shipped content.
+TEST_F(OnlineMessagesTest, LargeSetIsOfferedAskedAboutAndReadFirst)
+{
+    std::mt19937 random(5);
+    std::string noise(1100000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string zip = mFolder.file("hd.zip");
+    ASSERT_TRUE(writeZipFile(zip, {{"Content/Textures/hd_sample.png", noise}}, 0));
+    std::string archive;
+    Kestovar::Host::readWholeFile(zip, archive);
+    mHdSize = archive.size();
+    mServer.serve("/orvex/api//downloadasset/zqj-lite-v2/HD", archive, "application/octet-stream");
     online(true);
     send(MID_SetUpDownloads);
     setRow("DateOfNextOrvexCheck", 0);
@@ -180,10 +211,19 @@ TEST_F(OnlineMessagesTest, LargeSetIsOfferedAndAskedAbout)
     PropertyList yes;
     yes.setValueForKey("ID", Property(DialogueIds::HD_DOWNLOAD));
     mRecorder->messages.clear();
-    send(MID_DialogueButtonA, yes);
-    EXPECT_EQ(mRecorder->count(MID_DownloadPromptAnswer), 1);
     // The dialogue's answer also reaches the screens.
-    EXPECT_FALSE(send(MID_DialogueButtonB, yes));
+    EXPECT_FALSE(send(MID_DialogueButtonA, yes));
+    EXPECT_EQ(mRecorder->count(MID_DownloadPromptAnswer), 1);
+    ASSERT_TRUE(waitFor([&] { return mRecorder->count(MID_DownloadsFinished) > 0; }));
+
+    auto* found = new FoundPath;
+    const SharedPtr<Callback> lookup(found);
+    FileManager::getInstancePtr()->fileExists("/Textures/hd_sample.png", lookup, PropertyList());
+    ASSERT_TRUE(waitFor([&] { return found->exists; }));
+    EXPECT_EQ(fs::path(found->path), orvex() / "Content/Textures/hd_sample.png");
+    const auto rows = queryRows(mShell->libraryFile("ondrel-Lite.db"),
+                                "SELECT EventValue FROM PlayerData WHERE EventName='OrvexDownloadWasInterrupted'");
+    EXPECT_EQ(rows, std::vector<std::string>{"0"});
 }
 
 // 53: a missing archive answers 54 {0} at once after deleting the corrupt
