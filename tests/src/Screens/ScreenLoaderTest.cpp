@@ -38,6 +38,7 @@
 #include "Screens/Screen_TitleMenu.h"
 #include "Screens/Screen_WaterTest.h"
 #include "Screens/Screen_WorldSelect.h"
+#include "Screens/Screen_ZorritDemo.h"
 #include "support/engine/QuietLogs.h"
 #include "support/engine/ScreenFixtures.h"
 
@@ -97,6 +98,7 @@ TEST_F(ScreenLoaderTest, EveryBuiltIdMakesItsClassUnderThatId)
         {ST_Editor, typeid(Screen_Editor)},
         {ST_EditorObjectSelect, typeid(Screen_EditorObjectSelect)},
         {ST_EditorObjectEditor, typeid(Screen_EditorObjectEditor)},
+        {ST_ZorritDemo, typeid(Screen_ZorritDemo)},
     };
     ScreenLoader loader;
     std::size_t count = 0;
