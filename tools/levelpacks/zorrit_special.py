@@ -9,11 +9,14 @@ def bonus_levels():
 
     level = ZorritLevel("zb_rising", "ZB_RISING", """
 Bonus, rising: a balloon full of steam waits under the dirt. Dig it a wide
-shaft and it floats up into the vacuum tube.""", "three strokes up side by side over the balloon.", stars=0)
+shaft and it floats up into the vacuum tube.""", "three fingers down side by side at once, down to the balloon.",
+                        stars=0)
     level.bonus().floor()
     level.soil(40, 80, 2, 77).balloon("balloon", (40, 90)).vacuum_tube("tube", (40, 16), angle=180)
-    for n, x in enumerate((36, 40, 44)):
-        level.dig(30 + 50 * n, (x, 80), (x, 38))
+    # Three fingers side by side at once, from the top down: the balloon
+    # comes free into the whole width.
+    for finger, x in enumerate((36, 40, 44), start=1):
+        level.dig(30, (x, 38), (x, 82), finger=finger)
     level.recorded(356, 0)
     out.append(level)
 
