@@ -51,6 +51,8 @@ public:
         // The maker's page, answering at once.
         services->social.setPage("100000000000001", {{"Pack One", 4}, {"Collectibles", 30}, {"Achievements", 30}});
         services->social.post = nullptr;
+        // The social network is for players of 13 and over.
+        GameSettings::setUserAge(30);
         context.analytics = mAnalytics.get();
         controller = std::make_unique<Ondrel::OndrelViewController>(context, nullptr);
         mForwarder = std::make_unique<Ondrel::OndrelMessageForwarder>(controller.get());
