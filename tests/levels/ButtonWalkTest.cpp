@@ -36,6 +36,8 @@ namespace
 constexpr int kPlay = 1, kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPause = 6, kSettings = 7,
               kDialogue = 13, kCollectibles = 14, kCredits = 16, kAchievements = 18, kAlert = 23, kProfile = 26,
               kReset = 27, kHandOver = 32, kAgeGate = 35;
+// The sibling game's screens, reached through the title's second character.
+constexpr int kSiblingPlay = 513, kSiblingMainMenu = 518, kSiblingPause = 520;
 
 // The level the title's lead character opens on a first visit.
 const char* const kSeasonalLevel = "seasonal_01";
@@ -138,7 +140,13 @@ std::vector<Station> stations()
              {"more games", 140, 428, {screen(kDialogue), backKey(), screen(kTitle)}},
              {"show", 160, 355, {screen(kDialogue), backKey(), screen(kTitle)}},
              {"television", 160, 300, {screen(kDialogue), backKey(), screen(kTitle)}},
-             {"sibling character", 250, 330, {screen(kHandOver), screen(kTitle)}},
+             // The sibling game boots into its first level; its pause
+             // overlay's main-menu button hands back to the title.
+             {"sibling character",
+              250,
+              330,
+              {screen(kHandOver), screen(kSiblingMainMenu), screen(kSiblingPlay), pause(60), backKey(),
+               screen(kSiblingPause), pause(40), tap(160, 302), screen(kTitle)}},
          },
          {}},
         {"settings",

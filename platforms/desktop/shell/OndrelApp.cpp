@@ -7,6 +7,7 @@
 #include "OndrelAppDelegate.h"
 #include "OndrelViewController.h"
 #include "ServiceClients.h"
+#include "ZorritDemoManager.h"
 
 #include "Environment.h"
 #include "GLContext.h"
@@ -327,6 +328,12 @@ int OndrelApp::run()
     context.startScreenProperties = mOptions.screenProps;
     // Runs that share a cloud folder stand for the same player's devices.
     context.cloudFolder = !mOptions.cloudDir.empty() ? mOptions.cloudDir.string() : services.settings.text("cloud_dir");
+    // The title's second character leads into the sibling game.
+    ZorritDemoSetup sibling{context.contentFolder, context.builtContentFolder, context.libraryFolder,
+                            context.preferredLanguages};
+    context.launcherFactory = [sibling](const std::string& userDatabasePath) -> std::unique_ptr<ZorritLauncher> {
+        return std::make_unique<ZorritDemoManager>(userDatabasePath, sibling);
+    };
 
     EAGLView view(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight), device.screenScale);
     view.setContext(graphics.get());
