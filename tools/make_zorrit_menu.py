@@ -51,6 +51,11 @@ def png(path, pixels):
                   chunk(b"IEND", b""))
 
 
+def paint(width, height, pixel):
+    """Rows of pixel(x, y), (0, 0) at the top left."""
+    return [[pixel(x, y) for x in range(width)] for y in range(height)]
+
+
 def clamp(v):
     return max(0, min(255, int(round(v))))
 
@@ -61,50 +66,41 @@ def opaque(r, g, b):
 
 def water():
     """Deep teal with two crossing waves; both repeat across the tile."""
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            a = math.sin(2 * math.pi * (x / SIZE + 2 * y / SIZE))
-            b = math.sin(2 * math.pi * (3 * x / SIZE - y / SIZE))
-            light = 0.5 + 0.25 * a + 0.25 * b
-            row.append(opaque(10 + 30 * light, 70 + 60 * light, 80 + 70 * light))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        a = math.sin(2 * math.pi * (x / SIZE + 2 * y / SIZE))
+        b = math.sin(2 * math.pi * (3 * x / SIZE - y / SIZE))
+        light = 0.5 + 0.25 * a + 0.25 * b
+        return opaque(10 + 30 * light, 70 + 60 * light, 80 + 70 * light)
+
+    return paint(SIZE, SIZE, pixel)
 
 
 def bubbles():
     """Pale rings on a darker blue, placed so that they wrap at the edges."""
     centres = [(12, 14, 7), (40, 10, 5), (28, 38, 9), (54, 46, 6), (8, 52, 4)]
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            r, g, b = 20, 60, 110
-            for cx, cy, radius in centres:
-                dx = min(abs(x - cx), SIZE - abs(x - cx))
-                dy = min(abs(y - cy), SIZE - abs(y - cy))
-                d = math.hypot(dx, dy)
-                ring = max(0.0, 1.0 - abs(d - radius) / 1.5)
-                inside = 0.25 if d < radius else 0.0
-                mix = min(1.0, ring + inside)
-                r, g, b = r + (200 - r) * mix, g + (235 - g) * mix, b + (250 - b) * mix
-            row.append(opaque(r, g, b))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        r, g, b = 20, 60, 110
+        for cx, cy, radius in centres:
+            dx = min(abs(x - cx), SIZE - abs(x - cx))
+            dy = min(abs(y - cy), SIZE - abs(y - cy))
+            d = math.hypot(dx, dy)
+            ring = max(0.0, 1.0 - abs(d - radius) / 1.5)
+            inside = 0.25 if d < radius else 0.0
+            mix = min(1.0, ring + inside)
+            r, g, b = r + (200 - r) * mix, g + (235 - g) * mix, b + (250 - b) * mix
+        return opaque(r, g, b)
+
+    return paint(SIZE, SIZE, pixel)
 
 
 def ripples():
     """Horizontal ripples of light on green water."""
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            wave = math.sin(2 * math.pi * (4 * y / SIZE + 0.15 * math.sin(2 * math.pi * x / SIZE)))
-            light = 0.5 + 0.5 * wave
-            row.append(opaque(30 + 40 * light, 110 + 70 * light, 90 + 40 * light))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        wave = math.sin(2 * math.pi * (4 * y / SIZE + 0.15 * math.sin(2 * math.pi * x / SIZE)))
+        light = 0.5 + 0.5 * wave
+        return opaque(30 + 40 * light, 110 + 70 * light, 90 + 40 * light)
+
+    return paint(SIZE, SIZE, pixel)
 
 
 def rail():
@@ -133,19 +129,16 @@ def coverage(d):
 def panel(colour, width=128, height=48):
     """A rounded button panel with a lighter top half."""
     radius = height * 0.35
-    rows = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            qx = max(abs(x + 0.5 - width / 2) - (width / 2 - radius), 0.0)
-            qy = max(abs(y + 0.5 - height / 2) - (height / 2 - radius), 0.0)
-            d = math.hypot(qx, qy) - radius + 1
-            light = 1.15 if y < height / 2 else 0.9
-            edge = 0.6 if d > -3 else 1.0
-            r, g, b = (c * light * edge for c in colour)
-            row.append(premultiplied(r, g, b, coverage(d)))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        qx = max(abs(x + 0.5 - width / 2) - (width / 2 - radius), 0.0)
+        qy = max(abs(y + 0.5 - height / 2) - (height / 2 - radius), 0.0)
+        d = math.hypot(qx, qy) - radius + 1
+        light = 1.15 if y < height / 2 else 0.9
+        edge = 0.6 if d > -3 else 1.0
+        r, g, b = (c * light * edge for c in colour)
+        return premultiplied(r, g, b, coverage(d))
+
+    return paint(width, height, pixel)
 
 
 def button():
@@ -159,66 +152,54 @@ def button_down():
 def logo():
     """The title banner: a blue band with a large water drop at each end."""
     width, height = 256, 64
-    rows = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            band = abs(y + 0.5 - height / 2) - height * 0.3
-            drops = min(math.hypot(x - cx, (y - height * 0.55) * 1.2) - height * 0.32 for cx in (34, width - 34))
-            d = min(band, drops)
-            wave = 0.5 + 0.5 * math.sin(x / 9.0)
-            row.append(premultiplied(40 + 40 * wave, 140 + 50 * wave, 230, coverage(d)))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        band = abs(y + 0.5 - height / 2) - height * 0.3
+        drops = min(math.hypot(x - cx, (y - height * 0.55) * 1.2) - height * 0.32 for cx in (34, width - 34))
+        d = min(band, drops)
+        wave = 0.5 + 0.5 * math.sin(x / 9.0)
+        return premultiplied(40 + 40 * wave, 140 + 50 * wave, 230, coverage(d))
+
+    return paint(width, height, pixel)
 
 
 def leaves():
     """Green leaves in a row, repeating across the tile."""
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            best = 1e9
-            for cx, cy, angle in ((16, 34, 0.6), (46, 28, -0.5), (32, 46, 0.1)):
-                dx, dy = x - cx, y - cy
-                u = dx * math.cos(angle) + dy * math.sin(angle)
-                v = -dx * math.sin(angle) + dy * math.cos(angle)
-                best = min(best, math.hypot(u / 14.0, v / 7.0) - 1.0)
-            vein = 0.8 if abs(y - 32) < 1 else 1.0
-            row.append(premultiplied(60 * vein, 150 * vein, 50 * vein, coverage(best * 8)))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        best = 1e9
+        for cx, cy, angle in ((16, 34, 0.6), (46, 28, -0.5), (32, 46, 0.1)):
+            dx, dy = x - cx, y - cy
+            u = dx * math.cos(angle) + dy * math.sin(angle)
+            v = -dx * math.sin(angle) + dy * math.cos(angle)
+            best = min(best, math.hypot(u / 14.0, v / 7.0) - 1.0)
+        vein = 0.8 if abs(y - 32) < 1 else 1.0
+        return premultiplied(60 * vein, 150 * vein, 50 * vein, coverage(best * 8))
+
+    return paint(SIZE, SIZE, pixel)
 
 
 def faucet():
     """A brass tap: a horizontal spout and a round handle on top."""
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            spout = max(abs(y - 36) - 7, abs(x - 30) - 24)
-            mouth = max(abs(x - 50) - 6, abs(y - 44) - 12)
-            handle = math.hypot(x - 22, y - 16) - 10
-            d = min(spout, mouth, handle)
-            light = 0.8 + 0.2 * math.cos((y - 30) / 10.0)
-            row.append(premultiplied(200 * light, 160 * light, 70 * light, coverage(d)))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        spout = max(abs(y - 36) - 7, abs(x - 30) - 24)
+        mouth = max(abs(x - 50) - 6, abs(y - 44) - 12)
+        handle = math.hypot(x - 22, y - 16) - 10
+        d = min(spout, mouth, handle)
+        light = 0.8 + 0.2 * math.cos((y - 30) / 10.0)
+        return premultiplied(200 * light, 160 * light, 70 * light, coverage(d))
+
+    return paint(SIZE, SIZE, pixel)
 
 
 def gear():
     """A grey cog wheel with a hole."""
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            dx, dy = x + 0.5 - SIZE / 2, y + 0.5 - SIZE / 2
-            r = math.hypot(dx, dy)
-            teeth = 24 + 4 * (1 if math.cos(8 * math.atan2(dy, dx)) > 0 else 0)
-            d = max(r - teeth, 9 - r)
-            row.append(premultiplied(190, 190, 200, coverage(d)))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        dx, dy = x + 0.5 - SIZE / 2, y + 0.5 - SIZE / 2
+        r = math.hypot(dx, dy)
+        teeth = 24 + 4 * (1 if math.cos(8 * math.atan2(dy, dx)) > 0 else 0)
+        d = max(r - teeth, 9 - r)
+        return premultiplied(190, 190, 200, coverage(d))
+
+    return paint(SIZE, SIZE, pixel)
 
 
 def shade():
@@ -228,52 +209,42 @@ def shade():
 
 def starfish():
     """An orange five-armed star (the pause overlay's decoration placeholder)."""
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            dx, dy = x + 0.5 - SIZE / 2, y + 0.5 - SIZE / 2
-            r = math.hypot(dx, dy)
-            arm = 12 + 16 * max(0.0, math.cos(5 * math.atan2(dy, dx) / 2)) ** 2
-            row.append(premultiplied(240, 140, 60, coverage(r - arm)))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        dx, dy = x + 0.5 - SIZE / 2, y + 0.5 - SIZE / 2
+        r = math.hypot(dx, dy)
+        arm = 12 + 16 * max(0.0, math.cos(5 * math.atan2(dy, dx) / 2)) ** 2
+        return premultiplied(240, 140, 60, coverage(r - arm))
+
+    return paint(SIZE, SIZE, pixel)
 
 
 def bubble():
     """A pale ring with a highlight (the pause overlay's decoration placeholder)."""
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            r = math.hypot(x + 0.5 - SIZE / 2, y + 0.5 - SIZE / 2)
-            ring = coverage(abs(r - 26) - 3)
-            inside = 0.25 if r < 26 else 0.0
-            glint = coverage(math.hypot(x - 22, y - 20) - 5)
-            a = min(1.0, max(ring, inside, glint))
-            row.append(premultiplied(210, 235, 250, a))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        r = math.hypot(x + 0.5 - SIZE / 2, y + 0.5 - SIZE / 2)
+        ring = coverage(abs(r - 26) - 3)
+        inside = 0.25 if r < 26 else 0.0
+        glint = coverage(math.hypot(x - 22, y - 20) - 5)
+        a = min(1.0, max(ring, inside, glint))
+        return premultiplied(210, 235, 250, a)
+
+    return paint(SIZE, SIZE, pixel)
 
 
 def drop():
     """A small round water drop for the faucet's squirt."""
-    size = 16
-    return [[premultiplied(120, 190, 255, 0.9 * coverage(math.hypot(x + 0.5 - 8, y + 0.5 - 8) - 6))
-             for x in range(size)] for y in range(size)]
+    return paint(16, 16,
+                 lambda x, y: premultiplied(120, 190, 255, 0.9 * coverage(math.hypot(x + 0.5 - 8, y + 0.5 - 8) - 6)))
 
 
 def leaf():
     """A single green leaf for the leaves' rustle."""
     size = 16
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            u, v = (x + 0.5 - 8) / 7.0, (y + 0.5 - 8) / 3.5
-            row.append(premultiplied(70, 160, 55, coverage((math.hypot(u, v) - 1.0) * 4)))
-        rows.append(row)
-    return rows
+    def pixel(x, y):
+        u, v = (x + 0.5 - 8) / 7.0, (y + 0.5 - 8) / 3.5
+        return premultiplied(70, 160, 55, coverage((math.hypot(u, v) - 1.0) * 4))
+
+    return paint(size, size, pixel)
 
 
 GNOME_W, GNOME_H, GNOME_FRAMES = 32, 48, 4
@@ -309,7 +280,7 @@ def gnomes():
 
 def gnome_whole():
     """The gnome at rest, for the widget that stands for him."""
-    return [[gnome_pixel(x, y) for x in range(GNOME_W)] for y in range(GNOME_H)]
+    return paint(GNOME_W, GNOME_H, gnome_pixel)
 
 
 def main():
