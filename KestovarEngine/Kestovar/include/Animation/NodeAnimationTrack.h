@@ -49,9 +49,6 @@ public:
     // screen space, negated.
     void apply(AnimationBlendMode blend, float time, float weight, float scale, bool screenSpace);
 
-    // An angle brought into (-pi, pi].
-    static float wrapAngle(float angle);
-
 private:
     void curveArrived(void* parameters);
     void raiseLength(const SharedPtr<Curve>& curve);

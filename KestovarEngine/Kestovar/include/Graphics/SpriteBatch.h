@@ -200,6 +200,9 @@ private:
     // back the same actions with the same array capacities.
     std::vector<DrawAction*> mActions;
     size_t mActionsInUse = 0;
+    // Where neighbouring actions of one texture are joined at a flush; kept,
+    // with its capacity, from frame to frame.
+    DrawAction mJoined;
 };
 
 } // namespace Kestovar

@@ -40,8 +40,10 @@ public:
     // Not owned; null restores the engine's own targets.
     static void setArchiveTargets(ArchiveTargets* targets);
 
+    // `runScripts` false: the description's SQL scripts are skipped (logged),
+    // for descriptions that arrive with downloaded content.
     static void LoadArchiveDescription(const std::string& descriptionPath, const std::string& userStoreBasePath,
-                                       bool deleteDescription);
+                                       bool deleteDescription, bool runScripts = true);
 
     // Database keys a description's scripts may run against (the two games' own
     // databases by default).
@@ -55,7 +57,7 @@ public:
     static void _sqlScriptRead(int databaseKey, void* parameters);
 
 private:
-    static void _handleFiles(const XMLDocument& document);
+    static void _handleFiles(const XMLDocument& document, bool runScripts);
     static void _handleSounds(const XMLDocument::Iterator& list);
     static void _handleTextures(const XMLDocument::Iterator& list);
     static void _handleAtlases(const XMLDocument::Iterator& list);

@@ -47,6 +47,11 @@ public:
     static Vector2 calculateSpringForce(const Vector2& dir, float dist, const Vector2& velA, const Vector2& velB,
                                         float restLength, float stiffness, float damping);
 
+    // An angle brought into (-pi, pi] by whole turns. Infinite and NaN angles
+    // come back as they are; beyond a thousand radians the turns are taken
+    // off with fmod first, so no angle loops for long.
+    static float wrapAngle(float angle);
+
     // Cubic Bezier point: start p0 with control c0, end p1 with control c1.
     static Vector2 bezierInterp(const Vector2& p0, const Vector2& c0, const Vector2& p1, const Vector2& c1, float t);
 };

@@ -4,6 +4,7 @@
 #include "Containers/MemberCallback.h"
 #include "Math/CurveManager.h"
 #include "SceneGraph/Node.h"
+#include "Utilities/VectorTools.h"
 
 #include <cmath>
 
@@ -12,9 +13,6 @@ namespace Kestovar
 
 namespace
 {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 float lastTime(const SharedPtr<Curve>& curve)
 {
@@ -114,27 +112,6 @@ void NodeAnimationTrack::setCurve(NodeTrackLocalAngle, SharedPtr<Curve> angle)
     mLength = std::fmax(mLength, lastTime(angle));
 }
 
-float NodeAnimationTrack::wrapAngle(float a)
-{
-    if (!std::isfinite(a))
-    {
-        return a;
-    }
-    if (std::fabs(a) > 1000.0f)
-    {
-        a = std::fmod(a, kTwoPi);
-    }
-    while (a > kPi)
-    {
-        a -= kTwoPi;
-    }
-    while (!(a > -kPi))
-    {
-        a += kTwoPi;
-    }
-    return a;
-}
-
 void NodeAnimationTrack::apply(AnimationBlendMode blend, float time, float weight, float scale, bool screenSpace)
 {
     if (mNode == nullptr)
@@ -156,7 +133,7 @@ void NodeAnimationTrack::apply(AnimationBlendMode blend, float time, float weigh
     }
     if (mCurveSet & CURVES_ANGLE)
     {
-        const float a = w * (sign * wrapAngle(valueAt(mAngle, time)));
+        const float a = w * (sign * VectorTools::wrapAngle(valueAt(mAngle, time)));
         add ? mNode->applyAngleOffset(a) : mNode->setLocalAngle(a);
     }
 }

@@ -69,6 +69,18 @@ void angleCosSin(float angle, float& c, float& s)
     s = std::sin(angle);
 }
 
+// Whether a strip's two last (or first) vertices are one point.
+bool repeatsPoint(const std::vector<PositionTextureColorVert>& v, bool atEnd)
+{
+    if (v.size() < 2)
+    {
+        return false;
+    }
+    const PositionTextureColorVert& a = atEnd ? v[v.size() - 2] : v[0];
+    const PositionTextureColorVert& b = atEnd ? v[v.size() - 1] : v[1];
+    return a.x == b.x && a.y == b.y;
+}
+
 void reportNotStarted()
 {
     std::printf("ERROR: draw has been called before a call to start\n");
@@ -517,15 +529,51 @@ void SpriteBatch::setCameraProjectionMatrix(const Vector2& centre, const Vector2
 
 void SpriteBatch::_flushOptimal()
 {
+    // Actions that follow one another with the same texture (layers of one
+    // picture, such as lines drawn one by one) go to GL as one strip: the same
+    // triangles in the same order, in one draw with no state change between
+    // them. Only strips that end and start on a repeated point are joined, so
+    // the triangles across a join have no area.
+    const DrawAction* pending = nullptr;
+    bool joined = false;
+    const auto send = [&] {
+        if (pending == nullptr)
+        {
+            return;
+        }
+        const DrawAction& action = joined ? mJoined : *pending;
+        Logger::printf("Kestovar", Logger::Verbose, "numVerts in DA: %d blends sections: %d\n",
+                       static_cast<int>(action.vertices.size()), static_cast<int>(action.blendSections.size()));
+        _flushToGL(action.textureName, action.vertices, action.blendSections);
+    };
     for (auto& layer : mLayers)
     {
         for (DrawAction* action : layer.second)
         {
-            Logger::printf("Kestovar", Logger::Verbose, "numVerts in DA: %d blends sections: %d\n",
-                           static_cast<int>(action->vertices.size()), static_cast<int>(action->blendSections.size()));
-            _flushToGL(action->textureName, action->vertices, action->blendSections);
+            if (pending != nullptr && action->textureName == pending->textureName &&
+                repeatsPoint(joined ? mJoined.vertices : pending->vertices, true) &&
+                repeatsPoint(action->vertices, false))
+            {
+                if (!joined)
+                {
+                    mJoined.textureName = pending->textureName;
+                    mJoined.vertices.assign(pending->vertices.begin(), pending->vertices.end());
+                    mJoined.blendSections.assign(pending->blendSections.begin(), pending->blendSections.end());
+                    joined = true;
+                }
+                mJoined.vertices.insert(mJoined.vertices.end(), action->vertices.begin(), action->vertices.end());
+                for (const BlendSection& section : action->blendSections)
+                {
+                    countSection(&mJoined, section.mode, section.count);
+                }
+                continue;
+            }
+            send();
+            pending = action;
+            joined = false;
         }
     }
+    send();
 }
 
 void SpriteBatch::_flushImmediate()

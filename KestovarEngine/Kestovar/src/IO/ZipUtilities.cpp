@@ -115,11 +115,12 @@ void ZipUtilities::setArchiveTargets(ArchiveTargets* targets)
 }
 
 void ZipUtilities::LoadArchiveDescription(const std::string& descriptionPath, const std::string& userStoreBasePath,
-                                          bool deleteDescription)
+                                          bool deleteDescription, bool runScripts)
 {
     mUserStoreBasePath = ContentPath::trimFolder(userStoreBasePath);
     PropertyList userData;
     userData.setValueForKey("delete_file", Property(deleteDescription ? 1 : 0));
+    userData.setValueForKey("run_scripts", Property(runScripts ? 1 : 0));
     FileManager::getInstancePtr()->readFile(descriptionPath, SharedPtr<Callback>(new Callback(&_xmlFileRead)), userData,
                                             FileManager::PLATFORM_TAGGED);
 }
@@ -170,7 +171,7 @@ void ZipUtilities::_xmlFileRead(void* parameters)
         record->buffer = nullptr;
         if (document.isLoaded())
         {
-            _handleFiles(document);
+            _handleFiles(document, record->userData["run_scripts"].asInt() != 0);
             _handleDeleteFiles(document);
         }
         else
@@ -192,7 +193,7 @@ void ZipUtilities::_xmlFileRead(void* parameters)
     }
 }
 
-void ZipUtilities::_handleFiles(const XMLDocument& document)
+void ZipUtilities::_handleFiles(const XMLDocument& document, bool runScripts)
 {
     XMLDocument::Iterator files = document.getIteratorTo("Files");
     if (files.isAtEnd())
@@ -208,6 +209,11 @@ void ZipUtilities::_handleFiles(const XMLDocument& document)
             _handleAtlases(list);
         else if (name == "StreamedTracks")
             _handleStreamedTracks(list);
+        else if (name == "SQLScripts" && !runScripts)
+        {
+            Logger::printf(kChannel, Logger::Warn,
+                           "ZipUtilities - the description's SQL scripts are not run for downloaded content\n");
+        }
         else if (name == "SQLScripts")
         {
             for (auto script = list.getChildNamedIterator("Script"); !script.isAtEnd(); ++script)

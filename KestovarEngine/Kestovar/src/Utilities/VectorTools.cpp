@@ -6,6 +6,29 @@
 namespace Kestovar
 {
 
+float VectorTools::wrapAngle(float a)
+{
+    constexpr float kPi = 3.1415927f;
+    constexpr float kTwoPi = 6.2831855f;
+    if (!std::isfinite(a))
+    {
+        return a;
+    }
+    if (std::fabs(a) > 1000.0f)
+    {
+        a = std::fmod(a, kTwoPi);
+    }
+    while (a > kPi)
+    {
+        a -= kTwoPi;
+    }
+    while (a <= -kPi)
+    {
+        a += kTwoPi;
+    }
+    return a;
+}
+
 bool VectorTools::lineIntersect(const Vector2& a1, const Vector2& a2, const Vector2& b1, const Vector2& b2,
                                 Vector2& point, float& ta, float& tb)
 {
