@@ -7,6 +7,7 @@
 #include "IO/FileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
+#include "Utilities/VectorTools.h"
 
 #include <algorithm>
 
@@ -132,14 +133,7 @@ void NotificationOverlay::_updateBusyIndicator(float elapsed)
     {
         mBusyPos += (mBusyShownPos - mBusyPos) * 0.2f;
         mBusyAngle += elapsed * 2.0f * PI;
-        while (mBusyAngle > PI)
-        {
-            mBusyAngle -= 2.0f * PI;
-        }
-        while (mBusyAngle <= -PI)
-        {
-            mBusyAngle += 2.0f * PI;
-        }
+        mBusyAngle = Kestovar::VectorTools::wrapAngle(mBusyAngle);
         if (mBusyTimer > BUSY_GIVE_UP)
         {
             mShowBusy = false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 namespace GameKit
 {
@@ -193,6 +194,83 @@ std::string ObjectDefinition::write() const
     int length = 0;
     xmlDocDumpFormatMemory(doc, &bytes, &length, 1);
     std::string text(reinterpret_cast<const char*>(bytes), size_t(length));
+    xmlFree(bytes);
+    xmlFreeDoc(doc);
+    return text;
+}
+
+std::vector<SpriteAttributes> readSpriteAttributes(const char* bytes, std::size_t length)
+{
+    std::vector<SpriteAttributes> records;
+    if (bytes == nullptr || length == 0)
+    {
+        return records;
+    }
+    Kestovar::XMLDocument document(bytes, length, "InteractiveObject");
+    if (!document.isLoaded())
+    {
+        return records;
+    }
+    xmlNodePtr sprites = Kestovar::XML::getNode(document.getRootNode(), "Sprites");
+    for (xmlNodePtr sprite = sprites != nullptr ? sprites->children : nullptr; sprite != nullptr; sprite = sprite->next)
+    {
+        if (!ContentReader::isElement(sprite, "Sprite"))
+        {
+            continue;
+        }
+        SpriteAttributes attributes;
+        for (xmlAttrPtr attribute = sprite->properties; attribute != nullptr; attribute = attribute->next)
+        {
+            xmlChar* value = xmlNodeListGetString(sprite->doc, attribute->children, 1);
+            attributes.emplace_back(reinterpret_cast<const char*>(attribute->name),
+                                    value != nullptr ? reinterpret_cast<const char*>(value) : "");
+            xmlFree(value);
+        }
+        records.push_back(std::move(attributes));
+    }
+    return records;
+}
+
+std::string editedPointText(const Vector2& point)
+{
+    char buffer[30];
+    std::snprintf(buffer, sizeof(buffer), "%f %f", double(point.x), double(point.y));
+    return buffer;
+}
+
+std::string writeEditedObjectFile(const std::vector<std::vector<Vector2>>& shapes,
+                                  const std::vector<SpriteAttributes>& sprites, const Kestovar::PropertyList& defaults)
+{
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "InteractiveObject");
+    xmlDocSetRootElement(doc, root);
+    xmlNodePtr shapesElement = xmlNewChild(root, nullptr, BAD_CAST "Shapes", nullptr);
+    for (const std::vector<Vector2>& shape : shapes)
+    {
+        xmlNodePtr element = xmlNewChild(shapesElement, nullptr, BAD_CAST "Shape", nullptr);
+        for (const Vector2& point : shape)
+        {
+            xmlNewProp(xmlNewChild(element, nullptr, BAD_CAST "Point", nullptr), BAD_CAST "pos",
+                       BAD_CAST editedPointText(point).c_str());
+        }
+    }
+    if (!sprites.empty())
+    {
+        xmlNodePtr spritesElement = xmlNewChild(root, nullptr, BAD_CAST "Sprites", nullptr);
+        for (const SpriteAttributes& attributes : sprites)
+        {
+            xmlNodePtr sprite = xmlNewChild(spritesElement, nullptr, BAD_CAST "Sprite", nullptr);
+            for (const auto& [name, value] : attributes)
+            {
+                xmlNewProp(sprite, BAD_CAST name.c_str(), BAD_CAST value.c_str());
+            }
+        }
+    }
+    Kestovar::XML::newPropertyList(root, defaults, "DefaultProperties");
+    xmlChar* bytes = nullptr;
+    int length = 0;
+    xmlDocDumpFormatMemory(doc, &bytes, &length, 1);
+    std::string text(reinterpret_cast<const char*>(bytes), bytes != nullptr ? size_t(length) : 0u);
     xmlFree(bytes);
     xmlFreeDoc(doc);
     return text;

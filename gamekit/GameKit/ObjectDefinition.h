@@ -5,7 +5,9 @@
 
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace GameKit
@@ -95,6 +97,29 @@ struct ObjectDefinition
     // (visible only when mHasVisible, drawLayer only when not 0).
     std::string write() const;
 };
+
+// --- What the object-file editors read and write back ----------------------
+
+// The attributes of one "Sprite" element, names and value texts as the file
+// gives them, in file order.
+using SpriteAttributes = std::vector<std::pair<std::string, std::string>>;
+
+// The "Sprite" children of the first "Sprites" element below the root
+// "InteractiveObject" (depth first), in file order. Nothing for bytes that
+// are not such a document.
+std::vector<SpriteAttributes> readSpriteAttributes(const char* bytes, std::size_t length);
+
+// A point as an edited object file writes it: "%f %f", at most 29
+// characters ("-2.000000 -2.000000").
+std::string editedPointText(const Kestovar::Vector2& point);
+
+// An object file as the editors write it back (version "1.0", indented):
+// "Shapes" always, one "Shape" per outline in order; "Sprites" only when
+// there are sprite records, each written with its attributes as read;
+// "DefaultProperties" always, keys in byte-wise order. Nothing else of the
+// file that was read survives.
+std::string writeEditedObjectFile(const std::vector<std::vector<Kestovar::Vector2>>& shapes,
+                                  const std::vector<SpriteAttributes>& sprites, const Kestovar::PropertyList& defaults);
 
 // The draw layer a "drawLayer" text names, compared lower-cased.
 int drawLayerFromText(const std::string& text);

@@ -100,4 +100,24 @@ bool writeEvent(int key, const std::string& name, int value, const std::string& 
                           {name, value, text});
 }
 
+Transaction::Transaction(int key) : mKey(key), mOpen(DatabaseManager::queryDatabase(key, "SAVEPOINT progress")) {}
+
+Transaction::~Transaction()
+{
+    if (mOpen)
+    {
+        DatabaseManager::queryDatabase(mKey, "RELEASE progress");
+    }
+}
+
+void Transaction::rollback()
+{
+    if (mOpen)
+    {
+        DatabaseManager::queryDatabase(mKey, "ROLLBACK TO progress");
+        DatabaseManager::queryDatabase(mKey, "RELEASE progress");
+        mOpen = false;
+    }
+}
+
 } // namespace GameKit::PlayerRows

@@ -40,4 +40,26 @@ bool writeSetting(int key, const std::string& name, int value);
 bool writeEvent(int key, const std::string& name, int value);
 bool writeEvent(int key, const std::string& name, int value, const std::string& text);
 
+// Groups the writes of one progress change so that they reach the file
+// together or not at all: a process killed in the middle leaves the database
+// as it was before the change. Transactions nest (as savepoints); the
+// outermost one commits when it goes out of scope.
+class Transaction
+{
+public:
+    explicit Transaction(int key);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Undoes every write made since construction; nothing is committed.
+    void rollback();
+    // False when the database was not open or the transaction could not start.
+    bool isOpen() const { return mOpen; }
+
+private:
+    int mKey;
+    bool mOpen;
+};
+
 } // namespace GameKit::PlayerRows

@@ -226,4 +226,52 @@ Vector2 objectResponse(const Vector2& relative, const Vector2& n, float elastici
     return motion;
 }
 
+void algaeSegment(int outlineEdges, const Vector2& centre, float halfCell, const Vector2& body, Vector2& start,
+                  Vector2& end)
+{
+    constexpr float D = 0.7071f;
+    Vector2 m;
+    bool facesBody = false;
+    switch (outlineEdges)
+    {
+        case 1: m = Vector2(0.0f, 1.0f); break;
+        case 2: m = Vector2(1.0f, 0.0f); break;
+        case 3: m = Vector2(D, D); break;
+        case 4: m = Vector2(0.0f, -1.0f); break;
+        case 5: m = body.y <= centre.y ? Vector2(0.0f, -1.0f) : Vector2(0.0f, 1.0f); break;
+        case 6: m = Vector2(D, -D); break;
+        case 8: m = Vector2(-1.0f, 0.0f); break;
+        case 9: m = Vector2(-D, D); break;
+        case 10: m = body.x >= centre.x ? Vector2(1.0f, 0.0f) : Vector2(-1.0f, 0.0f); break;
+        case 12: m = Vector2(-D, -D); break;
+        case 7:
+            m = Vector2(1.0f, 0.0f);
+            facesBody = true;
+            break;
+        case 13:
+            m = Vector2(-1.0f, 0.0f);
+            facesBody = true;
+            break;
+        case 14:
+            m = Vector2(0.0f, -1.0f);
+            facesBody = true;
+            break;
+        default:
+            m = Vector2(0.0f, 1.0f);
+            facesBody = true;
+            break;
+    }
+    if (facesBody)
+    {
+        const Vector2 u = unitOr(body - centre);
+        if (u.dot(m) > 0.0f)
+        {
+            m = u;
+        }
+    }
+    const Vector2 side = Vector2(-m.y, m.x) * (0.5f * halfCell);
+    start = centre + m * halfCell + side;
+    end = centre + m * halfCell - side;
+}
+
 } // namespace GameKit::SoftBody

@@ -95,5 +95,13 @@ float pushPointFromEdge(Kestovar::BaseParticle& p, Kestovar::BaseParticle* e0, K
 Kestovar::Vector2 objectResponse(const Kestovar::Vector2& relative, const Kestovar::Vector2& n, float elasticity,
                                  float friction);
 
+// The collision segment an algae cell shows a soft body whose centre is at
+// `body`: half a cell long, across the outward normal that the cell's
+// outline edges (1 up, 2 right, 4 down, 8 left) give, `halfCell` out from
+// the cell's centre. Two opposite edges face the side the body is on; three
+// or four edges face the body itself when it lies on their side.
+void algaeSegment(int outlineEdges, const Kestovar::Vector2& centre, float halfCell, const Kestovar::Vector2& body,
+                  Kestovar::Vector2& start, Kestovar::Vector2& end);
+
 } // namespace SoftBody
 } // namespace GameKit

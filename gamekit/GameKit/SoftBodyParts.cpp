@@ -236,6 +236,19 @@ void SoftBodyParts::readPose(const std::vector<Vector2>& rest, Vector2& centre, 
     angle = SoftBody::meanTurn(rest, *mPointMasses, centre);
 }
 
+int SoftBodyParts::countStretchedPoints(float radius, float threshold) const
+{
+    int stretched = 0;
+    for (int i = 0; i < pointCount() && size_t(i) < mShapeTargets.size(); ++i)
+    {
+        if ((point(i).position - mShapeTargets[size_t(i)]).length() / radius >= threshold)
+        {
+            ++stretched;
+        }
+    }
+    return stretched;
+}
+
 void SoftBodyParts::pushFluidParticle(Kestovar::BaseParticle& p, int shape, int edge, const Vector2& n, float t,
                                       float depth, bool bodyBuilt)
 {

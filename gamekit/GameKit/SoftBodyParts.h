@@ -95,6 +95,10 @@ public:
     void readPose(const std::vector<Kestovar::Vector2>& rest, Kestovar::Vector2& centre, Kestovar::Vector2& velocity,
                   float& angle) const;
 
+    // How many points lie at least `threshold` times `radius` from their
+    // targets.
+    int countStretchedPoints(float radius, float threshold) const;
+
     // A fluid particle p behind edge `edge` of shape `shape` (normal n, at t
     // along it, `depth` deep): gathers buoyancy (more from below) and moves
     // p and, on the first shape of a built body, the edge's two points apart.

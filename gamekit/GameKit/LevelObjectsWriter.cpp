@@ -1,0 +1,190 @@
+#include "GameKit/LevelObjectsWriter.h"
+
+#include "IO/XML.h"
+
+#include <libxml/tree.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace GameKit
+{
+
+namespace
+{
+
+const xmlChar* text(const char* s)
+{
+    return reinterpret_cast<const xmlChar*>(s);
+}
+
+std::string cellText(const GridCell& cell)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%d,%d", cell.mX, cell.mY);
+    return buffer;
+}
+
+void addLocation(xmlNodePtr parent, const Kestovar::Vector2& position)
+{
+    xmlNodePtr location = xmlNewChild(parent, nullptr, text("AbsoluteLocation"), nullptr);
+    xmlNewProp(location, text("value"), text(locationText(position).c_str()));
+}
+
+std::string dump(xmlDocPtr doc)
+{
+    xmlChar* bytes = nullptr;
+    int length = 0;
+    xmlDocDumpFormatMemory(doc, &bytes, &length, 1);
+    std::string out(reinterpret_cast<const char*>(bytes), bytes != nullptr ? static_cast<std::size_t>(length) : 0u);
+    xmlFree(bytes);
+    return out;
+}
+
+bool containsAny(const std::string& text, const std::vector<std::string>& parts)
+{
+    for (const std::string& part : parts)
+    {
+        if (text.find(part) != std::string::npos)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool equalsAny(const std::string& text, const std::vector<std::string>& words)
+{
+    for (const std::string& word : words)
+    {
+        if (text == word)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string locationText(const Kestovar::Vector2& position)
+{
+    char buffer[30];
+    std::snprintf(buffer, sizeof(buffer), "%f %f", static_cast<double>(position.x), static_cast<double>(position.y));
+    return buffer;
+}
+
+std::string levelObjectsDocument(const SavedLevelObjects& level)
+{
+    xmlDocPtr doc = xmlNewDoc(text("1.0"));
+    xmlNodePtr root = xmlNewNode(nullptr, text("Objects"));
+    xmlDocSetRootElement(doc, root);
+    for (const SavedObjectElement& object : level.objects)
+    {
+        xmlNodePtr element = xmlNewChild(root, nullptr, text("Object"), nullptr);
+        xmlNewProp(element, text("name"), text(object.name.c_str()));
+        addLocation(element, object.position);
+        Kestovar::XML::newPropertyList(element, object.properties, "Properties");
+    }
+    if (level.hasRoom)
+    {
+        addLocation(xmlNewChild(root, nullptr, text("Room"), nullptr), level.roomPosition);
+    }
+    if (!level.levelProperties.empty())
+    {
+        Kestovar::XML::newPropertyList(root, level.levelProperties, "Properties");
+    }
+    for (const LevelRegionElement& region : level.regions)
+    {
+        xmlNodePtr element = xmlNewChild(root, nullptr, text("Region"), nullptr);
+        xmlNewProp(element, text("tlCell"), text(cellText(region.topLeft).c_str()));
+        xmlNewProp(element, text("brCell"), text(cellText(region.bottomRight).c_str()));
+        Kestovar::XML::newPropertyList(element, region.properties, "Properties");
+    }
+    std::string bytes = dump(doc);
+    xmlFreeDoc(doc);
+    return bytes;
+}
+
+std::string editorGroupsDocument(const std::vector<std::vector<std::string>>& groups)
+{
+    xmlDocPtr doc = xmlNewDoc(text("1.0"));
+    xmlNodePtr root = xmlNewNode(nullptr, text("LevelData"));
+    xmlDocSetRootElement(doc, root);
+    xmlNodePtr parent = xmlNewChild(root, nullptr, text("Groups"), nullptr);
+    for (const std::vector<std::string>& group : groups)
+    {
+        xmlNodePtr element = xmlNewChild(parent, nullptr, text("Group"), nullptr);
+        for (const std::string& name : group)
+        {
+            xmlNewProp(xmlNewChild(element, nullptr, text("Object"), nullptr), text("name"), text(name.c_str()));
+        }
+    }
+    std::string bytes = dump(doc);
+    xmlFreeDoc(doc);
+    return bytes;
+}
+
+bool SavedKeyRule::isAlwaysWritten(const std::string& key) const
+{
+    return equalsAny(key, always) || containsAny(key, alwaysContaining);
+}
+
+bool SavedKeyRule::differsFromDefault(const std::string& key, const Kestovar::Property& value,
+                                      const Kestovar::PropertyList& defaults) const
+{
+    return !defaults.keyExists(key) || defaults[key].asString() != value.asString();
+}
+
+bool UnsavedRecordRule::leavesOut(const std::string& fileName, const std::string& objectName) const
+{
+    return containsAny(fileName, fileContaining) || equalsAny(objectName, nameEquals) ||
+           containsAny(objectName, nameContaining);
+}
+
+bool writeEditorFile(const std::string& path, const std::string& bytes, std::string& error)
+{
+    namespace fs = std::filesystem;
+    static std::atomic<unsigned> counter{0};
+    const fs::path target(path);
+    std::error_code ec;
+    if (target.has_parent_path())
+    {
+        fs::create_directories(target.parent_path(), ec);
+        if (ec)
+        {
+            error = "cannot make " + target.parent_path().string() + ": " + ec.message();
+            return false;
+        }
+    }
+    const fs::path temporary = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+    {
+        error = "cannot open " + temporary.string();
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 &&
+                         ::fsync(::fileno(file)) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+    {
+        error = "cannot write " + temporary.string();
+        fs::remove(temporary, ec);
+        return false;
+    }
+    fs::rename(temporary, target, ec);
+    if (ec)
+    {
+        error = "cannot replace " + target.string() + ": " + ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace GameKit
