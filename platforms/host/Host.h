@@ -23,7 +23,7 @@
 // Platform services (bundled in host/Services.h)
 //   AnalyticsLog.h, host/GameCentre.h, host/LinkOpener.h, host/AdNetwork.h,
 //   OutsideClients.h, host/IdleTimer.h, host/PushNotifications.h,
-//   Reachability.h, host/ServiceSettings.h, host/MainThreadQueue.h
+//   Reachability.h, host/ServiceSettings.h, host/MainThreadQueue.h, host/MicroBlog.h
 // Online services
 //   CloudKeyValueStore.h the cloud key-value store, shared through a folder
 

@@ -38,10 +38,13 @@ Services::Services(const ServicesOptions& options)
                                                                      : Reachability::NotReachable,
                    poster(queue)),
       social(options.libraryFolder.empty() ? std::filesystem::path() : options.libraryFolder / kSocialNetworkFileName,
-             options.settings.flag("social_login_allowed", true))
+             options.settings.flag("social_login_allowed", true)),
+      microBlog(options.libraryFolder.empty() ? std::filesystem::path() : options.libraryFolder / kMicroBlogOutboxName)
 {
     reachability.setHostName(options.settings.text("reachability_host", "www.debian.org"));
     social.post = poster(queue);
+    ads.post = poster(queue);
+    microBlog.post = poster(queue);
 }
 
 } // namespace Kestovar::Host

@@ -6,12 +6,13 @@
 //   host/AnalyticsLog.h        analytics events, as JSON lines in the user folder
 //   host/GameCentre.h          the local player and their achievements (JSON file)
 //   host/LinkOpener.h          outside links and store pages: logged, opened on request
-//   host/AdNetwork.h           banner and interstitial ads: logged
+//   host/AdNetwork.h           banner and interstitial ads: logged, answered with blank ads
 //   host/OutsideClients.h      install attribution, crash reporter, audience measurement: logged
 //   host/IdleTimer.h           the screen's sleep timer (SDL's screen saver)
 //   host/PushNotifications.h   remote notifications: registration always fails here
 //   host/Reachability.h        network reachability: a settable status, offline by default
 //   host/SocialNetwork.h       the social network: a local account, level likes and stories (JSON file)
+//   host/MicroBlog.h           the micro-blog's compose sheet: posts go to an outbox folder
 //   host/ServiceSettings.h     identifiers, keys, secrets and hosts of those services
 //   host/MainThreadQueue.h     answers that arrive later, run on the game loop's thread
 //
@@ -25,6 +26,7 @@
 #include "IdleTimer.h"
 #include "LinkOpener.h"
 #include "MainThreadQueue.h"
+#include "MicroBlog.h"
 #include "OutsideClients.h"
 #include "PushNotifications.h"
 #include "Reachability.h"
@@ -49,6 +51,7 @@ inline constexpr const char* kAnalyticsFileName = "analytics.jsonl";
 inline constexpr const char* kGameCentreFileName = "gamecentre.json";
 inline constexpr const char* kServiceSettingsFileName = "services.json";
 inline constexpr const char* kSocialNetworkFileName = "social.json";
+inline constexpr const char* kMicroBlogOutboxName = "outbox";
 
 struct Services
 {
@@ -68,6 +71,7 @@ struct Services
     PushNotifications push;
     Reachability reachability;
     SocialNetwork social;
+    MicroBlog microBlog;
 };
 
 } // namespace Kestovar::Host

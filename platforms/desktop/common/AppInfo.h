@@ -4,6 +4,8 @@
 // bundle identifier, the version and the build's number, date and
 // description.
 
+#include "Utilities/PropertyList.h"
+
 #include <string>
 
 namespace Kestovar::Desktop
@@ -26,6 +28,14 @@ struct AppInfo
 // its first letter upper-cased, then "." and the game's own id. A bundle
 // identifier of four characters or fewer gives the game's id alone.
 std::string platformAchievementIdentifier(const std::string& bundleIdentifier, const std::string& gameCentreId);
+
+// The answers to a game's version and build-information questions, each
+// printed as a line first: "version" is the bundle version, or with `verbose`
+// "v<version> BUILD <number> (<date>)"; the build information adds
+// "buildInfo", and its verbose "version" is "Version: <version> - PCL:
+// <number>" with the date on a line of its own.
+Kestovar::PropertyList versionAnswer(const AppInfo& info, bool verbose);
+Kestovar::PropertyList buildInfoAnswer(const AppInfo& info, bool verbose);
 
 } // namespace Kestovar::Desktop
 

@@ -1,5 +1,7 @@
 #include "DeviceHelpers.h"
 
+#include "Utilities/PlatformManager.h"
+
 namespace Kestovar::Desktop
 {
 
@@ -112,6 +114,20 @@ PlatformConstants DeviceHelpers::classify(const std::string& modelName, float sc
     constants.simulator = modelName == "Simulator" ? 1 : 0;
     constants.flags =
         constants.resolutionClass | constants.deviceClass | constants.performanceTier | constants.memoryTier;
+    return constants;
+}
+
+PlatformConstants DeviceHelpers::applyToPlatform()
+{
+    const PlatformConstants constants = classify(platformString(), screenScale(), isIpad());
+    PlatformManager* platform = PlatformManager::getInstancePtr();
+    platform->setResolutionClass(constants.resolutionClass);
+    platform->setDeviceClass(constants.deviceClass);
+    platform->setPerformanceTier(constants.performanceTier);
+    platform->setMemoryTier(constants.memoryTier);
+    platform->setIsSimulator(constants.simulator != 0);
+    platform->setScreenScale(constants.displayScale);
+    platform->setPlatformFlags(constants.flags);
     return constants;
 }
 

@@ -53,6 +53,10 @@ public:
     static std::string modelNameFor(const std::string& identifier);
     // Classification by model name, screen scale and form factor.
     static PlatformConstants classify(const std::string& modelName, float screenScale, bool tablet);
+    // Classifies this device and hands its classes to the engine's platform
+    // manager; the constants are returned for what a game does on a device
+    // of little memory.
+    static PlatformConstants applyToPlatform();
 };
 
 } // namespace Kestovar::Desktop

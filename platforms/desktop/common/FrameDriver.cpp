@@ -78,6 +78,22 @@ void FrameDriver::drawFrame(uint64_t now)
     ++mFramesDrawn;
 }
 
+void flipRows(ScreenImage& image)
+{
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < rowBytes * static_cast<size_t>(image.height))
+        return;
+    std::vector<uint8_t> row(rowBytes);
+    for (int i = 0; i < image.height / 2; ++i)
+    {
+        uint8_t* top = image.rgba.data() + static_cast<size_t>(i) * rowBytes;
+        uint8_t* bottom = image.rgba.data() + static_cast<size_t>(image.height - 1 - i) * rowBytes;
+        std::memcpy(row.data(), top, rowBytes);
+        std::memcpy(top, bottom, rowBytes);
+        std::memcpy(bottom, row.data(), rowBytes);
+    }
+}
+
 ScreenImage readScreen(const EAGLView* view, float pointWidth, float pointHeight)
 {
     const float scale = view ? view->contentScale() : 1.0f;
@@ -99,15 +115,7 @@ ScreenImage readScreen(const EAGLView* view, float pointWidth, float pointHeight
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     // GL rows run bottom-up, images top-down.
-    std::vector<uint8_t> row(rowBytes);
-    for (int i = 0; i < image.height / 2; ++i)
-    {
-        uint8_t* top = image.rgba.data() + static_cast<size_t>(i) * rowBytes;
-        uint8_t* bottom = image.rgba.data() + static_cast<size_t>(image.height - 1 - i) * rowBytes;
-        std::memcpy(row.data(), top, rowBytes);
-        std::memcpy(top, bottom, rowBytes);
-        std::memcpy(bottom, row.data(), rowBytes);
-    }
+    flipRows(image);
     // The image carries no alpha: the screen is opaque.
     for (size_t i = 3; i < image.rgba.size(); i += 4)
         image.rgba[i] = 255;

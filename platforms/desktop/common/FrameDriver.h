@@ -34,6 +34,10 @@ struct ScreenImage
 // the framebuffer (a window shrunk to fit the display has fewer pixels than
 // the device). Empty when there is nothing to read.
 ScreenImage readScreen(const EAGLView* view, float pointWidth, float pointHeight);
+// Turns the image's rows upside down in place through one spare row: row i
+// swaps with row height - 1 - i for every i below height / 2, so the middle
+// row of an odd height stays where it is.
+void flipRows(ScreenImage& image);
 
 class FrameDriver
 {

@@ -14,6 +14,7 @@
 #include "GLExtensions.h"
 #include "HeadlessGLContext.h"
 #include "HostLog.h"
+#include "LevelReport.h"
 #include "PngFile.h"
 #include "PreferredLanguages.h"
 #include "UserFolders.h"
@@ -82,107 +83,66 @@ void printDevice(const Host::DeviceProfile& device, int frameInterval)
     std::printf("file tags:  %s\n", joinTags(platform->getPrioritizedPlatformTags()).c_str());
 }
 
-// How the level of a `--level` run stands when the run ends, for whoever
-// plays or checks a level from the command line:
-//   level NAME: won, stars S of T
-//   level NAME: lost (reason R), stars S of T
-//   level NAME: undecided, stars S of T
-// A lost level restarts by itself a little later, so a run that ends after
-// that reads as undecided. Stars are the goal items filled. When the play
-// found a collectible, ", collectible ID" follows.
-void printLevelOutcome(const std::string& name)
+// The rules of the level being played; null when none is loaded.
+GameState* levelRules()
 {
     auto* play = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
-    if (!play || !play->mWorld || !play->mWorld->mGameState)
-    {
-        std::printf("level %s: not loaded\n", name.c_str());
-        return;
-    }
-    GameState& rules = *play->mWorld->mGameState;
-    const int stars = rules.getNumSecondaryGoalSuccesses(-1);
-    const int goals = rules.getNumSecondaryGoals();
-    const std::string found =
-        play->mFoundCollectibleID != -1 ? ", collectible " + std::to_string(play->mFoundCollectibleID) : std::string();
-    if (rules.isGameWon())
-        std::printf("level %s: won, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
-    else if (rules.isGameOver())
-        std::printf("level %s: lost (reason %d), stars %d of %d%s\n", name.c_str(), rules.mGameOverReason, stars, goals,
-                    found.c_str());
-    else
-        std::printf("level %s: undecided, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
-    std::fflush(stdout);
+    return play && play->mWorld ? play->mWorld->mGameState.get() : nullptr;
 }
 
-// How close a `--level` run came to another outcome, for whoever records a
-// solution: a line when the verdict comes and each time a goal item fills,
-//   level NAME at frame F: won, stars S of T
-// and at the end how full the goals and the unfilled goal items got:
-//   level NAME goals: 31 of 20 particles; unfilled: 7 of 20, 0 of 20
-// A win in the run's last frames, a goal item filled just before the win or
-// an unfilled one nearly full is a solution that a change of rounding in the
-// fluid step can tip.
-class LevelWatch
+// How the level being played stands; stars are the goal items filled.
+std::optional<Desktop::LevelStanding> levelStanding()
 {
-public:
-    explicit LevelWatch(std::string name) : mName(std::move(name)) {}
+    GameState* rules = levelRules();
+    if (!rules)
+        return std::nullopt;
+    auto* play = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
+    Desktop::LevelStanding standing;
+    standing.won = rules->isGameWon();
+    standing.lost = rules->isGameOver();
+    standing.failReason = rules->mGameOverReason;
+    standing.stars = rules->getNumSecondaryGoalSuccesses(-1);
+    standing.goals = rules->getNumSecondaryGoals();
+    if (play->mFoundCollectibleID != -1)
+        standing.collectible = std::to_string(play->mFoundCollectibleID);
+    return standing;
+}
 
-    void afterFrame(uint64_t frame)
+// At the end of a `--level` run, how full the goals and the unfilled goal
+// items got, for whoever records a solution:
+//   level NAME goals: 31 of 20 particles; unfilled: 7 of 20, 0 of 20
+// An unfilled one nearly full is a solution that a change of rounding in the
+// fluid step can tip.
+void printFill(const std::string& name)
+{
+    GameState* rules = levelRules();
+    if (!rules)
+        return;
+    std::string goals;
+    for (const Goal& goal : rules->mGoals)
+        goals += (goals.empty() ? "" : ", ") + std::to_string(int(goal.mCollected)) + " of " +
+                 std::to_string(int(goal.mRequired));
+    std::string unfilled;
+    for (const SecondaryGoal& item : rules->currentSecondaryGoals())
     {
-        GameState* rules = levelRules();
-        if (!rules)
-            return;
-        const int stars = rules->getNumSecondaryGoalSuccesses(-1);
-        const int verdict = rules->isGameWon() ? 1 : rules->isGameOver() ? 2 : 0;
-        if (stars == mStars && verdict == mVerdict)
-            return;
-        mStars = stars;
-        mVerdict = verdict;
-        const char* text = verdict == 1 ? "won" : verdict == 2 ? "lost" : "undecided";
-        std::printf("level %s at frame %llu: %s, stars %d of %d\n", mName.c_str(),
-                    static_cast<unsigned long long>(frame), text, stars, rules->getNumSecondaryGoals());
-        std::fflush(stdout);
+        if (item.mSucceeded || !item.mSeed)
+            continue;
+        unfilled += (unfilled.empty() ? "" : ", ") + std::to_string(item.mSeed->mParticleCount) + " of " +
+                    std::to_string(item.mSeed->mParticlesToHatch);
     }
-
-    void printFill() const
-    {
-        GameState* rules = levelRules();
-        if (!rules)
-            return;
-        std::string goals;
-        for (const Goal& goal : rules->mGoals)
-            goals += (goals.empty() ? "" : ", ") + std::to_string(int(goal.mCollected)) + " of " +
-                     std::to_string(int(goal.mRequired));
-        std::string unfilled;
-        for (const SecondaryGoal& item : rules->currentSecondaryGoals())
-        {
-            if (item.mSucceeded || !item.mSeed)
-                continue;
-            unfilled += (unfilled.empty() ? "" : ", ") + std::to_string(item.mSeed->mParticleCount) + " of " +
-                        std::to_string(item.mSeed->mParticlesToHatch);
-        }
-        std::printf("level %s goals: %s particles; unfilled: %s\n", mName.c_str(),
-                    goals.empty() ? "none" : goals.c_str(), unfilled.empty() ? "none" : unfilled.c_str());
-        std::fflush(stdout);
-    }
-
-private:
-    static GameState* levelRules()
-    {
-        auto* play = dynamic_cast<Screen_WaterTest*>(ScreenManager::getScreenWithName(ST_WaterTest));
-        return play && play->mWorld ? play->mWorld->mGameState.get() : nullptr;
-    }
-
-    std::string mName;
-    int mStars = 0;
-    int mVerdict = 0;
-};
+    std::printf("level %s goals: %s particles; unfilled: %s\n", name.c_str(), goals.empty() ? "none" : goals.c_str(),
+                unfilled.empty() ? "none" : unfilled.c_str());
+    std::fflush(stdout);
+}
 
 // Whether the level a script's wait line names is being played and takes a
 // finger (see InputScript.h).
 bool levelReady(const InputEvent& wait)
 {
     auto* play = dynamic_cast<Screen_WaterTest*>(ScreenManager::peekTop());
-    return play && play->finishedLoading() && !play->mLevelTransition && play->fingerReachesLevel() &&
+    if (play == nullptr)
+        return Ondrel::siblingLevelTakesFinger(wait.file); // a level of the sibling game, if it runs
+    return play->finishedLoading() && !play->mLevelTransition && play->fingerReachesLevel() &&
            std::filesystem::path(play->mLevelPath).stem() == wait.file;
 }
 
@@ -432,9 +392,9 @@ int OndrelApp::run()
     const bool paced = window || !mOptions.fixedStep;
     uint64_t nextTick = realClock.now();
 
-    std::unique_ptr<LevelWatch> watch;
+    std::unique_ptr<Desktop::LevelWatch> watch;
     if (!mOptions.level.empty())
-        watch = std::make_unique<LevelWatch>(mOptions.level.stem().string());
+        watch = std::make_unique<Desktop::LevelWatch>(mOptions.level.stem().string());
     while (!input.quitRequested())
     {
         if (window)
@@ -451,7 +411,7 @@ int OndrelApp::run()
 
         runLoop.tick();
         if (watch)
-            watch->afterFrame(controller->framesDrawn());
+            watch->afterFrame(controller->framesDrawn(), levelStanding());
         if (paced)
         {
             nextTick += kRefreshNanoseconds;
@@ -472,10 +432,11 @@ int OndrelApp::run()
         controller->drawFrame();
     }
 
-    if (watch)
-        watch->printFill();
     if (!mOptions.level.empty())
-        printLevelOutcome(mOptions.level.stem().string());
+    {
+        printFill(mOptions.level.stem().string());
+        Desktop::printLevelOutcome(mOptions.level.stem().string(), levelStanding());
+    }
     delegate.applicationWillTerminate();
     input.closeRecord();
     ScreenManager::reset();

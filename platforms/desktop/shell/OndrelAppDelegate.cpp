@@ -111,15 +111,7 @@ bool OndrelAppDelegate::handleOpenURL(const std::string& url)
 
 std::string OndrelAppDelegate::tokenText(const std::string& tokenBytes)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(tokenBytes.size() * 2);
-    for (unsigned char byte : tokenBytes)
-    {
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 0x0F]);
-    }
-    return text;
+    return pushTokenText(tokenBytes);
 }
 
 void OndrelAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes)
@@ -180,37 +172,10 @@ void OndrelAppDelegate::analyticsGetLogLevelResponse(const BackendResponse& resp
     AnalyticsClient* analytics = mViewController->context().analytics;
     if (!analytics)
         return;
-    if (response.ok)
-    {
-        const nlohmann::json& answer = response.response;
-        if (answer.is_object() && answer.contains("content") && answer["content"].is_object() &&
-            answer["content"].contains("log_level") && answer["content"]["log_level"].is_string())
-        {
-            const std::string level = answer["content"]["log_level"].get<std::string>();
-            if (level == "NONE")
-            {
-                analytics->setCanUseNetwork(false);
-                analytics->setRestrictedTracking(false);
-            }
-            else if (level == "CORE")
-            {
-                analytics->setCanUseNetwork(true);
-                analytics->setRestrictedTracking(true);
-            }
-            else
-            {
-                analytics->setCanUseNetwork(true);
-                analytics->setRestrictedTracking(false);
-            }
-        }
-    }
-    else
-    {
+    if (!response.ok)
         Logger::printf(kChannel, Logger::Warn, "Error: %s (Error Code: %ld)\n", response.statusText.c_str(),
                        static_cast<long>(response.statusCode));
-        analytics->setCanUseNetwork(true);
-        analytics->setRestrictedTracking(true);
-    }
+    applyAnalyticsLogLevel(response, *analytics);
     analytics->flushAnalyticsQueue();
 }
 

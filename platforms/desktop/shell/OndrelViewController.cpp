@@ -1,5 +1,6 @@
 #include "OndrelViewController.h"
 
+#include "AdZoneSettings.h"
 #include "EAGLView.h"
 #include "GLContext.h"
 #include "GameCenterManager.h"
@@ -23,6 +24,9 @@
 #include "Utilities/PlatformManager.h"
 #include "Utilities/ValueTweaker.h"
 
+#include "analytics/KVQConnectionQueueManager.h"
+#include "promotion/XJWReferralStore.h"
+
 #include "CloudKeyValueStore.h"
 
 #include <algorithm>
@@ -43,10 +47,15 @@ namespace
 
 constexpr const char* kChannel = "Shell";
 
+Promotion::AdZones adZones(const ShellContext& context)
+{
+    return adZonesFromSettings(context.services ? context.services->settings : Host::ServiceSettings());
+}
+
 } // namespace
 
 OndrelViewController::OndrelViewController(ShellContext context, EAGLView* view)
-    : mContext(std::move(context)), mView(view)
+    : mContext(std::move(context)), mView(view), mAdContainer(adZones(mContext))
 {
     if (!mView || !mView->context())
         Logger::printf(kChannel, Logger::Error, "Failed to create ES context\n");
@@ -60,17 +69,23 @@ OndrelViewController::OndrelViewController(ShellContext context, EAGLView* view)
         mContext.services->links.setAllowedHosts(allowedLinkHosts());
     notificationOverlayIdle = [] { return !NotificationSingleton::getInstancePtr()->hasActiveNotification(); };
     setUpSocialNetwork();
+    setUpAds();
+    // The micro-blog's compose sheet writes to the outbox folder.
+    mTwitterAvailable = mContext.services && mContext.services->microBlog.available();
 }
 
 OndrelViewController::~OndrelViewController()
 {
     stopAnimation();
+    if (mContext.services)
+        mContext.services->ads.listener = {};
+    mReferralStore.reset();
+    mReferralTransport.reset();
     if (mScreenLoaderCallback)
         ScreenManager::removeScreenLoader(mScreenLoaderCallback);
     mMessageForwarder.reset();
     mImageSaver.reset();
-    mFacebookManager.reset();
-    mSocialClient.reset();
+    mSocial.reset();
     mZorritGameManager.reset();
     mCloudSync.reset();
     mCloudStore.reset();
@@ -101,8 +116,8 @@ void OndrelViewController::viewWillAppear()
         mMusicWasPlaying = false;
         SoundManager::getInstancePtr()->resumeMusic();
     }
-    if (mFrame.initialized() && mHasAd)
-        showAds(mCurrentScreenName);
+    if (mFrame.initialized() && mAdContainer.hasAd())
+        showAds();
     if (mBootingUp)
     {
         mBootingUp = false;
@@ -169,8 +184,8 @@ void OndrelViewController::initializeGame()
 
     mUserStoreBasePath = mContext.libraryFolder;
     GameSettings::UserStoreBasePath = mUserStoreBasePath;
-    mPlayTestFiles = std::make_unique<PlayTestFiles>(mUserStoreBasePath);
-    FileManager::getInstancePtr()->addFileHandler(PlayTestFiles::PRIORITY, mPlayTestFiles.get());
+    mPlayTestFiles = std::make_unique<GameKit::PlayTestFiles>(mUserStoreBasePath);
+    FileManager::getInstancePtr()->addFileHandler(GameKit::PlayTestFiles::PRIORITY, mPlayTestFiles.get());
     GameSettings::loadSettings();
     mDatabases = std::make_unique<PlayerDatabases>(mContentBasePath, mUserStoreBasePath, mContext.builtContentFolder);
 
@@ -204,16 +219,7 @@ void OndrelViewController::initializeGame()
     if (mContext.services)
     {
         Host::Reachability& reachability = mContext.services->reachability;
-        reachability.addObserver([this](int status) {
-            mReachabilityStatus = status;
-            mInitialReachabilityChecked = true;
-            if (status == Host::Reachability::NotReachable)
-                hideAds();
-            if (mOrvexClient)
-                mOrvexClient->reachabilityChanged(status == Host::Reachability::ReachableViaLocalNetwork ? 2
-                                                  : status == Host::Reachability::ReachableViaMobileData ? 1
-                                                                                                         : 0);
-        });
+        reachability.addObserver([this](int status) { reachabilityStatusChanged(status); });
         reachability.requestRemoteHostStatus();
     }
 }
@@ -264,17 +270,7 @@ bool OndrelViewController::setEditLevel(const std::string& file)
 
 void OndrelViewController::setPlatformConstants()
 {
-    const PlatformConstants constants =
-        DeviceHelpers::classify(DeviceHelpers::platformString(), DeviceHelpers::screenScale(), DeviceHelpers::isIpad());
-    PlatformManager* platform = PlatformManager::getInstancePtr();
-    platform->setResolutionClass(constants.resolutionClass);
-    platform->setDeviceClass(constants.deviceClass);
-    platform->setPerformanceTier(constants.performanceTier);
-    platform->setMemoryTier(constants.memoryTier);
-    platform->setIsSimulator(constants.simulator != 0);
-    platform->setScreenScale(constants.displayScale);
-    platform->setPlatformFlags(constants.flags);
-    if (constants.lowMemory())
+    if (DeviceHelpers::applyToPlatform().lowMemory())
     {
         setAnimationFrameInterval(2);
         GameSettings::TargetFramerate = 0;

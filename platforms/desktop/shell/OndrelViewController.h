@@ -13,18 +13,21 @@
 //   OndrelViewControllerCloud.cpp     cloud progress sync
 //   OndrelViewControllerHandOver.cpp  the hand-over to the sibling game and back
 //   OndrelViewControllerSocial.cpp    the social network, level likes and stories
+//   OndrelViewControllerPromotion.cpp ads, the referral store, other applications' store pages
 
 #include "AppInfo.h"
 #include "DeviceHelpers.h"
 #include "FacebookManager.h"
 #include "FrameDriver.h"
+#include "GameKit/PlayTestFiles.h"
 #include "ImageSaver.h"
 #include "OnlineClients.h"
-#include "PlayTestFiles.h"
 #include "PlayerDatabases.h"
+#include "SocialService.h"
 #include "ZorritLauncher.h"
 #include "assets/OrvexContentClient.h"
 #include "devcontent/DropboxResources.h"
+#include "promotion/AdContainer.h"
 
 #include "DeviceTable.h"
 #include "DisplayLink.h"
@@ -57,6 +60,15 @@ class EAGLView;
 
 namespace Ondrel
 {
+
+namespace Analytics
+{
+class KVQConnectionQueueManager;
+}
+namespace Promotion
+{
+class XJWReferralStoreViewController;
+}
 
 class CloudProgressSync;
 class GameCenterManager;
@@ -105,9 +117,7 @@ struct ShellContext
     ZorritLauncherFactory launcherFactory;
 };
 
-class OndrelViewController : public ZorritDemoAppDelegate,
-                             public FacebookManagerDelegate,
-                             public Ondrel::DevContent::DropboxResourcesDelegate
+class OndrelViewController : public ZorritDemoAppDelegate, public Ondrel::DevContent::DropboxResourcesDelegate
 {
 public:
     static constexpr float kMaxFrameSeconds = FrameDriver::kMaxFrameSeconds; // 1/15 s
@@ -176,6 +186,33 @@ public:
     // Ad wishes.
     void handleShowAdMsg(int screenName) override;
     void handleHideAdMsg() override;
+    // Requests and shows the ad for a screen id or interstitial request
+    // (3601-3603); `showAds()` for the screen of the last show-ad message.
+    void showAds(int screenOrPlacement);
+    void showAds() { showAds(mCurrentScreenName); }
+    // Pauses the banner and slides the container out.
+    void hideAds();
+    // The ad client's answers.
+    void adBannerShown();
+    void adBannerFailed(const std::string& error);
+    void adInterstitialShown(const std::string& network);
+    void adInterstitialFailed(int code, const std::string& description, const std::string& reason);
+    void adInterstitialWillClose();
+    // The container at the bottom of the game view, kept as state.
+    const Promotion::AdContainer& adContainer() const { return mAdContainer; }
+    int currentScreenName() const { return mCurrentScreenName; }
+
+    // Promotion: the referral store of more games, or on a given address, as
+    // the window's root with the frame loop stopped until it finishes; the
+    // store sheet of another application (none here: its address opens).
+    void goMoreGames();
+    void goInAppUrl(const std::string& url, const std::string& append);
+    void referralStoreViewControllerDidFinish();
+    void presentAppStoreForID(int applicationNumber, const std::string& fallbackUrl);
+    Promotion::XJWReferralStoreViewController* referralStore() const { return mReferralStore.get(); }
+
+    // A change of the network's reachability (0: none).
+    void reachabilityStatusChanged(int status);
 
     // Player databases.
     void openUserDatabases();
@@ -220,7 +257,7 @@ public:
     void registerForRemoteNotifications(int types) override;
     void unregisterForRemoteNotifications() override;
     int internetConnectionStatus() const override;
-    void enableInterstitial() override { mShowInterstitial = true; }
+    void enableInterstitial() override { mAdContainer.enableInterstitial(); }
     ZorritHostBanner getADContainerView() const override;
     bool twitterAvailable() const override { return mTwitterAvailable; }
     bool socialLoggedIn() const override;
@@ -239,19 +276,16 @@ public:
     bool resetSiblingDatabase() override;
     OndrelMessageForwarder* messageForwarder() const { return mMessageForwarder.get(); }
 
-    // The social network's answers (FacebookManagerDelegate).
-    void loginSuccess() override;
-    void loginFailed(bool cancelled) override;
-    void logoutSuccess() override;
-    void requestSuccessful(int kind, const nlohmann::json& arrayOfDictionaries) override;
-    void requestFailed(int kind) override;
-    FacebookManager* facebookManager() const { return mFacebookManager.get(); }
-    LocalSocialClient* socialClient() const { return mSocialClient.get(); }
+    // The social network: its client, its manager and the answers, which
+    // reach the game with this game's reply ids.
+    SocialService& social() const { return *mSocial; }
+    FacebookManager* facebookManager() const { return mSocial->manager(); }
+    LocalSocialClient* socialClient() const { return mSocial->client(); }
     // Saves the picture at the address into the photo folder; the player
     // hears of it once it is saved.
     bool downloadImageToPhotoRoll(const std::string& url);
-    bool hasPendingLike() const { return mHasPendingLike; }
-    bool hasPendingActionToPublish() const { return mHasPendingActionToPublish; }
+    bool hasPendingLike() const { return mSocial->hasPendingLike(); }
+    bool hasPendingActionToPublish() const { return mSocial->hasPendingActionToPublish(); }
 
     // The downloadable content of both games (made by message 45).
     Assets::OrvexContentClient* orvexClient() const { return mOrvexClient.get(); }
@@ -275,7 +309,7 @@ public:
     // The title screen's boot has finished (message 41): the menu takes input.
     bool gameHasLoaded() const { return mGameHasLoaded; }
     bool wantsToShowAd() const { return mWantsToShowAd; }
-    bool showInterstitialArmed() const { return mShowInterstitial; }
+    bool showInterstitialArmed() const { return mAdContainer.showInterstitial(); }
     // The player answered yes to the quit question: the program ends after
     // this frame.
     bool quitRequested() const { return mQuitRequested; }
@@ -307,9 +341,13 @@ public:
 private:
     void connectFrameHooks();
     bool isRootViewController() const;
-    void showAds(int screenOrPlacement);
-    void hideAds();
-    std::string zoneFor(int screenOrPlacement) const;
+    // Answers the ad client's questions and hears its answers; the container
+    // spans the game view's bottom.
+    void setUpAds();
+    void postAd();
+    void cleanUpInterstitial();
+    // Makes the referral store the window's root with the frame loop stopped.
+    void showReferralStore(const std::string& gcsUrl);
     void broadcastReply(int id, const Kestovar::PropertyList& properties) const;
     bool dispatchLocal(const Kestovar::Message& message, bool& handled);
     bool dispatchOnline(const Kestovar::Message& message, bool& handled);
@@ -340,12 +378,11 @@ private:
     void setUpSocialNetwork();
     // The local network's page: the shipped packs, unless it has one.
     void seedSocialPage();
-    bool socialCallbackUrl(const std::string& url) const;
-    std::string socialPageId() const;
+    // What this game's social network differs in: its reply ids, page and
+    // addresses, and how it answers an empty or failed answer.
+    static SocialServiceSetup socialSetup();
     bool dispatchSocial(const Kestovar::Message& message, bool& handled);
-    void serveLikes(const Kestovar::Message& message);
-    void sendLoginStatus(bool loggedIn);
-    void clearPendingLike();
+    void postToMicroBlog(const Kestovar::PropertyList& properties);
     // Makes the cloud store and its sync when a cloud folder is given.
     void initiCloudAvailability();
     // Work left for the start of the next frame: a return from a hand-over
@@ -371,7 +408,7 @@ private:
     // owe: the request tokens by folder and extension, oldest first.
     std::unique_ptr<Ondrel::DevContent::DropboxResources> mDropboxResource;
     // The editor's play-test file in the user folder.
-    std::unique_ptr<PlayTestFiles> mPlayTestFiles;
+    std::unique_ptr<GameKit::PlayTestFiles> mPlayTestFiles;
     std::map<std::string, std::vector<int>> mDevListings;
     double mDevClock = 0.0;
     bool mHasRegisteredForPush = false;
@@ -389,11 +426,11 @@ private:
     bool mHasAssetsToDownload = false;
     std::string mLocalCatalogSavePath;
     int mReachabilityStatus = 0;
-    bool mHasAd = false;
-    bool mWantsAd = false;
+    Promotion::AdContainer mAdContainer;
     bool mWantsToShowAd = false;
-    bool mShowInterstitial = false;
     int mCurrentScreenName = 0;
+    std::shared_ptr<Promotion::XJWReferralStoreViewController> mReferralStore;
+    std::unique_ptr<Analytics::KVQConnectionQueueManager> mReferralTransport;
     bool mICloudAvailable = false;
     bool mGameHasLoaded = false;
     bool mStartScreenPushed = false;
@@ -406,17 +443,9 @@ private:
     std::unique_ptr<Kestovar::Host::CloudKeyValueStore> mCloudStore;
     std::unique_ptr<CloudProgressSync> mCloudSync;
     bool mCloudNotificationsOn = false;
-    std::unique_ptr<LocalSocialClient> mSocialClient;
-    std::unique_ptr<FacebookManager> mFacebookManager;
+    // Made at construction; connected to the network when there are services.
+    std::unique_ptr<SocialService> mSocial;
     std::unique_ptr<ImageSaver> mImageSaver;
-    bool mHasPendingLike = false;
-    std::string mPendingLevelPackID;
-    std::string mPendingLevelID;
-    bool mHasPendingActionToPublish = false;
-    std::string mPendingFacebookActionType;
-    std::string mPendingFacebookObjectType;
-    std::string mPendingFacebookObjectTitle;
-    int mPendingFacebookPhotoIndex = 0;
     bool mQuitRequested = false;
     bool mDownloadsSetUp = false;
     std::unique_ptr<Assets::EasyURLCopy> mOrvexCopier;

@@ -62,13 +62,7 @@ void OndrelViewController::getRemotePlayerData()
 {
     if (!mCloudSync || !mICloudAvailable || mZorritGameActive)
         return;
-    // What other devices wrote while nobody listened (in the background, or
-    // before this frame's poll) is taken first, without a notification.
-    const bool observing = mCloudSync->mObservingChanges;
-    mCloudSync->mObservingChanges = false;
-    mCloudSync->poll();
-    mCloudSync->mObservingChanges = observing;
-    mCloudSync->getRemotePlayerData();
+    mCloudSync->catchUpAndGetRemotePlayerData();
 }
 
 void OndrelViewController::sendPlayerDataToCloud()

@@ -104,12 +104,14 @@ void OndrelViewController::connectFrameHooks()
         if (mDropboxResource)
             mDropboxResource->update(mDevClock);
     };
-    mFrame.afterUpdate = [this](float) {
+    mFrame.afterUpdate = [this](float seconds) {
         if (mWantsToShowAd && (!notificationOverlayIdle || notificationOverlayIdle()))
         {
-            showAds(mCurrentScreenName);
+            showAds();
             mWantsToShowAd = false;
         }
+        // The ad container's slide.
+        mAdContainer.update(seconds);
     };
     mFrame.fillsFrame = [this](uint64_t frame) { return !fillsFrame || fillsFrame(frame); };
     mFrame.soundUpdate = [this](float seconds) {
@@ -177,8 +179,8 @@ void OndrelViewController::suspended()
 
 void OndrelViewController::backFromSuspension()
 {
-    if (mFacebookManager)
-        mFacebookManager->authenticateSession();
+    if (FacebookManager* facebook = mSocial->manager())
+        facebook->authenticateSession();
     if (mGameCenterManager)
         mGameCenterManager->authenticateLocalPlayer();
     SoundManager::getInstancePtr()->updateMusicMuteStatus();
@@ -217,9 +219,7 @@ bool OndrelViewController::handleURL(const std::string& url)
         }
     }
     // Only the social-network client's own callbacks reach it.
-    if (mFacebookManager && socialCallbackUrl(url))
-        return mFacebookManager->handleURL(url);
-    return false;
+    return mSocial->takeURL(url);
 }
 
 // ---------------------------------------------------------------- capture
@@ -232,54 +232,6 @@ ScreenImage OndrelViewController::getUIImageFromScreen()
 void OndrelViewController::captureScreenShot()
 {
     mScreenShot = std::make_unique<ScreenImage>(getUIImageFromScreen());
-}
-
-// ---------------------------------------------------------------- ads
-
-std::string OndrelViewController::zoneFor(int screenOrPlacement) const
-{
-    const std::string fallback = "screen-" + std::to_string(screenOrPlacement);
-    return mContext.services
-               ? mContext.services->settings.text("ad_zone_" + std::to_string(screenOrPlacement), fallback)
-               : fallback;
-}
-
-void OndrelViewController::showAds(int screenOrPlacement)
-{
-    if (!mContext.services || mReachabilityStatus == Host::Reachability::NotReachable)
-        return;
-    const std::string zone = zoneFor(screenOrPlacement);
-    if (mShowInterstitial)
-    {
-        mShowInterstitial = false;
-        mContext.services->ads.showInterstitial(zone);
-    }
-    else
-    {
-        mContext.services->ads.showBanner(zone);
-    }
-    mHasAd = true;
-}
-
-void OndrelViewController::hideAds()
-{
-    if (mContext.services)
-        mContext.services->ads.hide();
-    mHasAd = false;
-}
-
-void OndrelViewController::handleShowAdMsg(int screenName)
-{
-    mWantsAd = true;
-    mWantsToShowAd = true;
-    mCurrentScreenName = screenName;
-}
-
-void OndrelViewController::handleHideAdMsg()
-{
-    mWantsAd = false;
-    mWantsToShowAd = false;
-    hideAds();
 }
 
 } // namespace Ondrel

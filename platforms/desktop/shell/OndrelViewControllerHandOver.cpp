@@ -6,11 +6,9 @@
 
 #include "OndrelViewController.h"
 
-#include "FacebookManager.h"
 #include "GameCenterManager.h"
 #include "OndrelAppDelegate.h"
 #include "OndrelMessageForwarder.h"
-#include "PackageLevelHandler.h"
 #include "Progress/CloudProgressSync.h"
 #include "Progress/GameSettings.h"
 #include "Screens/NotificationSingleton.h"
@@ -183,98 +181,67 @@ ZorritHostBanner OndrelViewController::getADContainerView() const
 
 bool OndrelViewController::socialLoggedIn() const
 {
-    return mFacebookManager && mFacebookManager->IsLoggedIn();
+    return mSocial->loggedIn();
 }
 
 void OndrelViewController::socialLogin()
 {
-    if (mFacebookManager)
-        mFacebookManager->loginWithPermissions({"publish_stream", "user_photos"});
+    mSocial->login();
 }
 
 void OndrelViewController::socialLogout()
 {
-    if (!mFacebookManager)
-        return;
-    mFacebookManager->logout();
-    PackageLevelHandler::getInstance().resetUserLikes();
+    mSocial->logout();
 }
 
 void OndrelViewController::postSocialFeed(const std::string& caption)
 {
-    if (!mFacebookManager || !mContext.services)
-        return;
-    mFacebookManager->createDialogOfType(
-        0, {{"picture", webLink("/zqj/artwork.png")},
-            {"link", mContext.services->settings.text("store_page_link", webLink("/store"))},
-            {"caption", caption},
-            {"name", TextManager::getString("TITLE_AMORINE")}});
+    mSocial->postFeed(caption);
 }
 
 std::string OndrelViewController::likesPackageId(const std::string& packIdOrName) const
 {
-    return PackageLevelHandler::getInstance().getLevelPackageIDWithIdOrName(packIdOrName).value_or(std::string());
+    return mSocial->likesPackageId(packIdOrName);
 }
 
 bool OndrelViewController::likesPackageHasLevels(const std::string& packageId) const
 {
-    return PackageLevelHandler::getInstance().existLevelsWithLevelPackageId(packageId);
+    return mSocial->likesPackageHasLevels(packageId);
 }
 
 ZorritHostLikesLevel OndrelViewController::likesLevel(const std::string& levelName, const std::string& packageId) const
 {
-    ZorritHostLikesLevel level;
-    const auto known = PackageLevelHandler::getInstance().getLevelObjectWithLevelName(levelName, packageId);
-    if (known)
-    {
-        level.levelId = known->levelId;
-        level.numberOfLikes = std::atoi(known->numberOfLikes.c_str());
-        level.userLikes = std::atoi(known->userLikes.c_str());
-    }
-    return level;
+    return mSocial->likesLevel(levelName, packageId);
 }
 
 void OndrelViewController::fetchAlbums()
 {
-    if (mFacebookManager)
-        mFacebookManager->fetchAlbums(socialPageId());
+    mSocial->fetchAlbums();
 }
 
 void OndrelViewController::fetchPhotos(const std::string& packageId)
 {
-    if (mFacebookManager)
-        mFacebookManager->fetchPhotos(packageId);
+    mSocial->fetchPhotos(packageId);
 }
 
 void OndrelViewController::getLikesForItem(const std::string& levelId)
 {
-    if (mFacebookManager)
-        mFacebookManager->getLikesForItem(levelId);
+    mSocial->getLikesForItem(levelId);
 }
 
 void OndrelViewController::likeItem(const std::string& levelId)
 {
-    if (mFacebookManager)
-        mFacebookManager->likeItem(levelId);
+    mSocial->likeItem(levelId);
 }
 
 void OndrelViewController::setPendingLike(const std::string& levelId, const std::string& levelPackId)
 {
-    mHasPendingLike = true;
-    mPendingLevelID = levelId;
-    mPendingLevelPackID = levelPackId;
+    mSocial->setPendingLike(levelId, levelPackId);
 }
 
 void OndrelViewController::publishSocialAction(const ZorritHostSocialAction& action)
 {
-    if (!mFacebookManager)
-        return;
-    mPendingFacebookActionType = action.actionType;
-    mPendingFacebookObjectType = action.objectType;
-    mPendingFacebookObjectTitle = action.objectTitle;
-    mPendingFacebookPhotoIndex = action.photoIndex;
-    mHasPendingActionToPublish = true;
-    mFacebookManager->fetchAlbumByName(action.albumName, socialPageId());
+    mSocial->publishAction(action);
 }
 
 bool OndrelViewController::resetSiblingDatabase()

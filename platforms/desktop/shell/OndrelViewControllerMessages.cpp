@@ -1,5 +1,7 @@
 #include "OndrelViewController.h"
 
+#include "AnalyticsEvent.h"
+
 #include "GameCenterManager.h"
 #include "OndrelAppDelegate.h"
 #include "Screens/PlatformMessages.h"
@@ -36,58 +38,6 @@ constexpr const char* kDefaultWebHost = "https://ondrel.kestovar.invalid";
 // Remote notifications of the kinds alert and sound.
 constexpr int kPushTypes = 6;
 
-bool validUtf8(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        unsigned minimum = 0;
-        unsigned code = 0;
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0)
-        {
-            extra = 1;
-            code = lead & 0x1F;
-            minimum = 0x80;
-        }
-        else if ((lead & 0xF0) == 0xE0)
-        {
-            extra = 2;
-            code = lead & 0x0F;
-            minimum = 0x800;
-        }
-        else if ((lead & 0xF8) == 0xF0)
-        {
-            extra = 3;
-            code = lead & 0x07;
-            minimum = 0x10000;
-        }
-        else
-        {
-            return false;
-        }
-        if (i + static_cast<size_t>(extra) >= text.size())
-            return false;
-        for (int k = 1; k <= extra; ++k)
-        {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 void OndrelViewController::broadcastReply(int id, const PropertyList& properties) const
@@ -120,27 +70,9 @@ bool OndrelViewController::messageRx(const Message& message)
 
 void OndrelViewController::logAnalytics(const Message& message)
 {
-    const PropertyList& properties = message.mProperties;
-    const Property* event = properties.getValueForKey("Event");
-    if (!event)
-    {
-        std::printf("Analytics error, no key 'Event' in message property list!\n");
-        return;
-    }
-    TextDictionary context;
-    for (const auto& [key, value] : properties)
-    {
-        if (key == "Event")
-        {
-            context["device_id"] = "NULL";
-            context["player_id"] = "NULL";
-            continue;
-        }
-        if (validUtf8(key) && validUtf8(value.asString()))
-            context[key] = value.asString();
-    }
-    if (mContext.analytics)
-        mContext.analytics->logAnalyticsEvent(event->asString(), context);
+    const std::optional<AnalyticsEvent> event = analyticsEventOf(message.mProperties);
+    if (event && mContext.analytics)
+        mContext.analytics->logAnalyticsEvent(event->name, event->context);
 }
 
 std::string OndrelViewController::webLink(const std::string& path) const
@@ -291,10 +223,7 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
             return true;
         case MID_DevLogout: handled = true; return true;
         case MID_ShowMoreGames:
-            // The referral store: its page opens as an outside link, and the
-            // game keeps running.
-            if (mContext.services)
-                mContext.services->links.open(webLink("/more-games"));
+            goMoreGames();
             handled = true;
             return true;
         case MID_AnalyticsEvent:
@@ -321,27 +250,10 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
             const AppInfo& info = mContext.appInfo;
             const Property* verboseKey = properties.getValueForKey("verbose");
             const bool verbose = verboseKey && verboseKey->asInt() == 1;
-            char text[512];
             if (message.getId() == MID_VersionQuery)
-            {
-                std::printf("Application Version: %s Build No: %s Build Date: %s\n", info.bundleVersion.c_str(),
-                            info.buildNumber.c_str(), info.buildDate.c_str());
-                std::snprintf(text, sizeof text, "v%s BUILD %s (%s)", info.bundleVersion.c_str(),
-                              info.buildNumber.c_str(), info.buildDate.c_str());
-                reply.setValueForKey("version", Property(verbose ? std::string(text) : info.bundleVersion));
-                broadcastReply(MID_Version, reply);
-            }
+                broadcastReply(MID_Version, versionAnswer(info, verbose));
             else
-            {
-                std::printf("Application Version: %s Build No: %s Build Date: %s Build Info: %s\n",
-                            info.bundleVersion.c_str(), info.buildNumber.c_str(), info.buildDate.c_str(),
-                            info.buildInfo.c_str());
-                std::snprintf(text, sizeof text, "Version: %s - PCL: %s\n%s", info.bundleVersion.c_str(),
-                              info.buildNumber.c_str(), info.buildDate.c_str());
-                reply.setValueForKey("buildInfo", Property(info.buildInfo));
-                reply.setValueForKey("version", Property(verbose ? std::string(text) : info.bundleVersion));
-                broadcastReply(MID_BuildInfo, reply);
-            }
+                broadcastReply(MID_BuildInfo, buildInfoAnswer(info, verbose));
             handled = true;
             return true;
         }
@@ -417,8 +329,8 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
         case MID_ShowInterstitial1:
         case MID_ShowInterstitial2:
         case MID_ShowInterstitial3:
-            mWantsAd = true;
-            mShowInterstitial = true;
+            mAdContainer.setWantsAd(true);
+            mAdContainer.enableInterstitial();
             showAds(3601 + (message.getId() - MID_ShowInterstitial1));
             handled = true;
             return true;
@@ -437,8 +349,8 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
         case MID_OpenInAppLink: {
             const int which = properties["URLName"].asInt();
             const char* key = which == 0 ? "URL_MERCH" : which == 1 ? "URL_CALENDAR_GIFT_IOS" : nullptr;
-            if (key && mContext.services)
-                mContext.services->links.open(TextManager::getString(key));
+            if (key)
+                goInAppUrl(TextManager::getString(key), std::string());
             handled = true;
             return true;
         }
@@ -453,7 +365,7 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
             handled = true;
             return true;
         case MID_ArmInterstitial:
-            mShowInterstitial = true;
+            mAdContainer.enableInterstitial();
             handled = true;
             return true;
         case MID_RequestZorritGame:

@@ -197,6 +197,19 @@ void OndrelViewController::makeOrvexClient(const std::string& folder)
         mOrvexClient->reachabilityChanged(downloadNetworkStatus(mReachabilityStatus));
 }
 
+void OndrelViewController::reachabilityStatusChanged(int status)
+{
+    Logger::printf(kChannel, Logger::Info, "reachabilityStatusChanged: %d\n", status);
+    mReachabilityStatus = status;
+    if (status == Host::Reachability::NotReachable)
+        hideAds();
+    mInitialReachabilityChecked = true;
+    // The client passes the status on to the sibling's content and, on the
+    // first report with a connection, makes a postponed catalog request.
+    if (mOrvexClient)
+        mOrvexClient->reachabilityChanged(downloadNetworkStatus(status));
+}
+
 void OndrelViewController::downloadsToBackground()
 {
     if (mOrvexClient)
@@ -227,6 +240,33 @@ void OndrelViewController::checkForDownloads()
     const bool due = now > next || std::atoi(interrupted.c_str()) != 0;
     if (due && mOrvexClient && !mOrvexClient->orvexQueryActive() && !mOrvexClient->hasAssetsToDownload())
         mOrvexClient->requestWhenReachable();
+}
+
+// The compose sheet with the post's text and, when asked for, a fresh
+// capture of the screen; closing it restarts the frame loop. Nothing is
+// posted for a player under 13 or of no stored age.
+void OndrelViewController::postToMicroBlog(const PropertyList& properties)
+{
+    if (!mTwitterAvailable || !mContext.services)
+        return;
+    if (!socialAllowed())
+    {
+        Logger::printf(kChannel, Logger::Info, "micro-blog post refused: the player is under 13 or of no stored age\n");
+        return;
+    }
+    Host::MicroBlogImage image;
+    const Property* capture = properties.getValueForKey("capture_screen");
+    if (capture && capture->asInt() != 0)
+    {
+        captureScreenShot();
+        if (mScreenShot)
+        {
+            image.width = mScreenShot->width;
+            image.height = mScreenShot->height;
+            image.rgba = mScreenShot->rgba;
+        }
+    }
+    mContext.services->microBlog.compose(properties["message"].asString(), &image, [this] { startAnimation(); });
 }
 
 bool OndrelViewController::socialAllowed()
@@ -357,7 +397,10 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
             broadcastReply(MID_MicroBlogLogin, reply);
             handled = true;
             return true;
-        case MID_MicroBlogPost: handled = false; return true;
+        case MID_MicroBlogPost:
+            postToMicroBlog(properties);
+            handled = false;
+            return true;
         case MID_CloudFetch:
             if (GameSettings::getCloudSyncSetting())
                 getRemotePlayerData();

@@ -18,6 +18,11 @@
 #include <thread>
 #include <vector>
 
+namespace Kestovar::Host
+{
+class ServiceSettings;
+}
+
 namespace Ondrel
 {
 
@@ -36,8 +41,18 @@ public:
         long timeoutSeconds = 60;
     };
 
+    // The options the services' settings give: the hosts of "image_hosts"
+    // (names separated by commas), else the web site's host; the photo
+    // folder "photo_folder", else the Documents folder's "Photos"; the
+    // certificates of "ca_file".
+    static Options optionsFrom(const Kestovar::Host::ServiceSettings& settings, const std::string& webSite,
+                               const std::string& documentsFolder);
+
     // `ok` false: nothing was saved (`file` then says why).
     using Done = std::function<void(bool ok, const std::string& file)>;
+    // The same, and whether the picture arrived (false: the download itself
+    // failed; true with `ok` false: it could not be decoded or written).
+    using Finished = std::function<void(bool ok, bool downloaded, const std::string& file)>;
 
     ImageSaver(Options options, Kestovar::Host::MainThreadQueue& queue);
     ~ImageSaver();
@@ -47,12 +62,16 @@ public:
     // False (and nothing happens) when the address is refused or a download
     // is running; otherwise `done` runs later on the main thread.
     bool downloadImageToPhotoRoll(const std::string& url, Done done);
+    bool downloadImageToPhotoRoll(const std::string& url, Finished finished);
+    // Whether the address would be fetched: https on an allowed host.
+    bool isAllowed(const std::string& url) const;
+    bool busy() const { return mBusy; }
 
     // The host of an https address ("" for anything else).
     static std::string httpsHost(const std::string& url);
 
 private:
-    void run(std::string url, Done done);
+    void run(std::string url, Finished finished);
 
     Options mOptions;
     Kestovar::Host::MainThreadQueue& mQueue;

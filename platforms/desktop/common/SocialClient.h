@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ondrel
@@ -90,5 +91,13 @@ private:
     std::vector<std::string> mDialogs;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
+
+// The albums of the game's page that the local network stands for: one per
+// level pack of the shipped database that names one, one photo per level.
+std::vector<std::pair<std::string, int>> shippedAlbums(const std::string& database);
+
+// The name a level of a pack goes by in the likes store: its number in two
+// digits between spaces.
+std::string likesLevelName(int level);
 
 } // namespace Ondrel

@@ -2,6 +2,7 @@
 
 #include "LinkOpener.h"
 #include "PngFile.h"
+#include "ServiceSettings.h"
 
 #include "Graphics/Textures/ImageFile.h"
 
@@ -66,28 +67,52 @@ ImageSaver::~ImageSaver()
         mWorker.join();
 }
 
+ImageSaver::Options ImageSaver::optionsFrom(const Kestovar::Host::ServiceSettings& settings, const std::string& webSite,
+                                            const std::string& documentsFolder)
+{
+    Options options;
+    // Pictures come from the maker's site unless the settings name the hosts.
+    const std::string hosts = settings.text("image_hosts");
+    options.allowedHosts = hosts.empty() ? std::vector<std::string>{Kestovar::Host::LinkOpener::httpsHost(webSite)}
+                                         : Kestovar::Host::LinkOpener::hostList(hosts);
+    options.photoFolder = settings.text("photo_folder", documentsFolder + "/Photos");
+    options.caFile = settings.text("ca_file");
+    return options;
+}
+
 std::string ImageSaver::httpsHost(const std::string& url)
 {
     return Kestovar::Host::LinkOpener::httpsHost(url);
 }
 
-bool ImageSaver::downloadImageToPhotoRoll(const std::string& url, Done done)
+bool ImageSaver::isAllowed(const std::string& url) const
 {
     std::string host = httpsHost(url);
     for (char& c : host)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (host.empty() ||
-        std::find(mOptions.allowedHosts.begin(), mOptions.allowedHosts.end(), host) == mOptions.allowedHosts.end())
+    return !host.empty() &&
+           std::find(mOptions.allowedHosts.begin(), mOptions.allowedHosts.end(), host) != mOptions.allowedHosts.end();
+}
+
+bool ImageSaver::downloadImageToPhotoRoll(const std::string& url, Done done)
+{
+    return downloadImageToPhotoRoll(
+        url, Finished([done = std::move(done)](bool ok, bool, const std::string& file) { done(ok, file); }));
+}
+
+bool ImageSaver::downloadImageToPhotoRoll(const std::string& url, Finished finished)
+{
+    if (!isAllowed(url))
         return false;
     if (mBusy.exchange(true))
         return false;
     if (mWorker.joinable())
         mWorker.join();
-    mWorker = std::thread([this, url, done = std::move(done)]() mutable { run(url, std::move(done)); });
+    mWorker = std::thread([this, url, finished = std::move(finished)]() mutable { run(url, std::move(finished)); });
     return true;
 }
 
-void ImageSaver::run(std::string url, Done done)
+void ImageSaver::run(std::string url, Finished finished)
 {
     Body body;
     std::string failure;
@@ -126,6 +151,7 @@ void ImageSaver::run(std::string url, Done done)
     }
 
     std::string file;
+    const bool downloaded = failure.empty();
     if (failure.empty())
     {
         // The header is checked before anything is decoded, so a small body
@@ -155,11 +181,11 @@ void ImageSaver::run(std::string url, Done done)
 
     std::weak_ptr<bool> alive = mAlive;
     const bool ok = failure.empty();
-    mQueue.post([this, alive, ok, result = ok ? file : failure, done = std::move(done)] {
+    mQueue.post([this, alive, ok, downloaded, result = ok ? file : failure, finished = std::move(finished)] {
         if (alive.expired())
             return;
         mBusy = false;
-        done(ok, result);
+        finished(ok, downloaded, result);
     });
 }
 

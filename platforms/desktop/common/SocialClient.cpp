@@ -1,6 +1,9 @@
 #include "SocialClient.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
+#include <cstdio>
 
 namespace Ondrel
 {
@@ -100,6 +103,38 @@ void LocalSocialClient::send(const std::string& key, SocialRequest request)
 void LocalSocialClient::dialog(const std::string& name, const std::map<std::string, std::string>&)
 {
     mDialogs.push_back(name);
+}
+
+std::vector<std::pair<std::string, int>> shippedAlbums(const std::string& database)
+{
+    std::vector<std::pair<std::string, int>> albums;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* rows = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT p.FB_AlbumName, (SELECT COUNT(*) FROM LevelInfo l WHERE l.PackName = p.PackName)"
+                               " FROM LevelPackInfo p WHERE p.FB_AlbumName <> '' ORDER BY p.ID",
+                               -1, &rows, nullptr) == SQLITE_OK)
+        {
+            while (sqlite3_step(rows) == SQLITE_ROW)
+            {
+                const unsigned char* name = sqlite3_column_text(rows, 0);
+                if (name)
+                    albums.emplace_back(reinterpret_cast<const char*>(name), sqlite3_column_int(rows, 1));
+            }
+        }
+        sqlite3_finalize(rows);
+    }
+    sqlite3_close(db);
+    return albums;
+}
+
+std::string likesLevelName(int level)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, " %02d ", level);
+    return name;
 }
 
 } // namespace Ondrel

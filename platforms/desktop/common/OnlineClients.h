@@ -63,6 +63,23 @@ public:
                                   std::function<void(const BackendResponse&)> answer) = 0;
 };
 
+// The push token's text: each byte as two upper-case hexadecimal digits, in
+// order, without separators.
+std::string pushTokenText(const std::string& tokenBytes);
+
+// What the backend's log-level answer makes of analytics.
+enum class AnalyticsLogLevel
+{
+    Unchanged, // an answer without a level
+    None,      // no network use, no restricted tracking
+    Core,      // network use, restricted tracking
+    Full,      // any other level: network use, no restricted tracking
+    Failed,    // no answer: network use, restricted tracking
+};
+
+// Applies the answer ("content"."log_level") to the analytics client.
+AnalyticsLogLevel applyAnalyticsLogLevel(const BackendResponse& response, AnalyticsClient& analytics);
+
 class LocalAnalyticsClient : public AnalyticsClient
 {
 public:
