@@ -1,17 +1,14 @@
 #include "OrvexContentClient.h"
 
+#include "ContentInstall.h"
 #include "KVQAssetDownloader.h"
 
 #include "Utilities/Logger.h"
 
-#include <sys/xattr.h>
-
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -22,35 +19,6 @@ namespace Ondrel::Assets
 namespace
 {
 
-constexpr const char* kChannel = "Orvex";
-constexpr const char* kDateRow = "DateOfNextOrvexCheck";
-constexpr const char* kInterruptedRow = "OrvexDownloadWasInterrupted";
-// The extended attribute that keeps a file out of device backups (in the
-// user namespace, the only one a program may set here).
-constexpr const char* kBackupAttribute = "user.com.apple.MobileBackup";
-
-__attribute__((format(printf, 1, 2))) void log(const char* format, ...)
-{
-    char line[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "%s", line);
-}
-
-// The catalog entry a download carries; nothing when the item has none.
-std::optional<KVQAsset> entryOf(const DownloadNotification& notification)
-{
-    if (!notification.object || !notification.object->userInfo.is_object())
-        return std::nullopt;
-    const nlohmann::json& info = notification.object->userInfo;
-    const auto found = info.find(ZorritAssetManager::kAssetKey);
-    if (found == info.end() || !found->is_object())
-        return std::nullopt;
-    return KVQAsset::fromCatalogDict(*found);
-}
-
 bool isZorrit(const DownloadNotification& notification)
 {
     return notification.object && ZorritAssetManager::isZorritAsset(notification.object->userInfo);
@@ -58,22 +26,6 @@ bool isZorrit(const DownloadNotification& notification)
 
 // The most progress can show before the content is in place.
 constexpr float kBeforeDone = 0.9999f;
-
-// `path` inside `folder` (both made absolute and normal), or nothing.
-std::optional<fs::path> inside(const fs::path& folder, const fs::path& path)
-{
-    std::error_code error;
-    const fs::path base = fs::weakly_canonical(folder, error);
-    if (error)
-        return std::nullopt;
-    const fs::path file = fs::weakly_canonical(path.is_absolute() ? path : folder / path, error);
-    if (error)
-        return std::nullopt;
-    auto [end, rest] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
-    if (end != base.end() || rest == file.end())
-        return std::nullopt;
-    return file;
-}
 
 } // namespace
 
@@ -132,19 +84,11 @@ std::string putNumberIntoText(const std::string& text, double value)
 
 OrvexContentClient::OrvexContentClient(const fs::path& folder, std::string device, std::string sizeString,
                                        AssetManagerEnvironment environment, OrvexClientHooks hooks)
-    : mFolder(folder), mHooks(std::move(hooks)), mNotifications(environment.notifications)
+    : ContentClientBase(folder, environment, hooks), mHooks(std::move(hooks))
 {
-    if (!mNotifications)
-    {
-        mNotifications = std::make_shared<DownloadNotificationCenter>();
-        environment.notifications = mNotifications;
-    }
-    mAssetManager =
-        std::make_unique<KVQAssetManager>(folder, kAppName, ZorritAssetManager::kLocale, ZorritAssetManager::kQuality,
-                                          ZorritAssetManager::kVersion, device, sizeString, environment);
+    createAssetManager(kAppName, ZorritAssetManager::kLocale, ZorritAssetManager::kQuality,
+                       ZorritAssetManager::kVersion, device, sizeString, environment);
     mAssetManager->setNetworkReachabilityMode(0);
-    mAssetManager->setMaxConcurrentDownloads(1);
-    mObserver = mNotifications->addObserver([this](const DownloadNotification& n) { onNotification(n); });
     mZorrit = std::make_unique<ZorritAssetManager>(
         folder, std::move(device), std::move(sizeString), environment,
         [this](bool latest) {
@@ -166,54 +110,15 @@ OrvexContentClient::OrvexContentClient(const fs::path& folder, std::string devic
 
 OrvexContentClient::~OrvexContentClient()
 {
-    mNotifications->removeObserver(mObserver);
+    stopObserving();
     // The managers stop their downloads before the observer's owner goes.
     mZorrit.reset();
     mAssetManager.reset();
 }
 
-void OrvexContentClient::send(int id, const Kestovar::PropertyList& properties) const
-{
-    if (mHooks.broadcast)
-        mHooks.broadcast(id, properties);
-}
-
-void OrvexContentClient::setRow(const char* name, int64_t value) const
-{
-    if (mHooks.setPlayerData)
-        mHooks.setPlayerData(name, value);
-}
-
-int64_t OrvexContentClient::now() const
-{
-    return mHooks.now ? mHooks.now() : static_cast<int64_t>(std::time(nullptr));
-}
-
 std::string OrvexContentClient::text(const char* key) const
 {
     return mHooks.text ? mHooks.text(key) : key;
-}
-
-void OrvexContentClient::saveCatalog() const
-{
-    ServiceError error;
-    if (!mAssetManager->saveLocalAssetCatalogStateToFileAtPath(mFolder / kCatalogFile, &error))
-        log("Error saving local catalog: %s\n", error.description.c_str());
-}
-
-void OrvexContentClient::restoreSavedCatalog()
-{
-    const fs::path path = mFolder / kCatalogFile;
-    std::error_code exists;
-    if (!fs::exists(path, exists))
-        return;
-    ServiceError error;
-    if (mAssetManager->restoreLocalAssetCatalogStateFromFileAtPath(path, &error))
-        mBuildAssetCatalog = false;
-    else if (error.description.empty())
-        log("Failed loading saved catalog with no error\n");
-    else
-        log("Failed loading saved catalog with error %s\n", error.description.c_str());
 }
 
 void OrvexContentClient::reachabilityChanged(int status)
@@ -239,27 +144,13 @@ void OrvexContentClient::requestOrvexAssetCatalog()
 {
     if (mReachabilityStatus == 0)
         return;
-    mShouldRequestOrvexCatalog = false;
-    mOrvexQueryActive = true;
-    ServiceError error;
-    if (!mAssetManager->downloadAssetCatalogFromServerBuildAssetCatalog(mBuildAssetCatalog, this, &error))
-    {
-        log("Error getting asset catalog: %s\n", error.description.c_str());
-        // Nothing will answer a refused request.
-        mOrvexQueryActive = false;
-    }
-}
-
-void OrvexContentClient::assetManagerServerListDidFailWithError(const ServiceError& error)
-{
-    log("Error getting asset catalog: %s\n", error.description.c_str());
-    mOrvexQueryActive = false;
+    askForCatalog();
 }
 
 void OrvexContentClient::assetManagerServerListDidFinishLoading()
 {
-    log("Got Asset Catalog!\n");
-    mOrvexQueryActive = false;
+    logContent("Got Asset Catalog!\n");
+    mCatalogRequestActive = false;
     KVQAssetManager& manager = *mAssetManager;
     std::map<std::string, KVQAsset> local = manager.currentLocalAssetCatalog();
     for (const KVQAsset& entry : manager.serverAssetCatalog())
@@ -312,7 +203,7 @@ void OrvexContentClient::downloadOrvexAssets()
     {
         if (entry.isInstalled && !manager.serverHasNewerVersionForAssetNamed(name))
             continue;
-        log("Kicking off download for asset: %s\n", name.c_str());
+        logContent("Kicking off download for asset: %s\n", name.c_str());
         const std::string version = manager.latestVersionForAssetNamed(name).value_or(entry.assetVersion);
         // The item carries the entry as it will be once downloaded.
         KVQAsset carried = entry;
@@ -321,7 +212,7 @@ void OrvexContentClient::downloadOrvexAssets()
         const nlohmann::json userInfo = {{ZorritAssetManager::kAssetKey, carried.toCatalogDict()}};
         ServiceError error;
         if (!manager.downloadAssetNamed(name, version, true, false, userInfo, &error))
-            log("Error starting the download of %s: %s\n", name.c_str(), error.description.c_str());
+            logContent("Error starting the download of %s: %s\n", name.c_str(), error.description.c_str());
     }
 }
 
@@ -340,7 +231,11 @@ void OrvexContentClient::presentDownloadAlert()
 void OrvexContentClient::alertAnswered(bool download)
 {
     if (!download)
+    {
+        logContent("DOWNLOAD CANCELLED!\n");
         return;
+    }
+    logContent("DOWNLOADING ASSETS!\n");
     downloadOrvexAssets();
     send(DownloadPromptAnswer);
 }
@@ -352,10 +247,10 @@ void OrvexContentClient::setOrvexDownloadInterrupted()
 
 bool OrvexContentClient::checkFileSizeWithOrvex(const std::string& fileName) const
 {
-    const std::optional<fs::path> path = inside(mFolder, fileName);
+    const std::optional<fs::path> path = pathInsideFolder(mFolder, fileName);
     if (!path)
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+        Kestovar::Logger::printf("Orvex", Kestovar::Logger::Warn,
                                  "size check of a file outside the download folder refused: %s\n", fileName.c_str());
         return false;
     }
@@ -371,39 +266,13 @@ bool OrvexContentClient::checkFileSizeWithOrvex(const std::string& fileName) con
 
 void OrvexContentClient::deletePartiallyDownloadedFileAtPath(const fs::path& path) const
 {
-    log("[OndrelViewController] deletePartiallyDownloadedFileAtPath:%s\n", path.string().c_str());
-    const std::optional<fs::path> file = inside(mFolder, path);
-    std::error_code error;
-    if (!file || !fs::is_regular_file(*file, error))
-        return;
-    if (fs::remove(*file, error))
-        log("Deleted corrupted file %s: %s\n", file->filename().string().c_str(), file->string().c_str());
-    else
-        log("Error deleting corrupted file %s: %s\n", file->filename().string().c_str(), error.message().c_str());
+    logContent("[OndrelViewController] deletePartiallyDownloadedFileAtPath:%s\n", path.string().c_str());
+    deletePartialFileInside(mFolder, path);
 }
 
 void OrvexContentClient::resursiveSetFilesDoNotBackupPermissions(const fs::path& folder)
 {
-    log("Setting permissions for files in folder: %s\n", folder.string().c_str());
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, error), end;
-    if (error)
-    {
-        log("ERROR - %s\n", error.message().c_str());
-        return;
-    }
-    for (; it != end; it.increment(error))
-    {
-        if (error)
-        {
-            log("ERROR - %s\n", error.message().c_str());
-            return;
-        }
-        const char value = 1;
-        if (::setxattr(it->path().c_str(), kBackupAttribute, &value, 1, 0) != 0)
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Debug, "Error setting permissions for file: %s\n",
-                                     it->path().c_str());
-    }
+    markFolderDoNotBackup(folder);
 }
 
 void OrvexContentClient::applicationDidEnterBackground()
@@ -430,33 +299,19 @@ void OrvexContentClient::applicationWillTerminate()
     mZorrit->stopAllDownloads();
 }
 
-void OrvexContentClient::onNotification(const DownloadNotification& notification)
-{
-    if (notification.name == DownloadStartedNotification)
-        downloadStarted(notification);
-    else if (notification.name == DownloadProgressUpdateNotification)
-        downloadProgress(notification);
-    else if (notification.name == DownloadSucceededNotification)
-        downloadSucceeded(notification);
-    else if (notification.name == DownloadFailedNotification)
-        downloadFailed(notification, false);
-    else if (notification.name == DownloadCancelledNotification)
-        downloadFailed(notification, true);
-}
-
 void OrvexContentClient::downloadStarted(const DownloadNotification& notification)
 {
     if (isZorrit(notification))
         return;
     ++mNumDownloads;
     ++mCurrentDownloadCount;
-    if (!mHasAssetsToDownload && mHooks.setBusy)
-        mHooks.setBusy(true);
+    if (!mHasAssetsToDownload)
+        setBusy(true);
 }
 
 void OrvexContentClient::downloadProgress(const DownloadNotification& notification)
 {
-    const std::optional<KVQAsset> entry = entryOf(notification);
+    const std::optional<KVQAsset> entry = downloadEntry(notification);
     const auto percent = notification.userInfo.find(kPercentKey);
     if (!entry || percent == notification.userInfo.end())
         return;
@@ -467,7 +322,7 @@ void OrvexContentClient::downloadProgress(const DownloadNotification& notificati
     {
         // The sibling's bytes alone: the main set's count is not its own.
         const int32_t of = mZorrit->numBytesForDownload();
-        log("Zorrit Demo Content: %i/%i %.2f\n", bytes, of, fraction);
+        logContent("Zorrit Demo Content: %i/%i %.2f\n", bytes, of, fraction);
         if (of <= 0)
             return;
         // Exactly 1 is kept for the content in place (after the move).
@@ -477,7 +332,7 @@ void OrvexContentClient::downloadProgress(const DownloadNotification& notificati
         return;
     }
     const int32_t sum = mTotalBytesDownloaded + bytes;
-    log("%i/%i %.2f\n", sum, mNumBytesForDownload, fraction);
+    logContent("%i/%i %.2f\n", sum, mNumBytesForDownload, fraction);
     if (mHasAssetsToDownload && mNumBytesForDownload > 0)
     {
         progress.setValueForKey("downloadProgress",
@@ -486,34 +341,9 @@ void OrvexContentClient::downloadProgress(const DownloadNotification& notificati
     }
 }
 
-void OrvexContentClient::installArchiveDescription(const std::string& assetName)
-{
-    const fs::path description = mFolder / kArchiveDescription;
-    std::error_code error;
-    if (!fs::exists(description, error))
-        return;
-    log("archive description found for %s, renaming!\n", assetName.c_str());
-    fs::path path = mFolder / ("archive_desc-" + assetName + ".xml");
-    if (!inside(mFolder, path))
-        path = description;
-    else
-    {
-        fs::rename(description, path, error);
-        if (error)
-        {
-            log("File rename error: %s\n", error.message().c_str());
-            path = description;
-        }
-        else
-            log("great success for %s, renaming!\n", assetName.c_str());
-    }
-    if (mHooks.loadArchiveDescription)
-        mHooks.loadArchiveDescription(path.string(), (mFolder / "Content").string());
-}
-
 void OrvexContentClient::downloadSucceeded(const DownloadNotification& notification)
 {
-    const std::optional<KVQAsset> entry = entryOf(notification);
+    const std::optional<KVQAsset> entry = downloadEntry(notification);
     if (isZorrit(notification))
     {
         mZorrit->finishDownload();
@@ -534,31 +364,14 @@ void OrvexContentClient::downloadSucceeded(const DownloadNotification& notificat
     --mNumDownloads;
     --mCurrentDownloadCount;
     ++mReturnedDownloads;
-    if (mCurrentDownloadCount <= 0 && !mHasAssetsToDownload && mHooks.setBusy)
-        mHooks.setBusy(false);
+    if (mCurrentDownloadCount <= 0 && !mHasAssetsToDownload)
+        setBusy(false);
     if (!entry)
         return;
-    log("Download Succeeded for : %s\n", entry->assetName.c_str());
+    logContent("Download Succeeded for : %s\n", entry->assetName.c_str());
     mTotalBytesDownloaded += static_cast<int32_t>(entry->fileSizeCompressed);
 
-    KVQAssetManager& manager = *mAssetManager;
-    std::map<std::string, KVQAsset> local = manager.currentLocalAssetCatalog();
-    const auto found = local.find(entry->assetName);
-    if (found != local.end())
-    {
-        found->second.assetFileName = entry->assetFileName;
-        found->second.assetVersion = entry->assetVersion;
-        found->second.fileSizeCompressed = entry->fileSizeCompressed;
-        found->second.fileSizeUncompressed = entry->fileSizeUncompressed;
-        found->second.isInstalled = true;
-        manager.setCurrentLocalAssetCatalog(std::move(local));
-        installArchiveDescription(entry->assetName);
-        resursiveSetFilesDoNotBackupPermissions(mFolder);
-    }
-    else
-    {
-        log("ERROR: THIS ASSET SHOULD BE IN THE LOCAL CATALOG!!!!\n");
-    }
+    installDownloaded(*entry);
     if (mHasAssetsToDownload && mNumBytesForDownload > 0)
     {
         Kestovar::PropertyList progress;
@@ -579,13 +392,14 @@ void OrvexContentClient::downloadSucceeded(const DownloadNotification& notificat
     }
 }
 
-void OrvexContentClient::downloadFailed(const DownloadNotification& notification, bool cancelled)
+void OrvexContentClient::downloadEnded(const DownloadNotification& notification, bool cancelled)
 {
-    const std::optional<KVQAsset> entry = entryOf(notification);
+    const std::optional<KVQAsset> entry = downloadEntry(notification);
     if (cancelled)
-        log("Download cancelled for: %s\n", entry ? entry->assetName.c_str() : "");
+        logContent("Download cancelled for: %s\n", entry ? entry->assetName.c_str() : "");
     else
-        log("Error downloading asset catalog: %s\n", notification.error ? notification.error->description.c_str() : "");
+        logContent("Error downloading asset catalog: %s\n",
+                   notification.error ? notification.error->description.c_str() : "");
     if (isZorrit(notification))
     {
         mZorrit->finishDownload();
@@ -604,8 +418,8 @@ void OrvexContentClient::downloadFailed(const DownloadNotification& notification
         setRow(kDateRow, 0);
     setOrvexDownloadInterrupted();
     --mCurrentDownloadCount;
-    if (mCurrentDownloadCount <= 0 && !mHasAssetsToDownload && mHooks.setBusy)
-        mHooks.setBusy(false);
+    if (mCurrentDownloadCount <= 0 && !mHasAssetsToDownload)
+        setBusy(false);
 }
 
 } // namespace Ondrel::Assets

@@ -7,18 +7,16 @@
 // complete. The shell drives it through platform messages; it answers a
 // version check through `versionAnswer` (message 56). Main thread only.
 
-#include "KVQAssetManager.h"
+#include "SingleAssetManager.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace Ondrel::Assets
 {
 
-class ZorritAssetManager : public KVQAssetListDelegate
+class ZorritAssetManager : public SingleAssetManager
 {
 public:
     static constexpr const char* kAppName = "zqj-zorrit-demo-V2";
@@ -32,6 +30,7 @@ public:
     // The user information that marks this manager's downloads.
     static constexpr const char* kAssetKey = "kvqasset_name";
     static constexpr const char* kZorritKey = "isZorritAsset";
+    static constexpr SingleAssetNames kNames{kAppName, kLocale, kQuality, kVersion, kCompleteArchive};
 
     // Tells the game whether the content present is the latest (message 56).
     using VersionAnswer = std::function<void(bool isLatestVersion)>;
@@ -45,11 +44,6 @@ public:
                        AssetManagerEnvironment environment, VersionAnswer versionAnswer,
                        DownloadOutcome downloadOutcome = {});
     ~ZorritAssetManager() override;
-    ZorritAssetManager(const ZorritAssetManager&) = delete;
-    ZorritAssetManager& operator=(const ZorritAssetManager&) = delete;
-
-    void setReachabilityStatus(int status) { mReachabilityStatus = status; }
-    int reachabilityStatus() const { return mReachabilityStatus; }
 
     void requestOrvexCatalog();
     void doVersionCheck();
@@ -57,20 +51,12 @@ public:
     // catalog that does not list it yet is asked for first; the download
     // follows its answer.
     void downloadAsset();
-    bool checkIfDownloadedFileIsComplete() const;
     void deleteCorruptFile();
     void deleteLocalAssetFile();
     // Moves the downloaded file to the complete archive's name; true when it
     // is in place (the entry is then marked installed and the catalog saved).
     bool renameDownloadedFile();
-    void finishDownload();
-    int32_t numBytesForDownload() const { return mNumBytesForDownload; }
-    void stopAllDownloads();
-    void suspendDownloadQueue() { mAssetManager->suspendDownloadQueue(); }
-    void resumeDownloadQueue() { mAssetManager->resumeDownloadQueue(); }
 
-    KVQAssetManager& assetManager() { return *mAssetManager; }
-    const std::filesystem::path& folder() const { return mAssetManager->docsDirectory(); }
     bool doingVersionCheck() const { return mDoingVersionCheck; }
     bool buildingLocalAssetCatalog() const { return mBuildingLocalAssetCatalog; }
 
@@ -84,16 +70,13 @@ private:
     bool askForCatalog();
     void deleteFileNamed(const std::string& fileName);
 
-    std::unique_ptr<KVQAssetManager> mAssetManager;
     void endWithout(bool inPlace);
 
     VersionAnswer mVersionAnswer;
     DownloadOutcome mDownloadOutcome;
     bool mDownloadWhenListed = false;
-    int mReachabilityStatus = 0;
     bool mDoingVersionCheck = false;
     bool mBuildingLocalAssetCatalog = false;
-    int32_t mNumBytesForDownload = 0;
 };
 
 } // namespace Ondrel::Assets

@@ -75,6 +75,7 @@ public:
 
     void setWantsAd(bool wants) { mWantsAd = wants; }
     void enableInterstitial() { mShowInterstitial = true; }
+    void disableInterstitial() { mShowInterstitial = false; }
 
     // The game view's frame and the banner's ad size (0 without a banner).
     void setView(const AdFrame& view) { mView = view; }

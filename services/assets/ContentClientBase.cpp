@@ -1,0 +1,146 @@
+#include "ContentClientBase.h"
+
+#include <ctime>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Ondrel::Assets
+{
+
+ContentClientBase::ContentClientBase(const fs::path& folder, AssetManagerEnvironment& environment,
+                                     ContentClientHooks hooks)
+    : mFolder(folder), mCommonHooks(std::move(hooks)), mNotifications(environment.notifications)
+{
+    if (!mNotifications)
+    {
+        mNotifications = std::make_shared<DownloadNotificationCenter>();
+        environment.notifications = mNotifications;
+    }
+}
+
+ContentClientBase::~ContentClientBase()
+{
+    stopObserving();
+    mAssetManager.reset();
+}
+
+void ContentClientBase::createAssetManager(const char* appName, const char* locale, const char* quality,
+                                           const char* version, const std::string& device,
+                                           const std::string& sizeString, const AssetManagerEnvironment& environment)
+{
+    mAssetManager =
+        std::make_unique<KVQAssetManager>(mFolder, appName, locale, quality, version, device, sizeString, environment);
+    mAssetManager->setMaxConcurrentDownloads(1);
+    mObserver = mNotifications->addObserver([this](const DownloadNotification& n) { onNotification(n); });
+    mObserving = true;
+}
+
+void ContentClientBase::stopObserving()
+{
+    if (!mObserving)
+        return;
+    mNotifications->removeObserver(mObserver);
+    mObserving = false;
+}
+
+void ContentClientBase::send(int id, const Kestovar::PropertyList& properties) const
+{
+    if (mCommonHooks.broadcast)
+        mCommonHooks.broadcast(id, properties);
+}
+
+void ContentClientBase::setRow(const char* name, int64_t value) const
+{
+    if (mCommonHooks.setPlayerData)
+        mCommonHooks.setPlayerData(name, value);
+}
+
+void ContentClientBase::setBusy(bool visible) const
+{
+    if (mCommonHooks.setBusy)
+        mCommonHooks.setBusy(visible);
+}
+
+int64_t ContentClientBase::now() const
+{
+    return mCommonHooks.now ? mCommonHooks.now() : static_cast<int64_t>(std::time(nullptr));
+}
+
+void ContentClientBase::saveCatalog() const
+{
+    ServiceError error;
+    if (!mAssetManager->saveLocalAssetCatalogStateToFileAtPath(mFolder / kCatalogFile, &error))
+        logContent("Error saving local catalog: %s\n", error.description.c_str());
+}
+
+void ContentClientBase::restoreSavedCatalog()
+{
+    const fs::path path = mFolder / kCatalogFile;
+    std::error_code exists;
+    if (!fs::exists(path, exists))
+        return;
+    ServiceError error;
+    if (mAssetManager->restoreLocalAssetCatalogStateFromFileAtPath(path, &error))
+        mBuildAssetCatalog = false;
+    else if (error.description.empty())
+        logContent("Failed loading saved catalog with no error\n");
+    else
+        logContent("Failed loading saved catalog with error %s\n", error.description.c_str());
+}
+
+void ContentClientBase::askForCatalog()
+{
+    mShouldRequestOrvexCatalog = false;
+    mCatalogRequestActive = true;
+    ServiceError error;
+    if (!mAssetManager->downloadAssetCatalogFromServerBuildAssetCatalog(mBuildAssetCatalog, this, &error))
+    {
+        logContent("Error getting asset catalog: %s\n", error.description.c_str());
+        mCatalogRequestActive = false;
+    }
+}
+
+void ContentClientBase::assetManagerServerListDidFailWithError(const ServiceError& error)
+{
+    logContent("Error getting asset catalog: %s\n", error.description.c_str());
+    mCatalogRequestActive = false;
+}
+
+bool ContentClientBase::installDownloaded(const KVQAsset& entry)
+{
+    std::map<std::string, KVQAsset> local = mAssetManager->currentLocalAssetCatalog();
+    const auto found = local.find(entry.assetName);
+    if (found == local.end())
+    {
+        logContent("ERROR: THIS ASSET SHOULD BE IN THE LOCAL CATALOG!!!!\n");
+        return false;
+    }
+    found->second.assetFileName = entry.assetFileName;
+    found->second.assetVersion = entry.assetVersion;
+    found->second.fileSizeCompressed = entry.fileSizeCompressed;
+    found->second.fileSizeUncompressed = entry.fileSizeUncompressed;
+    found->second.isInstalled = true;
+    mAssetManager->setCurrentLocalAssetCatalog(std::move(local));
+    const std::optional<fs::path> description = takeArchiveDescription(mFolder, entry.assetName);
+    if (description && mCommonHooks.loadArchiveDescription)
+        mCommonHooks.loadArchiveDescription(description->string(), (mFolder / "Content").string());
+    markFolderDoNotBackup(mFolder);
+    return true;
+}
+
+void ContentClientBase::onNotification(const DownloadNotification& notification)
+{
+    if (notification.name == DownloadStartedNotification)
+        downloadStarted(notification);
+    else if (notification.name == DownloadProgressUpdateNotification)
+        downloadProgress(notification);
+    else if (notification.name == DownloadSucceededNotification)
+        downloadSucceeded(notification);
+    else if (notification.name == DownloadFailedNotification)
+        downloadEnded(notification, false);
+    else if (notification.name == DownloadCancelledNotification)
+        downloadEnded(notification, true);
+}
+
+} // namespace Ondrel::Assets

@@ -1,0 +1,119 @@
+#pragma once
+
+// What the games' content clients share: the download folder and its asset
+// manager, the notification centre they observe, the saved catalog, the
+// catalog request and its network state, the counts of running service
+// downloads, and the installing of a download that has arrived. Each client
+// adds its own policy through the notification handlers.
+
+#include "ContentInstall.h"
+#include "KVQAssetManager.h"
+
+#include "Utilities/PropertyList.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Ondrel::Assets
+{
+
+// What every content client needs from the program around it.
+struct ContentClientHooks
+{
+    // Broadcasts a platform message of the game.
+    std::function<void(int id, const Kestovar::PropertyList& properties)> broadcast;
+    // Writes a "PlayerData" row of the game's database (by bound values).
+    std::function<void(const std::string& eventName, int64_t value)> setPlayerData;
+    // The notification overlay's busy indicator.
+    std::function<void(bool visible)> setBusy;
+    // Applies an archive description read from `path`, with `contentBase`
+    // as the downloaded content's folder.
+    std::function<void(const std::string& path, const std::string& contentBase)> loadArchiveDescription;
+    // Seconds since 1970.
+    std::function<int64_t()> now;
+};
+
+class ContentClientBase : public KVQAssetListDelegate
+{
+public:
+    static constexpr const char* kCatalogFile = "localOrvexCatalog.plist";
+    static constexpr const char* kDateRow = "DateOfNextOrvexCheck";
+    static constexpr const char* kInterruptedRow = "OrvexDownloadWasInterrupted";
+    static constexpr int64_t kSecondsPerDay = 86400;
+
+    ~ContentClientBase() override;
+    ContentClientBase(const ContentClientBase&) = delete;
+    ContentClientBase& operator=(const ContentClientBase&) = delete;
+
+    // Restores the saved catalog when it is there; success clears
+    // buildAssetCatalog.
+    void restoreSavedCatalog();
+
+    void assetManagerServerListDidFailWithError(const ServiceError& error) override;
+
+    KVQAssetManager& assetManager() { return *mAssetManager; }
+    const std::filesystem::path& folder() const { return mFolder; }
+    bool buildAssetCatalog() const { return mBuildAssetCatalog; }
+    bool shouldRequestOrvexCatalog() const { return mShouldRequestOrvexCatalog; }
+    bool initialReachabilityChecked() const { return mInitialReachabilityChecked; }
+    int reachabilityStatus() const { return mReachabilityStatus; }
+    int32_t numDownloads() const { return mNumDownloads; }
+    int32_t currentDownloadCount() const { return mCurrentDownloadCount; }
+
+protected:
+    // Makes sure `environment` carries a notification centre, which the
+    // client then shares with the managers it creates.
+    ContentClientBase(const std::filesystem::path& folder, AssetManagerEnvironment& environment,
+                      ContentClientHooks hooks);
+
+    // Creates the service's manager (one download at a time) and starts
+    // following the notifications.
+    void createAssetManager(const char* appName, const char* locale, const char* quality, const char* version,
+                            const std::string& device, const std::string& sizeString,
+                            const AssetManagerEnvironment& environment);
+    // Stops following the notifications; the owner calls it before its
+    // managers go, so that nothing they post on the way reaches it.
+    void stopObserving();
+
+    // Asks the service for its list; nothing answers a refused request.
+    void askForCatalog();
+
+    // Records a finished download's entry as installed in the local catalog
+    // and applies its archive description; false (logged) when the catalog
+    // has no such entry.
+    bool installDownloaded(const KVQAsset& entry);
+
+    virtual void downloadStarted(const DownloadNotification& notification) = 0;
+    virtual void downloadProgress(const DownloadNotification& notification) = 0;
+    virtual void downloadSucceeded(const DownloadNotification& notification) = 0;
+    virtual void downloadEnded(const DownloadNotification& notification, bool cancelled) = 0;
+
+    void send(int id, const Kestovar::PropertyList& properties = Kestovar::PropertyList()) const;
+    void setRow(const char* name, int64_t value) const;
+    void setBusy(bool visible) const;
+    int64_t now() const;
+    void saveCatalog() const;
+
+    std::filesystem::path mFolder;
+    std::unique_ptr<KVQAssetManager> mAssetManager;
+    bool mBuildAssetCatalog = true;
+    bool mShouldRequestOrvexCatalog = false;
+    bool mInitialReachabilityChecked = false;
+    bool mCatalogRequestActive = false;
+    int mReachabilityStatus = 0;
+    int32_t mNumDownloads = 0;
+    int32_t mCurrentDownloadCount = 0;
+
+private:
+    void onNotification(const DownloadNotification& notification);
+
+    ContentClientHooks mCommonHooks;
+    std::shared_ptr<DownloadNotificationCenter> mNotifications;
+    int mObserver = 0;
+    bool mObserving = false;
+};
+
+} // namespace Ondrel::Assets

@@ -1,0 +1,152 @@
+#include "ContentInstall.h"
+
+#include "KVQAssetDownloader.h"
+
+#include "Utilities/Logger.h"
+
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Ondrel::Assets
+{
+
+namespace
+{
+
+constexpr const char* kChannel = "Orvex";
+constexpr const char* kArchiveDescription = "archive_desc.xml";
+// The extended attribute that keeps a file out of device backups (in the
+// user namespace, the only one a program may set here).
+constexpr const char* kBackupAttribute = "user.com.apple.MobileBackup";
+
+} // namespace
+
+void logContent(const char* format, ...)
+{
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "%s", line);
+}
+
+std::optional<KVQAsset> downloadEntry(const DownloadNotification& notification)
+{
+    if (!notification.object || !notification.object->userInfo.is_object())
+        return std::nullopt;
+    const nlohmann::json& info = notification.object->userInfo;
+    const auto found = info.find(kDownloadEntryKey);
+    if (found == info.end() || !found->is_object())
+        return std::nullopt;
+    return KVQAsset::fromCatalogDict(*found);
+}
+
+bool downloadFlag(const DownloadNotification& notification, const char* key)
+{
+    if (!notification.object || !notification.object->userInfo.is_object())
+        return false;
+    const nlohmann::json& info = notification.object->userInfo;
+    const auto found = info.find(key);
+    return found != info.end() && found->is_string() && found->get<std::string>() == "YES";
+}
+
+std::optional<fs::path> pathInsideFolder(const fs::path& folder, const fs::path& path)
+{
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(folder, error);
+    if (error)
+        return std::nullopt;
+    const fs::path file = fs::weakly_canonical(path.is_absolute() ? path : folder / path, error);
+    if (error)
+        return std::nullopt;
+    auto [end, rest] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+    if (end != base.end() || rest == file.end())
+        return std::nullopt;
+    return file;
+}
+
+std::optional<fs::path> takeArchiveDescription(const fs::path& folder, const std::string& assetName)
+{
+    const fs::path description = folder / kArchiveDescription;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(description, error)))
+        return std::nullopt;
+    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "archive description found for %s, renaming!\n",
+                             assetName.c_str());
+    const fs::path renamed = folder / ("archive_desc-" + assetName + ".xml");
+    // The name comes from the service: one with a folder in it, or "..",
+    // would put the description elsewhere.
+    if (assetName.find_first_of("/\\") != std::string::npos || assetName == "." || assetName == ".." ||
+        !pathInsideFolder(folder, renamed))
+    {
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                 "File rename error: the asset name %s would leave the download folder\n",
+                                 assetName.c_str());
+        return description;
+    }
+    fs::rename(description, renamed, error);
+    if (error)
+    {
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "File rename error: %s\n", error.message().c_str());
+        return description;
+    }
+    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "great success for %s, renaming!\n", assetName.c_str());
+    return renamed;
+}
+
+bool deletePartialFileInside(const fs::path& folder, const fs::path& path)
+{
+    const std::optional<fs::path> file = pathInsideFolder(folder, path);
+    std::error_code error;
+    if (!file)
+    {
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                 "a file outside the download folder is not deleted: %s\n", path.string().c_str());
+        return false;
+    }
+    if (!fs::is_regular_file(fs::symlink_status(*file, error)))
+        return false;
+    if (fs::remove(*file, error))
+    {
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "Deleted corrupted file %s: %s\n",
+                                 file->filename().string().c_str(), file->string().c_str());
+        return true;
+    }
+    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "Error deleting corrupted file %s: %s\n",
+                             file->filename().string().c_str(), error.message().c_str());
+    return false;
+}
+
+void markFolderDoNotBackup(const fs::path& folder)
+{
+    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "Setting permissions for files in folder: %s\n",
+                             folder.string().c_str());
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, error), end;
+    if (error)
+    {
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "ERROR - %s\n", error.message().c_str());
+        return;
+    }
+    for (; it != end; it.increment(error))
+    {
+        if (error)
+        {
+            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "ERROR - %s\n", error.message().c_str());
+            return;
+        }
+        const char value = 1;
+        if (::setxattr(it->path().c_str(), kBackupAttribute, &value, 1, 0) != 0)
+            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Debug, "Error setting permissions for file: %s\n",
+                                     it->path().c_str());
+    }
+}
+
+} // namespace Ondrel::Assets

@@ -1,0 +1,89 @@
+#include "SingleAssetManager.h"
+
+#include "ContentInstall.h"
+
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace Ondrel::Assets
+{
+
+SingleAssetManager::SingleAssetManager(const fs::path& orvexPath, const SingleAssetNames& names, std::string device,
+                                       std::string sizeString, AssetManagerEnvironment environment,
+                                       std::string downloadingAssetName)
+    : mArchive(names.archive), mDownloadingAssetName(std::move(downloadingAssetName))
+{
+    mAssetManager =
+        std::make_unique<KVQAssetManager>(orvexPath, names.appName, names.locale, names.quality, names.version,
+                                          std::move(device), std::move(sizeString), std::move(environment));
+    // Any connection will do, where the library asks for Wi-Fi.
+    mAssetManager->setNetworkReachabilityMode(0);
+    mAssetManager->setMaxConcurrentDownloads(1);
+}
+
+SingleAssetManager::~SingleAssetManager() = default;
+
+bool SingleAssetManager::checkIfDownloadedFileIsComplete() const
+{
+    const fs::path path = archivePath();
+    std::error_code error;
+    if (fs::is_regular_file(path, error))
+    {
+        logContent("Asset Content:%s exists at Path:%s\n", mArchive.c_str(), path.string().c_str());
+        return true;
+    }
+    logContent("Asset Content does not exist at:%s\n", path.string().c_str());
+    return false;
+}
+
+void SingleAssetManager::finishDownload()
+{
+    logContent("FINISH DOWNLOAD\n");
+    mNumBytesForDownload = 0;
+}
+
+void SingleAssetManager::stopAllDownloads()
+{
+    KVQAssetManager& manager = *mAssetManager;
+    manager.stopAllDownloads();
+    if (mNumBytesForDownload <= 0)
+        return;
+    const KVQAsset* entry = manager.assetNamed(mDownloadingAssetName);
+    if (!entry)
+        return;
+    if (const std::optional<fs::path> partial = manager.assetPath(entry->assetFileName))
+        deletePartialFileInside(folder(), *partial);
+}
+
+bool SingleAssetManager::moveDownloadToArchive()
+{
+    KVQAssetManager& manager = *mAssetManager;
+    const KVQAsset* entry = manager.assetNamed(mDownloadingAssetName);
+    const std::optional<fs::path> source = entry ? manager.assetPath(entry->assetFileName) : std::nullopt;
+    const fs::path target = archivePath();
+    std::error_code error;
+    if (!source || !fs::is_regular_file(fs::symlink_status(*source, error)))
+    {
+        logContent("File:%s does not exist at Path:%s\n",
+                   entry ? entry->assetFileName.c_str() : mDownloadingAssetName.c_str(), folder().string().c_str());
+        return false;
+    }
+    if (*source == target)
+        return true;
+    // The move replaces an older archive in one step, so a newer download is
+    // never lost to one already there; when it fails, everything stays as it
+    // was.
+    fs::rename(*source, target, error);
+    if (error)
+    {
+        logContent("Error moving %s to %s: %s\n", source->string().c_str(), target.string().c_str(),
+                   error.message().c_str());
+        return false;
+    }
+    logContent("Moved %s to %s\n", source->string().c_str(), target.string().c_str());
+    return true;
+}
+
+} // namespace Ondrel::Assets
