@@ -7,6 +7,7 @@
 #include "Interactive/PropertyReader.h"
 #include "World/LevelLimits.h"
 
+#include "GameKit/IcyHotParts.h"
 #include "GameKit/SpoutEmission.h"
 
 #include "Graphics/GraphicsGL.h"
@@ -29,7 +30,6 @@ namespace
 {
 
 constexpr float SHINE_PERIOD = 10.0f;
-constexpr float GLOW_PHASE_LENGTH = 5.0f;
 
 std::string lower(const std::string& text)
 {
@@ -88,7 +88,7 @@ void IcyHot::setProperties(const Kestovar::PropertyList& properties)
 
     if (mShowGlow)
     {
-        mGlowPhase = float(Kestovar::Random::global().next() % 10001) * 0.0005f;
+        mGlow.phase = float(Kestovar::Random::global().next() % 10001) * 0.0005f;
     }
     else if (Kestovar::Sprite* glow = _sprite(0))
     {
@@ -161,27 +161,9 @@ void IcyHot::update(float dt)
 
     if (mShowGlow)
     {
-        if (mGlowRising)
-        {
-            mGlowPhase += dt;
-            if (mGlowPhase >= GLOW_PHASE_LENGTH)
-            {
-                mGlowPhase = GLOW_PHASE_LENGTH;
-                mGlowRising = false;
-            }
-        }
-        else
-        {
-            mGlowPhase -= dt;
-            if (mGlowPhase <= 0.0f)
-            {
-                mGlowPhase = 0.0f;
-                mGlowRising = true;
-            }
-        }
+        const int c = mGlow.step(dt);
         if (Kestovar::Sprite* glow = _sprite(0))
         {
-            const int c = int(32.0f * std::sin(0.62831855f * mGlowPhase - 1.570796f) + 160.0f);
             glow->setColor(Color(c, c, c, c));
         }
     }
@@ -213,15 +195,7 @@ void IcyHot::_emitDrips(float dt)
         const float theta = getWorldAngle();
         const float c = std::cos(theta);
         const float sn = std::sin(theta);
-        float v = 0.0f;
-        if (mOffsetVariation != 0.0f)
-        {
-            v = mOffsetVariation * float(random.next()) / 2147483648.0f;
-            if (random.next() % 100 < 50)
-            {
-                v = -v;
-            }
-        }
+        const float v = GameKit::dripJitter(random, mOffsetVariation);
         const Vector2 at = getWorldPosition() + Vector2(s.x * offset.x * c - s.y * offset.y * sn + v,
                                                         s.x * offset.x * sn + s.y * offset.y * c);
 
@@ -249,20 +223,7 @@ void IcyHot::_makeRoom(int fluidType, const Vector2& at)
 
 void IcyHot::draw(Kestovar::SpriteBatch* batch, bool, float)
 {
-    batch->flush();
-    batch->start(Kestovar::SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    Kestovar::GraphicsGL::setAlphaBlending(true, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-    if (Kestovar::Sprite* glow = _sprite(0))
-    {
-        glow->draw(batch);
-    }
-    batch->flush();
-    Kestovar::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    batch->start(Kestovar::SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    if (Kestovar::Sprite* body = _sprite(1))
-    {
-        body->draw(batch);
-    }
+    GameKit::drawGlowThenBody(batch, _sprite(0), _sprite(1));
 }
 
 } // namespace Ondrel

@@ -8,6 +8,7 @@
 
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
+#include "Utilities/VectorTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,14 +214,7 @@ void InteractiveObject::_updateMotor(float dt)
         if (mSwitchBehavior == SWITCH_GRAVITY)
         {
             float d = angle - mBaseAngle;
-            while (d > PI)
-            {
-                d -= 2.0f * PI;
-            }
-            while (d <= -PI)
-            {
-                d += 2.0f * PI;
-            }
+            d = Kestovar::VectorTools::wrapAngle(d);
             const float relative = d * (mRotationSpeed < 0.0f ? -1.0f : 1.0f);
             if (relative > std::fabs(mMaxRelativeAngle))
             {

@@ -13,6 +13,7 @@
 #include "Graphics/SpriteAnimation.h"
 #include "Graphics/SpriteBatch.h"
 #include "Utilities/Logger.h"
+#include "Utilities/VectorTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -299,14 +300,7 @@ void WaterBalloon::update(float dt)
         if (mSpout != nullptr)
         {
             float turn = (mSpout->getWorldAngle() - angle) + mMouthSpriteAngle + PI * 0.5f;
-            while (turn > PI)
-            {
-                turn -= 2.0f * PI;
-            }
-            while (turn <= -PI)
-            {
-                turn += 2.0f * PI;
-            }
+            turn = Kestovar::VectorTools::wrapAngle(turn);
             mouth->setLocalAngle(turn);
         }
     }
@@ -315,15 +309,7 @@ void WaterBalloon::update(float dt)
 
     if (!mRemoveMe && hasBody())
     {
-        int stretched = 0;
-        for (int i = 0; i < pointCount() && size_t(i) < mShapeTargets.size(); ++i)
-        {
-            if ((point(i).position - mShapeTargets[size_t(i)]).length() / mRadius >= mStretchPopThreshold)
-            {
-                ++stretched;
-            }
-        }
-        if (stretched >= mStretchPopVertThreshold)
+        if (countStretchedPoints(mRadius, mStretchPopThreshold) >= mStretchPopVertThreshold)
         {
             doPop(WBCR_STRETCHED);
         }

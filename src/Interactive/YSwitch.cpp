@@ -5,6 +5,7 @@
 
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
+#include "Utilities/VectorTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,14 +207,7 @@ void YSwitch::_initFinished()
     if (plug != nullptr)
     {
         float a = mLightDirection - HALF_PI - mPlugBaseAngle - worldAngle;
-        while (a > PI)
-        {
-            a -= 2.0f * PI;
-        }
-        while (a <= -PI)
-        {
-            a += 2.0f * PI;
-        }
+        a = Kestovar::VectorTools::wrapAngle(a);
         if (a < 0.0f)
         {
             const Vector2 scale = plug->getLocalScale();

@@ -20,6 +20,8 @@
 //   PlayerDataSerializerText.cpp       maps to texts, texts into the maps
 //   PlayerDataSerializerWriteBack.cpp  merged records into the database
 
+#include "GameKit/CloudRecords.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -32,11 +34,7 @@ class PlayerDataSerializer
 public:
     PlayerDataSerializer() = delete;
 
-    struct LevelPackInfo
-    {
-        uint8_t unlocked = 0;
-        uint8_t played = 0;
-    };
+    using LevelPackInfo = GameKit::CloudRecords::PackRecord;
 
     struct LevelInfo
     {
@@ -62,11 +60,7 @@ public:
         uint8_t percent = 0;
     };
 
-    struct CollectibleInfo
-    {
-        uint8_t unlocked = 0;
-        uint8_t viewed = 0;
-    };
+    using CollectibleInfo = GameKit::CloudRecords::FoundRecord;
 
     struct VexleyChallengeInfo
     {

@@ -6,6 +6,8 @@
 
 #include "Progress/PlayerDataSerializer.h"
 
+#include "GameKit/CloudRecords.h"
+
 #include <map>
 #include <string>
 
@@ -14,28 +16,9 @@ namespace Ondrel::SerializerMerge
 
 using Serializer = PlayerDataSerializer;
 
-// Raises a flag that is 0 in `into` and 1 in `other`; true when it did.
-inline bool raise(uint8_t& into, uint8_t other)
-{
-    if (into == 0 && other == 1)
-    {
-        into = 1;
-        return true;
-    }
-    return false;
-}
+using GameKit::CloudRecords::raise;
 
-inline bool mergeRecord(Serializer::LevelPackInfo& into, const Serializer::LevelPackInfo& other)
-{
-    const bool unlocked = raise(into.unlocked, other.unlocked);
-    return raise(into.played, other.played) || unlocked;
-}
-
-inline bool mergeRecord(Serializer::CollectibleInfo& into, const Serializer::CollectibleInfo& other)
-{
-    const bool unlocked = raise(into.unlocked, other.unlocked);
-    return raise(into.viewed, other.viewed) || unlocked;
-}
+using GameKit::CloudRecords::mergeRecord;
 
 inline bool mergeRecord(Serializer::VexleyChallengeInfo& into, const Serializer::VexleyChallengeInfo& other)
 {
@@ -44,12 +27,7 @@ inline bool mergeRecord(Serializer::VexleyChallengeInfo& into, const Serializer:
 
 inline bool mergeRecord(Serializer::AchievementInfo& into, const Serializer::AchievementInfo& other)
 {
-    if (other.percent > into.percent)
-    {
-        into.percent = other.percent;
-        return true;
-    }
-    return false;
+    return GameKit::CloudRecords::raiseTo(into.percent, other.percent);
 }
 
 inline bool mergeRecord(Serializer::LevelInfo& into, const Serializer::LevelInfo& other)
@@ -62,13 +40,8 @@ inline bool mergeRecord(Serializer::LevelInfo& into, const Serializer::LevelInfo
 template <typename Key, typename Record>
 bool mergeInto(std::map<Key, Record>& map, const Key& key, const Record& record)
 {
-    auto found = map.find(key);
-    if (found == map.end())
-    {
-        map.emplace(key, record);
-        return true;
-    }
-    return mergeRecord(found->second, record);
+    return GameKit::CloudRecords::mergeInto(map, key, record,
+                                            [](Record& into, const Record& other) { return mergeRecord(into, other); });
 }
 
 // A stored percentage (0-100, as text) scaled to the 0-255 byte.

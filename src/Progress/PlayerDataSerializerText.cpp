@@ -13,14 +13,13 @@
 #include "Progress/PlayerDataSerializerMerge.h"
 #include "Progress/PlayerDatabase.h"
 
-#include "Utilities/Logger.h"
+#include "GameKit/CloudRecords.h"
+
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -34,83 +33,15 @@ using Serializer = PlayerDataSerializer;
 namespace
 {
 
-constexpr size_t MAX_KEY_LENGTH = 256;
-
-// The key:value records of a text; records that do not split into exactly
-// two parts are skipped.
-std::vector<std::pair<std::string, std::string>> records(const std::string& text)
-{
-    std::vector<std::pair<std::string, std::string>> result;
-    for (const std::string& record : StringHelper::split(text, ';'))
-    {
-        const std::vector<std::string> parts = StringHelper::split(record, ':');
-        if (parts.size() == 2)
-        {
-            result.emplace_back(parts[0], parts[1]);
-        }
-    }
-    return result;
-}
-
-// Pack names, level keys and achievement ids never hold quotes or control
-// characters.
-bool isTextKey(const std::string& key)
-{
-    if (key.empty() || key.size() > MAX_KEY_LENGTH)
-    {
-        return false;
-    }
-    return std::none_of(key.begin(), key.end(), [](char c) {
-        return c == '\'' || c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
-}
-
-// A whole number in decimal, or in hexadecimal after "0x", or in octal
-// after "0"; false for anything else.
-bool numberKey(const std::string& key, unsigned int& id)
-{
-    if (key.empty() || key.size() > MAX_KEY_LENGTH || key[0] == '-' || key[0] == '+' || key[0] == ' ')
-    {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(key.c_str(), &end, 0);
-    if (errno != 0 || end != key.c_str() + key.size() || value > UINT_MAX)
-    {
-        return false;
-    }
-    id = static_cast<unsigned int>(value);
-    return true;
-}
-
-// The leading integer of a value (decimal, "0x" hexadecimal or "0" octal),
-// 0 when there is none; saturates far out of range.
-long long number(const std::string& text)
-{
-    return std::strtoll(text.c_str(), nullptr, 0);
-}
+using GameKit::CloudRecords::isTextKey;
+using GameKit::CloudRecords::number;
+using GameKit::CloudRecords::numberKey;
+using GameKit::CloudRecords::refuse;
+using GameKit::CloudRecords::startsWith;
 
 // The largest count, score or id the database's columns hold as the game
 // reads them back.
 constexpr long long MAX_COLUMN_VALUE = INT32_MAX;
-
-// One line for a record that is left out.
-void refuse(const char* cloudKey, const std::string& keyText, const std::string& value, const char* why)
-{
-    Kestovar::Logger::printf("QJX", Kestovar::Logger::Error, "cloud record %s:%s under %s refused: %s\n",
-                             keyText.c_str(), value.c_str(), cloudKey, why);
-}
-
-bool startsWith(const std::string& text, char c)
-{
-    return !text.empty() && text[0] == c;
-}
-
-bool secondIs(const std::string& text, char c)
-{
-    return text.size() > 1 && text[1] == c;
-}
 
 bool textKey(const std::string& keyText, std::string& key)
 {
@@ -122,8 +53,7 @@ bool textKey(const std::string& keyText, std::string& key)
 bool parsePack(const std::string& keyText, const std::string& value, std::string& key,
                Serializer::LevelPackInfo& record)
 {
-    record.unlocked = startsWith(value, 'U') ? 1 : 0;
-    record.played = secondIs(value, 'P') ? 1 : 0;
+    record = GameKit::CloudRecords::readPack(value);
     return textKey(keyText, key);
 }
 
@@ -180,8 +110,7 @@ bool parseAchievement(const std::string& keyText, const std::string& value, std:
 bool parseCollectible(const std::string& keyText, const std::string& value, unsigned int& key,
                       Serializer::CollectibleInfo& record)
 {
-    record.unlocked = startsWith(value, 'U') ? 1 : 0;
-    record.viewed = secondIs(value, 'V') ? 1 : 0;
+    record = GameKit::CloudRecords::readFound(value);
     return numberKey(keyText, key);
 }
 
@@ -192,74 +121,33 @@ bool parseChallenge(const std::string& keyText, const std::string& value, unsign
     return numberKey(keyText, key);
 }
 
+// The field rules of every record kind, for the shared merge.
+const auto mergeRecord = [](auto& into, const auto& other) { return SerializerMerge::mergeRecord(into, other); };
+
 // Merges each record of a text into its map and writes the merged record
 // back, all in one transaction; true when the map changed.
 template <typename Key, typename Record, typename Parse, typename WriteBack>
 bool mergeText(const std::string& text, std::map<Key, Record>& map, Parse parse, WriteBack writeBack)
 {
     PlayerDatabase::Transaction transaction;
-    bool changed = false;
-    for (const auto& [keyText, value] : records(text))
-    {
-        Key key;
-        Record record;
-        if (!parse(keyText, value, key, record))
-        {
-            continue;
-        }
-        changed |= SerializerMerge::mergeInto(map, key, record);
-        writeBack(key, map[key]);
-    }
-    return changed;
+    return GameKit::CloudRecords::mergeText(text, map, parse, mergeRecord, writeBack);
 }
 
 // The records of a text merged into a map of their own.
 template <typename Key, typename Record, typename Parse>
 void mergeRecords(const std::string& text, std::map<Key, Record>& map, Parse parse)
 {
-    for (const auto& [keyText, value] : records(text))
-    {
-        Key key;
-        Record record;
-        if (parse(keyText, value, key, record))
-        {
-            SerializerMerge::mergeInto(map, key, record);
-        }
-    }
+    GameKit::CloudRecords::mergeText(text, map, parse, mergeRecord, [](const Key&, const Record&) {});
 }
 
-std::string flags(uint8_t first, char set, char clear)
-{
-    return std::string(1, first ? set : clear);
-}
-
-template <typename Key, typename Record, typename Format>
-std::string serialize(const std::map<Key, Record>& map, Format format)
-{
-    std::string text;
-    for (const auto& [key, record] : map)
-    {
-        if constexpr (std::is_same_v<Key, std::string>)
-        {
-            text += key;
-        }
-        else
-        {
-            text += StringHelper::uIntToStr(key);
-        }
-        text += ":" + format(record) + ";";
-    }
-    return text;
-}
-
-std::string packText(const Serializer::LevelPackInfo& record)
-{
-    return flags(record.unlocked, 'U', 'u') + flags(record.played, 'P', 'p');
-}
+using GameKit::CloudRecords::flag;
+using GameKit::CloudRecords::serialize;
+const auto packText = GameKit::CloudRecords::packText;
+const auto collectibleText = GameKit::CloudRecords::foundText;
 
 std::string levelText(const Serializer::LevelInfo& record)
 {
-    return StringHelper::uIntToStr(record.stars) + "," + flags(record.unlocked, 'U', 'u') + "," +
+    return StringHelper::uIntToStr(record.stars) + "," + flag(record.unlocked, 'U', 'u') + "," +
            StringHelper::uIntToStr(record.timesFinished) + "," + StringHelper::uIntToStr(record.bestScore) + "," +
            StringHelper::intToStr(record.collectibleFound);
 }
@@ -269,14 +157,9 @@ std::string achievementText(const Serializer::AchievementInfo& record)
     return StringHelper::uIntToStr(record.percent);
 }
 
-std::string collectibleText(const Serializer::CollectibleInfo& record)
-{
-    return flags(record.unlocked, 'U', 'u') + flags(record.viewed, 'V', 'v');
-}
-
 std::string challengeText(const Serializer::VexleyChallengeInfo& record)
 {
-    return flags(record.completed, 'C', 'c');
+    return flag(record.completed, 'C', 'c');
 }
 
 // Two texts of one kind merged record by record, as the text of the result.

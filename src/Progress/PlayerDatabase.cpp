@@ -4,13 +4,10 @@
 
 #include "Database/DatabaseIterator.h"
 
-#include <sqlite3.h>
-
 namespace Ondrel::PlayerDatabase
 {
 
 using Kestovar::DatabaseIterator;
-using Kestovar::DatabaseManager;
 using Kestovar::SQLParams;
 
 int changedRows()
@@ -36,26 +33,6 @@ bool hasRow(const std::string& sql, const SQLParams& params)
 bool execute(const std::string& sql, const SQLParams& params)
 {
     return GameKit::PlayerRows::execute(KEY, sql, params);
-}
-
-Transaction::Transaction() : mOpen(DatabaseManager::queryDatabase(KEY, "SAVEPOINT progress")) {}
-
-Transaction::~Transaction()
-{
-    if (mOpen)
-    {
-        DatabaseManager::queryDatabase(KEY, "RELEASE progress");
-    }
-}
-
-void Transaction::rollback()
-{
-    if (mOpen)
-    {
-        DatabaseManager::queryDatabase(KEY, "ROLLBACK TO progress");
-        DatabaseManager::queryDatabase(KEY, "RELEASE progress");
-        mOpen = false;
-    }
 }
 
 } // namespace Ondrel::PlayerDatabase

@@ -8,6 +8,8 @@
 // SQL is written in code from these names; every value from outside
 // (content, the cloud, the player) travels as a bound parameter.
 
+#include "GameKit/PlayerRows.h"
+
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
 #include "World/GameConstants.h"
@@ -54,25 +56,12 @@ bool hasRow(const std::string& sql, const Kestovar::SQLParams& params);
 // Runs one statement that returns no rows; true when it ran.
 bool execute(const std::string& sql, const Kestovar::SQLParams& params = Kestovar::SQLParams());
 
-// Groups the writes of one progress change so that they reach the file
-// together or not at all: a process killed in the middle leaves the database
-// as it was before the change. Transactions nest (as savepoints); the
-// outermost one commits when it goes out of scope.
-class Transaction
+// The writes of one progress change, together or not at all (see
+// GameKit::PlayerRows::Transaction), on the main game's database.
+class Transaction : public GameKit::PlayerRows::Transaction
 {
 public:
-    Transaction();
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    // Undoes every write made since construction; nothing is committed.
-    void rollback();
-    // False when the database was not open or the transaction could not start.
-    bool isOpen() const { return mOpen; }
-
-private:
-    bool mOpen;
+    Transaction() : GameKit::PlayerRows::Transaction(KEY) {}
 };
 
 // Column names joined with ",", for a select list.

@@ -2,13 +2,12 @@
 
 #include "Screens/OndrelScreen.h"
 
-#include <map>
+#include "GameKit/AchievementBrowser.h"
+
 #include <string>
 
 namespace Kestovar
 {
-class AchievementManager;
-struct Achievement;
 class Widget_Label;
 } // namespace Kestovar
 
@@ -25,9 +24,9 @@ namespace Ondrel
 class Screen_AchievementsTest : public OndrelScreen
 {
 public:
-    static constexpr float BANNER_SECONDS_WHILE_TESTING = 10.0f;
-    static constexpr float BANNER_SECONDS = 3.0f;
-    static constexpr float DESCRIPTION_TEXT_SCALE = 0.7f;
+    static constexpr float BANNER_SECONDS_WHILE_TESTING = GameKit::AchievementBrowser::BANNER_SECONDS_WHILE_TESTING;
+    static constexpr float BANNER_SECONDS = GameKit::AchievementBrowser::BANNER_SECONDS;
+    static constexpr float DESCRIPTION_TEXT_SCALE = GameKit::AchievementBrowser::DESCRIPTION_TEXT_SCALE;
 
     Screen_AchievementsTest();
 
@@ -39,19 +38,13 @@ public:
     void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
 
     // The id on show; empty without achievements.
-    std::string currentAchievementId() const;
+    std::string currentAchievementId() const { return mBrowser.currentId(); }
 
 private:
-    using Position = std::map<std::string, Kestovar::Achievement*>::const_iterator;
-
     void _finishedLoadingWidgets(void* data);
     void _updateUIForCurrentAchievement();
-    void _step(bool forward);
-    static void _showWrapped(Kestovar::Widget_Label* label, const std::string& text);
 
-    Kestovar::AchievementManager* mManager;
-    Position mCurrentAchievement;
-    bool mAtFirst = true;
+    GameKit::AchievementBrowser mBrowser;
     Kestovar::Widget_Label* mName = nullptr;
     Kestovar::Widget_Label* mPicture = nullptr;
     Kestovar::Widget_Label* mBefore = nullptr;

@@ -3,6 +3,8 @@
 #include "Screens/ScreenTypes.h"
 #include "World/GameConstants.h"
 
+#include "GameKit/AnimationTestKit.h"
+
 #include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/GUI/ScreenCoord.h"
@@ -57,16 +59,7 @@ Screen_AnimationTest::~Screen_AnimationTest() = default;
 
 void Screen_AnimationTest::loadPropertyList(const PropertyList& properties)
 {
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    if (properties.keyExists("CameraSize"))
-    {
-        const float height = properties["CameraSize"].asVector2().y;
-        mCamera.setSize(Vector2(screen.y > 0.0f ? screen.x / screen.y * height : height, height));
-    }
-    if (properties.keyExists("CameraPos"))
-    {
-        mCamera.setPosition(properties["CameraPos"].asVector2());
-    }
+    GameKit::applyCameraProperties(mCamera, properties);
 }
 
 void Screen_AnimationTest::enter()
@@ -146,14 +139,12 @@ void Screen_AnimationTest::_reloadCurrentActor()
 
 int Screen_AnimationTest::_playbackMode() const
 {
-    const auto* toggle = widgetAs<Widget_Toggle>(W_LOOP);
-    return toggle != nullptr && toggle->mOn ? 1 : 0;
+    return GameKit::toggleIsOn(widgetAs<Widget_Toggle>(W_LOOP)) ? 1 : 0;
 }
 
 bool Screen_AnimationTest::_crossFade() const
 {
-    const auto* toggle = widgetAs<Widget_Toggle>(W_CROSS_FADE);
-    return toggle != nullptr && toggle->mOn;
+    return GameKit::toggleIsOn(widgetAs<Widget_Toggle>(W_CROSS_FADE));
 }
 
 void Screen_AnimationTest::_playNext(bool forward)

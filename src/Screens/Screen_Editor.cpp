@@ -13,8 +13,8 @@
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Containers/MemberCallback.h"
+#include "GameKit/EditorKit.h"
 #include "Graphics/GUI/ScreenCoord.h"
-#include "Graphics/GUI/Widget_Canvas.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
@@ -69,12 +69,7 @@ Screen_Editor::~Screen_Editor()
 
 int Screen_Editor::columnsForScreen(const Vector2& screen)
 {
-    int n = screen.y > 0.0f ? static_cast<int>(screen.x / (screen.y * 0.008333334f) + 0.5f) : 90;
-    if (n <= 90)
-    {
-        n = 90;
-    }
-    return n;
+    return GameKit::editorColumns(screen);
 }
 
 void Screen_Editor::loadPropertyList(const PropertyList& properties)
@@ -232,11 +227,7 @@ void Screen_Editor::_gotDefaultProperties(void* params)
 
 Vector2 Screen_Editor::screenToWorld(const Vector2& point) const
 {
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    const float w = screen.x > 0.0f ? screen.x : 1.0f;
-    const float h = screen.y > 0.0f ? screen.y : 1.0f;
-    return Vector2(mCameraPos.x - mCameraSize.x * 0.5f + mCameraSize.x * point.x / w,
-                   mCameraPos.y + mCameraSize.y * 0.5f - mCameraSize.y * point.y / h);
+    return GameKit::editorScreenToWorld(point, mCameraPos, mCameraSize, ScreenCoord::sScreenSize);
 }
 
 // ---------------------------------------------------------------- slots
@@ -314,27 +305,10 @@ void Screen_Editor::handleEvent(int widgetId, const Widget::WidgetActionRet& res
     switch (widgetId)
     {
         case W_CANVAS: {
-            auto* canvas = dynamic_cast<Widget_Canvas*>(widget);
             CanvasGesture gesture;
-            gesture.mKind = result.valInt1;
-            gesture.mCurrent = gesture.mPrevious = Vector2(result.valFloat1, result.valFloat2);
-            if (canvas != nullptr && canvas->mFirstFinger != nullptr)
+            if (!GameKit::canvasGesture(result.valInt1, Vector2(result.valFloat1, result.valFloat2), widget, gesture))
             {
-                gesture.mHeld = true;
-                if (gesture.mKind != Widget_Canvas::CE_TAP)
-                {
-                    gesture.mCurrent = canvas->mFirstFinger->curPos;
-                    gesture.mPrevious = canvas->mFirstFinger->lastPos;
-                }
-                if (canvas->mSecondFinger != nullptr)
-                {
-                    gesture.mSecondCurrent = canvas->mSecondFinger->curPos;
-                    gesture.mSecondPrevious = canvas->mSecondFinger->lastPos;
-                }
-                else if (gesture.mKind == Widget_Canvas::CE_PINCH)
-                {
-                    break;
-                }
+                break;
             }
             _handleCanvasEvent(gesture);
             break;
@@ -414,6 +388,7 @@ void Screen_Editor::draw(int layer)
     {
         return;
     }
+    GameKit::beginEditorDrawing();
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
     if (layer == 1)
     {
@@ -500,36 +475,12 @@ void Screen_Editor::_drawWorldLayer()
 
 void Screen_Editor::_drawLink(const Vector2& from, const Vector2& to, const Color& colour)
 {
-    if (!mLineTexture)
-    {
-        return;
-    }
-    const Vector2 d = to - from;
-    mSpriteBatch.drawQuad(mLineTexture, (from + to) * 0.5f, std::atan2(d.y, d.x), Vector2(d.length(), 0.4f), colour,
-                          VertexColorBlendMultiply);
+    GameKit::drawLinkLine(mSpriteBatch, mLineTexture, from, to, colour);
 }
 
 void Screen_Editor::_drawArrowHead(const Vector2& from, const Vector2& to, const Color& colour)
 {
-    if (!mLineTexture)
-    {
-        return;
-    }
-    Vector2 back = from - to;
-    const float length = back.length();
-    if (length <= 1e-8f)
-    {
-        return;
-    }
-    back = back * (1.0f / length);
-    constexpr float C = 0.90630776f;
-    constexpr float S = 0.42261833f;
-    for (const float s : {-S, S})
-    {
-        const Vector2 e(back.x * C - back.y * s, back.x * s + back.y * C);
-        mSpriteBatch.drawQuad(mLineTexture, to + e * 2.0f, std::atan2(e.y, e.x), Vector2(4.0f, 0.4f), colour,
-                              VertexColorBlendMultiply);
-    }
+    GameKit::drawArrowHead(mSpriteBatch, mLineTexture, from, to, colour);
 }
 
 void Screen_Editor::_drawSelection()
@@ -542,10 +493,15 @@ void Screen_Editor::_drawSelection()
             default: return Color::Red;
         }
     };
+    // The boxes come from the opaque middle of the link lines' texture: they
+    // look untextured, and boxes and lines go to GL without a state change
+    // between them (switching texturing per quad costs more than the quads).
+    const Rect solid = mLineTexture ? GameKit::lineTextureSolidPart(*mLineTexture) : Rect();
     for (const auto& entry : mSelection)
     {
         InteractiveObject* object = entry.first;
-        object->debugDrawAABB(&mSpriteBatch, _getObjectHilightColor(object), 0.2f);
+        GameKit::drawHighlightBox(mSpriteBatch, mLineTexture, solid, object->mBounds, _getObjectHilightColor(object),
+                                  0.2f);
         const Vector2 from = object->getWorldPosition();
         const ObjectData* record = _getObjectData(object);
         if (record != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GameKit/EditorKit.h"
 #include "Screens/OndrelScreen.h"
 #include "World/World.h"
 
@@ -99,16 +100,7 @@ public:
 
     // What a canvas event brings: its kind and the finger points (screen
     // points) it is about.
-    struct CanvasGesture
-    {
-        int mKind = 0;
-        // A first finger is held on the canvas.
-        bool mHeld = false;
-        Kestovar::Vector2 mCurrent;
-        Kestovar::Vector2 mPrevious;
-        Kestovar::Vector2 mSecondCurrent;
-        Kestovar::Vector2 mSecondPrevious;
-    };
+    using CanvasGesture = GameKit::CanvasGesture;
 
     Screen_Editor();
     ~Screen_Editor() override;

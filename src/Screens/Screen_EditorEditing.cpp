@@ -18,6 +18,7 @@
 #include "Interactive/YSwitch.h"
 #include "Screens/ScreenTypes.h"
 
+#include "GameKit/EditorKit.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
@@ -38,24 +39,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-// Rounds half away from zero.
-float roundAway(float value)
-{
-    return value < 0.0f ? -std::floor(-value + 0.5f) : std::floor(value + 0.5f);
-}
-
-// An angle to the nearest multiple of 5 degrees.
-float snapAngle(float radians)
-{
-    return roundAway(radians * 11.459155f) * 0.0872665f;
-}
-
-Vector2 unitOrSame(const Vector2& v)
-{
-    const float length = v.length();
-    return length > 1e-8f ? v * (1.0f / length) : v;
-}
 
 std::string lower(std::string text)
 {
@@ -144,13 +127,7 @@ Vector2 Screen_Editor::_snapPosition(const Vector2& position, bool corner) const
     const Grid& grid = *mWorld->mGrid;
     if (!corner)
     {
-        const float hx = grid.mCellWidthAbs * 0.5f;
-        const float hy = grid.mCellHeightAbs * 0.5f;
-        if (hx <= 0.0f || hy <= 0.0f)
-        {
-            return position;
-        }
-        return Vector2(hx * roundAway(position.x / hx), hy * roundAway(position.y / hy));
+        return GameKit::snapToHalfCell(position, grid.mCellWidthAbs, grid.mCellHeightAbs);
     }
     const Vector2 half(grid.mCellWidth * 0.5f, grid.mCellHeight * 0.5f);
     return grid.getCellPos(grid.getCellForPos(position + half)) - half;
@@ -222,15 +199,15 @@ void Screen_Editor::_handleCanvasEvent(const CanvasGesture& gesture)
                 }
                 return;
             }
-            const Vector2 d(mCameraSize.x * (gesture.mCurrent.x - gesture.mPrevious.x) / W,
-                            mCameraSize.y * (gesture.mPrevious.y - gesture.mCurrent.y) / H);
             if (mRoomSelected && mWorld)
             {
+                const Vector2 d(mCameraSize.x * (gesture.mCurrent.x - gesture.mPrevious.x) / W,
+                                mCameraSize.y * (gesture.mPrevious.y - gesture.mCurrent.y) / H);
                 mWorld->setRoomPosition(mWorld->mRoomPosition + d);
             }
             else
             {
-                mCameraPos = mCameraPos - d;
+                GameKit::panCamera(mCameraPos, mCameraSize, screen, gesture.mPrevious, gesture.mCurrent);
             }
             return;
         }
@@ -242,14 +219,8 @@ void Screen_Editor::_handleCanvasEvent(const CanvasGesture& gesture)
             }
             if (mSelection.empty())
             {
-                const float d0 = (gesture.mSecondPrevious - gesture.mPrevious).length();
-                const float d1 = (gesture.mSecondCurrent - gesture.mCurrent).length();
-                const Vector2 m0 = (gesture.mPrevious + gesture.mSecondPrevious) * 0.5f;
-                const Vector2 m1 = (gesture.mCurrent + gesture.mSecondCurrent) * 0.5f;
-                const Vector2 old = mCameraSize;
-                mCameraSize.x = old.x + old.x * (d0 - d1) / W;
-                mCameraSize.y = mCameraSize.x * H / W;
-                mCameraPos = mCameraPos + Vector2(old.x * (m0.x - m1.x) / W, old.y * (m1.y - m0.y) / H);
+                GameKit::pinchCamera(mCameraPos, mCameraSize, screen, gesture.mPrevious, gesture.mSecondPrevious,
+                                     gesture.mCurrent, gesture.mSecondCurrent);
                 return;
             }
             if (!mRotating)
@@ -257,25 +228,22 @@ void Screen_Editor::_handleCanvasEvent(const CanvasGesture& gesture)
                 mRotating = true;
                 _updateSelectionOriginalValues();
             }
-            const Vector2 u = unitOrSame(gesture.mSecondPrevious - gesture.mPrevious);
-            const Vector2 v = unitOrSame(gesture.mSecondCurrent - gesture.mCurrent);
-            const float x = std::clamp(u.x * v.x + u.y * v.y, 0.0f, 1.0f);
-            const float sign = u.x * v.y - u.y * v.x >= 0.0f ? -1.0f : 1.0f;
-            mRotation += sign * std::acos(x);
+            mRotation += GameKit::fingerTurn(gesture.mPrevious, gesture.mSecondPrevious, gesture.mCurrent,
+                                             gesture.mSecondCurrent);
             if (mSelection.size() == 1)
             {
                 auto& [object, data] = *mSelection.begin();
                 float angle = data.mOriginalAngle + mRotation;
                 if (mSnap)
                 {
-                    angle = snapAngle(angle);
+                    angle = GameKit::snapAngle(angle);
                 }
                 object->setLocalAngle(angle);
                 object->_applyConstraints();
                 object->_updateGlobalShape(true);
                 return;
             }
-            const float r = mSnap ? snapAngle(mRotation) : mRotation;
+            const float r = mSnap ? GameKit::snapAngle(mRotation) : mRotation;
             Vector2 c;
             for (const auto& entry : mSelection)
             {
@@ -285,7 +253,7 @@ void Screen_Editor::_handleCanvasEvent(const CanvasGesture& gesture)
             for (auto& [object, data] : mSelection)
             {
                 object->setLocalAngle(r + data.mOriginalAngle);
-                object->setLocalPosition(c + Node::rotate(data.mOriginalPosition - c, r));
+                object->setLocalPosition(c + GameKit::turnOffset(data.mOriginalPosition - c, r));
                 object->_applyConstraints();
                 object->_updateGlobalShape(true);
             }
@@ -451,17 +419,7 @@ void Screen_Editor::removeObject(InteractiveObject* object)
         {
             continue;
         }
-        auto& connections = record.mSpoutConnections;
-        const auto found = std::find_if(connections.begin(), connections.end(),
-                                        [&](const World::WorldSpoutConnection& c) { return c.mConnectedName == name; });
-        if (found != connections.end())
-        {
-            connections.erase(found);
-            for (World::WorldSpoutConnection& connection : connections)
-            {
-                connection.mProbability = 1.0f / float(connections.size());
-            }
-        }
+        GameKit::removeConnection(record.mSpoutConnections, name);
         record.mConnectedObjects.erase(name);
     }
     if (object->mType == IOT_FLUID_CONVERTER && mWorld)
@@ -474,11 +432,7 @@ void Screen_Editor::removeObject(InteractiveObject* object)
             }
         }
     }
-    for (auto it = mGroups.begin(); it != mGroups.end();)
-    {
-        it->erase(object);
-        it = it->empty() ? mGroups.erase(it) : it + 1;
-    }
+    GameKit::leaveGroups(mGroups, object);
     // Nothing the editor keeps may point at the object once it is gone.
     mSelection.erase(object);
     if (mCurrentYSwitch == object)
@@ -503,14 +457,8 @@ void Screen_Editor::addObject(const std::string& file)
 
 std::string Screen_Editor::_getOpenObjectName(const std::string& base)
 {
-    for (;;)
-    {
-        const std::string name = base + std::to_string(mNameCounter++);
-        if (_getObject(name) == nullptr)
-        {
-            return name;
-        }
-    }
+    return GameKit::openObjectName(base, mNameCounter,
+                                   [&](const std::string& name) { return _getObject(name) != nullptr; });
 }
 
 void Screen_Editor::_gotDefaultPropertiesNewObject(void* params)

@@ -2,7 +2,7 @@
 // level objects file, the upload to the development content folder and the
 // play-test.
 
-#include "Screens/EditorFileWriter.h"
+#include "GameKit/LevelObjectsWriter.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Editor.h"
@@ -21,8 +21,6 @@
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
-#include <libxml/tree.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -36,39 +34,11 @@ using namespace Kestovar;
 namespace
 {
 
-const xmlChar* text(const char* s)
+// Keys saved even when they hold their default.
+const GameKit::SavedKeyRule& savedKeys()
 {
-    return reinterpret_cast<const xmlChar*>(s);
-}
-
-std::string formatted(const char* format, float x, float y)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), format, static_cast<double>(x), static_cast<double>(y));
-    return buffer;
-}
-
-std::string cellText(int x, int y)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "%d,%d", x, y);
-    return buffer;
-}
-
-void addLocation(xmlNodePtr parent, const Vector2& position)
-{
-    xmlNodePtr location = xmlNewChild(parent, nullptr, text("AbsoluteLocation"), nullptr);
-    xmlNewProp(location, text("value"), text(formatted("%f %f", position.x, position.y).c_str()));
-}
-
-std::string dump(xmlDocPtr doc)
-{
-    xmlChar* bytes = nullptr;
-    int length = 0;
-    xmlDocDumpFormatMemory(doc, &bytes, &length, 1);
-    std::string out(reinterpret_cast<const char*>(bytes), bytes != nullptr ? static_cast<std::size_t>(length) : 0u);
-    xmlFree(bytes);
-    return out;
+    static const GameKit::SavedKeyRule rule{{"Type", "StarType"}, {"FluidType"}};
+    return rule;
 }
 
 std::string indexed(const char* key, int n)
@@ -105,32 +75,13 @@ void Screen_Editor::_loadedEditorData(void* params)
     // The buffer is the editor's: parsed, then released.
     std::unique_ptr<char[]> bytes(answer->buffer);
     answer->buffer = nullptr;
-    XMLDocument document(bytes.get(), answer->length, "LevelData");
+    const auto groups = GameKit::readEditorGroups(bytes.get(), answer->length);
     bytes.reset();
-    if (!document.isLoaded())
+    for (const std::vector<std::string>& names : groups)
     {
-        return;
-    }
-    xmlNodePtr groups = XML::getNode(document.getRootNode(), "Groups");
-    if (groups == nullptr)
-    {
-        return;
-    }
-    for (xmlNodePtr group = groups->children; group != nullptr; group = group->next)
-    {
-        if (group->type != XML_ELEMENT_NODE || xmlStrcmp(group->name, text("Group")) != 0)
-        {
-            continue;
-        }
         std::set<InteractiveObject*> members;
-        for (xmlNodePtr member = group->children; member != nullptr; member = member->next)
+        for (const std::string& name : names)
         {
-            std::string name;
-            if (member->type != XML_ELEMENT_NODE || xmlStrcmp(member->name, text("Object")) != 0 ||
-                !XML::getAttributeText(member, "name", name))
-            {
-                continue;
-            }
             if (ObjectData* record = _getObject(name))
             {
                 members.insert(record->mObject);
@@ -151,13 +102,13 @@ PropertyList Screen_Editor::_savedProperties(ObjectData& record)
     for (const auto& [key, value] : record.mProperties)
     {
         bool write = true;
-        if (key == "Type" || key == "StarType" || key.find("FluidType") != std::string::npos)
+        if (savedKeys().isAlwaysWritten(key))
         {
             write = true;
         }
         else if (record.mDefaultProperties.keyExists(key))
         {
-            write = record.mDefaultProperties[key].asString() != value.asString();
+            write = savedKeys().differsFromDefault(key, value, record.mDefaultProperties);
         }
         else if (key == "PlatinumType")
         {
@@ -221,44 +172,29 @@ PropertyList Screen_Editor::_savedProperties(ObjectData& record)
 
 std::string Screen_Editor::_levelDocument()
 {
-    xmlDocPtr doc = xmlNewDoc(text("1.0"));
-    xmlNodePtr root = xmlNewNode(nullptr, text("Objects"));
-    xmlDocSetRootElement(doc, root);
+    static const GameKit::UnsavedRecordRule unsaved{
+        {"tobbel_shower_head.hs", "shower_head_vexley.hs"}, {"VEXLEY_FOOD"}, {}};
+    GameKit::SavedLevelObjects level;
     for (ObjectData& record : mObjectData)
     {
         InteractiveObject* object = record.mObject;
-        if (object == nullptr || StringHelper::stringContains(record.mFilename, "tobbel_shower_head.hs") ||
-            StringHelper::stringContains(record.mFilename, "shower_head_vexley.hs") ||
-            std::string(object->getName()) == "VEXLEY_FOOD")
+        if (object == nullptr || unsaved.leavesOut(record.mFilename, object->getName()))
         {
             continue;
         }
-        const PropertyList saved = _savedProperties(record);
-        xmlNodePtr element = xmlNewChild(root, nullptr, text("Object"), nullptr);
-        xmlNewProp(element, text("name"), text(object->getName()));
-        addLocation(element, object->getWorldPosition());
-        XML::newPropertyList(element, saved, "Properties");
+        level.objects.push_back({object->getName(), object->getWorldPosition(), _savedProperties(record)});
     }
-    xmlNodePtr room = xmlNewChild(root, nullptr, text("Room"), nullptr);
-    addLocation(room, mWorld ? mWorld->mRoomPosition : Vector2());
+    level.hasRoom = true;
+    level.roomPosition = mWorld ? mWorld->mRoomPosition : Vector2();
     if (mWorld)
     {
-        if (!mWorld->mLevelProperties.empty())
-        {
-            XML::newPropertyList(root, mWorld->mLevelProperties, "Properties");
-        }
+        level.levelProperties = mWorld->mLevelProperties;
         for (const World::RegionInfo& region : mWorld->mRegions)
         {
-            xmlNodePtr element = xmlNewChild(root, nullptr, text("Region"), nullptr);
-            xmlNewProp(element, text("tlCell"), text(cellText(region.mTopLeftCell.mX, region.mTopLeftCell.mY).c_str()));
-            xmlNewProp(element, text("brCell"),
-                       text(cellText(region.mBottomRightCell.mX, region.mBottomRightCell.mY).c_str()));
-            XML::newPropertyList(element, region.mRegionProperties, "Properties");
+            level.regions.push_back({region.mTopLeftCell, region.mBottomRightCell, region.mRegionProperties});
         }
     }
-    std::string bytes = dump(doc);
-    xmlFreeDoc(doc);
-    return bytes;
+    return GameKit::levelObjectsDocument(level);
 }
 
 bool Screen_Editor::saveLevel(const std::string& path, bool& wroteCompanion)
@@ -266,7 +202,7 @@ bool Screen_Editor::saveLevel(const std::string& path, bool& wroteCompanion)
     std::printf("saveLevel saving to: %s\n", path.c_str());
     wroteCompanion = false;
     std::string error;
-    if (!writeEditorFile(path, _levelDocument(), error))
+    if (!GameKit::writeEditorFile(path, _levelDocument(), error))
     {
         Logger::printf("QJX", Logger::Error, "The level was not saved: %s\n", error.c_str());
         return false;
@@ -285,23 +221,22 @@ bool Screen_Editor::saveEditorMetafile(const std::string& path)
         return false;
     }
     std::printf("saveEditorMetafile saving to: %s\n", path.c_str());
-    xmlDocPtr doc = xmlNewDoc(text("1.0"));
-    xmlNodePtr root = xmlNewNode(nullptr, text("LevelData"));
-    xmlDocSetRootElement(doc, root);
-    xmlNodePtr groups = xmlNewChild(root, nullptr, text("Groups"), nullptr);
+    // Members in record order, so that saving again gives the same bytes.
+    std::vector<std::vector<std::string>> groups;
     for (const std::set<InteractiveObject*>& group : mGroups)
     {
-        xmlNodePtr element = xmlNewChild(groups, nullptr, text("Group"), nullptr);
-        for (InteractiveObject* member : group)
+        std::vector<std::string>& names = groups.emplace_back();
+        for (const ObjectData& record : mObjectData)
         {
-            xmlNodePtr object = xmlNewChild(element, nullptr, text("Object"), nullptr);
-            xmlNewProp(object, text("name"), text(member->getName()));
+            if (record.mObject != nullptr && group.count(record.mObject) != 0)
+            {
+                names.push_back(record.mObject->getName());
+            }
         }
     }
-    const std::string bytes = dump(doc);
-    xmlFreeDoc(doc);
+    const std::string bytes = GameKit::editorGroupsDocument(groups);
     std::string error;
-    if (!writeEditorFile(path, bytes, error))
+    if (!GameKit::writeEditorFile(path, bytes, error))
     {
         Logger::printf("QJX", Logger::Error, "The level's groups were not saved: %s\n", error.c_str());
         return false;

@@ -9,6 +9,7 @@
 #include "Interactive/WaterBalloon.h"
 #include "Interactive/YSwitch.h"
 
+#include "GameKit/EditorKit.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -23,16 +24,11 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
-
 using Connections = std::vector<World::WorldSpoutConnection>;
 
 void shareEqually(Connections& connections)
 {
-    for (World::WorldSpoutConnection& connection : connections)
-    {
-        connection.mProbability = 1.0f / float(connections.size());
-    }
+    GameKit::shareEvenly(connections);
 }
 
 Connections::iterator findConnection(Connections& connections, const std::string& name)
@@ -211,21 +207,11 @@ void Screen_Editor::_toggleLink()
                 {
                     continue;
                 }
-                Connections& connections = drain->mSpoutConnections;
-                const auto found = findConnection(connections, object->getName());
-                if (found != connections.end())
-                {
-                    connections.erase(found);
-                }
-                else
-                {
-                    World::WorldSpoutConnection connection;
-                    connection.mConnectedName = object->getName();
-                    connection.mProbability = 1.0f;
-                    connection.mPort = YSWITCH_TOP;
-                    connections.push_back(connection);
-                }
-                shareEqually(connections);
+                World::WorldSpoutConnection connection;
+                connection.mConnectedName = object->getName();
+                connection.mProbability = 1.0f;
+                connection.mPort = YSWITCH_TOP;
+                GameKit::toggleConnection(drain->mSpoutConnections, connection);
             }
             else if (object == roles.mVacuumFan)
             {
@@ -384,43 +370,12 @@ void Screen_Editor::_shiftYSwitchPort(InteractiveObject* spout, YSwitch* ySwitch
 
 void Screen_Editor::_toggleGroup()
 {
-    bool removed = false;
-    for (bool restart = true; restart;)
-    {
-        restart = false;
-        for (auto it = mGroups.begin(); it != mGroups.end(); ++it)
-        {
-            std::printf("checking group with [%d] objects\n", static_cast<int>(it->size()));
-            const bool whole = std::all_of(it->begin(), it->end(),
-                                           [&](InteractiveObject* member) { return mSelection.count(member) != 0; });
-            if (whole)
-            {
-                std::printf("removing group with [%d] objects\n", static_cast<int>(it->size()));
-                mGroups.erase(it);
-                removed = true;
-                restart = true;
-                break;
-            }
-        }
-    }
-    if (removed)
-    {
-        return;
-    }
-    std::set<InteractiveObject*> group;
+    std::vector<InteractiveObject*> selection;
     for (const auto& entry : mSelection)
     {
-        for (std::set<InteractiveObject*>& existing : mGroups)
-        {
-            if (existing.erase(entry.first) != 0)
-            {
-                std::printf("removing object from group.\n");
-            }
-        }
-        group.insert(entry.first);
+        selection.push_back(entry.first);
     }
-    mGroups.push_back(group);
-    std::printf("created new group with [%d] objects\n", static_cast<int>(group.size()));
+    GameKit::toggleGroups(mGroups, selection, [&](InteractiveObject* member) { return mSelection.count(member) != 0; });
 }
 
 // ---------------------------------------------------------------- placement
@@ -487,37 +442,21 @@ void Screen_Editor::_pressTrack(ObjectData piece)
     {
         std::swap(left, right);
     }
-    const Vector2 d = left->getWorldPosition() - right->getWorldPosition();
-    // Straight up or down, the angle is the one a slightly smaller left x
-    // would give, so the track still runs from one end to the other.
-    if (d.x != 0.0f)
-    {
-        mTrackAngle = std::atan(d.y / d.x);
-    }
-    else
-    {
-        mTrackAngle = d.y < 0.0f ? PI * 0.5f : (d.y > 0.0f ? -PI * 0.5f : 0.0f);
-    }
     const float L = piece.mObject->getSpriteWorldSizeAt(0).x - 0.1f;
-    if (!(L > 0.0f))
+    bool leftStarts = true;
+    const GameKit::TrackPlan plan =
+        GameKit::planTrack(left->getWorldPosition(), right->getWorldPosition(), L, leftStarts);
+    if (!plan.mValid)
     {
         Logger::printf("QJX", Logger::Error, "The track piece \"%s\" has no length; no track is laid.\n",
                        piece.mFilename.c_str());
         stop();
         return;
     }
-    const float D = d.length();
-    const int n = static_cast<int>(D / L) + 1;
-    const float r = std::fmod(D, L);
-    const int count = r < L * 0.5f && n > 1 ? n - 1 : n;
-    InteractiveObject* start = left;
-    InteractiveObject* end = right;
-    if (std::fabs(d.x) < std::fabs(d.y) && mTrackAngle < 0.0f)
-    {
-        mTrackAngle += PI;
-        start = right;
-        end = left;
-    }
+    mTrackAngle = plan.mAngle;
+    const int count = plan.mCount;
+    InteractiveObject* start = leftStarts ? left : right;
+    InteractiveObject* end = leftStarts ? right : left;
     _placeObject(start, start->getLocalPosition(), mTrackAngle);
     _placeObject(end, end->getLocalPosition(), mTrackAngle);
 
@@ -567,7 +506,7 @@ void Screen_Editor::_paste()
         {
             continue;
         }
-        mPendingPositions.push_back(entry.first->getWorldPosition() + Vector2(4.0f, -4.0f));
+        mPendingPositions.push_back(entry.first->getWorldPosition() + GameKit::PASTE_OFFSET);
         mPendingAngles.push_back(entry.first->getLocalAngle());
         mPendingFiles.push_back(record->mFilename);
         mPendingSources.push_back(entry.first);

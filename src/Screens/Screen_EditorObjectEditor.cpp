@@ -1,8 +1,9 @@
 #include "Screens/Screen_EditorObjectEditor.h"
 
+#include "GameKit/EditorKit.h"
+#include "GameKit/LevelObjectsWriter.h"
 #include "Interactive/InteractiveObject.h"
 #include "Progress/GameSettings.h"
-#include "Screens/EditorFileWriter.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
@@ -14,16 +15,13 @@
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GraphicsGL.h"
 #include "IO/FileManager.h"
-#include "IO/XML.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
 #include <GLES/gl.h>
-#include <libxml/tree.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace Ondrel
@@ -34,29 +32,9 @@ using namespace Kestovar;
 namespace
 {
 
-const xmlChar* text(const char* s)
-{
-    return reinterpret_cast<const xmlChar*>(s);
-}
-
 float roundHalfAway(float v)
 {
     return static_cast<float>(static_cast<int>(v > 0.0f ? v + 0.5f : v - 0.5f));
-}
-
-Vector2 mean(const std::vector<Vector2>& points, const std::set<int>& indices)
-{
-    Vector2 sum;
-    int n = 0;
-    for (int k : indices)
-    {
-        if (k >= 0 && k < static_cast<int>(points.size()))
-        {
-            sum = sum + points[static_cast<std::size_t>(k)];
-            ++n;
-        }
-    }
-    return n > 0 ? sum * (1.0f / static_cast<float>(n)) : Vector2();
 }
 
 void freeObjectFile(void* params)
@@ -124,31 +102,8 @@ void Screen_EditorObjectEditor::_gotObjectFile(void* params)
     }
     std::unique_ptr<char[]> bytes(answer->buffer);
     answer->buffer = nullptr;
-    XMLDocument document(bytes.get(), answer->length, "InteractiveObject");
-    bytes.reset();
-    if (!document.isLoaded())
+    for (GameKit::SpriteAttributes& attributes : GameKit::readSpriteAttributes(bytes.get(), answer->length))
     {
-        return;
-    }
-    xmlNodePtr sprites = XML::getNode(document.getRootNode(), "Sprites");
-    if (sprites == nullptr)
-    {
-        return;
-    }
-    for (xmlNodePtr sprite = sprites->children; sprite != nullptr; sprite = sprite->next)
-    {
-        if (sprite->type != XML_ELEMENT_NODE || xmlStrcmp(sprite->name, text("Sprite")) != 0)
-        {
-            continue;
-        }
-        std::vector<std::pair<std::string, std::string>> attributes;
-        for (xmlAttrPtr attribute = sprite->properties; attribute != nullptr; attribute = attribute->next)
-        {
-            xmlChar* value = xmlNodeListGetString(sprite->doc, attribute->children, 1);
-            attributes.emplace_back(reinterpret_cast<const char*>(attribute->name),
-                                    value != nullptr ? reinterpret_cast<const char*>(value) : "");
-            xmlFree(value);
-        }
         mSpriteAttributes.push_back(std::move(attributes));
     }
 }
@@ -216,25 +171,11 @@ void Screen_EditorObjectEditor::handleEvent(int widgetId, const Widget::WidgetAc
     switch (widgetId)
     {
         case W_CANVAS: {
-            auto* canvas = dynamic_cast<Widget_Canvas*>(widget);
             CanvasGesture gesture;
-            gesture.mKind = result.valInt1;
-            gesture.mCurrent = gesture.mPrevious = Vector2(result.valFloat1, result.valFloat2);
-            if (canvas != nullptr && canvas->mFirstFinger != nullptr && gesture.mKind != Widget_Canvas::CE_TAP)
+            if (GameKit::canvasGesture(result.valInt1, Vector2(result.valFloat1, result.valFloat2), widget, gesture))
             {
-                gesture.mCurrent = canvas->mFirstFinger->curPos;
-                gesture.mPrevious = canvas->mFirstFinger->lastPos;
-                if (canvas->mSecondFinger != nullptr)
-                {
-                    gesture.mSecondCurrent = canvas->mSecondFinger->curPos;
-                    gesture.mSecondPrevious = canvas->mSecondFinger->lastPos;
-                }
-                else if (gesture.mKind == Widget_Canvas::CE_PINCH)
-                {
-                    break;
-                }
+                _handleCanvasEvent(gesture);
             }
-            _handleCanvasEvent(gesture);
             break;
         }
         case W_BACK: backKeyPressed(); break;
@@ -251,26 +192,17 @@ void Screen_EditorObjectEditor::handleEvent(int widgetId, const Widget::WidgetAc
     }
 }
 
-void Screen_EditorObjectEditor::captureGesture()
+void Screen_EditorObjectEditor::captureGesture(int mode)
 {
-    mGestureStartPoints.clear();
+    std::vector<Vector2> world;
     if (std::vector<Vector2>* shape = selectedShape())
     {
         for (const Vector2& point : *shape)
         {
-            mGestureStartPoints.push_back(mObject->transformPoint(point));
+            world.push_back(mObject->transformPoint(point));
         }
     }
-    mPivot = mean(mGestureStartPoints, mSelectedPoints);
-}
-
-void Screen_EditorObjectEditor::endGesture()
-{
-    mDragMode = 0;
-    mDragOffset = Vector2();
-    mPivot = Vector2();
-    mRotation = 0.0f;
-    mScale = 1.0f;
+    beginGesture(mode, std::move(world), mSelectedPoints);
 }
 
 void Screen_EditorObjectEditor::_handleCanvasEvent(const CanvasGesture& gesture)
@@ -281,16 +213,13 @@ void Screen_EditorObjectEditor::_handleCanvasEvent(const CanvasGesture& gesture)
     std::vector<Vector2>* shape = selectedShape();
     // Selected points past the shape's end (left from another shape) are
     // never addressed.
-    const auto forEachSelected = [&](auto&& apply) {
-        for (int k : mSelectedPoints)
+    const auto write = [&](int k, const Vector2& world) {
+        if (shape != nullptr && k < static_cast<int>(shape->size()))
         {
-            if (shape != nullptr && k >= 0 && k < static_cast<int>(shape->size()) &&
-                k < static_cast<int>(mGestureStartPoints.size()))
-            {
-                apply(static_cast<std::size_t>(k));
-            }
+            (*shape)[static_cast<std::size_t>(k)] = mObject->inverseTransformPoint(world);
         }
     };
+    const auto snap = [&](const Vector2& v) { return _snapPosition(v); };
     switch (gesture.mKind)
     {
         case Widget_Canvas::CE_DRAG: {
@@ -300,43 +229,30 @@ void Screen_EditorObjectEditor::_handleCanvasEvent(const CanvasGesture& gesture)
             {
                 mCameraPos = mCameraPos - d;
             }
-            else if (mDragMode == 1)
+            else if (mDragMode == GESTURE_MOVE)
             {
-                mDragOffset = mDragOffset + d;
-                forEachSelected([&](std::size_t k) {
-                    (*shape)[k] = mObject->inverseTransformPoint(_snapPosition(mGestureStartPoints[k] + mDragOffset));
-                });
+                movePoints(d, mSelectedPoints, snap, write);
                 mObject->updateShapes();
             }
             else
             {
-                captureGesture();
-                mDragMode = 1;
-                mDragOffset = Vector2();
+                captureGesture(GESTURE_MOVE);
             }
             break;
         }
         case Widget_Canvas::CE_TAP: {
             if (shape != nullptr && !shape->empty())
             {
-                const Vector2 at = screenToObject(gesture.mCurrent);
-                int nearest = -1;
-                float best = 0.0f;
-                for (std::size_t k = 0; k < shape->size(); ++k)
+                std::vector<Vector2> world;
+                for (const Vector2& point : *shape)
                 {
-                    const float distance = (mObject->transformPoint((*shape)[k]) - at).length();
-                    if (nearest < 0 || distance < best)
-                    {
-                        nearest = static_cast<int>(k);
-                        best = distance;
-                    }
+                    world.push_back(mObject->transformPoint(point));
                 }
-                if (best < 0.5f)
+                float best = 0.0f;
+                const int nearest = GameKit::nearestPoint(world, screenToObject(gesture.mCurrent), best);
+                if (nearest >= 0 && best < 0.5f)
                 {
-                    if (!mSelectedPoints.erase(nearest))
-                    {
-                        mSelectedPoints.insert(nearest);
-                    }
+                    GameKit::toggleIndex(mSelectedPoints, nearest);
                 }
             }
             endGesture();
@@ -348,49 +264,23 @@ void Screen_EditorObjectEditor::_handleCanvasEvent(const CanvasGesture& gesture)
             const Vector2 p = gesture.mSecondPrevious - gesture.mPrevious;
             if (shape == nullptr)
             {
-                mCameraSize.x += (p.length() - c.length()) / w * mCameraSize.x;
-                mCameraSize.y = mCameraSize.x * h / w;
+                GameKit::zoomView(mCameraSize, screen, p, c);
                 break;
             }
-            if (mDragMode != 2)
+            if (mDragMode != GESTURE_TWIST)
             {
-                captureGesture();
-                mDragMode = 2;
-                mRotation = 0.0f;
-                mScale = 1.0f;
+                captureGesture(GESTURE_TWIST);
                 break;
             }
             if (!mRotationLock)
             {
-                Vector2 a = p;
-                Vector2 b = c;
-                if (a.length() > 1e-8f)
-                {
-                    a = a * (1.0f / a.length());
-                }
-                if (b.length() > 1e-8f)
-                {
-                    b = b * (1.0f / b.length());
-                }
-                float cosine = a.x * b.x + a.y * b.y;
-                cosine = cosine < 0.0f ? 0.0f : (cosine > 1.0f ? 1.0f : cosine);
-                const float step = std::acos(cosine);
-                mRotation += (p.x * c.y - p.y * c.x) >= 0.0f ? -step : step;
-                const float angle = mSnap ? roundHalfAway(mRotation * 11.459155f) * 0.08726646f : mRotation;
-                const float cs = std::cos(angle);
-                const float sn = std::sin(angle);
-                forEachSelected([&](std::size_t k) {
-                    const Vector2 r = mGestureStartPoints[k] - mPivot;
-                    (*shape)[k] =
-                        mObject->inverseTransformPoint(mPivot + Vector2(r.x * cs - r.y * sn, r.x * sn + r.y * cs));
-                });
+                twistPoints(GameKit::fingerTurn(gesture.mPrevious, gesture.mSecondPrevious, gesture.mCurrent,
+                                                gesture.mSecondCurrent),
+                            mSnap, mSelectedPoints, write);
             }
             else
             {
-                mScale += (c.length() - p.length()) / w * mCameraSize.x * 0.1f;
-                forEachSelected([&](std::size_t k) {
-                    (*shape)[k] = mObject->inverseTransformPoint(_snapPosition(mGestureStartPoints[k] * mScale));
-                });
+                scalePoints((c.length() - p.length()) / w * mCameraSize.x * 0.1f, mSelectedPoints, snap, write);
             }
             mObject->updateShapes();
             break;
@@ -443,26 +333,13 @@ void Screen_EditorObjectEditor::_insertPoint()
     {
         return;
     }
-    const int i = *mSelectedPoints.begin();
-    const int n = static_cast<int>(shape->size());
-    if (i < 0 || i >= n)
+    const int added = GameKit::addPointsOnPress(*shape, *mSelectedPoints.begin(), GameKit::AddPointRules());
+    if (added < 0)
     {
         return;
     }
-    const bool wraps = i == n - 1;
-    const Vector2 a = mObject->transformPoint((*shape)[static_cast<std::size_t>(i)]);
-    const Vector2 b = mObject->transformPoint((*shape)[wraps ? 0u : static_cast<std::size_t>(i + 1)]);
-    const Vector2 middle = mObject->inverseTransformPoint(a + (b - a) * 0.5f);
-    if (wraps)
-    {
-        shape->push_back(middle);
-    }
-    else
-    {
-        shape->insert(shape->begin() + (i + 1), middle);
-    }
     mObject->updateShapes();
-    mSelectedPoints = {i + 1};
+    mSelectedPoints = {added};
 }
 
 void Screen_EditorObjectEditor::_deletePoints()
@@ -472,45 +349,16 @@ void Screen_EditorObjectEditor::_deletePoints()
     {
         return;
     }
-    std::vector<int> indices(mSelectedPoints.begin(), mSelectedPoints.end());
-    for (std::size_t j = 0; j < indices.size(); ++j)
-    {
-        const int k = indices[j];
-        // Indices past the shape's end are dropped.
-        if (k >= 0 && k < static_cast<int>(shape->size()))
-        {
-            shape->erase(shape->begin() + k);
-            for (std::size_t later = j + 1; later < indices.size(); ++later)
-            {
-                if (indices[later] > k)
-                {
-                    --indices[later];
-                }
-            }
-        }
-    }
+    GameKit::deletePoints(*shape, mSelectedPoints);
     mObject->updateShapes();
     mSelectedPoints.clear();
 }
 
 void Screen_EditorObjectEditor::_selectAllOrNone()
 {
-    std::vector<Vector2>* shape = selectedShape();
-    if (shape == nullptr)
+    if (std::vector<Vector2>* shape = selectedShape())
     {
-        return;
-    }
-    if (mSelectedPoints.size() < shape->size())
-    {
-        mSelectedPoints.clear();
-        for (int k = 0; k < static_cast<int>(shape->size()); ++k)
-        {
-            mSelectedPoints.insert(k);
-        }
-    }
-    else
-    {
-        mSelectedPoints.clear();
+        GameKit::selectAllOrNone(mSelectedPoints, static_cast<int>(shape->size()));
     }
 }
 
@@ -531,51 +379,15 @@ void Screen_EditorObjectEditor::_toggleRotationLock()
 
 std::string Screen_EditorObjectEditor::_document() const
 {
-    xmlDocPtr doc = xmlNewDoc(text("1.0"));
-    xmlNodePtr root = xmlNewNode(nullptr, text("InteractiveObject"));
-    xmlDocSetRootElement(doc, root);
-    xmlNodePtr shapes = xmlNewChild(root, nullptr, text("Shapes"), nullptr);
-    if (mObject != nullptr)
-    {
-        for (const std::vector<Vector2>& shape : mObject->mLocalShapes)
-        {
-            xmlNodePtr element = xmlNewChild(shapes, nullptr, text("Shape"), nullptr);
-            for (const Vector2& point : shape)
-            {
-                char buffer[64];
-                std::snprintf(buffer, sizeof(buffer), "%f %f", static_cast<double>(point.x),
-                              static_cast<double>(point.y));
-                xmlNewProp(xmlNewChild(element, nullptr, text("Point"), nullptr), text("pos"), text(buffer));
-            }
-        }
-    }
-    if (!mSpriteAttributes.empty())
-    {
-        xmlNodePtr sprites = xmlNewChild(root, nullptr, text("Sprites"), nullptr);
-        for (const auto& attributes : mSpriteAttributes)
-        {
-            xmlNodePtr sprite = xmlNewChild(sprites, nullptr, text("Sprite"), nullptr);
-            for (const auto& [name, value] : attributes)
-            {
-                xmlNewProp(sprite, text(name.c_str()), text(value.c_str()));
-            }
-        }
-    }
-    const PropertyList defaults = mObject != nullptr ? mObject->mProperties : PropertyList();
-    XML::newPropertyList(root, defaults, "DefaultProperties");
-    xmlChar* bytes = nullptr;
-    int length = 0;
-    xmlDocDumpFormatMemory(doc, &bytes, &length, 1);
-    std::string out(reinterpret_cast<const char*>(bytes), bytes != nullptr ? static_cast<std::size_t>(length) : 0u);
-    xmlFree(bytes);
-    xmlFreeDoc(doc);
-    return out;
+    static const std::vector<std::vector<Vector2>> kNoShapes;
+    return GameKit::writeEditedObjectFile(mObject != nullptr ? mObject->mLocalShapes : kNoShapes, mSpriteAttributes,
+                                          mObject != nullptr ? mObject->mProperties : PropertyList());
 }
 
 bool Screen_EditorObjectEditor::_save(const std::string& path)
 {
     std::string error;
-    if (!writeEditorFile(path, _document(), error))
+    if (!GameKit::writeEditorFile(path, _document(), error))
     {
         Logger::printf("QJX", Logger::Error, "The object file was not saved: %s\n", error.c_str());
         return false;
@@ -605,6 +417,7 @@ void Screen_EditorObjectEditor::_saveAndUpload()
 
 void Screen_EditorObjectEditor::draw(int layer)
 {
+    GameKit::beginEditorDrawing();
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
     if (layer == 1)
     {

@@ -2,12 +2,15 @@
 
 #include "Screens/OndrelScreen.h"
 
+#include "GameKit/EditorKit.h"
+#include "GameKit/ObjectDefinition.h"
+#include "GameKit/PointTools.h"
+
 #include "Messages/MessageReceiver.h"
 #include "Utilities/Vector2.h"
 
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Ondrel
@@ -20,7 +23,7 @@ class InteractiveObject;
 // points are selected, moved, turned, scaled, inserted and deleted, whole
 // outlines added and deleted, and the file is written back to the user
 // folder and uploaded to the development content folder.
-class Screen_EditorObjectEditor : public OndrelScreen, public Kestovar::MessageReceiver
+class Screen_EditorObjectEditor : public OndrelScreen, public Kestovar::MessageReceiver, public GameKit::PointGesture
 {
 public:
     enum WidgetId
@@ -39,14 +42,7 @@ public:
     };
 
     // What a canvas event brings (screen points).
-    struct CanvasGesture
-    {
-        int mKind = 0;
-        Kestovar::Vector2 mCurrent;
-        Kestovar::Vector2 mPrevious;
-        Kestovar::Vector2 mSecondCurrent;
-        Kestovar::Vector2 mSecondPrevious;
-    };
+    using CanvasGesture = GameKit::CanvasGesture;
 
     Screen_EditorObjectEditor();
     ~Screen_EditorObjectEditor() override;
@@ -85,19 +81,12 @@ public:
     Kestovar::Vector2 mCameraSize;
     bool mSnap = false;
     bool mRotationLock = false;
-    int mDragMode = 0;
-    Kestovar::Vector2 mPivot;
-    Kestovar::Vector2 mDragOffset;
-    float mRotation = 0.0f;
-    float mScale = 1.0f;
-    std::vector<Kestovar::Vector2> mGestureStartPoints;
-    std::vector<std::vector<std::pair<std::string, std::string>>> mSpriteAttributes;
+    std::vector<GameKit::SpriteAttributes> mSpriteAttributes;
 
 private:
     // The selected shape's points, or null.
     std::vector<Kestovar::Vector2>* selectedShape();
-    void captureGesture();
-    void endGesture();
+    void captureGesture(int mode);
 };
 
 } // namespace Ondrel

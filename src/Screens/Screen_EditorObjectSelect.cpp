@@ -6,6 +6,9 @@
 #include "Screens/ScreenTypes.h"
 #include "Screens/Screen_Editor.h"
 
+#include "GameKit/EditorKit.h"
+#include "GameKit/PointTools.h"
+
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/WidgetHelper.h"
 #include "Graphics/GUI/Widget_Canvas.h"
@@ -180,12 +183,7 @@ bool Screen_EditorObjectSelect::messageRx(const Message& message)
 
 void Screen_EditorObjectSelect::_gotFileList(const PropertyList& listing)
 {
-    const float left = mCameraPos.x - mCameraSize.x * 0.5f;
-    const float right = mCameraPos.x + mCameraSize.x * 0.5f;
-    const float top = mCameraPos.y + mCameraSize.y * 0.5f;
-    float x = left + 4.0f;
-    float rowTop = top - 4.0f;
-    float rowBottom = rowTop;
+    GameKit::PaletteRows rows(mCameraPos, mCameraSize);
     const int count = listing.keyExists("count") ? listing["count"].asInt() : 0;
     PropertyList levelProperties;
     levelProperties.setValueForKey("IgnoreVacuum", Property(1));
@@ -196,14 +194,9 @@ void Screen_EditorObjectSelect::_gotFileList(const PropertyList& listing)
         {
             continue;
         }
-        const std::string name = StringHelper::removePath(listing[key].asString());
         // Only a plain file name becomes an object path.
-        if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos)
-        {
-            continue;
-        }
-        const std::string path = "/Objects/" + name;
-        if (mPreviews.count(path) != 0)
+        const std::string path = GameKit::paletteObjectPath("/Objects/", listing[key].asString());
+        if (path.empty() || mPreviews.count(path) != 0)
         {
             continue;
         }
@@ -220,22 +213,9 @@ void Screen_EditorObjectSelect::_gotFileList(const PropertyList& listing)
         preview->_updateGlobalShape(true);
 
         const AABB box = preview->mBounds;
-        const float width = box.mMax.x - box.mMin.x;
-        const float height = box.mMax.y - box.mMin.y;
-        if (x + width > right - 4.0f)
-        {
-            rowTop = rowBottom - 4.0f;
-            rowBottom = rowTop;
-            x = left + 4.0f;
-        }
-        if (height + 4.0f > rowTop - rowBottom)
-        {
-            rowBottom = rowTop - height - 4.0f;
-        }
-        preview->setLocalPosition(Vector2(x - box.mMin.x, rowBottom - box.mMin.y));
+        preview->setLocalPosition(rows.place(box.mMin, box.mMax));
         preview->_applyConstraints();
         preview->_updateGlobalShape(false);
-        x += width + 4.0f;
     }
 }
 
@@ -355,6 +335,7 @@ void Screen_EditorObjectSelect::_pick(const Vector2& point)
 
 void Screen_EditorObjectSelect::draw(int layer)
 {
+    GameKit::beginEditorDrawing();
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
     if (layer == 1)
     {

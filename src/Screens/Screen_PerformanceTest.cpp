@@ -45,22 +45,6 @@ bool (*Screen_PerformanceTest::sOffersRenderToTexture)() = driverOffersRenderToT
 
 Screen_PerformanceTest::Screen_PerformanceTest() : OndrelScreen(ST_PerformanceTest) {}
 
-int Screen_PerformanceTest::memoryTierOf(int level)
-{
-    switch (level)
-    {
-        case 4: return PlatformManager::Memory512;
-        case 2: return PlatformManager::Memory128;
-        default: return PlatformManager::Memory64;
-    }
-}
-
-float Screen_PerformanceTest::averageRate(int frames, float seconds, float longest, float secondLongest)
-{
-    const float time = seconds - longest - secondLongest;
-    return time > 0.0f ? static_cast<float>(frames - 2) / time : 0.0f;
-}
-
 void Screen_PerformanceTest::enter()
 {
     MenuSupport::sendPageView("screen_performance_test");
@@ -89,14 +73,6 @@ void Screen_PerformanceTest::_applyLevel(int level)
     GameSettings::loadFluidTextures();
 }
 
-void Screen_PerformanceTest::_startSample()
-{
-    mSampleTime = 0.0f;
-    mSampleFrames = 0;
-    mLongestFrame = 0.0f;
-    mSecondLongestFrame = 0.0f;
-}
-
 void Screen_PerformanceTest::update(float elapsedSeconds, bool isTop)
 {
     if (!mWidgetsLoaded || !isTop)
@@ -108,41 +84,22 @@ void Screen_PerformanceTest::update(float elapsedSeconds, bool isTop)
     {
         return;
     }
-    mSampleTime += elapsedSeconds;
-    mSampleFrames += 1;
-    if (elapsedSeconds > mSecondLongestFrame)
+    if (mProbe.addFrame(elapsedSeconds) == GameKit::FrameRateProbe::Frame::WarmingUp)
     {
-        if (elapsedSeconds > mLongestFrame)
-        {
-            mSecondLongestFrame = mLongestFrame;
-            mLongestFrame = elapsedSeconds;
-        }
-        else
-        {
-            mSecondLongestFrame = elapsedSeconds;
-        }
-    }
-    if (!mWarmedUp)
-    {
-        if (mSampleTime < WARM_UP_SECONDS)
-        {
-            return;
-        }
-        mWarmedUp = true;
-        _startSample();
+        return;
     }
 
     if (auto* bar = widgetAs<Widget_ProgressBar>(W_PROGRESS))
     {
-        bar->updateValue(mSampleTime * 0.25f);
+        bar->updateValue(mProbe.sampleTime() * 0.25f);
     }
-    const float running = mSampleTime > 0.0f ? static_cast<float>(mSampleFrames) / mSampleTime : 0.0f;
+    const float running = mProbe.runningRate();
     if (auto* rate = widgetAs<Widget_Label>(W_RATE))
     {
         rate->setText(std::to_string(static_cast<int>(running)));
     }
     GameSettings::TargetFramerate = running > FULL_RATE_RUNNING ? 1 : 0;
-    if (mSampleTime >= SAMPLE_SECONDS)
+    if (mProbe.sampleTime() >= GameKit::FrameRateProbe::SAMPLE_SECONDS)
     {
         _sampleFinished();
     }
@@ -150,11 +107,11 @@ void Screen_PerformanceTest::update(float elapsedSeconds, bool isTop)
 
 void Screen_PerformanceTest::_sampleFinished()
 {
-    const float average = averageRate(mSampleFrames, mSampleTime, mLongestFrame, mSecondLongestFrame);
+    const float average = mProbe.average();
     mLastAverage = average;
     Logger::printf("ZQJ", Logger::Debug, "Avg framerate: [%f] Highest Frame: [%f] Second Highest Frame: [%f] \n",
-                   static_cast<double>(average), static_cast<double>(mLongestFrame),
-                   static_cast<double>(mSecondLongestFrame));
+                   static_cast<double>(average), static_cast<double>(mProbe.longestFrame()),
+                   static_cast<double>(mProbe.secondLongestFrame()));
     if (average > KEEP_LEVEL_RATE)
     {
         GameSettings::TargetFramerate = average > FULL_RATE_AVERAGE ? 1 : 0;
@@ -164,19 +121,15 @@ void Screen_PerformanceTest::_sampleFinished()
         mFinished = true;
         return;
     }
-    int next = mGraphicsLevel - 1;
+    const int next = GameKit::FrameRateProbe::nextQuality(mGraphicsLevel);
     if (next >= 1)
     {
-        if (next == 3)
-        {
-            next = 2;
-        }
         mGraphicsLevel = next;
         _applyLevel(next);
-        _startSample();
+        mProbe.restartSample();
         if (auto* status = widgetAs<Widget_Label>(W_STATUS))
         {
-            status->setText(TextManager::getString(next == 2 ? "FRAMERATE_CHECK_1" : "FRAMERATE_CHECK_2"));
+            status->setText(TextManager::getString(GameKit::FrameRateProbe::statusKeyOf(next)));
         }
         return;
     }

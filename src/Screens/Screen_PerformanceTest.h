@@ -2,6 +2,8 @@
 
 #include "Screens/OndrelScreen.h"
 
+#include "GameKit/FrameRateProbe.h"
+
 namespace Ondrel
 {
 
@@ -19,14 +21,12 @@ namespace Ondrel
 class Screen_PerformanceTest : public OndrelScreen
 {
 public:
-    static constexpr float WARM_UP_SECONDS = 1.0f;
-    static constexpr float SAMPLE_SECONDS = 4.0f;
-    // Averages above this keep the level; above the second the fluids run
-    // their full-rate paths; a running rate above the third does so while
-    // sampling.
-    static constexpr float KEEP_LEVEL_RATE = 25.0f;
-    static constexpr float FULL_RATE_AVERAGE = 35.0f;
-    static constexpr float FULL_RATE_RUNNING = 45.0f;
+    // Averages above the first keep the level; above the second the fluids
+    // run their full-rate paths; a running rate above the third does so
+    // while sampling.
+    static constexpr float KEEP_LEVEL_RATE = GameKit::FrameRateProbe::KEEP_QUALITY_RATE;
+    static constexpr float FULL_RATE_AVERAGE = GameKit::FrameRateProbe::FULL_RATE_AVERAGE;
+    static constexpr float FULL_RATE_RUNNING = GameKit::FrameRateProbe::FULL_RATE_RUNNING;
     // Message 77's share when even the lowest level is too slow.
     static constexpr float TOO_SLOW_PERCENT = 0.75f;
 
@@ -43,19 +43,22 @@ public:
     void handleEvent(int, const Kestovar::Widget::WidgetActionRet&, Kestovar::Widget*) override {}
 
     // The memory tier of a graphics level: 512, 128 or 64.
-    static int memoryTierOf(int level);
+    static int memoryTierOf(int level) { return GameKit::FrameRateProbe::memoryClassOf(level); }
     // The average of a sample without its two longest frames.
-    static float averageRate(int frames, float seconds, float longest, float secondLongest);
+    static float averageRate(int frames, float seconds, float longest, float secondLongest)
+    {
+        return GameKit::FrameRateProbe::averageRate(frames, seconds, longest, secondLongest);
+    }
 
     // Whether the driver offers render-to-texture; tests put their own
     // answer here.
     static bool (*sOffersRenderToTexture)();
 
     int getGraphicsLevel() const { return mGraphicsLevel; }
-    bool isWarmedUp() const { return mWarmedUp; }
+    bool isWarmedUp() const { return mProbe.isWarmedUp(); }
     bool isFinished() const { return mFinished; }
-    float getSampleTime() const { return mSampleTime; }
-    int getSampleFrames() const { return mSampleFrames; }
+    float getSampleTime() const { return mProbe.sampleTime(); }
+    int getSampleFrames() const { return mProbe.sampleFrames(); }
     float getLastAverage() const { return mLastAverage; }
 
 private:
@@ -63,18 +66,14 @@ private:
     // Memory tier, capability word, the play screen's graphics and the fluid
     // textures for a level.
     void _applyLevel(int level);
-    void _startSample();
     void _sampleFinished();
     void _leave();
 
-    float mSampleTime = 0.0f;
-    int mSampleFrames = 0;
+    // Each sample here forgets the long frames of the ones before.
+    GameKit::FrameRateProbe mProbe{true};
     int mGraphicsLevel = 4;
-    bool mWarmedUp = false;
     bool mFinished = false;
     bool mWidgetsLoaded = false;
-    float mLongestFrame = 0.0f;
-    float mSecondLongestFrame = 0.0f;
     float mLastAverage = 0.0f;
 };
 

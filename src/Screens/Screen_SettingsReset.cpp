@@ -178,24 +178,15 @@ void Screen_SettingsReset::_tap(int widgetId)
 {
     mButtonBounce[widgetId] = 0.0f;
     SoundManager* sound = SoundManager::getInstancePtr();
-    if (widgetId - W_FIRST_BUTTON == RESET_ORDER[mCorrectTaps])
+    switch (mOrder.press(widgetId - W_FIRST_BUTTON))
     {
-        ++mCorrectTaps;
-        sound->playSoundFromGroup(SOUND_TAP, 1.0f, 1.0f);
-        if (mCorrectTaps == 4)
-        {
-            mCorrectTaps = 0;
+        case GameKit::TapOrder::Completed:
+            sound->playSoundFromGroup(SOUND_TAP, 1.0f, 1.0f);
             pushDialogue(dialogue(1, "ARE_YOU_SURE", "CANNOT_BE_UNDONE", DialogueIds::RESET_CONFIRM));
-        }
-    }
-    else if (mCorrectTaps != 0)
-    {
-        mCorrectTaps = 0;
-        sound->playSoundSpecific(SOUND_ERRORS, SOUND_WRONG, 1.0f);
-    }
-    else
-    {
-        sound->playSoundFromGroup(SOUND_TAP, 1.0f, 1.0f);
+            break;
+        case GameKit::TapOrder::Advanced:
+        case GameKit::TapOrder::Plain: sound->playSoundFromGroup(SOUND_TAP, 1.0f, 1.0f); break;
+        case GameKit::TapOrder::Wrong: sound->playSoundSpecific(SOUND_ERRORS, SOUND_WRONG, 1.0f); break;
     }
 }
 

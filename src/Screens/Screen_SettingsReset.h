@@ -3,6 +3,8 @@
 #include "Messages/MessageReceiver.h"
 #include "Screens/SettingsPage.h"
 
+#include "GameKit/TapOrder.h"
+
 #include <map>
 
 namespace Ondrel
@@ -39,7 +41,7 @@ public:
     bool messageRx(const Kestovar::Message& message) override;
 
     // Read access for tests.
-    int getCorrectTaps() const { return mCorrectTaps; }
+    int getCorrectTaps() const { return mOrder.progress(); }
     int getSavedAge() const { return mSavedAge; }
     const std::map<int, float>& getButtonBounce() const { return mButtonBounce; }
 
@@ -56,7 +58,7 @@ private:
     bool mCurvesReady = false;
     int mCurvesLoaded = 0;
     bool mShowResetDone = false;
-    int mCorrectTaps = 0;
+    GameKit::TapOrder mOrder{RESET_ORDER};
     bool mReloadFontsOnLeave = false;
     int mSavedAge;
     Kestovar::SharedPtr<Kestovar::Curve> mBounceCurve;

@@ -557,6 +557,11 @@ public:
     // --- Particle collisions (WorldParticleCollisions.cpp) ------------------
 
     void _resolveParticleCollisions();
+    // Right after a fluid step: a particle that moved more than a cell is
+    // taken back, its velocity kept, to where its move first met terrain it
+    // collides with, so that the collisions answer there and not past a
+    // thin wall.
+    void _catchFastParticles();
     void _resolveObjectCollisions();
     void _freezeFluids();
 

@@ -245,6 +245,7 @@ void World::update(float step)
     {
         mFluidStepAccumulator -= PhysicsUpdateRate;
         mFluids->update(PhysicsUpdateRate);
+        _catchFastParticles();
         for (FluidCollisionCallbackParameters& conversion : mPendingConversions)
         {
             _fluidCollisionCallback_AtoB(&conversion);

@@ -9,6 +9,7 @@
 #include "World/WorldEffectParticles.h"
 
 #include "GameKit/EdgePush.h"
+#include "GameKit/ObjectParticles.h"
 
 #include <algorithm>
 
@@ -206,6 +207,45 @@ void World::_resolveParticleCollisions()
     }
 }
 
+void World::_catchFastParticles()
+{
+    if (!mFluids || !mGrid)
+    {
+        return;
+    }
+    const float spacing = std::min(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs);
+    for (int type = 0; type < NUM_FLUID_TYPES; ++type)
+    {
+        Kestovar::FluidParticleSet& pool = *mFluids->getParticlesForFluid(type);
+        const uint8_t layers = mFluids->mFluids[size_t(type)].mDescription.mCollisionLayers;
+        const auto cellAt = [this, layers](const Vector2& point) {
+            GameKit::PathCell out;
+            if (!mLevelBounds.contains(point))
+            {
+                return out;
+            }
+            const GridCell cell = mGrid->getCellForPos(point);
+            const MaterialInfo& info = mMaterialInfo->at(cell.mX, cell.mY);
+            if ((info.mCollisionLayers & layers) == 0)
+            {
+                return out;
+            }
+            if (info.mCollisionStatus == CS_EDGE)
+            {
+                out.mKind = GameKit::PathCell::EDGE;
+                out.mSegmentStart = info.mSegmentStart;
+                out.mSegmentEnd = info.mSegmentEnd;
+            }
+            else if (info.mCollisionStatus == CS_SOLID)
+            {
+                out.mKind = GameKit::PathCell::INSIDE;
+            }
+            return out;
+        };
+        GameKit::catchFastParticles(pool, spacing, PARTICLE_COLLISION_RADIUS, cellAt);
+    }
+}
+
 void World::_algaeContact(int type, const ParticleDescription& handle, const GridCell& cell, const Vector2& at)
 {
     _flagCellForRedraw(cell);
@@ -381,40 +421,17 @@ void World::_resolveObjectCollisions()
         {
             continue;
         }
-        GridCell low;
-        GridCell high;
-        mFluids->getBoundaryFluidCellsForAABB(object->mBounds, low, high);
-        for (int y = low.mY; y <= high.mY; ++y)
-        {
-            for (int x = low.mX; x <= high.mX; ++x)
-            {
-                // A copy: an object may convert the particles it is handed,
-                // which changes the cell's list.
-                mCellParticlesScratch = mFluids->getParticleListForFluidCell(GridCell{x, y});
-                for (const ParticleDescription& listed : mCellParticlesScratch)
-                {
-                    if (!mFluids->isParticleCurrent(listed))
-                    {
-                        continue;
-                    }
-                    const Vector2 at = mFluids->getParticlesForFluid(listed.mFluidType)
-                                           ->mParticles[size_t(listed.mParticleIndex)]
-                                           .position;
-                    int shape = -1;
-                    if (!object->mBounds.contains(at) || !object->contains(at, shape))
-                    {
-                        continue;
-                    }
-                    bool consume = false;
-                    const ParticleDescription handle = mFluids->makeHandle(listed.mFluidType, listed.mParticleIndex);
-                    object->particleHasCollided(mFluids.get(), handle, shape, consume);
-                    if (consume)
-                    {
-                        mParticlesToRemove.push_back(handle);
-                    }
-                }
-            }
-        }
+        GameKit::forParticlesInObject(*mFluids, *object, object->mBounds, mCellParticlesScratch,
+                                      [&](const ParticleDescription& listed, int shape) {
+                                          bool consume = false;
+                                          const ParticleDescription handle =
+                                              mFluids->makeHandle(listed.mFluidType, listed.mParticleIndex);
+                                          object->particleHasCollided(mFluids.get(), handle, shape, consume);
+                                          if (consume)
+                                          {
+                                              mParticlesToRemove.push_back(handle);
+                                          }
+                                      });
     }
     _removeListedParticles();
 
@@ -433,15 +450,7 @@ void World::_resolveObjectCollisions()
 
 void World::_removeListedParticles()
 {
-    for (auto it = mParticlesToRemove.rbegin(); it != mParticlesToRemove.rend(); ++it)
-    {
-        // A handle listed twice, or whose particle went meanwhile, removes nothing.
-        if (mFluids->isParticleCurrent(*it))
-        {
-            mFluids->removeParticle(*it);
-        }
-    }
-    mParticlesToRemove.clear();
+    GameKit::removeListedParticles(*mFluids, mParticlesToRemove);
 }
 
 void World::_freezeFluids()
