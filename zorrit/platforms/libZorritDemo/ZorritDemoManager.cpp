@@ -6,6 +6,7 @@
 #include "Progress/GameSettings.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/ScreenLoader.h"
+#include "Screens/Screen_Game.h"
 #include "World/ZC.h"
 
 #include "Achievements/AchievementManager.h"
@@ -24,6 +25,11 @@
 
 namespace Ondrel
 {
+
+bool siblingLevelTakesFinger(const std::string& stem)
+{
+    return Zorrit::Screen_Game::levelOnTopTakesFinger(stem);
+}
 
 using namespace Kestovar;
 namespace fs = std::filesystem;

@@ -36,6 +36,11 @@ namespace Ondrel
 
 class ZorritDemoManager;
 
+// Whether the sibling game runs, plays the level whose file name (without
+// folder and extension) is `stem` on its top screen, and takes a finger
+// there: what an input script's "wait level" asks of a sibling level.
+bool siblingLevelTakesFinger(const std::string& stem);
+
 // The launcher's broadcast receiver (every category of the mask 63): it hands
 // each message that no earlier receiver handled to the launcher's bridge.
 class ZorritDemoMessageForwarder : public Kestovar::MessageReceiver
@@ -167,7 +172,6 @@ public:
 private:
     void achievementUnlocked(void* params);
     std::string archivePath() const;
-    bool serveLikes(const Kestovar::Message& message);
 
     bool mEnabled = false;
     ZorritDemoAppDelegate* mDelegate = nullptr;

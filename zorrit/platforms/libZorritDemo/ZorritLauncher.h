@@ -13,6 +13,8 @@
 // "not available here", so a host serves only what it has.
 
 #include "AppInfo.h"
+#include "LikesRequests.h"
+#include "SocialService.h"
 #include "Text/Language.h"
 
 #include <functional>
@@ -31,28 +33,14 @@ struct ZorritHostBanner
     float height = 0.0f;
 };
 
-// A level of the host's likes store; `levelId` empty when the store has no
-// such level.
-struct ZorritHostLikesLevel
-{
-    std::string levelId;
-    int numberOfLikes = 0;
-    int userLikes = 0;
-};
-
-// A social action with a photo, queued until the album is fetched.
-struct ZorritHostSocialAction
-{
-    std::string actionType;
-    std::string objectType;
-    std::string objectTitle;
-    std::string albumName;
-    int photoIndex = 0;
-};
+// A level of the host's likes store, and a social action with a photo,
+// queued until the album is fetched: the shared social service's own.
+using ZorritHostLikesLevel = LikesLevel;
+using ZorritHostSocialAction = SocialAction;
 
 // The host the launcher hands control back to, and whose services the
 // sibling game's requests reach.
-class ZorritDemoAppDelegate
+class ZorritDemoAppDelegate : public LikesHost
 {
 public:
     virtual ~ZorritDemoAppDelegate() = default;
@@ -111,32 +99,7 @@ public:
     virtual void socialLogout() {}
     virtual void postSocialFeed(const std::string& caption) { (void)caption; }
 
-    // Likes store and photo albums.
-    virtual std::string likesPackageId(const std::string& packIdOrName) const
-    {
-        (void)packIdOrName;
-        return std::string();
-    }
-    virtual bool likesPackageHasLevels(const std::string& packageId) const
-    {
-        (void)packageId;
-        return false;
-    }
-    virtual ZorritHostLikesLevel likesLevel(const std::string& levelName, const std::string& packageId) const
-    {
-        (void)levelName;
-        (void)packageId;
-        return {};
-    }
-    virtual void fetchAlbums() {}
-    virtual void fetchPhotos(const std::string& packageId) { (void)packageId; }
-    virtual void getLikesForItem(const std::string& levelId) { (void)levelId; }
-    virtual void likeItem(const std::string& levelId) { (void)levelId; }
-    virtual void setPendingLike(const std::string& levelId, const std::string& levelPackId)
-    {
-        (void)levelId;
-        (void)levelPackId;
-    }
+    // The likes store and photo albums are the LikesHost's calls.
     virtual void publishSocialAction(const ZorritHostSocialAction& action) { (void)action; }
 
     // Puts the sibling game's player database back to the shipped one;

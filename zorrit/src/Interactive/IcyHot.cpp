@@ -6,6 +6,7 @@
 
 #include "Fluids/Fluids.h"
 
+#include "GameKit/IcyHotParts.h"
 #include "GameKit/PropertyReader.h"
 #include "GameKit/SpoutEmission.h"
 
@@ -25,8 +26,6 @@ using Kestovar::Vector2;
 
 namespace
 {
-
-constexpr float GLOW_PHASE_LENGTH = 5.0f;
 
 } // namespace
 
@@ -87,7 +86,7 @@ void IcyHot::setProperties(const Kestovar::PropertyList& properties)
     in.readFlag("ShowGlow", mShowGlow);
     if (mShowGlow)
     {
-        mGlowPhase = float(Kestovar::Random::global().next() % 10001) * 0.0005f;
+        mGlow.phase = float(Kestovar::Random::global().next() % 10001) * 0.0005f;
     }
     else if (Kestovar::Sprite* glow = _sprite(0))
     {
@@ -149,27 +148,9 @@ void IcyHot::update(float dt)
 
     if (mShowGlow)
     {
-        if (mGlowRising)
-        {
-            mGlowPhase += dt;
-            if (mGlowPhase >= GLOW_PHASE_LENGTH)
-            {
-                mGlowPhase = GLOW_PHASE_LENGTH;
-                mGlowRising = false;
-            }
-        }
-        else
-        {
-            mGlowPhase -= dt;
-            if (mGlowPhase <= 0.0f)
-            {
-                mGlowPhase = 0.0f;
-                mGlowRising = true;
-            }
-        }
+        const int c = mGlow.step(dt);
         if (Kestovar::Sprite* glow = _sprite(0))
         {
-            const int c = int(32.0f * std::sin(0.62831855f * mGlowPhase - 1.570796f) + 160.0f);
             glow->setColor(Color(c, c, c, c));
         }
     }
@@ -188,15 +169,7 @@ void IcyHot::_emitDrips(float dt)
         const Vector2 offset = band >= 0 ? mSpawnOffsets[size_t(band)] : Vector2::Zero;
         const Vector2 scale = getWorldScale();
         const Vector2 r = Kestovar::Node::rotate(Vector2(offset.x * scale.x, offset.y * scale.y), getWorldAngle());
-        float s = 0.0f;
-        if (mOffsetVariation != 0.0f)
-        {
-            s = mOffsetVariation * float(random.next()) / 2147483648.0f;
-            if (random.next() % 100 <= 49)
-            {
-                s = -s;
-            }
-        }
+        const float s = GameKit::dripJitter(random, mOffsetVariation);
         const Vector2 p = getWorldPosition() + r + Vector2(s, 0.0f);
         if (mFluids != nullptr && type >= 0 && type < ZC::NUM_FLUID_TYPES)
         {
@@ -216,24 +189,7 @@ void IcyHot::_emitDrips(float dt)
 
 void IcyHot::draw(Kestovar::SpriteBatch* batch, DrawLayer, bool, float)
 {
-    if (batch == nullptr)
-    {
-        return;
-    }
-    batch->flush();
-    batch->start(Kestovar::SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    Kestovar::GraphicsGL::setAlphaBlending(true, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-    if (Kestovar::Sprite* glow = _sprite(0))
-    {
-        glow->draw(batch);
-    }
-    batch->flush();
-    Kestovar::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    batch->start(Kestovar::SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    if (Kestovar::Sprite* device = _sprite(1))
-    {
-        device->draw(batch);
-    }
+    GameKit::drawGlowThenBody(batch, _sprite(0), _sprite(1));
 }
 
 } // namespace Zorrit

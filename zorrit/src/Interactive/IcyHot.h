@@ -2,6 +2,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/IcyHotParts.h"
+
 #include "Containers/Callback.h"
 #include "Containers/RingBuffer.h"
 #include "Containers/SharedPtr.h"
@@ -78,8 +80,7 @@ public:
     Kestovar::SharedPtr<Kestovar::Callback> mStateChangeCallback;
     float mShineTimer = 0.0f;
     bool mShowGlow = true;
-    float mGlowPhase = 0.0f;
-    bool mGlowRising = true;
+    GameKit::GlowPulse mGlow;
 };
 
 } // namespace Zorrit

@@ -5,12 +5,14 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/EditorKit.h"
 #include "GameKit/ObjectMotion.h"
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
+#include "Utilities/Rect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,12 +180,8 @@ void InteractiveObject::debugDrawConstraints(SpriteBatch* batch, float width)
 
 void InteractiveObject::debugDrawAABB(SpriteBatch* batch, const Color& colour, float thickness)
 {
-    const Vector2 size = mAABB.mMax - mAABB.mMin;
-    const Vector2 c = mAABB.getCenter();
-    batch->drawQuadColored(Vector2(c.x, c.y + 0.625f * size.y), 0.0f, Vector2(1.25f * size.x, thickness), colour);
-    batch->drawQuadColored(Vector2(c.x, c.y - 0.625f * size.y), 0.0f, Vector2(1.25f * size.x, thickness), colour);
-    batch->drawQuadColored(Vector2(c.x - 0.625f * size.x, c.y), 0.0f, Vector2(thickness, 1.25f * size.y), colour);
-    batch->drawQuadColored(Vector2(c.x + 0.625f * size.x, c.y), 0.0f, Vector2(thickness, 1.25f * size.y), colour);
+    GameKit::drawHighlightBox(*batch, Kestovar::SharedPtr<Kestovar::Texture>(), Kestovar::Rect(), mAABB, colour,
+                              thickness);
 }
 
 } // namespace Zorrit

@@ -8,6 +8,7 @@
 
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
+#include "Utilities/VectorTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -357,14 +358,7 @@ void InteractiveObject::_updateMotor(float dt)
             return;
         }
         float d = a - mRestAngle;
-        while (d > PI)
-        {
-            d -= 2.0f * PI;
-        }
-        while (d <= -PI)
-        {
-            d += 2.0f * PI;
-        }
+        d = Kestovar::VectorTools::wrapAngle(d);
         const float r = d * (mRotationSpeed < 0.0f ? -1.0f : 1.0f);
         if (r > std::fabs(mMaxRelativeAngle))
         {

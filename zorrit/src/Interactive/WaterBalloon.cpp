@@ -16,6 +16,7 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Utilities/Logger.h"
+#include "Utilities/VectorTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -326,17 +327,7 @@ void WaterBalloon::update(float dt)
         if (mSpout != nullptr)
         {
             float angle = mSpout->getWorldAngle() - getWorldAngle() + mMouthBaseAngle + PI * 0.5f;
-            if (std::isfinite(angle))
-            {
-                while (angle > PI)
-                {
-                    angle -= 2.0f * PI;
-                }
-                while (angle <= -PI)
-                {
-                    angle += 2.0f * PI;
-                }
-            }
+            angle = Kestovar::VectorTools::wrapAngle(angle);
             mouth->setLocalAngle(angle);
         }
     }
@@ -345,15 +336,7 @@ void WaterBalloon::update(float dt)
 
     if (!mMarkedForRemoval && mAttachRadius > 0.0f)
     {
-        int stretched = 0;
-        for (int i = 0; i < count && size_t(i) < mShapeTargets.size(); ++i)
-        {
-            if ((point(i).position - mShapeTargets[size_t(i)]).length() / mAttachRadius >= mStretchPopThreshold)
-            {
-                ++stretched;
-            }
-        }
-        if (stretched >= mStretchPopVertThreshold)
+        if (countStretchedPoints(mAttachRadius, mStretchPopThreshold) >= mStretchPopVertThreshold)
         {
             doPop(WBCR_STRETCH);
         }

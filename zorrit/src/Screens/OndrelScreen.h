@@ -78,6 +78,14 @@ protected:
         return Kestovar::SharedPtr<Kestovar::Callback>(
             new Kestovar::GuardedMemberCallback<T>(static_cast<T*>(this), method, mAlive));
     }
+    // The same; `onDead` receives an answer that comes after the screen went
+    // (to release what the answer hands over).
+    template <class T>
+    Kestovar::SharedPtr<Kestovar::Callback> guarded(void (T::*method)(void*), Kestovar::Callback::Function onDead)
+    {
+        return Kestovar::SharedPtr<Kestovar::Callback>(
+            new Kestovar::GuardedMemberCallback<T>(static_cast<T*>(this), method, mAlive, onDead));
+    }
 
     // The widget of that layout id when it exists and is of that class.
     template <class W>

@@ -23,9 +23,12 @@
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
 #include "Messages/BroadcastManager.h"
+#include "Screens/ScreenManager.h"
 #include "Screens/Transition.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
+
+#include <filesystem>
 
 namespace Zorrit
 {
@@ -79,6 +82,13 @@ bool Screen_Game::messageRx(const Message&)
 bool Screen_Game::finishedLoading() const
 {
     return mLevelLoaded && mWidgetsLoaded && mFinishedLoading;
+}
+
+bool Screen_Game::levelOnTopTakesFinger(const std::string& stem)
+{
+    auto* play = dynamic_cast<Screen_Game*>(Kestovar::ScreenManager::peekTop());
+    return play && play->finishedLoading() && !play->mTransition && !Kestovar::ScreenManager::isTransitioning() &&
+           !play->mCameraController->isAnimating() && std::filesystem::path(play->mLevelPath).stem() == stem;
 }
 
 int Screen_Game::worldColumns()
@@ -202,7 +212,8 @@ void Screen_Game::loadLevel(const std::string& levelPath, const std::string& met
     mHeroWinPath = false;
     mHeroRiding = false;
     mRidePipe = nullptr;
-    mRockTubeUsed = false;
+    mRockTubeUsedIn = false;
+    mRockTubeUsedOut = false;
     mLandingAnimation.clear();
     mFailAnimation.clear();
     mExitRockAnimation.clear();

@@ -109,6 +109,10 @@ public:
 
     // What the result popup asks.
     bool finishedLoading() const override;
+    // Whether the screen on top plays the level whose file name (without
+    // folder and extension) is `stem`, and takes a finger: loaded, no
+    // transition, the camera at rest. Input scripts wait for it.
+    static bool levelOnTopTakesFinger(const std::string& stem);
     void setIsDrawPause(bool pause) override { mDrawPaused = pause; }
 
     // --- Loading (Screen_Game.cpp) -----------------------------------------
@@ -250,7 +254,9 @@ public:
     float mRideSpeed = 0.0f;
     bool mRidingIn = false;
     bool mHeadUp = true;
-    bool mRockTubeUsed = false;
+    // A rock-tube ride was started in this level: the one in, the one out.
+    bool mRockTubeUsedIn = false;
+    bool mRockTubeUsedOut = false;
     std::string mLandingAnimation;
     std::string mFailAnimation;
     std::string mExitRockAnimation;

@@ -395,7 +395,9 @@ void Screen_Game::_animateZorrit(bool ridingIn, int preference)
         scaleHero(*mHero, 0.75f);
         return;
     }
-    if (mRockTubeUsed)
+    // Each way through the rock tubes is taken once; the ride in does not
+    // use up the ride out, or a won level would never reach its popup.
+    if (ridingIn ? mRockTubeUsedIn : mRockTubeUsedOut)
     {
         return;
     }
@@ -413,7 +415,7 @@ void Screen_Game::_animateZorrit(bool ridingIn, int preference)
             placeHero(p + ZC::TUBE_EXIT_OFFSET);
             mHero->playAnimation(mHeadUp ? "TubeExitRockHeadUp" : "TubeExitRockHeadDown", 0.0f, APM_Once, 0, false);
             mExitRockAnimation = mHero->getCurrentAnimationName();
-            mRockTubeUsed = true;
+            mRockTubeUsedOut = true;
             mHeroRiding = true;
         }
         else if (ridingIn && name.find("tube_top") != std::string::npos)
@@ -421,7 +423,7 @@ void Screen_Game::_animateZorrit(bool ridingIn, int preference)
             placeHero(p + ZC::TUBE_ENTER_OFFSET);
             mHero->playAnimation("TubeEnterRock", 0.0f, APM_Once, 0, false);
             mEnterRockAnimation = mHero->getCurrentAnimationName();
-            mRockTubeUsed = true;
+            mRockTubeUsedIn = true;
             mHeroRiding = true;
         }
     }

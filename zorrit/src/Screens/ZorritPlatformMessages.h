@@ -204,7 +204,10 @@ inline constexpr PlatformMessageRow kRows[] = {
     {MID_LikeResult, "MID_LikeResult", -1, H::Unknown, H::Unknown},
     {MID_PublishFacebookAction, "MID_PublishFacebookAction", -1, H::Handled, H::Handled},
     {MID_ActionPublished, "MID_ActionPublished", -1, H::Unknown, H::Unknown},
-    {MID_StopZorritDemo, "MID_StopZorritDemo", -1, H::Unknown, H::Handled},
+    // Served by the standalone shell too, so back from the level select
+    // leads to the main menu (and the main menu's quit question ends the
+    // program).
+    {MID_StopZorritDemo, "MID_StopZorritDemo", -1, H::Handled, H::Handled},
     {599, "599", -1, H::Handled, H::Unknown},
     {600, "600", -1, H::Handled, H::Unknown},
     {MID_SoundConfig, "MID_SoundConfig", -1, H::Unknown, H::Handled},

@@ -442,6 +442,10 @@ public:
     // Particles against the terrain (WorldCollisions.cpp): leaving the level,
     // algae, the way out of solid cells and the push off edges.
     void _resolveParticleCollisions();
+    // Right after a fluid step: a particle that moved more than a cell is
+    // taken back, its velocity kept, to where its move first met the
+    // terrain, so that the collisions answer there and not past a thin wall.
+    void _catchFastParticles();
     // Particles against the objects that collide with fluids; consumed
     // particles go after every object had its turn, the last first.
     void _resolveObjectCollisions();

@@ -8,6 +8,7 @@
 #include "Interactive/InteractiveObject.h"
 
 #include "GameKit/EdgePush.h"
+#include "GameKit/ObjectParticles.h"
 
 #include "Utilities/Random.h"
 
@@ -186,6 +187,44 @@ void World::_resolveParticleCollisions()
     }
 }
 
+void World::_catchFastParticles()
+{
+    if (!mFluids || !mGrid)
+    {
+        return;
+    }
+    const float spacing = std::min(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs);
+    const auto cellAt = [this](const Vector2& point) {
+        GameKit::PathCell out;
+        if (!mWorldBounds.contains(point))
+        {
+            return out;
+        }
+        const GridCell cell = mGrid->getCellForPos(point);
+        const MaterialInfo& info = mMaterialGrid->at(cell.mX, cell.mY);
+        if (info.mCollisionStatus == CS_EDGE)
+        {
+            out.mKind = GameKit::PathCell::EDGE;
+            out.mSegmentStart = info.mSegmentStart;
+            out.mSegmentEnd = info.mSegmentEnd;
+        }
+        else if (info.mCollisionStatus == CS_INSIDE)
+        {
+            out.mKind = GameKit::PathCell::INSIDE;
+        }
+        return out;
+    };
+    for (int type = 0; type < NUM_FLUID_TYPES; ++type)
+    {
+        Kestovar::FluidParticleSet* set = mFluids->getParticlesForFluid(type);
+        if (set == nullptr)
+        {
+            continue;
+        }
+        GameKit::catchFastParticles(*set, spacing, PARTICLE_COLLISION_RADIUS, cellAt);
+    }
+}
+
 void World::_temperatureContact(int type, const ParticleDescription& handle, FluidParticle& p, const GridCell& cell,
                                 const MaterialInfo& info)
 {
@@ -242,48 +281,17 @@ void World::_resolveObjectCollisions()
         {
             continue;
         }
-        GridCell low;
-        GridCell high;
-        mFluids->getBoundaryFluidCellsForAABB(object->mAABB, low, high);
-        for (int y = low.mY; y <= high.mY; ++y)
-        {
-            for (int x = low.mX; x <= high.mX; ++x)
-            {
-                // A copy: an object may convert the particles it is handed.
-                mCellParticlesScratch = mFluids->getParticleListForFluidCell(GridCell{x, y});
-                for (const ParticleDescription& listed : mCellParticlesScratch)
-                {
-                    if (!mFluids->isParticleCurrent(listed))
-                    {
-                        continue;
-                    }
-                    const Vector2 at = mFluids->getParticlesForFluid(listed.mFluidType)
-                                           ->mParticles[size_t(listed.mParticleIndex)]
-                                           .position;
-                    int shape = -1;
-                    if (!object->mAABB.contains(at) || !object->contains(at, shape))
-                    {
-                        continue;
-                    }
-                    bool consume = false;
-                    object->particleHasCollided(mFluids.get(), listed, shape, consume);
-                    if (consume)
-                    {
-                        mParticlesToRemove.push_back(listed);
-                    }
-                }
-            }
-        }
+        GameKit::forParticlesInObject(*mFluids, *object, object->mAABB, mCellParticlesScratch,
+                                      [&](const ParticleDescription& listed, int shape) {
+                                          bool consume = false;
+                                          object->particleHasCollided(mFluids.get(), listed, shape, consume);
+                                          if (consume)
+                                          {
+                                              mParticlesToRemove.push_back(listed);
+                                          }
+                                      });
     }
-    for (auto it = mParticlesToRemove.rbegin(); it != mParticlesToRemove.rend(); ++it)
-    {
-        // A handle listed twice, or whose slot was reused, removes nothing.
-        if (mFluids->isParticleCurrent(*it))
-        {
-            mFluids->removeParticle(*it);
-        }
-    }
-    mParticlesToRemove.clear();
+    GameKit::removeListedParticles(*mFluids, mParticlesToRemove);
     _resolveSoftBodyCollisions();
 }
 

@@ -5,6 +5,8 @@
 #include "World/World.h"
 
 #include "Interactive/InteractiveObject.h"
+#include "Interactive/Portal.h"
+#include "Interactive/Spout.h"
 #include "Interactive/WaterBalloon.h"
 #include "World/GameState.h"
 
@@ -218,6 +220,7 @@ void World::update(float dt)
     if (mFluids)
     {
         mFluids->update(dt);
+        _catchFastParticles();
     }
     mElapsedTime += dt;
     if (mFluids)
@@ -298,6 +301,13 @@ void World::_retireObject(InteractiveObject* object)
     mObjects.erase(std::remove(mObjects.begin(), mObjects.end(), object), mObjects.end());
     _forgetPuzzleObject(object);
     mIcyHots.erase(std::remove(mIcyHots.begin(), mIcyHots.end(), object), mIcyHots.end());
+    // The lists of portals, seeds and goal spouts name objects too (an editor
+    // deletes any object).
+    const auto same = [object](const InteractiveObject* listed) { return listed == object; };
+    mPortals.erase(std::remove_if(mPortals.begin(), mPortals.end(), same), mPortals.end());
+    mStarSeeds.erase(std::remove(mStarSeeds.begin(), mStarSeeds.end(), object), mStarSeeds.end());
+    mGoalLinkedSpouts.erase(std::remove_if(mGoalLinkedSpouts.begin(), mGoalLinkedSpouts.end(), same),
+                            mGoalLinkedSpouts.end());
     if (object == static_cast<InteractiveObject*>(mBonusBalloon))
     {
         mBonusBalloon = nullptr;

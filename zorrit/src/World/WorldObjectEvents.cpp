@@ -18,6 +18,7 @@
 #include "Interactive/Pipe.h"
 #include "Interactive/Portal.h"
 #include "Interactive/Spout.h"
+#include "Interactive/TemperatureRay.h"
 #include "Interactive/WaterBalloon.h"
 #include "Progress/GameSettings.h"
 #include "World/GameState.h"
@@ -476,19 +477,47 @@ int spoutElements(const std::vector<InteractiveObject*>& objects, int kind)
     return count;
 }
 
+// The ray term for rays of temperature kind `kind`: one that shines counts
+// once; a touch ray that is off can be switched on at any time, so it never
+// runs out; a one-shot ray that has fired counts no more.
+int rayElements(const std::vector<InteractiveObject*>& objects, int kind)
+{
+    int count = 0;
+    for (const InteractiveObject* object : objects)
+    {
+        if (object->mType != IOT_TEMPERATURE_RAY)
+        {
+            continue;
+        }
+        const auto* ray = static_cast<const TemperatureRay*>(object);
+        if (ray->mTemperatureType != kind)
+        {
+            continue;
+        }
+        if (ray->mActive)
+        {
+            count += 1;
+        }
+        else if (ray->mBeamType == TemperatureRay::BEAM_TOUCH)
+        {
+            count += kEndless;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 int World::coolingElementCount() const
 {
-    // Temperature rays are counted by their kind once it exists here.
-    return int(mIcyHots.size()) + temperatureBallCount(true) +
+    return int(mIcyHots.size()) + temperatureBallCount(true) + rayElements(mObjects, TemperatureRay::TT_COLD) +
            oozeSlots(mFluids.get(), [](float t) { return t < 0.0f; }) + spoutElements(mObjects, 2) +
            int(mFrozenCells.size());
 }
 
 int World::heatingElementCount() const
 {
-    return int(mCoalDots.size()) + temperatureBallCount(false) +
+    return int(mCoalDots.size()) + temperatureBallCount(false) + rayElements(mObjects, TemperatureRay::TT_HOT) +
            oozeSlots(mFluids.get(), [](float t) { return t > 0.0f; }) + spoutElements(mObjects, 1);
 }
 

@@ -99,7 +99,18 @@ bool World::_applyPuzzleLink(const ObjectLink& link, InteractiveObject* from, In
     }
     if (link.mKind == LINK_CONVERTER && from->mType == IOT_SPOUT && to->mType == IOT_FLUID_CONVERTER)
     {
-        static_cast<Spout*>(from)->mFluidConverter = static_cast<FluidConverter*>(to);
+        auto* converter = static_cast<FluidConverter*>(to);
+        // Whatever the converter can turn to counts as a fluid the level can
+        // still make.
+        mConverterFluids[converter->currentFluidType()] = true;
+        for (int type : converter->mFluidTypes)
+        {
+            if (type >= 0 && type < ZC::NUM_FLUID_TYPES)
+            {
+                mConverterFluids[type] = true;
+            }
+        }
+        static_cast<Spout*>(from)->mFluidConverter = converter;
         return true;
     }
     return false;

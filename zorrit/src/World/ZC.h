@@ -39,7 +39,9 @@ enum MaterialType
     MT_SOLID = 6, // plain solid, also what solid object shapes stamp
 };
 
-enum StorylineType
+// Storylines are numbers from the database (the hub's demo tile has -1):
+// the fixed underlying type makes every int a valid value.
+enum StorylineType : int
 {
     STORYLINE_ZORRIT = 1000, // also the key of the sibling player database
 };

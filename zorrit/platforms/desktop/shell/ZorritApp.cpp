@@ -6,6 +6,9 @@
 #include "InputDriver.h"
 #include "InputMapper.h"
 #include "InputScript.h"
+#include "LevelReport.h"
+#include "OnlineClients.h"
+#include "ZorritGameAppDelegate.h"
 #include "ZorritGameViewController.h"
 
 #include "Environment.h"
@@ -13,6 +16,7 @@
 #include "HeadlessGLContext.h"
 #include "PngFile.h"
 #include "PreferredLanguages.h"
+#include "Services.h"
 #include "UserFolders.h"
 #include "WindowGLContext.h"
 
@@ -47,6 +51,7 @@ namespace
 {
 
 constexpr const char* kGame = "zorrit";
+constexpr const char* kBundleIdentifier = "com.kestovar.zorrit";
 constexpr uint64_t kRefreshNanoseconds = 16'666'667;
 
 // The play screen when it is on the stack.
@@ -55,79 +60,29 @@ Screen_Game* playScreen()
     return dynamic_cast<Screen_Game*>(ScreenManager::getScreenWithName(SID_Game));
 }
 
-// How the level of a `--level` run stands when the run ends, in the main
-// program's words:
-//   level NAME: won, stars S of T
-//   level NAME: lost (reason R), stars S of T
-//   level NAME: undecided, stars S of T
-// Stars are the goal seeds saved of those the level has. A lost level
-// restarts by itself a little later, so a run that ends after that reads as
-// undecided. When the play found a collectible, ", collectible ID" follows.
-void printLevelOutcome(const std::string& name)
+// How the level being played stands; stars are the goal seeds saved of
+// those the level has.
+std::optional<Kestovar::Desktop::LevelStanding> levelStanding()
 {
     Screen_Game* play = playScreen();
     if (!play || !play->mWorld || !play->mWorld->mGameState)
-    {
-        std::printf("level %s: not loaded\n", name.c_str());
-        std::fflush(stdout);
-        return;
-    }
+        return std::nullopt;
     GameState& rules = *play->mWorld->mGameState;
-    const int stars = rules.getNumSecondaryGoalSuccesses(-1);
-    const int goals = rules.getNumSecondaryGoalsOfType(-1);
-    const std::string found =
-        play->mFoundCollectible.empty() ? std::string() : ", collectible " + play->mFoundCollectible;
-    if (rules.isGameWon())
-        std::printf("level %s: won, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
-    else if (rules.isGameOver())
-        std::printf("level %s: lost (reason %d), stars %d of %d%s\n", name.c_str(), rules.getFailReason(), stars, goals,
-                    found.c_str());
-    else
-        std::printf("level %s: undecided, stars %d of %d%s\n", name.c_str(), stars, goals, found.c_str());
-    std::fflush(stdout);
+    Kestovar::Desktop::LevelStanding standing;
+    standing.won = rules.isGameWon();
+    standing.lost = rules.isGameOver();
+    standing.failReason = rules.getFailReason();
+    standing.stars = rules.getNumSecondaryGoalSuccesses(-1);
+    standing.goals = rules.getNumSecondaryGoalsOfType(-1);
+    standing.collectible = play->mFoundCollectible;
+    return standing;
 }
-
-// A line for whoever records a solution, when the verdict or the stars of a
-// `--level` run change:
-//   level NAME at frame F: won, stars S of T
-// A win in a run's last frames, or a star seed filled just before the win, is
-// a solution that a change of rounding in the fluid step can tip.
-class LevelWatch
-{
-public:
-    explicit LevelWatch(std::string name) : mName(std::move(name)) {}
-
-    void afterFrame(uint64_t frame)
-    {
-        Screen_Game* play = playScreen();
-        if (!play || !play->mWorld || !play->mWorld->mGameState)
-            return;
-        GameState& rules = *play->mWorld->mGameState;
-        const int stars = rules.getNumSecondaryGoalSuccesses(-1);
-        const int verdict = rules.isGameWon() ? 1 : rules.isGameOver() ? 2 : 0;
-        if (stars == mStars && verdict == mVerdict)
-            return;
-        mStars = stars;
-        mVerdict = verdict;
-        const char* text = verdict == 1 ? "won" : verdict == 2 ? "lost" : "undecided";
-        std::printf("level %s at frame %llu: %s, stars %d of %d\n", mName.c_str(),
-                    static_cast<unsigned long long>(frame), text, stars, rules.getNumSecondaryGoalsOfType(-1));
-        std::fflush(stdout);
-    }
-
-private:
-    std::string mName;
-    int mStars = 0;
-    int mVerdict = 0;
-};
 
 // Whether the level a script's wait line names is being played and takes a
 // finger (see InputScript.h).
 bool levelReady(const Desktop::InputEvent& wait)
 {
-    auto* play = dynamic_cast<Screen_Game*>(ScreenManager::peekTop());
-    return play && play->finishedLoading() && !play->mTransition && !ScreenManager::isTransitioning() &&
-           !play->mCameraController->isAnimating() && std::filesystem::path(play->mLevelPath).stem() == wait.file;
+    return Screen_Game::levelOnTopTakesFinger(wait.file);
 }
 
 std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, std::string& error)
@@ -166,6 +121,7 @@ int ZorritApp::run()
     const Host::FolderResult content = Host::findContentFolder(folders);
     const Host::FolderResult builtContent = Host::findBuildContentFolder(folders);
     const Host::FolderResult library = Host::findUserFolder(Host::UserFolder::Library, folders);
+    const Host::FolderResult documents = Host::findUserFolder(Host::UserFolder::Documents, folders);
     std::printf("%s %s\n", kGame, KESTOVAR_VERSION);
     if (!content)
         std::fprintf(stderr, "%s: %s\n", kGame, content.error.c_str());
@@ -203,8 +159,26 @@ int ZorritApp::run()
     EAGLView view(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight), device.screenScale);
     view.setContext(graphics.get());
     view.setFramebuffer();
+    // The platform's services, with their identifiers, keys and hosts from
+    // Library/services.json.
+    Host::ServicesOptions serviceOptions;
+    serviceOptions.libraryFolder = library.path;
+    serviceOptions.settings = Host::ServiceSettings::load(library.path / Host::kServiceSettingsFileName);
+    serviceOptions.openLinks = mOptions.openLinks;
+    Host::Services services(serviceOptions);
+
     ZorritGameViewController controller(content ? content.path.string() : std::string(), library.path.string(),
                                         builtContent ? builtContent.path.string() : std::string());
+    controller.setServices(&services);
+    if (documents)
+        controller.setDocumentsFolder(documents.path.string());
+    controller.setAppInfo(Desktop::AppInfo::current(kBundleIdentifier));
+    // The development content folder: off unless named.
+    controller.setDevContentFolder(!mOptions.devContent.empty() ? mOptions.devContent.string()
+                                                                : services.settings.text("dev_content_dir"));
+    // Runs that share a cloud folder stand for the same player's devices.
+    controller.setCloudFolder(!mOptions.cloudDir.empty() ? mOptions.cloudDir.string()
+                                                         : services.settings.text("cloud_dir"));
     controller.setVerbose(mOptions.verbose);
     controller.setStartScreen(static_cast<unsigned int>(mOptions.screen), mOptions.screenProps);
     if (!mOptions.level.empty() && !controller.setLevelFile(mOptions.level.string()))
@@ -216,11 +190,31 @@ int ZorritApp::run()
     view.presentFramebuffer();
     std::fflush(stdout);
 
+    // The application delegate, on the local analytics and backend clients.
+    Ondrel::LocalAnalyticsClient analytics(services.analytics);
+    Ondrel::LocalBackendClient backend(services.queue);
+    ZorritGameAppDelegate delegate(&controller, &services, &analytics, &backend);
+    controller.pushRegistered = [&](const std::string& token) {
+        delegate.didRegisterForRemoteNotificationsWithDeviceToken(token);
+    };
+    controller.pushRegistrationFailed = [&](const std::string& failure) {
+        delegate.didFailToRegisterForRemoteNotificationsWithError(failure);
+    };
+    delegate.didFinishLaunching();
+    delegate.applicationDidBecomeActive();
+
     // Input from the window, the script and the system. No frame is drawn
     // while the program is in the background.
     InputDriver input(view);
-    input.enterBackground = [&] { controller.suspended(); };
-    input.enterForeground = [&] { controller.regainedForeground(); };
+    // Focus loss and return, as the main program maps them.
+    input.enterBackground = [&] {
+        delegate.applicationWillResignActive();
+        delegate.applicationDidEnterBackground();
+    };
+    input.enterForeground = [&] {
+        delegate.applicationWillEnterForeground();
+        delegate.applicationDidBecomeActive();
+    };
     input.setScript(script);
     input.levelReady = levelReady;
     if (!mOptions.record.empty() && !input.record(mOptions.record.string(), error))
@@ -290,11 +284,11 @@ int ZorritApp::run()
     const bool paced = window || !mOptions.fixedStep;
     uint64_t nextTick = elapsed();
 
-    std::unique_ptr<LevelWatch> watch;
+    std::unique_ptr<Kestovar::Desktop::LevelWatch> watch;
     if (!mOptions.level.empty())
-        watch = std::make_unique<LevelWatch>(mOptions.level.stem().string());
+        watch = std::make_unique<Kestovar::Desktop::LevelWatch>(mOptions.level.stem().string());
 
-    while (!input.quitRequested())
+    while (!input.quitRequested() && !controller.quitRequested())
     {
         if (window)
             input.pollWindow(mapper, frame.framesDrawn());
@@ -302,18 +296,19 @@ int ZorritApp::run()
         // is in the background no frame is drawn, so the script moves on at
         // once.
         input.playScript(frame.framesDrawn(), animating);
-        if (input.quitRequested() ||
+        if (input.quitRequested() || controller.quitRequested() ||
             (mOptions.frames > 0 && frame.framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
             break;
         if (input.inBackground() && (!input.scriptLeft() || input.waiting()) && !window)
             break; // headless, in the background, with nothing left to bring it back
 
-        if (!input.inBackground())
+        if (!input.inBackground() && controller.isAnimating())
         {
+            services.queue.drain();
             fixedNow += interval;
             controller.drawFrame(clockNow());
             if (watch)
-                watch->afterFrame(frame.framesDrawn());
+                watch->afterFrame(frame.framesDrawn(), levelStanding());
         }
         if (paced)
         {
@@ -327,6 +322,7 @@ int ZorritApp::run()
     }
 
     input.reportUnfinishedWait(frame.framesDrawn());
+    delegate.applicationWillTerminate();
 
     // A screenshot of the last frame when the run ended another way.
     if (!mOptions.screenshot.empty() && !screenshotTaken)
@@ -337,7 +333,7 @@ int ZorritApp::run()
     }
     input.closeRecord();
     if (!mOptions.level.empty())
-        printLevelOutcome(mOptions.level.stem().string());
+        Kestovar::Desktop::printLevelOutcome(mOptions.level.stem().string(), levelStanding());
     return 0;
 }
 

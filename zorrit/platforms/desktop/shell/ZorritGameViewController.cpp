@@ -1,13 +1,24 @@
 #include "ZorritGameViewController.h"
+#include "ZorritDevContentHandler.h"
+#include "ZorritGameMessageForwarder.h"
+
+#include "assets/EasyURLCopy.h"
+#include "assets/ZorritContentClient.h"
 
 #include "EAGLView.h"
 #include "FrameDriver.h"
+#include "PackageLevelHandler.h"
+#include "SocialClient.h"
 
+#include "Progress/CloudProgressSync.h"
 #include "Progress/GameSettings.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenLoader.h"
 #include "Screens/ScreenSettings.h"
+#include "Screens/Screen_MainMenu.h"
 #include "Screens/Screen_PuppetShow.h"
+
+#include "CloudKeyValueStore.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Containers/MemberCallback.h"
@@ -39,7 +50,6 @@ namespace Zorrit
 
 using namespace Kestovar;
 using Kestovar::Desktop::DeviceHelpers;
-using Kestovar::Desktop::PlatformConstants;
 namespace fs = std::filesystem;
 
 namespace
@@ -56,14 +66,38 @@ ZorritGameViewController::ZorritGameViewController(std::string contentFolder, st
     : mContentFolder(std::move(contentFolder)), mLibraryFolder(std::move(libraryFolder)),
       mBuiltContentFolder(std::move(builtContentFolder)),
       mDatabases(mContentFolder, mLibraryFolder, mBuiltContentFolder),
-      mSharedDatabases(mContentFolder, mLibraryFolder, mBuiltContentFolder)
+      mSharedDatabases(mContentFolder, mLibraryFolder, mBuiltContentFolder), mSocial(makeSocialService())
 {
     mDatabases.useSiblingRules();
-    mFrame.beforeUpdate = [this](float) { pushStartScreenWhenReady(); };
+    mFrame.beforeUpdate = [this](float) {
+        // The cloud store's change notifications arrive here, on this thread.
+        if (mCloudSync)
+            mCloudSync->poll();
+        returnToMainMenuIfDue();
+        pushStartScreenWhenReady();
+    };
 }
 
 ZorritGameViewController::~ZorritGameViewController()
 {
+    // The downloads end first: their managers wait for their transfers.
+    mAlive.reset();
+    mContentClient.reset();
+    mOrvexCopier.reset();
+    mForwarder.reset();
+    mCloudSync.reset();
+    mCloudStore.reset();
+    mImageSaver.reset();
+    if (mSocial->connected())
+    {
+        mSocial.reset();
+        Ondrel::PackageLevelHandler::releaseInstance();
+    }
+    unlinkDevContent();
+    if (mPlayTestFiles)
+    {
+        FileManager::getInstancePtr()->removeFileHandler(mPlayTestFiles.get());
+    }
     if (mTextureArchive)
     {
         FileManager::getInstancePtr()->removeFileHandler(mTextureArchive);
@@ -138,13 +172,18 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
         Logger::printf(kChannel, Logger::Error, "texture archive not found: %s\n", archive.c_str());
     }
     step("social clients");
+    setUpSocialNetwork();
     step("user folders");
     step("localization");
     TextManager::mCurrentLanguage = languageFor(preferredLanguage, localeIdentifier);
     loadLocalizationScript();
     step("user store");
     GameSettings::UserStoreBasePath = mLibraryFolder;
+    mPlayTestFiles = std::make_unique<GameKit::PlayTestFiles>(mLibraryFolder);
+    FileManager::getInstancePtr()->addFileHandler(GameKit::PlayTestFiles::PRIORITY, mPlayTestFiles.get());
     step("message forwarder");
+    // Before the first screen, so the dispatcher hears every request first.
+    mForwarder = std::make_unique<ZorritGameMessageForwarder>(this);
     step("player database");
     // The main game's database, for the rows the sibling code keeps there
     // (sound and cloud switches, graphics quality, frame rate), first.
@@ -152,6 +191,8 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     mOpenedSharedDatabase = DatabaseManager::openDatabase(sharedDatabasePath(), kSharedDatabaseKey);
     updateDatabaseAt(userDatabasePath(), shippedDatabasePath());
     mOpenedDatabase = DatabaseManager::openDatabase(userDatabasePath(), kDatabaseKey);
+    // Cloud sync can start only once the store is known to exist.
+    initiCloudAvailability();
     step("achievements");
     AchievementManager* achievements = AchievementManager::getInstancePtr();
     achievements->mImagePath = "/Zorrit/Textures/Achievements/";
@@ -160,12 +201,16 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     TextureManager::getManager()->loadTextureSettings("/Zorrit/Data/textureSettings.xml");
     step("transitions");
     step("cloud folder handler");
+    linkDevContent();
     step("download folder");
     const bool downloads = prepareDownloadFolder();
     step("download flags");
     step("downloaded content");
     if (downloads)
+    {
         FileManager::getInstancePtr()->mDefaultHandler->addBasePath(mLibraryFolder + "/Orvex/Content", 0);
+        setUpDownloads();
+    }
     step("demo content");
     step("tweakables");
     ValueTweaker::loadFromFile(mDatabases.shippedFile("/Zorrit/Data/tweakables.csv"));
@@ -181,6 +226,7 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     ScreenManager::update(0.0f);
     ScreenManager::draw(15);
     step("reachability");
+    observeReachability();
 }
 
 void ZorritGameViewController::drawFrame(uint64_t now)
@@ -208,12 +254,7 @@ bool ZorritGameViewController::setLevelFile(const std::string& file)
         return false;
     }
     FileManager::getInstancePtr()->mDefaultHandler->addBasePath(path.parent_path().parent_path().string(), 1000);
-    GameSettings::currentLevelPackName.clear();
-    GameSettings::currentLevelPackIndex = -1;
-    GameSettings::currentLevelName = path.stem().string();
-    GameSettings::currentLevelIndex = -1;
-    GameSettings::currentLevelIsBonus = false;
-    GameSettings::currentLevelIsSecret = false;
+    mStartLevelName = path.stem().string();
     setStartScreen(SID_Game, {{"Level", "/Levels/" + path.filename().string()}});
     return true;
 }
@@ -222,12 +263,39 @@ void ZorritGameViewController::pushStartScreenWhenReady()
 {
     if (mStartScreen == 0 || mStartScreenPushed)
         return;
-    // Once the main menu has settled (or, while it is not built, once the
-    // start-up's screen changes have).
-    GameScreen* top = ScreenManager::peekTop();
-    if ((top && top->mName != SID_MainMenu) || ScreenManager::isTransitioning() || !ScreenManager::mPrepList.empty())
-        return;
+    if (mStartScreen == SID_Game)
+    {
+        // A level of the command line: the menu's boot leads into play or
+        // the level select when it ends, so the level waits for that and
+        // then takes the place of every screen.
+        auto* menu = dynamic_cast<Screen_MainMenu*>(ScreenManager::getScreenWithName(SID_MainMenu));
+        if (menu && menu->isLoaded())
+            mMenuBooted = true;
+        if ((menu && !mMenuBooted) || ScreenManager::isTransitioning() || !ScreenManager::mPrepList.empty())
+            return;
+        ScreenManager::popAllScreens();
+        GameSettings::currentLevelPackName.clear();
+        GameSettings::currentLevelPackIndex = -1;
+        GameSettings::currentLevelName = mStartLevelName;
+        GameSettings::currentLevelIndex = -1;
+        GameSettings::currentLevelIsBonus = false;
+        GameSettings::currentLevelIsSecret = false;
+    }
+    else
+    {
+        // Once the main menu has settled (or, while it is not built, once the
+        // start-up's screen changes have).
+        GameScreen* top = ScreenManager::peekTop();
+        if ((top && top->mName != SID_MainMenu) || ScreenManager::isTransitioning() ||
+            !ScreenManager::mPrepList.empty())
+            return;
+    }
     mStartScreenPushed = true;
+    // The menu's boot loads the fonts, but it only runs while the menu is on
+    // top: a screen pushed over it before then would build its labels with
+    // no font and show none of its texts. Loading them here does nothing
+    // when the boot already has.
+    GameSettings::reloadGameFonts();
     PropertyList properties;
     for (const auto& [key, value] : mStartScreenProperties)
         properties.setValueForKey(key, Property(value));
@@ -287,17 +355,7 @@ void ZorritGameViewController::setAnimationFrameInterval(int interval)
 
 void ZorritGameViewController::setPlatformConstants()
 {
-    const PlatformConstants constants =
-        DeviceHelpers::classify(DeviceHelpers::platformString(), DeviceHelpers::screenScale(), DeviceHelpers::isIpad());
-    PlatformManager* platform = PlatformManager::getInstancePtr();
-    platform->setResolutionClass(constants.resolutionClass);
-    platform->setDeviceClass(constants.deviceClass);
-    platform->setPerformanceTier(constants.performanceTier);
-    platform->setMemoryTier(constants.memoryTier);
-    platform->setIsSimulator(constants.simulator != 0);
-    platform->setScreenScale(constants.displayScale);
-    platform->setPlatformFlags(constants.flags);
-    if (constants.lowMemory())
+    if (DeviceHelpers::applyToPlatform().lowMemory())
     {
         setAnimationFrameInterval(2);
         GameSettings::TargetFramerate = 0;
@@ -394,6 +452,13 @@ void ZorritGameViewController::regainedForeground()
         return;
     // A running level stays paused under its pause overlay.
     sound->setAllPaused(top->mName == kPlayScreen);
+}
+
+void ZorritGameViewController::backFromSuspension()
+{
+    if (Ondrel::FacebookManager* facebook = mSocial->manager())
+        facebook->authenticateSession();
+    SoundManager::getInstancePtr()->updateMusicMuteStatus();
 }
 
 bool ZorritGameViewController::screenShowsAd(unsigned int screenId)
