@@ -15,38 +15,23 @@ printed as a small table; nothing is written anywhere else.
 
 import argparse
 import os
-import resource
 import shutil
 import sqlite3
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_program import first_frame_ms, headless, peak_rss_mb, time_to_line  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def first_frame_ms(program, device):
-    with tempfile.TemporaryDirectory() as data:
-        env = dict(os.environ, KESTOVAR_REPORT_FIRST_FRAME="1")
-        started = time.monotonic()
-        process = subprocess.Popen(
-            [program, "--headless", "--fixed-step", "--frames", "2", "--device", device, "--data-dir", data],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
-        seen = None
-        for line in process.stdout:
-            if line.startswith("first frame drawn"):
-                seen = time.monotonic()
-        process.wait()
-        if seen is None or process.returncode != 0:
-            sys.exit(f"bench_shell: {program} did not report a first frame (exit {process.returncode})")
-        return (seen - started) * 1000.0
+NAME = "bench_shell"
 
 
 def returning_player(program, device, folder):
     """A data folder as a first start leaves it, with the player's age stored."""
-    subprocess.run([program, "--headless", "--fixed-step", "--frames", "2", "--device", device, "--data-dir", folder],
+    subprocess.run(headless(program, device, 2, folder),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     database = sqlite3.connect(os.path.join(folder, "Library", "ondrel-Lite.db"))
     with database:
@@ -59,36 +44,8 @@ def title_interactive(program, device, prepared):
     with tempfile.TemporaryDirectory() as scratch:
         data = os.path.join(scratch, "data")
         shutil.copytree(prepared, data)
-        env = dict(os.environ, KESTOVAR_REPORT_FIRST_FRAME="1")
-        started = time.monotonic()
-        process = subprocess.Popen(
-            [program, "--headless", "--fixed-step", "--frames", "400", "--device", device, "--data-dir", data],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
-        seen = None
-        frame = None
-        for line in process.stdout:
-            if seen is None and line.startswith("title menu interactive at frame"):
-                seen = time.monotonic()
-                frame = int(line.split()[-1])
-        process.wait()
-        if seen is None or process.returncode != 0:
-            sys.exit(f"bench_shell: {program} did not report the title menu (exit {process.returncode})")
-        return (seen - started) * 1000.0, frame
-
-
-def peak_rss_mb(program, device, frames):
-    with tempfile.TemporaryDirectory() as data:
-        pid = os.fork()
-        if pid == 0:
-            devnull = os.open(os.devnull, os.O_WRONLY)
-            os.dup2(devnull, 1)
-            os.dup2(devnull, 2)
-            os.execv(program, [program, "--headless", "--fixed-step", "--frames", str(frames), "--device", device,
-                               "--data-dir", data])
-        _, status, usage = os.wait4(pid, 0)
-        if status != 0:
-            sys.exit(f"bench_shell: {program} failed (status {status})")
-        return usage.ru_maxrss / 1024.0  # kilobytes on Linux
+        ms, line = time_to_line(NAME, program, device, 400, data, "title menu interactive at frame", "the title menu")
+        return ms, int(line.split()[-1])
 
 
 def main():
@@ -104,13 +61,13 @@ def main():
           f"{'title menu (median ms)':>23} {'min..max ms':>16} {'at frame':>9} "
           f"{'peak RSS after ' + str(args.frames) + ' frames (MB)':>36}")
     for device in devices:
-        times = [first_frame_ms(args.program, device) for _ in range(args.runs)]
+        times = [first_frame_ms(NAME, args.program, device) for _ in range(args.runs)]
         with tempfile.TemporaryDirectory() as prepared:
             returning_player(args.program, device, prepared)
             menus = [title_interactive(args.program, device, prepared) for _ in range(args.runs)]
         menu_times = [ms for ms, _ in menus]
         frames = sorted({frame for _, frame in menus})
-        rss = peak_rss_mb(args.program, device, args.frames)
+        rss = peak_rss_mb(NAME, args.program, device, args.frames)
         print(f"{device:<12} {statistics.median(times):>24.1f} "
               f"{min(times):>7.1f}..{max(times):<7.1f} "
               f"{statistics.median(menu_times):>23.1f} {min(menu_times):>7.1f}..{max(menu_times):<7.1f} "

@@ -13,46 +13,15 @@ written anywhere else.
 import argparse
 import os
 import statistics
-import subprocess
 import sys
-import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_program import first_frame_ms, peak_rss_mb  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+NAME = "bench_zorrit"
 FIRST_FRAME_GOAL_MS = 500.0
 PEAK_RSS_GOAL_MB = 150.0
-
-
-def first_frame_ms(program, device):
-    with tempfile.TemporaryDirectory() as data:
-        env = dict(os.environ, KESTOVAR_REPORT_FIRST_FRAME="1")
-        started = time.monotonic()
-        process = subprocess.Popen(
-            [program, "--headless", "--fixed-step", "--frames", "2", "--device", device, "--data-dir", data],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
-        seen = None
-        for line in process.stdout:
-            if seen is None and line.startswith("first frame drawn"):
-                seen = time.monotonic()
-        process.wait()
-        if seen is None or process.returncode != 0:
-            sys.exit(f"bench_zorrit: {program} did not report a first frame (exit {process.returncode})")
-        return (seen - started) * 1000.0
-
-
-def peak_rss_mb(program, device, frames):
-    with tempfile.TemporaryDirectory() as data:
-        pid = os.fork()
-        if pid == 0:
-            devnull = os.open(os.devnull, os.O_WRONLY)
-            os.dup2(devnull, 1)
-            os.dup2(devnull, 2)
-            os.execv(program, [program, "--headless", "--fixed-step", "--frames", str(frames), "--device", device,
-                               "--data-dir", data])
-        _, status, usage = os.wait4(pid, 0)
-        if status != 0:
-            sys.exit(f"bench_zorrit: {program} failed (status {status})")
-        return usage.ru_maxrss / 1024.0  # kilobytes on Linux
 
 
 def main():
@@ -67,8 +36,8 @@ def main():
     print(f"{'device':<12} {'first frame (median ms)':>24} {'min..max ms':>16} {'goal':>6} "
           f"{'peak RSS after ' + str(args.frames) + ' frames (MB)':>36} {'goal':>6}")
     for device in devices:
-        times = [first_frame_ms(args.program, device) for _ in range(args.runs)]
-        rss = peak_rss_mb(args.program, device, args.frames)
+        times = [first_frame_ms(NAME, args.program, device) for _ in range(args.runs)]
+        rss = peak_rss_mb(NAME, args.program, device, args.frames)
         median = statistics.median(times)
         print(f"{device:<12} {median:>24.1f} {min(times):>7.1f}..{max(times):<7.1f} "
               f"{'met' if median < FIRST_FRAME_GOAL_MS else 'MISSED':>6} {rss:>36.1f} "

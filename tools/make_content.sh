@@ -122,15 +122,22 @@ python3 "$ROOT/tools/make_zorrit_popup.py" "$ROOT/content"
 # The sibling hero's play-screen animations, after the popup's tube falls.
 python3 "$ROOT/tools/make_zorrit_hero.py" "$ROOT/content"
 python3 "$ROOT/tools/make_zorrit_select.py" "$ROOT/content"
+# The scroll group's, hub's and settings backdrop's pictures.
+python3 "$ROOT/tools/make_zorrit_panels.py" "$ROOT/content"
 # The sibling world's effect pictures, the algae's curves and the world's
 # sounds (content/Zorrit).
 python3 "$ROOT/tools/make_zorrit_world.py" "$ROOT/content"
 # The sibling play screen's layout, HUD pictures, level music and star
 # sounds, and its test levels (content/Zorrit).
 python3 "$ROOT/tools/make_zorrit_play.py" "$ROOT/content"
+# The sibling level editor's layout and pictures (content/Zorrit).
+python3 "$ROOT/tools/make_zorrit_editor.py" "$ROOT/content"
 # The sibling intro show's pictures and soundtrack, and the intro comic's
 # panels (content/Zorrit).
 python3 "$ROOT/tools/make_zorrit_cutscenes.py" "$ROOT/content"
+# The sibling developer screens' characters and the achievement pictures
+# (content/Zorrit), after the popup's curves and sprites.
+python3 "$ROOT/tools/make_zorrit_dev_screens.py" "$ROOT/content"
 # The sibling soft bodies: floater, water balloon, temperature balls, icicle.
 "$ROOT/tools/make_zorrit_soft_bodies.sh" "$BUILD"
 
@@ -240,6 +247,13 @@ for track in locking smooth; do
     --sprite "/Sprites/platform.sprite 0 0 0 4 0.75"
 done
 
+# The sibling editor's track pieces: a plank laid end to end between two
+# objects; sprite 0 gives the piece length (4 cells, 3.2 units).
+for track in locking smooth; do
+  "$OBJECTGEN" --out "$ROOT/content/Zorrit/Objects/path_${track}_mid.hs" --box "4 0.75" \
+    --sprite "/Zorrit/Sprites/grate.sprite 0 0 0 4 0.75"
+done
+
 # The wind zone drawn over a vacuum's cone, in both games.
 "$OBJECTGEN" --wind-pattern "$ROOT/content/Textures/pattern_wind_zone.png" --size 64
 mkdir -p "$ROOT/content/Zorrit/Textures"
@@ -314,16 +328,22 @@ done
 
 # A goal item: a spinning halo, a ring, the body and its front, over a round
 # shape; it takes five particles of its fluid.
-duck() { # FILE BODY FLUID
+duck() { # FILE BODY FLUID [objectgen options...]
   "$OBJECTGEN" --out "$ROOT/content/Objects/$1" --circle "1.25 12" \
     --sprite "/Sprites/duck_halo.sprite 0 0 0 3.5 3.5" --sprite "/Sprites/duck_ring.sprite 0 0 0 3 3" \
     --sprite "/Sprites/$2.sprite 0 0 0 2.5 2.5 anim DUCK_EMPTY" \
     --sprite "/Sprites/duck_front.sprite 0 0 0 2.5 2.5 anim IDLE" \
-    --property AllowedFluid="$3" --property NumParticlesToHatch=5
+    --property AllowedFluid="$3" --property NumParticlesToHatch=5 "${@:4}"
 }
 duck star.hs duck_body water
 duck star_poison.hs duck_body_poison contaminatedwater
 duck star_halloween.hs duck_body_halloween water
+# The platinum goal item counts only in platinum play; the palette shows it
+# as the star seed sprite (white, tinted there).
+sprite duck_body_platinum "225 228 236 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
+  --animation disappear:once --fps 4
+sprite star_seed "255 255 255 255"
+duck star_platinum.hs duck_body_platinum water --property Type=star --property PlatinumType=platinum
 
 # Devices: a bomb, switches with a button, a Y-switch and fluid converters, with
 # the animations the game plays on them.
@@ -387,6 +407,15 @@ sprite balloon_body "230 70 90 220"
   --sprite "/Sprites/floater_body.sprite 0 0 0 5 5" --soft-body fan --property PointMass=1
 "$OBJECTGEN" --out "$ROOT/content/Objects/water_balloon.hs" --circle "1.5 10" \
   --sprite "/Sprites/balloon_body.sprite 0 0 0 3 3" --soft-body fan --property PointMass=1 --property Interactive=1
+# The editor palette's water balloon: a small round body (the balloon grows it
+# from 2.35 to 4 times its size as it fills) with its knotted mouth (sprite 1)
+# at the top point, which a spout it is tied to binds.
+sprite balloon "120 170 240 220"
+sprite balloon_mouth "90 130 200 255" --animation bind --animation spout
+"$OBJECTGEN" --out "$ROOT/content/Objects/balloon.hs" --circle "1 12" \
+  --sprite "/Sprites/balloon.sprite 0 0 0 2 2" --sprite "/Sprites/balloon_mouth.sprite 0 1 0 0.5 0.5 anim bind" \
+  --soft-body fan --property Type=WaterBalloon --property PointMass=1 --property Interactive=1 \
+  --property AttachVertIndex=9 --property MouthSpriteIndex=1
 
 # The devices' object definitions and sprites.
 "$ROOT/tools/make_device_content.sh" "$BUILD"

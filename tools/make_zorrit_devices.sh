@@ -69,6 +69,12 @@ device_sprite puffkin_tube "150 160 180 255" IDLE
 # The vacuum tube: the walls (0) and the trigger in its mouth (1).
 "$OBJECTGEN" --out "$OBJECTS/puffkin_vacuum.hs" --box "3 1 0 -1" --box "2 1.5 0 0.5" \
   --sprite "/Zorrit/Sprites/puffkin_tube.sprite 0 0 0 3 3" --property "TriggerShapeIndex=1"
+# The editor palette's vacuum tube: a length of tube open at the bottom, its
+# side walls (0, 1) and cap (2) round the trigger (3) inside, which takes in
+# the fluid and the bodies that rise into it.
+"$OBJECTGEN" --out "$OBJECTS/puffkin_vacuum_tube.hs" --box "0.5 4 -1.25 0" --box "0.5 4 1.25 0" \
+  --box "3 0.5 0 2.25" --box "2 3 0 0.5" --sprite "/Zorrit/Sprites/puffkin_tube.sprite 0 0.25 0 3 4.5" \
+  --property "Type=puffkinvacuum" --property "TriggerShapeIndex=3"
 # Pipes: segmented with elbows at right angles and straight joints, and
 # smooth; the level gives the path.
 "$OBJECTGEN" --out "$OBJECTS/pipe.hs" --box "1 1" --property "PipeType=segmented" --property "PipeWidth=1.8" \
@@ -76,6 +82,10 @@ device_sprite puffkin_tube "150 160 180 255" IDLE
   --property "SegmentedSprite_CornerScaleFactor=0.6"
 "$OBJECTGEN" --out "$OBJECTS/pipe_smooth.hs" --box "1 1" --property "PipeType=smooth" --property "PipeWidth=1.8" \
   --property "Smooth_Texture=/Zorrit/Textures/pipes_texture.png"
+# The editor palette's tube: a smooth pipe whose file names its kind, so the
+# editor makes it a pipe and opens its course at once.
+"$OBJECTGEN" --out "$OBJECTS/tube_new.hs" --box "1 1" --property "Type=pipe" --property "PipeType=smooth" \
+  --property "PipeWidth=1.8" --property "Smooth_Texture=/Zorrit/Textures/pipes_texture.png"
 # Tracks: thin, drawn behind, no collision for the segmented kind.
 "$OBJECTGEN" --out "$OBJECTS/obj_tracks.hs" --box "1 1" --property "PipeType=segmented" --property "PipeWidth=0.5" \
   --property "GenerateCollision=0" --property "SegmentedSpritesAreForeground=0" \

@@ -60,6 +60,14 @@ puzzle_sprite collectible_glow "255 250 200 128" 1 IDLE
   --sprite "/Zorrit/Sprites/seed_body.sprite 0 0 0 2 2 front" \
   --sprite "/Zorrit/Sprites/seed_front.sprite 0 0 0 2 2 front" \
   --sprite "/Zorrit/Sprites/seed_vortex.sprite 0 0 0 3 3" --property "VortexSpriteIndex=4"
+# The platinum star seed: the same seed with a platinum body; its file names
+# its kind, so the editor makes it a seed.
+puzzle_sprite seed_body_platinum "225 228 236 255" 1 EMPTY FULL:once
+"$OBJECTGEN" --out "$OBJECTS/star_platinum.hs" --circle "1.2 12" \
+  --sprite "/Zorrit/Sprites/seed_back.sprite 0 0 0 2.6 2.6" --sprite "/Zorrit/Sprites/seed_back.sprite 0 0 0 2.2 2.2" \
+  --sprite "/Zorrit/Sprites/seed_body_platinum.sprite 0 0 0 2 2 front" \
+  --sprite "/Zorrit/Sprites/seed_front.sprite 0 0 0 2 2 front" \
+  --sprite "/Zorrit/Sprites/seed_vortex.sprite 0 0 0 3 3" --property "VortexSpriteIndex=4" --property "Type=star"
 # The bomb: its look is the first sprite.
 "$OBJECTGEN" --out "$OBJECTS/bomb.hs" --circle "1 10" --sprite "/Zorrit/Sprites/bomb.sprite 0 0 0 2.2 2.2" \
   --property "BlastRadius=15" --property "BlastPower=4000"

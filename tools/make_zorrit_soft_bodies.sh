@@ -52,7 +52,7 @@ soft_sprite icicle_glow "160 200 255 160" IDLE
   --sprite "/Zorrit/Sprites/balloon.sprite 0 0 0 2 2 anim IDLE hidden" \
   --sprite "/Zorrit/Sprites/balloon_mouth.sprite 0 1 0 0.5 0.5 anim bind" --soft-body fan \
   --property "AttachVertIndex=9" --property "MouthSpriteIndex=1" --property "HasString=1" \
-  --property "StringTexture=/Zorrit/Textures/white.png"
+  --property "StringTexture=/Zorrit/Textures/white.png" --property "Type=waterballoon"
 for kind in hot cold; do
   "$OBJECTGEN" --out "$OBJECTS/temp_ball_$kind.hs" --circle "0.8 10" \
     --sprite "/Zorrit/Sprites/temp_ball_$kind.sprite 0 0 0 1.6 1.6 anim IDLE hidden" --soft-body fan \

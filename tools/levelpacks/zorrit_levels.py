@@ -45,6 +45,15 @@ COLLECTIBLE = "/Zorrit/Objects/collectible.hs"
 ICICLE = "/Zorrit/Objects/icicle.hs"
 BALLOON = "/Zorrit/Objects/balloon.hs"
 VACUUM_TUBE = "/Zorrit/Objects/puffkin_vacuum.hs"
+RAY = {("hot", True): "/Zorrit/Objects/temperature_ray_hot_touch.hs",
+       ("cold", True): "/Zorrit/Objects/temperature_ray_cold_touch.hs",
+       ("hot", False): "/Zorrit/Objects/temperature_ray_hot.hs",
+       ("cold", False): "/Zorrit/Objects/temperature_ray_cold.hs"}
+MIRROR = "/Zorrit/Objects/mirror.hs"
+GRATE = "/Zorrit/Objects/grate.hs"
+FAN = "/Zorrit/Objects/fan.hs"
+FLOATER = "/Zorrit/Objects/floater.hs"
+PIPE = "/Zorrit/Objects/pipe.hs"
 
 # Par times: a solution's play time times the margin, plus the seconds a
 # player takes to look the level over.
@@ -98,10 +107,12 @@ class ZorritLevel(Level):
             properties.append(("Angle", "%g" % angle))
         return self.add(name, cell, properties)
 
-    def drain(self, name, cell, generators, angle=None):
-        """A drain that hands what it swallows to the named generators."""
+    def drain(self, name, cell, generators=(), angle=None, spouts=()):
+        """A drain that hands what it swallows to the named generators, or
+        on to the named spouts, which pour it out again."""
         properties = [("Type", "spout"), ("Filename", DRAIN), ("NoCutHole", "1")]
         properties += [("ConnectedGenerator%d" % n, g) for n, g in enumerate(generators)]
+        properties += [("ConnectedSpout%d" % n, s) for n, s in enumerate(spouts)]
         if angle is not None:
             properties.append(("Angle", "%g" % angle))
         return self.add(name, cell, properties)
@@ -109,7 +120,12 @@ class ZorritLevel(Level):
     def generator(self, name, cell, fluids=("water",), doors=()):
         """A generator built for `fluids` that powers the named portal doors
         ("PORTAL_DOOR_0", ... in the order of the portals and their doors);
-        any other fluid destroys it."""
+        any other fluid destroys it. A drain linked to a generator built for
+        steam refuses water and the other way round, so one built for both
+        could never be fed through a drain: it is refused here."""
+        if "water" in fluids and "steam" in fluids:
+            raise ValueError("%s: a generator built for both water and steam takes neither through a drain"
+                             % self.name)
         self.generators += 1
         properties = [("Type", "generator"), ("Filename", GENERATOR), ("AllowedFluids", " ".join(fluids))]
         properties += [("ConnectedDoor%d" % n, d) for n, d in enumerate(doors)]
@@ -175,6 +191,45 @@ class ZorritLevel(Level):
             properties.append(("Angle", "%g" % angle))
         return self.add(name, cell, properties)
 
+    def ray(self, name, cell, temperature="hot", degrees=-90, touch=True):
+        """A temperature ray shooting at `degrees` (0 right, 90 up): a touch
+        ray shines while it is switched on by a tap, the other fires once
+        from the start."""
+        return self.add(name, cell, [("Type", "temperatureray"), ("Filename", RAY[(temperature, touch)]),
+                                     ("RayAngle", "%g" % degrees)])
+
+    def mirror(self, name, cell, angle):
+        """A mirror, a bar turned by `angle` degrees, that reflects a ray's
+        beam."""
+        return self.add(name, cell, [("Type", "mirror"), ("Filename", MIRROR), ("Angle", "%g" % angle)])
+
+    def grate(self, name, cell, holds="blackooze"):
+        """A grate four cells wide that holds back the fluids named in
+        `holds` and lets the others through; it only keeps them back when
+        it spans its shaft from wall to wall."""
+        return self.add(name, cell, [("Type", "grate"), ("Filename", GRATE), ("CollideFluids", holds)])
+
+    def pipe(self, name, cell, points):
+        """A pipe along `points`, in cells from `cell` (x to the right, y
+        up). It is solid: fluid does not pass through it."""
+        path = ", ".join("%g %g" % point for point in points)
+        return self.add(name, cell, [("Type", "pipe"), ("Filename", PIPE), ("PathPoints", path)])
+
+    def fan(self, name, cell, angle=0, on=True, reach=None):
+        """A fan that blows along its up direction turned by `angle` degrees
+        (0 blows up, -90 to the right), `reach` world units far (a cell is
+        0.8)."""
+        properties = [("Type", "fan"), ("Filename", FAN), ("VacuumOn", "1" if on else "0")]
+        if angle:
+            properties.append(("Angle", "%g" % angle))
+        if reach is not None:
+            properties.append(("VacuumMaxD", "%g" % reach))
+        return self.add(name, cell, properties)
+
+    def floater(self, name, cell):
+        """A soft float that rides on the fluids."""
+        return self.add(name, cell, [("Type", "floater"), ("Filename", FLOATER)])
+
     def bonus(self):
         """Makes this a bonus level: won when its first vacuum tube catches
         its first balloon, lost when the balloon pops or stays off screen."""
@@ -212,9 +267,10 @@ class Pack:
 def all_packs():
     import zorrit_pack_intro
     import zorrit_pack_one
+    import zorrit_pack_two
     import zorrit_special
 
-    return [zorrit_pack_intro.pack(), zorrit_pack_one.pack()] + zorrit_special.packs()
+    return [zorrit_pack_intro.pack(), zorrit_pack_one.pack(), zorrit_pack_two.pack()] + zorrit_special.packs()
 
 
 def level_rows(packs):

@@ -43,14 +43,23 @@ the bowl's floor and the pool drains past the seeds.""", "one stroke down throug
 
     level = ZorritLevel("zq_around_rock", "ZQ_AROUND_ROCK", """
 Around the rock: a rock slab lies under the spout, deep in the dirt. Dig down
-to it, along its top and down past its end.""", "one stroke down, right along the slab and down past its end.")
-    standard(level, drain=(60, 104), generator=(24, 90), portal=(20, 106))
+to it, along its top and down past its end into the rock basin where the
+seeds wait; the water fills the basin, then spills over its low wall into the
+way down to the drain.""", "one stroke down, along the slab and down into the basin, then one down from the wall.")
+    standard(level, drain=(70, 104), generator=(24, 90), portal=(20, 106))
     level.soil(20, 94, 2, 77).fill(22, 40, 52, 43, "R")
     level.spout("pour", (40, 6), per_second=12)
-    for y in (56, 70, 84):
-        level.fill(56, y - 4, 64, y + 4, ".").seed((60, y))
-    level.dig(30, (40, 18), (40, 34), (60, 38), (60, 98))
-    level.recorded(501, 524)
+    for y in (56, 70):
+        level.fill(56, y - 4, 64, y + 4, ".")
+    # The basin fills round the seeds before any water spills on to the
+    # drain, so the stars come well before the win however the water falls.
+    level.fill(53, 89, 67, 90, "R").fill(53, 76, 54, 90, "R").fill(66, 84, 67, 90, "R")
+    level.fill(55, 76, 66, 83, ".").fill(55, 84, 65, 88, ".")
+    for x in (57, 60, 63):
+        level.seed((x, 87))
+    level.dig(30, (40, 18), (40, 34), (60, 38), (60, 80))
+    level.dig(130, (70, 80), (70, 98))
+    level.recorded(681, 375)
     out.append(level)
 
     level = ZorritLevel("zq_two_portals", "ZQ_TWO_PORTALS", """

@@ -25,6 +25,7 @@
     <Property name="HasString" value="1"/>
     <Property name="MouthSpriteIndex" value="1"/>
     <Property name="StringTexture" value="/Zorrit/Textures/white.png"/>
+    <Property name="Type" value="waterballoon"/>
   </DefaultProperties>
   <UVs>
     <UV pos="1 0.5"/>

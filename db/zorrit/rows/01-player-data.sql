@@ -1,5 +1,7 @@
 -- Player events and stored values at their first-run values.
 -- PreferredLanguage keeps the chosen language's name in EventStringValue.
+-- DateOfNextOrvexCheck (seconds since 1970, 0: due now) and
+-- OrvexDownloadWasInterrupted are the content downloads' two rows.
 INSERT INTO PlayerData (EventName, EventValue, EventStringValue) VALUES
     ('PoisonWaterLosses', 0, ''),
     ('RubberDuckiesKilled', 0, ''),
@@ -9,4 +11,6 @@ INSERT INTO PlayerData (EventName, EventValue, EventStringValue) VALUES
     ('CloudSyncPrompted', 0, ''),
     ('PreferredLanguage', 0, ''),
     ('RateMePromptEligible', 0, ''),
-    ('RateMePromptNumToPrompt', 10, '');
+    ('RateMePromptNumToPrompt', 10, ''),
+    ('DateOfNextOrvexCheck', 0, ''),
+    ('OrvexDownloadWasInterrupted', 0, '');

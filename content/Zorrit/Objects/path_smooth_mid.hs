@@ -1,0 +1,15 @@
+<?xml version="1.0"?>
+<InteractiveObject>
+  <Shapes>
+    <Shape>
+      <Point pos="-2 -0.375"/>
+      <Point pos="-2 0.375"/>
+      <Point pos="2 0.375"/>
+      <Point pos="2 -0.375"/>
+    </Shape>
+  </Shapes>
+  <Sprites>
+    <Sprite filename="/Zorrit/Sprites/grate.sprite" pos="0 0" angle="0" gridSize="4 0.75" sizeRefAnim="test" isBackground="false"/>
+  </Sprites>
+  <DefaultProperties/>
+</InteractiveObject>

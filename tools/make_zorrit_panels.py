@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""Makes the pictures of the sibling game's scroll group, hub and settings
+backdrop under content/Zorrit/Textures/:
+
+    python3 tools/make_zorrit_panels.py [content folder, default content]
+
+- panel_white.png: a plain white square, tinted by the widgets that show it
+  (the scroll group's opening panel, the settings backdrop);
+- scroll_bar.png: the bars that part when a list opens (a dark band with a
+  light edge);
+- hub_main.png, hub_frame.png and hub_title.png: a storyline tile of the hub,
+  its frame and its title banner;
+- the collectibles gallery: an icon and a full picture per collectible of
+  db/zorrit (col_icon_<name>.png, col_full_<name>.png), the locked
+  placeholder of each tab (col_locked_<tab>.png), the "new" marker
+  (col_new.png), the bonus-level button's faces (bonus_open*.png,
+  bonus_done*.png, bonus_locked.png) and the page arrows (list_arrow_*.png);
+  and the gallery's layout, Zorrit/Data/SN_Collectibles.xml.
+
+The other layouts that use these pictures are written by hand. The output is
+the same bit for bit on every run.
+"""
+
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_zorrit_menu import coverage, opaque, paint, png, premultiplied  # noqa: E402
+
+
+def white():
+    return paint(8, 8, lambda x, y: (255, 255, 255, 255))
+
+
+def scroll_bar():
+    def pixel(x, y):
+        edge = 1.6 if y < 3 or y > 28 else 1.0
+        ridge = 0.85 + 0.15 * math.cos(2 * math.pi * x / 32)
+        return opaque(40 * edge * ridge, 60 * edge * ridge, 70 * edge * ridge)
+
+    return paint(64, 32, pixel)
+
+
+def hub_tile():
+    """A round-cornered picture of a hill under a sky."""
+    width, height = 128, 96
+    radius = 12
+
+    def pixel(x, y):
+        qx = max(abs(x + 0.5 - width / 2) - (width / 2 - radius), 0.0)
+        qy = max(abs(y + 0.5 - height / 2) - (height / 2 - radius), 0.0)
+        d = math.hypot(qx, qy) - radius + 1
+        hill = height * 0.6 + 10 * math.sin(x / 14.0)
+        if y > hill:
+            r, g, b = 60, 140, 60
+        else:
+            r, g, b = 110, 180, 230
+        return premultiplied(r, g, b, coverage(d))
+
+    return paint(width, height, pixel)
+
+
+def hub_frame():
+    width, height = 128, 96
+
+    def pixel(x, y):
+        border = min(x, y, width - 1 - x, height - 1 - y)
+        if border < 5:
+            return opaque(200, 150, 60)
+        return (0, 0, 0, 0)
+
+    return paint(width, height, pixel)
+
+
+def hub_title():
+    width, height = 128, 32
+
+    def pixel(x, y):
+        shade = 0.8 + 0.2 * math.cos(math.pi * (y - height / 2) / height)
+        return opaque(230 * shade, 200 * shade, 90 * shade)
+
+    return paint(width, height, pixel)
+
+
+# The collectibles of db/zorrit/rows/20-collectibles.sql: picture name and
+# colour. Tab 0 holds the first three, tab 1 the last.
+COLLECTIBLES = [
+    ("shell", (235, 150, 170)),
+    ("pearl", (225, 225, 240)),
+    ("gear", (200, 160, 60)),
+    ("ticket", (90, 170, 230)),
+    ("valve", (210, 120, 60)),
+    ("gauge", (120, 200, 110)),
+]
+# The locked placeholder of each tab: a dark tile.
+PLACEHOLDERS = [(70, 70, 80), (60, 80, 70)]
+
+
+def tile(size, face, centre):
+    """A rounded tile of colour `face` with a disc of colour `centre` in its
+    middle third (the disc covers the tile's centre, so a read-back of the
+    middle sees `centre`)."""
+    radius = size * 0.18
+    half = size / 2
+
+    def pixel(x, y):
+        qx = max(abs(x + 0.5 - half) - (half - radius), 0.0)
+        qy = max(abs(y + 0.5 - half) - (half - radius), 0.0)
+        d = math.hypot(qx, qy) - radius + 1
+        disc = math.hypot(x + 0.5 - half, y + 0.5 - half) - size * 0.3
+        inside = coverage(disc)
+        r, g, b = (face[i] * (1 - inside) + centre[i] * inside for i in range(3))
+        return premultiplied(r, g, b, coverage(d))
+
+    return paint(size, size, pixel)
+
+
+def icon(colour, size=64):
+    pale = tuple(180 + c * 0.25 for c in colour)
+    return tile(size, pale, colour)
+
+
+def placeholder(colour):
+    return tile(64, tuple(c * 0.7 for c in colour), colour)
+
+
+def new_marker():
+    """A red round badge with a white dot."""
+    size = 32
+
+    def pixel(x, y):
+        r = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2)
+        a = coverage(r - size / 2 + 1)
+        if r < size * 0.15:
+            return premultiplied(255, 255, 255, a)
+        return premultiplied(220, 40, 40, a)
+
+    return paint(size, size, pixel)
+
+
+def bonus_face(colour):
+    return tile(64, tuple(c * 0.6 for c in colour), colour)
+
+
+def arrow(up):
+    size = 32
+
+    def pixel(x, y):
+        v = y if up else size - 1 - y
+        inside = abs(x + 0.5 - size / 2) < v * 0.5 and v > 6 and v < size - 6
+        return (255, 255, 255, 255) if inside else (0, 0, 0, 0)
+
+    return paint(size, size, pixel)
+
+
+# The gallery's layout (screen 503), as fractions of the screen.
+# (type, id, size, pos, attributes)
+GALLERY_WIDGETS = [
+    ("WT_LABEL", 100, "1 0.2", "0.5 0.1", 'texBGName="menu_ripples.png" layer="0"'),
+    ("WT_LABEL", 101, "1 0.7", "0.5 0.55", 'texBGName="menu_ripples.png" layer="0"'),
+    ("WT_LABEL", 102, "1 0.1", "0.5 0.95", 'texBGName="menu_ripples.png" layer="0"'),
+    ("WT_LABEL", 200, "0.92 0.7", "0.5 0.55", 'texBGName="panel_white.png" bgBlendColorRGBA="0 95 99 255" layer="1"'),
+    ("WT_LABEL", 210, "0.92 0.01", "0.5 0.2", 'texBGName="menu_rail.png" numTiles="10 1" layer="2"'),
+    ("WT_LABEL", 211, "0.02 0.7", "0.04 0.55", 'texBGName="menu_rail.png" layer="2"'),
+    ("WT_LABEL", 212, "0.92 0.01", "0.5 0.9", 'texBGName="menu_rail.png" numTiles="10 1" layer="2"'),
+    ("WT_LABEL", 213, "0.02 0.7", "0.96 0.55", 'texBGName="menu_rail.png" layer="2"'),
+    ("WT_PUSH_BUTTON", 150, "0.25 0.07", "0.15 0.05",
+     'texNormalName="menu_button.png" texHilightName="menu_button_down.png" font="outlined" '
+     'textColorRGB="255 255 255" text="BACK" layer="5"'),
+    ("WT_PUSH_BUTTON", 300, "0.3 0.06", "0.2 0.97",
+     'texNormalName="menu_button_down.png" textColorRGB="255 255 255" visible="false" enabled="false"'),
+    ("WT_PUSH_BUTTON", 301, "0.3 0.06", "0.5 0.97",
+     'texNormalName="menu_button.png" textColorRGB="200 200 200" visible="false" enabled="false"'),
+    ("WT_PUSH_BUTTON", 700, "0.3 0.06", "0.19 0.17",
+     'texNormalName="menu_button.png" texHilightName="menu_button_down.png" font="outlined" '
+     'textColorRGB="255 255 255" layer="2"'),
+    ("WT_LABEL", 750, "0.05 0.0333", "0.31 0.15", 'texBGName="col_new.png" layer="3"'),
+    ("WT_LABEL", 800, "0.1 0.0667", "0.5 0.24", 'texBGName="list_arrow_up.png" layer="4"'),
+    ("WT_LABEL", 850, "0.1 0.0667", "0.5 0.86", 'texBGName="list_arrow_down.png" layer="4"'),
+    ("WT_GROUP", 900, "0.92 0.7", "0.5 0.55", 'layer="2"'),
+    ("WT_LABEL", 7100, "0.1 0.1", "0.5 0.5", 'bgBlendColorRGBA="120 220 220 255" visible="false"'),
+    ("WT_LABEL", 1000, "0.8 0.05", "0.45 0.25", 'font="outlined" textColorRGB="255 255 255" layer="3"'),
+    ("WT_LABEL", 1500, "0.84 0.01", "0.5 0.225", 'texBGName="menu_rail.png" numTiles="10 1" layer="3"'),
+    ("WT_PUSH_BUTTON", 2000, "0.2 0.1333", "0.18 0.36", 'texNormalName="col_locked_0.png" layer="3"'),
+    ("WT_PUSH_BUTTON", 3000, "0.2 0.1333", "0.42 0.36", 'texNormalName="col_locked_0.png" layer="3"'),
+    ("WT_PUSH_BUTTON", 4000, "0.2 0.1333", "0.66 0.36", 'texNormalName="col_locked_0.png" layer="3"'),
+    ("WT_PUSH_BUTTON", 5000, "0.15 0.1", "0.86 0.36",
+     'texNormalName="bonus_locked.png" font="outlined" textColorRGB="255 255 255" layer="3"'),
+    ("WT_LABEL", 6000, "0.075 0.05", "0.26 0.31", 'texBGName="col_new.png" layer="4"'),
+] + [
+    ("WT_LABEL", 8100 + 3 * tab + column, "0.2 0.1333", "0.5 0.5",
+     'texBGName="col_locked_%d.png" visible="false"' % tab)
+    for tab in range(2) for column in range(3)
+] + [
+    ("WT_PUSH_BUTTON", 8200, "0.15 0.1", "0.5 0.5",
+     'texNormalName="bonus_open.png" texHilightName="bonus_open_down.png" visible="false" enabled="false"'),
+    ("WT_PUSH_BUTTON", 8201, "0.15 0.1", "0.5 0.5",
+     'texNormalName="bonus_done.png" texHilightName="bonus_done_down.png" visible="false" enabled="false"'),
+    ("WT_PUSH_BUTTON", 8202, "0.15 0.1", "0.5 0.5",
+     'texNormalName="bonus_locked.png" visible="false" enabled="false"'),
+]
+
+
+def gallery_layout():
+    lines = ['<?xml version="1.0"?>',
+             "<!-- The sibling collectibles gallery (screen 503), a list on the scroll group. 100-102 the tiled",
+             "     backdrop, 200 the canvas with its borders 210-213, 150 back, 300/301 the selected and other tab",
+             "     styles, 700/750 the tab and its badge, 800/850 the page arrows, 900 the page group, 7100 the",
+             "     arrows' colour. Templates: 1000 the chapter title, 1500 the separator, 2000/3000/4000 the items",
+             "     of columns 0-2, 5000 the bonus-level button, 6000 the \"new\" marker. 8100 + 3 x tab + column",
+             "     name the locked placeholders, 8200/8201/8202 the bonus button's faces (not finished, finished,",
+             "     locked). Made by tools/make_zorrit_panels.py. -->",
+             '<Widgets texturePath="/Zorrit/Textures/">']
+    for kind, identifier, size, pos, attributes in GALLERY_WIDGETS:
+        lines.append('  <Widget type="%s" id="%d" size="%s" pos="%s" %s/>' % (kind, identifier, size, pos, attributes))
+    lines.append("</Widgets>")
+    return "\n".join(lines) + "\n"
+
+
+def gallery_pictures():
+    pictures = []
+    for name, colour in COLLECTIBLES:
+        pictures.append(("col_icon_" + name, icon(colour)))
+        pictures.append(("col_full_" + name, icon(colour, 128)))
+    for tab, colour in enumerate(PLACEHOLDERS):
+        pictures.append(("col_locked_%d" % tab, placeholder(colour)))
+    pictures += [
+        ("col_new", new_marker()),
+        ("bonus_open", bonus_face((90, 200, 90))),
+        ("bonus_open_down", bonus_face((60, 150, 60))),
+        ("bonus_done", bonus_face((240, 200, 60))),
+        ("bonus_done_down", bonus_face((190, 150, 40))),
+        ("bonus_locked", bonus_face((110, 110, 110))),
+        ("list_arrow_up", arrow(True)),
+        ("list_arrow_down", arrow(False)),
+    ]
+    return pictures
+
+
+def main():
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
+    textures = os.path.join(content, "Zorrit", "Textures")
+    for name, make in (("panel_white", white), ("scroll_bar", scroll_bar), ("hub_main", hub_tile),
+                       ("hub_frame", hub_frame), ("hub_title", hub_title)):
+        png(os.path.join(textures, name + ".png"), make())
+    for name, pixels in gallery_pictures():
+        png(os.path.join(textures, name + ".png"), pixels)
+    with open(os.path.join(content, "Zorrit", "Data", "SN_Collectibles.xml"), "w", encoding="utf-8",
+              newline="\n") as out:
+        out.write(gallery_layout())
+
+
+if __name__ == "__main__":
+    main()
