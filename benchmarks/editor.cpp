@@ -7,6 +7,7 @@
 //   (glFinish). The goal is frame_ms (the median frame) at most 8 ms
 //   headless.
 
+#include "support/engine/BenchmarkFrames.h"
 #include "support/game/LevelFolder.h"
 #include "support/game/WorldScenes.h"
 
@@ -15,6 +16,7 @@
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
+#include "Graphics/Textures/TextureManager.h"
 #include "HeadlessGLContext.h"
 #include "Utilities/Logger.h"
 
@@ -103,17 +105,11 @@ void BM_EditorFrame(benchmark::State& state)
 {
     Logger::mMinimalSeverityToLog = Logger::Fatal;
     setenv("KESTOVAR_AUDIO_OUTPUT", "silent", 1);
-    std::string error;
-    Host::HeadlessGLOptions options;
-    options.width = 320;
-    options.height = 480;
-    std::unique_ptr<Host::GLContext> context = Host::createHeadlessGLContext(options, error);
+    std::unique_ptr<Host::GLContext> context = Testing::benchmarkContext(state, 320, 480);
     if (!context)
     {
-        state.SkipWithError(("no GL context: " + error).c_str());
         return;
     }
-    GraphicsGL::resetState();
     GraphicsGL::setViewport(0, 0, 320, 480);
     ScreenCoord::setScreen(Vector2(320.0f, 480.0f), Vector2(0.0f, 0.0f));
     Testing::useContentTextures();
@@ -151,7 +147,10 @@ void BM_EditorFrame(benchmark::State& state)
         }
         state.counters["selected"] = double(editor->mSelection.size());
     }
+    // The cached textures go with this run's context: the next run makes a
+    // new one, where their names would belong to other textures.
     fonts->removeAllFonts();
+    TextureManager::getManager()->memoryWarning(true);
     std::sort(times.begin(), times.end());
     if (!times.empty())
     {

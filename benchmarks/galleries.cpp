@@ -26,6 +26,8 @@
 #include "HeadlessGLContext.h"
 #include "Utilities/Logger.h"
 
+#include "support/engine/BenchmarkFrames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -104,17 +106,11 @@ void BM_GalleryBuild(benchmark::State& state)
 {
     Logger::mMinimalSeverityToLog = Logger::Fatal;
     setenv("KESTOVAR_AUDIO_OUTPUT", "silent", 1);
-    std::string error;
-    Host::HeadlessGLOptions options;
-    options.width = 320;
-    options.height = 480;
-    std::unique_ptr<Host::GLContext> context = Host::createHeadlessGLContext(options, error);
+    std::unique_ptr<Host::GLContext> context = Testing::benchmarkContext(state, 320, 480);
     if (!context)
     {
-        state.SkipWithError(("no GL context: " + error).c_str());
         return;
     }
-    GraphicsGL::resetState();
     ScreenCoord::setScreen(Vector2(320.0f, 480.0f), Vector2(0.0f, 0.0f));
     Testing::useContentTextures();
     FontManager* fonts = FontManager::getInstancePtr();

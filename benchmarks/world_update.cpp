@@ -107,6 +107,7 @@ void updateInPhases(World& world, Phases& phases)
     {
         world.mFluidStepAccumulator -= PhysicsUpdateRate;
         world.mFluids->update(PhysicsUpdateRate);
+        world._catchFastParticles();
         for (auto& conversion : world.mPendingConversions)
         {
             world._fluidCollisionCallback_AtoB(&conversion);

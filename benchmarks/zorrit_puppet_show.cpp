@@ -21,6 +21,8 @@
 
 #include <GLES/gl.h>
 
+#include "support/engine/BenchmarkFrames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -52,17 +54,11 @@ void BM_IntroShowFrame(benchmark::State& state)
 {
     const int quads = int(state.range(0));
     Logger::mMinimalSeverityToLog = Logger::Fatal;
-    std::string error;
-    Host::HeadlessGLOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    std::unique_ptr<Host::GLContext> context = Host::createHeadlessGLContext(options, error);
+    std::unique_ptr<Host::GLContext> context = Testing::benchmarkContext(state, kWidth, kHeight);
     if (!context)
     {
-        state.SkipWithError(("no GL context: " + error).c_str());
         return;
     }
-    GraphicsGL::resetState();
     ScreenCoord::setScreen(Vector2(kWidth, kHeight), Vector2(0, 0));
 
     std::string text = showText();
@@ -109,16 +105,8 @@ void BM_IntroShowFrame(benchmark::State& state)
                 show.draw();
                 glFinish();
             };
-            for (int i = 0; i < 3; ++i)
-            {
-                frame();
-            }
-            for (auto _ : state)
-            {
-                frame();
-            }
-            state.counters["ms_per_frame"] = benchmark::Counter(
-                double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+            Testing::timeFrames(state, frame);
+            state.counters["ms_per_frame"] = Testing::msPerFrame(state);
         }
     }
     TextureManager::getManager()->memoryWarning(true);

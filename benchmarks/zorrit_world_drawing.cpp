@@ -27,6 +27,8 @@
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 
+#include "support/engine/BenchmarkFrames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -107,17 +109,11 @@ void busyLevelFrames(benchmark::State& state, bool wholeUploads)
     const int memoryClass = int(state.range(0));
     const int scale = int(state.range(1));
     Logger::mMinimalSeverityToLog = Logger::Fatal;
-    std::string error;
-    Host::HeadlessGLOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    std::unique_ptr<Host::GLContext> context = Host::createHeadlessGLContext(options, error);
+    std::unique_ptr<Host::GLContext> context = Testing::benchmarkContext(state, kWidth, kHeight);
     if (!context)
     {
-        state.SkipWithError(("no GL context: " + error).c_str());
         return;
     }
-    GraphicsGL::resetState();
     ScreenCoord::setScreen(Vector2(kWidth / scale, kHeight / scale), Vector2(0, 0));
     PlatformManager::getInstancePtr()->setMemoryTier(memoryClass);
     // Devices of 128 MB and less run at 30 frames per second.
@@ -178,19 +174,11 @@ void busyLevelFrames(benchmark::State& state, bool wholeUploads)
         batch.flush();
         glFinish();
     };
-    for (int i = 0; i < 3; ++i)
-    {
-        frame();
-    }
-    for (auto _ : state)
-    {
-        frame();
-    }
+    Testing::timeFrames(state, frame);
     state.counters["particles"] = particles;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     // Frames per millisecond, inverted: milliseconds per frame.
-    state.counters["ms_per_frame"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] = Testing::msPerFrame(state);
     world.reset(); // its GL objects belong to this context
     Zorrit::FluidsRenderer::sUploadWholeBuffer = false;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CloudKeyValueStore.h"
+#include "CloudMergeChecks.h"
 #include "HostLog.h"
 #include "Progress/PlayerDataSerializer.h"
 #include "Utilities/Logger.h"
@@ -41,15 +42,6 @@ const std::filesystem::path& storeFolder()
     return folder;
 }
 
-void expectSame(const std::string& a, const std::string& b, const char* what)
-{
-    if (a != b)
-    {
-        std::fprintf(stderr, "%s: '%s' differs from '%s'\n", what, a.c_str(), b.c_str());
-        std::abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -57,17 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Fatal + 1;
     Kestovar::Host::setLogSink([](Kestovar::Host::LogLevel, const std::string&) {});
 
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const char* kind = kKinds[size ? data[0] % 6 : 0];
-    const std::string rest = size ? bytes.substr(1) : std::string();
-    const size_t newline = rest.find('\n');
-    const std::string first = rest.substr(0, newline);
-    const std::string second = newline == std::string::npos ? std::string() : rest.substr(newline + 1);
-
-    const std::string merged = PlayerDataSerializer::mergeCloudTexts(kind, first, second);
-    expectSame(merged, PlayerDataSerializer::mergeCloudTexts(kind, second, first), "merge order");
-    expectSame(merged, PlayerDataSerializer::mergeCloudTexts(kind, merged, merged), "merge with itself");
-    expectSame(merged, PlayerDataSerializer::mergeCloudTexts(kind, merged, first), "merge with a part");
+    const FuzzCloud::Input input = FuzzCloud::split(data, size, 6);
+    FuzzCloud::checkMerge(PlayerDataSerializer::mergeCloudTexts, kKinds[input.kind], input.first, input.second);
 
     // The bytes as the store's file: read, every value merged.
     const std::filesystem::path file = storeFolder() / Kestovar::Host::CloudKeyValueStore::FILE_NAME;
@@ -83,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (store.getString(key, value))
         {
             const std::string text = PlayerDataSerializer::mergeCloudTexts(key, value, std::string());
-            expectSame(text, PlayerDataSerializer::mergeCloudTexts(key, text, value), "stored value");
+            FuzzCloud::expectSame(text, PlayerDataSerializer::mergeCloudTexts(key, text, value), "stored value");
         }
     }
     store.poll();

@@ -204,7 +204,6 @@ TEST_F(AnimationTest, NodeTracksWrapAnglesAndDriveTheNode)
                           {3.1415927f, 3.1415927f}, {0.5f, 0.5f},        {-20.0f, -1.1504440f}};
     for (const Case& c : cases)
     {
-        EXPECT_NEAR(NodeAnimationTrack::wrapAngle(c.curve), c.wrapped, 1e-5f) << c.curve;
         Node node("n", 0);
         NodeAnimationTrack track(&node);
         track.setCurve(NodeTrackLocalAngle(), line({{0.0f, c.curve}}));

@@ -144,6 +144,10 @@ TEST_F(SpriteBatchTest, ModesDecideLayersAndGLDraws)
          SpriteBatch::BATCH_MODE_OPTIMAL,
          {{'A', kNoLayer, M}, {'B', kNoLayer, M}, {'A', 3, M}},
          {{'A', 0, 12, Mod}, {'B', 0, 6, Mod}}},
+        {"mode 3: neighbouring layers of one texture join into one strip, sections kept",
+         SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED,
+         {{'A', kNoLayer, M}, {'A', kNoLayer, Add}, {'B', kNoLayer, M}, {'A', kNoLayer, M}},
+         {{'A', 0, 6, Mod}, {'A', 6, 6, Comb}, {'B', 0, 6, Mod}, {'A', 0, 6, Mod}}},
         {"mode 3: given layers group textures and sort",
          SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED,
          {{'A', 5, M}, {'B', kNoLayer, M}, {'C', 2, M}, {'A', 5, M}, {'C', 2, M}},
@@ -315,6 +319,40 @@ TEST_F(SpriteBatchTest, StripsCirclesAndTeardrops)
             EXPECT_NEAR(v[i + 1].y, expected.y, 1e-5f) << i;
             EXPECT_EQ(v[i + 1].a, (atTail && c.fade) ? 0 : 255) << i;
         }
+    }
+}
+
+TEST_F(SpriteBatchTest, OnlyStripsWithRepeatedEndsJoinAcrossLayers)
+{
+    // A strip without its repeated end points would draw triangles into the
+    // next one: such strips keep their own draw.
+    const Vector2 first[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const Vector2 second[4] = {{5, 0}, {6, 0}, {5, 1}, {6, 1}};
+    struct Case
+    {
+        bool joinFirst;
+        bool joinSecond;
+        std::vector<int> counts;
+    };
+    for (const Case& c : {Case{true, true, {12}}, Case{false, true, {4, 6}}, Case{true, false, {6, 4}}})
+    {
+        SCOPED_TRACE(std::to_string(c.joinFirst) + std::to_string(c.joinSecond));
+        GLDrawRecorder::start();
+        mBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+        mBatch.drawVerts(mTextures['A'], 4, c.joinFirst, first, first, nullptr, VertexColorBlendMultiply);
+        mBatch.drawVerts(mTextures['A'], 4, c.joinSecond, second, second, nullptr, VertexColorBlendMultiply);
+        mBatch.flush();
+        std::vector<int> counts;
+        for (const RecordedDraw& draw : GLDrawRecorder::draws())
+        {
+            counts.push_back(draw.count);
+        }
+        EXPECT_EQ(counts, c.counts);
+        // Either way the vertices go in drawing order.
+        const std::vector<PositionTextureColorVert> v = GLDrawRecorder::allVertices();
+        ASSERT_FALSE(v.empty());
+        EXPECT_EQ(Vector2(v.front().x, v.front().y), first[0]);
+        EXPECT_EQ(Vector2(v.back().x, v.back().y), second[3]);
     }
 }
 

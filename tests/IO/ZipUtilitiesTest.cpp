@@ -266,6 +266,21 @@ TEST_F(ZipUtilitiesTest, DescriptionIsDeletedOnlyFromTheDownloadFolder)
     EXPECT_TRUE(exists(mDownloads.file("/desc.xml")));
 }
 
+// A description that came with downloaded content reloads what it names,
+// but its scripts never reach the database.
+TEST_F(ZipUtilitiesTest, ADescriptionWithoutScriptsReloadsButRunsNoSQL)
+{
+    mDownloads.write("/Scripts/update.sql", "INSERT INTO t VALUES(1);");
+    mDownloads.write("/desc.xml", "<ArchiveDescription><Files><Textures><Texture path='/T/t.png' reload='1'/>"
+                                  "</Textures><SQLScripts><Script databaseKey='0' path='/Scripts/update.sql'/>"
+                                  "</SQLScripts></Files></ArchiveDescription>");
+    ZipUtilities::LoadArchiveDescription("/desc.xml", mDownloads.path(), true, false);
+    EXPECT_EQ(mTargets.calls, (std::vector<std::string>{"texture /T/t.png"}));
+    EXPECT_EQ(rows(), "0");
+    EXPECT_FALSE(DatabaseManager::isScriptPending("/Scripts/update.sql"));
+    EXPECT_FALSE(exists(mDownloads.file("/desc.xml")));
+}
+
 struct ScriptCase
 {
     const char* label;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace Kestovar;
 
 namespace
@@ -142,6 +145,44 @@ TEST(VectorTools, BezierTakesEndBeforeSecondControl)
     EXPECT_EQ(VectorTools::bezierInterp(p0, c0, p1, c1, 0.0f), p0);
     EXPECT_EQ(VectorTools::bezierInterp(p0, c0, p1, c1, 1.0f), p1);
     EXPECT_EQ(VectorTools::bezierInterp(p0, c0, p1, c1, 0.5f), Vector2(3.25f, 3.0f));
+}
+
+TEST(VectorTools, WrapAngleTakesWholeTurnsOff)
+{
+    constexpr float pi = 3.1415927f;
+    struct Case
+    {
+        float angle;
+        float wrapped;
+    };
+    // Around the ends: pi stays, -pi becomes pi. Many turns off in float
+    // land within 0.002 of the exact angle.
+    const Case cases[] = {{0.5f, 0.5f}, {7.0f, 0.7168145f}, {10.0f, -2.566371f},   {-20.0f, -1.1504440f}, {pi, pi},
+                          {-pi, pi},    {3.0f * pi, pi},    {999.0f, -0.0264638f}, {-999.0f, 0.0264638f}};
+    for (const Case& c : cases)
+    {
+        EXPECT_NEAR(VectorTools::wrapAngle(c.angle), c.wrapped, 2e-3f) << c.angle;
+    }
+}
+
+TEST(VectorTools, WrapAngleEndsOnAnyInput)
+{
+    // A level file can hold any number: none may keep the loop going.
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(VectorTools::wrapAngle(inf), inf);
+    EXPECT_EQ(VectorTools::wrapAngle(-inf), -inf);
+    EXPECT_TRUE(std::isnan(VectorTools::wrapAngle(std::numeric_limits<float>::quiet_NaN())));
+    for (const float huge : {1.0e4f, -1.0e4f, 3.0e8f, 1.0e30f, -std::numeric_limits<float>::max()})
+    {
+        const float wrapped = VectorTools::wrapAngle(huge);
+        EXPECT_GT(wrapped, -3.1415927f) << huge;
+        EXPECT_LE(wrapped, 3.1415927f) << huge;
+    }
+    // Past a thousand radians the turns come off by fmod: the angle stays
+    // the same direction.
+    const float a = 12345.0f;
+    EXPECT_NEAR(std::cos(VectorTools::wrapAngle(a)), std::cos(static_cast<double>(a)), 2e-3);
+    EXPECT_NEAR(std::sin(VectorTools::wrapAngle(a)), std::sin(static_cast<double>(a)), 2e-3);
 }
 
 } // namespace

@@ -17,16 +17,9 @@ inline const std::map<std::string, std::string>& knownMissingContent()
         // The levels of the galleries' optional buttons (the collectibles'
         // 296-298, the challenges' 11, the food pyramid's 299); the layouts
         // leave the buttons out until the levels are made.
-        {"/Levels/waterslide.png", "gallery levels"},
-        {"/Levels/LN_GOOD_MORNING.png", "gallery levels"},
-        {"/Levels/UPS_AND_DOWNS.png", "gallery levels"},
-        {"/Levels/mining_lazer.png", "gallery levels"},
+        {"/Levels/waterslide.png", "gallery levels"},      {"/Levels/LN_GOOD_MORNING.png", "gallery levels"},
+        {"/Levels/UPS_AND_DOWNS.png", "gallery levels"},   {"/Levels/mining_lazer.png", "gallery levels"},
         {"/Levels/S3_PANTRY_LEVEL.png", "gallery levels"},
-        // The object palette's special previews of objects not made yet.
-        {"/Objects/balloon.hs", "palette previews"},
-        {"/Objects/star_platinum.hs", "palette previews"},
-        {"/Sprites/balloon.sprite", "palette previews"},
-        {"/Sprites/star_seed.sprite", "palette previews"},
     };
     return files;
 }

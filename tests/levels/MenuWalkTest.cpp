@@ -17,12 +17,11 @@
 // of one frame a second only (--fill-every); every frame still updates and
 // makes all its draw calls.
 
+#include "support/engine/SqlFiles.h"
 #include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,38 +33,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using Kestovar::Testing::queryRows;
 
 namespace
 {
-
-// Query results from a database file, columns joined by '|'.
-std::vector<std::string> rows(const std::string& file, const std::string& sql)
-{
-    std::vector<std::string> found;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    {
-        sqlite3_close(db);
-        return found;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
-    {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-        {
-            std::string line;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i)
-            {
-                const unsigned char* text = sqlite3_column_text(statement, i);
-                line += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
-            }
-            found.push_back(line);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return found;
-}
 
 std::string stem(const std::string& file)
 {
@@ -81,10 +52,10 @@ struct Solution
     std::string error;
 };
 
-Solution readSolution(const std::string& level)
+Solution readSolution(const std::string& level, const std::string& folder = LEVEL_SOLUTIONS_DIR)
 {
     Solution solution;
-    std::ifstream in(fs::path(LEVEL_SOLUTIONS_DIR) / (level + ".txt"));
+    std::ifstream in(fs::path(folder) / (level + ".txt"));
     if (!in)
     {
         solution.error = "no solution for " + level;
@@ -102,6 +73,11 @@ Solution readSolution(const std::string& level)
         std::istringstream words(line);
         std::string first;
         if (!(words >> first))
+        {
+            continue;
+        }
+        // The sibling's solutions start with their own wait for the level.
+        if (line.find(" wait level ") != std::string::npos)
         {
             continue;
         }
@@ -131,6 +107,8 @@ Solution readSolution(const std::string& level)
 
 // The screens the walk waits for, by the numbers the program prints.
 constexpr int kLevelSelect = 2, kTitle = 3, kPackSelect = 5, kPause = 6, kPopup = 8, kAgeGate = 35;
+// The sibling game's.
+constexpr int kSiblingLevelSelect = 517, kSiblingMenu = 518, kSiblingPopup = 522;
 
 // Writes the walk as an input script; every wait is also kept in order, for
 // the check of what the program printed.
@@ -174,7 +152,7 @@ public:
     }
     // Waits until the level takes a finger, then plays the solution from
     // there, and waits for the result popup.
-    void solve(const std::string& level, const Solution& solution)
+    void solve(const std::string& level, const Solution& solution, int popup = kPopup)
     {
         waitLevel(level);
         const long start = mFrame;
@@ -183,7 +161,7 @@ public:
             mFrame = start + frame;
             mText << mFrame << " " << event << "\n";
         }
-        waitScreen(kPopup);
+        waitScreen(popup);
     }
     std::string text() const { return "points 320 480\n" + mText.str(); }
     const std::vector<std::string>& waits() const { return mWaits; }
@@ -198,6 +176,58 @@ private:
 // it comes up they are.
 constexpr int kNextX = 240, kNextY = 383, kLevelsX = 160, kLevelsY = 432;
 constexpr long kResultsShown = 300;
+// The sibling popup's "next".
+constexpr int kSiblingNextX = 272, kSiblingNextY = 422;
+// The sibling main menu's Play button.
+constexpr int kSiblingPlayX = 96, kSiblingPlayY = 144;
+
+// The program's output: the waits that held, in order, and the line of one
+// that did not.
+std::vector<std::string> waitsHeld(const std::string& output, std::string& stuck)
+{
+    std::vector<std::string> waited;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (const size_t at = line.find(": waited for "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
+        {
+            waited.push_back(line.substr(at + 13));
+        }
+        if (line.find("still waiting for") != std::string::npos)
+        {
+            stuck = line;
+        }
+    }
+    return waited;
+}
+
+// The sibling pack's levels, in the order "next" plays them.
+std::vector<std::string> siblingPack(const std::string& name)
+{
+    std::vector<std::string> levels;
+    for (const std::string& file :
+         queryRows(ZORRIT_PLAYER_DATABASE, "SELECT Filename FROM LevelInfo WHERE PackName='" + name + "' ORDER BY ID"))
+    {
+        levels.push_back(stem(file));
+    }
+    return levels;
+}
+
+// Each level finished in the player's sibling database with at least the
+// stars its solution records.
+void expectSiblingLevelsWon(const std::string& db, const std::map<std::string, int>& played)
+{
+    for (const auto& [level, recorded] : played)
+    {
+        SCOPED_TRACE(level);
+        const auto row = queryRows(
+            db, "SELECT Stars, TimesFinished > 0 FROM LevelInfo WHERE Filename='/Zorrit/Levels/" + level + "'");
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_GE(std::stoi(row[0]), recorded) << row[0];
+        EXPECT_EQ(row[0].substr(row[0].find('|')), "|1") << "finished";
+    }
+}
 
 class MenuWalkTest : public testing::Test
 {
@@ -216,10 +246,11 @@ protected:
         Pack p;
         p.name = name;
         const auto required =
-            rows(ONDREL_PLAYER_DATABASE, "SELECT StarsRequired FROM LevelPackInfo WHERE PackName='" + name + "'");
+            queryRows(ONDREL_PLAYER_DATABASE, "SELECT StarsRequired FROM LevelPackInfo WHERE PackName='" + name + "'");
         p.starsRequired = required.empty() ? -1 : std::stoi(required[0]);
-        for (const std::string& file : rows(ONDREL_PLAYER_DATABASE, "SELECT Filename FROM LevelInfo WHERE PackName='" +
-                                                                        name + "' AND IsBonus=0 ORDER BY ID"))
+        for (const std::string& file :
+             queryRows(ONDREL_PLAYER_DATABASE,
+                       "SELECT Filename FROM LevelInfo WHERE PackName='" + name + "' AND IsBonus=0 ORDER BY ID"))
         {
             p.levels.push_back(stem(file));
         }
@@ -283,8 +314,8 @@ TEST_F(MenuWalkTest, ANewPlayerReachesEveryPackFromTheTitleAndWinsItsLevelsOneAf
     const Pack one = pack("LP_ONE");
     const Pack two = pack("LP_TWO");
     const Pack three = pack("LP_THREE");
-    const auto seasonal = rows(ONDREL_PLAYER_DATABASE,
-                               "SELECT Filename FROM LevelInfo WHERE PackName='LP_ZQJ_AMORINE' ORDER BY ID LIMIT 1");
+    const auto seasonal = queryRows(
+        ONDREL_PLAYER_DATABASE, "SELECT Filename FROM LevelInfo WHERE PackName='LP_ZQJ_AMORINE' ORDER BY ID LIMIT 1");
     ASSERT_EQ(seasonal.size(), 1u);
     ASSERT_GE(one.levels.size(), 2u);
     ASSERT_GE(two.levels.size(), 2u);
@@ -351,22 +382,8 @@ TEST_F(MenuWalkTest, ANewPlayerReachesEveryPackFromTheTitleAndWinsItsLevelsOneAf
     EXPECT_EQ(exitCode, 0);
 
     // Every wait held, in order.
-    std::vector<std::string> waited;
-    std::istringstream lines(output);
-    std::string line;
     std::string stuck;
-    while (std::getline(lines, line))
-    {
-        if (const size_t at = line.find(": waited for "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
-        {
-            waited.push_back(line.substr(at + 13));
-        }
-        if (line.find("still waiting for") != std::string::npos)
-        {
-            stuck = line;
-        }
-    }
-    EXPECT_EQ(waited, walk.waits()) << stuck;
+    EXPECT_EQ(waitsHeld(output, stuck), walk.waits()) << stuck;
 
     // The player's database: each level won with at least its solution's
     // stars, the next level of a pack open, the three packs opened.
@@ -375,16 +392,105 @@ TEST_F(MenuWalkTest, ANewPlayerReachesEveryPackFromTheTitleAndWinsItsLevelsOneAf
     {
         SCOPED_TRACE(level);
         const auto row =
-            rows(db, "SELECT Stars, TimesFinished > 0 FROM LevelInfo WHERE Filename='/Levels/" + level + "'");
+            queryRows(db, "SELECT Stars, TimesFinished > 0 FROM LevelInfo WHERE Filename='/Levels/" + level + "'");
         ASSERT_EQ(row.size(), 1u);
         EXPECT_GE(std::stoi(row[0]), recorded) << row[0];
         EXPECT_EQ(row[0].substr(row[0].find('|')), "|1") << "finished";
     }
-    EXPECT_EQ(rows(db, "SELECT PackName FROM LevelPackInfo WHERE PackName IN ('LP_ONE','LP_TWO','LP_THREE')"
-                       " AND Unlocked=1 AND HasPlayed=1 ORDER BY ID"),
+    EXPECT_EQ(queryRows(db, "SELECT PackName FROM LevelPackInfo WHERE PackName IN ('LP_ONE','LP_TWO','LP_THREE')"
+                            " AND Unlocked=1 AND HasPlayed=1 ORDER BY ID"),
               (std::vector<std::string>{"LP_ONE", "LP_TWO", "LP_THREE"}));
-    EXPECT_EQ(rows(db, "SELECT Unlocked FROM LevelInfo WHERE Filename='/Levels/" + three.levels[1] + "'"),
+    EXPECT_EQ(queryRows(db, "SELECT Unlocked FROM LevelInfo WHERE Filename='/Levels/" + three.levels[1] + "'"),
               std::vector<std::string>{"1"});
+}
+
+// The sibling game on its own: its boot opens the first pack at its first
+// level, and the player wins every level of the pack in a row through the
+// result popup's "next"; after the last, "next" leads to the pack's level
+// list, whose back key returns to the main menu, and its Play goes on into
+// the second pack. Every level is won with at least its solution's stars.
+TEST_F(MenuWalkTest, TheSiblingGamesBootLeadsThroughItsFirstPackAndIntoTheSecond)
+{
+    const std::vector<std::string> first = siblingPack("LP_QJX_AMORINE");
+    ASSERT_GE(first.size(), 2u);
+
+    Walk walk;
+    std::map<std::string, int> played;
+    walk.waitScreen(kSiblingMenu);
+    for (const std::string& level : first)
+    {
+        const Solution solution = readSolution(level, ZORRIT_SOLUTIONS_DIR);
+        ASSERT_TRUE(solution.error.empty()) << solution.error;
+        walk.solve(level, solution, kSiblingPopup);
+        played[level] = solution.stars;
+        walk.tap(kResultsShown, kSiblingNextX, kSiblingNextY);
+    }
+    walk.waitScreen(kSiblingLevelSelect);
+    // Back from the level select to the main menu, whose Play goes on with
+    // the second pack: its first level starts at once.
+    walk.line(60, "key back");
+    walk.waitScreen(kSiblingMenu);
+    walk.tap(60, kSiblingPlayX, kSiblingPlayY);
+    const std::vector<std::string> second = siblingPack("LP_ONE");
+    ASSERT_FALSE(second.empty());
+    const Solution opening = readSolution(second[0], ZORRIT_SOLUTIONS_DIR);
+    ASSERT_TRUE(opening.error.empty()) << opening.error;
+    walk.solve(second[0], opening, kSiblingPopup);
+    played[second[0]] = opening.stars;
+    walk.line(60, "quit");
+
+    const fs::path script = fs::path(mData.path()) / "walk.txt";
+    std::ofstream(script) << walk.text();
+    const std::string command = std::string(ZORRIT_PROGRAM) +
+                                " --device phone --headless --fixed-step --fill-every 60 --frames 30000" +
+                                " --data-dir '" + mData.path() + "/data' --script '" + script.string() + "' 2>&1";
+    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+    EXPECT_EQ(exitCode, 0);
+    std::string stuck;
+    EXPECT_EQ(waitsHeld(output, stuck), walk.waits()) << stuck;
+    expectSiblingLevelsWon(mData.path() + "/data/Library/zorrit-Lite.db", played);
+}
+
+// From the main game's title: the second character leads into the sibling
+// game, whose first level is won by its solution; the popup's back key goes
+// to the level list and the list's back key hands back to the title.
+TEST_F(MenuWalkTest, TheTitlesSecondCharacterLeadsIntoTheSiblingGameAndBackWithALevelWon)
+{
+    const std::vector<std::string> first = siblingPack("LP_QJX_AMORINE");
+    ASSERT_FALSE(first.empty());
+    const Solution solution = readSolution(first[0], ZORRIT_SOLUTIONS_DIR);
+    ASSERT_TRUE(solution.error.empty()) << solution.error;
+
+    Walk walk;
+    walk.waitScreen(kAgeGate);
+    walk.line(30, "down 1 122 290");
+    for (int y = 270; y >= 190; y -= 20)
+    {
+        walk.line(2, "move 1 122 " + std::to_string(y));
+    }
+    walk.line(2, "up 1 122 190");
+    walk.tap(68, 160, 378);
+    walk.tap(78, 160, 378);
+    walk.waitScreen(kTitle);
+    walk.tap(450, 250, 330);
+    walk.waitScreen(kSiblingMenu);
+    walk.solve(first[0], solution, kSiblingPopup);
+    walk.line(kResultsShown, "key back");
+    walk.waitScreen(kSiblingLevelSelect);
+    walk.line(60, "key back");
+    walk.waitScreen(kTitle);
+    walk.line(60, "quit");
+
+    const fs::path script = fs::path(mData.path()) / "walk.txt";
+    std::ofstream(script) << walk.text();
+    const std::string command = std::string(ONDREL_PROGRAM) +
+                                " --device phone --headless --fixed-step --fill-every 60 --frames 12000" +
+                                " --data-dir '" + mData.path() + "/data' --script '" + script.string() + "' 2>&1";
+    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+    EXPECT_EQ(exitCode, 0);
+    std::string stuck;
+    EXPECT_EQ(waitsHeld(output, stuck), walk.waits()) << stuck;
+    expectSiblingLevelsWon(mData.path() + "/data/Library/zorrit-Lite.db", {{first[0], solution.stars}});
 }
 
 } // namespace

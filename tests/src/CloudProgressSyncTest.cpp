@@ -7,28 +7,24 @@
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDataSerializer.h"
 
-#include "CloudKeyValueStore.h"
-#include "support/host/TempFolder.h"
+#include "support/host/CloudStores.h"
 
 #include <gtest/gtest.h>
 
 using namespace Kestovar;
 using namespace Ondrel;
 using namespace OndrelTest;
-using Kestovar::Host::CloudKeyValueStore;
 
 namespace
 {
 
-class CloudSync : public ProgressTest
+class CloudSync : public ProgressTest, protected Kestovar::Testing::CloudStores
 {
 protected:
     void SetUp() override
     {
         ProgressTest::SetUp();
-        mStore = std::make_unique<CloudKeyValueStore>(mFolder.file("cloud"));
-        mOther = std::make_unique<CloudKeyValueStore>(mFolder.file("cloud"));
-        mOther->mChangeCallback = [this](const std::vector<std::string>&) { ++mWrites; };
+        openStores();
         mSync = std::make_unique<CloudProgressSync>(mStore.get());
         mSync->mGameHasLoaded = true;
     }
@@ -39,35 +35,7 @@ protected:
         ProgressTest::TearDown();
     }
 
-    // Another device writes a key.
-    void remoteWrites(const std::string& key, const std::string& value)
-    {
-        mOther->setString(key, value);
-        ASSERT_TRUE(mOther->synchronize());
-    }
-
-    // How many times the file was written since the last call.
-    int writes()
-    {
-        mOther->poll();
-        const int count = mWrites;
-        mWrites = 0;
-        return count;
-    }
-
-    std::string stored(const char* key)
-    {
-        std::string value = "<none>";
-        mOther->poll();
-        mOther->getString(key, value);
-        return value;
-    }
-
-    Kestovar::Testing::TempFolder mFolder;
-    std::unique_ptr<CloudKeyValueStore> mStore;
-    std::unique_ptr<CloudKeyValueStore> mOther;
     std::unique_ptr<CloudProgressSync> mSync;
-    int mWrites = 0;
 };
 
 TEST_F(CloudSync, WithSyncOffThePlayerIsAskedOnceWhenTheCloudHasProgress)

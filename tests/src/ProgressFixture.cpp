@@ -5,8 +5,6 @@
 #include "Progress/PlayerDatabase.h"
 
 #include "Database/DatabaseManager.h"
-#include "Screens/Transition.h"
-#include "Screens/TransitionLoader.h"
 #include "Text/TextManager.h"
 
 #include <filesystem>
@@ -16,25 +14,6 @@ using namespace Kestovar;
 
 namespace OndrelTest
 {
-
-bool MessageRecorder::messageRx(const Message& message)
-{
-    sent.push_back({message.mId, message.mProperties});
-    return false;
-}
-
-std::vector<SentMessage> MessageRecorder::withId(int id) const
-{
-    std::vector<SentMessage> found;
-    for (const SentMessage& message : sent)
-    {
-        if (message.id == id)
-        {
-            found.push_back(message);
-        }
-    }
-    return found;
-}
 
 FixtureDatabase::FixtureDatabase()
 {
@@ -75,42 +54,6 @@ void resetProgressState()
     TextManager::mFallbackLanguage = Kestovar::UNKNOWN_LANGUAGE;
 }
 
-namespace
-{
-
-// Keeps what a commit asked for and creates no transition.
-class TransitionRecorder : public Callback
-{
-public:
-    explicit TransitionRecorder(std::vector<StartedTransition>& started) : mStarted(started) {}
-    void invoke(void* data) override
-    {
-        TransitionLoadRequest* request = static_cast<TransitionLoadRequest*>(data);
-        mStarted.push_back({request->name, 0.0f, PropertyList()});
-        request->transition = new Recorded(mStarted.back());
-    }
-
-private:
-    class Recorded : public Transition
-    {
-    public:
-        explicit Recorded(StartedTransition& record) : mRecord(record) {}
-        void setup(float duration) override { mRecord.duration = duration; }
-        void setup(float duration, const PropertyList& properties) override
-        {
-            mRecord.duration = duration;
-            mRecord.properties = properties;
-        }
-
-    private:
-        StartedTransition& mRecord;
-    };
-
-    std::vector<StartedTransition>& mStarted;
-};
-
-} // namespace
-
 void ProgressTest::SetUp()
 {
     QuietLogs::SetUp();
@@ -129,21 +72,12 @@ void ProgressTest::SetUp()
     }
     mScreenLoader = SharedPtr<Callback>(new Testing::RecordingScreenLoader(mJournal, every));
     ScreenManager::addScreenLoader(mScreenLoader, 50);
-    mTransitionRecorder = SharedPtr<Callback>(new TransitionRecorder(mTransitions));
-    TransitionLoader::mTransitionFunctions.insert(TransitionLoader::mTransitionFunctions.begin(), mTransitionRecorder);
+    mTransitionRecorder = std::make_unique<Testing::TransitionRecorder>(mTransitions);
 }
 
 void ProgressTest::TearDown()
 {
-    auto& loaders = TransitionLoader::mTransitionFunctions;
-    for (auto it = loaders.begin(); it != loaders.end(); ++it)
-    {
-        if (*it == mTransitionRecorder)
-        {
-            loaders.erase(it);
-            break;
-        }
-    }
+    mTransitionRecorder.reset();
     Testing::resetScreenManager();
     mMessages.reset();
     mDb.reset();
@@ -158,26 +92,12 @@ const std::vector<ScreenManager::ScreenOperationDetails>& ProgressTest::queued()
 
 std::vector<std::string> ProgressTest::queueSummary() const
 {
-    std::vector<std::string> summary;
-    for (const ScreenManager::ScreenOperationDetails& op : ScreenManager::mPrepList)
-    {
-        switch (op.operation)
-        {
-            case SO_Push: summary.push_back("push " + std::to_string(op.name)); break;
-            case SO_Swap: summary.push_back("swap " + std::to_string(op.name)); break;
-            default:
-                summary.push_back(op.count == ScreenManager::ScreenOperationDetails::kAllScreens ? "popAll" : "pop");
-                break;
-        }
-    }
-    return summary;
+    return Testing::queueSummary();
 }
 
 void ProgressTest::loadTexts(const std::string& rows, const std::string& header)
 {
-    const std::string table = "TEXT_ID\t" + header + "\n" + rows;
-    TextManager::mLanguagesToLoad.clear();
-    TextManager::parseScriptTable(table.data(), table.size());
+    Testing::loadTextTable(rows, header);
 }
 
 void ProgressTest::clearScreenQueue()

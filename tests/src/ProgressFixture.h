@@ -7,8 +7,8 @@
 // recorder of the transitions that commits start.
 
 #include "Containers/SharedPtr.h"
-#include "Messages/MessageReceiver.h"
 #include "Screens/ScreenManager.h"
+#include "support/engine/CommitRecorders.h"
 #include "support/engine/QuietLogs.h"
 #include "support/engine/ScreenFixtures.h"
 #include "support/engine/TempDatabase.h"
@@ -20,30 +20,9 @@
 namespace OndrelTest
 {
 
-struct SentMessage
-{
-    int id;
-    Kestovar::PropertyList properties;
-};
-
-// Records every category-16 message and leaves it unhandled.
-class MessageRecorder : public Kestovar::MessageReceiver
-{
-public:
-    MessageRecorder() : MessageReceiver(16) {}
-    bool messageRx(const Kestovar::Message& message) override;
-
-    std::vector<SentMessage> sent;
-    std::vector<SentMessage> withId(int id) const;
-};
-
-// A transition started by a commit: its number, length and properties.
-struct StartedTransition
-{
-    unsigned int name;
-    float duration;
-    Kestovar::PropertyList properties;
-};
+using Kestovar::Testing::MessageRecorder;
+using Kestovar::Testing::SentMessage;
+using Kestovar::Testing::StartedTransition;
 
 // Copies the fixture database to a temporary file and opens it as key 0.
 class FixtureDatabase
@@ -87,7 +66,7 @@ protected:
 
 private:
     Kestovar::SharedPtr<Kestovar::Callback> mScreenLoader;
-    Kestovar::SharedPtr<Kestovar::Callback> mTransitionRecorder;
+    std::unique_ptr<Kestovar::Testing::TransitionRecorder> mTransitionRecorder;
 };
 
 } // namespace OndrelTest

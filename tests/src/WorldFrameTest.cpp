@@ -9,10 +9,7 @@
 #include "Interactive/Switch.h"
 #include "Progress/GameSettings.h"
 
-#include "Achievements/AchievementManager.h"
-#include "Achievements/Message_AchievementUnlocked.h"
-#include "Database/DatabaseManager.h"
-#include "Messages/MessageReceiver.h"
+#include "support/engine/AchievementFixtures.h"
 #include "support/engine/TempDatabase.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +18,11 @@ using namespace WorldTest;
 
 namespace
 {
+
+using Kestovar::Testing::AchievementDatabase;
+using Kestovar::Testing::AchievementListener;
+using Kestovar::Testing::achievementRow;
+using Kestovar::Testing::kAchievementsTable;
 
 using WorldFrameTest = WorldFixture;
 
@@ -104,50 +106,26 @@ void runTouchTable(World& world, RecordingObject& object, const std::vector<Touc
     }
 }
 
-// Listens like the platform shell and keeps the achievements reported.
-class AchievementListener : public Kestovar::MessageReceiver
-{
-public:
-    AchievementListener() : MessageReceiver(63) {}
-    bool messageRx(const Kestovar::Message& message) override
-    {
-        if (message.mId == Kestovar::Message_AchievementUnlocked::kMessageId)
-        {
-            reported.push_back(
-                message.mProperties[Kestovar::Message_AchievementUnlocked::kPropAchievementIdentifier].asString());
-        }
-        return true;
-    }
-    std::vector<std::string> reported;
-};
-
 // The two digging achievements in a player database of their own.
-class AchievementFixture : public WorldFixture
+class AchievementFixture : public WorldFixture, protected AchievementDatabase
 {
 protected:
     AchievementFixture()
-        : mDb("CREATE TABLE Achievements (ID TEXT PRIMARY KEY, Hidden INTEGER, PreEarnedDescription TEXT,"
-              " EarnedDescription TEXT, Image TEXT, Points INTEGER, PercentComplete REAL, SortingGroup INTEGER,"
-              " FacebookDescription TEXT, GameCenterID TEXT);"
-              "INSERT INTO Achievements VALUES ('ACH_EFFICIENT_CUT', 0, '', '', '', 10, 0, 1, '', '');"
-              "INSERT INTO Achievements VALUES ('ACH_CONFIDENCE', 0, '', '', '', 10, 0, 2, '', '');")
+        : AchievementDatabase(std::string(kAchievementsTable) + achievementRow("ACH_EFFICIENT_CUT") +
+                              achievementRow("ACH_CONFIDENCE", 2))
     {
     }
     void SetUp() override
     {
         WorldFixture::SetUp();
-        ASSERT_TRUE(Kestovar::DatabaseManager::openDatabase(mDb.path(), kKey));
-        Kestovar::AchievementManager::getInstancePtr()->loadAchievements(kKey, "Achievements");
+        ASSERT_TRUE(openAchievements());
     }
     void TearDown() override
     {
-        Kestovar::AchievementManager::getInstancePtr()->resetAchievementProgress();
-        Kestovar::DatabaseManager::closeDatabase(kKey);
+        closeAchievements();
         WorldFixture::TearDown();
     }
 
-    static constexpr int kKey = Kestovar::DatabaseManager::MAIN_GAME_DATABASE_KEY;
-    Kestovar::Testing::TempDatabase mDb;
     AchievementListener mListener;
 };
 

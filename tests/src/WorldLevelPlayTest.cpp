@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/engine/AchievementFixtures.h"
 #include "support/engine/TempDatabase.h"
 
 #include "Interactive/Bomb.h"
@@ -14,9 +15,6 @@
 #include "Interactive/Switch.h"
 
 #include "Achievements/AchievementManager.h"
-#include "Achievements/Message_AchievementUnlocked.h"
-#include "Database/DatabaseManager.h"
-#include "Messages/MessageReceiver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +23,11 @@ using namespace WorldTest;
 
 namespace
 {
+
+using Kestovar::Testing::AchievementDatabase;
+using Kestovar::Testing::AchievementListener;
+using Kestovar::Testing::achievementRow;
+using Kestovar::Testing::kAchievementsTable;
 
 using LevelPlayTest = LevelFixture;
 
@@ -110,48 +113,26 @@ TEST_F(LevelPlayTest, WithoutASourceOfTheGoalsFluidTheLevelIsLostWithReasonOne)
     EXPECT_EQ(world->mGameState->mGameOverReason, GameState::GOR_NO_FLUID);
 }
 
-// Listens like the platform shell and keeps the achievements reported.
-class AchievementListener : public Kestovar::MessageReceiver
-{
-public:
-    AchievementListener() : MessageReceiver(63) {}
-    bool messageRx(const Kestovar::Message& message) override
-    {
-        if (message.mId == Kestovar::Message_AchievementUnlocked::kMessageId)
-        {
-            reported.push_back(
-                message.mProperties[Kestovar::Message_AchievementUnlocked::kPropAchievementIdentifier].asString());
-        }
-        return true;
-    }
-    std::vector<std::string> reported;
-};
-
 // Goal-item levels with a player database of their own: the kill count row
 // and the achievement it leads to.
-class GoalItemLevelTest : public LevelFixture
+class GoalItemLevelTest : public LevelFixture, protected AchievementDatabase
 {
 protected:
     GoalItemLevelTest()
-        : mDb("CREATE TABLE PlayerData (ID INTEGER PRIMARY KEY, EventName TEXT UNIQUE NOT NULL,"
-              " EventValue INTEGER DEFAULT 0, EventStringValue TEXT DEFAULT '');"
-              "INSERT INTO PlayerData (EventName, EventValue) VALUES ('RubberDuckiesKilled', 0);"
-              "CREATE TABLE Achievements (ID TEXT PRIMARY KEY, Hidden INTEGER, PreEarnedDescription TEXT,"
-              " EarnedDescription TEXT, Image TEXT, Points INTEGER, PercentComplete REAL, SortingGroup INTEGER,"
-              " FacebookDescription TEXT, GameCenterID TEXT);"
-              "INSERT INTO Achievements VALUES ('ACH_UGLYDUCKLING', 0, '', '', '', 10, 0, 1, '', '');")
+        : AchievementDatabase("CREATE TABLE PlayerData (ID INTEGER PRIMARY KEY, EventName TEXT UNIQUE NOT NULL,"
+                              " EventValue INTEGER DEFAULT 0, EventStringValue TEXT DEFAULT '');"
+                              "INSERT INTO PlayerData (EventName, EventValue) VALUES ('RubberDuckiesKilled', 0);" +
+                              std::string(kAchievementsTable) + achievementRow("ACH_UGLYDUCKLING"))
     {
     }
     void SetUp() override
     {
         LevelFixture::SetUp();
-        ASSERT_TRUE(Kestovar::DatabaseManager::openDatabase(mDb.path(), kKey));
-        Kestovar::AchievementManager::getInstancePtr()->loadAchievements(kKey, "Achievements");
+        ASSERT_TRUE(openAchievements());
     }
     void TearDown() override
     {
-        Kestovar::AchievementManager::getInstancePtr()->resetAchievementProgress();
-        Kestovar::DatabaseManager::closeDatabase(kKey);
+        closeAchievements();
         LevelFixture::TearDown();
     }
 
@@ -160,8 +141,6 @@ protected:
         return mDb.scalar("SELECT EventValue FROM PlayerData WHERE EventName = 'RubberDuckiesKilled'");
     }
 
-    static constexpr int kKey = Kestovar::DatabaseManager::MAIN_GAME_DATABASE_KEY;
-    Kestovar::Testing::TempDatabase mDb;
     AchievementListener mListener;
 };
 

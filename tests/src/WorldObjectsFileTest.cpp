@@ -4,10 +4,12 @@
 #include "WorldLevelSupport.h"
 
 #include "Interactive/AlgaeHider.h"
+#include "Interactive/WaterBalloon.h"
 #include "Progress/GameSettings.h"
 #include "support/engine/TempDatabase.h"
 
 #include "Database/DatabaseManager.h"
+#include "Graphics/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +67,9 @@ TEST_F(ObjectsFileTest, ThePlatinumTypeDecidesWhichObjectsStayInWhichPlay)
         std::vector<std::string> kept;
     };
     const StorylineType savedStoryline = GameSettings::currentStoryline;
-    for (const Case& c :
-         {Case{false, StorylineType(0), {"normal", "both"}}, Case{true, StorylineType(0), {"platinum", "both"}},
-          Case{false, ST_MYSTERY, {"platinum", "both"}}})
+    for (const Case& c : {Case{false, StorylineType(0), {"normal", "both"}},
+                          Case{true, StorylineType(0), {"platinum", "both", "platinum file"}},
+                          Case{false, ST_MYSTERY, {"platinum", "both", "platinum file"}}})
     {
         SCOPED_TRACE(std::to_string(c.locked) + " " + std::to_string(int(c.storyline)));
         GameSettings::currentStoryline = c.storyline;
@@ -79,6 +81,8 @@ TEST_F(ObjectsFileTest, ThePlatinumTypeDecidesWhichObjectsStayInWhichPlay)
                  "10,4",
                  {{"Type", "star"}, {"Filename", "/Objects/star.hs"}, {"PlatinumType", "Platinum"}}},
                 {"both", "16,4", {{"Type", "star"}, {"Filename", "/Objects/star.hs"}}},
+                // The platinum goal item's own file says so.
+                {"platinum file", "22,4", {{"Type", "star"}, {"Filename", "/Objects/star_platinum.hs"}}},
             }));
         auto world = Kestovar::Testing::makeWorld(90);
         world->mDucksLocked = c.locked;
@@ -87,6 +91,57 @@ TEST_F(ObjectsFileTest, ThePlatinumTypeDecidesWhichObjectsStayInWhichPlay)
         EXPECT_EQ(world->mDucks.size(), c.kept.size());
     }
     GameSettings::currentStoryline = savedStoryline;
+}
+
+// The editor palette's shipped balloon is a water balloon: hung on its spout
+// by its top point, its mouth hidden while it fills; once a tap frees it the
+// mouth shows, bound, at that point.
+TEST_F(ObjectsFileTest, ThePalettesBalloonHangsByItsNeckAndShowsItsMouthOnceFree)
+{
+    auto world =
+        loadWith(openLevel(30, 30),
+                 objectsFile({
+                     {"tap", "15,4", {{"Type", "spout"}, {"Filename", "/Objects/spout.hs"}}},
+                     {"balloon",
+                      "15,9",
+                      {{"Type", "WaterBalloon"}, {"Filename", "/Objects/balloon.hs"}, {"ConnectedSpout", "tap"}}},
+                 }));
+    auto* balloon = find<WaterBalloon>(*world, "balloon");
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_EQ(balloon->pointCount(), 12);
+    ASSERT_NE(balloon->mSpout, nullptr);
+    const Kestovar::Sprite* mouth = balloon->_mouthSprite();
+    ASSERT_NE(mouth, nullptr);
+    ASSERT_NE(mouth->getCurrentAnimation().get(), nullptr);
+    EXPECT_EQ(mouth->getCurrentAnimation()->getName(), "spout");
+    EXPECT_FALSE(mouth->isVisible());
+
+    for (int f = 0; f < 60; ++f)
+    {
+        frame(*world);
+    }
+    EXPECT_GT(balloon->mStoredParticles.size(), 0u) << "it fills from the spout";
+    for (int i = 0; i < balloon->pointCount(); ++i)
+    {
+        EXPECT_LE(balloon->point(i).position.y, balloon->point(9).position.y + 1e-3f) << "point " << i;
+    }
+
+    balloon->handleTouchDown(balloon->getWorldPosition());
+    frame(*world);
+    balloon->handleTouchUp(balloon->getWorldPosition());
+    frame(*world);
+    EXPECT_EQ(balloon->mSpout, nullptr);
+    ASSERT_NE(mouth->getCurrentAnimation().get(), nullptr);
+    EXPECT_EQ(mouth->getCurrentAnimation()->getName(), "bind");
+    EXPECT_TRUE(mouth->isVisible());
+    // At the neck, in the balloon's frame (the body moves on a little after
+    // the mouth is placed; the next point is half a unit away).
+    const Vector2 offset = balloon->point(9).position - balloon->getWorldPosition();
+    const Vector2 scale = balloon->getWorldScale();
+    const float turn = -balloon->getWorldAngle();
+    const Vector2 local(offset.x / scale.x, offset.y / scale.y);
+    EXPECT_NEAR(mouth->getLocalPosition().x, local.x * std::cos(turn) - local.y * std::sin(turn), 0.05f);
+    EXPECT_NEAR(mouth->getLocalPosition().y, local.x * std::sin(turn) + local.y * std::cos(turn), 0.05f);
 }
 
 TEST_F(ObjectsFileTest, SpoutLinksResolveInByteOrderOfTheirSourceNames)

@@ -7,6 +7,7 @@
 #include "Sound/SoundManager.h"
 #include "audio/AudioSystem.h"
 #include "support/engine/MemoryFileHandler.h"
+#include "support/engine/SoundFixtures.h"
 #include "support/host/AudioFixtures.h"
 #include "support/host/ScopedEnv.h"
 #include "support/host/TempFolder.h"
@@ -33,7 +34,7 @@ std::string levelWav(float level, int frames)
 
 // A sound manager on the silent output with one sound for each group the
 // world uses; the tap (group 0) is the only one heard at level 0.5.
-class WorldSoundsTest : public WorldFixture
+class WorldSoundsTest : public WorldFixture, protected Kestovar::Testing::SilentSoundOutput
 {
 protected:
     void SetUp() override
@@ -71,17 +72,6 @@ protected:
         WorldFixture::TearDown();
     }
 
-    // The level heard now (left channel, a few frames).
-    float heard()
-    {
-        float stereo[16] = {};
-        SoundManager::getInstancePtr()->getAudioSystem()->pull(stereo, 8);
-        return stereo[14];
-    }
-
-    static int state(const SharedPtr<SoundEffectInstance>& sound) { return sound ? sound->getState() : -1; }
-
-    Kestovar::Testing::ScopedEnv mSilent{"KESTOVAR_AUDIO_OUTPUT", "silent"};
     Kestovar::Testing::MemoryFileHandler mFiles;
     Kestovar::Testing::TempFolder mMusicFolder;
 };

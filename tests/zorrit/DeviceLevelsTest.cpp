@@ -148,6 +148,71 @@ TEST_F(DeviceLevelsTest, AFanCountsIntoTheLoopsAndBlowsRibbons)
     EXPECT_EQ(world->mFanCounts, (std::vector<int>{0, 1}));
 }
 
+TEST_F(DeviceLevelsTest, AFansConeCarriesWaterAwayFromTheFanOnlyWhileItRuns)
+{
+    // A fan in the open space under the dirt band, its cone turned by the
+    // object's angle (0 blows up, -90 to the right); water dropped a little
+    // way into the cone. A running fan carries it a good way along the cone
+    // within a third of a second, even upwards against its weight; with the
+    // fan off the water only falls.
+    struct Case
+    {
+        const char* angle;
+        const char* on;
+        Vector2 away; // the direction the cone points
+    };
+    for (const Case c : {Case{"0", "1", Vector2(0.0f, 1.0f)}, Case{"0", "0", Vector2(0.0f, 1.0f)},
+                         Case{"-90", "1", Vector2(1.0f, 0.0f)}, Case{"90", "1", Vector2(-1.0f, 0.0f)}})
+    {
+        SCOPED_TRACE(std::string("angle ") + c.angle + ", on " + c.on);
+        const std::string objects = "<Objects>" +
+                                    element("fan", 12, 19,
+                                            {{"Type", "fan"},
+                                             {"Filename", "/Zorrit/Objects/fan.hs"},
+                                             {"VacuumOn", c.on},
+                                             {"VacuumBlows", "1"},
+                                             {"VacuumForce", "30"},
+                                             {"VacuumBaseAngle", "90"},
+                                             {"Angle", c.angle}}) +
+                                    "</Objects>";
+        std::unique_ptr<World> world = load(deviceLevel(), objects.c_str());
+        auto* fan = find<Fan>(*world, "fan");
+        ASSERT_NE(fan, nullptr);
+        ASSERT_TRUE(fan->hasVacuum());
+        world->update(DT);
+        const Vector2 start = fan->getWorldPosition() + c.away * 1.6f;
+        for (int k = 0; k < 5; ++k)
+        {
+            world->mFluids->addParticle(FT_WATER, FluidDescriptions[FT_WATER].mass,
+                                        start + Vector2(0.1f * float(k), 0.1f * float(k)), 0.0f);
+        }
+        for (int step = 0; step < 20; ++step)
+        {
+            world->update(DT);
+        }
+        Vector2 sum = Vector2::Zero;
+        int count = 0;
+        for (const auto& p : world->mFluids->getParticlesForFluid(FT_WATER)->mParticles)
+        {
+            if (p.alive)
+            {
+                sum += p.position;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 0);
+        const float moved = ((sum / float(count)) - start).dot(c.away);
+        if (std::string(c.on) == "1")
+        {
+            EXPECT_GT(moved, 0.5f);
+        }
+        else
+        {
+            EXPECT_LT(moved, 0.0f);
+        }
+    }
+}
+
 TEST_F(DeviceLevelsTest, OozeClogsAGrateWhichThenBlocksAFansCone)
 {
     // A fan two cells below a grate blows up through it.

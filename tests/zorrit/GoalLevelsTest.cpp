@@ -10,9 +10,7 @@
 #include "Progress/GameSettings.h"
 
 #include "Achievements/AchievementManager.h"
-#include "Achievements/Message_AchievementUnlocked.h"
-#include "Database/DatabaseManager.h"
-#include "Messages/MessageReceiver.h"
+#include "support/engine/AchievementFixtures.h"
 #include "support/engine/TempDatabase.h"
 
 #include <cmath>
@@ -21,6 +19,11 @@ namespace ZorritWorldTest
 {
 namespace
 {
+
+using Kestovar::Testing::AchievementDatabase;
+using Kestovar::Testing::AchievementListener;
+using Kestovar::Testing::achievementRow;
+using Kestovar::Testing::kAchievementsTable;
 
 constexpr float DT = 1.0f / 60.0f;
 
@@ -43,6 +46,8 @@ struct GoalLevel
     std::string count = "-1";
     std::string allowed = "water";
     int doors = 1;
+    // The converter the spout pours through, if any.
+    std::string converter;
     // Extra objects.
     std::string more;
 
@@ -56,6 +61,10 @@ struct GoalLevel
         if (!temperature.empty())
         {
             spout.emplace_back("FluidTemperature", temperature);
+        }
+        if (!converter.empty())
+        {
+            spout.emplace_back("ConnectedConverter", converter);
         }
         return "<Objects>" + objectElement("pour", 8, 3, spout) +
                objectElement("drain", 8, 14,
@@ -214,6 +223,61 @@ TEST_F(GoalLevelsTest, NoSourceLeftLosesWithReasonOne)
     other->update(DT);
     EXPECT_TRUE(other->mGameState->isGameOver());
     EXPECT_EQ(other->mGameState->getFailReason(), GameState::FAIL_NOTHING_LEFT);
+}
+
+TEST_F(GoalLevelsTest, AConverterOrARayThatCanStillMakeTheFluidKeepsTheLevelAlive)
+{
+    // A generator built for a fluid nothing in the level holds yet: the
+    // level lives while a device can still make it, and is lost at once
+    // when none can.
+    mFiles.setFile("/Zorrit/Objects/converter.hs", "<InteractiveObject>" + squareShape(1.0f) +
+                                                       "<DefaultProperties><Property name=\"ConverterType\" "
+                                                       "value=\"dynamic\"/></DefaultProperties></InteractiveObject>");
+    mFiles.setFile("/Zorrit/Objects/ray.hs", "<InteractiveObject>" + squareShape(0.5f) + "</InteractiveObject>");
+    const auto converter = [](const char* first, const char* second) {
+        return objectElement("conv", 2, 8,
+                             {{"Type", "fluidconverter"},
+                              {"Filename", "/Zorrit/Objects/converter.hs"},
+                              {"FluidType0", first},
+                              {"FluidType1", second}});
+    };
+    const auto ray = [](const char* temperature, const char* beam) {
+        return objectElement("ray", 2, 16,
+                             {{"Type", "temperatureray"},
+                              {"Filename", "/Zorrit/Objects/ray.hs"},
+                              {"TemperatureType", temperature},
+                              {"RayBeamType", beam},
+                              {"RayAngle", "180"}});
+    };
+    struct Case
+    {
+        const char* what;
+        const char* fluid;
+        const char* allowed;
+        bool linked;
+        std::string more;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"water through a converter that turns to steam", "water", "steam", true, converter("water", "steam"), false},
+        {"the same converter left unlinked", "water", "steam", false, converter("water", "steam"), true},
+        {"a converter that cannot make steam", "water", "steam", true, converter("water", "blackooze"), true},
+        {"water and a hot touch ray", "water", "steam", false, ray("hot", "touch"), false},
+        {"water and a cold touch ray", "water", "steam", false, ray("cold", "touch"), true},
+        {"steam and a cold touch ray", "steam", "water", false, ray("cold", "touch"), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GoalLevel level;
+        level.fluid = c.fluid;
+        level.allowed = c.allowed;
+        level.converter = c.linked ? "conv" : "";
+        level.more = c.more;
+        std::unique_ptr<World> world = loadGoalLevel(level);
+        world->update(DT);
+        EXPECT_EQ(world->mGameState->isGameOver(), c.lost);
+    }
 }
 
 TEST_F(GoalLevelsTest, TheUpdateThatCompletesTheLastPortalWinsEvenWithNothingLeft)
@@ -469,6 +533,36 @@ TEST_F(GoalLevelsTest, ElementCountsUse999ForSourcesThatNeverRunOut)
     world->mFluids->removeParticle(world->mFluids->makeHandle(FT_BLACK_OOZE, gone));
     EXPECT_EQ(world->coolingElementCount(), 2 + frozen);
     EXPECT_EQ(world->heatingElementCount(), 1 + coal);
+
+    // Rays: one that shines counts once, a touch ray that is off could be
+    // switched on at any time, a one-shot ray that is off counts nothing.
+    mFiles.setFile("/Zorrit/Objects/ray.hs", "<InteractiveObject>" + squareShape(0.5f) + "</InteractiveObject>");
+    struct RayCase
+    {
+        const char* temperature;
+        const char* beam;
+        const char* active;
+        int cooling;
+        int heating;
+    };
+    for (const RayCase& c : {RayCase{"hot", "touch", "0", 0, 999}, RayCase{"cold", "touch", "0", 999, 0},
+                             RayCase{"hot", "touch", "1", 0, 1}, RayCase{"cold", "oneshot", "1", 1, 0},
+                             RayCase{"hot", "oneshot", "0", 0, 0}})
+    {
+        SCOPED_TRACE(std::string(c.temperature) + " " + c.beam + " active " + c.active);
+        const std::string objects = "<Objects>" +
+                                    objectElement("r", 5, 2,
+                                                  {{"Type", "temperatureray"},
+                                                   {"Filename", "/Zorrit/Objects/ray.hs"},
+                                                   {"TemperatureType", c.temperature},
+                                                   {"RayBeamType", c.beam},
+                                                   {"StartActive", c.active}}) +
+                                    "</Objects>";
+        std::unique_ptr<World> rays =
+            load(rows({"..........", "..........", "..........", ".........."}), objects.c_str(), 10);
+        EXPECT_EQ(rays->coolingElementCount(), c.cooling);
+        EXPECT_EQ(rays->heatingElementCount(), c.heating);
+    }
 }
 
 TEST_F(GoalLevelsTest, SpoutRecordsWaitForTheLoadAndPlayTheirFluidsSound)
@@ -493,44 +587,20 @@ TEST_F(GoalLevelsTest, SpoutRecordsWaitForTheLoadAndPlayTheirFluidsSound)
     EXPECT_FLOAT_EQ(world->mSpoutSoundTimers[FT_STEAM], 0.0f);
 }
 
-// Keeps the achievements reported, as the platform shell hears them.
-class AchievementListener : public Kestovar::MessageReceiver
-{
-public:
-    AchievementListener() : MessageReceiver(63) {}
-    bool messageRx(const Kestovar::Message& message) override
-    {
-        if (message.mId == Kestovar::Message_AchievementUnlocked::kMessageId)
-        {
-            reported.push_back(
-                message.mProperties[Kestovar::Message_AchievementUnlocked::kPropAchievementIdentifier].asString());
-        }
-        return true;
-    }
-    std::vector<std::string> reported;
-};
-
-class ConfidenceTest : public GoalLevelsTest
+class ConfidenceTest : public GoalLevelsTest, protected AchievementDatabase
 {
 protected:
+    ConfidenceTest() : AchievementDatabase(std::string(kAchievementsTable) + achievementRow("ACH_CONFIDENCE")) {}
     void SetUp() override
     {
         GoalLevelsTest::SetUp();
-        ASSERT_TRUE(Kestovar::DatabaseManager::openDatabase(mDb.path(), kKey));
-        Kestovar::AchievementManager::getInstancePtr()->loadAchievements(kKey, "Achievements");
+        ASSERT_TRUE(openAchievements());
     }
     void TearDown() override
     {
-        Kestovar::AchievementManager::getInstancePtr()->resetAchievementProgress();
-        Kestovar::DatabaseManager::closeDatabase(kKey);
+        closeAchievements();
         GoalLevelsTest::TearDown();
     }
-    static constexpr int kKey = Kestovar::DatabaseManager::MAIN_GAME_DATABASE_KEY;
-    Kestovar::Testing::TempDatabase mDb{
-        "CREATE TABLE Achievements (ID TEXT PRIMARY KEY, Hidden INTEGER, PreEarnedDescription TEXT,"
-        " EarnedDescription TEXT, Image TEXT, Points INTEGER, PercentComplete REAL, SortingGroup INTEGER,"
-        " FacebookDescription TEXT, GameCenterID TEXT);"
-        "INSERT INTO Achievements VALUES ('ACH_CONFIDENCE', 0, '', '', '', 10, 0, 1, '', '');"};
 };
 
 TEST_F(ConfidenceTest, ConfidenceIsReportedOnceForASingleCutOnTheLevel)

@@ -272,10 +272,8 @@ TEST_F(Navigation, TheBackdropScrollsAgainstTheSlide)
 
 TEST_F(Navigation, AMoveToAScreenNoLoaderBuildsKeepsTheScreens)
 {
-    // (The play screen and the level select are built now; the scroll
-    // group is not yet.)
-    refuseScreens({Zorrit::SID_ScrollGroup});
     buildStack({519, 531});
+    refuseScreens({Zorrit::SID_ScrollGroup});
     ScreenSettings::goCollectibles(5);
     EXPECT_TRUE(queueSummary().empty());
     EXPECT_TRUE(mTransitions.empty());

@@ -25,37 +25,6 @@ const Rgba kFront{230, 60, 40, 255}; // obj_front
 
 class ZorritObjectDrawingTest : public ObjectGLTest
 {
-protected:
-    InteractiveObject* loaded(const std::string& file, const PropertyList& level = PropertyList())
-    {
-        InteractiveObject* object = make();
-        LoadProbe probe;
-        object->init(file, level, probe.callback());
-        EXPECT_EQ(probe.calls, 1);
-        EXPECT_TRUE(probe.success) << probe.error;
-        return object;
-    }
-
-    template <class Pass>
-    PixelImage frame(Pass pass)
-    {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        mBatch.start();
-        pass(&mBatch);
-        mBatch.flush();
-        return readSurface();
-    }
-
-    // The pixel at a world point (2 pixels per unit, the origin in the middle).
-    static Rgba at(const PixelImage& image, const Vector2& world)
-    {
-        return image.at(int(std::floor((world.x + 16.0f) * 2.0f)), int(std::floor((world.y + 16.0f) * 2.0f)));
-    }
-
-    static int litPixels(const PixelImage& image) { return image.width() * image.height() - image.count(kBlack); }
-
-    Kestovar::SpriteBatch mBatch;
 };
 
 // box.hs: a 6 x 6 background sprite in layer 0, a 4 x 4 foreground sprite

@@ -42,21 +42,8 @@ protected:
 
     PixelImage frame(TemperatureRay* r)
     {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        mBatch.start();
-        r->draw(&mBatch, 0, false, 0.2f);
-        mBatch.flush();
-        return readSurface();
+        return ObjectGLTest::frame([&](Kestovar::SpriteBatch* batch) { r->draw(batch, 0, false, 0.2f); });
     }
-
-    // The pixel at a world point (2 pixels per unit, the origin in the middle).
-    static Rgba at(const PixelImage& image, const Vector2& world)
-    {
-        return image.at(int(std::floor((world.x + 16.0f) * 2.0f)), int(std::floor((world.y + 16.0f) * 2.0f)));
-    }
-
-    Kestovar::SpriteBatch mBatch;
 };
 
 // The beam is 2 x 0.8 wide; at the middle of the fade it is twice as wide;

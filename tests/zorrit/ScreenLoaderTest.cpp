@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 using namespace Kestovar;
 
@@ -50,10 +51,10 @@ TEST_F(ScreenLoaderTable, EveryIdOfTheTable)
         unsigned int id;
         const char* expected;
     } cases[] = {
-        {499, "none"},  {500, "known"}, {501, "known"}, {504, "built"}, {506, "built"}, {512, "built"},
-        {513, "built"}, {514, "none"},  {515, "known"}, {516, "none"},  {517, "built"}, {518, "built"},
-        {519, "built"}, {524, "known"}, {529, "none"},  {520, "built"}, {525, "built"}, {530, "none"},
-        {531, "built"}, {532, "none"},  {533, "built"}, {534, "none"},  {1, "none"},
+        {499, "none"},  {500, "known"}, {501, "built"}, {504, "built"}, {506, "built"}, {508, "built"},
+        {512, "built"}, {513, "built"}, {514, "none"},  {515, "built"}, {516, "none"},  {517, "built"},
+        {518, "built"}, {519, "built"}, {524, "built"}, {529, "none"},  {520, "built"}, {525, "built"},
+        {530, "none"},  {531, "built"}, {532, "none"},  {533, "built"}, {534, "none"},  {1, "none"},
     };
     for (const auto& c : cases)
     {
@@ -67,6 +68,26 @@ TEST_F(ScreenLoaderTable, EveryIdOfTheTable)
         EXPECT_GE(entries[i].id, 500u);
         EXPECT_LE(entries[i].id, 533u);
         EXPECT_NE(entries[i].id, 532u);
+    }
+}
+
+TEST_F(ScreenLoaderTable, EveryRowBuildsAScreenOfItsOwnId)
+{
+    // Row 500's maker comes from the program that links both games. Every
+    // other row builds its screen without a GL context or a layout.
+    const std::set<unsigned int> pending = {500};
+    std::size_t count = 0;
+    const Zorrit::ScreenLoader::Entry* entries = Zorrit::ScreenLoader::entries(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (pending.count(entries[i].id) == 0)
+        {
+            EXPECT_EQ(answer(entries[i].id), "built") << entries[i].id << " " << entries[i].className;
+        }
+    }
+    for (unsigned int id : {501u, 502u, 503u, 505u, 521u})
+    {
+        EXPECT_EQ(answer(id), "built") << id;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "Sound/SoundManager.h"
 #include "audio/AudioSystem.h"
+#include "support/engine/SoundFixtures.h"
 #include "support/host/AudioFixtures.h"
 #include "support/host/ScopedEnv.h"
 
@@ -29,7 +30,7 @@ std::string levelWav(float level, int frames)
 
 // A sound manager on the silent output: the tap (group 0) is heard at 0.5,
 // the digging loop (group 1) all but silently.
-class DigSoundTest : public WorldFixture
+class DigSoundTest : public WorldFixture, protected Kestovar::Testing::SilentSoundOutput
 {
 protected:
     void SetUp() override
@@ -49,18 +50,6 @@ protected:
         SoundManager::teardown();
         WorldFixture::TearDown();
     }
-
-    // The level heard now (left channel, a few frames).
-    float heard()
-    {
-        float stereo[16] = {};
-        SoundManager::getInstancePtr()->getAudioSystem()->pull(stereo, 8);
-        return stereo[14];
-    }
-
-    static int state(const SharedPtr<SoundEffectInstance>& sound) { return sound ? sound->getState() : -1; }
-
-    Kestovar::Testing::ScopedEnv mSilent{"KESTOVAR_AUDIO_OUTPUT", "silent"};
 };
 
 TEST_F(DigSoundTest, ATapPlaysOnceAndADragKeepsTheLoopUntilNothingIsCleared)

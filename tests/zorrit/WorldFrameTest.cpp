@@ -7,11 +7,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
-#include "Achievements/AchievementManager.h"
-#include "Achievements/Message_AchievementUnlocked.h"
-#include "Database/DatabaseManager.h"
-#include "Messages/MessageReceiver.h"
 #include "Utilities/Random.h"
+#include "support/engine/AchievementFixtures.h"
 #include "support/engine/TempDatabase.h"
 
 #include <cmath>
@@ -21,6 +18,11 @@
 
 namespace
 {
+
+using Kestovar::Testing::AchievementDatabase;
+using Kestovar::Testing::AchievementListener;
+using Kestovar::Testing::achievementRow;
+using Kestovar::Testing::kAchievementsTable;
 
 using namespace ZorritWorldTest;
 
@@ -205,48 +207,21 @@ TEST_F(FrameTest, ADraggedFingerPassesBetweenObjects)
     EXPECT_EQ(world->mCutCount, 0);
 }
 
-// Keeps the achievements reported, as the platform shell hears them.
-class AchievementListener : public Kestovar::MessageReceiver
-{
-public:
-    AchievementListener() : MessageReceiver(63) {}
-    bool messageRx(const Kestovar::Message& message) override
-    {
-        if (message.mId == Kestovar::Message_AchievementUnlocked::kMessageId)
-        {
-            reported.push_back(
-                message.mProperties[Kestovar::Message_AchievementUnlocked::kPropAchievementIdentifier].asString());
-        }
-        return true;
-    }
-    std::vector<std::string> reported;
-};
-
-class CutTest : public FrameTest
+class CutTest : public FrameTest, protected AchievementDatabase
 {
 protected:
-    CutTest()
-        : mDb("CREATE TABLE Achievements (ID TEXT PRIMARY KEY, Hidden INTEGER, PreEarnedDescription TEXT,"
-              " EarnedDescription TEXT, Image TEXT, Points INTEGER, PercentComplete REAL, SortingGroup INTEGER,"
-              " FacebookDescription TEXT, GameCenterID TEXT);"
-              "INSERT INTO Achievements VALUES ('ACH_EFFICIENT_CUT', 0, '', '', '', 10, 0, 1, '', '');")
-    {
-    }
+    CutTest() : AchievementDatabase(std::string(kAchievementsTable) + achievementRow("ACH_EFFICIENT_CUT")) {}
     void SetUp() override
     {
         FrameTest::SetUp();
-        ASSERT_TRUE(Kestovar::DatabaseManager::openDatabase(mDb.path(), kKey));
-        Kestovar::AchievementManager::getInstancePtr()->loadAchievements(kKey, "Achievements");
+        ASSERT_TRUE(openAchievements());
     }
     void TearDown() override
     {
-        Kestovar::AchievementManager::getInstancePtr()->resetAchievementProgress();
-        Kestovar::DatabaseManager::closeDatabase(kKey);
+        closeAchievements();
         FrameTest::TearDown();
     }
 
-    static constexpr int kKey = Kestovar::DatabaseManager::MAIN_GAME_DATABASE_KEY;
-    Kestovar::Testing::TempDatabase mDb;
     AchievementListener mListener;
 };
 

@@ -6,7 +6,6 @@
 #include "Containers/Callback.h"
 #include "Database/DatabaseManager.h"
 #include "Screens/Transition.h"
-#include "Screens/TransitionLoader.h"
 #include "Text/TextManager.h"
 
 #include <algorithm>
@@ -17,25 +16,6 @@ using namespace Kestovar;
 
 namespace ZorritTest
 {
-
-bool MessageRecorder::messageRx(const Message& message)
-{
-    sent.push_back({message.mId, message.mProperties});
-    return false;
-}
-
-std::vector<SentMessage> MessageRecorder::withId(int id) const
-{
-    std::vector<SentMessage> found;
-    for (const SentMessage& message : sent)
-    {
-        if (message.id == id)
-        {
-            found.push_back(message);
-        }
-    }
-    return found;
-}
 
 void resetSiblingState()
 {
@@ -57,37 +37,6 @@ void resetSiblingState()
 
 namespace
 {
-
-// Keeps what a commit asked for and creates no transition.
-class TransitionRecorder : public Callback
-{
-public:
-    explicit TransitionRecorder(std::vector<StartedTransition>& started) : mStarted(started) {}
-    void invoke(void* data) override
-    {
-        auto* request = static_cast<TransitionLoadRequest*>(data);
-        mStarted.push_back({request->name, 0.0f, PropertyList()});
-        request->transition = new Recorded(mStarted.back());
-    }
-
-private:
-    class Recorded : public Transition
-    {
-    public:
-        explicit Recorded(StartedTransition& record) : mRecord(record) {}
-        void setup(float duration) override { mRecord.duration = duration; }
-        void setup(float duration, const PropertyList& properties) override
-        {
-            mRecord.duration = duration;
-            mRecord.properties = properties;
-        }
-
-    private:
-        StartedTransition& mRecord;
-    };
-
-    std::vector<StartedTransition>& mStarted;
-};
 
 std::vector<unsigned int> siblingIdsWithScreens()
 {
@@ -123,14 +72,12 @@ void ZorritProgressTest::SetUp()
     ScreenManager::addScreenLoader(mRealLoader, Zorrit::ScreenLoader::ORDER_KEY);
     mRecordingLoader = SharedPtr<Callback>(new Testing::RecordingScreenLoader(mJournal, siblingIdsWithScreens()));
     ScreenManager::addScreenLoader(mRecordingLoader, Zorrit::ScreenLoader::ORDER_KEY + 1);
-    mTransitionRecorder = SharedPtr<Callback>(new TransitionRecorder(mTransitions));
-    TransitionLoader::mTransitionFunctions.insert(TransitionLoader::mTransitionFunctions.begin(), mTransitionRecorder);
+    mTransitionRecorder = std::make_unique<Testing::TransitionRecorder>(mTransitions);
 }
 
 void ZorritProgressTest::TearDown()
 {
-    auto& loaders = TransitionLoader::mTransitionFunctions;
-    loaders.erase(std::remove(loaders.begin(), loaders.end(), mTransitionRecorder), loaders.end());
+    mTransitionRecorder.reset();
     Testing::resetScreenManager();
     ScreenManager::removeScreenLoader(mRealLoader);
     ScreenManager::removeScreenLoader(mRecordingLoader);
@@ -143,19 +90,7 @@ void ZorritProgressTest::TearDown()
 
 std::vector<std::string> ZorritProgressTest::queueSummary() const
 {
-    std::vector<std::string> summary;
-    for (const ScreenManager::ScreenOperationDetails& op : ScreenManager::mPrepList)
-    {
-        switch (op.operation)
-        {
-            case SO_Push: summary.push_back("push " + std::to_string(op.name)); break;
-            case SO_Swap: summary.push_back("swap " + std::to_string(op.name)); break;
-            default:
-                summary.push_back(op.count == ScreenManager::ScreenOperationDetails::kAllScreens ? "popAll" : "pop");
-                break;
-        }
-    }
-    return summary;
+    return Testing::queueSummary();
 }
 
 std::vector<unsigned int> ZorritProgressTest::transitionNames() const
@@ -210,6 +145,7 @@ const PropertyList* ZorritProgressTest::pushedProperties(unsigned int id) const
 
 void ZorritProgressTest::refuseScreens(const std::vector<unsigned int>& ids)
 {
+    ScreenManager::removeScreenLoader(mRealLoader);
     auto* loader = static_cast<Testing::RecordingScreenLoader*>(mRecordingLoader.get());
     auto& names = loader->mNames;
     for (unsigned int id : ids)
@@ -220,9 +156,7 @@ void ZorritProgressTest::refuseScreens(const std::vector<unsigned int>& ids)
 
 void ZorritProgressTest::loadTexts(const std::string& rows)
 {
-    const std::string table = "TEXT_ID\tENGLISH\n" + rows;
-    TextManager::mLanguagesToLoad.clear();
-    TextManager::parseScriptTable(table.data(), table.size());
+    Testing::loadTextTable(rows);
 }
 
 } // namespace ZorritTest

@@ -8,9 +8,9 @@
 // menu backdrop) and a recording one for the other sibling ids.
 
 #include "Containers/SharedPtr.h"
-#include "Messages/MessageReceiver.h"
 #include "Screens/ScreenLoader.h"
 #include "Screens/ScreenManager.h"
+#include "support/engine/CommitRecorders.h"
 #include "support/engine/QuietLogs.h"
 #include "support/engine/ScreenFixtures.h"
 #include "support/engine/TempDatabase.h"
@@ -22,29 +22,9 @@
 namespace ZorritTest
 {
 
-struct SentMessage
-{
-    int id;
-    Kestovar::PropertyList properties;
-};
-
-// Records every category-16 message and leaves it unhandled.
-class MessageRecorder : public Kestovar::MessageReceiver
-{
-public:
-    MessageRecorder() : MessageReceiver(16) {}
-    bool messageRx(const Kestovar::Message& message) override;
-
-    std::vector<SentMessage> sent;
-    std::vector<SentMessage> withId(int id) const;
-};
-
-struct StartedTransition
-{
-    unsigned int name;
-    float duration;
-    Kestovar::PropertyList properties;
-};
+using Kestovar::Testing::MessageRecorder;
+using Kestovar::Testing::SentMessage;
+using Kestovar::Testing::StartedTransition;
 
 // Resets the sibling play state and the current language.
 void resetSiblingState();
@@ -66,7 +46,8 @@ protected:
     void clearQueue();
     // The properties of the queued push of that id; null without one.
     const Kestovar::PropertyList* pushedProperties(unsigned int id) const;
-    // The recording loader leaves these ids to nobody from now on.
+    // These ids are left to nobody from now on: the real loader stands down
+    // and the recording loader drops them.
     void refuseScreens(const std::vector<unsigned int>& ids);
     // Loads a text table: "KEY\tText\n" rows for ENGLISH.
     static void loadTexts(const std::string& rows);
@@ -87,7 +68,7 @@ protected:
 private:
     Kestovar::SharedPtr<Kestovar::Callback> mRealLoader;
     Kestovar::SharedPtr<Kestovar::Callback> mRecordingLoader;
-    Kestovar::SharedPtr<Kestovar::Callback> mTransitionRecorder;
+    std::unique_ptr<Kestovar::Testing::TransitionRecorder> mTransitionRecorder;
 };
 
 } // namespace ZorritTest

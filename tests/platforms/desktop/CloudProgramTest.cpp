@@ -5,12 +5,11 @@
 // background; the second is asked once whether to sync, answers yes, and
 // has the first's stars in its own player database.
 
+#include "support/engine/SqlFiles.h"
 #include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,37 +19,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using Kestovar::Testing::queryRows;
+using Kestovar::Testing::runSql;
 
 namespace
 {
-
-std::vector<std::string> rows(const std::string& file, const std::string& sql)
-{
-    std::vector<std::string> found;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-    {
-        sqlite3_close(db);
-        return found;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
-    {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-        {
-            std::string line;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i)
-            {
-                const unsigned char* text = sqlite3_column_text(statement, i);
-                line += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
-            }
-            found.push_back(line);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return found;
-}
 
 // An input script in frames, each line `gap` frames after the one before.
 class Script
@@ -148,8 +121,8 @@ TEST_F(CloudProgramTest, AWinOnOneDeviceReachesAnotherThatSaysYesToSyncing)
     // The first device: syncing already on.
     fs::create_directories(data("first") + "/Library");
     fs::copy_file(ONDREL_PLAYER_DATABASE, database("first"));
-    rows(database("first"), "UPDATE Settings SET Value=1 WHERE Name='CloudSync'");
-    const std::vector<std::string> seasonal = rows(
+    runSql(database("first"), "UPDATE Settings SET Value=1 WHERE Name='CloudSync'");
+    const std::vector<std::string> seasonal = queryRows(
         ONDREL_PLAYER_DATABASE, "SELECT Filename FROM LevelInfo WHERE PackName='LP_ZQJ_AMORINE' ORDER BY ID LIMIT 1");
     ASSERT_EQ(seasonal.size(), 1u);
 
@@ -182,8 +155,8 @@ TEST_F(CloudProgramTest, AWinOnOneDeviceReachesAnotherThatSaysYesToSyncing)
     const std::string firstRun = run("first", first);
     EXPECT_EQ(firstRun.find("still waiting"), std::string::npos) << firstRun;
     const std::string won = "SELECT MAX(Stars) FROM LevelInfo WHERE Filename='/Levels/one_01'";
-    ASSERT_EQ(rows(database("first"), won), std::vector<std::string>{std::to_string(stars)});
-    EXPECT_EQ(rows(database("first"), "SELECT EventValue FROM PlayerData WHERE EventName='CloudSyncPrompted'"),
+    ASSERT_EQ(queryRows(database("first"), won), std::vector<std::string>{std::to_string(stars)});
+    EXPECT_EQ(queryRows(database("first"), "SELECT EventValue FROM PlayerData WHERE EventName='CloudSyncPrompted'"),
               std::vector<std::string>{"0"})
         << "syncing was on: nobody was asked";
 
@@ -197,10 +170,10 @@ TEST_F(CloudProgramTest, AWinOnOneDeviceReachesAnotherThatSaysYesToSyncing)
     second.line(60, "quit");
     const std::string secondRun = run("second", second);
     EXPECT_EQ(secondRun.find("still waiting"), std::string::npos) << secondRun;
-    EXPECT_EQ(rows(database("second"), won), std::vector<std::string>{std::to_string(stars)});
-    EXPECT_EQ(rows(database("second"), "SELECT Value FROM Settings WHERE Name='CloudSync'"),
+    EXPECT_EQ(queryRows(database("second"), won), std::vector<std::string>{std::to_string(stars)});
+    EXPECT_EQ(queryRows(database("second"), "SELECT Value FROM Settings WHERE Name='CloudSync'"),
               std::vector<std::string>{"1"});
-    EXPECT_EQ(rows(database("second"), "SELECT EventValue FROM PlayerData WHERE EventName='CloudSyncPrompted'"),
+    EXPECT_EQ(queryRows(database("second"), "SELECT EventValue FROM PlayerData WHERE EventName='CloudSyncPrompted'"),
               std::vector<std::string>{"1"});
 }
 

@@ -1,3 +1,4 @@
+#include "AdZoneSettings.h"
 #include "ShellTestSupport.h"
 
 #include "GameCenterManager.h"
@@ -260,7 +261,7 @@ TEST_F(DispatcherTest, RepliesCarryTheirValues)
         {53, props({{"Token", Property(7)}}), true, 54, props({{"exists", Property(0)}, {"Token", Property(7)}})},
         {56, props({{"isLatestVersion", Property(1)}}), true, 54, props({{"exists", Property(1)}})},
         {56, props({{"isLatestVersion", Property(0)}}), true, 54, props({{"exists", Property(0)}})},
-        {62, {}, false, 63, props({{"isAvailable", Property(0)}})},
+        {62, {}, false, 63, props({{"isAvailable", Property(1)}})},
         {64, {}, true, 65, props({{"isLoggedInTwitter", Property(0)}})},
         {69, {}, false, 70, props({{"isAvailable", Property(1)}})},
         {71, {}, true, 72, props({{"isLoggedIn", Property(0)}})},
@@ -349,17 +350,21 @@ TEST_F(DispatcherTest, LinksAdsIdleTimerAndPush)
     EXPECT_EQ(services.links.opened(), (std::vector<std::string>{"https://ondrel.kestovar.invalid/zqj/fb",
                                                                  "https://ondrel.kestovar.invalid/corporate/pp.html",
                                                                  "https://ondrel.kestovar.invalid/video/boltwick"}));
-    // Addresses from the text tables open only on the allowed hosts, over https.
+    // Addresses from the text tables open the referral store only on the
+    // allowed hosts, over https.
     EXPECT_EQ(services.links.allowedHosts(), std::vector<std::string>{"ondrel.kestovar.invalid"});
     TextManager::mDictionary[TextManager::mCurrentLanguage]["URL_MERCH"] = "https://shop.evil.test/";
     TextManager::mDictionary[TextManager::mCurrentLanguage]["URL_CALENDAR_GIFT_IOS"] =
         "http://ondrel.kestovar.invalid/gift";
     send(MID_OpenInAppLink, props({{"URLName", Property(0)}}));
     send(MID_OpenInAppLink, props({{"URLName", Property(1)}}));
+    EXPECT_EQ(mShell.controller->referralStore(), nullptr);
     TextManager::mDictionary[TextManager::mCurrentLanguage]["URL_MERCH"] = "https://ondrel.kestovar.invalid/shop";
     send(MID_OpenInAppLink, props({{"URLName", Property(0)}}));
-    EXPECT_EQ(services.links.opened().size(), 4u);
-    EXPECT_EQ(services.links.opened().back(), "https://ondrel.kestovar.invalid/shop");
+    EXPECT_NE(mShell.controller->referralStore(), nullptr);
+    EXPECT_EQ(services.links.opened().size(), 3u);
+    services.queue.drain();
+    EXPECT_EQ(mShell.controller->referralStore(), nullptr) << "offline, the store shows its offline page and closes";
     TextManager::mDictionary.clear();
 
     send(MID_SetIdleTimer, props({{"isDisabled", Property(1)}}));
@@ -367,7 +372,8 @@ TEST_F(DispatcherTest, LinksAdsIdleTimerAndPush)
     send(MID_SetIdleTimer);
     EXPECT_FALSE(services.idleTimer.disabled()) << "a missing key reads 0: the timer runs again";
 
-    // Ads need the network; a banner wish waits for a frame.
+    // Ads need the network; a banner wish waits for a frame, an interstitial
+    // request asks at once in its own zone.
     services.reachability.setStatus(Host::Reachability::ReachableViaLocalNetwork);
     const size_t before = services.ads.requests().size();
     send(MID_ArmInterstitial);
@@ -378,7 +384,7 @@ TEST_F(DispatcherTest, LinksAdsIdleTimerAndPush)
     send(MID_HideAd);
     ASSERT_EQ(services.ads.requests().size(), before + 2);
     EXPECT_EQ(services.ads.requests()[before].kind, Host::AdNetwork::Request::Interstitial);
-    EXPECT_EQ(services.ads.requests()[before].zone, "screen-3602");
+    EXPECT_EQ(services.ads.requests()[before].zone, adZonesFromSettings(services.settings).interstitial2);
     EXPECT_EQ(services.ads.requests()[before + 1].kind, Host::AdNetwork::Request::Hide);
     EXPECT_FALSE(mShell.controller->wantsToShowAd());
 

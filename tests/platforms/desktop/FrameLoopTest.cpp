@@ -1,3 +1,4 @@
+#include "AdZoneSettings.h"
 #include "EAGLView.h"
 #include "ShellTestSupport.h"
 
@@ -100,7 +101,7 @@ public:
     void invoke(void* data) override
     {
         auto* request = static_cast<ScreenLoadRequest*>(data);
-        if (request->name == 1 || request->name == 3 || request->name == 15)
+        if (request->name == 1 || request->name == 2 || request->name == 3 || request->name == 15)
             request->screen = new ProbeScreen(request->name, mJournal);
         else if (request->name == 6)
             request->screen = new Kestovar::Testing::RecordingScreen(request->name, mPauseJournal);
@@ -549,15 +550,18 @@ TEST_F(FrameLoopTest, AnAdWishWaitsUntilTheNotificationOverlayIsIdle)
     mShell->runLoop.tick();
     mShell->runLoop.tick();
     ASSERT_EQ(mShell->services->ads.requests().size(), before + 1) << "shown once";
-    EXPECT_EQ(mShell->services->ads.requests().back().zone, "screen-5");
+    EXPECT_EQ(mShell->services->ads.requests().back().zone, adZonesFromSettings(mShell->services->settings).fallback);
+    // The ad client's answer: the banner is there.
+    mShell->services->queue.drain();
 
-    // Coming back on the play screen shows no ad; on a menu it does.
+    // Coming back on the play screen shows no ad; on a menu the ad client is
+    // asked again only when the menu has a zone of its own.
     struct Case
     {
         unsigned int screen;
         bool ad;
     };
-    for (const Case& c : {Case{1, false}, Case{3, true}})
+    for (const Case& c : {Case{1, false}, Case{3, false}, Case{2, true}})
     {
         SCOPED_TRACE(c.screen);
         ScreenManager::popAllScreens();

@@ -4,6 +4,8 @@
 
 #include "ImageSaver.h"
 
+#include "ServiceSettings.h"
+
 #include "support/host/HostileImages.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/PngWriter.h"
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +160,35 @@ TEST(ImageSaverTrust, AServerWhoseCertificateIsNotTrustedSavesNothing)
     }
     EXPECT_TRUE(answered);
     EXPECT_FALSE(ok);
+}
+
+TEST(ImageSaverOptionsTest, TheSettingsNameTheHostsFolderAndCertificatesElseTheSiteAndDocumentsDo)
+{
+    struct Case
+    {
+        const char* name;
+        std::map<std::string, std::string> settings;
+        std::vector<std::string> hosts;
+        std::string folder;
+        std::string caFile;
+    };
+    const Case cases[] = {
+        {"no settings", {}, {"maker.example"}, "/home/p/Documents/Photos", ""},
+        {"all three",
+         {{"image_hosts", "a.example, b.example:8443"}, {"photo_folder", "/pictures"}, {"ca_file", "/ca.pem"}},
+         {"a.example", "b.example:8443"},
+         "/pictures",
+         "/ca.pem"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ImageSaver::Options options = ImageSaver::optionsFrom(Kestovar::Host::ServiceSettings(c.settings),
+                                                                    "https://maker.example/", "/home/p/Documents");
+        EXPECT_EQ(options.allowedHosts, c.hosts);
+        EXPECT_EQ(options.photoFolder, c.folder);
+        EXPECT_EQ(options.caFile, c.caFile);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the sibling content's question chain, the micro-blog and social answers
 // and the privacy of players under 13.
 
+#include "EAGLView.h"
 #include "ShellTestSupport.h"
 
 #include "PackageLevelHandler.h"
@@ -20,8 +21,12 @@
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 
+#include "support/engine/ScreenFixtures.h"
 #include "support/engine/ZipWriter.h"
+#include "support/host/HeadlessGLTest.h"
 #include "support/host/LocalHttpsServer.h"
+
+#include "Graphics/GraphicsGL.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -333,6 +338,127 @@ TEST_F(OnlineMessagesTest, SizeCheckAgainstTheCatalog)
         EXPECT_EQ(mRecorder->find(MID_DownloadSizeResult)->properties["sizeCheckPassed"].asInt(), passed);
         EXPECT_EQ(fs::exists(file), passed == 1);
     }
+}
+
+// The micro-blog's sheet writes the post to the outbox: its text and, when
+// asked for, a capture of the screen as it is drawn. A player under 13 or of
+// no stored age posts nothing.
+class MicroBlogOutboxTest : public Kestovar::Testing::HeadlessGLTest
+{
+protected:
+    MicroBlogOutboxTest() : HeadlessGLTest(320, 480) {}
+
+    void SetUp() override
+    {
+        HeadlessGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        mSaved = Logger::mMinimalSeverityToLog;
+        GraphicsGL::resetState();
+        Kestovar::Testing::resetScreenManager();
+        fs::create_directories(mFolder.file("Content/Data"));
+        fs::copy_file(ONDREL_PLAYER_DATABASE, mFolder.file("Content/Data/ondrel-Lite.db"));
+        const std::string content = mFolder.file("Content");
+        mView = std::make_unique<EAGLView>(320.0f, 480.0f, 1.0f);
+        mView->setContext(&context());
+        mShell = std::make_unique<ShellHarness>("phone", mView.get(),
+                                                [&](ShellContext& shell) { shell.contentFolder = content; });
+        mShell->controller->soundUpdate = [](float) {};
+        mShell->start();
+        Logger::mMinimalSeverityToLog = Logger::Fatal + 1;
+        send(MID_UpdateDatabases);
+        send(MID_OpenDatabases);
+        mShell->services->queue.drain();
+    }
+
+    void TearDown() override
+    {
+        mShell.reset();
+        mView.reset();
+        PackageLevelHandler::releaseInstance();
+        Logger::mMinimalSeverityToLog = mSaved;
+        HeadlessGLTest::TearDown();
+    }
+
+    bool send(int id, const PropertyList& properties = PropertyList())
+    {
+        Message message(16, id);
+        message.mProperties = properties;
+        return mShell->controller->messageRx(message);
+    }
+
+    static std::string read(const fs::path& file)
+    {
+        std::string bytes;
+        Host::readWholeFile(file, bytes);
+        return bytes;
+    }
+
+    Kestovar::Testing::TempFolder mFolder;
+    std::unique_ptr<EAGLView> mView;
+    std::unique_ptr<ShellHarness> mShell;
+    int mSaved = 0;
+};
+
+TEST_F(MicroBlogOutboxTest, PostsGoToTheOutboxOnlyForPlayersOf13AndOver)
+{
+    const fs::path outbox = fs::path(mShell->library()) / "outbox";
+
+    struct Case
+    {
+        int age; // 0: none stored
+        int capture;
+        const char* text;
+        bool posted;
+        bool picture;
+    };
+    const Case cases[] = {
+        {0, 1, "no age", false, false},
+        {12, 1, "twelve", false, false},
+        {13, 0, "Level 3 done!", true, false},
+        {30, 1, "with a picture", true, true},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        if (c.age != 0)
+            GameSettings::setUserAge(c.age);
+        // A frame on screen, the one the capture reads.
+        mShell->runLoop.tick();
+        PropertyList post;
+        post.setValueForKey("ID", Property(3));
+        post.setValueForKey("message", Property(c.text));
+        post.setValueForKey("capture_screen", Property(c.capture));
+        EXPECT_FALSE(send(MID_MicroBlogPost, post));
+        mShell->services->queue.drain();
+        EXPECT_TRUE(mShell->controller->isAnimating()) << "the sheet closed and the game goes on";
+        if (c.posted)
+            ++number;
+        char name[32];
+        std::snprintf(name, sizeof name, "post-%04d", number);
+        const fs::path text = outbox / (std::string(name) + ".txt");
+        const fs::path picture = outbox / (std::string(name) + ".png");
+        if (!c.posted)
+        {
+            // The refused posts come first: nothing is written, not even the folder.
+            EXPECT_FALSE(fs::exists(outbox));
+            continue;
+        }
+        EXPECT_EQ(read(text), c.text);
+        EXPECT_EQ(fs::exists(picture), c.picture);
+        if (c.picture)
+        {
+            const std::string png = read(picture);
+            ASSERT_GE(png.size(), 24u);
+            EXPECT_EQ(png.substr(12, 4), "IHDR");
+            EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x40\0\0\x01\xe0", 8)) << "320 x 480";
+        }
+    }
+    EXPECT_EQ(number, 2);
+    std::error_code ec;
+    EXPECT_EQ(std::distance(fs::directory_iterator(outbox, ec), fs::directory_iterator()), 3)
+        << "two texts and one picture";
 }
 
 } // namespace

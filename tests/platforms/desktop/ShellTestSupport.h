@@ -15,6 +15,7 @@
 #include "Messages/MessageReceiver.h"
 #include "Utilities/PropertyList.h"
 
+#include "support/engine/SqlFiles.h"
 #include "support/host/TempFolder.h"
 
 #include <functional>
@@ -45,14 +46,9 @@ public:
     std::vector<RecordedMessage> messages;
 };
 
-// Runs SQL on a database file of its own (made when missing); throws on
-// failure. For building player and shipped databases in tests.
-void runSql(const std::string& path, const std::string& sql);
-// Every row of a query, columns joined by '|'; empty for a file that does not
-// open.
-std::vector<std::string> queryRows(const std::string& path, const std::string& sql);
-// The 'DatabaseVersion' row as text, or "" without one.
-std::string storedVersion(const std::string& path);
+using Kestovar::Testing::queryRows;
+using Kestovar::Testing::runSql;
+using Kestovar::Testing::storedVersion;
 
 class ShellHarness
 {

@@ -355,6 +355,43 @@ TEST_F(ServicesTest, PngFilesHoldThePixelsTopRowFirst)
     EXPECT_FALSE(writePng(mRoot / "bad.png", pixels, 3, 2, error)) << "the size must match the pixels";
 }
 
+// Posts go to the outbox numbered on from the highest post there, so none
+// replaces another; a picture without pixels is left out; the sheet closes
+// later, also when nothing could be written.
+TEST_F(ServicesTest, MicroBlogPostsGoToTheOutboxWithoutReplacingOthers)
+{
+    const fs::path outbox = mRoot / "outbox";
+    fs::create_directories(outbox);
+    std::string scratch;
+    writeFileAtomically(outbox / "post-0007.txt", "older", scratch);
+    writeFileAtomically(outbox / "notes.txt", "not a post", scratch);
+    MicroBlog blog(outbox);
+    std::vector<std::function<void()>> later;
+    blog.post = [&](std::function<void()> task) { later.push_back(std::move(task)); };
+    int closed = 0;
+
+    const MicroBlogImage picture{1, 1, {1, 2, 3, 255}};
+    EXPECT_TRUE(blog.compose("Level 3 done!", &picture, [&] { ++closed; }));
+    const MicroBlogImage empty;
+    EXPECT_TRUE(blog.compose("no picture", &empty, [&] { ++closed; }));
+    EXPECT_EQ(read(outbox / "post-0008.txt"), "Level 3 done!");
+    EXPECT_EQ(read(outbox / "post-0008.png").compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)), 0);
+    EXPECT_EQ(read(outbox / "post-0009.txt"), "no picture");
+    EXPECT_FALSE(fs::exists(outbox / "post-0009.png"));
+    EXPECT_EQ(read(outbox / "post-0007.txt"), "older");
+    EXPECT_EQ(closed, 0) << "the sheet closes on a later frame";
+
+    // An outbox that cannot be made: nothing written, the sheet still closes.
+    writeFileAtomically(mRoot / "file", "x", scratch);
+    MicroBlog blocked(mRoot / "file" / "outbox");
+    blocked.post = blog.post;
+    EXPECT_FALSE(blocked.compose("lost", nullptr, [&] { ++closed; }));
+    EXPECT_FALSE(MicroBlog().available());
+    for (auto& task : later)
+        task();
+    EXPECT_EQ(closed, 3);
+}
+
 TEST(RunLoopTest, LinksFireAtTheirIntervalAndStopAtOnceWhenInvalidated)
 {
     RunLoop loop;

@@ -1,13 +1,30 @@
 #pragma once
 
 // What the asset library's tests share: running the main-thread queue until
-// something has happened.
+// something has happened, an asset service on 127.0.0.1 with the transfer
+// environment that reaches it, and the service's list and archives made here.
 
+#include "assets/EasyURLCopy.h"
+#include "assets/KVQAssetManager.h"
+
+#include "support/engine/ZipWriter.h"
+#include "support/host/LocalHttpsServer.h"
+#include "support/host/TempFolder.h"
+
+#include "AtomicFile.h"
 #include "MainThreadQueue.h"
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace Ondrel::Assets::Testing
 {
@@ -28,5 +45,69 @@ inline bool pumpUntil(Kestovar::Host::MainThreadQueue& queue, const std::functio
     queue.drain();
     return done();
 }
+
+inline std::string readFile(const std::filesystem::path& path)
+{
+    std::string bytes;
+    Kestovar::Host::readWholeFile(path, bytes);
+    return bytes;
+}
+
+// The archive's bytes, made by minizip at `level` (stored by default, so an
+// archive is a little over its members' sizes).
+inline std::string zipBytes(const std::vector<Kestovar::Testing::ZipMember>& members, int level = 0)
+{
+    Kestovar::Testing::TempFolder scratch;
+    const std::string path = scratch.file("a.zip");
+    EXPECT_TRUE(Kestovar::Testing::writeZipFile(path, members, level));
+    return readFile(path);
+}
+
+// An entry of the service's list.
+struct Listed
+{
+    std::string name, version, fileName;
+    size_t size;
+};
+
+// The service's list answer for `entries`.
+inline std::string listing(const std::vector<Listed>& entries)
+{
+    nlohmann::json data = nlohmann::json::array();
+    for (const Listed& e : entries)
+        data.push_back({{"asset", e.name},
+                        {"assetVersion", e.version},
+                        {"fileName", e.fileName},
+                        {"fileSize", e.size},
+                        {"fileSizeUncompressed", e.size * 2 + 1024}});
+    return nlohmann::json{{"result", {{"data", data}}}}.dump();
+}
+
+// A local asset service, a download folder and the environment an asset
+// manager needs to reach the service; the network status the transfers see
+// is `status`. Whatever uses `copier` must go before this base does.
+class ServiceFixture : public ::testing::Test
+{
+protected:
+    ServiceFixture()
+    {
+        transfer.mainQueue = &queue;
+        transfer.caFile = server.caFile();
+        transfer.networkStatus = [this] { return status.load(); };
+        copier = std::make_unique<EasyURLCopy>(transfer);
+        environment.transfer = transfer;
+        environment.copier = copier.get();
+        environment.notifications = std::make_shared<DownloadNotificationCenter>();
+        environment.productionBase = server.url("/orvex/api/");
+    }
+
+    Kestovar::Host::MainThreadQueue queue;
+    Kestovar::Testing::LocalHttpsServer server;
+    Kestovar::Testing::TempFolder folder;
+    std::atomic<int> status{NetworkReachableViaWiFi};
+    TransferEnvironment transfer;
+    std::unique_ptr<EasyURLCopy> copier;
+    AssetManagerEnvironment environment;
+};
 
 } // namespace Ondrel::Assets::Testing

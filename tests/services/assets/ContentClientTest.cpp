@@ -33,19 +33,12 @@ using Kestovar::Testing::LocalHttpsServer;
 using Kestovar::Testing::TempFolder;
 using Kestovar::Testing::writeZipFile;
 using Kestovar::Testing::ZipMember;
+using Testing::Listed;
+using Testing::listing;
 using Testing::pumpUntil;
+using Testing::zipBytes;
 
 constexpr int64_t kNow = 5000000000; // past 2038: dates are 64-bit
-
-std::string zipBytes(const std::vector<ZipMember>& members)
-{
-    TempFolder scratch;
-    const std::string path = scratch.file("a.zip");
-    EXPECT_TRUE(writeZipFile(path, members, 0));
-    std::string bytes;
-    Kestovar::Host::readWholeFile(path, bytes);
-    return bytes;
-}
 
 std::string noise(size_t size)
 {
@@ -56,37 +49,11 @@ std::string noise(size_t size)
     return bytes;
 }
 
-struct Listed
-{
-    std::string name, version, fileName;
-    size_t size;
-};
-
-std::string listing(const std::vector<Listed>& entries)
-{
-    nlohmann::json data = nlohmann::json::array();
-    for (const Listed& e : entries)
-        data.push_back({{"asset", e.name},
-                        {"assetVersion", e.version},
-                        {"fileName", e.fileName},
-                        {"fileSize", e.size},
-                        {"fileSizeUncompressed", e.size * 2 + 1024}});
-    return nlohmann::json{{"result", {{"data", data}}}}.dump();
-}
-
-class ContentClientTest : public ::testing::Test
+class ContentClientTest : public Testing::ServiceFixture
 {
 protected:
     ContentClientTest()
     {
-        transfer.mainQueue = &queue;
-        transfer.caFile = server.caFile();
-        transfer.networkStatus = [this] { return status.load(); };
-        copier = std::make_unique<EasyURLCopy>(transfer);
-        environment.transfer = transfer;
-        environment.copier = copier.get();
-        environment.notifications = std::make_shared<DownloadNotificationCenter>();
-        environment.productionBase = server.url("/orvex/api/");
         OrvexClientHooks hooks;
         hooks.broadcast = [this](int id, const Kestovar::PropertyList& p) { sent.emplace_back(id, p); };
         hooks.setPlayerData = [this](const std::string& row, int64_t value) { rows.emplace_back(row, value); };
@@ -145,13 +112,6 @@ protected:
         return pumpUntil(queue, [&] { return !client->orvexQueryActive(); });
     }
 
-    Kestovar::Host::MainThreadQueue queue;
-    LocalHttpsServer server;
-    TempFolder folder;
-    std::atomic<int> status{NetworkReachableViaWiFi};
-    TransferEnvironment transfer;
-    std::unique_ptr<EasyURLCopy> copier;
-    AssetManagerEnvironment environment;
     std::unique_ptr<OrvexContentClient> client;
     std::vector<std::pair<int, Kestovar::PropertyList>> sent;
     std::vector<std::pair<std::string, int64_t>> rows;
@@ -232,6 +192,42 @@ TEST_F(ContentClientTest, NothingToFetchStillMovesTheCheckAndNobodyIsAsked)
     client->reachabilityChanged(0);
     client->requestOrvexAssetCatalog();
     EXPECT_FALSE(client->orvexQueryActive());
+}
+
+// The daily check made before the network is known waits for the first
+// report: a first report with a connection makes the request, once; a first
+// report without one drops it, and no later report makes it.
+TEST_F(ContentClientTest, APostponedCatalogRequestRunsOnTheFirstReportOnly)
+{
+    struct Case
+    {
+        std::vector<int> reports;
+        int requests;
+    };
+    for (const Case& c : {Case{{NetworkReachableViaWiFi, 0, NetworkReachableViaCarrier, NetworkReachableViaWiFi}, 1},
+                          Case{{0, NetworkReachableViaWiFi, NetworkReachableViaCarrier}, 0}})
+    {
+        SCOPED_TRACE(c.reports.front());
+        client.reset();
+        OrvexClientHooks hooks;
+        hooks.now = [] { return kNow; };
+        client = std::make_unique<OrvexContentClient>(folder.path(), "iphone", "0640x0960", environment, hooks);
+        std::atomic<int> asked{0};
+        server.handle("/orvex/api//listassets/zqj-lite-v2", [&](const httplib::Request&, httplib::Response& r) {
+            ++asked;
+            r.set_content(listing({}), "application/json");
+        });
+        client->requestWhenReachable();
+        EXPECT_FALSE(client->orvexQueryActive()) << "nothing is asked before the network is known";
+        for (const int report : c.reports)
+        {
+            status = report;
+            client->reachabilityChanged(report);
+            ASSERT_TRUE(pumpUntil(queue, [&] { return !client->orvexQueryActive(); }));
+        }
+        EXPECT_EQ(asked.load(), c.requests);
+        client.reset();
+    }
 }
 
 // A small set: fetched at once behind the busy indicator, unpacked into the
@@ -451,9 +447,11 @@ TEST_F(ContentClientTest, SiblingStopAndFailure)
 {
     ZorritAssetManager& zorrit = client->zorritAssetManager();
     std::atomic<bool> release{false};
+    std::atomic<bool> reached{false};
     serveCatalog("zqj-zorrit-demo-V2", {{"Zorrit-Demo-Content", "1.0", "ZorritDemoContent-Final.zip", 5000}});
     server.handle("/orvex/api//downloadasset/zqj-zorrit-demo-V2/Zorrit-Demo-Content",
                   [&](const httplib::Request&, httplib::Response& r) {
+                      reached = true;
                       while (!release)
                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
                       r.status = 404;
@@ -463,6 +461,12 @@ TEST_F(ContentClientTest, SiblingStopAndFailure)
     ASSERT_TRUE(pumpUntil(queue, [&] { return zorrit.assetManager().assetCatalogDownloaded(); }));
     zorrit.downloadAsset();
     ASSERT_EQ(zorrit.numBytesForDownload(), 5000);
+    // The transfer has made its file once the server sees the request; only
+    // then does a partial file stand where a stop must find it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!reached && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(reached);
     const fs::path partial = fs::path(folder.path()) / "ZorritDemoContent-Final.zip";
     std::ofstream(partial) << "part";
     zorrit.stopAllDownloads();
@@ -471,6 +475,7 @@ TEST_F(ContentClientTest, SiblingStopAndFailure)
     release = true;
     pumpUntil(queue, [&] { return zorrit.assetManager().pendingDownloads() == 0; });
     queue.drain();
+    EXPECT_FALSE(fs::exists(partial));
 
     sent.clear();
     zorrit.downloadAsset();

@@ -28,36 +28,14 @@ using Kestovar::Testing::TempFolder;
 using Kestovar::Testing::writeZipFile;
 using Kestovar::Testing::ZipMember;
 using Testing::pumpUntil;
+using Testing::readFile;
+using Testing::zipBytes;
 
-std::string readFile(const fs::path& path)
-{
-    std::string bytes;
-    Kestovar::Host::readWholeFile(path, bytes);
-    return bytes;
-}
-
-// The archive's bytes, made by minizip.
-std::string zipBytes(const std::vector<ZipMember>& members)
-{
-    TempFolder scratch;
-    const std::string path = scratch.file("a.zip");
-    EXPECT_TRUE(writeZipFile(path, members));
-    return readFile(path);
-}
-
-class DownloadsTest : public ::testing::Test
+class DownloadsTest : public Testing::ServiceFixture
 {
 protected:
     DownloadsTest()
     {
-        transfer.mainQueue = &queue;
-        transfer.caFile = server.caFile();
-        transfer.networkStatus = [this] { return networkStatus; };
-        copier = std::make_unique<EasyURLCopy>(transfer);
-        environment.transfer = transfer;
-        environment.copier = copier.get();
-        environment.notifications = std::make_shared<DownloadNotificationCenter>();
-        environment.productionBase = server.url("/orvex/api/");
         environment.notifications->addObserver([this](const DownloadNotification& n) { seen.push_back(n); });
         manager = std::make_unique<KVQAssetManager>(folder.path(), "ondrel", "en", "HQ", "1.0", "iphone", "0640x0960",
                                                     environment);
@@ -107,13 +85,6 @@ protected:
         return pumpUntil(queue, [&] { return ends() > before; });
     }
 
-    Kestovar::Host::MainThreadQueue queue;
-    LocalHttpsServer server;
-    TempFolder folder;
-    int networkStatus = 2;
-    TransferEnvironment transfer;
-    std::unique_ptr<EasyURLCopy> copier;
-    AssetManagerEnvironment environment;
     std::unique_ptr<KVQAssetManager> manager;
     std::vector<DownloadNotification> seen;
 };
@@ -165,7 +136,7 @@ TEST_F(DownloadsTest, ASizeOtherThanTheListedOneFailsWithBothSizes)
 
 TEST_F(DownloadsTest, UnpacksArchivesIntoTheirFolderOrBesideThePackage)
 {
-    const std::string zip = zipBytes({{"levels/", ""}, {"levels/one.txt", "one"}, {"readme.txt", "new"}});
+    const std::string zip = zipBytes({{"levels/", ""}, {"levels/one.txt", "one"}, {"readme.txt", "new"}}, 6);
     const uint32_t size = static_cast<uint32_t>(zip.size());
 
     // A folder of its own, new.
@@ -217,7 +188,7 @@ TEST_F(DownloadsTest, RefusesMembersThatWouldLandOutsideAndFails)
     };
     for (const Case& c : cases)
     {
-        const std::string zip = zipBytes(c.members);
+        const std::string zip = zipBytes(c.members, 6);
         const std::string name = std::string("bad-") + c.name;
         offer(name, name + ".zip", zip, static_cast<uint32_t>(zip.size()), 100);
         ASSERT_TRUE(download(name, true, true)) << c.name;
@@ -253,7 +224,7 @@ TEST_F(DownloadsTest, AnArchiveThatCannotBeUnpackedFails)
 TEST_F(DownloadsTest, WifiOnlyDownloadsFailAtOnceOnACarrierNetwork)
 {
     offer("wifi", "wifi.bin", "data", 4);
-    networkStatus = 1;
+    status = 1;
     ASSERT_TRUE(download("wifi", false, false));
     const DownloadNotification* failed = last(DownloadFailedNotification);
     ASSERT_NE(failed, nullptr);
@@ -264,7 +235,7 @@ TEST_F(DownloadsTest, WifiOnlyDownloadsFailAtOnceOnACarrierNetwork)
     manager->setNetworkReachabilityMode(0); // any network
     ASSERT_TRUE(download("wifi", false, false));
     EXPECT_NE(last(DownloadSucceededNotification), nullptr);
-    networkStatus = 0;
+    status = 0;
     ASSERT_TRUE(download("wifi", false, false));
     EXPECT_EQ(last(DownloadFailedNotification)->error->code, 400);
 }

@@ -31,24 +31,6 @@ protected:
         EXPECT_TRUE(probe.success) << probe.error;
         return body;
     }
-
-    template <class Pass>
-    PixelImage frame(Pass pass)
-    {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        mBatch.start();
-        pass(&mBatch);
-        mBatch.flush();
-        return readSurface();
-    }
-
-    static Rgba at(const PixelImage& image, const Vector2& world)
-    {
-        return image.at(int(std::floor((world.x + 16.0f) * 2.0f)), int(std::floor((world.y + 16.0f) * 2.0f)));
-    }
-
-    Kestovar::SpriteBatch mBatch;
 };
 
 TEST_F(FloaterDrawingTest, TheBodyIsDrawnOverItsPointsInTheBackgroundPass)

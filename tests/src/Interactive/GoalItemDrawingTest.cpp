@@ -46,12 +46,7 @@ protected:
 
     PixelImage frame()
     {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        mBatch.start();
-        mSeed->draw(&mBatch, false, 0.2f);
-        mBatch.flush();
-        return readSurface();
+        return ObjectGLTest::frame([&](Kestovar::SpriteBatch* batch) { mSeed->draw(batch, false, 0.2f); });
     }
 
     // The rows of the surface, from the bottom, that show the body: for
@@ -80,13 +75,10 @@ protected:
     // The item's draw and its foreground pass, as the world calls them.
     PixelImage foreground()
     {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        mBatch.start();
-        mSeed->draw(&mBatch, false, 0.2f);
-        mSeed->drawForeground(&mBatch, false, 0.2f);
-        mBatch.flush();
-        return readSurface();
+        return ObjectGLTest::frame([&](Kestovar::SpriteBatch* batch) {
+            mSeed->draw(batch, false, 0.2f);
+            mSeed->drawForeground(batch, false, 0.2f);
+        });
     }
 
     // Pixels of the image, with their distance in pixels from its centre,
@@ -128,7 +120,6 @@ protected:
     }
 
     std::unique_ptr<StarSeed> mSeed;
-    Kestovar::SpriteBatch mBatch;
 };
 
 // Four seconds into the spiral the innermost ring turns about 4.8 units

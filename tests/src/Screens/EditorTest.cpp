@@ -7,6 +7,8 @@
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/MysteryCave.h"
 #include "Interactive/Spout.h"
+#include "Interactive/StarSeed.h"
+#include "Interactive/WaterBalloon.h"
 #include "Interactive/YSwitch.h"
 #include "Screens/RequestTokens.h"
 #include "Screens/ScreenTypes.h"
@@ -14,6 +16,7 @@
 #include "Screens/Screen_EditorObjectEditor.h"
 #include "Screens/Screen_EditorObjectSelect.h"
 #include "World/World.h"
+#include "support/engine/LeftGLState.h"
 #include "support/game/GameScreenFixtures.h"
 #include "support/game/LevelFolder.h"
 
@@ -24,6 +27,7 @@
 #include "Graphics/GUI/Widget.h"
 #include "Graphics/GUI/Widget_Canvas.h"
 #include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/Sprite.h"
 #include "IO/XML.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/StringHelper.h"
@@ -1448,6 +1452,82 @@ TEST_F(EditorFilesTest, ThePaletteLaysOutThePreviewsAndATapAddsAnObject)
     EXPECT_EQ(editor->mObjectData.back().mFilename, "/Objects/e_box.hs");
 }
 
+// The palette's own previews of the shipped balloon and platinum star: each
+// loads its object file (a missing one leaves the preview without a shape)
+// and the sprite file of its picture; a tap adds the object as its kind,
+// the star counting in platinum play only.
+TEST_F(EditorFilesTest, ThePalettesOwnPreviewsLoadTheShippedObjectsAndAddThemAsTheirKinds)
+{
+    struct Case
+    {
+        const char* entry;
+        const char* sprite; // the preview's own picture
+        bool (*isKind)(const InteractiveObject*);
+    };
+    const Case cases[] = {
+        {"balloon.hs", "balloon",
+         [](const InteractiveObject* o) { return dynamic_cast<const WaterBalloon*>(o) != nullptr; }},
+        {"star_platinum.hs", "mask",
+         [](const InteractiveObject* o) {
+             const auto* seed = dynamic_cast<const StarSeed*>(o);
+             return seed != nullptr && seed->mPlatinumType == InteractiveObject::PLATINUM_PLATINUM;
+         }},
+    };
+    Screen_Editor* editor = open({box("A", {0, 0})});
+    ASSERT_NE(editor, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        const std::size_t records = editor->mObjectData.size();
+        mLog.clear();
+        press(editor, Screen_Editor::W_PALETTE);
+        frame();
+        auto* palette = topAs<Screen_EditorObjectSelect>();
+        ASSERT_NE(palette, nullptr);
+        const MessageLog::Entry* request = mLog.last(MID_DevListFiles);
+        ASSERT_NE(request, nullptr);
+        PropertyList listing;
+        listing.setValueForKey(RequestTokens::KEY, Property(RequestTokens::tokenOf(request->properties)));
+        listing.setValueForKey("0", Property(c.entry));
+        listing.setValueForKey("count", Property(1));
+        broadcast(MID_DevFileList, listing);
+        frame();
+        const std::string path = std::string("/Objects/") + c.entry;
+        ASSERT_EQ(palette->mPreviews.count(path), 1u);
+        const InteractiveObject* preview = palette->mPreviews[path];
+        ASSERT_FALSE(preview->mLocalShapes.empty()) << "the object file did not load";
+        EXPECT_GE(preview->mLocalShapes[0].size(), 3u);
+        const Sprite* picture = nullptr;
+        for (const InteractiveObject::SpriteInfo& info : preview->mSprites)
+        {
+            if (info.mSprite != nullptr && std::string(info.mSprite->getName()) == c.sprite)
+            {
+                picture = info.mSprite;
+            }
+        }
+        ASSERT_NE(picture, nullptr);
+        EXPECT_FALSE(picture->getAnimations().empty()) << "the picture's sprite file did not load";
+        drawFrame();
+
+        const AABB& bounds = preview->mBounds;
+        ASSERT_TRUE(bounds.mValid);
+        const Vector2 centre = (bounds.mMin + bounds.mMax) * 0.5f;
+        const float left = palette->mCameraPos.x - palette->mCameraSize.x / 2;
+        const float top = palette->mCameraPos.y + palette->mCameraSize.y / 2;
+        const Vector2 screen = screenSize();
+        palette->_pick(Vector2((centre.x - left) / palette->mCameraSize.x * screen.x,
+                               (top - centre.y) / palette->mCameraSize.y * screen.y));
+        frame();
+        ASSERT_EQ(topAs<Screen_Editor>(), editor);
+        ASSERT_EQ(editor->mObjectData.size(), records + 1);
+        EXPECT_EQ(editor->mObjectData.back().mFilename, path);
+        const InteractiveObject* added = editor->mObjectData.back().mObject;
+        ASSERT_NE(added, nullptr);
+        EXPECT_TRUE(c.isKind(added)) << "made as " << added->mType;
+        EXPECT_FALSE(added->mLocalShapes.empty());
+    }
+}
+
 // ---------------------------------------------------------------- object editor
 
 namespace EditorTesting
@@ -1678,4 +1758,52 @@ TEST_F(ObjectEditorTest, SavingKeepsTheSpritesAndUploadsTheFile)
         outside->handleEvent(Screen_EditorObjectEditor::W_SAVE, Widget::WidgetActionRet(), nullptr);
     }
     EXPECT_EQ(mLog.count(MID_DevUploadFile), 0);
+}
+
+// ---------------------------------------------------------------- drawing state
+
+// Each editor screen sets up the GL state it draws with: its first frame
+// after a screen that left another blending or texture environment is the
+// frame it draws after one of its own. The clear is grey, so that what a
+// blending does with what lies below shows.
+TEST_F(ObjectEditorTest, EachScreenDrawsAlikeWhateverStateTheLastScreenLeft)
+{
+    const auto draw = [this] {
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ScreenManager::draw(DM_All);
+        return readSurface();
+    };
+    const auto expectAlike = [&](const char* screen) {
+        draw();
+        const PixelImage own = draw();
+        for (const LeftGLState& state : leftGLStates())
+        {
+            leaveGLState(state);
+            EXPECT_EQ(draw().countDiffering(own, 2), 0) << screen << " after " << state.name;
+        }
+    };
+
+    Screen_Editor* editor = open({drain("D", {0, 0}, {{"ConnectedSpout0", "P"}}), spout("P", {6, 6})});
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    expectAlike("the level editor");
+
+    mLog.clear();
+    press(editor, Screen_Editor::W_PALETTE);
+    frame();
+    ASSERT_NE(topAs<Screen_EditorObjectSelect>(), nullptr);
+    const MessageLog::Entry* request = mLog.last(MID_DevListFiles);
+    ASSERT_NE(request, nullptr);
+    PropertyList listing;
+    listing.setValueForKey(RequestTokens::KEY, Property(RequestTokens::tokenOf(request->properties)));
+    listing.setValueForKey("0", Property("e_box.hs"));
+    listing.setValueForKey("1", Property("e_spout.hs"));
+    listing.setValueForKey("count", Property(2));
+    broadcast(MID_DevFileList, listing);
+    expectAlike("the palette");
+
+    clearScreens();
+    ASSERT_NE(openObject("/Objects/e_shapes.hs"), nullptr);
+    expectAlike("the object editor");
 }

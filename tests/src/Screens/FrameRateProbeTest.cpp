@@ -15,6 +15,8 @@
 #include "Text/TextManager.h"
 #include "Utilities/PlatformManager.h"
 
+#include "support/engine/ProbeFeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -26,19 +28,6 @@ using namespace Kestovar::Testing;
 
 namespace
 {
-
-bool withRenderToTexture()
-{
-    return true;
-}
-
-bool withoutRenderToTexture()
-{
-    return false;
-}
-
-// Runs of frames: (count, seconds each).
-using Frames = std::vector<std::pair<int, float>>;
 
 // A steady rate: frames of 1/fps for `seconds` and a few more, for the sums
 // that fall just short of a whole second (feeding stops at the sample's end).
@@ -81,14 +70,7 @@ protected:
     // ends (the probe finishes or steps down).
     static void feed(Screen_PerformanceTest* probe, const Frames& frames)
     {
-        const int level = probe->getGraphicsLevel();
-        for (const auto& [count, dt] : frames)
-        {
-            for (int i = 0; i < count && !probe->isFinished() && probe->getGraphicsLevel() == level; ++i)
-            {
-                probe->update(dt, true);
-            }
-        }
+        feedFrames(probe, frames, [](const Screen_PerformanceTest& p) { return p.getGraphicsLevel(); });
     }
 
     // The warm-up: 16 frames of 1/16 s, exactly one second.

@@ -11,10 +11,10 @@
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/PlatformManager.h"
+#include "support/engine/CommitRecorders.h"
+#include "support/engine/SqlFiles.h"
 #include "support/host/AudioFixtures.h"
 #include "support/host/PngWriter.h"
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -48,49 +48,12 @@ std::string ShippedDatabaseCopy::shippedPath()
 
 void ShippedDatabaseCopy::exec(const std::string& sql) const
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(mPath.c_str(), &db) != SQLITE_OK)
-    {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + mPath);
-    }
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string reason = error != nullptr ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-    {
-        throw std::runtime_error(sql + ": " + reason);
-    }
+    runSql(mPath, sql);
 }
 
 std::vector<std::string> ShippedDatabaseCopy::rows(const std::string& file, const std::string& sql)
 {
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
-    {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-        {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-            {
-                const unsigned char* text = sqlite3_column_text(statement, c);
-                row += (c ? "|" : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-            out.push_back(row);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return out;
+    return queryRows(file, sql);
 }
 
 std::string ShippedDatabaseCopy::scalar(const std::string& sql) const
@@ -235,19 +198,7 @@ void MenuTest::TearDown()
 
 std::vector<std::string> MenuTest::queueSummary()
 {
-    std::vector<std::string> summary;
-    for (const ScreenManager::ScreenOperationDetails& op : ScreenManager::mPrepList)
-    {
-        switch (op.operation)
-        {
-            case SO_Push: summary.push_back("push " + std::to_string(op.name)); break;
-            case SO_Swap: summary.push_back("swap " + std::to_string(op.name)); break;
-            default:
-                summary.push_back(op.count == ScreenManager::ScreenOperationDetails::kAllScreens ? "popAll" : "pop");
-                break;
-        }
-    }
-    return summary;
+    return Kestovar::Testing::queueSummary();
 }
 
 void MenuTest::open(unsigned int id, const PropertyList& properties)
@@ -269,9 +220,7 @@ bool MenuTest::shown(int id) const
 
 void MenuTest::loadTexts(const std::string& rows)
 {
-    const std::string table = "TEXT_ID\tENGLISH\n" + rows;
-    TextManager::mLanguagesToLoad.clear();
-    TextManager::parseScriptTable(table.data(), table.size());
+    Kestovar::Testing::loadTextTable(rows);
 }
 
 void MenuTest::backKey()

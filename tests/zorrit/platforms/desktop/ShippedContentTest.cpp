@@ -9,19 +9,19 @@
 #include "IO/ZipArchiveReader.h"
 #include "Utilities/Logger.h"
 
+#include "support/engine/SqlFiles.h"
 #include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
-#include <stdexcept>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,43 +41,8 @@ std::string readAll(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void runSql(const std::string& path, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-    {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + path);
-    }
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error("SQL failed on " + path + ": " + message);
-}
-
-std::vector<std::string> queryColumn(const std::string& path, const std::string& sql)
-{
-    std::vector<std::string> values;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-    {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
-        {
-            while (sqlite3_step(statement) == SQLITE_ROW)
-            {
-                const unsigned char* text = sqlite3_column_text(statement, 0);
-                values.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return values;
-}
+using Kestovar::Testing::queryRows;
+using Kestovar::Testing::runSql;
 
 std::vector<std::string> texturesInTheRepository()
 {
@@ -143,16 +108,84 @@ TEST(ZorritShippedContentTest, TextureSettingsAreTheMainGamesEntriesForTheSiblin
     EXPECT_EQ(entries(readAll(kBuiltContent + "/Zorrit/Data/textureSettings.xml")), expected);
 }
 
+// The collectibles gallery shows each tab in rows of three and opens a row's
+// bonus level once the whole row is found: so every tab holds whole rows,
+// every collectible lies in exactly one shipped level (by its BaseName) and
+// every one a level holds has its row, each has its pictures and the texts
+// its dialogue shows, and a row's bonus level is a shipped bonus level.
+TEST(ZorritShippedContentTest, EveryRowOfTheCollectiblesGalleryCanBeCompleted)
+{
+    const std::string shipped = kBuiltContent + "/Zorrit/Data/zorrit-Lite.db";
+    std::map<std::string, int> placed;
+    const std::regex collectibleId(R"re(<Property name="CollectibleID" value="([^"]*)"/>)re");
+    const std::vector<std::string> levels = queryRows(shipped, "SELECT DISTINCT Filename FROM LevelInfo");
+    ASSERT_FALSE(levels.empty());
+    for (const std::string& level : levels)
+    {
+        const std::string objects = readAll(kSourceContent + level + ".xml");
+        for (std::sregex_iterator it(objects.begin(), objects.end(), collectibleId), end; it != end; ++it)
+            ++placed[(*it)[1].str()];
+    }
+    const std::string texts = readAll(kSourceContent + "/Script/Ondrel.txt");
+    auto hasText = [&](const std::string& key) {
+        return texts.rfind(key + "\t", 0) == 0 || texts.find("\n" + key + "\t") != std::string::npos;
+    };
+
+    // Table order, as the gallery reads it.
+    const std::vector<std::string> rows =
+        queryRows(shipped, "SELECT Type, BaseName, IconTexture, FullTexture, LevelFile FROM CollectibleInfo");
+    ASSERT_FALSE(rows.empty());
+    std::map<int, int> perTab;
+    std::map<std::pair<int, int>, std::vector<std::string>> bonusLevels; // (tab, row) -> its level files
+    for (const std::string& row : rows)
+    {
+        SCOPED_TRACE(row);
+        std::vector<std::string> cells;
+        std::stringstream split(row);
+        for (std::string cell; std::getline(split, cell, '|');)
+            cells.push_back(cell);
+        cells.resize(5);
+        const int tab = std::stoi(cells[0]);
+        const std::string& baseName = cells[1];
+        ASSERT_TRUE(tab == 0 || tab == 1);
+        EXPECT_EQ(placed[baseName], 1) << "levels that hold " << baseName;
+        for (const std::string& picture : {cells[2], cells[3]})
+            EXPECT_TRUE(fs::is_regular_file(kSourceContent + "/Zorrit/Textures/" + picture)) << picture;
+        EXPECT_TRUE(hasText("NAME_" + baseName));
+        EXPECT_TRUE(hasText((tab == 0 ? "PERSONALITY_" : "PURPOSE_") + baseName));
+        std::vector<std::string>& files = bonusLevels[{tab, perTab[tab]++ / 3}];
+        if (!cells[4].empty())
+            files.push_back(cells[4]);
+    }
+    for (const auto& entry : placed)
+    {
+        const std::string field = "|" + entry.first + "|";
+        const bool listed = std::any_of(rows.begin(), rows.end(),
+                                        [&](const std::string& row) { return row.find(field) != std::string::npos; });
+        EXPECT_TRUE(listed) << entry.first << " lies in a level but has no row";
+    }
+    for (const auto& [tab, count] : perTab)
+        EXPECT_EQ(count % 3, 0) << "tab " << tab << " holds " << count << " collectibles";
+    const std::vector<std::string> bonus = queryRows(shipped, "SELECT Filename FROM LevelInfo WHERE IsBonus = 1");
+    for (const auto& [row, files] : bonusLevels)
+    {
+        SCOPED_TRACE("tab " + std::to_string(row.first) + ", row " + std::to_string(row.second));
+        EXPECT_LE(files.size(), 1u);
+        for (const std::string& file : files)
+            EXPECT_NE(std::find(bonus.begin(), bonus.end(), file), bonus.end()) << file;
+    }
+}
+
 // A player file of version 1 (before the achievements table had the columns
-// the achievement list reads) is brought to the shipped version 2 by the
-// shipped step, under both programs' rules, whether or not it already has
-// the columns, and keeps the player's progress.
+// the achievement list reads, and before the downloads' two rows) is brought
+// to the shipped version 3 by the shipped steps, under both programs' rules,
+// whether or not it already has the columns, and keeps the player's progress.
 TEST(ZorritShippedContentTest, VersionOneFilesReachTheShippedSchemaAndKeepTheirProgress)
 {
     const std::string shipped = kBuiltContent + "/Zorrit/Data/zorrit-Lite.db";
-    ASSERT_EQ(PlayerDatabases::readVersion(shipped, PlayerDatabases::kSiblingKey), 2);
+    ASSERT_EQ(PlayerDatabases::readVersion(shipped, PlayerDatabases::kSiblingKey), 3);
     const std::vector<std::string> shippedColumns =
-        queryColumn(shipped, "SELECT name FROM pragma_table_info('Achievements')");
+        queryRows(shipped, "SELECT name FROM pragma_table_info('Achievements')");
     const std::vector<std::string> added = {
         "Hidden", "PreEarnedDescription", "EarnedDescription", "FacebookDescription", "GameCenterID", "Image",
         "Points", "SortingGroup"};
@@ -174,7 +207,9 @@ TEST(ZorritShippedContentTest, VersionOneFilesReachTheShippedSchemaAndKeepTheirP
         const std::string user = library.file("zorrit-Lite.db");
         fs::copy_file(shipped, user);
         std::string older = "UPDATE Settings SET Value = 1 WHERE Name = 'DatabaseVersion';"
-                            "UPDATE Achievements SET PercentComplete = 50 WHERE ID = 'ACH_FIRST_LEVEL';";
+                            "UPDATE Achievements SET PercentComplete = 50 WHERE ID = 'ACH_FIRST_LEVEL';"
+                            "DELETE FROM PlayerData WHERE EventName IN ('DateOfNextOrvexCheck', "
+                            "'OrvexDownloadWasInterrupted');";
         if (!c.hasTheColumns)
             for (const std::string& column : added)
                 older += "ALTER TABLE Achievements DROP COLUMN " + column + ";";
@@ -184,11 +219,17 @@ TEST(ZorritShippedContentTest, VersionOneFilesReachTheShippedSchemaAndKeepTheirP
         if (c.siblingRules)
             databases.useSiblingRules();
         databases.updateDatabaseAt(user, shipped, PlayerDatabases::kSiblingKey);
+        // The main game's shell takes one step a start.
+        if (!c.siblingRules)
+            databases.updateDatabaseAt(user, shipped, PlayerDatabases::kSiblingKey);
 
-        EXPECT_EQ(queryColumn(user, "SELECT Value FROM Settings WHERE Name = 'DatabaseVersion'"),
-                  std::vector<std::string>{"2"});
-        EXPECT_EQ(queryColumn(user, "SELECT name FROM pragma_table_info('Achievements')"), shippedColumns);
-        EXPECT_EQ(queryColumn(user, "SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_FIRST_LEVEL'"),
+        EXPECT_EQ(queryRows(user, "SELECT Value FROM Settings WHERE Name = 'DatabaseVersion'"),
+                  std::vector<std::string>{"3"});
+        EXPECT_EQ(queryRows(user, "SELECT EventName || '=' || EventValue FROM PlayerData WHERE EventName IN "
+                                  "('DateOfNextOrvexCheck', 'OrvexDownloadWasInterrupted') ORDER BY EventName"),
+                  (std::vector<std::string>{"DateOfNextOrvexCheck=0", "OrvexDownloadWasInterrupted=0"}));
+        EXPECT_EQ(queryRows(user, "SELECT name FROM pragma_table_info('Achievements')"), shippedColumns);
+        EXPECT_EQ(queryRows(user, "SELECT PercentComplete FROM Achievements WHERE ID = 'ACH_FIRST_LEVEL'"),
                   std::vector<std::string>{"50.0"});
         EXPECT_TRUE(databases.takeFilesSetAside().empty());
     }

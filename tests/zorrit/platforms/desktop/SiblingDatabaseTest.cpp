@@ -8,11 +8,10 @@
 #include "Messages/MessageReceiver.h"
 #include "Utilities/Logger.h"
 
+#include "support/engine/SqlFiles.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +19,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -36,57 +34,9 @@ constexpr int kKey = PlayerDatabases::kSiblingKey;
 constexpr const char* kSchema = "CREATE TABLE Settings (Name TEXT PRIMARY KEY, Value TEXT);"
                                 "CREATE TABLE LevelInfo (Level INTEGER PRIMARY KEY, Stars INTEGER);";
 
-void runSql(const std::string& path, const std::string& sql)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-    {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + path);
-    }
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error("SQL failed on " + path + ": " + message);
-}
-
-std::vector<std::string> queryRows(const std::string& path, const std::string& sql)
-{
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    {
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
-    {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-        {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i)
-            {
-                const unsigned char* text = sqlite3_column_text(statement, i);
-                row += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-            rows.push_back(row);
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
-}
-
-std::string storedVersion(const std::string& path)
-{
-    const std::vector<std::string> rows = queryRows(path, "SELECT Value FROM Settings WHERE Name='DatabaseVersion'");
-    return rows.empty() ? std::string() : rows.front();
-}
+using Kestovar::Testing::queryRows;
+using Kestovar::Testing::runSql;
+using Kestovar::Testing::storedVersion;
 
 std::string versionRow(int version)
 {

@@ -77,19 +77,29 @@ TEST_F(ZorritProgramTest, FirstStartMakesThePlayerDatabaseAndSavesTheLastFrame)
         EXPECT_EQ(result.output.find(missing), std::string::npos) << missing << "\n" << result.output;
 }
 
-// The decoded pixels of a PNG file (empty when it cannot be read).
-std::vector<uint8_t> pixelsOf(const fs::path& file)
+struct Picture
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<uint8_t> rgba;
     uint32_t width = 0;
     uint32_t height = 0;
+};
+
+// A decoded PNG file (no pixels when it cannot be read).
+Picture pictureOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Picture picture;
     std::string error;
-    if (!Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 4096, rgba, width,
-                                   height, error))
-        rgba.clear();
-    return rgba;
+    if (!Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 4096, picture.rgba,
+                                   picture.width, picture.height, error))
+        picture = Picture();
+    return picture;
+}
+
+std::vector<uint8_t> pixelsOf(const fs::path& file)
+{
+    return pictureOf(file).rgba;
 }
 
 bool allBlack(const std::vector<uint8_t>& rgba)
@@ -98,6 +108,49 @@ bool allBlack(const std::vector<uint8_t>& rgba)
         if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0)
             return false;
     return true;
+}
+
+// A screen pushed from the command line covers the main menu before its boot
+// has loaded the fonts (the boot waits while the menu is covered): the
+// alert's caption must show in the screenshot all the same. The band across
+// the middle of the alert's panel, where the caption lies, is compared
+// between a long caption and a one-letter one.
+TEST_F(ZorritProgramTest, TheCaptionOfAScreenPushedFromTheCommandLineShowsInItsScreenshot)
+{
+    const fs::path folder = mData / "caption";
+    fs::create_directories(folder);
+    std::ofstream(folder / "script.txt") << "points 320 480\n"
+                                            "0 wait screen 512\n"
+                                            "21 screenshot alert.png\n"
+                                            "22 quit\n";
+    const auto shoot = [&](const std::string& caption) {
+        const auto result = run("--fixed-step --frames 200 --screen 512 --screen-prop Text=" + caption + " --script " +
+                                (folder / "script.txt").string());
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return pictureOf(folder / "alert.png");
+    };
+    const Picture hello = shoot("HELLO_THERE");
+    const Picture letter = shoot("I");
+    ASSERT_FALSE(hello.rgba.empty());
+    ASSERT_EQ(hello.width, letter.width);
+    ASSERT_EQ(hello.height, letter.height);
+
+    // The caption is white over the panel's dark water.
+    const auto white = [](const Picture& p, size_t i) {
+        return p.rgba[i] > 200 && p.rgba[i + 1] > 200 && p.rgba[i + 2] > 200;
+    };
+    int helloWhite = 0;
+    int letterWhite = 0;
+    for (uint32_t y = hello.height * 40 / 100; y < hello.height * 54 / 100; ++y)
+        for (uint32_t x = hello.width / 10; x < hello.width * 9 / 10; ++x)
+        {
+            const size_t i = (size_t(y) * hello.width + x) * 4;
+            helloWhite += white(hello, i) ? 1 : 0;
+            letterWhite += white(letter, i) ? 1 : 0;
+        }
+    EXPECT_GT(helloWhite, 1500) << "the caption's letters";
+    EXPECT_GT(letterWhite, 50) << "the one letter";
+    EXPECT_GT(helloWhite, 4 * letterWhite) << helloWhite << " against " << letterWhite;
 }
 
 // A script played headless with --screen, --record and --fill-every: its wait
@@ -174,11 +227,14 @@ TEST_F(ZorritProgramTest, ALevelRunWinsWithItsScriptAndPlaysTheSameTwice)
     std::string frames[2];
     for (int i = 0; i < 2; ++i)
     {
+        // Each run from a first start: a second start's menu boot leads to
+        // the level select first, so the level would begin frames later.
         const fs::path shot = mData / ("shot" + std::to_string(i) + ".png");
-        const auto result = run("--fixed-step --level " + (levels / "dig_win.png").string() + " --script " +
+        const auto result = run("--data-dir " + (mData / ("data" + std::to_string(i))).string() +
+                                " --fixed-step --level " + (levels / "dig_win.png").string() + " --script " +
                                 (levels / "dig_win.script").string() + " --screenshot " + shot.string());
         ASSERT_EQ(result.exitCode, 0) << result.output;
-        EXPECT_NE(result.output.find("script: frame 1: waited for level dig_win"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(": waited for level dig_win"), std::string::npos) << result.output;
         EXPECT_NE(result.output.find("level dig_win: won, stars 0 of 0\n"), std::string::npos) << result.output;
         const std::vector<uint8_t> pixels = pixelsOf(shot);
         ASSERT_FALSE(pixels.empty());
@@ -189,6 +245,45 @@ TEST_F(ZorritProgramTest, ALevelRunWinsWithItsScriptAndPlaysTheSameTwice)
     // No such image: the run says so and the outcome reads "not loaded".
     const auto missing = run("--fixed-step --frames 5 --level " + (mData / "Levels" / "none.png").string());
     EXPECT_NE(missing.output.find("level none: not loaded"), std::string::npos) << missing.output;
+}
+
+// A level of the command line takes the place of every screen once the main
+// menu's boot has ended: the menu's boot leads into play by itself, and its
+// widgets must not stay over the level.
+TEST_F(ZorritProgramTest, ALevelOfTheCommandLineIsAloneOnScreen)
+{
+    const fs::path levels = fs::path(KESTOVAR_CONTENT_DIR) / "Zorrit" / "Levels";
+    const fs::path script = mData / "look.txt";
+    std::ofstream(script) << "points 320 480\n"
+                             "0 wait level zq_first_dig\n"
+                             "60 texts\n"
+                             "61 quit\n";
+    const auto result =
+        run("--fixed-step --level " + (levels / "zq_first_dig.png").string() + " --script " + script.string());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t texts = result.output.find(": texts: ");
+    ASSERT_NE(texts, std::string::npos) << result.output;
+    const std::string shown = result.output.substr(texts, result.output.find('\n', texts) - texts);
+    EXPECT_NE(shown.find("zq_first_dig"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Play"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("More games"), std::string::npos) << shown;
+}
+
+// The closing walk: the first level, its pause overlay, the level list, and
+// back from the level select to the main menu.
+TEST_F(ZorritProgramTest, BackFromTheLevelSelectReachesTheMainMenu)
+{
+    const fs::path script = mData / "walk" / "zorrit_level_select_back.txt";
+    fs::create_directories(script.parent_path());
+    fs::copy_file(fs::path(KESTOVAR_FIXTURES_DIR) / "Scripts" / "zorrit_level_select_back.txt", script);
+    const auto result = run("--fixed-step --frames 2000 --script " + script.string());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t levels = result.output.find("waited for screen 517");
+    ASSERT_NE(levels, std::string::npos) << result.output;
+    const size_t menu = result.output.find("waited for screen 518", levels);
+    ASSERT_NE(menu, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("texts: More games | Play", menu), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("still waiting"), std::string::npos) << result.output;
 }
 
 } // namespace

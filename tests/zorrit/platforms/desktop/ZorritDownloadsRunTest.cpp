@@ -1,0 +1,106 @@
+// The sibling program run as a player would, headless, with its services
+// pointing at an asset service on 127.0.0.1: the main menu's daily check
+// installs the service's content on a first start, and a second start the
+// same day asks nothing.
+
+#include "support/engine/ZipWriter.h"
+#include "support/host/CommandRun.h"
+#include "support/host/LocalHttpsServer.h"
+#include "support/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Kestovar::Testing::LocalHttpsServer;
+using Kestovar::Testing::TempFolder;
+
+std::string archiveBytes(TempFolder& folder)
+{
+    const std::string path = folder.file("pack.zip");
+    EXPECT_TRUE(Kestovar::Testing::writeZipFile(path,
+                                                {{"archive_desc.xml", "<ArchiveDescription/>"},
+                                                 {"Content/", ""},
+                                                 {"Content/Zorrit/", ""},
+                                                 {"Content/Zorrit/Data/", ""},
+                                                 {"Content/Zorrit/Data/downloaded.txt", "from the service"}},
+                                                0));
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int64_t playerRow(const std::string& database, const std::string& name)
+{
+    sqlite3* db = nullptr;
+    int64_t value = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT EventValue FROM PlayerData WHERE EventName=?", -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsksNothing)
+{
+    TempFolder folder;
+    LocalHttpsServer server;
+    ASSERT_TRUE(server.running());
+    const std::string archive = archiveBytes(folder);
+    const nlohmann::json entry = {{"asset", "Pack"},
+                                  {"assetVersion", "1.0"},
+                                  {"fileName", "Pack.zip"},
+                                  {"fileSize", archive.size()},
+                                  {"fileSizeUncompressed", archive.size() * 2}};
+    std::atomic<int> lists{0};
+    server.handle("/orvex/api//listassets/dabbleton-free", [&](const httplib::Request&, httplib::Response& response) {
+        ++lists;
+        response.set_content(nlohmann::json{{"result", {{"data", nlohmann::json::array({entry})}}}}.dump(),
+                             "application/json");
+    });
+    server.serve("/orvex/api//downloadasset/dabbleton-free/Pack", archive, "application/octet-stream");
+    const fs::path library = folder.file("data/Library");
+    fs::create_directories(library);
+    std::ofstream(library / "services.json") << nlohmann::json{
+        {"network_reachable", "1"},
+        {"orvex_url", server.url("/orvex/api/")},
+        {"ca_file", server.caFile()}}.dump();
+
+    const std::string command = std::string(ZORRIT_PROGRAM) + " --headless --fixed-step --fill-every 60 --data-dir " +
+                                folder.file("data") + " --frames 900 2>&1";
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const auto first = Kestovar::Testing::runCommand(command);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(lists.load(), 1) << first.output;
+    const fs::path orvex = library / "Orvex";
+    EXPECT_TRUE(fs::is_regular_file(orvex / "Content/Zorrit/Data/downloaded.txt")) << first.output;
+    EXPECT_TRUE(fs::is_regular_file(orvex / "archive_desc-Pack.xml"));
+    EXPECT_TRUE(fs::is_regular_file(orvex / "localOrvexCatalog.plist"));
+    const std::string database = (library / "zorrit-Lite.db").string();
+    EXPECT_GE(playerRow(database, "DateOfNextOrvexCheck"), before + 86400);
+    EXPECT_EQ(playerRow(database, "OrvexDownloadWasInterrupted"), 0);
+
+    const auto second = Kestovar::Testing::runCommand(command);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(lists.load(), 1) << second.output;
+    EXPECT_TRUE(fs::is_regular_file(orvex / "Content/Zorrit/Data/downloaded.txt"));
+}
+
+} // namespace
