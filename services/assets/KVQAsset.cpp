@@ -12,10 +12,14 @@ namespace Ondrel::Assets
 namespace
 {
 
+// A catalog's data values arrive as strings of raw bytes: only those that
+// are text count, since a name that is not could never be written back.
 std::string text(const nlohmann::json& dict, const char* key)
 {
     const auto found = dict.find(key);
-    return found != dict.end() && found->is_string() ? found->get<std::string>() : std::string();
+    if (found == dict.end() || !found->is_string() || !isPropertyListText(found->get_ref<const std::string&>()))
+        return {};
+    return found->get<std::string>();
 }
 
 uint32_t size32(const nlohmann::json& dict, const char* key)

@@ -318,6 +318,30 @@ TEST_F(CatalogTest, ReportsTheCatalogFileErrors)
     EXPECT_EQ(error.description, "Unable to write save file");
 }
 
+TEST(KVQAsset, ACatalogValueThatIsNotTextIsNotTakenAsText)
+{
+    // "b+2Z" is the bytes "o\xed\x99", cut short in the middle of a
+    // character: a name or file name made of them could never be saved and
+    // read back, so the entry it names is skipped and the file name is empty.
+    const std::string catalog = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array>
+<dict><key>assetName</key><data>b+2Z</data><key>fileName</key><string>x.zip</string></dict>
+<dict><key>assetName</key><string>good</string><key>fileName</key><data>b+2Z</data></dict>
+</array></plist>)";
+    const auto assets = readAssetCatalog(catalog);
+    ASSERT_TRUE(assets);
+    ASSERT_EQ(assets->size(), 1u);
+    EXPECT_EQ((*assets)[0].assetName, "good");
+    EXPECT_EQ((*assets)[0].assetFileName, "");
+
+    nlohmann::json array = nlohmann::json::array();
+    for (const KVQAsset& asset : *assets)
+        array.push_back(asset.toCatalogDict());
+    const auto again = readAssetCatalog(writeXmlPropertyList(array));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *assets);
+}
+
 TEST(KVQAssetManagerDevice, DescribesTheDeviceAsTheServiceExpects)
 {
     struct Case
