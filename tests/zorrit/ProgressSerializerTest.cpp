@@ -194,6 +194,9 @@ TEST_F(Serializer, HostileOrBrokenRecordsChangeNoRow)
 std::string randomLevels(std::mt19937& random)
 {
     static const char* const keys[] = {"L1_2", "L2_1", "L9_9"};
+    // Two different names for one level's collectible must merge to the
+    // same one whatever the order.
+    static const char* const collectibles[] = {"sock", "hat", "", ""};
     std::string text;
     const int count = std::uniform_int_distribution<int>(0, 4)(random);
     for (int i = 0; i < count; ++i)
@@ -201,7 +204,7 @@ std::string randomLevels(std::mt19937& random)
         auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
         text += std::string(keys[pick(0, 2)]) + ":" + std::to_string(pick(0, 3)) + "," + (pick(0, 1) ? "U" : "u") +
                 "," + std::to_string(pick(0, 20)) + "," + std::to_string(pick(0, 5000)) + "," +
-                (pick(0, 2) == 0 ? "sock" : "") + ";";
+                collectibles[pick(0, 3)] + ";";
     }
     return text;
 }

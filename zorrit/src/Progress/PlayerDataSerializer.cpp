@@ -48,7 +48,9 @@ bool Serializer::LevelInfo::merge(uint8_t otherStars, uint8_t otherUnlocked, uin
     changed |= Records::raise(unlocked, otherUnlocked);
     changed |= Records::raiseTo(timesFinished, otherTimesFinished);
     changed |= Records::raiseTo(bestScore, otherBestScore);
-    if (collectibleFound.empty() && !otherCollectible.empty())
+    // Of two different names the lower one, so that two devices merging
+    // their records in either order agree.
+    if (!otherCollectible.empty() && (collectibleFound.empty() || otherCollectible < collectibleFound))
     {
         collectibleFound = otherCollectible;
         changed = true;
@@ -399,7 +401,8 @@ void Serializer::_updateLocalLevelInfo(const std::string& name, const LevelInfo&
     {
         assign(assignments, params, "BestScore", static_cast<int>(info.bestScore));
     }
-    if (row.getStringAtIndex(4).empty() && !info.collectibleFound.empty())
+    const std::string storedCollectible = row.getStringAtIndex(4);
+    if (!info.collectibleFound.empty() && (storedCollectible.empty() || info.collectibleFound < storedCollectible))
     {
         assign(assignments, params, "CollectibleFound", info.collectibleFound);
     }
