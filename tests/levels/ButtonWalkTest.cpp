@@ -504,8 +504,8 @@ TEST(ButtonWalkTest, ChecksFindThePlaceholderAndMissingContent)
         {"[Kestovar] ERROR:font file /Fonts/None-12.fnt could not be read as a font (handler files)", true},
         {"[Kestovar] ERROR:ERROR loading sound {/Audio/none.wav} -- file not found", true},
         {"[QJX] ERROR:World: level image \"/Levels/none.png\" not found; the level is not loaded", true},
-        // Files still to come, and lines that only look alike.
-        {"[Kestovar] DEBUG:FileManager::_readFail - complete fail [/Levels/waterslide.png]", false},
+        {"[Kestovar] DEBUG:FileManager::_readFail - complete fail [/Levels/waterslide.png]", true},
+        // Lines that only look alike.
         {"[Kestovar] DEBUG:touchUp WARNING - removed finger not found in map! [1]  fingerCount:0", false},
         {"[Kestovar] ERROR:Skeleton [TOBBEL] line 4: bone name [hip] used twice", false},
         {"script: 12: waited for screen 3", false},
