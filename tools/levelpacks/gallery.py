@@ -8,10 +8,10 @@ from pack_one import pool_on_soil
 
 
 def jar(level, x0, x1, bottom, height):
-    """A rock jar standing on a shelf: its two sides and its lid, open cells
-    inside."""
-    level.fill(x0, bottom - height, x0, bottom, "R").fill(x1, bottom - height, x1, bottom, "R")
-    return level.fill(x0, bottom - height - 1, x1, bottom - height - 1, "R")
+    """A rock jar standing on a shelf: a solid body and a narrower lid (the
+    level image rounds thin rock away, so it has no hollow inside)."""
+    level.fill(x0, bottom - height, x1, bottom, "R")
+    return level.fill(x0 + 1, bottom - height - 2, x1 - 1, bottom - height - 1, "R")
 
 
 def levels():
@@ -38,8 +38,9 @@ Good morning: the sun comes up over the hill, and the pool waits on the soil
 for the first shaft of the day.""",
                   "one shaft under the pool.")
     level.disc(64, 18, 6, "R")
-    for x0, y0, x1, y1 in ((52, 18, 46, 18), (64, 8, 64, 3), (74, 10, 78, 6), (54, 10, 50, 6)):
-        level.slope(x0, y0, x1, y1, thickness=1)
+    for x0, y0, x1, y1 in ((52, 18, 46, 18), (74, 10, 78, 6), (54, 10, 50, 6)):
+        level.slope(x0, y0, x1, y1, thickness=3)
+    level.fill(62, 2, 65, 9, "R")
     pool_on_soil(level, pool=(26, 52, 44, 55))
     level.goal((39, 107)).star((39, 84)).star((39, 92)).star((39, 99))
     level.dig(60, (39, 76), (39, 57))
@@ -80,7 +81,7 @@ Pantry: jars stand on a shelf over two pools of water; one shaft between the
 pools and a cut into each lets both pour down.""",
                   "one shaft between the pools, then a cut into each.")
     level.fill(18, 32, 66, 33, "R")
-    for x0, x1, height in ((20, 26, 8), (29, 33, 5), (37, 45, 10), (49, 54, 6), (58, 64, 9)):
+    for x0, x1, height in ((20, 26, 8), (30, 34, 5), (38, 46, 10), (50, 55, 6), (59, 65, 9)):
         jar(level, x0, x1, 31, height)
     level.soil(56, 75).pool(22, 36, 44, 55).pool(46, 62, 44, 55)
     level.goal((41, 107)).star((41, 82)).star((41, 90)).star((41, 98))
