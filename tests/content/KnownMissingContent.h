@@ -13,14 +13,9 @@ namespace Kestovar::Testing
 
 inline const std::map<std::string, std::string>& knownMissingContent()
 {
-    static const std::map<std::string, std::string> files = {
-        // The levels of the galleries' optional buttons (the collectibles'
-        // 296-298, the challenges' 11, the food pyramid's 299); the layouts
-        // leave the buttons out until the levels are made.
-        {"/Levels/waterslide.png", "gallery levels"},      {"/Levels/LN_GOOD_MORNING.png", "gallery levels"},
-        {"/Levels/UPS_AND_DOWNS.png", "gallery levels"},   {"/Levels/mining_lazer.png", "gallery levels"},
-        {"/Levels/S3_PANTRY_LEVEL.png", "gallery levels"},
-    };
+    // Empty: every file the game names is made. An entry is a content path
+    // and a word on the work that makes it.
+    static const std::map<std::string, std::string> files = {};
     return files;
 }
 

@@ -1,11 +1,12 @@
 // Every button of the menus a new player meets, tapped by the real program
 // (headless, fixed step, from a fresh user folder): the title, the settings
 // with its profile, reset and credits pages, the pause overlay, the level
-// select, the pack select and the main menu. After each tap the walk waits
-// for the screen the tap leads to, then saves the frame; the run must hold
-// every wait (no tap leaves the player stuck), never draw a frame without a
-// screen nor log a missing-content line, and no saved frame may be wholly
-// black or show the missing-texture checkerboard.
+// select, the pack select, the main menu and the collectibles gallery's
+// level buttons. After each tap the walk waits for the screen the tap leads
+// to, then saves the frame; the run must hold every wait (no tap leaves the
+// player stuck), never draw a frame without a screen nor log a
+// missing-content line, and no saved frame may be wholly black or show the
+// missing-texture checkerboard.
 //
 // The checks of a saved frame and of the program's output are tables
 // (kFrameChecks, kOutputChecks): a new check is one more row.
@@ -128,6 +129,12 @@ struct Station
 // The title's menu slides in a moment after the title comes up.
 const Steps kToSettings = {pause(300), tap(32, 428), screen(kSettings)};
 const Steps kToProfile = kToSettings + Steps{tap(160, 302), screen(kProfile)};
+// From a secret level to the collectibles gallery: the pause overlay's way to
+// the title (a secret level's overlay has no list button, and its main-menu
+// button stands lower), the seasonal pack's level list and the pack select.
+const Steps kPlayToCollectibles = {backKey(),           screen(kPause), tap(160, 302),        screen(kTitle),
+                                   pause(300),          tap(70, 330),   screen(kLevelSelect), tap(47, 28),
+                                   screen(kPackSelect), pause(400),     tap(48, 440),         screen(kCollectibles)};
 
 std::vector<Station> stations()
 {
@@ -275,12 +282,22 @@ std::vector<Station> stations()
              {"title", 32, 437, {screen(kTitle)}},
          },
          {}},
-        // The wish button starts its level: last, from the main menu again.
+        // The wish button starts its level, from the main menu again.
         {"main menu",
          kMainMenu,
          {tap(70, 330), screen(kLevelSelect), backKey(), screen(kPackSelect), pause(400), tap(47, 28)},
          {
              {"wish", 28, 30, {screen(kPlay)}},
+         },
+         {}},
+        // Last, the collectibles gallery's own levels beside its banner, each
+        // left through the pause overlay's way to the title.
+        {"collectibles",
+         kCollectibles,
+         Steps{level("make_a_wish")} + kPlayToCollectibles,
+         {
+             {"waterslide", 32, 67, Steps{level("waterslide")} + kPlayToCollectibles},
+             {"ups and downs", 288, 67, {level("UPS_AND_DOWNS")}},
          },
          {}},
     };
@@ -504,8 +521,8 @@ TEST(ButtonWalkTest, ChecksFindThePlaceholderAndMissingContent)
         {"[Kestovar] ERROR:font file /Fonts/None-12.fnt could not be read as a font (handler files)", true},
         {"[Kestovar] ERROR:ERROR loading sound {/Audio/none.wav} -- file not found", true},
         {"[QJX] ERROR:World: level image \"/Levels/none.png\" not found; the level is not loaded", true},
-        // Files still to come, and lines that only look alike.
-        {"[Kestovar] DEBUG:FileManager::_readFail - complete fail [/Levels/waterslide.png]", false},
+        {"[Kestovar] DEBUG:FileManager::_readFail - complete fail [/Levels/waterslide.png]", true},
+        // Lines that only look alike.
         {"[Kestovar] DEBUG:touchUp WARNING - removed finger not found in map! [1]  fingerCount:0", false},
         {"[Kestovar] ERROR:Skeleton [TOBBEL] line 4: bone name [hip] used twice", false},
         {"script: 12: waited for screen 3", false},

@@ -40,7 +40,8 @@ namespace
 struct ShippedLevel
 {
     std::string mFile;     // "/Levels/one_01" or "/Zorrit/Levels/zq_first_dig", as the row holds it
-    bool mPlayed = true;   // false for the loading screen's pseudo-level (and a sketch of a level)
+    bool mPlayed = true;   // false for the loading screen's pseudo-level and a sketch of a level: a row
+                           // left out of the star count that has no solution
     std::string mPackName; // the first pack that holds the file
 };
 
@@ -49,7 +50,19 @@ void PrintTo(const ShippedLevel& level, std::ostream* out)
     *out << level.mFile;
 }
 
-// The level rows of the shipped database, one entry per file.
+std::string levelStem(const std::string& file)
+{
+    return fs::path(file).filename().string();
+}
+
+fs::path solutionPath(const std::string& file)
+{
+    return fs::path(LEVEL_SOLUTIONS_DIR) / (levelStem(file) + ".txt");
+}
+
+// The level rows of the shipped database, one entry per file. A level whose
+// stars count is played; so is one left out of the star count (the
+// galleries' levels) when it has a solution.
 std::vector<ShippedLevel> shippedLevels()
 {
     std::vector<ShippedLevel> levels;
@@ -68,7 +81,7 @@ std::vector<ShippedLevel> shippedLevels()
         {
             ShippedLevel level;
             level.mFile = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            level.mPlayed = sqlite3_column_int(statement, 1) == 0;
+            level.mPlayed = sqlite3_column_int(statement, 1) == 0 || fs::exists(solutionPath(level.mFile));
             level.mPackName = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
             levels.push_back(level);
         }
@@ -140,16 +153,6 @@ void walkNamedFiles(const std::string& contentPath, std::set<std::string>& seen,
     {
         walkNamedFiles((*it)[1].str(), seen, missing);
     }
-}
-
-std::string levelStem(const std::string& file)
-{
-    return fs::path(file).filename().string();
-}
-
-fs::path solutionPath(const std::string& file)
-{
-    return fs::path(LEVEL_SOLUTIONS_DIR) / (levelStem(file) + ".txt");
 }
 
 // The "# outcome: ..." line of a solution; empty without one.

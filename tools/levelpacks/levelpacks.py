@@ -417,8 +417,9 @@ def all_levels():
     import pack_two
     import pack_three
     import special
+    import gallery
 
-    return pack_one.levels() + pack_two.levels() + pack_three.levels() + special.levels()
+    return pack_one.levels() + pack_two.levels() + pack_three.levels() + special.levels() + gallery.levels()
 
 
 def main():

@@ -97,3 +97,15 @@ INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IsBonus,
 -- The loading screen's pseudo-level; never played, left out of the cloud.
 INSERT INTO LevelInfo (ID, Name, Filename, PackName, IgnoreInStarCount) VALUES
     (-1, 'LN_LOADING_SCREEN', '/Levels/loading_screen', 'LP_SECRET', 1);
+
+-- The galleries' levels, started by their buttons: the collectibles' three,
+-- the challenges' laser and the food pyramid's pantry. Secret levels whose
+-- stars count nowhere: no star total, counter, pack completion or bonus
+-- level count takes them in.
+INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked, ParTime, IsBonus, Type, Available,
+                       IgnoreInStarCount) VALUES
+    (1007,  'LN_WATERSLIDE',    '/Levels/waterslide',     'LP_SECRET',      1, 25, 0, 0, 1, 1),
+    (1008,  'LN_GOOD_MORNING',  '/Levels/LN_GOOD_MORNING', 'LP_SECRET',     1, 20, 0, 0, 1, 1),
+    (1009,  'LN_UPS_AND_DOWNS', '/Levels/UPS_AND_DOWNS',  'LP_SECRET',      1, 20, 0, 0, 1, 1),
+    (1010,  'LN_MINING_LASER',  '/Levels/mining_lazer',   'LP_SECRET',      1, 20, 0, 0, 1, 1),
+    (1011,  'LN_PANTRY',        '/Levels/S3_PANTRY_LEVEL', 'LP_SECRET',     1, 20, 0, 0, 1, 1);

@@ -8,6 +8,7 @@
 #include "Achievements/AchievementManager.h"
 #include "Database/DatabaseManager.h"
 #include "Graphics/GUI/WidgetManager.h"
+#include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Random.h"
@@ -81,6 +82,19 @@ Widget* GalleryTest::widget(int id) const
 {
     auto* screen = dynamic_cast<OndrelScreen*>(top());
     return screen != nullptr ? screen->getWidgetManager()->getWidget(id) : nullptr;
+}
+
+const PropertyList* GalleryTest::queuedPush(unsigned int screen)
+{
+    const PropertyList* found = nullptr;
+    for (const ScreenManager::ScreenOperationDetails& op : ScreenManager::mPrepList)
+    {
+        if (op.operation == SO_Push && op.name == screen)
+        {
+            found = &op.properties;
+        }
+    }
+    return found;
 }
 
 int brightness(const Rgba& colour)

@@ -33,6 +33,9 @@ protected:
     // Pushes a gallery and applies the push (the layout is built at once).
     void open(unsigned int id, const Kestovar::PropertyList& properties = Kestovar::PropertyList());
     Kestovar::Widget* widget(int id) const;
+    // The properties of the last push of that screen the stack has queued;
+    // null when none is queued.
+    static const Kestovar::PropertyList* queuedPush(unsigned int screen);
 
     bool sql(const std::string& statement) const { return mDatabase->exec(statement); }
     std::string scalar(const std::string& query) const { return mDatabase->scalar(query); }

@@ -2,7 +2,8 @@
 // copy of the shipped database and the shipped levels: the popup comes with
 // the win's keys and runs its states to the results, and each of its ways
 // on (the next level, playing again, the level list) leaves the stack and
-// the player's rows as the player expects.
+// the player's rows as the player expects; the galleries' levels are won
+// outside every star count.
 
 #include "PopupTestSupport.h"
 
@@ -195,6 +196,33 @@ TEST_F(PlayToResultTest, ReplayAndTheLevelListLeaveThePopupWithTheWinStored)
             EXPECT_EQ(play(), screen);
             EXPECT_FALSE(screen->mLevelCompleted);
         }
+    }
+}
+
+// The galleries' levels, started by file name as their buttons start them:
+// a win comes to the results and is stored on the level's row, and the
+// storyline's star count and total stay as they were.
+TEST_F(PlayToResultTest, AGalleryLevelsWinIsStoredOnItsRowAndLeftOutOfTheStarTotals)
+{
+    const auto storyline = Ondrel::OndrelConstants::ST_TOBBEL;
+    const int stars = GameSettings::getStarCount(storyline);
+    const int total = GameSettings::getTotalStarCount(storyline);
+    for (const char* file : {"/Levels/waterslide", "/Levels/LN_GOOD_MORNING", "/Levels/UPS_AND_DOWNS",
+                             "/Levels/mining_lazer", "/Levels/S3_PANTRY_LEVEL"})
+    {
+        SCOPED_TRACE(file);
+        clearScreens();
+        ASSERT_TRUE(GameSettings::goPlayLevel(file, -1, {}));
+        ASSERT_TRUE(runUntil([&] { return inPlay(file); }, 5.0f, STEP));
+        EXPECT_TRUE(GameSettings::currentLevelIsSecret);
+        Screen_Popup* p = winWith(play(), 3);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(statesToResults(p).back(), Screen_Popup::STATE_SHOWN);
+        EXPECT_EQ(mDb->scalar("SELECT Stars || '|' || TimesFinished FROM LevelInfo WHERE Filename='" +
+                              std::string(file) + "'"),
+                  "3|1");
+        EXPECT_EQ(GameSettings::getStarCount(storyline), stars);
+        EXPECT_EQ(GameSettings::getTotalStarCount(storyline), total);
     }
 }
 
