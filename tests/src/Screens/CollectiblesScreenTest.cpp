@@ -34,18 +34,6 @@ protected:
         return topAs<Screen_Collectibles>();
     }
     const Widget_PushButton* button(int id) const { return dynamic_cast<const Widget_PushButton*>(widget(id)); }
-    int reportsOf(const std::string& achievement) const
-    {
-        int reports = 0;
-        for (const auto& entry : mLog.entries)
-        {
-            if (entry.id == MID_AchievementUnlocked && entry.properties["ach_identifier"].asString() == achievement)
-            {
-                ++reports;
-            }
-        }
-        return reports;
-    }
 };
 
 TEST_F(CollectiblesScreenTest, NewFindsAreWrittenViewedAndBonusLevelsOpenWithOneReport)

@@ -43,18 +43,6 @@ protected:
                         " '/Levels/S3_PANTRY_LEVEL');"
                         "DETACH DATABASE shipped;"));
     }
-    int reportsOf(const std::string& achievement) const
-    {
-        int reports = 0;
-        for (const auto& entry : mLog.entries)
-        {
-            if (entry.id == MID_AchievementUnlocked && entry.properties["ach_identifier"].asString() == achievement)
-            {
-                ++reports;
-            }
-        }
-        return reports;
-    }
 };
 
 TEST_F(GalleryLevelButtonsTest, EachButtonStartsItsLevel)

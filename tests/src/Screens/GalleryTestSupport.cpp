@@ -4,6 +4,7 @@
 #include "Progress/PlayerDatabase.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/OndrelScreen.h"
+#include "Screens/PlatformMessages.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Database/DatabaseManager.h"
@@ -95,6 +96,19 @@ const PropertyList* GalleryTest::queuedPush(unsigned int screen)
         }
     }
     return found;
+}
+
+int GalleryTest::reportsOf(const std::string& achievement) const
+{
+    int reports = 0;
+    for (const auto& entry : mLog.entries)
+    {
+        if (entry.id == Ondrel::MID_AchievementUnlocked && entry.properties["ach_identifier"].asString() == achievement)
+        {
+            ++reports;
+        }
+    }
+    return reports;
 }
 
 int brightness(const Rgba& colour)

@@ -36,6 +36,8 @@ protected:
     // The properties of the last push of that screen the stack has queued;
     // null when none is queued.
     static const Kestovar::PropertyList* queuedPush(unsigned int screen);
+    // How many times the achievement was reported to the platform.
+    int reportsOf(const std::string& achievement) const;
 
     bool sql(const std::string& statement) const { return mDatabase->exec(statement); }
     std::string scalar(const std::string& query) const { return mDatabase->scalar(query); }
