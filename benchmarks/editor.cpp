@@ -8,6 +8,7 @@
 //   headless.
 
 #include "support/engine/BenchmarkFrames.h"
+#include "support/engine/TextMaps.h"
 #include "support/game/LevelFolder.h"
 #include "support/game/WorldScenes.h"
 
@@ -74,33 +75,6 @@ std::string benchObjects()
     return text + "</Objects>\n";
 }
 
-// Air above a pool of water on soil between rock walls.
-std::string benchMap()
-{
-    std::string map;
-    for (int y = 0; y < 120; ++y)
-    {
-        std::string row(80, '.');
-        for (int x = 0; x < 80; ++x)
-        {
-            if (x < 2 || x >= 78 || y >= 112)
-            {
-                row[std::size_t(x)] = 'R';
-            }
-            else if (y >= 96)
-            {
-                row[std::size_t(x)] = '#';
-            }
-            else if (y >= 90 && x >= 30 && x < 50)
-            {
-                row[std::size_t(x)] = 'w';
-            }
-        }
-        map += row + "\n";
-    }
-    return map;
-}
-
 void BM_EditorFrame(benchmark::State& state)
 {
     Logger::mMinimalSeverityToLog = Logger::Fatal;
@@ -121,7 +95,7 @@ void BM_EditorFrame(benchmark::State& state)
     std::vector<double> times;
     {
         Testing::LevelFolder levels;
-        const std::string path = levels.addLevel("editor_bench", benchMap(), benchObjects());
+        const std::string path = levels.addLevel("editor_bench", Testing::poolOnSoilMap(80, 30, 50), benchObjects());
         auto editor = std::make_unique<Ondrel::Screen_Editor>();
         PropertyList push;
         push.setValueForKey("Level", Property(path));

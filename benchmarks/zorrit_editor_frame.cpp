@@ -14,6 +14,7 @@
 #include "ZorritTextMap.h"
 #include "support/engine/BenchmarkFrames.h"
 #include "support/engine/MemoryFileHandler.h"
+#include "support/engine/TextMaps.h"
 #include "support/host/PngWriter.h"
 
 #include "Graphics/FontManager.h"
@@ -89,33 +90,6 @@ std::string benchObjects()
     return text + "</Objects>";
 }
 
-// Rock walls, dirt below, a pool of water on it.
-std::string benchMap()
-{
-    std::string map;
-    for (int y = 0; y < 120; ++y)
-    {
-        std::string row(90, '.');
-        for (int x = 0; x < 90; ++x)
-        {
-            if (x < 2 || x >= 88 || y >= 112)
-            {
-                row[std::size_t(x)] = 'R';
-            }
-            else if (y >= 96)
-            {
-                row[std::size_t(x)] = '#';
-            }
-            else if (y >= 90 && x >= 30 && x < 60)
-            {
-                row[std::size_t(x)] = 'w';
-            }
-        }
-        map += row + "\n";
-    }
-    return map;
-}
-
 void BM_ZorritEditorFrame(benchmark::State& state)
 {
     Logger::mMinimalSeverityToLog = Logger::Fatal;
@@ -133,7 +107,7 @@ void BM_ZorritEditorFrame(benchmark::State& state)
     Testing::MemoryFileHandler files(5);
     Zorrit::LevelTextMap::Image image;
     std::string error;
-    if (!Zorrit::LevelTextMap::parse(benchMap(), image, error))
+    if (!Zorrit::LevelTextMap::parse(Testing::poolOnSoilMap(90, 30, 60), image, error))
     {
         state.SkipWithError(("bad map: " + error).c_str());
         FileManager::getInstancePtr()->removeFileHandler(&content);
