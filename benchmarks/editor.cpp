@@ -24,19 +24,15 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 using namespace Kestovar;
 
 namespace
 {
-
-using Clock = std::chrono::steady_clock;
 
 // 200 objects in a 20 x 10 grid over the level: platforms, spouts, drains
 // (each drain linked to the spout beside it) and goal items.
@@ -92,7 +88,7 @@ void BM_EditorFrame(benchmark::State& state)
     fonts->addFont("normal", "/Fonts/Bleeker-42.fnt");
     fonts->addFont("outlined", "/Fonts/Bleeker-42-outline.fnt");
 
-    std::vector<double> times;
+    std::optional<double> frameMs;
     {
         Testing::LevelFolder levels;
         const std::string path = levels.addLevel("editor_bench", Testing::poolOnSoilMap(80, 30, 50), benchObjects());
@@ -109,26 +105,16 @@ void BM_EditorFrame(benchmark::State& state)
             return;
         }
         editor->selectAll();
-        for (auto _ : state)
-        {
-            const auto start = Clock::now();
-            editor->update(1.0f / 60.0f, true);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            editor->draw(0);
-            editor->draw(1);
-            glFinish();
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
+        frameMs = Testing::medianScreenFrameMs(state, *editor);
         state.counters["selected"] = double(editor->mSelection.size());
     }
     // The cached textures go with this run's context: the next run makes a
     // new one, where their names would belong to other textures.
     fonts->removeAllFonts();
     TextureManager::getManager()->memoryWarning(true);
-    std::sort(times.begin(), times.end());
-    if (!times.empty())
+    if (frameMs)
     {
-        state.counters["frame_ms"] = times[times.size() / 2];
+        state.counters["frame_ms"] = *frameMs;
     }
 }
 BENCHMARK(BM_EditorFrame)->Unit(benchmark::kMillisecond);

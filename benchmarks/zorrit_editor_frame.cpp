@@ -28,19 +28,16 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 using namespace Kestovar;
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
 constexpr const char* kLevel = "/Zorrit/Levels/editor_bench.png";
 
 // 200 objects in a 20 x 10 grid: spouts, drains (each linked to the spout
@@ -120,7 +117,7 @@ void BM_ZorritEditorFrame(benchmark::State& state)
     fonts->addFont("normal", "/Fonts/Bleeker-42.fnt");
     fonts->addFont("outlined", "/Fonts/Bleeker-42-outline.fnt");
 
-    std::vector<double> times;
+    std::optional<double> frameMs;
     {
         auto editor = std::make_unique<Zorrit::Screen_Editor>();
         PropertyList push;
@@ -135,16 +132,7 @@ void BM_ZorritEditorFrame(benchmark::State& state)
         else
         {
             editor->selectAll();
-            for (auto _ : state)
-            {
-                const auto start = Clock::now();
-                editor->update(1.0f / 60.0f, true);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                editor->draw(0);
-                editor->draw(1);
-                glFinish();
-                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            }
+            frameMs = Testing::medianScreenFrameMs(state, *editor);
             state.counters["selected"] = double(editor->mSelection.size());
         }
     }
@@ -153,10 +141,9 @@ void BM_ZorritEditorFrame(benchmark::State& state)
     fonts->removeAllFonts();
     TextureManager::getManager()->memoryWarning(true);
     FileManager::getInstancePtr()->removeFileHandler(&content);
-    std::sort(times.begin(), times.end());
-    if (!times.empty())
+    if (frameMs)
     {
-        state.counters["ms_per_frame"] = times[times.size() / 2];
+        state.counters["ms_per_frame"] = *frameMs;
     }
 }
 BENCHMARK(BM_ZorritEditorFrame)->Unit(benchmark::kMillisecond);

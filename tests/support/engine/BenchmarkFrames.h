@@ -8,10 +8,15 @@
 #include "Graphics/GraphicsGL.h"
 #include "HeadlessGLContext.h"
 
+#include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Kestovar::Testing
 {
@@ -46,6 +51,32 @@ void timeFrames(benchmark::State& state, Frame frame)
     {
         frame();
     }
+}
+
+// Runs a screen one frame an iteration as the game does (an update of
+// 1/60 s, both layers drawn, the GL work finished) and gives the median
+// frame's wall-clock milliseconds; nothing when no iteration ran.
+template <class Screen>
+std::optional<double> medianScreenFrameMs(benchmark::State& state, Screen& screen)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        screen.update(1.0f / 60.0f, true);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        screen.draw(0);
+        screen.draw(1);
+        glFinish();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    if (times.empty())
+    {
+        return std::nullopt;
+    }
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return times[times.size() / 2];
 }
 
 // Frames per millisecond, inverted: milliseconds per frame.
