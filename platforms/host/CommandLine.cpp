@@ -350,7 +350,8 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, const Envi
     return parseCommandLine(program, arguments, environment);
 }
 
-std::string commandLineHelp(std::string_view program, std::string_view summary)
+std::string commandLineHelp(std::string_view program, std::string_view summary,
+                            std::span<const std::string_view> leftOut)
 {
     std::string text = "Usage: " + std::string(program) + " [OPTION]...\n";
     if (!summary.empty())
@@ -361,6 +362,10 @@ std::string commandLineHelp(std::string_view program, std::string_view summary)
     char line[256];
     for (const OptionSpec& option : kOptions)
     {
+        if (std::find(leftOut.begin(), leftOut.end(), std::string_view(option.name)) != leftOut.end())
+        {
+            continue;
+        }
         std::string left = option.name;
         if (option.valueName)
         {
@@ -375,6 +380,19 @@ std::string commandLineHelp(std::string_view program, std::string_view summary)
         std::snprintf(line, sizeof line, "  %-18s %s\n", left.c_str(), option.help);
         text += line;
     }
+    text += "\nScripts (--script, --record) hold one event per line, each after the number F of\n"
+            "the frame it comes before (the first frame drawn is 0); '#' starts a comment:\n"
+            "  points W H                 the point space of the positions that follow\n"
+            "  F down|move|up|cancel N X Y  finger N at (X, Y) points from the top left\n"
+            "  F tilt X Y Z               the accelerometer, in g (resting: 0 -1 0)\n"
+            "  F key back                 the back key\n"
+            "  F background, F foreground the game leaves the foreground, comes back\n"
+            "  F screenshot FILE          save the frame as a PNG in the script's folder\n"
+            "  F texts                    print the texts the top screen shows\n"
+            "  F wait screen ID           hold the script until screen ID is on top\n"
+            "  F wait level NAME          ... or until the level NAME is being played\n"
+            "  F quit                     stop before frame F\n"
+            "(the source's platforms/desktop/common/InputScript.h says more)\n";
     text += "\nDevices (default " + std::string(defaultDevice().name) + "; a model identifier works too):\n";
     for (const DeviceProfile& device : deviceTable())
     {

@@ -95,6 +95,8 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv,
                                    const EnvironmentLookup& environment = systemEnvironment);
 
 // The text of --help: usage line, `summary`, the options and the devices.
-std::string commandLineHelp(std::string_view program, std::string_view summary);
+// `leftOut` names options this program does not offer (they are not listed).
+std::string commandLineHelp(std::string_view program, std::string_view summary,
+                            std::span<const std::string_view> leftOut = {});
 
 } // namespace Kestovar::Host

@@ -6,6 +6,7 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace Kestovar::Host
@@ -21,13 +22,34 @@ std::string eglErrorText(const char* what)
     return text;
 }
 
-// The surfaceless display is opened once for the process and never
-// terminated: eglTerminate would pull the display from under every other
-// live context, and tests make many contexts one after another.
+EGLDisplay& openedDisplay()
+{
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    return display;
+}
+
+// Ends the display at exit. The driver keeps worker threads for the display
+// (llvmpipe's rasterizer threads); ending it joins them, so no thread of the
+// driver is still running while the process ends (a leak checker's scan at
+// exit stops every thread, and a thread caught inside the driver can make it
+// fail).
+void terminateDisplayAtExit()
+{
+    EGLDisplay display = openedDisplay();
+    if (display == EGL_NO_DISPLAY)
+        return;
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(display);
+    eglReleaseThread();
+    openedDisplay() = EGL_NO_DISPLAY;
+}
+
+// The surfaceless display is opened once for the process and ended only at
+// its exit: eglTerminate would pull the display from under every other live
+// context, and tests make many contexts one after another.
 EGLDisplay surfacelessDisplay(std::string& error)
 {
     static std::once_flag once;
-    static EGLDisplay display = EGL_NO_DISPLAY;
     static std::string failure;
     std::call_once(once, [] {
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -58,10 +80,11 @@ EGLDisplay surfacelessDisplay(std::string& error)
             failure = eglErrorText("eglInitialize");
             return;
         }
-        display = candidate;
+        openedDisplay() = candidate;
+        std::atexit(terminateDisplayAtExit);
     });
     error = failure;
-    return display;
+    return openedDisplay();
 }
 
 class HeadlessGLContext : public GLContext

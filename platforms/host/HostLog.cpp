@@ -43,4 +43,12 @@ void hostLog(LogLevel level, const std::string& line)
     std::fprintf(stderr, "[Host] %s:%s\n", levelName(level), line.c_str());
 }
 
+void hostNotice(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (sink())
+        sink()(LogLevel::Debug, line);
+}
+
 } // namespace Kestovar::Host

@@ -26,4 +26,9 @@ void setLogSink(LogSink sink);
 // One line (without a trailing newline) to the sink.
 void hostLog(LogLevel level, const std::string& line);
 
+// A line for the person running the program, whatever the log level (for
+// example that there is no sound device): standard output, like the
+// program's own start-up lines, and the sink's debug level as well.
+void hostNotice(const std::string& line);
+
 } // namespace Kestovar::Host

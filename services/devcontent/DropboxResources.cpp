@@ -83,7 +83,7 @@ DropboxResources::DropboxResources(Options options, DropboxResourcesDelegate* de
     {
         if (verboseLogging)
         {
-            std::printf("LINKED!\n");
+            Kestovar::Logger::printf("DEV", Kestovar::Logger::Debug, "LINKED!\n");
         }
         startup();
         if (mDelegate != nullptr)
@@ -158,7 +158,7 @@ void DropboxResources::fileManagerLoad(const std::string& fullPath)
     {
         if (verboseLogging)
         {
-            std::printf("file is NOT in cache, return FAILURE!\n");
+            Kestovar::Logger::printf("DEV", Kestovar::Logger::Debug, "file is NOT in cache, return FAILURE!\n");
         }
         mHandler->notifyFileReadFail(fullPath);
         return;

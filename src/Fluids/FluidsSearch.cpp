@@ -106,10 +106,6 @@ void Fluids::_otherFluidsMetBySteam(int typeA, int lanes, int k, Floats d2, Ints
         {
             continue;
         }
-        if (d[lane] <= 1e-6f)
-        {
-            std::puts("zero dist!");
-        }
         if (typeB[lane] & mRules.mContactTypes[typeA])
         {
             mContactOnly[size_t(mContactOnlyCount++)] = k + lane;
@@ -174,10 +170,6 @@ bool Fluids::_searchTurnUpToCapacity(int packedA)
             {
                 out[count++] = k;
                 continue;
-            }
-            if (fastSqrt(d2) <= 1e-6f)
-            {
-                std::puts("zero dist!");
             }
             if (mRules.mContactTypes[typeA] & (1 << typeB))
             {
@@ -363,16 +355,6 @@ void Fluids::_pairQuantities(unsigned firstBlock, unsigned endBlock)
         storeFloats(qs + lane0, q);
         storeFloats(normalsX + lane0, nx);
         storeFloats(normalsY + lane0, ny);
-        if (laneMask(valid & (d <= 1e-6f)) != 0)
-        {
-            for (int lane = 0; lane < PairBlocks::kLanes; ++lane)
-            {
-                if (laneB[lane] != none && d[lane] <= 1e-6f)
-                {
-                    std::puts("zero dist!");
-                }
-            }
-        }
         // The pairs without gaps: the next block's pairs overwrite the
         // lanes past this block's last pair.
         const size_t n = firstPair[block];

@@ -9,6 +9,7 @@
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/StringHelper.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -229,7 +230,7 @@ bool GameSettings::unlockNextLevelPack(int& packPosition)
         }
         if (!packContainsLevels(pack.name))
         {
-            std::printf("Trying to unlock a pack without any levels!\n");
+            Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Warn, "Trying to unlock a pack without any levels!\n");
             continue;
         }
         if (pack.starsRequired > stars)

@@ -14,6 +14,7 @@
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -56,13 +57,6 @@ void MenuScreen::badgeTapped(int index, bool badge)
     {
         secretSequenceCompleted(outcome.completed);
     }
-    std::printf("Ring buffer: ");
-    const RingBuffer<int>& taps = mSequence.taps();
-    for (int i = 0; i < taps.mCount; ++i)
-    {
-        std::printf("%i, ", taps.mData[(taps.mHead - i + taps.mCapacity) % taps.mCapacity]);
-    }
-    std::printf(".\n");
 }
 
 void MenuScreen::secretSequenceCompleted(int kind)
@@ -73,7 +67,7 @@ void MenuScreen::secretSequenceCompleted(int kind)
         GameSettings::currentStoryline = OndrelConstants::ST_TOBBEL;
     }
     askDialogue(DialogueIds::SECRET_LEVEL, 1, "ONE_STAR_WIN", "WANNA_PLAY");
-    std::printf(kind == HiddenSequence::MELODY_MODE ? "YOU'RE MY HYPOTHETICAL **MELODY** HERO!! <3\n"
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, kind == HiddenSequence::MELODY_MODE ? "YOU'RE MY HYPOTHETICAL **MELODY** HERO!! <3\n"
                                                     : "YOU'RE MY HYPOTHETICAL **CHEAT CODE** HERO!! <3\n");
 }
 

@@ -158,7 +158,7 @@ void Screen_Editor::_loadLevelPart2(void* params)
             const std::string spoutKey = indexed("ConnectedSpout", n);
             const std::string probabilityKey = indexed("ConnectedSpoutProbability", n);
             const std::string portKey = indexed("ConnectedYSwitchPort", n);
-            std::printf("got connection property (%s)\n", spoutKey.c_str());
+            Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "got connection property (%s)\n", spoutKey.c_str());
             World::WorldSpoutConnection connection;
             connection.mConnectedName = properties[spoutKey].asString();
             connection.mProbability =
@@ -172,7 +172,7 @@ void Screen_Editor::_loadLevelPart2(void* params)
         for (int b = 0; properties.keyExists(indexed("ConnectedObject", b)); ++b)
         {
             const std::string key = indexed("ConnectedObject", b);
-            std::printf("got switch connetion (%s)\n", key.c_str());
+            Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "got switch connetion (%s)\n", key.c_str());
             record.mConnectedObjects.insert(properties[key].asString());
             properties.removeValueForKey(key);
         }
@@ -214,12 +214,12 @@ void Screen_Editor::_gotDefaultProperties(void* params)
     {
         return;
     }
-    std::printf(" got default props for %s\n", answer->mFileName.c_str());
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, " got default props for %s\n", answer->mFileName.c_str());
     for (ObjectData& record : mObjectData)
     {
         if (record.mFilename == answer->mFileName)
         {
-            std::printf("filename match, setting default properties!\n");
+            Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "filename match, setting default properties!\n");
             record.mDefaultProperties = answer->mProperties;
         }
     }

@@ -469,7 +469,7 @@ void Screen_Editor::_gotDefaultPropertiesNewObject(void* params)
         return;
     }
     const std::string& file = answer->mFileName;
-    std::printf(" got default props for NEW OBJECT %s\n", file.c_str());
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, " got default props for NEW OBJECT %s\n", file.c_str());
     if (!answer->mSuccess)
     {
         // Nothing to build from: a placement waiting for it ends here.
@@ -576,7 +576,7 @@ void Screen_Editor::_gotDefaultPropertiesNewObject(void* params)
         {
             continue;
         }
-        std::printf("filename match, setting default properties!\n");
+        Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "filename match, setting default properties!\n");
         other.mDefaultProperties = answer->mProperties;
         for (const auto& [key, value] : answer->mProperties)
         {

@@ -199,7 +199,7 @@ std::string Screen_Editor::_levelDocument()
 
 bool Screen_Editor::saveLevel(const std::string& path, bool& wroteCompanion)
 {
-    std::printf("saveLevel saving to: %s\n", path.c_str());
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "saveLevel saving to: %s\n", path.c_str());
     wroteCompanion = false;
     std::string error;
     if (!GameKit::writeEditorFile(path, _levelDocument(), error))
@@ -220,7 +220,7 @@ bool Screen_Editor::saveEditorMetafile(const std::string& path)
         std::filesystem::remove(path, ec);
         return false;
     }
-    std::printf("saveEditorMetafile saving to: %s\n", path.c_str());
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "saveEditorMetafile saving to: %s\n", path.c_str());
     // Members in record order, so that saving again gives the same bytes.
     std::vector<std::vector<std::string>> groups;
     for (const std::set<InteractiveObject*>& group : mGroups)

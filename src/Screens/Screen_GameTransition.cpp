@@ -6,6 +6,7 @@
 #include "Screens/ScreenManager.h"
 #include "Screens/ScreenTypes.h"
 #include "Sound/SoundManager.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -36,7 +37,7 @@ Screen_GameTransition::~Screen_GameTransition() = default;
 
 void Screen_GameTransition::loadPropertyList(const PropertyList& properties)
 {
-    std::printf("[Water_Screen_GameTransition] loadPropertyList.\n");
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "[Water_Screen_GameTransition] loadPropertyList.\n");
     mFrameCounter = 0;
     mUnloadCharacters = properties.keyExists("UnloadCharacters") && properties["UnloadCharacters"].asInt() == 1;
 }
@@ -47,7 +48,7 @@ void Screen_GameTransition::enter()
     event.setValueForKey("Event", Property("page_view"));
     event.setValueForKey("location", Property("screen_game_transition"));
     sendMessage(MID_AnalyticsEvent, event);
-    std::printf("[Water_Screen_GameTransition] enter\n");
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "[Water_Screen_GameTransition] enter\n");
     _buildUI();
 }
 
@@ -60,7 +61,7 @@ void Screen_GameTransition::_finishedLoadingWidgets(void* data)
 {
     if (data != nullptr && *static_cast<bool*>(data))
     {
-        std::printf("[Water_Screen_GameTransition] finishedLoadingWidgets\n");
+        Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "[Water_Screen_GameTransition] finishedLoadingWidgets\n");
     }
 }
 
@@ -93,7 +94,7 @@ void Screen_GameTransition::_unloadMainGame()
     CharacterManager* characters = CharacterManager::getInstancePtr();
     for (std::size_t i = 0; i < sizeof(UNLOADED_ACTORS) / sizeof(UNLOADED_ACTORS[0]); ++i)
     {
-        std::printf("%s", kActorLogLines[i]);
+        Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "%s", kActorLogLines[i]);
         characters->removeSkeletonActorWithID(UNLOADED_ACTORS[i]);
     }
     SoundManager::teardown();

@@ -109,7 +109,6 @@ private:
     bool ratePromptCountsSibling() const override { return false; }
     bool rateEventsHaveTargetUrl() const override { return false; }
     void checkDebugOrder();
-    void printTapHistory() const;
     void addDriftingNote();
     void burstNotes();
     void squirtDrops();

@@ -226,7 +226,6 @@ void Screen_MainMenu::handleEvent(int id, const Widget::WidgetActionRet& result,
     (void)result;
     (void)source;
     mTapHistory.push(id - W_BADGE_FIRST);
-    std::printf("**%i** ", id - W_BADGE_FIRST);
 
     // The badges, the music note and the water drop take part in the hidden
     // sequences; the note and the drop match no entry, so they can only break
@@ -310,17 +309,6 @@ void Screen_MainMenu::handleEvent(int id, const Widget::WidgetActionRet& result,
             break;
         default: break;
     }
-    printTapHistory();
-}
-
-void Screen_MainMenu::printTapHistory() const
-{
-    std::printf("Ring buffer: ");
-    for (int i = 0; i < mTapHistory.mCount; ++i)
-    {
-        std::printf("%i, ", mTapHistory.mData[(mTapHistory.mHead - i + mTapHistory.mCapacity) % mTapHistory.mCapacity]);
-    }
-    std::printf(".\n");
 }
 
 void Screen_MainMenu::checkDebugOrder()

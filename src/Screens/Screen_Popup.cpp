@@ -266,7 +266,7 @@ void Screen_Popup::enter()
     _setUpCurtains();
     _loadCurtainTextures();
     _transitionEnter(mCurtainDuration);
-    std::printf("INIT SHOWER CURTAIN DONE\n");
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "INIT SHOWER CURTAIN DONE\n");
 
     mDustOneIn = 3;
     mSparkleOneIn = 8;

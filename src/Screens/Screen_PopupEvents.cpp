@@ -14,6 +14,7 @@
 #include "Screens/Transition.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -72,7 +73,7 @@ void Screen_Popup::handleEvent(int widgetId, const Widget::WidgetActionRet& acti
         case W_LIKE: {
             if (!mLikeEnabled)
             {
-                std::printf("Screen_Popup: Like button is disabled\n");
+                Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "Screen_Popup: Like button is disabled\n");
                 return;
             }
             PropertyList event;

@@ -11,6 +11,7 @@
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/PlatformManager.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -212,7 +213,7 @@ void Screen_Settings::_changeLanguage()
     ScreenManager::popAllScreens();
     ScreenManager::pushScreen(ST_Settings, properties);
     ScreenManager::commitScreenChanges();
-    std::printf("[Screen_Settings] Current Language:%s\n", TextManager::getISOCodeForCurrentLanguage().c_str());
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "[Screen_Settings] Current Language:%s\n", TextManager::getISOCodeForCurrentLanguage().c_str());
 }
 
 void Screen_Settings::_toggleMarketingMode()

@@ -75,7 +75,7 @@ LoadStepParams* stepParams(void* data)
 // off screen to the left until the menu places it.
 void loadMenuActor(int id, const char* name, const char* skeleton, const char* animations, const char* quotedName)
 {
-    std::printf("Loading %s!\n", quotedName);
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "Loading %s!\n", quotedName);
     SkeletonActor* actor = CharacterManager::getInstancePtr()->createSkeletonActorWithID(id);
     if (actor == nullptr)
     {
@@ -84,7 +84,7 @@ void loadMenuActor(int id, const char* name, const char* skeleton, const char* a
     }
     actor->loadSkeletonWithAnimationDescriptions(name, skeleton, animations);
     actor->update(0.0f);
-    std::printf("Done Loading %s!\n", quotedName);
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "Done Loading %s!\n", quotedName);
     const Vector2 screen = ScreenCoord::sScreenSize;
     const float s = std::sqrt(screen.x * screen.x + screen.y * screen.y) * 0.002080126f;
     actor->init(Vector2(-2.0f * screen.x, 0.825f * screen.y), "", Vector2(s, s), true);
@@ -100,9 +100,9 @@ Screen_TitleMenu::~Screen_TitleMenu()
     mTVSprite = nullptr;
     stopListening(mTobbelActor);
     stopListening(mZorritActor);
-    std::printf("[Screen_TitleMenu] unloading tobbel MM.\n");
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "[Screen_TitleMenu] unloading tobbel MM.\n");
     CharacterManager::getInstancePtr()->removeSkeletonActorWithID(TOBBEL_ACTOR);
-    std::printf("[Screen_TitleMenu] unloading zorrit MM.\n");
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "[Screen_TitleMenu] unloading zorrit MM.\n");
     CharacterManager::getInstancePtr()->removeSkeletonActorWithID(ZORRIT_ACTOR);
 }
 

@@ -53,7 +53,6 @@ void Screen_TitleMenu::handleEvent(int id, const Widget::WidgetActionRet& result
         return;
     }
     mTapHistory.push(id - W_BADGE_FIRST);
-    std::printf("**%i** ", id - W_BADGE_FIRST);
     if (isBadge(id))
     {
         badgeTapped(id - W_BADGE_FIRST, true);
@@ -136,12 +135,6 @@ void Screen_TitleMenu::handleEvent(int id, const Widget::WidgetActionRet& result
         default: break;
     }
 
-    std::printf("Ring buffer: ");
-    for (int i = 0; i < mTapHistory.mCount; ++i)
-    {
-        std::printf("%i, ", mTapHistory.mData[(mTapHistory.mHead - i + mTapHistory.mCapacity) % mTapHistory.mCapacity]);
-    }
-    std::printf(".\n");
 }
 
 void Screen_TitleMenu::askShowVideo()

@@ -1,4 +1,5 @@
 #include "AnalyticsEvent.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -12,7 +13,7 @@ std::optional<AnalyticsEvent> analyticsEventOf(const PropertyList& properties)
     const Property* event = properties.getValueForKey("Event");
     if (!event)
     {
-        std::printf("Analytics error, no key 'Event' in message property list!\n");
+        Kestovar::Logger::printf("Desktop", Kestovar::Logger::Warn, "Analytics error, no key 'Event' in message property list!\n");
         return std::nullopt;
     }
     AnalyticsEvent made;

@@ -1,4 +1,5 @@
 #include "GameCenterManager.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -102,7 +103,7 @@ void GameCenterManager::resetAchievements()
     mAchievementsDictionary.clear();
     mService->resetAchievements([](bool ok) {
         if (ok)
-            std::printf("Achievements Reset!\n");
+            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "Achievements Reset!\n");
     });
 }
 

@@ -29,6 +29,7 @@
 
 #include "Database/DatabaseManager.h"
 #include "Screens/ScreenManager.h"
+#include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 
@@ -443,6 +444,8 @@ int OndrelApp::run()
     controller.reset();
     DatabaseManager::closeDatabase(PlayerDatabases::kMainKey);
     DatabaseManager::closeDatabase(PlayerDatabases::kSiblingKey);
+    // The sound device's thread ends before the program does.
+    SoundManager::teardown();
     Host::setLogSink({});
     return 0;
 }

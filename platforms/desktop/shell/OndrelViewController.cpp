@@ -338,7 +338,7 @@ void OndrelViewController::createDirectoryHere(const std::string& folder, const 
         return;
     if (!fs::create_directory(full, ec) || ec)
     {
-        std::printf("ERROR!  could not create directory [%s] -- full path is [%s]\n", name.c_str(),
+        Kestovar::Logger::printf("Shell", Kestovar::Logger::Error, "ERROR!  could not create directory [%s] -- full path is [%s]\n", name.c_str(),
                     full.string().c_str());
     }
 }

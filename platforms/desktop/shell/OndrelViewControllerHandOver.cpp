@@ -39,7 +39,7 @@ void OndrelViewController::loadZorritGame()
             mZorritGameManager = mContext.launcherFactory(mainUserDatabasePath());
         if (!mZorritGameManager)
         {
-            std::printf("[OndrelViewController] didn't load Zorrit demo because zorritGameManager = nil\n");
+            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "[OndrelViewController] didn't load Zorrit demo because zorritGameManager = nil\n");
             // The hand-over screen goes on to unload the main game's
             // characters and sound: the title takes the player back on the
             // next frame instead of leaving them on an emptied screen, in
@@ -64,7 +64,7 @@ void OndrelViewController::loadZorritGame()
 
 void OndrelViewController::unloadZorritGame()
 {
-    std::printf("[OndrelViewController] unloadZorritGame\n");
+    Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "[OndrelViewController] unloadZorritGame\n");
     mZorritGameActive = false;
     if (mCloudSync)
         mCloudSync->mSiblingGameActive = false;

@@ -5,6 +5,8 @@
 #include "audio/detail/AudioCore.h"
 #include "audio/detail/SdlAudioOutput.h"
 
+#include "HostLog.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -123,6 +125,14 @@ AudioResult AudioSystem::openOutput()
         if (!device && choice == AudioOutputChoice::DeviceOnly)
         {
             return AudioResult::OutputUnavailable;
+        }
+        // Said once per run: the sound system may be opened again later
+        // (a hand-over to the sibling game, a language change).
+        static std::atomic<bool> told{false};
+        if (!device && !told.exchange(true))
+        {
+            hostNotice("sound:      no sound device (" + (error.empty() ? std::string("none found") : error) +
+                       "); playing silently");
         }
     }
     Lock lock(mCore->mutex);

@@ -2,7 +2,14 @@
 
 #include "audio/detail/AudioCore.h"
 
+#include "HostLog.h"
+
 #include <SDL.h>
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 namespace Kestovar::Host::detail
 {
@@ -29,10 +36,45 @@ Uint16 bufferFrames(int sampleRate)
     return frames;
 }
 
+// ALSA reports every device it fails to find on standard error ("ALSA lib
+// confmisc.c: cannot find card '0'", ...) while SDL looks for a device. On a
+// machine without a sound card that is a screenful of noise before the game
+// says, in one line, that it plays silently. Its lines go to the debug log
+// instead. SDL loads the same shared library, so the handler set here is the
+// one ALSA uses; the library stays loaded for the process.
+extern "C" void alsaErrorToDebugLog(const char* file, int line, const char* function, int err, const char* format,
+                                    ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    (void)err;
+    hostLog(LogLevel::Debug, std::string("ALSA: ") + (file ? file : "") + ":" + std::to_string(line) + " (" +
+                                 (function ? function : "") + ") " + text);
+}
+
+void quietAlsa()
+{
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa)
+            return true; // no ALSA here: nothing to quieten
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&alsaErrorToDebugLog);
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(AudioCore& core, int sampleRate, std::string& error)
 {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
         error = SDL_GetError();

@@ -8,6 +8,7 @@
 #include "Screens/ZorritPlatformMessages.h"
 
 #include "Messages/Message.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -32,11 +33,11 @@ bool ZorritDemoManager::messageRx(const Message& message)
         case MID_ResetDatabase:
             // The reset page tells the player the game is reset: it is.
             if (!host || !host->resetSiblingDatabase())
-                std::printf("[ZorritDemoManager] the sibling database could not be reset\n");
+                Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Error, "[ZorritDemoManager] the sibling database could not be reset\n");
             return false;
         case MID_ReloadLocalisation: loadLocalizationScript(); return true;
         case MID_StopZorritDemo:
-            std::printf("[ZorritDemoManager] MID_StopZorritDemo\n");
+            Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] MID_StopZorritDemo\n");
             pushEmptyScreen();
             return true;
         case MID_SoundConfig: initMusic(message.mProperties["SoundConfigPath"].asString()); return true;

@@ -14,6 +14,7 @@
 #include "Messages/Message.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -83,14 +84,14 @@ void ZorritDemoManager::loadLocalizationScript()
         if (it->path().extension() != ".txt" || !it->is_regular_file(entryError))
             continue;
         const std::string path = "/Zorrit/Script/" + fs::relative(it->path(), folder, entryError).generic_string();
-        std::printf("loading additional script: %s\n", path.c_str());
+        Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "loading additional script: %s\n", path.c_str());
         TextManager::loadScriptFromTSV(path, languages);
     }
 }
 
 void ZorritDemoManager::initMusic(const std::string& soundListPath)
 {
-    std::printf("[ZorritDemoManager] initMusic: %s\n", soundListPath.c_str());
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] initMusic: %s\n", soundListPath.c_str());
     mSoundXMLParser = std::make_unique<SoundsXMLParserCallbackClass>(this, mDocumentsPath);
     FileManager::getInstancePtr()->readFile(
         soundListPath,
@@ -100,16 +101,16 @@ void ZorritDemoManager::initMusic(const std::string& soundListPath)
     SoundManager* sound = SoundManager::getInstancePtr();
     if (!mGameMusicOn)
     {
-        std::printf("[ZorritDemoManager] gameMusicOn = NO..\n");
+        Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] gameMusicOn = NO..\n");
         sound->setMusicVolume(0.0f);
         Zorrit::GameSettings::musicOn = false;
     }
     if (!mGameSoundOn)
     {
-        std::printf("[ZorritDemoManager] gameSoundOn = NO..\n");
+        Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] gameSoundOn = NO..\n");
         sound->setSoundVolume(0.0f);
         Zorrit::GameSettings::soundOn = false;
-        std::printf("[ZorritDemoManager] gamevoiceOn = NO..\n");
+        Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] gamevoiceOn = NO..\n");
         sound->setVoiceVolume(0.0f);
         Zorrit::GameSettings::voiceOn = false;
     }
@@ -165,7 +166,7 @@ void SoundsXMLParserCallbackClass::completedParsingCallback(void* data)
         {
             // Not a track of the sound folder, or a path that would leave the
             // Library folder: nothing is written, and it counts as done.
-            std::printf("[ZorritDemoManager] track not copied (outside the sound folder): %s\n", track.c_str());
+            Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Warn, "[ZorritDemoManager] track not copied (outside the sound folder): %s\n", track.c_str());
             FileManager::ReadFileCallbackParameters none{track, nullptr, 0, std::string(), std::string(), request};
             ZipExtractionCallbackClass* extraction = mOwner->zipExtractionCallbackObj();
             if (extraction)
@@ -185,9 +186,9 @@ void ZipExtractionCallbackClass::completedExtractionCallback(void* data)
     auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(data);
     if (!read)
         return;
-    std::printf("[ZorritDemoManager] ZipExtractionCompletedCallback..\n");
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] ZipExtractionCompletedCallback..\n");
     const std::string destination = read->userData["destPath"].asString();
-    std::printf("[ZorritDemoManager] %s has been extracted from the zip archive (%d files remaining)\n",
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] %s has been extracted from the zip archive (%d files remaining)\n",
                 destination.c_str(), mOwner->numFilesToBeExtractedFromZipArchive() - 1);
     if (read->buffer && !destination.empty())
     {
@@ -206,7 +207,7 @@ void ZipExtractionCallbackClass::completedExtractionCallback(void* data)
         if (written)
             SoundManager::getInstancePtr()->modifyMusicFilePath(read->userData["oldPath"].asString(), destination);
         else
-            std::printf("[ZorritDemoManager] could not write %s\n", destination.c_str());
+            Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Error, "[ZorritDemoManager] could not write %s\n", destination.c_str());
     }
     delete[] read->buffer;
     read->buffer = nullptr;

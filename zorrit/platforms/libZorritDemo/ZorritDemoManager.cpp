@@ -18,6 +18,7 @@
 #include "Screens/ScreenManager.h"
 #include "Screens/Transition.h"
 #include "Sound/SoundManager.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -53,14 +54,14 @@ bool ZorritDemoMessageForwarder::messageRx(const Message& message)
 
 ZorritDemoManager::ZorritDemoManager()
 {
-    std::printf("[ZorritDemoManager] init: Demo is Disabled\n");
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] init: Demo is Disabled\n");
 }
 
 ZorritDemoManager::ZorritDemoManager(const std::string& userDatabasePath, ZorritDemoSetup setup)
     : mEnabled(true), mGameDatabase(userDatabasePath), mDocumentsPath(setup.libraryFolder), mSetup(std::move(setup)),
       mZipExtractionCallback(std::make_unique<ZipExtractionCallbackClass>(this))
 {
-    std::printf("[ZorritDemoManager] initWithUserDatabase\n");
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] initWithUserDatabase\n");
 }
 
 ZorritDemoManager::~ZorritDemoManager()
@@ -118,10 +119,10 @@ void ZorritDemoManager::startGame(const std::string& databasePath, Language lang
     (void)databasePath;
     if (!mEnabled)
     {
-        std::printf("[ZorritDemoManager] Demo is Disabled\n");
+        Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] Demo is Disabled\n");
         return;
     }
-    std::printf("[ZorritDemoManager] startDemo\n");
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] startDemo\n");
     mDemoDatabaseWasLoaded = true;
     mStartLanguage = language;
     Zorrit::GameSettings::ContentBasePath = mSetup.contentFolder;
@@ -135,7 +136,7 @@ void ZorritDemoManager::startGame(const std::string& databasePath, Language lang
 
 void ZorritDemoManager::finishStartingGame()
 {
-    std::printf("[ZorritDemoManager] finishStartingGameDemo\n");
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] finishStartingGameDemo\n");
     TextureManager::getManager()->loadTextureSettings("/Zorrit/Data/textureSettings.xml");
     initLocalization();
     if (!mScreenLoader)
@@ -167,10 +168,10 @@ void ZorritDemoManager::stopGame()
 {
     if (!mEnabled)
     {
-        std::printf("[ZorritDemoManager] Demo is Disabled\n");
+        Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] Demo is Disabled\n");
         return;
     }
-    std::printf("[ZorritDemoManager] Terminate the Demo\n");
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] Terminate the Demo\n");
     if (mZipHandler)
     {
         FileManager::getInstancePtr()->removeFileHandler(mZipHandler.get());

@@ -203,7 +203,7 @@ std::vector<std::vector<std::string>> Screen_Editor::_groupNames() const
 
 bool Screen_Editor::saveLevel(const std::string& path, bool& wroteCompanion)
 {
-    std::printf("saveLevel saving to: %s\n", path.c_str());
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "saveLevel saving to: %s\n", path.c_str());
     wroteCompanion = false;
     std::string error;
     if (!GameKit::writeEditorFile(path, _levelDocument(), error))
@@ -221,7 +221,7 @@ bool Screen_Editor::saveEditorMetafile(const std::string& path)
     {
         return false;
     }
-    std::printf("saveEditorMetafile saving to: %s\n", path.c_str());
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "saveEditorMetafile saving to: %s\n", path.c_str());
     std::string error;
     if (!GameKit::writeEditorFile(path, GameKit::editorGroupsDocument(_groupNames()), error))
     {

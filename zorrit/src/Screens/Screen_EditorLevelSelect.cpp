@@ -161,7 +161,7 @@ bool Screen_EditorLevelSelect::messageRx(const Message& message)
     mAwaitingListing = false;
     GameSettings::mLevelList.clear();
     mSubFolders.clear();
-    std::printf("Screen_LevelSelect::messageRx - got level file list...\n");
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "Screen_LevelSelect::messageRx - got level file list...\n");
     std::string prefix = "/Zorrit/Levels/";
     for (const std::string& folder : mFolders)
     {
@@ -184,14 +184,14 @@ bool Screen_EditorLevelSelect::messageRx(const Message& message)
             continue;
         }
         const std::string extension = StringHelper::getExtension(name);
-        std::printf(" --> extension getted: %s\n", extension.c_str());
+        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, " --> extension getted: %s\n", extension.c_str());
         if (extension != name)
         {
             GameSettings::mLevelList.push_back(prefix + name);
-            std::printf(" --> %s\n", GameSettings::mLevelList.back().c_str());
+            Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, " --> %s\n", GameSettings::mLevelList.back().c_str());
             continue;
         }
-        std::printf(" --> DIRECTORY: %s\n", name.c_str());
+        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, " --> DIRECTORY: %s\n", name.c_str());
         bool shown = name != "Levels";
         for (const std::string& folder : mFolders)
         {
@@ -202,7 +202,7 @@ bool Screen_EditorLevelSelect::messageRx(const Message& message)
             mSubFolders.push_back(name);
         }
     }
-    std::printf("------- end of list.\n");
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "------- end of list.\n");
     _buildList();
     return true;
 }

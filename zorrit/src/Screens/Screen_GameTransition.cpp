@@ -9,6 +9,7 @@
 #include "Messages/Message.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -48,7 +49,7 @@ void Screen_GameTransition::loadPropertyList(const PropertyList& properties)
 void Screen_GameTransition::enter()
 {
     NotificationSingleton::getInstancePtr()->clearNotifications();
-    std::printf("[Zorrit_Screen_GameTransition] enter\n");
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "[Zorrit_Screen_GameTransition] enter\n");
     loadLayout("/Zorrit/Data/SN_GameTransition.xml", &Screen_GameTransition::_finishedLoadingWidgets);
 }
 
@@ -69,7 +70,7 @@ void Screen_GameTransition::update(float elapsedSeconds, bool isTopScreen)
     {
         mUnloading = true;
         mUnloadRequested = false;
-        std::printf("[Zorrit_Screen_GameTransition] Unloading Zorrit.\n");
+        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "[Zorrit_Screen_GameTransition] Unloading Zorrit.\n");
         _unloadSiblingGame();
         BroadcastManager::getInstancePtr()->messageTx(Message(kPlatformCategory, MID_HandOverDone));
         mUnloading = false;

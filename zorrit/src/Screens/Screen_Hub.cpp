@@ -502,7 +502,7 @@ void Screen_Hub::handleEvent(int widgetId, const Widget::WidgetActionRet&, Widge
         backKeyPressed();
         return;
     }
-    std::printf("Press value: %i\n", widgetId - 2000);
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "Press value: %i\n", widgetId - 2000);
     for (int action : {HA_Main, HA_Play, HA_Alert})
     {
         const int index = widgetId - action;

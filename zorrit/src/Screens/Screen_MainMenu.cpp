@@ -129,7 +129,7 @@ Screen_MainMenu::~Screen_MainMenu()
 
 void Screen_MainMenu::loadPropertyList(const PropertyList& properties)
 {
-    std::printf("[Screen_MainMenu] loadPropertyList\n");
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "[Screen_MainMenu] loadPropertyList\n");
     if (properties.keyExists("FirstLoad"))
     {
         mFirstLoad = true;
@@ -156,7 +156,7 @@ void Screen_MainMenu::loadPropertyList(const PropertyList& properties)
 
 void Screen_MainMenu::enter()
 {
-    std::printf("[Screen_MainMenu] enter\n");
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "[Screen_MainMenu] enter\n");
     for (const char* atlas : kUiAtlases)
     {
         TextureManager::getManager()->loadTextureAtlas(atlas, SharedPtr<Callback>());
@@ -400,9 +400,9 @@ void Screen_MainMenu::_loadFonts(void* data)
 void Screen_MainMenu::_loadFluidTextures(void* data)
 {
     GameSettings::loadFluidTextures();
-    std::printf("Loading the curve collection plunkrig.bin\n");
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "Loading the curve collection plunkrig.bin\n");
     CurveManager::getManager()->loadCurveCollection("/Zorrit/Curves/plunkrig.bin", SharedPtr<Callback>());
-    std::printf("Done loading the curve collection plunkrig.bin\n");
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "Done loading the curve collection plunkrig.bin\n");
     ++paramsOf(data).progress;
     paramsOf(data).done = true;
 }

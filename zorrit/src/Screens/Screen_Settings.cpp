@@ -16,6 +16,7 @@
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -163,7 +164,7 @@ void Screen_Settings::_changeLanguage()
     ScreenManager::commitScreenChanges(ScreenSettings::TRANSITION_FADE, LANGUAGE_FADE);
     const Language now = TextManager::mCurrentLanguage;
     GameSettings::checkForOrvexVO = !(now == ENGLISH_NTSC || now == mStartingLanguage);
-    std::printf("\n[Screen_Settings] Current Lang:%s\n", TextManager::getISOCodeForCurrentLanguage().c_str());
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "\n[Screen_Settings] Current Lang:%s\n", TextManager::getISOCodeForCurrentLanguage().c_str());
 }
 
 bool Screen_Settings::_handleAudioToggles(int widgetId, const Widget::WidgetActionRet&, Widget*, WidgetManager* manager,

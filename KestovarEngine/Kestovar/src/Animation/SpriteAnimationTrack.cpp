@@ -5,6 +5,7 @@
 #include "Graphics/Sprite.h"
 
 #include "EventTrackTiming.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -74,7 +75,7 @@ void SpriteAnimationTrack::apply(float time)
             }
             else
             {
-                std::printf("MISSING SYMBOL ANIMATION: %s in Sprite '%s' in Animation '%s'\n",
+                Logger::printf("Kestovar", Logger::Warn, "MISSING SYMBOL ANIMATION: %s in Sprite '%s' in Animation '%s'\n",
                             event.animationName.c_str(), mSprite->getName(),
                             mAnimation ? mAnimation->getName().c_str() : "");
             }

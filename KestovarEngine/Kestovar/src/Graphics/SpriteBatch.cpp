@@ -83,7 +83,7 @@ bool repeatsPoint(const std::vector<PositionTextureColorVert>& v, bool atEnd)
 
 void reportNotStarted()
 {
-    std::printf("ERROR: draw has been called before a call to start\n");
+    Logger::printf("Kestovar", Logger::Error, "ERROR: draw has been called before a call to start\n");
     std::fflush(stdout);
 }
 
@@ -116,7 +116,7 @@ void SpriteBatch::start(BatchMode mode)
 {
     if (mMode != BATCH_MODE_NONE)
     {
-        std::printf("ERROR: start has been called before calling flush after the last call to start\n");
+        Logger::printf("Kestovar", Logger::Error, "ERROR: start has been called before calling flush after the last call to start\n");
         std::fflush(stdout);
         KESTOVAR_ASSERT(false, "SpriteBatch::start called twice without flush");
     }
@@ -129,7 +129,7 @@ void SpriteBatch::flush()
 {
     if (mMode == BATCH_MODE_NONE)
     {
-        std::printf("ERROR: flush has been called before a call to start\n");
+        Logger::printf("Kestovar", Logger::Error, "ERROR: flush has been called before a call to start\n");
         std::fflush(stdout);
         KESTOVAR_ASSERT(false, "SpriteBatch::flush called before start");
     }

@@ -66,12 +66,12 @@ xmlNodePtr XML::loadDocMemory(const char* buffer, std::size_t length, const std:
     xmlNodePtr root = docOut ? xmlDocGetRootElement(docOut) : nullptr;
     if (!root)
     {
-        std::printf("ERROR! no root element in XML");
+        Logger::printf("Kestovar", Logger::Warn, "ERROR! no root element in XML\n");
         std::fflush(stdout);
     }
     else if (!nameIs(root, rootName))
     {
-        std::printf("ERROR! Xml file root(%s) does not match '%s' in XML\n", nodeName(root), rootName.c_str());
+        Logger::printf("Kestovar", Logger::Warn, "ERROR! Xml file root(%s) does not match '%s' in XML\n", nodeName(root), rootName.c_str());
         std::fflush(stdout);
         root = nullptr;
     }

@@ -150,7 +150,7 @@ void ZipUtilities::_deleteFile(const std::string& path)
 {
     if (!FileHelper::deleteFile(path))
     {
-        std::printf("Delete failed for file at path: %s", path.c_str());
+        Logger::printf("Kestovar", Logger::Warn, "Delete failed for file at path: %s\n", path.c_str());
         std::fflush(stdout);
     }
 }

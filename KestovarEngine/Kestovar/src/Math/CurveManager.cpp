@@ -38,7 +38,7 @@ Curve* parseCurveFile(const char* buffer, unsigned long length, const std::strin
     Curve* curve = nullptr;
     if (root == nullptr)
     {
-        std::printf("ERROR! no root element in XML\n");
+        Logger::printf("Kestovar", Logger::Warn, "ERROR! no root element in XML\n");
         Logger::printf("Kestovar", Logger::Error, "CurveManager - curve file [%s] holds no XML root element\n",
                        path.c_str());
     }

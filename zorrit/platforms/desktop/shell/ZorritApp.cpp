@@ -25,6 +25,7 @@
 #include "Screens/ScreenManager.h"
 #include "Screens/Screen_Game.h"
 #include "Screens/Transition.h"
+#include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 #include "World/GameState.h"
 #include "World/World.h"
@@ -334,6 +335,8 @@ int ZorritApp::run()
     input.closeRecord();
     if (!mOptions.level.empty())
         Kestovar::Desktop::printLevelOutcome(mOptions.level.stem().string(), levelStanding());
+    // The sound device's thread ends before the program does.
+    SoundManager::teardown();
     return 0;
 }
 

@@ -118,7 +118,7 @@ void ZorritGameViewController::step(const char* name)
     mStartUpSteps.emplace_back(name);
     if (mVerbose)
     {
-        std::printf("start-up: %s\n", name);
+        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "start-up: %s\n", name);
         std::fflush(stdout);
     }
 }

@@ -111,17 +111,17 @@ bool ZorritGameViewController::dispatchOwn(const Message& message, bool& handled
         case MID_ListDevFiles: {
             const std::string extension = properties["extension"].asString();
             const std::string dir = properties["dir"].asString();
-            std::printf("requested extension: %s\n", extension.c_str());
+            Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "requested extension: %s\n", extension.c_str());
             // Without a development folder no extension is served from it:
             // the listing holds the shipped folder's own files.
             if (!mDevContentFolder.empty() && devExtensionAllowed(extension))
             {
-                std::printf("this extension is ALLOWED in Dropbox.. requesting...\n");
+                Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "this extension is ALLOWED in Dropbox.. requesting...\n");
                 dropboxResourcesGotFiles(devFolderFiles(dir, extension), dir, extension);
             }
             else
             {
-                std::printf("extension NOT ALLOWED by dropbox, skipping request...\n");
+                Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "extension NOT ALLOWED by dropbox, skipping request...\n");
                 dropboxResourcesGotFiles({}, dir, extension);
             }
             return true;
@@ -129,7 +129,7 @@ bool ZorritGameViewController::dispatchOwn(const Message& message, bool& handled
         case MID_UploadDevFile: {
             const std::string src = properties["src"].asString();
             const std::string dest = properties["dest"].asString();
-            std::printf("upload request, source:%s dest:%s\n", src.c_str(), dest.c_str());
+            Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "upload request, source:%s dest:%s\n", src.c_str(), dest.c_str());
             if (!mDevContentFolder.empty() && !uploadDevFile(src, dest))
                 Logger::printf(kChannel, Logger::Error, "upload refused or failed: %s\n", dest.c_str());
             return true;
@@ -348,7 +348,7 @@ PropertyList ZorritGameViewController::mergeFileListing(std::vector<std::string>
                                          [&](const std::string& cloud) { return lastComponent(cloud) == name; });
         if (present)
             continue;
-        std::printf("this file wasn't in dropbox, adding to list: %s\n", local.c_str());
+        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "this file wasn't in dropbox, adding to list: %s\n", local.c_str());
         listing.setValueForKey(std::to_string(count++), Property(local));
     }
     listing.setValueForKey("count", Property(count));
@@ -443,12 +443,12 @@ bool ZorritGameViewController::uploadDevFile(const std::string& source, const st
 void ZorritGameViewController::dropboxResourcesGotFiles(const std::vector<std::string>& files,
                                                         const std::string& directory, const std::string& extension)
 {
-    std::printf("DropboxResourcesGotFiles fromDirectory:%s andExtension:%s\n", directory.c_str(), extension.c_str());
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "DropboxResourcesGotFiles fromDirectory:%s andExtension:%s\n", directory.c_str(), extension.c_str());
     std::vector<std::string> local;
     const std::string folder = bundleFolder(directory);
     if (!folder.empty())
     {
-        std::printf("also checking locally in directory: %s\n", directory.c_str());
+        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "also checking locally in directory: %s\n", directory.c_str());
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         {
@@ -457,7 +457,7 @@ void ZorritGameViewController::dropboxResourcesGotFiles(const std::vector<std::s
                 local.push_back(it->path().filename().string());
         }
         if (ec && ec != std::errc::no_such_file_or_directory)
-            std::printf("ERROR - %s\n", ec.message().c_str());
+            Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Warn, "ERROR - %s\n", ec.message().c_str());
         // Name order, so every machine lists alike.
         std::sort(local.begin(), local.end());
     }

@@ -81,7 +81,7 @@ void WidgetHelper::loadWidgetsXML(const std::string& path, WidgetManager* manage
 {
     if (mCallbackMap.count(path) != 0)
     {
-        std::printf("Already trying to load widget file: %s\n", path.c_str());
+        Logger::printf("Kestovar", Logger::Debug, "Already trying to load widget file: %s\n", path.c_str());
         invokeWithFlag(callback, false);
         return;
     }
@@ -287,7 +287,7 @@ Widget* WidgetHelper::_extractParent(WidgetLayoutReader& element, WidgetManager*
     Widget* parent = manager->getWidget(parentId);
     if (parent == nullptr)
     {
-        std::printf("Parent with id [%d] has not yet been loaded. Place parent entry above child entry!\n", parentId);
+        Logger::printf("Kestovar", Logger::Warn, "Parent with id [%d] has not yet been loaded. Place parent entry above child entry!\n", parentId);
     }
     return parent;
 }
@@ -299,7 +299,7 @@ void WidgetHelper::_createBaseWidget(WidgetLayoutReader& element, Widget* parent
     Widget* existing = id >= 0 ? manager->getWidget(id) : nullptr;
     if (existing != nullptr && existing->mWidgetType != kind)
     {
-        std::printf("Error: trying to override a widget using a different widget type!!\n");
+        Logger::printf("Kestovar", Logger::Warn, "Error: trying to override a widget using a different widget type!!\n");
         return;
     }
     const Vector2 size = element._parseSizeToScreen(existing);

@@ -4,6 +4,7 @@
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/WidgetTextureRect.h"
 #include "Graphics/SpriteBatch.h"
+#include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -197,16 +198,16 @@ void Widget_Label::setTileOffset(const Vector2& offset)
 
 Vector2 Widget_Label::getTileOffsetBySize()
 {
-    std::printf("Rect info - upperleft: %f, %f -- size: %f, %f\n", mBGTexRect.position.x, mBGTexRect.position.y,
+    Logger::printf("Kestovar", Logger::Debug, "Rect info - upperleft: %f, %f -- size: %f, %f\n", mBGTexRect.position.x, mBGTexRect.position.y,
                 mBGTexRect.size.x, mBGTexRect.size.y);
-    std::printf("Tile: %f, %f\n", mTile.x, mTile.y);
+    Logger::printf("Kestovar", Logger::Debug, "Tile: %f, %f\n", mTile.x, mTile.y);
     if (isWidgetTextureValid(mBGTexture))
     {
-        std::printf("Texture size: %f, %f\n", static_cast<double>(mBGTexture->width_),
+        Logger::printf("Kestovar", Logger::Debug, "Texture size: %f, %f\n", static_cast<double>(mBGTexture->width_),
                     static_cast<double>(mBGTexture->height_));
     }
     const Vector2 box = getSize();
-    std::printf("Widget size: %f, %f\n", box.x, box.y);
+    Logger::printf("Kestovar", Logger::Debug, "Widget size: %f, %f\n", box.x, box.y);
     return mBGTexRect.size;
 }
 

@@ -3,6 +3,7 @@
 #include "Graphics/BitmapFont.h"
 #include "Graphics/GUI/WidgetTextureRect.h"
 #include "Graphics/SpriteBatch.h"
+#include "Utilities/Logger.h"
 
 #include <cstdio>
 
@@ -157,7 +158,7 @@ bool Widget_MovingTextBox::update(float elapsedSeconds, WidgetActionRet& result)
     }
     if (mTouched)
     {
-        std::printf("firing touch event\n");
+        Logger::printf("Kestovar", Logger::Debug, "firing touch event\n");
         mTouched = false;
         result.valBool = true;
         return true;
@@ -168,12 +169,12 @@ bool Widget_MovingTextBox::update(float elapsedSeconds, WidgetActionRet& result)
 bool Widget_MovingTextBox::acceptNewFingerDown(int touchId, FingerInfo* finger)
 {
     (void)finger;
-    std::printf("MovinxBox::acceptfinger( %d )  mFingerId[%d]\n", touchId, mFingerId);
+    Logger::printf("Kestovar", Logger::Debug, "MovinxBox::acceptfinger( %d )  mFingerId[%d]\n", touchId, mFingerId);
     if (mFingerId != -1)
     {
         return false;
     }
-    std::printf("accepted.\n");
+    Logger::printf("Kestovar", Logger::Debug, "accepted.\n");
     mFingerId = touchId;
     return true;
 }
@@ -193,10 +194,10 @@ bool Widget_MovingTextBox::releaseFingerStayed(int touchId, FingerInfo* finger)
 void Widget_MovingTextBox::releaseFingerUp(int touchId, FingerInfo* finger)
 {
     (void)finger;
-    std::printf("MovinxBox::releaseFingerUp( %d )  mFingerId[%d]\n", touchId, mFingerId);
+    Logger::printf("Kestovar", Logger::Debug, "MovinxBox::releaseFingerUp( %d )  mFingerId[%d]\n", touchId, mFingerId);
     if (touchId == mFingerId)
     {
-        std::printf("setting touched flag!\n");
+        Logger::printf("Kestovar", Logger::Debug, "setting touched flag!\n");
         mTouched = true;
         mFingerId = -1;
     }
@@ -205,10 +206,10 @@ void Widget_MovingTextBox::releaseFingerUp(int touchId, FingerInfo* finger)
 bool Widget_MovingTextBox::releaseFingerLeft(int touchId, FingerInfo* finger)
 {
     (void)finger;
-    std::printf("MovinxBox::releaseFingerLeft( %d )  mFingerId[%d]\n", touchId, mFingerId);
+    Logger::printf("Kestovar", Logger::Debug, "MovinxBox::releaseFingerLeft( %d )  mFingerId[%d]\n", touchId, mFingerId);
     if (touchId == mFingerId)
     {
-        std::printf("released!\n");
+        Logger::printf("Kestovar", Logger::Debug, "released!\n");
         mFingerId = -1;
         return true;
     }

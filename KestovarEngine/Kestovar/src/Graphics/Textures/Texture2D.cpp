@@ -76,7 +76,7 @@ void Texture2D::readFile(const std::string& path, const PropertyList& userData, 
 
 void Texture2D::reload(SharedPtr<Callback> callback, FileManager::PlatformPolicy policy)
 {
-    std::printf("Texture2D::reload( %s )\n", fileName_.c_str());
+    Logger::printf("Kestovar", Logger::Debug, "Texture2D::reload( %s )\n", fileName_.c_str());
     if (name_ != NO_TEXTURE)
     {
         glDeleteTextures(1, &name_);
@@ -118,7 +118,7 @@ void Texture2D::_fileLoaded(void* data)
     bool keep = keepBuffer == 1;
     if (keep && (settings_.colorspace != ColorspaceR8G8B8A8 || fileKind_ == TextureFilePVR))
     {
-        std::printf("ERROR!  cannot keep buffer on image with colorspace that is not R8G8B8A8!\n");
+        Logger::printf("Kestovar", Logger::Error, "ERROR!  cannot keep buffer on image with colorspace that is not R8G8B8A8!\n");
         keep = false;
     }
 
@@ -297,7 +297,7 @@ void Texture2D::_getData(SharedPtr<Callback> callback)
     }
     if (imageBuffer_)
     {
-        std::printf("Texture2D::_getData() - returning EXISTING data\n");
+        Logger::printf("Kestovar", Logger::Debug, "Texture2D::_getData() - returning EXISTING data\n");
         if (callback)
         {
             TextureDataCallbackParameters params{this, imageBuffer_};
@@ -305,7 +305,7 @@ void Texture2D::_getData(SharedPtr<Callback> callback)
         }
         return;
     }
-    std::printf("Texture2D::_getData() - reading data from disk\n");
+    Logger::printf("Kestovar", Logger::Debug, "Texture2D::_getData() - reading data from disk\n");
     dataCallback_ = callback;
     readFile(fileName_, readRequest(0, 1), policy_);
 }

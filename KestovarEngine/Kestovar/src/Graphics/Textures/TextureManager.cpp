@@ -484,14 +484,14 @@ void TextureManager::memoryWarning(bool force)
 {
     if (ignoreMemoryWarning)
     {
-        std::printf("TextureManager received memory warning, but ignoreMemoryWarning was set!\n");
+        Logger::printf("Kestovar", Logger::Debug, "TextureManager received memory warning, but ignoreMemoryWarning was set!\n");
         return;
     }
-    std::printf("Memory Warning (%d) cache count: %ld\n", force ? 1 : 0, long(textures_.size()));
+    Logger::printf("Kestovar", Logger::Debug, "Memory Warning (%d) cache count: %ld\n", force ? 1 : 0, long(textures_.size()));
     _clearSubtextureParents();
     _removeUnusedTextures(force);
     GraphicsGL::resetTextureBindings();
-    std::printf("Cache count after warning: %ld\n", long(textures_.size()));
+    Logger::printf("Kestovar", Logger::Debug, "Cache count after warning: %ld\n", long(textures_.size()));
 }
 
 void TextureManager::_clearSubtextureParents()
@@ -515,7 +515,7 @@ void TextureManager::_removeUnusedTextures(bool force)
         if (texture.getReferenceCount() == 1 && texture->getType() != TextureTypeSubtexture &&
             (force || !texture->settings_.alwaysInMemory))
         {
-            std::printf("Unloading %s\n", texture->getFileName().c_str());
+            Logger::printf("Kestovar", Logger::Debug, "Unloading %s\n", texture->getFileName().c_str());
             it = textures_.erase(it);
         }
         else
