@@ -1,5 +1,6 @@
 #include "OndrelApp.h"
 
+#include "ConsoleLog.h"
 #include "EAGLView.h"
 #include "InputDriver.h"
 #include "InputMapper.h"
@@ -147,18 +148,6 @@ bool levelReady(const InputEvent& wait)
            std::filesystem::path(play->mLevelPath).stem() == wait.file;
 }
 
-int loggerSeverity(Host::LogLevel level)
-{
-    switch (level)
-    {
-        case Host::LogLevel::Debug: return Logger::Debug;
-        case Host::LogLevel::Info: return Logger::Info;
-        case Host::LogLevel::Warn: return Logger::Warn;
-        case Host::LogLevel::Error: return Logger::Error;
-    }
-    return Logger::Info;
-}
-
 std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, std::string& error, std::string& driver)
 {
     const Host::DeviceProfile& device = *options.device;
@@ -190,10 +179,7 @@ std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, 
 int OndrelApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
-    Logger::mMinimalSeverityToLog = mOptions.verbose ? Logger::Verbose : Logger::Error;
-    Host::setLogSink([](Host::LogLevel level, const std::string& line) {
-        Logger::printf("Host", loggerSeverity(level), "%s\n", line.c_str());
-    });
+    Desktop::startConsoleLog(mOptions.verbose);
 
     // Folders.
     Host::FolderOptions folders;
@@ -446,7 +432,7 @@ int OndrelApp::run()
     DatabaseManager::closeDatabase(PlayerDatabases::kSiblingKey);
     // The sound device's thread ends before the program does.
     SoundManager::teardown();
-    Host::setLogSink({});
+    Desktop::stopConsoleLog();
     return 0;
 }
 

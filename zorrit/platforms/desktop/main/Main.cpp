@@ -3,12 +3,14 @@
 #include "ZorritApp.h"
 
 #include "CommandLine.h"
+#include "ConsoleLog.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     using namespace Kestovar;
+    Desktop::reportThreadsAtExitWhenAsked();
     Host::CommandLineResult parsed = Host::parseCommandLine(argc, argv);
     if (!parsed.ok)
     {

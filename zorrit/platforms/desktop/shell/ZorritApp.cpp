@@ -1,5 +1,6 @@
 #include "ZorritApp.h"
 
+#include "ConsoleLog.h"
 #include "DeviceHelpers.h"
 #include "EAGLView.h"
 #include "FrameDriver.h"
@@ -112,7 +113,7 @@ std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, 
 int ZorritApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
-    Logger::mMinimalSeverityToLog = mOptions.verbose ? Logger::Verbose : Logger::Error;
+    Desktop::startConsoleLog(mOptions.verbose);
 
     Host::FolderOptions folders;
     folders.gameName = kGame;
@@ -337,6 +338,7 @@ int ZorritApp::run()
         Kestovar::Desktop::printLevelOutcome(mOptions.level.stem().string(), levelStanding());
     // The sound device's thread ends before the program does.
     SoundManager::teardown();
+    Desktop::stopConsoleLog();
     return 0;
 }
 

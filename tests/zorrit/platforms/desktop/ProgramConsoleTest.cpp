@@ -1,0 +1,251 @@
+// Both programs as a user starts them, headless: what the console shows on a
+// machine without a sound device, that every thread they started has ended
+// when they exit, and that their memory stays flat while a player goes back
+// and forth between the menus and changes the language.
+
+#include "support/host/CommandRun.h"
+#include "support/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+
+using Kestovar::Testing::TempFolder;
+
+struct Game
+{
+    const char* name;
+    const char* program;
+};
+const Game kGames[] = {{"ondrel", ONDREL_PROGRAM}, {"zorrit", ZORRIT_PROGRAM}};
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A first start, headless, of a few seconds of frames: ALSA is the only
+// audio driver SDL may use and its card does not exist, as on a machine
+// without sound; or SDL's dummy driver, a device with its own thread.
+TEST(ProgramConsoleTest, AFirstStartSaysWhatAUserNeedsAndEndsWithEveryThreadJoined)
+{
+    struct Audio
+    {
+        const char* name;
+        const char* environment;
+        bool device;
+    };
+    const Audio audios[] = {
+        {"no sound card", "SDL_AUDIODRIVER=alsa ALSA_CARD=KestovarNoSuchCard", false},
+        {"a device", "SDL_AUDIODRIVER=dummy", true},
+    };
+    for (const Game& game : kGames)
+    {
+        for (const Audio& audio : audios)
+        {
+            SCOPED_TRACE(std::string(game.name) + ", " + audio.name);
+            TempFolder data;
+            // LP_NUM_THREADS is left out: the graphics driver starts its own
+            // threads, which must have ended too.
+            const std::string command = std::string("env -u LP_NUM_THREADS -u KESTOVAR_AUDIO_OUTPUT ") +
+                                        "KESTOVAR_REPORT_THREADS_AT_EXIT=1 " + audio.environment + " " +
+                                        game.program + " --headless --fixed-step --frames 400 --device phone" +
+                                        " --data-dir '" + data.path() + "' 2>&1";
+            const Kestovar::Testing::CommandRun run = Kestovar::Testing::runCommand(command);
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+
+            int noDevice = 0;
+            for (const std::string& line : linesOf(run.output))
+            {
+                if (line.find("no sound device") != std::string::npos)
+                    ++noDevice;
+                // Nothing of the audio driver's own, no debug chatter.
+                for (const char* chatter : {"ALSA", "DEBUG:", "VERBOSE:", "INFO:", "Unloading", "Memory Warning",
+                                            "cache count", "Ring buffer", "not found"})
+                    EXPECT_EQ(line.find(chatter), std::string::npos) << line << "\nin\n" << run.output;
+            }
+            EXPECT_EQ(noDevice, audio.device ? 0 : 1) << run.output;
+            EXPECT_NE(run.output.find("threads at exit: 1\n"), std::string::npos) << run.output;
+        }
+    }
+}
+
+// Runs `arguments` of a program with standard output and errors in `log`;
+// the peak of its resident memory (kB) when the log first holds `marker`,
+// and at its end.
+struct PeakMemory
+{
+    long atMarker = -1;
+    long atEnd = -1;
+    int exitCode = -1;
+};
+
+long residentPeakKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+PeakMemory runMeasured(const std::vector<std::string>& arguments, const std::string& log, const std::string& marker)
+{
+    PeakMemory result;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return result;
+    for (;;)
+    {
+        int status = 0;
+        rusage usage{};
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid)
+        {
+            result.atEnd = usage.ru_maxrss;
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return result;
+        }
+        if (result.atMarker < 0)
+        {
+            std::ifstream in(log);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find(marker) != std::string::npos)
+                result.atMarker = residentPeakKilobytes(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The walk of the memory check, in the phone's 320 x 480 points: a new
+// player passes the age gate; the first round trip to the settings page and
+// back ends in a "texts" line, the marker; then nine more round trips with
+// twenty taps on the language button among them.
+struct MenuPlaces
+{
+    int settingsX, settingsY; // the settings button of the first menu
+    int languageX, languageY; // the settings page's language button
+    int menuScreen, settingsScreen;
+    bool ageGate; // the first start asks for the age first
+};
+
+std::string roundTripScript(const MenuPlaces& places)
+{
+    std::ostringstream text;
+    long frame = 0;
+    auto line = [&](long gap, const std::string& event) {
+        frame += gap;
+        text << frame << " " << event << "\n";
+    };
+    auto tap = [&](long gap, int x, int y) {
+        line(gap, "down 1 " + std::to_string(x) + " " + std::to_string(y));
+        line(2, "up 1 " + std::to_string(x) + " " + std::to_string(y));
+    };
+    text << "points 320 480\n";
+    if (places.ageGate)
+    {
+        line(0, "wait screen 35");
+        line(30, "down 1 122 290");
+        for (int y = 270; y >= 190; y -= 20)
+            line(2, "move 1 122 " + std::to_string(y));
+        line(2, "up 1 122 190");
+        tap(68, 160, 378);
+        tap(78, 160, 378);
+    }
+    line(1, "wait screen " + std::to_string(places.menuScreen));
+    const int rounds = 10;
+    int languagesLeft = 20;
+    for (int round = 0; round < rounds; ++round)
+    {
+        // The menu slides into place on its first showing.
+        tap(round == 0 ? 600 : 120, places.settingsX, places.settingsY);
+        line(1, "wait screen " + std::to_string(places.settingsScreen));
+        if (round > 0)
+        {
+            const int taps = (languagesLeft + rounds - round - 1) / (rounds - round);
+            for (int i = 0; i < taps; ++i)
+            {
+                tap(30, places.languageX, places.languageY);
+                line(30, "wait screen " + std::to_string(places.settingsScreen));
+            }
+            languagesLeft -= taps;
+        }
+        line(60, "key back");
+        line(1, "wait screen " + std::to_string(places.menuScreen));
+        if (round == 0)
+            line(60, "texts");
+    }
+    line(60, "quit");
+    return text.str();
+}
+
+TEST(ProgramConsoleTest, MenuRoundTripsAndLanguageChangesKeepAHeadlessRunsMemoryFlat)
+{
+    struct Case
+    {
+        const char* program;
+        const char* device;
+        MenuPlaces places;
+    };
+    const MenuPlaces ondrel{32, 430, 160, 197, 3, 7, true};
+    const Case cases[] = {
+        {ONDREL_PROGRAM, "phone", ondrel},
+        {ONDREL_PROGRAM, "tablet-hd", ondrel},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.program) + " on " + c.device);
+        TempFolder data;
+        const std::string script = data.write("walk.txt", roundTripScript(c.places));
+        const std::string log = data.file("run.log");
+        const PeakMemory peak =
+            runMeasured({c.program, "--headless", "--fixed-step", "--fill-every", "30", "--device", c.device,
+                         "--data-dir", data.file("user"), "--script", script},
+                        log, ": texts: ");
+        const std::string output = fileText(log);
+        ASSERT_EQ(peak.exitCode, 0) << output;
+        EXPECT_EQ(output.find("still waiting for"), std::string::npos) << output;
+        ASSERT_GT(peak.atMarker, 0) << "the first round trip never ended:\n" << output;
+        EXPECT_LE(peak.atEnd - peak.atMarker, 40 * 1024)
+            << "peak after the first round trip " << peak.atMarker / 1024 << " MB, at the end "
+            << peak.atEnd / 1024 << " MB";
+    }
+}
+
+} // namespace
