@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +111,16 @@ public:
         return eglBindAPI(EGL_OPENGL_ES_API) && eglMakeCurrent(mDisplay, mSurface, mSurface, mContext);
     }
 
-    bool present() override { return eglSwapBuffers(mDisplay, mSurface); }
+    // A pbuffer has nothing to swap, and eglSwapBuffers on it does not flush:
+    // without a flush the driver keeps every frame's queued drawing, and the
+    // textures and buffers it names, however many are deleted, so a long
+    // headless run's memory would grow with every frame it fills. A window's
+    // swap flushes; this does the same.
+    bool present() override
+    {
+        glFlush();
+        return eglSwapBuffers(mDisplay, mSurface);
+    }
     int pixelWidth() const override { return mWidth; }
     int pixelHeight() const override { return mHeight; }
     const char* backendName() const override { return "egl-surfaceless"; }

@@ -154,15 +154,23 @@ std::string fileText(const std::string& path)
 }
 
 // The walk of the memory check, in the phone's 320 x 480 points: a new
-// player passes the age gate; the first round trip to the settings page and
-// back ends in a "texts" line, the marker; then nine more round trips with
-// twenty taps on the language button among them.
+// player reaches the menu (the main game's title past its age gate; the
+// sibling's main menu from the level it starts in, through the pause overlay
+// and the level select); the first round trip to the settings page and back
+// ends in a "texts" line, the marker; then nine more round trips with twenty
+// taps on the language button among them.
 struct MenuPlaces
 {
-    int settingsX, settingsY; // the settings button of the first menu
-    int languageX, languageY; // the settings page's language button
+    enum Start
+    {
+        AgeGate,
+        SiblingLevel,
+    };
+    Start start;
     int menuScreen, settingsScreen;
-    bool ageGate; // the first start asks for the age first
+    int settingsX, settingsY; // the menu's settings button
+    int languageX, languageY; // the settings page's language button
+    int slideFrames;          // the menu's first slide into place
 };
 
 std::string roundTripScript(const MenuPlaces& places)
@@ -178,7 +186,7 @@ std::string roundTripScript(const MenuPlaces& places)
         line(2, "up 1 " + std::to_string(x) + " " + std::to_string(y));
     };
     text << "points 320 480\n";
-    if (places.ageGate)
+    if (places.start == MenuPlaces::AgeGate)
     {
         line(0, "wait screen 35");
         line(30, "down 1 122 290");
@@ -188,13 +196,22 @@ std::string roundTripScript(const MenuPlaces& places)
         tap(68, 160, 378);
         tap(78, 160, 378);
     }
+    else
+    {
+        line(0, "wait screen 513");
+        line(60, "key back");
+        line(1, "wait screen 520");
+        tap(30, 160, 173);
+        line(1, "wait screen 517");
+        line(60, "key back");
+    }
     line(1, "wait screen " + std::to_string(places.menuScreen));
     const int rounds = 10;
     int languagesLeft = 20;
     for (int round = 0; round < rounds; ++round)
     {
         // The menu slides into place on its first showing.
-        tap(round == 0 ? 600 : 120, places.settingsX, places.settingsY);
+        tap(round == 0 ? places.slideFrames : 120, places.settingsX, places.settingsY);
         line(1, "wait screen " + std::to_string(places.settingsScreen));
         if (round > 0)
         {
@@ -221,12 +238,18 @@ TEST(ProgramConsoleTest, MenuRoundTripsAndLanguageChangesKeepAHeadlessRunsMemory
     {
         const char* program;
         const char* device;
+        const char* fillEvery;
         MenuPlaces places;
     };
-    const MenuPlaces ondrel{32, 430, 160, 197, 3, 7, true};
+    const MenuPlaces ondrel{MenuPlaces::AgeGate, 3, 7, 32, 430, 160, 197, 600};
+    const MenuPlaces zorrit{MenuPlaces::SiblingLevel, 518, 525, 32, 445, 160, 316, 120};
+    // Every frame is filled on the phone; on the larger tablet one in ten,
+    // which is enough for memory that grows with the frames drawn to show.
     const Case cases[] = {
-        {ONDREL_PROGRAM, "phone", ondrel},
-        {ONDREL_PROGRAM, "tablet-hd", ondrel},
+        {ONDREL_PROGRAM, "phone", "1", ondrel},
+        {ONDREL_PROGRAM, "tablet-hd", "10", ondrel},
+        {ZORRIT_PROGRAM, "phone", "1", zorrit},
+        {ZORRIT_PROGRAM, "tablet-hd", "10", zorrit},
     };
     for (const Case& c : cases)
     {
@@ -235,7 +258,7 @@ TEST(ProgramConsoleTest, MenuRoundTripsAndLanguageChangesKeepAHeadlessRunsMemory
         const std::string script = data.write("walk.txt", roundTripScript(c.places));
         const std::string log = data.file("run.log");
         const PeakMemory peak =
-            runMeasured({c.program, "--headless", "--fixed-step", "--fill-every", "30", "--device", c.device,
+            runMeasured({c.program, "--headless", "--fixed-step", "--fill-every", c.fillEvery, "--device", c.device,
                          "--data-dir", data.file("user"), "--script", script},
                         log, ": texts: ");
         const std::string output = fileText(log);
