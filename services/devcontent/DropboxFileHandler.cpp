@@ -75,7 +75,8 @@ void DropboxFileHandler::request(std::uint32_t type, const std::string& path, Sh
     }
     if (mVerbose)
     {
-        Kestovar::Logger::printf("DEV", Kestovar::Logger::Debug, "DropboxFileHandler %s %s\n", type == 0 ? "fileExists" : "readFile", path.c_str());
+        Kestovar::Logger::printf("DEV", Kestovar::Logger::Debug, "DropboxFileHandler %s %s\n",
+                                 type == 0 ? "fileExists" : "readFile", path.c_str());
     }
     // A request for a path already with the client joins it.
     std::multimap<std::string, RequestInfo>& inFlight = type == 0 ? mQueriesInFlight : mReadsInFlight;

@@ -8,8 +8,8 @@
 
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
-#include "Utilities/StringHelper.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 
 #include <cstdio>
 

@@ -67,8 +67,9 @@ void MenuScreen::secretSequenceCompleted(int kind)
         GameSettings::currentStoryline = OndrelConstants::ST_TOBBEL;
     }
     askDialogue(DialogueIds::SECRET_LEVEL, 1, "ONE_STAR_WIN", "WANNA_PLAY");
-    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, kind == HiddenSequence::MELODY_MODE ? "YOU'RE MY HYPOTHETICAL **MELODY** HERO!! <3\n"
-                                                    : "YOU'RE MY HYPOTHETICAL **CHEAT CODE** HERO!! <3\n");
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug,
+                             kind == HiddenSequence::MELODY_MODE ? "YOU'RE MY HYPOTHETICAL **MELODY** HERO!! <3\n"
+                                                                 : "YOU'RE MY HYPOTHETICAL **CHEAT CODE** HERO!! <3\n");
 }
 
 void MenuScreen::askDialogue(int dialogueId, int type, const std::string& headerKey, const std::string& bodyKey,

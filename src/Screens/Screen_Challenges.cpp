@@ -122,7 +122,8 @@ void Screen_Challenges::_finishedLoadingWidgets(void* data)
         return;
     }
     const std::vector<Challenge> challenges = readChallenges(GameSettings::currentLevelIsMyst);
-    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "challenge database returned %d rows.\n", static_cast<int>(challenges.size()));
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "challenge database returned %d rows.\n",
+                             static_cast<int>(challenges.size()));
     if (challenges.empty())
     {
         return;

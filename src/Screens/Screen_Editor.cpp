@@ -158,7 +158,8 @@ void Screen_Editor::_loadLevelPart2(void* params)
             const std::string spoutKey = indexed("ConnectedSpout", n);
             const std::string probabilityKey = indexed("ConnectedSpoutProbability", n);
             const std::string portKey = indexed("ConnectedYSwitchPort", n);
-            Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "got connection property (%s)\n", spoutKey.c_str());
+            Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "got connection property (%s)\n",
+                                     spoutKey.c_str());
             World::WorldSpoutConnection connection;
             connection.mConnectedName = properties[spoutKey].asString();
             connection.mProbability =
@@ -214,12 +215,14 @@ void Screen_Editor::_gotDefaultProperties(void* params)
     {
         return;
     }
-    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, " got default props for %s\n", answer->mFileName.c_str());
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, " got default props for %s\n",
+                             answer->mFileName.c_str());
     for (ObjectData& record : mObjectData)
     {
         if (record.mFilename == answer->mFileName)
         {
-            Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "filename match, setting default properties!\n");
+            Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug,
+                                     "filename match, setting default properties!\n");
             record.mDefaultProperties = answer->mProperties;
         }
     }

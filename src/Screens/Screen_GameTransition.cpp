@@ -61,7 +61,8 @@ void Screen_GameTransition::_finishedLoadingWidgets(void* data)
 {
     if (data != nullptr && *static_cast<bool*>(data))
     {
-        Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "[Water_Screen_GameTransition] finishedLoadingWidgets\n");
+        Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug,
+                                 "[Water_Screen_GameTransition] finishedLoadingWidgets\n");
     }
 }
 

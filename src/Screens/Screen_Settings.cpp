@@ -10,8 +10,8 @@
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
-#include "Utilities/PlatformManager.h"
 #include "Utilities/Logger.h"
+#include "Utilities/PlatformManager.h"
 
 #include <cstdio>
 
@@ -213,7 +213,8 @@ void Screen_Settings::_changeLanguage()
     ScreenManager::popAllScreens();
     ScreenManager::pushScreen(ST_Settings, properties);
     ScreenManager::commitScreenChanges();
-    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "[Screen_Settings] Current Language:%s\n", TextManager::getISOCodeForCurrentLanguage().c_str());
+    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "[Screen_Settings] Current Language:%s\n",
+                             TextManager::getISOCodeForCurrentLanguage().c_str());
 }
 
 void Screen_Settings::_toggleMarketingMode()

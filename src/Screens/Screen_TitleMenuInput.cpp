@@ -134,7 +134,6 @@ void Screen_TitleMenu::handleEvent(int id, const Widget::WidgetActionRet& result
             break;
         default: break;
     }
-
 }
 
 void Screen_TitleMenu::askShowVideo()

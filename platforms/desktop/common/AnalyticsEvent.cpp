@@ -13,7 +13,8 @@ std::optional<AnalyticsEvent> analyticsEventOf(const PropertyList& properties)
     const Property* event = properties.getValueForKey("Event");
     if (!event)
     {
-        Kestovar::Logger::printf("Desktop", Kestovar::Logger::Warn, "Analytics error, no key 'Event' in message property list!\n");
+        Kestovar::Logger::printf("Desktop", Kestovar::Logger::Warn,
+                                 "Analytics error, no key 'Event' in message property list!\n");
         return std::nullopt;
     }
     AnalyticsEvent made;

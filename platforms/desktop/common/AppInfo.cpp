@@ -33,8 +33,9 @@ std::string platformAchievementIdentifier(const std::string& bundleIdentifier, c
 
 Kestovar::PropertyList versionAnswer(const AppInfo& info, bool verbose)
 {
-    Kestovar::Logger::printf("Desktop", Kestovar::Logger::Debug, "Application Version: %s Build No: %s Build Date: %s\n", info.bundleVersion.c_str(),
-                info.buildNumber.c_str(), info.buildDate.c_str());
+    Kestovar::Logger::printf("Desktop", Kestovar::Logger::Debug,
+                             "Application Version: %s Build No: %s Build Date: %s\n", info.bundleVersion.c_str(),
+                             info.buildNumber.c_str(), info.buildDate.c_str());
     char text[512];
     std::snprintf(text, sizeof text, "v%s BUILD %s (%s)", info.bundleVersion.c_str(), info.buildNumber.c_str(),
                   info.buildDate.c_str());
@@ -45,8 +46,9 @@ Kestovar::PropertyList versionAnswer(const AppInfo& info, bool verbose)
 
 Kestovar::PropertyList buildInfoAnswer(const AppInfo& info, bool verbose)
 {
-    Kestovar::Logger::printf("Desktop", Kestovar::Logger::Debug, "Application Version: %s Build No: %s Build Date: %s Build Info: %s\n", info.bundleVersion.c_str(),
-                info.buildNumber.c_str(), info.buildDate.c_str(), info.buildInfo.c_str());
+    Kestovar::Logger::printf(
+        "Desktop", Kestovar::Logger::Debug, "Application Version: %s Build No: %s Build Date: %s Build Info: %s\n",
+        info.bundleVersion.c_str(), info.buildNumber.c_str(), info.buildDate.c_str(), info.buildInfo.c_str());
     char text[512];
     std::snprintf(text, sizeof text, "Version: %s - PCL: %s\n%s", info.bundleVersion.c_str(), info.buildNumber.c_str(),
                   info.buildDate.c_str());

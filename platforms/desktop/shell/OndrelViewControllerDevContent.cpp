@@ -141,7 +141,8 @@ bool OndrelViewController::dispatchDevContent(const Message& message, bool& hand
             }
             else
             {
-                Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "upload request, source:%s dest:%s\n", source.c_str(), destination.c_str());
+                Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "upload request, source:%s dest:%s\n",
+                                         source.c_str(), destination.c_str());
                 mDropboxResource->saveFile(source, destination);
             }
             handled = true;

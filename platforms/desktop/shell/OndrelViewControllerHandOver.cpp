@@ -39,7 +39,9 @@ void OndrelViewController::loadZorritGame()
             mZorritGameManager = mContext.launcherFactory(mainUserDatabasePath());
         if (!mZorritGameManager)
         {
-            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "[OndrelViewController] didn't load Zorrit demo because zorritGameManager = nil\n");
+            Kestovar::Logger::printf(
+                "Shell", Kestovar::Logger::Debug,
+                "[OndrelViewController] didn't load Zorrit demo because zorritGameManager = nil\n");
             // The hand-over screen goes on to unload the main game's
             // characters and sound: the title takes the player back on the
             // next frame instead of leaving them on an emptied screen, in

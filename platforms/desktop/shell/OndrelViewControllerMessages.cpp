@@ -202,14 +202,15 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
             Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "requested extension: %s\n", extension.c_str());
             // No development cloud folder is linked, so no extension is allowed
             // there and the listing holds the bundle's own files.
-            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "extension NOT ALLOWED by dropbox, skipping request...\n");
+            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug,
+                                     "extension NOT ALLOWED by dropbox, skipping request...\n");
             listBundleFiles(properties["dir"].asString(), extension, RequestTokens::tokenOf(properties));
             handled = true;
             return true;
         }
         case MID_DevUploadFile:
-            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "upload request, source:%s dest:%s\n", properties["src"].asString().c_str(),
-                        properties["dest"].asString().c_str());
+            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "upload request, source:%s dest:%s\n",
+                                     properties["src"].asString().c_str(), properties["dest"].asString().c_str());
             handled = true;
             return true;
         case MID_DevInvalidateCache:
@@ -369,12 +370,14 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
             handled = true;
             return true;
         case MID_RequestZorritGame:
-            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "[OndrelViewController] MID_RequestZorritGame..\n");
+            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug,
+                                     "[OndrelViewController] MID_RequestZorritGame..\n");
             loadZorritGame();
             handled = true;
             return true;
         case MID_TerminateZorritGame:
-            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug, "[OndrelViewController] MID_TerminateZorritGame..\n");
+            Kestovar::Logger::printf("Shell", Kestovar::Logger::Debug,
+                                     "[OndrelViewController] MID_TerminateZorritGame..\n");
             handled = true;
             return true;
         default: return false;

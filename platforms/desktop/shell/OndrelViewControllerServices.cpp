@@ -95,7 +95,8 @@ void OndrelViewController::setUpDownloads()
     }
     if (ec || !fs::is_directory(folder))
     {
-        Kestovar::Logger::printf("Shell", Kestovar::Logger::Error, "Error Creating Orvex directory: %s\n", ec ? ec.message().c_str() : "not a folder");
+        Kestovar::Logger::printf("Shell", Kestovar::Logger::Error, "Error Creating Orvex directory: %s\n",
+                                 ec ? ec.message().c_str() : "not a folder");
         mOrvexQueryActive = false;
         return;
     }
@@ -121,7 +122,8 @@ void OndrelViewController::setUpDownloads()
             if (fs::remove(mLocalCatalogSavePath, ec))
                 writePlayerData("ShouldDeleteLocalOrvexCat", 0);
             else
-                Kestovar::Logger::printf("Shell", Kestovar::Logger::Warn, "Error deleting catalog file: %s\n", ec.message().c_str());
+                Kestovar::Logger::printf("Shell", Kestovar::Logger::Warn, "Error deleting catalog file: %s\n",
+                                         ec.message().c_str());
         }
         else if (madeNow)
         {

@@ -42,8 +42,7 @@ Uint16 bufferFrames(int sampleRate)
 // says, in one line, that it plays silently. Its lines go to the debug log
 // instead. SDL loads the same shared library, so the handler set here is the
 // one ALSA uses; the library stays loaded for the process.
-extern "C" void alsaErrorToDebugLog(const char* file, int line, const char* function, int err, const char* format,
-                                    ...)
+extern "C" void alsaErrorToDebugLog(const char* file, int line, const char* function, int err, const char* format, ...)
 {
     char text[512];
     va_list args;

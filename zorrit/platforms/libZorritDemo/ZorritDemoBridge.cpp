@@ -33,7 +33,8 @@ bool ZorritDemoManager::messageRx(const Message& message)
         case MID_ResetDatabase:
             // The reset page tells the player the game is reset: it is.
             if (!host || !host->resetSiblingDatabase())
-                Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Error, "[ZorritDemoManager] the sibling database could not be reset\n");
+                Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Error,
+                                         "[ZorritDemoManager] the sibling database could not be reset\n");
             return false;
         case MID_ReloadLocalisation: loadLocalizationScript(); return true;
         case MID_StopZorritDemo:

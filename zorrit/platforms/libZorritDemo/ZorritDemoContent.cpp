@@ -84,14 +84,16 @@ void ZorritDemoManager::loadLocalizationScript()
         if (it->path().extension() != ".txt" || !it->is_regular_file(entryError))
             continue;
         const std::string path = "/Zorrit/Script/" + fs::relative(it->path(), folder, entryError).generic_string();
-        Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "loading additional script: %s\n", path.c_str());
+        Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "loading additional script: %s\n",
+                                 path.c_str());
         TextManager::loadScriptFromTSV(path, languages);
     }
 }
 
 void ZorritDemoManager::initMusic(const std::string& soundListPath)
 {
-    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] initMusic: %s\n", soundListPath.c_str());
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] initMusic: %s\n",
+                             soundListPath.c_str());
     mSoundXMLParser = std::make_unique<SoundsXMLParserCallbackClass>(this, mDocumentsPath);
     FileManager::getInstancePtr()->readFile(
         soundListPath,
@@ -166,7 +168,9 @@ void SoundsXMLParserCallbackClass::completedParsingCallback(void* data)
         {
             // Not a track of the sound folder, or a path that would leave the
             // Library folder: nothing is written, and it counts as done.
-            Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Warn, "[ZorritDemoManager] track not copied (outside the sound folder): %s\n", track.c_str());
+            Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Warn,
+                                     "[ZorritDemoManager] track not copied (outside the sound folder): %s\n",
+                                     track.c_str());
             FileManager::ReadFileCallbackParameters none{track, nullptr, 0, std::string(), std::string(), request};
             ZipExtractionCallbackClass* extraction = mOwner->zipExtractionCallbackObj();
             if (extraction)
@@ -186,10 +190,12 @@ void ZipExtractionCallbackClass::completedExtractionCallback(void* data)
     auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(data);
     if (!read)
         return;
-    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] ZipExtractionCompletedCallback..\n");
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug,
+                             "[ZorritDemoManager] ZipExtractionCompletedCallback..\n");
     const std::string destination = read->userData["destPath"].asString();
-    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug, "[ZorritDemoManager] %s has been extracted from the zip archive (%d files remaining)\n",
-                destination.c_str(), mOwner->numFilesToBeExtractedFromZipArchive() - 1);
+    Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Debug,
+                             "[ZorritDemoManager] %s has been extracted from the zip archive (%d files remaining)\n",
+                             destination.c_str(), mOwner->numFilesToBeExtractedFromZipArchive() - 1);
     if (read->buffer && !destination.empty())
     {
         std::error_code ec;
@@ -207,7 +213,8 @@ void ZipExtractionCallbackClass::completedExtractionCallback(void* data)
         if (written)
             SoundManager::getInstancePtr()->modifyMusicFilePath(read->userData["oldPath"].asString(), destination);
         else
-            Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Error, "[ZorritDemoManager] could not write %s\n", destination.c_str());
+            Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Error, "[ZorritDemoManager] could not write %s\n",
+                                     destination.c_str());
     }
     delete[] read->buffer;
     read->buffer = nullptr;

@@ -31,7 +31,8 @@ const char* const CollectiblesGallery::TAB_NAMES[TAB_NAME_COUNT] = {"AGENTS", "M
 CollectiblesGallery::Build CollectiblesGallery::build(int currentTab, const std::vector<std::string>& placeholders)
 {
     Build out;
-    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "[Screen_Collectibles] _finishedLoadingWidgets:Current Tab:%d\n", currentTab);
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug,
+                             "[Screen_Collectibles] _finishedLoadingWidgets:Current Tab:%d\n", currentTab);
     Rows::firstInt(KEY, "SELECT COUNT(DISTINCT Type) FROM CollectibleInfo", SQLParams(), out.countedTypes);
     out.tabCount = std::max(0, std::min(out.countedTypes, TAB_NAME_COUNT));
 

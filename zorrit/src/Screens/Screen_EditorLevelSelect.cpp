@@ -161,7 +161,8 @@ bool Screen_EditorLevelSelect::messageRx(const Message& message)
     mAwaitingListing = false;
     GameSettings::mLevelList.clear();
     mSubFolders.clear();
-    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "Screen_LevelSelect::messageRx - got level file list...\n");
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug,
+                             "Screen_LevelSelect::messageRx - got level file list...\n");
     std::string prefix = "/Zorrit/Levels/";
     for (const std::string& folder : mFolders)
     {
@@ -188,7 +189,8 @@ bool Screen_EditorLevelSelect::messageRx(const Message& message)
         if (extension != name)
         {
             GameSettings::mLevelList.push_back(prefix + name);
-            Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, " --> %s\n", GameSettings::mLevelList.back().c_str());
+            Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, " --> %s\n",
+                                     GameSettings::mLevelList.back().c_str());
             continue;
         }
         Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, " --> DIRECTORY: %s\n", name.c_str());

@@ -70,7 +70,8 @@ void Screen_GameTransition::update(float elapsedSeconds, bool isTopScreen)
     {
         mUnloading = true;
         mUnloadRequested = false;
-        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "[Zorrit_Screen_GameTransition] Unloading Zorrit.\n");
+        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug,
+                                 "[Zorrit_Screen_GameTransition] Unloading Zorrit.\n");
         _unloadSiblingGame();
         BroadcastManager::getInstancePtr()->messageTx(Message(kPlatformCategory, MID_HandOverDone));
         mUnloading = false;

@@ -164,7 +164,8 @@ void Screen_Settings::_changeLanguage()
     ScreenManager::commitScreenChanges(ScreenSettings::TRANSITION_FADE, LANGUAGE_FADE);
     const Language now = TextManager::mCurrentLanguage;
     GameSettings::checkForOrvexVO = !(now == ENGLISH_NTSC || now == mStartingLanguage);
-    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "\n[Screen_Settings] Current Lang:%s\n", TextManager::getISOCodeForCurrentLanguage().c_str());
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "\n[Screen_Settings] Current Lang:%s\n",
+                             TextManager::getISOCodeForCurrentLanguage().c_str());
 }
 
 bool Screen_Settings::_handleAudioToggles(int widgetId, const Widget::WidgetActionRet&, Widget*, WidgetManager* manager,

@@ -75,9 +75,9 @@ void SpriteAnimationTrack::apply(float time)
             }
             else
             {
-                Logger::printf("Kestovar", Logger::Warn, "MISSING SYMBOL ANIMATION: %s in Sprite '%s' in Animation '%s'\n",
-                            event.animationName.c_str(), mSprite->getName(),
-                            mAnimation ? mAnimation->getName().c_str() : "");
+                Logger::printf(
+                    "Kestovar", Logger::Warn, "MISSING SYMBOL ANIMATION: %s in Sprite '%s' in Animation '%s'\n",
+                    event.animationName.c_str(), mSprite->getName(), mAnimation ? mAnimation->getName().c_str() : "");
             }
             continue;
         }

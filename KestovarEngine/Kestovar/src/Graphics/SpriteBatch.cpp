@@ -116,7 +116,8 @@ void SpriteBatch::start(BatchMode mode)
 {
     if (mMode != BATCH_MODE_NONE)
     {
-        Logger::printf("Kestovar", Logger::Error, "ERROR: start has been called before calling flush after the last call to start\n");
+        Logger::printf("Kestovar", Logger::Error,
+                       "ERROR: start has been called before calling flush after the last call to start\n");
         std::fflush(stdout);
         KESTOVAR_ASSERT(false, "SpriteBatch::start called twice without flush");
     }

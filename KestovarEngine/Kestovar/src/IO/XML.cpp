@@ -71,7 +71,8 @@ xmlNodePtr XML::loadDocMemory(const char* buffer, std::size_t length, const std:
     }
     else if (!nameIs(root, rootName))
     {
-        Logger::printf("Kestovar", Logger::Warn, "ERROR! Xml file root(%s) does not match '%s' in XML\n", nodeName(root), rootName.c_str());
+        Logger::printf("Kestovar", Logger::Warn, "ERROR! Xml file root(%s) does not match '%s' in XML\n",
+                       nodeName(root), rootName.c_str());
         std::fflush(stdout);
         root = nullptr;
     }

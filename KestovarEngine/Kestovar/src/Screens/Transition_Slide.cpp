@@ -181,7 +181,8 @@ void Transition_Slide::setup(float duration, const PropertyList& properties)
 unsigned int Transition_Slide::update(float elapsedSeconds)
 {
     mElapsed += elapsedSeconds;
-    Logger::printf("Kestovar", Logger::Debug, "elapsed: %f  current_time: %f\n", static_cast<double>(elapsedSeconds), static_cast<double>(mElapsed));
+    Logger::printf("Kestovar", Logger::Debug, "elapsed: %f  current_time: %f\n", static_cast<double>(elapsedSeconds),
+                   static_cast<double>(mElapsed));
     const float quarter = mDuration * 0.25f;
     const float half = mDuration * 0.5f;
     if (mElapsed < half)

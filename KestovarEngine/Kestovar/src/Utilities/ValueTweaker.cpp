@@ -154,8 +154,8 @@ bool ValueTweaker::loadFromFile(const std::string& path)
             }
             continue;
         }
-        Logger::printf("Kestovar", Logger::Debug, "got elements! name[%s]  datatype[%s]  value[%s]\n", fields[0].c_str(), fields[1].c_str(),
-                    fields[2].c_str());
+        Logger::printf("Kestovar", Logger::Debug, "got elements! name[%s]  datatype[%s]  value[%s]\n",
+                       fields[0].c_str(), fields[1].c_str(), fields[2].c_str());
         setValue(fields[0], fields[2], _StringToValueType(fields[1]), path + ":" + std::to_string(lineNumber) + ": ");
     }
     return true;
@@ -202,8 +202,9 @@ void ValueTweaker::mapVariable(const std::string& name, void* variable, void* ow
     }
     if (it->second.mType != type)
     {
-        Logger::printf("Kestovar", Logger::Warn, "Error!  trying to map a %s to a tweakable (%s) with mismatched type: %d\n", typeName, name.c_str(),
-                    static_cast<int>(it->second.mType));
+        Logger::printf("Kestovar", Logger::Warn,
+                       "Error!  trying to map a %s to a tweakable (%s) with mismatched type: %d\n", typeName,
+                       name.c_str(), static_cast<int>(it->second.mType));
         return;
     }
     it->second.mMappings[owner] = variable;

@@ -68,9 +68,9 @@ TEST(ProgramConsoleTest, AFirstStartSaysWhatAUserNeedsAndEndsWithEveryThreadJoin
             // LP_NUM_THREADS is left out: the graphics driver starts its own
             // threads, which must have ended too.
             const std::string command = std::string("env -u LP_NUM_THREADS -u KESTOVAR_AUDIO_OUTPUT ") +
-                                        "KESTOVAR_REPORT_THREADS_AT_EXIT=1 " + audio.environment + " " +
-                                        game.program + " --headless --fixed-step --frames 400 --device phone" +
-                                        " --data-dir '" + data.path() + "' 2>&1";
+                                        "KESTOVAR_REPORT_THREADS_AT_EXIT=1 " + audio.environment + " " + game.program +
+                                        " --headless --fixed-step --frames 400 --device phone" + " --data-dir '" +
+                                        data.path() + "' 2>&1";
             const Kestovar::Testing::CommandRun run = Kestovar::Testing::runCommand(command);
             EXPECT_EQ(run.exitCode, 0) << run.output;
 
@@ -257,17 +257,15 @@ TEST(ProgramConsoleTest, MenuRoundTripsAndLanguageChangesKeepAHeadlessRunsMemory
         TempFolder data;
         const std::string script = data.write("walk.txt", roundTripScript(c.places));
         const std::string log = data.file("run.log");
-        const PeakMemory peak =
-            runMeasured({c.program, "--headless", "--fixed-step", "--fill-every", c.fillEvery, "--device", c.device,
-                         "--data-dir", data.file("user"), "--script", script},
-                        log, ": texts: ");
+        const PeakMemory peak = runMeasured({c.program, "--headless", "--fixed-step", "--fill-every", c.fillEvery,
+                                             "--device", c.device, "--data-dir", data.file("user"), "--script", script},
+                                            log, ": texts: ");
         const std::string output = fileText(log);
         ASSERT_EQ(peak.exitCode, 0) << output;
         EXPECT_EQ(output.find("still waiting for"), std::string::npos) << output;
         ASSERT_GT(peak.atMarker, 0) << "the first round trip never ended:\n" << output;
-        EXPECT_LE(peak.atEnd - peak.atMarker, 40 * 1024)
-            << "peak after the first round trip " << peak.atMarker / 1024 << " MB, at the end "
-            << peak.atEnd / 1024 << " MB";
+        EXPECT_LE(peak.atEnd - peak.atMarker, 40 * 1024) << "peak after the first round trip " << peak.atMarker / 1024
+                                                         << " MB, at the end " << peak.atEnd / 1024 << " MB";
     }
 }
 

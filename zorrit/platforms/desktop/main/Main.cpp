@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     }
     if (!options.edit.empty())
     {
-        std::fprintf(stderr, "zorrit: option '--edit' is the main game's ('ondrel --edit FILE'); try 'zorrit --help'\n");
+        std::fprintf(stderr,
+                     "zorrit: option '--edit' is the main game's ('ondrel --edit FILE'); try 'zorrit --help'\n");
         return 2;
     }
     if (options.version)

@@ -116,12 +116,14 @@ bool ZorritGameViewController::dispatchOwn(const Message& message, bool& handled
             // the listing holds the shipped folder's own files.
             if (!mDevContentFolder.empty() && devExtensionAllowed(extension))
             {
-                Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "this extension is ALLOWED in Dropbox.. requesting...\n");
+                Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug,
+                                         "this extension is ALLOWED in Dropbox.. requesting...\n");
                 dropboxResourcesGotFiles(devFolderFiles(dir, extension), dir, extension);
             }
             else
             {
-                Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "extension NOT ALLOWED by dropbox, skipping request...\n");
+                Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug,
+                                         "extension NOT ALLOWED by dropbox, skipping request...\n");
                 dropboxResourcesGotFiles({}, dir, extension);
             }
             return true;
@@ -129,7 +131,8 @@ bool ZorritGameViewController::dispatchOwn(const Message& message, bool& handled
         case MID_UploadDevFile: {
             const std::string src = properties["src"].asString();
             const std::string dest = properties["dest"].asString();
-            Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "upload request, source:%s dest:%s\n", src.c_str(), dest.c_str());
+            Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "upload request, source:%s dest:%s\n",
+                                     src.c_str(), dest.c_str());
             if (!mDevContentFolder.empty() && !uploadDevFile(src, dest))
                 Logger::printf(kChannel, Logger::Error, "upload refused or failed: %s\n", dest.c_str());
             return true;
@@ -348,7 +351,8 @@ PropertyList ZorritGameViewController::mergeFileListing(std::vector<std::string>
                                          [&](const std::string& cloud) { return lastComponent(cloud) == name; });
         if (present)
             continue;
-        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "this file wasn't in dropbox, adding to list: %s\n", local.c_str());
+        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "this file wasn't in dropbox, adding to list: %s\n",
+                                 local.c_str());
         listing.setValueForKey(std::to_string(count++), Property(local));
     }
     listing.setValueForKey("count", Property(count));
@@ -443,12 +447,15 @@ bool ZorritGameViewController::uploadDevFile(const std::string& source, const st
 void ZorritGameViewController::dropboxResourcesGotFiles(const std::vector<std::string>& files,
                                                         const std::string& directory, const std::string& extension)
 {
-    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "DropboxResourcesGotFiles fromDirectory:%s andExtension:%s\n", directory.c_str(), extension.c_str());
+    Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug,
+                             "DropboxResourcesGotFiles fromDirectory:%s andExtension:%s\n", directory.c_str(),
+                             extension.c_str());
     std::vector<std::string> local;
     const std::string folder = bundleFolder(directory);
     if (!folder.empty())
     {
-        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "also checking locally in directory: %s\n", directory.c_str());
+        Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "also checking locally in directory: %s\n",
+                                 directory.c_str());
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         {

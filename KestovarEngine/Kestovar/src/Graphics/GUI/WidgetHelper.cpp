@@ -287,7 +287,9 @@ Widget* WidgetHelper::_extractParent(WidgetLayoutReader& element, WidgetManager*
     Widget* parent = manager->getWidget(parentId);
     if (parent == nullptr)
     {
-        Logger::printf("Kestovar", Logger::Warn, "Parent with id [%d] has not yet been loaded. Place parent entry above child entry!\n", parentId);
+        Logger::printf("Kestovar", Logger::Warn,
+                       "Parent with id [%d] has not yet been loaded. Place parent entry above child entry!\n",
+                       parentId);
     }
     return parent;
 }
@@ -299,7 +301,8 @@ void WidgetHelper::_createBaseWidget(WidgetLayoutReader& element, Widget* parent
     Widget* existing = id >= 0 ? manager->getWidget(id) : nullptr;
     if (existing != nullptr && existing->mWidgetType != kind)
     {
-        Logger::printf("Kestovar", Logger::Warn, "Error: trying to override a widget using a different widget type!!\n");
+        Logger::printf("Kestovar", Logger::Warn,
+                       "Error: trying to override a widget using a different widget type!!\n");
         return;
     }
     const Vector2 size = element._parseSizeToScreen(existing);

@@ -208,7 +208,8 @@ void WidgetLayoutReader::_parseFourPaddings(const char* all, const char* left, c
     }
     if (!hasAttribute(right) || !hasAttribute(top) || !hasAttribute(bottom))
     {
-        Logger::printf("Kestovar", Logger::Warn, "ERROR: To use separate padding for each side, you must assign padding to every side\n");
+        Logger::printf("Kestovar", Logger::Warn,
+                       "ERROR: To use separate padding for each side, you must assign padding to every side\n");
         return;
     }
     out[0] = _parseFloat(left);

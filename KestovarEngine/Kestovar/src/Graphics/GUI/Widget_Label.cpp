@@ -198,13 +198,13 @@ void Widget_Label::setTileOffset(const Vector2& offset)
 
 Vector2 Widget_Label::getTileOffsetBySize()
 {
-    Logger::printf("Kestovar", Logger::Debug, "Rect info - upperleft: %f, %f -- size: %f, %f\n", mBGTexRect.position.x, mBGTexRect.position.y,
-                mBGTexRect.size.x, mBGTexRect.size.y);
+    Logger::printf("Kestovar", Logger::Debug, "Rect info - upperleft: %f, %f -- size: %f, %f\n", mBGTexRect.position.x,
+                   mBGTexRect.position.y, mBGTexRect.size.x, mBGTexRect.size.y);
     Logger::printf("Kestovar", Logger::Debug, "Tile: %f, %f\n", mTile.x, mTile.y);
     if (isWidgetTextureValid(mBGTexture))
     {
         Logger::printf("Kestovar", Logger::Debug, "Texture size: %f, %f\n", static_cast<double>(mBGTexture->width_),
-                    static_cast<double>(mBGTexture->height_));
+                       static_cast<double>(mBGTexture->height_));
     }
     const Vector2 box = getSize();
     Logger::printf("Kestovar", Logger::Debug, "Widget size: %f, %f\n", box.x, box.y);

@@ -206,7 +206,8 @@ void Widget_MovingTextBox::releaseFingerUp(int touchId, FingerInfo* finger)
 bool Widget_MovingTextBox::releaseFingerLeft(int touchId, FingerInfo* finger)
 {
     (void)finger;
-    Logger::printf("Kestovar", Logger::Debug, "MovinxBox::releaseFingerLeft( %d )  mFingerId[%d]\n", touchId, mFingerId);
+    Logger::printf("Kestovar", Logger::Debug, "MovinxBox::releaseFingerLeft( %d )  mFingerId[%d]\n", touchId,
+                   mFingerId);
     if (touchId == mFingerId)
     {
         Logger::printf("Kestovar", Logger::Debug, "released!\n");

@@ -118,7 +118,8 @@ void Texture2D::_fileLoaded(void* data)
     bool keep = keepBuffer == 1;
     if (keep && (settings_.colorspace != ColorspaceR8G8B8A8 || fileKind_ == TextureFilePVR))
     {
-        Logger::printf("Kestovar", Logger::Error, "ERROR!  cannot keep buffer on image with colorspace that is not R8G8B8A8!\n");
+        Logger::printf("Kestovar", Logger::Error,
+                       "ERROR!  cannot keep buffer on image with colorspace that is not R8G8B8A8!\n");
         keep = false;
     }
 

@@ -484,10 +484,12 @@ void TextureManager::memoryWarning(bool force)
 {
     if (ignoreMemoryWarning)
     {
-        Logger::printf("Kestovar", Logger::Debug, "TextureManager received memory warning, but ignoreMemoryWarning was set!\n");
+        Logger::printf("Kestovar", Logger::Debug,
+                       "TextureManager received memory warning, but ignoreMemoryWarning was set!\n");
         return;
     }
-    Logger::printf("Kestovar", Logger::Debug, "Memory Warning (%d) cache count: %ld\n", force ? 1 : 0, long(textures_.size()));
+    Logger::printf("Kestovar", Logger::Debug, "Memory Warning (%d) cache count: %ld\n", force ? 1 : 0,
+                   long(textures_.size()));
     _clearSubtextureParents();
     _removeUnusedTextures(force);
     GraphicsGL::resetTextureBindings();
