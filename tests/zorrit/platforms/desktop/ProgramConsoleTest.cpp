@@ -232,41 +232,53 @@ std::string roundTripScript(const MenuPlaces& places)
     return text.str();
 }
 
-TEST(ProgramConsoleTest, MenuRoundTripsAndLanguageChangesKeepAHeadlessRunsMemoryFlat)
+struct MemoryCase
 {
-    struct Case
-    {
-        const char* program;
-        const char* device;
-        const char* fillEvery;
-        MenuPlaces places;
-    };
-    const MenuPlaces ondrel{MenuPlaces::AgeGate, 3, 7, 32, 430, 160, 197, 600};
-    const MenuPlaces zorrit{MenuPlaces::SiblingLevel, 518, 525, 32, 445, 160, 316, 120};
-    // Every frame is filled on the phone; on the larger tablet one in ten,
-    // which is enough for memory that grows with the frames drawn to show.
-    const Case cases[] = {
-        {ONDREL_PROGRAM, "phone", "1", ondrel},
-        {ONDREL_PROGRAM, "tablet-hd", "10", ondrel},
-        {ZORRIT_PROGRAM, "phone", "1", zorrit},
-        {ZORRIT_PROGRAM, "tablet-hd", "10", zorrit},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.program) + " on " + c.device);
-        TempFolder data;
-        const std::string script = data.write("walk.txt", roundTripScript(c.places));
-        const std::string log = data.file("run.log");
-        const PeakMemory peak = runMeasured({c.program, "--headless", "--fixed-step", "--fill-every", c.fillEvery,
-                                             "--device", c.device, "--data-dir", data.file("user"), "--script", script},
-                                            log, ": texts: ");
-        const std::string output = fileText(log);
-        ASSERT_EQ(peak.exitCode, 0) << output;
-        EXPECT_EQ(output.find("still waiting for"), std::string::npos) << output;
-        ASSERT_GT(peak.atMarker, 0) << "the first round trip never ended:\n" << output;
-        EXPECT_LE(peak.atEnd - peak.atMarker, 40 * 1024) << "peak after the first round trip " << peak.atMarker / 1024
-                                                         << " MB, at the end " << peak.atEnd / 1024 << " MB";
-    }
+    const char* name;
+    const char* program;
+    const char* device;
+    const char* fillEvery;
+    MenuPlaces places;
+};
+
+const MenuPlaces kOndrelMenus{MenuPlaces::AgeGate, 3, 7, 32, 430, 160, 197, 600};
+const MenuPlaces kZorritMenus{MenuPlaces::SiblingLevel, 518, 525, 32, 445, 160, 316, 120};
+
+// Every frame is filled on the phone; on the larger tablet one in ten,
+// which is enough for memory that grows with the frames drawn to show.
+const MemoryCase kMemoryCases[] = {
+    {"ondrel_phone", ONDREL_PROGRAM, "phone", "1", kOndrelMenus},
+    {"ondrel_tablet_hd", ONDREL_PROGRAM, "tablet-hd", "10", kOndrelMenus},
+    {"zorrit_phone", ZORRIT_PROGRAM, "phone", "1", kZorritMenus},
+    {"zorrit_tablet_hd", ZORRIT_PROGRAM, "tablet-hd", "10", kZorritMenus},
+};
+
+// One program and device per case, so that the runs share the cores.
+class ProgramMemoryTest : public testing::TestWithParam<MemoryCase>
+{
+};
+
+TEST_P(ProgramMemoryTest, MenuRoundTripsAndLanguageChangesKeepAHeadlessRunsMemoryFlat)
+{
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+    GTEST_SKIP() << "the address sanitizer keeps freed memory aside, so a peak says nothing here";
+#endif
+    const MemoryCase& c = GetParam();
+    TempFolder data;
+    const std::string script = data.write("walk.txt", roundTripScript(c.places));
+    const std::string log = data.file("run.log");
+    const PeakMemory peak = runMeasured({c.program, "--headless", "--fixed-step", "--fill-every", c.fillEvery,
+                                         "--device", c.device, "--data-dir", data.file("user"), "--script", script},
+                                        log, ": texts: ");
+    const std::string output = fileText(log);
+    ASSERT_EQ(peak.exitCode, 0) << output;
+    EXPECT_EQ(output.find("still waiting for"), std::string::npos) << output;
+    ASSERT_GT(peak.atMarker, 0) << "the first round trip never ended:\n" << output;
+    EXPECT_LE(peak.atEnd - peak.atMarker, 40 * 1024) << "peak after the first round trip " << peak.atMarker / 1024
+                                                     << " MB, at the end " << peak.atEnd / 1024 << " MB";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothGamesBothDevices, ProgramMemoryTest, testing::ValuesIn(kMemoryCases),
+                         [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
 } // namespace
