@@ -28,6 +28,18 @@ namespace
 
 using Kestovar::Testing::TempFolder;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct Game
 {
     const char* name;
@@ -260,9 +272,8 @@ class ProgramMemoryTest : public testing::TestWithParam<MemoryCase>
 
 TEST_P(ProgramMemoryTest, MenuRoundTripsAndLanguageChangesKeepAHeadlessRunsMemoryFlat)
 {
-#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
-    GTEST_SKIP() << "the address sanitizer keeps freed memory aside, so a peak says nothing here";
-#endif
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer keeps freed memory aside, so a peak says nothing here";
     const MemoryCase& c = GetParam();
     TempFolder data;
     const std::string script = data.write("walk.txt", roundTripScript(c.places));
