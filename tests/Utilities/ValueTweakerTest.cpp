@@ -19,13 +19,16 @@ protected:
     void SetUp() override { ValueTweaker::mTweakables.clear(); }
     void TearDown() override { ValueTweaker::mTweakables.clear(); }
 
-    // Writes a tweakables file and loads it, returning what was printed.
+    // Writes a tweakables file and loads it, returning what was printed and
+    // logged.
     std::string load(const std::string& text)
     {
         std::ofstream(mPath, std::ios::binary) << text;
         CaptureStdout();
+        ::testing::internal::CaptureStderr();
         ValueTweaker::loadFromFile(mPath);
-        return GetCapturedStdout();
+        const std::string printed = GetCapturedStdout();
+        return printed + ::testing::internal::GetCapturedStderr();
     }
 
     static const ValueTweaker::TweakableValue* find(const std::string& name)

@@ -66,13 +66,12 @@ xmlNodePtr XML::loadDocMemory(const char* buffer, std::size_t length, const std:
     xmlNodePtr root = docOut ? xmlDocGetRootElement(docOut) : nullptr;
     if (!root)
     {
-        Logger::printf("Kestovar", Logger::Warn, "ERROR! no root element in XML\n");
+        std::printf("ERROR! no root element in XML");
         std::fflush(stdout);
     }
     else if (!nameIs(root, rootName))
     {
-        Logger::printf("Kestovar", Logger::Warn, "ERROR! Xml file root(%s) does not match '%s' in XML\n",
-                       nodeName(root), rootName.c_str());
+        std::printf("ERROR! Xml file root(%s) does not match '%s' in XML\n", nodeName(root), rootName.c_str());
         std::fflush(stdout);
         root = nullptr;
     }

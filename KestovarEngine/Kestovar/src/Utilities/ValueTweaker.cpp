@@ -202,9 +202,8 @@ void ValueTweaker::mapVariable(const std::string& name, void* variable, void* ow
     }
     if (it->second.mType != type)
     {
-        Logger::printf("Kestovar", Logger::Warn,
-                       "Error!  trying to map a %s to a tweakable (%s) with mismatched type: %d\n", typeName,
-                       name.c_str(), static_cast<int>(it->second.mType));
+        std::printf("Error!  trying to map a %s to a tweakable (%s) with mismatched type: %d\n", typeName, name.c_str(),
+                    static_cast<int>(it->second.mType));
         return;
     }
     it->second.mMappings[owner] = variable;
