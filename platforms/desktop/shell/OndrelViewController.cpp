@@ -338,9 +338,8 @@ void OndrelViewController::createDirectoryHere(const std::string& folder, const 
         return;
     if (!fs::create_directory(full, ec) || ec)
     {
-        Kestovar::Logger::printf("Shell", Kestovar::Logger::Error,
-                                 "ERROR!  could not create directory [%s] -- full path is [%s]\n", name.c_str(),
-                                 full.string().c_str());
+        std::printf("ERROR!  could not create directory [%s] -- full path is [%s]\n", name.c_str(),
+                    full.string().c_str());
     }
 }
 
