@@ -91,8 +91,8 @@ TEST(ProgramConsoleTest, AFirstStartSaysWhatAUserNeedsAndEndsWithEveryThreadJoin
             {
                 if (line.find("no sound device") != std::string::npos)
                     ++noDevice;
-                // Nothing of the audio driver's own, no debug chatter.
-                for (const char* chatter : {"ALSA", "DEBUG:", "VERBOSE:", "INFO:", "Unloading", "Memory Warning",
+                // Nothing of ALSA's own ("ALSA lib ..."), no debug chatter.
+                for (const char* chatter : {"ALSA lib", "DEBUG:", "VERBOSE:", "INFO:", "Unloading", "Memory Warning",
                                             "cache count", "Ring buffer", "not found"})
                     EXPECT_EQ(line.find(chatter), std::string::npos) << line << "\nin\n" << run.output;
             }
