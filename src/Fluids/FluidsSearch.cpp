@@ -97,9 +97,8 @@ int Fluids::_searchSteamPartners(int packedA, int* out)
 }
 
 // Steam meeting other fluids: no pair, but maybe a contact.
-void Fluids::_otherFluidsMetBySteam(int typeA, int lanes, int k, Floats d2, Ints typeB)
+void Fluids::_otherFluidsMetBySteam(int typeA, int lanes, int k, Floats /*d2*/, Ints typeB)
 {
-    const Floats d = FluidsSimd::fastSqrt(d2);
     for (int lane = 0; lane < 4; ++lane)
     {
         if (!(lanes & (1 << lane)))
