@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -252,6 +253,12 @@ struct MemoryCase
     const char* fillEvery;
     MenuPlaces places;
 };
+
+// The case's name where a test list shows its parameter.
+void PrintTo(const MemoryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const MenuPlaces kOndrelMenus{MenuPlaces::AgeGate, 3, 7, 32, 430, 160, 197, 600};
 const MenuPlaces kZorritMenus{MenuPlaces::SiblingLevel, 518, 525, 32, 445, 160, 316, 120};
