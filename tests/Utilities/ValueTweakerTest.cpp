@@ -19,16 +19,13 @@ protected:
     void SetUp() override { ValueTweaker::mTweakables.clear(); }
     void TearDown() override { ValueTweaker::mTweakables.clear(); }
 
-    // Writes a tweakables file and loads it, returning what was printed and
-    // logged.
+    // Writes a tweakables file and loads it, returning what was printed.
     std::string load(const std::string& text)
     {
         std::ofstream(mPath, std::ios::binary) << text;
         CaptureStdout();
-        ::testing::internal::CaptureStderr();
         ValueTweaker::loadFromFile(mPath);
-        const std::string printed = GetCapturedStdout();
-        return printed + ::testing::internal::GetCapturedStderr();
+        return GetCapturedStdout();
     }
 
     static const ValueTweaker::TweakableValue* find(const std::string& name)
@@ -43,14 +40,15 @@ protected:
 
 TEST_F(ValueTweakerTest, LoadsThreeFieldLinesAfterTheHeader)
 {
-    const std::string out = load("name;type;value\n"
-                                 "GRAVITY;vector2;0 -10\n"
-                                 "COUNT;INT;7\r\n"
-                                 "FOUR;int;1;2\n"
-                                 "TWO;int\n"
-                                 "\n"
-                                 "TITLE;words;hello world\n"
-                                 "SCALE;Float;1.5\n");
+    ::testing::internal::CaptureStderr();
+    load("name;type;value\n"
+         "GRAVITY;vector2;0 -10\n"
+         "COUNT;INT;7\r\n"
+         "FOUR;int;1;2\n"
+         "TWO;int\n"
+         "\n"
+         "TITLE;words;hello world\n"
+         "SCALE;Float;1.5\n");
     EXPECT_EQ(find("name"), nullptr) << "header skipped";
     EXPECT_EQ(find("FOUR"), nullptr);
     EXPECT_EQ(find("TWO"), nullptr);
@@ -64,7 +62,10 @@ TEST_F(ValueTweakerTest, LoadsThreeFieldLinesAfterTheHeader)
     EXPECT_EQ(find("TITLE")->mType, ValueTweaker::TYPE_STRING);
     EXPECT_FLOAT_EQ(find("SCALE")->asFloat(), 1.5f);
     EXPECT_EQ(ValueTweaker::mTweakables.size(), 4u);
-    EXPECT_NE(out.find("got elements! name[GRAVITY]  datatype[vector2]  value[0 -10]\n"), std::string::npos);
+    // Each line read is echoed in the debug log.
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("got elements! name[GRAVITY]  datatype[vector2]  value[0 -10]\n"), std::string::npos)
+        << logged;
 }
 
 TEST_F(ValueTweakerTest, UnreadableOrEmptyFilesAreLoggedAndChangeNothing)
