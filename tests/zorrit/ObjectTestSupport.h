@@ -79,7 +79,10 @@ inline Kestovar::Testing::ObjectContent objectContent()
 {
     return {{"/Zorrit/Sprites/obj_back.imagelist", "/Zorrit/Sprites/obj_mid.imagelist",
              "/Zorrit/Sprites/obj_front.imagelist"},
-            {"/Zorrit/Textures/pattern_wind_zone.png"}};
+            // The rays' beams: a texture kept past its test's context would
+            // draw nothing in the next test's.
+            {"/Zorrit/Textures/pattern_wind_zone.png", "/Zorrit/Textures/part_heat_texture.png",
+             "/Zorrit/Textures/part_freeze_texture.png"}};
 }
 
 class ContentFiles : public Kestovar::Testing::ContentFiles
