@@ -2,6 +2,7 @@
 
 #include "Graphics/GUI/FingerInfo.h"
 #include "Graphics/GUI/Widget_Canvas.h"
+#include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
@@ -59,6 +60,63 @@ bool canvasGesture(int kind, const Vector2& point, const Kestovar::Widget* widge
         return true;
     }
     return kind != Kestovar::Widget_Canvas::CE_PINCH;
+}
+
+std::vector<std::string> readLaunchFolders(const Kestovar::PropertyList& properties, const std::string& where)
+{
+    std::vector<std::string> folders;
+    if (!properties.keyExists("FolderSize"))
+    {
+        return folders;
+    }
+    const int count = properties["FolderSize"].asInt();
+    if (count < 0 || count > MAX_LAUNCH_FOLDERS)
+    {
+        Kestovar::Logger::printf("EDITOR", Kestovar::Logger::Error,
+                                 "%s: \"FolderSize\" %d is not a folder depth from 0 to %d; the levels' root is used\n",
+                                 where.c_str(), count, MAX_LAUNCH_FOLDERS);
+        return folders;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string key = "Folder" + std::to_string(i);
+        folders.push_back(properties.keyExists(key) ? properties[key].asString() : std::string());
+    }
+    return folders;
+}
+
+std::string readOnlyReason(bool loaded, bool objectsUnreadable, const std::string& error)
+{
+    if (loaded && !objectsUnreadable)
+    {
+        return std::string();
+    }
+    if (!error.empty())
+    {
+        return error;
+    }
+    return loaded ? "the level's objects file could not be read" : "the level did not load";
+}
+
+std::string readOnlyStatus(const std::string& reason)
+{
+    return "Read only: " + reason;
+}
+
+std::string refusedStatus(const std::string& action, const std::string& reason)
+{
+    return action + " refused, the level did not load: " + reason;
+}
+
+void showStatus(Kestovar::Widget* label, const std::string& text)
+{
+    auto* status = dynamic_cast<Kestovar::Widget_Label*>(label);
+    if (status == nullptr)
+    {
+        return;
+    }
+    status->setText(text);
+    status->mVisible = !text.empty();
 }
 
 void beginEditorDrawing()

@@ -87,15 +87,7 @@ void Screen_Editor::loadPropertyList(const PropertyList& properties)
     {
         mCameraPos = properties["CameraPos"].asVector2();
     }
-    mFolders.clear();
-    if (properties.keyExists("FolderSize"))
-    {
-        const int n = properties["FolderSize"].asInt();
-        for (int i = 0; i < n; ++i)
-        {
-            mFolders.push_back(text(indexed("Folder", i).c_str(), ""));
-        }
-    }
+    mFolders = GameKit::readLaunchFolders(properties, "the level editor's launch properties");
     loadLevel(mLevelFile, metaFile);
 }
 
@@ -135,11 +127,20 @@ void Screen_Editor::loadLevel(const std::string& image, const std::string& metaF
 
 void Screen_Editor::_loadLevelPart2(void* params)
 {
-    (void)params;
     if (!mWorld)
     {
         return;
     }
+    const auto* loaded = static_cast<const World::LevelLoadedParameters*>(params);
+    mReadOnlyReason = loaded == nullptr
+                          ? std::string()
+                          : GameKit::readOnlyReason(loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError);
+    if (!mReadOnlyReason.empty())
+    {
+        Logger::printf("QJX", Logger::Error, "The editor opens \"%s\" read only: %s\n", mLevelFile.c_str(),
+                       mReadOnlyReason.c_str());
+    }
+    _setStatus(mReadOnlyReason.empty() ? std::string() : GameKit::readOnlyStatus(mReadOnlyReason));
     World& world = *mWorld;
     mObjectData.clear();
     for (InteractiveObject* object : world.mObjects)
@@ -223,6 +224,30 @@ void Screen_Editor::_gotDefaultProperties(void* params)
             record.mDefaultProperties = answer->mProperties;
         }
     }
+}
+
+void Screen_Editor::_finishedLoadingWidgets(void*)
+{
+    _updateSelectionButtons();
+    _setStatus(mStatusText);
+}
+
+void Screen_Editor::_setStatus(const std::string& text)
+{
+    mStatusText = text;
+    GameKit::showStatus(widget(W_STATUS), text);
+}
+
+bool Screen_Editor::_refuseWrite(const std::string& action)
+{
+    if (mReadOnlyReason.empty())
+    {
+        return false;
+    }
+    Logger::printf("QJX", Logger::Error, "%s refused: \"%s\" did not load (%s)\n", action.c_str(), mLevelFile.c_str(),
+                   mReadOnlyReason.c_str());
+    _setStatus(GameKit::refusedStatus(action, mReadOnlyReason));
+    return true;
 }
 
 Vector2 Screen_Editor::screenToWorld(const Vector2& point) const

@@ -67,7 +67,9 @@ public:
         W_OBJECT_EDITOR = 18,
         W_VARIANT_TYPE = 19,
         W_PORT = 20,
-        W_LABEL = 1000
+        W_LABEL = 1000,
+        // Why the level cannot be saved, or why a save was refused.
+        W_STATUS = 1001
     };
 
     // Placement modes: new objects being laid along a track or pasted.
@@ -128,8 +130,13 @@ public:
     void _loadLevelPart2(void* params);
     // The defaults of a loaded object's file.
     void _gotDefaultProperties(void* params);
-    // The layout is in: the buttons and the label follow the selection.
-    void _finishedLoadingWidgets(void*) { _updateSelectionButtons(); }
+    // The layout is in: the buttons and the labels follow the state.
+    void _finishedLoadingWidgets(void*);
+    // Shows `text` in the status label (1001); empty hides it.
+    void _setStatus(const std::string& text);
+    // True, with the refusal shown, when the level may not be written
+    // (mReadOnlyReason); `action` names what was refused.
+    bool _refuseWrite(const std::string& action);
 
     // A screen point (y down) as a world point of the view.
     Kestovar::Vector2 screenToWorld(const Kestovar::Vector2& point) const;
@@ -257,8 +264,13 @@ public:
     int mPlatinumType = 3;
     std::vector<std::string> mFolders;
     bool mSnap = false;
-    std::vector<std::set<InteractiveObject*>> mGroups;
+    std::vector<GameKit::ObjectGroup<InteractiveObject>> mGroups;
     std::vector<Kestovar::Color> mHilightColors;
+    // Why the level may not be written (its image or objects file did not
+    // load); empty when it may. Nothing is saved, uploaded or play-tested
+    // from such a level.
+    std::string mReadOnlyReason;
+    std::string mStatusText;
 };
 
 } // namespace Ondrel

@@ -90,7 +90,7 @@ TEST_F(EditorRun, BrowseEditSaveUploadAndPlayTestALevelOfTheDevelopmentFolder)
     EXPECT_EQ(textsAfter(out, "texts: " + root), "cave | ICONS | Back | World1/");
 
     // Saved into the user folder, and the same bytes uploaded beside the
-    // fixture's level, with the groups (members in record order).
+    // fixture's level, with the groups (members in the fixture's order).
     const fs::path user = mRoot / "data" / "Library" / "Zorrit" / "Levels";
     const std::string saved = readFile(user / "cave.xml");
     ASSERT_FALSE(saved.empty()) << out;
@@ -101,7 +101,8 @@ TEST_F(EditorRun, BrowseEditSaveUploadAndPlayTestALevelOfTheDevelopmentFolder)
     EXPECT_NE(saved.find("\"ConnectedDoor0\" value=\"PORTAL_DOOR_0\""), std::string::npos) << saved;
     const std::string groups = readFile(user / "cave.editordata");
     EXPECT_EQ(readFile(levels() / "World1" / "cave.editordata"), groups);
-    EXPECT_NE(groups.find("<Object name=\"pour\"/>\n      <Object name=\"gen\"/>"), std::string::npos) << groups;
+    // The group keeps the fixture's member order.
+    EXPECT_NE(groups.find("<Object name=\"gen\"/>\n      <Object name=\"pour\"/>"), std::string::npos) << groups;
 
     // The play-test is won, showing the fluid score, and back returns to
     // the editor with its five objects.
