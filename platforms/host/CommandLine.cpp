@@ -34,7 +34,7 @@ constexpr OptionSpec kOptions[] = {
     {"--script", "FILE", "play the timed input events in FILE"},
     {"--record", "FILE", "write this run's input events to FILE (as --script reads them)"},
     {"--level", "FILE", "play the level image FILE at once (in a folder named Levels, objects in its .xml)"},
-    {"--edit", "FILE", "open the level editor on the level image FILE (in a folder named Levels) from the title"},
+    {"--edit", "FILE", "open the level editor on the level image FILE (in a folder named Levels)"},
     {"--dev-content", "DIR", "read content from DIR/Content ahead of the game's, and upload the editors' saves there"},
     {"--open-links", nullptr, "open outside links in the browser"},
     {"--screen", "ID", "push the screen ID once the title menu is up (development)"},

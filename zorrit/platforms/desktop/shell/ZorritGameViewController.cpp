@@ -98,6 +98,10 @@ ZorritGameViewController::~ZorritGameViewController()
     {
         FileManager::getInstancePtr()->removeFileHandler(mPlayTestFiles.get());
     }
+    if (mSavedLevelFiles)
+    {
+        FileManager::getInstancePtr()->removeFileHandler(mSavedLevelFiles.get());
+    }
     if (mTextureArchive)
     {
         FileManager::getInstancePtr()->removeFileHandler(mTextureArchive);
@@ -181,6 +185,12 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     GameSettings::UserStoreBasePath = mLibraryFolder;
     mPlayTestFiles = std::make_unique<GameKit::PlayTestFiles>(mLibraryFolder);
     FileManager::getInstancePtr()->addFileHandler(GameKit::PlayTestFiles::PRIORITY, mPlayTestFiles.get());
+    mSavedLevelFiles = std::make_unique<GameKit::SavedLevelFiles>(
+        std::vector<std::string>{"/Zorrit/Levels/", "/Levels/"}, mLibraryFolder + "/Zorrit/Levels");
+    // Without a development folder the editor's saves stay in the user folder,
+    // and are read back from there.
+    if (mDevContentFolder.empty())
+        FileManager::getInstancePtr()->addFileHandler(GameKit::SavedLevelFiles::PRIORITY, mSavedLevelFiles.get());
     step("message forwarder");
     // Before the first screen, so the dispatcher hears every request first.
     mForwarder = std::make_unique<ZorritGameMessageForwarder>(this);
@@ -259,11 +269,30 @@ bool ZorritGameViewController::setLevelFile(const std::string& file)
     return true;
 }
 
+bool ZorritGameViewController::setEditFile(const std::string& file)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(file, error);
+    if (error || !std::filesystem::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
+    {
+        Logger::printf(kChannel, Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
+                       file.c_str());
+        return false;
+    }
+    const std::filesystem::path levels = path.parent_path();
+    const bool own = levels.parent_path().filename() == "Zorrit";
+    const std::filesystem::path root = own ? levels.parent_path().parent_path() : levels.parent_path();
+    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(root.string(), 1000);
+    const std::string level = (own ? "/Zorrit/Levels/" : "/Levels/") + path.filename().string();
+    setStartScreen(SID_Editor, {{"Level", level}, {"CameraSize", "64 96"}, {"CameraPos", "0 0"}});
+    return true;
+}
+
 void ZorritGameViewController::pushStartScreenWhenReady()
 {
     if (mStartScreen == 0 || mStartScreenPushed)
         return;
-    if (mStartScreen == SID_Game)
+    if (mStartScreen == SID_Game || mStartScreen == SID_Editor)
     {
         // A level of the command line: the menu's boot leads into play or
         // the level select when it ends, so the level waits for that and
@@ -280,6 +309,14 @@ void ZorritGameViewController::pushStartScreenWhenReady()
         GameSettings::currentLevelIndex = -1;
         GameSettings::currentLevelIsBonus = false;
         GameSettings::currentLevelIsSecret = false;
+        if (mStartScreen == SID_Editor)
+        {
+            // As the level browser opens a level (the editor's back key
+            // returns there).
+            GameSettings::mLevelList = {mStartScreenProperties.front().second};
+            GameSettings::currentLevelIndex = 0;
+            GameSettings::currentLevelName = "NULL";
+        }
     }
     else
     {
