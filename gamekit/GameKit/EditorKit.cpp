@@ -85,38 +85,46 @@ std::vector<std::string> readLaunchFolders(const Kestovar::PropertyList& propert
     return folders;
 }
 
-std::string readOnlyReason(bool loaded, bool objectsUnreadable, const std::string& error)
+void ReadOnlyLevel::takeLoad(const std::string& level, bool loaded, bool objectsUnreadable, const std::string& error,
+                             const char* channel)
 {
+    mLevel = level;
+    mChannel = channel;
+    mReason.clear();
     if (loaded && !objectsUnreadable)
     {
-        return std::string();
+        mStatus.clear();
+        return;
     }
-    if (!error.empty())
+    mReason =
+        !error.empty() ? error : (loaded ? "the level's objects file could not be read" : "the level did not load");
+    mStatus = "Read only: " + mReason;
+    Kestovar::Logger::printf(mChannel, Kestovar::Logger::Error, "The editor opens \"%s\" read only: %s\n",
+                             mLevel.c_str(), mReason.c_str());
+}
+
+bool ReadOnlyLevel::refuses(const std::string& action, Kestovar::Widget* status)
+{
+    if (mReason.empty())
     {
-        return error;
+        return false;
     }
-    return loaded ? "the level's objects file could not be read" : "the level did not load";
+    Kestovar::Logger::printf(mChannel, Kestovar::Logger::Error, "%s refused: \"%s\" did not load (%s)\n",
+                             action.c_str(), mLevel.c_str(), mReason.c_str());
+    mStatus = action + " refused, the level did not load: " + mReason;
+    show(status);
+    return true;
 }
 
-std::string readOnlyStatus(const std::string& reason)
+void ReadOnlyLevel::show(Kestovar::Widget* status) const
 {
-    return "Read only: " + reason;
-}
-
-std::string refusedStatus(const std::string& action, const std::string& reason)
-{
-    return action + " refused, the level did not load: " + reason;
-}
-
-void showStatus(Kestovar::Widget* label, const std::string& text)
-{
-    auto* status = dynamic_cast<Kestovar::Widget_Label*>(label);
-    if (status == nullptr)
+    auto* label = dynamic_cast<Kestovar::Widget_Label*>(status);
+    if (label == nullptr)
     {
         return;
     }
-    status->setText(text);
-    status->mVisible = !text.empty();
+    label->setText(mStatus);
+    label->mVisible = !mStatus.empty();
 }
 
 void beginEditorDrawing()

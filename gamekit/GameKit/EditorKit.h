@@ -141,18 +141,31 @@ std::vector<std::string> readLaunchFolders(const Kestovar::PropertyList& propert
 // level is read only: the status label says why, and saving, uploading and
 // play-testing are refused.
 
-// Why a level may not be written, from its world's load report (`loaded`
-// false: the image did not load; `objectsUnreadable`: the objects file is not
-// one; `error`: the world's account). Empty when it may.
-std::string readOnlyReason(bool loaded, bool objectsUnreadable, const std::string& error);
+class ReadOnlyLevel
+{
+public:
+    // Takes the world's load report of the level at `level`: `loaded` false
+    // when the image did not load, `objectsUnreadable` when the objects file
+    // is not one, `error` the world's account. A level that may not be
+    // written is logged on `channel`.
+    void takeLoad(const std::string& level, bool loaded, bool objectsUnreadable, const std::string& error,
+                  const char* channel);
+    // Why the level may not be written; empty when it may.
+    const std::string& reason() const { return mReason; }
+    // True, with the refusal logged and shown in `status` (the status label,
+    // which may be missing), when the level may not be written; `action`
+    // names what was refused.
+    bool refuses(const std::string& action, Kestovar::Widget* status);
+    // Shows the status line in `status`, hidden while there is nothing to say
+    // (for a layout that loads after the level).
+    void show(Kestovar::Widget* status) const;
 
-// The status line of a read-only level, and of an action refused on one.
-std::string readOnlyStatus(const std::string& reason);
-std::string refusedStatus(const std::string& action, const std::string& reason);
-
-// Shows `text` in an editor's status label, or hides the label when `text` is
-// empty. Nothing without a label.
-void showStatus(Kestovar::Widget* label, const std::string& text);
+private:
+    std::string mLevel;
+    std::string mReason;
+    std::string mStatus;
+    const char* mChannel = "EDITOR";
+};
 
 // --- Drawing --------------------------------------------------------------
 

@@ -145,6 +145,10 @@ public:
     // Makes the current level one played outside any pack (a level file of
     // the command line or the browser): nothing of it goes to the progress.
     static void playOutsidePacks(const std::string& levelName);
+    // Makes `level` (an image path) the level list's one level, as the
+    // developer jump and the command line open it in the editor, and returns
+    // the editor's launch properties for it.
+    static Kestovar::PropertyList editorLaunch(const std::string& level);
     // Makes the pack current; on its first visit starts its first level,
     // otherwise opens the level select. showsLevelSelect is false exactly when
     // a level was started.

@@ -142,6 +142,18 @@ void GameSettings::playOutsidePacks(const std::string& levelName)
     currentLevelIsMyst = false;
 }
 
+PropertyList GameSettings::editorLaunch(const std::string& level)
+{
+    mLevelList = {level};
+    currentLevelIndex = 0;
+    currentLevelName = "NULL";
+    PropertyList properties;
+    properties.setValueForKey("Level", Property(level));
+    properties.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));
+    properties.setValueForKey("CameraPos", Property(Vector2(0.0f, 0.0f)));
+    return properties;
+}
+
 void GameSettings::goPlayPack(const std::string& packName, int packIndex, bool& showsLevelSelect)
 {
     currentLevelPackName = packName;

@@ -131,16 +131,11 @@ void Screen_Editor::_loadLevelPart2(void* params)
     {
         return;
     }
-    const auto* loaded = static_cast<const World::LevelLoadedParameters*>(params);
-    mReadOnlyReason = loaded == nullptr
-                          ? std::string()
-                          : GameKit::readOnlyReason(loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError);
-    if (!mReadOnlyReason.empty())
+    if (const auto* loaded = static_cast<const World::LevelLoadedParameters*>(params))
     {
-        Logger::printf("QJX", Logger::Error, "The editor opens \"%s\" read only: %s\n", mLevelFile.c_str(),
-                       mReadOnlyReason.c_str());
+        mReadOnly.takeLoad(mLevelFile, loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError, "QJX");
+        mReadOnly.show(widget(W_STATUS));
     }
-    _setStatus(mReadOnlyReason.empty() ? std::string() : GameKit::readOnlyStatus(mReadOnlyReason));
     World& world = *mWorld;
     mObjectData.clear();
     for (InteractiveObject* object : world.mObjects)
@@ -229,25 +224,7 @@ void Screen_Editor::_gotDefaultProperties(void* params)
 void Screen_Editor::_finishedLoadingWidgets(void*)
 {
     _updateSelectionButtons();
-    _setStatus(mStatusText);
-}
-
-void Screen_Editor::_setStatus(const std::string& text)
-{
-    mStatusText = text;
-    GameKit::showStatus(widget(W_STATUS), text);
-}
-
-bool Screen_Editor::_refuseWrite(const std::string& action)
-{
-    if (mReadOnlyReason.empty())
-    {
-        return false;
-    }
-    Logger::printf("QJX", Logger::Error, "%s refused: \"%s\" did not load (%s)\n", action.c_str(), mLevelFile.c_str(),
-                   mReadOnlyReason.c_str());
-    _setStatus(GameKit::refusedStatus(action, mReadOnlyReason));
-    return true;
+    mReadOnly.show(widget(W_STATUS));
 }
 
 Vector2 Screen_Editor::screenToWorld(const Vector2& point) const

@@ -132,11 +132,6 @@ public:
     void _gotDefaultProperties(void* params);
     // The layout is in: the buttons and the labels follow the state.
     void _finishedLoadingWidgets(void*);
-    // Shows `text` in the status label (1001); empty hides it.
-    void _setStatus(const std::string& text);
-    // True, with the refusal shown, when the level may not be written
-    // (mReadOnlyReason); `action` names what was refused.
-    bool _refuseWrite(const std::string& action);
 
     // A screen point (y down) as a world point of the view.
     Kestovar::Vector2 screenToWorld(const Kestovar::Vector2& point) const;
@@ -266,11 +261,10 @@ public:
     bool mSnap = false;
     std::vector<GameKit::ObjectGroup<InteractiveObject>> mGroups;
     std::vector<Kestovar::Color> mHilightColors;
-    // Why the level may not be written (its image or objects file did not
-    // load); empty when it may. Nothing is saved, uploaded or play-tested
-    // from such a level.
-    std::string mReadOnlyReason;
-    std::string mStatusText;
+    // Whether the level may be written (its image and objects file loaded);
+    // nothing is saved, uploaded or play-tested from one that may not. Its
+    // status line is widget 1001.
+    GameKit::ReadOnlyLevel mReadOnly;
 };
 
 } // namespace Ondrel

@@ -236,7 +236,7 @@ std::string Screen_Editor::_userLevelPath() const
 
 void Screen_Editor::_saveAndUpload()
 {
-    if (_refuseWrite("Save"))
+    if (mReadOnly.refuses("Save", widget(W_STATUS)))
     {
         return;
     }
@@ -267,7 +267,7 @@ void Screen_Editor::_saveAndUpload()
 
 void Screen_Editor::_playTest()
 {
-    if (_refuseWrite("Play-test"))
+    if (mReadOnly.refuses("Play-test", widget(W_STATUS)))
     {
         return;
     }

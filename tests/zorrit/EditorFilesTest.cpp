@@ -27,6 +27,7 @@
 #include "support/engine/TempDatabase.h"
 #include "support/host/PngWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -440,6 +441,41 @@ TEST_F(EditorFiles, ASavedLevelLoadsBackIntoTheSameRecordsAndSavesTheSameBytes)
     EXPECT_EQ(readFile(saved("trip.editordata")), firstGroups);
 }
 
+// Every shipped level survives the editor: saved, opened again from what was
+// saved and saved once more, it gives the same bytes, so no key, link, path
+// or object changes or goes missing from one save to the next.
+TEST_F(EditorFiles, EveryShippedLevelSavesTheSameBytesAfterAReload)
+{
+    std::vector<fs::path> maps;
+    for (const auto& entry : fs::directory_iterator(std::string(KESTOVAR_CONTENT_DIR) + "/Zorrit/Levels"))
+    {
+        if (entry.path().extension() == ".txt" && fs::exists(fs::path(entry.path()).replace_extension(".xml")))
+        {
+            maps.push_back(entry.path());
+        }
+    }
+    std::sort(maps.begin(), maps.end());
+    ASSERT_GT(maps.size(), 20u);
+    const auto saveOf = [&](const std::string& name, const std::string& map, const std::string& objects) {
+        closeAll();
+        Editor* editor = open(addLevel(name, objects, "", map));
+        const fs::path path = mUser / (name + ".xml");
+        bool companion = false;
+        const bool saved =
+            editor != nullptr && editor->mReadOnly.reason().empty() && editor->saveLevel(path.string(), companion);
+        return saved ? readFile(path) : std::string();
+    };
+    for (const fs::path& map : maps)
+    {
+        SCOPED_TRACE(map.stem().string());
+        const std::string text = readFile(map);
+        const std::string first =
+            saveOf("first_" + map.stem().string(), text, readFile(fs::path(map).replace_extension(".xml")));
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(saveOf("again_" + map.stem().string(), text, first), first);
+    }
+}
+
 // ---------------------------------------------------------------- refusals
 
 // Nothing is uploaded when a file was not written, and nothing is written or
@@ -528,7 +564,7 @@ TEST_F(EditorFiles, ALevelThatDidNotLoadIsReadOnly)
         }
         Editor* editor = open(level);
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->mReadOnlyReason.empty(), !c.readOnly) << editor->mReadOnlyReason;
+        EXPECT_EQ(editor->mReadOnly.reason().empty(), !c.readOnly) << editor->mReadOnly.reason();
 
         mMessages->sent.clear();
         EXPECT_EQ(editor->saveAndUpload(), !c.readOnly);
@@ -543,7 +579,7 @@ TEST_F(EditorFiles, ALevelThatDidNotLoadIsReadOnly)
             ASSERT_NE(status, nullptr);
             EXPECT_TRUE(status->mVisible);
             EXPECT_EQ(status->getText().rfind("Play-test refused", 0), 0u) << status->getText();
-            EXPECT_NE(status->getText().find(editor->mReadOnlyReason), std::string::npos) << status->getText();
+            EXPECT_NE(status->getText().find(editor->mReadOnly.reason()), std::string::npos) << status->getText();
         }
     }
 }
@@ -557,7 +593,7 @@ TEST_F(EditorFiles, AnObjectWithoutItsDefinitionIsSavedWithEveryKeyItWasReadWith
                     object("box", "/Zorrit/Objects/t_box.hs", {0, 0}, {}));
     Editor* editor = open(level);
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->mReadOnlyReason.empty());
+    EXPECT_TRUE(editor->mReadOnly.reason().empty());
     ASSERT_TRUE(editor->saveAndUpload());
     const std::string saved = readFile(this->saved("lost.xml"));
     const std::size_t at = saved.find("<Object name=\"lost\">");

@@ -279,14 +279,7 @@ void OndrelViewController::editLevelFile(const std::string& file)
     }
     // The menus' boot loads the fonts; the editor's labels need them now.
     GameSettings::reloadGameFonts();
-    GameSettings::mLevelList = {level};
-    GameSettings::currentLevelIndex = 0;
-    GameSettings::currentLevelName = "NULL";
-    PropertyList edit;
-    edit.setValueForKey("Level", Property(level));
-    edit.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));
-    edit.setValueForKey("CameraPos", Property(Vector2(0.0f, 0.0f)));
-    ScreenManager::pushScreen(ST_Editor, edit);
+    ScreenManager::pushScreen(ST_Editor, GameSettings::editorLaunch(level));
 }
 
 void OndrelViewController::setPlatformConstants()

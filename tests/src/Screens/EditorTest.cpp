@@ -1154,6 +1154,44 @@ protected:
 
     static void press(Screen_Editor* editor, int id) { editor->handleEvent(id, Widget::WidgetActionRet(), nullptr); }
 
+    // Opens the palette over the editor and answers its listing with these
+    // object files; the palette, or null.
+    Screen_EditorObjectSelect* openPalette(Screen_Editor* editor, const std::vector<std::string>& entries)
+    {
+        mLog.clear();
+        press(editor, Screen_Editor::W_PALETTE);
+        frame();
+        auto* palette = topAs<Screen_EditorObjectSelect>();
+        const MessageLog::Entry* request = mLog.last(MID_DevListFiles);
+        if (palette == nullptr || request == nullptr)
+        {
+            return nullptr;
+        }
+        PropertyList listing;
+        listing.setValueForKey(RequestTokens::KEY, Property(RequestTokens::tokenOf(request->properties)));
+        for (std::size_t i = 0; i < entries.size(); ++i)
+        {
+            listing.setValueForKey(std::to_string(i), Property(entries[i]));
+        }
+        listing.setValueForKey("count", Property(static_cast<int>(entries.size())));
+        broadcast(MID_DevFileList, listing);
+        frame();
+        return palette;
+    }
+
+    // The sprite of an object with this name, or null.
+    static const Sprite* spriteNamed(const InteractiveObject* object, const std::string& name)
+    {
+        for (const InteractiveObject::SpriteInfo& info : object->mSprites)
+        {
+            if (info.mSprite != nullptr && name == info.mSprite->getName())
+            {
+                return info.mSprite;
+            }
+        }
+        return nullptr;
+    }
+
     TempFolder mUser;
     std::string mSavedUserStore;
 };
@@ -1454,7 +1492,7 @@ TEST_F(EditorFilesTest, ALevelThatDidNotLoadIsReadOnly)
         frame();
         auto* editor = topAs<Screen_Editor>();
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->mReadOnlyReason.empty(), !c.readOnly) << editor->mReadOnlyReason;
+        EXPECT_EQ(editor->mReadOnly.reason().empty(), !c.readOnly) << editor->mReadOnly.reason();
         EXPECT_EQ(shown(editor, Screen_Editor::W_STATUS), c.readOnly);
 
         mLog.clear();
@@ -1470,7 +1508,7 @@ TEST_F(EditorFilesTest, ALevelThatDidNotLoadIsReadOnly)
             auto* status = dynamic_cast<Widget_Label*>(editor->getWidgetManager()->getWidget(Screen_Editor::W_STATUS));
             ASSERT_NE(status, nullptr);
             EXPECT_EQ(status->getText().rfind("Play-test refused", 0), 0u) << status->getText();
-            EXPECT_NE(status->getText().find(editor->mReadOnlyReason), std::string::npos) << status->getText();
+            EXPECT_NE(status->getText().find(editor->mReadOnly.reason()), std::string::npos) << status->getText();
         }
         ScreenManager::mPrepList.clear();
         clearScreens();
@@ -1485,7 +1523,7 @@ TEST_F(EditorFilesTest, AnObjectWithoutItsDefinitionIsSavedWithEveryKeyItWasRead
         {{"Lost", "spout", "/Objects/e_gone.hs", {2, 3}, {{"FluidType", "lava"}, {"Speed", "3"}}}, box("A", {0, 0})});
     ASSERT_NE(editor, nullptr);
     run(0.1f);
-    EXPECT_TRUE(editor->mReadOnlyReason.empty()) << "one object's file does not make the level read only";
+    EXPECT_TRUE(editor->mReadOnly.reason().empty()) << "one object's file does not make the level read only";
     bool companion = false;
     ASSERT_TRUE(editor->saveLevel(mUser.file("lost.xml"), companion));
     const SavedLevel level = readSaved(fileText(mUser.file("lost.xml")));
@@ -1498,6 +1536,48 @@ TEST_F(EditorFilesTest, AnObjectWithoutItsDefinitionIsSavedWithEveryKeyItWasRead
         EXPECT_EQ(lost->properties[key].asString(), value) << key;
     }
     EXPECT_EQ(lost->location, "2.000000 3.000000");
+}
+
+// Every shipped level survives the editor: saved, opened again from what was
+// saved and saved once more, it gives the same bytes, so no key, link or
+// object changes or goes missing from one save to the next.
+TEST_F(EditorFilesTest, EveryShippedLevelSavesTheSameBytesAfterAReload)
+{
+    std::vector<std::filesystem::path> maps;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KESTOVAR_CONTENT_DIR) + "/Levels"))
+    {
+        if (entry.path().extension() == ".txt" &&
+            std::filesystem::exists(std::filesystem::path(entry.path()).replace_extension(".xml")))
+        {
+            maps.push_back(entry.path());
+        }
+    }
+    std::sort(maps.begin(), maps.end());
+    ASSERT_GT(maps.size(), 20u);
+    const auto saveOf = [&](const std::string& name, const std::string& map, const std::string& objects) {
+        const std::string level = mLevels.addLevelFromFile(name, map, objects);
+        PropertyList properties;
+        properties.setValueForKey("Level", Property(level));
+        push(ST_Editor, properties);
+        frame();
+        run(0.1f); // the defaults arrive
+        auto* editor = topAs<Screen_Editor>();
+        bool companion = false;
+        const std::string path = mUser.file("Levels/" + name + ".xml");
+        const bool saved =
+            editor != nullptr && editor->mReadOnly.reason().empty() && editor->saveLevel(path, companion);
+        clearScreens();
+        return saved ? fileText(path) : std::string();
+    };
+    ScopedQuietLogs quiet;
+    for (const std::filesystem::path& map : maps)
+    {
+        SCOPED_TRACE(map.stem().string());
+        const std::string first = saveOf("first_" + map.stem().string(), map.string(),
+                                         fileText(std::filesystem::path(map).replace_extension(".xml").string()));
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(saveOf("again_" + map.stem().string(), map.string(), first), first);
+    }
 }
 
 // The palette asks for the object files, lays the previews out from the view's
@@ -1583,34 +1663,16 @@ TEST_F(EditorFilesTest, ThePalettesOwnPreviewsLoadTheShippedObjectsAndAddThemAsT
     {
         SCOPED_TRACE(c.entry);
         const std::size_t records = editor->mObjectData.size();
-        mLog.clear();
-        press(editor, Screen_Editor::W_PALETTE);
-        frame();
-        auto* palette = topAs<Screen_EditorObjectSelect>();
+        auto* palette = openPalette(editor, {c.entry});
         ASSERT_NE(palette, nullptr);
-        const MessageLog::Entry* request = mLog.last(MID_DevListFiles);
-        ASSERT_NE(request, nullptr);
-        PropertyList listing;
-        listing.setValueForKey(RequestTokens::KEY, Property(RequestTokens::tokenOf(request->properties)));
-        listing.setValueForKey("0", Property(c.entry));
-        listing.setValueForKey("count", Property(1));
-        broadcast(MID_DevFileList, listing);
-        frame();
         const std::string path = std::string("/Objects/") + c.entry;
         ASSERT_EQ(palette->mPreviews.count(path), 1u);
         const InteractiveObject* preview = palette->mPreviews[path];
         ASSERT_FALSE(preview->mLocalShapes.empty()) << "the object file did not load";
         EXPECT_GE(preview->mLocalShapes[0].size(), 3u);
-        const Sprite* picture = nullptr;
-        for (const InteractiveObject::SpriteInfo& info : preview->mSprites)
-        {
-            if (info.mSprite != nullptr && c.sprite != nullptr && std::string(info.mSprite->getName()) == c.sprite)
-            {
-                picture = info.mSprite;
-            }
-        }
         if (c.sprite != nullptr)
         {
+            const Sprite* picture = spriteNamed(preview, c.sprite);
             ASSERT_NE(picture, nullptr);
             EXPECT_FALSE(picture->getAnimations().empty()) << "the picture's sprite file did not load";
         }
@@ -1653,22 +1715,8 @@ TEST_F(EditorFilesTest, EveryShippedPreviewIsDrawnAtItsSizeAndVisible)
     ASSERT_GT(entries.size(), 20u);
     Screen_Editor* editor = open({box("A", {0, 0})});
     ASSERT_NE(editor, nullptr);
-    mLog.clear();
-    press(editor, Screen_Editor::W_PALETTE);
-    frame();
-    auto* palette = topAs<Screen_EditorObjectSelect>();
+    auto* palette = openPalette(editor, entries);
     ASSERT_NE(palette, nullptr);
-    const MessageLog::Entry* request = mLog.last(MID_DevListFiles);
-    ASSERT_NE(request, nullptr);
-    PropertyList listing;
-    listing.setValueForKey(RequestTokens::KEY, Property(RequestTokens::tokenOf(request->properties)));
-    for (std::size_t i = 0; i < entries.size(); ++i)
-    {
-        listing.setValueForKey(std::to_string(i), Property(entries[i]));
-    }
-    listing.setValueForKey("count", Property(static_cast<int>(entries.size())));
-    broadcast(MID_DevFileList, listing);
-    frame();
     ASSERT_GT(palette->mPreviews.size(), 20u);
 
     // The pictures' sizes, in object units (the balloon's object is scaled
@@ -1689,14 +1737,7 @@ TEST_F(EditorFilesTest, EveryShippedPreviewIsDrawnAtItsSizeAndVisible)
     {
         SCOPED_TRACE(p.file);
         ASSERT_EQ(palette->mPreviews.count(p.file), 1u);
-        const Sprite* picture = nullptr;
-        for (const InteractiveObject::SpriteInfo& info : palette->mPreviews[p.file]->mSprites)
-        {
-            if (info.mSprite != nullptr && std::string(info.mSprite->getName()) == p.sprite)
-            {
-                picture = info.mSprite;
-            }
-        }
+        const Sprite* picture = spriteNamed(palette->mPreviews[p.file], p.sprite);
         ASSERT_NE(picture, nullptr);
         const Vector2 world = picture->getCurrentSize() * picture->getWorldScale();
         EXPECT_NEAR(std::fabs(world.x), p.span.x, 1e-3f);

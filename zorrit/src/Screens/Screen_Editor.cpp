@@ -221,14 +221,11 @@ void Screen_Editor::_loadLevelPart2(void* params)
     {
         Logger::printf(kChannel, Logger::Error, "The editor's level: %s\n", loaded->mError.c_str());
     }
-    mReadOnlyReason = loaded == nullptr
-                          ? std::string()
-                          : GameKit::readOnlyReason(loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError);
-    if (!mReadOnlyReason.empty())
+    if (loaded != nullptr)
     {
-        Logger::printf(kChannel, Logger::Error, "The editor opens \"%s\" read only\n", mLevelFile.c_str());
+        mReadOnly.takeLoad(mLevelFile, loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError, kChannel);
+        mReadOnly.show(widget(W_STATUS));
     }
-    _setStatus(mReadOnlyReason.empty() ? std::string() : GameKit::readOnlyStatus(mReadOnlyReason));
     World& world = *mWorld;
     mObjectData.clear();
     // Copied first: asking for defaults may answer at once.
@@ -330,25 +327,7 @@ void Screen_Editor::_finishedLoadingWidgets(void* params)
         _enable(id, false);
     }
     _updateObjectLabel();
-    _setStatus(mStatusText);
-}
-
-void Screen_Editor::_setStatus(const std::string& text)
-{
-    mStatusText = text;
-    GameKit::showStatus(widget(W_STATUS), text);
-}
-
-bool Screen_Editor::_refuseWrite(const std::string& action)
-{
-    if (mReadOnlyReason.empty())
-    {
-        return false;
-    }
-    Logger::printf(kChannel, Logger::Error, "%s refused: \"%s\" did not load (%s)\n", action.c_str(),
-                   mLevelFile.c_str(), mReadOnlyReason.c_str());
-    _setStatus(GameKit::refusedStatus(action, mReadOnlyReason));
-    return true;
+    mReadOnly.show(widget(W_STATUS));
 }
 
 // ---------------------------------------------------------------- records

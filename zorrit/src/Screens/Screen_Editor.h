@@ -133,11 +133,6 @@ public:
     void _gotDefaultProperties(void* params);
     void _loadedEditorData(void* params);
     void _finishedLoadingWidgets(void* params);
-    // Shows `text` in the status label (1001); empty hides it.
-    void _setStatus(const std::string& text);
-    // True, with the refusal shown, when the level may not be written
-    // (mReadOnlyReason); `action` names what was refused.
-    bool _refuseWrite(const std::string& action);
     // Builds the record of a loaded object from its level properties.
     static ObjectData makeRecord(InteractiveObject* object);
 
@@ -255,11 +250,10 @@ public:
     std::vector<GameKit::ObjectGroup<InteractiveObject>> mGroups;
     std::vector<Kestovar::Color> mGroupColors;
     bool mHideWhenCovered = true;
-    // Why the level may not be written (its image or objects file did not
-    // load); empty when it may. Nothing is saved, uploaded or play-tested
-    // from such a level.
-    std::string mReadOnlyReason;
-    std::string mStatusText;
+    // Whether the level may be written (its image and objects file loaded);
+    // nothing is saved, uploaded or play-tested from one that may not. Its
+    // status line is widget 1001.
+    GameKit::ReadOnlyLevel mReadOnly;
 };
 
 } // namespace Zorrit

@@ -240,7 +240,7 @@ bool Screen_Editor::_uploadPaths(std::string& local, std::string& destination) c
 
 bool Screen_Editor::saveAndUpload()
 {
-    if (_refuseWrite("Save"))
+    if (mReadOnly.refuses("Save", widget(W_STATUS)))
     {
         return false;
     }
@@ -267,7 +267,7 @@ bool Screen_Editor::saveAndUpload()
 
 bool Screen_Editor::playTest()
 {
-    if (_refuseWrite("Play-test"))
+    if (mReadOnly.refuses("Play-test", widget(W_STATUS)))
     {
         return false;
     }

@@ -59,6 +59,21 @@ constexpr const char* kChannel = "Shell";
 // The intro show's soundtrack, a group of "/Zorrit/Audio/sounds.xml".
 constexpr int kIntroSoundtrack = 400;
 
+// The absolute path of a level image named on the command line, which must
+// lie in a folder named "Levels"; empty (logged) when there is no such image.
+fs::path commandLineLevel(const std::string& file)
+{
+    std::error_code error;
+    const fs::path path = fs::absolute(file, error);
+    if (error || !fs::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
+    {
+        Logger::printf(kChannel, Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
+                       file.c_str());
+        return fs::path();
+    }
+    return path;
+}
+
 } // namespace
 
 ZorritGameViewController::ZorritGameViewController(std::string contentFolder, std::string libraryFolder,
@@ -255,14 +270,9 @@ void ZorritGameViewController::setStartScreen(unsigned int screen,
 // named "Levels"; the folder above it is read after the game's content.
 bool ZorritGameViewController::setLevelFile(const std::string& file)
 {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(file, error);
-    if (error || !std::filesystem::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
-    {
-        Logger::printf(kChannel, Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
-                       file.c_str());
+    const fs::path path = commandLineLevel(file);
+    if (path.empty())
         return false;
-    }
     FileManager::getInstancePtr()->mDefaultHandler->addBasePath(path.parent_path().parent_path().string(), 1000);
     mStartLevelName = path.stem().string();
     setStartScreen(SID_Game, {{"Level", "/Levels/" + path.filename().string()}});
@@ -271,17 +281,12 @@ bool ZorritGameViewController::setLevelFile(const std::string& file)
 
 bool ZorritGameViewController::setEditFile(const std::string& file)
 {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(file, error);
-    if (error || !std::filesystem::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
-    {
-        Logger::printf(kChannel, Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
-                       file.c_str());
+    const fs::path path = commandLineLevel(file);
+    if (path.empty())
         return false;
-    }
-    const std::filesystem::path levels = path.parent_path();
+    const fs::path levels = path.parent_path();
     const bool own = levels.parent_path().filename() == "Zorrit";
-    const std::filesystem::path root = own ? levels.parent_path().parent_path() : levels.parent_path();
+    const fs::path root = own ? levels.parent_path().parent_path() : levels.parent_path();
     FileManager::getInstancePtr()->mDefaultHandler->addBasePath(root.string(), 1000);
     const std::string level = (own ? "/Zorrit/Levels/" : "/Levels/") + path.filename().string();
     setStartScreen(SID_Editor, {{"Level", level}, {"CameraSize", "64 96"}, {"CameraPos", "0 0"}});
