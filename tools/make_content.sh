@@ -238,7 +238,7 @@ mkdir -p "$ROOT/tests/fixtures/Objects" "$ROOT/content/Objects"
 "$OBJECTGEN" --out "$ROOT/tests/fixtures/Objects/floater.hs" --circle "2 8" \
   --sprite "/Sprites/object_main.sprite 0 0 0 4 4" --soft-body fan --property PointMass=1
 "$OBJECTGEN" --out "$ROOT/content/Objects/platform.hs" --box "8 1.5" \
-  --sprite "/Sprites/platform.sprite 0 0 0 8 1.5" --property MotorMoveSpeed=4 --property MotorEase=both
+  --sprite "/Sprites/platform.sprite 0 0 0 8 1.5" --property Type=platform --property MotorMoveSpeed=4 --property MotorEase=both
 
 # The level editor's track pieces: a short plank laid end to end between two
 # objects; sprite 0 gives the piece length (4 cells, 3.2 units).
@@ -311,19 +311,24 @@ sprite duck_front "255 255 255 200" --animation IDLE --animation appear:once --a
 # A spout pours downwards from a mouth just below its body.
 SPOUT_MOUTH=(--property "OffsetToMouth=0 -1.5" --property ExpulsionAngle=-90 --property ParticleSpeed=4)
 "$OBJECTGEN" --out "$ROOT/content/Objects/spout.hs" --box "2 2" \
-  --sprite "/Sprites/spout_body.sprite 0 0 0 2 2" --property SpoutType=openspout --property FluidType=water \
+  --sprite "/Sprites/spout_body.sprite 0 0 0 2 2" --property Type=spout --property SpoutType=openspout \
+  --property FluidType=water \
   --property ParticlesPerSecond=20 --property OffsetVariation=0.3 "${SPOUT_MOUTH[@]}"
 "$OBJECTGEN" --out "$ROOT/content/Objects/goal_spout.hs" --box "2 2" \
-  --sprite "/Sprites/goal_spout.sprite 0 0 0 2 2" --property SpoutType=openspout --property ParticlesPerSecond=30 \
+  --sprite "/Sprites/goal_spout.sprite 0 0 0 2 2" --property Type=spout --property SpoutType=openspout \
+  --property ParticlesPerSecond=30 \
   "${SPOUT_MOUTH[@]}"
 "$OBJECTGEN" --out "$ROOT/content/Objects/inlet.hs" --box "4 1.5" \
-  --sprite "/Sprites/inlet.sprite 0 0 0 4 1.5" --property SpoutType=inlet
+  --sprite "/Sprites/inlet.sprite 0 0 0 4 1.5" --property Type=spout --property SpoutType=inlet
 "$OBJECTGEN" --out "$ROOT/content/Objects/basic_drain.hs" --box "3 1.5" \
-  --sprite "/Sprites/drain.sprite 0 0 0 3 1.5" --property SpoutType=drain
+  --sprite "/Sprites/drain.sprite 0 0 0 3 1.5" --property Type=spout --property SpoutType=drain
+# The characters' shower heads are the world's own (never saved with a
+# level), so the editor's palette leaves them out.
 for head in tobbel_shower_head shower_head_vexley; do
   "$OBJECTGEN" --out "$ROOT/content/Objects/$head.hs" --box "2 1.5" \
     --sprite "/Sprites/shower_head.sprite 0 0 0 2 1.5" --sprite "/Sprites/goal_spout.sprite 0 0.5 0 1 0.5" \
-    --property SpoutType=openspout --property ParticlesPerSecond=30 "${SPOUT_MOUTH[@]}"
+    --property Type=spout --property SpoutType=openspout --property ParticlesPerSecond=30 "${SPOUT_MOUTH[@]}" \
+    --property IgnoreInEditorObjectSelect=1
 done
 
 # A goal item: a spinning halo, a ring, the body and its front, over a round
@@ -333,7 +338,7 @@ duck() { # FILE BODY FLUID [objectgen options...]
     --sprite "/Sprites/duck_halo.sprite 0 0 0 3.5 3.5" --sprite "/Sprites/duck_ring.sprite 0 0 0 3 3" \
     --sprite "/Sprites/$2.sprite 0 0 0 2.5 2.5 anim DUCK_EMPTY" \
     --sprite "/Sprites/duck_front.sprite 0 0 0 2.5 2.5 anim IDLE" \
-    --property AllowedFluid="$3" --property NumParticlesToHatch=5 "${@:4}"
+    --property Type=star --property AllowedFluid="$3" --property NumParticlesToHatch=5 "${@:4}"
 }
 duck star.hs duck_body water
 duck star_poison.hs duck_body_poison contaminatedwater
@@ -343,7 +348,7 @@ duck star_halloween.hs duck_body_halloween water
 sprite duck_body_platinum "225 228 236 255" --animation DUCK_EMPTY --animation DUCK_FULL --animation appear:once \
   --animation disappear:once --fps 4
 sprite star_seed "255 255 255 255"
-duck star_platinum.hs duck_body_platinum water --property Type=star --property PlatinumType=platinum
+duck star_platinum.hs duck_body_platinum water --property PlatinumType=platinum
 
 # Devices: a bomb, switches with a button, a Y-switch and fluid converters, with
 # the animations the game plays on them.
@@ -361,14 +366,14 @@ sprite converter_handle "200 200 210 255"
 sprite converter_window "255 255 255 255"
 sprite converter_outline "60 40 80 255"
 "$OBJECTGEN" --out "$ROOT/content/Objects/bomb.hs" --circle "1.5 12" \
-  --sprite "/Sprites/bomb.sprite 0 0 0 3 3 anim BOMB_IDLE"
+  --sprite "/Sprites/bomb.sprite 0 0 0 3 3 anim BOMB_IDLE" --property Type=bomb
 # A plate (shape 0) under the pad that fluid presses (shape 1); the button
 # sits on the pad and slides in toward the plate while pressed.
 switch() { # FILE TYPE
   "$OBJECTGEN" --out "$ROOT/content/Objects/$1" --box "4 1" --box "3 1 0 1" \
     --sprite "/Sprites/switch_plate.sprite 0 0 0 4 1 anim IDLE" \
     --sprite "/Sprites/switch_button.sprite 0 1.2 0 3 0.5 anim IDLE" \
-    --property SwitchType="$2" --property SpoutCollisionIndex=1 --property Button0=1 --property ButtonIn=0.7 \
+    --property Type=switch --property SwitchType="$2" --property SpoutCollisionIndex=1 --property Button0=1 --property ButtonIn=0.7 \
     --property ButtonOut=1.2
 }
 switch switch.hs flip
@@ -376,14 +381,14 @@ switch switch_momentary.hs momentary
 "$OBJECTGEN" --out "$ROOT/content/Objects/yswitch.hs" --box "3 3" \
   --sprite "/Sprites/yswitch_body.sprite 0 0 0 3 3" --sprite "/Sprites/yswitch_toggle.sprite 0 0.5 0 0.5 1.5" \
   --sprite "/Sprites/yswitch_window.sprite 0 0 0 1.5 1.5" --sprite "/Sprites/yswitch_plug.sprite 0 -1.6 0 1 0.6" \
-  --property ToggleSpriteIndex=1 --property WindowSpriteIndex=2 --property PlugSpriteIndex=3
+  --property Type=yswitch --property ToggleSpriteIndex=1 --property WindowSpriteIndex=2 --property PlugSpriteIndex=3
 # Converters: the body behind (a background sprite), then the handle, the
 # icon window (the mask) and its outline; the dynamic one rolls between water
 # and steam unless the level names its own list.
 CONVERTER_SPRITES=(--sprite "/Sprites/converter_body.sprite 0 0 0 3 3 background"
   --sprite "/Sprites/converter_handle.sprite 1.5 0.5 0 1.5 0.4"
   --sprite "/Sprites/converter_window.sprite 0 0 0 2 2" --sprite "/Sprites/converter_outline.sprite 0 0 0 2.2 2.2")
-CONVERTER_PARTS=(--property HandleSpriteIndex=0 --property MaskSpriteIndex=1 --property OutlineSpriteIndex=2)
+CONVERTER_PARTS=(--property Type=fluidconverter --property HandleSpriteIndex=0 --property MaskSpriteIndex=1 --property OutlineSpriteIndex=2)
 "$OBJECTGEN" --out "$ROOT/content/Objects/fluid_converter.hs" --box "3 3" "${CONVERTER_SPRITES[@]}" \
   --property ConverterType=static --property FluidType=steam "${CONVERTER_PARTS[@]}"
 "$OBJECTGEN" --out "$ROOT/content/Objects/fluid_converter_dynamic.hs" --box "3 3" "${CONVERTER_SPRITES[@]}" \
@@ -404,9 +409,10 @@ icon Ooze "240 90 20 255"
 sprite floater_body "170 120 70 255"
 sprite balloon_body "230 70 90 220"
 "$OBJECTGEN" --out "$ROOT/content/Objects/floater.hs" --circle "2.5 10" \
-  --sprite "/Sprites/floater_body.sprite 0 0 0 5 5" --soft-body fan --property PointMass=1
+  --sprite "/Sprites/floater_body.sprite 0 0 0 5 5" --soft-body fan --property Type=floater --property PointMass=1
 "$OBJECTGEN" --out "$ROOT/content/Objects/water_balloon.hs" --circle "1.5 10" \
-  --sprite "/Sprites/balloon_body.sprite 0 0 0 3 3" --soft-body fan --property PointMass=1 --property Interactive=1
+  --sprite "/Sprites/balloon_body.sprite 0 0 0 3 3" --soft-body fan --property Type=waterballoon --property PointMass=1 \
+  --property Interactive=1
 # The editor palette's water balloon: a small round body (the balloon grows it
 # from 2.35 to 4 times its size as it fills) with its knotted mouth (sprite 1)
 # at the top point, which a spout it is tied to binds.

@@ -50,24 +50,24 @@ device_sprite puffkin_tube "150 160 180 255" IDLE
 
 # The fan: body (0) and gear (1) in front, blades (0) behind; it blows along
 # +y while its vacuum is on.
-"$OBJECTGEN" --out "$OBJECTS/fan.hs" --box "2 2" \
+"$OBJECTGEN" --out "$OBJECTS/fan.hs" --property "Type=fan" --box "2 2" \
   --sprite "/Zorrit/Sprites/fan_body.sprite 0 0 0 2.2 2.2" --sprite "/Zorrit/Sprites/fan_gear.sprite 0 0 0 1 1 front" \
   --sprite "/Zorrit/Sprites/fan_blades.sprite 0 0.6 0 1.8 0.6 background" \
   --property "Gears=1" --property "Fans=0" --property "VacuumMaxD=10" --property "VacuumForce=30" \
   --property "VacuumBlows=1" --property "VacuumBaseAngle=90"
 # The vacuum fan: a shaking body that sucks along +y.
-"$OBJECTGEN" --out "$OBJECTS/vacuum_fan.hs" --box "2 2" \
+"$OBJECTGEN" --out "$OBJECTS/vacuum_fan.hs" --property "Type=fan" --box "2 2" \
   --sprite "/Zorrit/Sprites/vacuum_body.sprite 0 0 0 2.2 2.2" --sprite "/Zorrit/Sprites/fan_gear.sprite 0 0 0 1 1 front" \
   --property "FanType=vacuum" --property "Gears=1" --property "VacuumMaxD=10" --property "VacuumForce=30" \
   --property "VacuumBaseAngle=90"
 # Grates: black ooze only, and ooze and water.
-"$OBJECTGEN" --out "$OBJECTS/grate.hs" --box "4 0.5" --sprite "/Zorrit/Sprites/grate.sprite 0 0 0 4 0.6"
-"$OBJECTGEN" --out "$OBJECTS/grate_water.hs" --box "4 0.5" --sprite "/Zorrit/Sprites/grate.sprite 0 0 0 4 0.6" \
+"$OBJECTGEN" --out "$OBJECTS/grate.hs" --property "Type=grate" --box "4 0.5" --sprite "/Zorrit/Sprites/grate.sprite 0 0 0 4 0.6"
+"$OBJECTGEN" --out "$OBJECTS/grate_water.hs" --property "Type=grate" --box "4 0.5" --sprite "/Zorrit/Sprites/grate.sprite 0 0 0 4 0.6" \
   --property "CollideFluids=water"
 # The algae hider: an area, nothing drawn; six cells by default.
-"$OBJECTGEN" --out "$OBJECTS/algae_hider.hs" --box "4 4" --property "AlgaeCount=6"
+"$OBJECTGEN" --out "$OBJECTS/algae_hider.hs" --property "Type=algaehider" --box "4 4" --property "AlgaeCount=6"
 # The vacuum tube: the walls (0) and the trigger in its mouth (1).
-"$OBJECTGEN" --out "$OBJECTS/puffkin_vacuum.hs" --box "3 1 0 -1" --box "2 1.5 0 0.5" \
+"$OBJECTGEN" --out "$OBJECTS/puffkin_vacuum.hs" --property "Type=puffkinvacuum" --box "3 1 0 -1" --box "2 1.5 0 0.5" \
   --sprite "/Zorrit/Sprites/puffkin_tube.sprite 0 0 0 3 3" --property "TriggerShapeIndex=1"
 # The editor palette's vacuum tube: a length of tube open at the bottom, its
 # side walls (0, 1) and cap (2) round the trigger (3) inside, which takes in
@@ -77,22 +77,22 @@ device_sprite puffkin_tube "150 160 180 255" IDLE
   --property "Type=puffkinvacuum" --property "TriggerShapeIndex=3"
 # Pipes: segmented with elbows at right angles and straight joints, and
 # smooth; the level gives the path.
-"$OBJECTGEN" --out "$OBJECTS/pipe.hs" --box "1 1" --property "PipeType=segmented" --property "PipeWidth=1.8" \
+"$OBJECTGEN" --out "$OBJECTS/pipe.hs" --property "Type=pipe" --box "1 1" --property "PipeType=segmented" --property "PipeWidth=1.8" \
   --property "SegmentedCorners=90:/Zorrit/Textures/pipe_elbow,180:/Zorrit/Textures/pipe_elbow" \
   --property "SegmentedSprite_CornerScaleFactor=0.6"
-"$OBJECTGEN" --out "$OBJECTS/pipe_smooth.hs" --box "1 1" --property "PipeType=smooth" --property "PipeWidth=1.8" \
+"$OBJECTGEN" --out "$OBJECTS/pipe_smooth.hs" --property "Type=pipe" --box "1 1" --property "PipeType=smooth" --property "PipeWidth=1.8" \
   --property "Smooth_Texture=/Zorrit/Textures/pipes_texture.png"
 # The editor palette's tube: a smooth pipe whose file names its kind, so the
 # editor makes it a pipe and opens its course at once.
 "$OBJECTGEN" --out "$OBJECTS/tube_new.hs" --box "1 1" --property "Type=pipe" --property "PipeType=smooth" \
   --property "PipeWidth=1.8" --property "Smooth_Texture=/Zorrit/Textures/pipes_texture.png"
 # Tracks: thin, drawn behind, no collision for the segmented kind.
-"$OBJECTGEN" --out "$OBJECTS/obj_tracks.hs" --box "1 1" --property "PipeType=segmented" --property "PipeWidth=0.5" \
+"$OBJECTGEN" --out "$OBJECTS/obj_tracks.hs" --property "Type=pipe" --box "1 1" --property "PipeType=segmented" --property "PipeWidth=0.5" \
   --property "GenerateCollision=0" --property "SegmentedSpritesAreForeground=0" \
   --property "SegmentedSprite_StraightName=/Zorrit/Textures/tracks_texture.png" \
   --property "SegmentedCorners=0:/Zorrit/Textures/tracks_joint" --property "SegmentedSpritesAddEndcaps=1" \
   --property "SegmentedSprite_CornerScaleFactor=1.5"
-"$OBJECTGEN" --out "$OBJECTS/obj_tracks_smooth.hs" --box "1 1" --property "PipeType=smooth" --property "PipeWidth=0.5" \
+"$OBJECTGEN" --out "$OBJECTS/obj_tracks_smooth.hs" --property "Type=pipe" --box "1 1" --property "PipeType=smooth" --property "PipeWidth=0.5" \
   --property "Smooth_Texture=/Zorrit/Textures/tracks_texture.png" --property "Smooth_SegmentsPerCurve=12" \
   --property "FluidsCollide=0"
 

@@ -54,7 +54,8 @@ HEADER = """<?xml version="1.0"?>
      by id: 0 the canvas under everything (taps, drags, two-finger turns and zooms), 1 back, 2 play-test, 3 and 4
      the toolbar's step forward and back; the toolbar rows slide together (10 to 33): 10 the object palette,
      11 delete, 12 and 13 to the end and the front of the drawing order, 14 save, 15 reload; 20 link, 21 paste,
-     22 snap, 23 ghost, 24 group; 30 select all, 31 track, 32 edit the object; 1000 the selection label. -->
+     22 snap, 23 ghost, 24 group; 30 select all, 31 track, 32 edit the object; 1000 the selection label, 1001 the
+     status line (why a level is read only or a save was refused; hidden while there is nothing to say). -->
 <Widgets texturePath="/Zorrit/Textures/">
   <Widget type="WT_CANVAS" id="0" size="1 1" pos="0.5 0.5" layer="0" priority="10"/>
 """
@@ -74,6 +75,8 @@ def layout():
     out += button(2, 0.26, 0.04, "Play")
     out += ('  <Widget type="WT_LABEL" id="1000" size="0.56 0.04" pos="0.66 0.04" font="outlined"'
             ' textColorRGB="255 255 255"\n          textScale="0.35" textNT="No Selection [0]" layer="2"/>\n')
+    out += ('  <Widget type="WT_LABEL" id="1001" size="0.96 0.04" pos="0.5 0.1" font="outlined"'
+            ' textColorRGB="255 200 120"\n          textScale="0.3" textNT="" layer="2" visible="false"/>\n')
     out += button(3, 0.92, 0.83, None, "editor_step_up.png", 0.12)
     out += button(4, 0.92, 0.76, None, "editor_step_down.png", 0.12)
     for row, buttons in enumerate(ROWS):

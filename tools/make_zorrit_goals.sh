@@ -44,34 +44,36 @@ goal_sprite portal "80 60 120 255" IDLE
 goal_sprite portal_guide "255 255 255 128" IDLE
 
 # Open spout: pours straight down from its mouth one unit below; its body lets
-# fluid through so the stream never catches on it.
-"$OBJECTGEN" --out "$OBJECTS/spout.hs" --box "1 1" \
+# fluid through so the stream never catches on it. Water without end unless
+# the level names its fluid and count, so one placed from the editor's
+# palette pours as the levels' spouts do.
+"$OBJECTGEN" --out "$OBJECTS/spout.hs" --property "Type=spout" --box "1 1" \
   --sprite "/Zorrit/Sprites/spout.sprite 0 0 0 1.2 1.2" --sprite "/Zorrit/Sprites/spout_valve.sprite 0 0.4 0 0.5 0.5 front" \
   --property "SpoutType=openspout" --property "OffsetToMouth=0 -1.5" --property "ExpulsionAngle=-90" \
   --property "ParticleSpeed=4" --property "ParticlesPerSecond=10" --property "ValveIndex=1" \
-  --property "FluidsCollide=0"
-"$OBJECTGEN" --out "$OBJECTS/touch_spout.hs" --box "1.5 1.5" \
+  --property "FluidsCollide=0" --property "FluidType=water"
+"$OBJECTGEN" --out "$OBJECTS/touch_spout.hs" --property "Type=spout" --box "1.5 1.5" \
   --sprite "/Zorrit/Sprites/spout.sprite 0 0 0 1.6 1.6" --sprite "/Zorrit/Sprites/spout_valve.sprite 0 0.5 0 0.7 0.7 front" \
   --property "SpoutType=touchspout" --property "OffsetToMouth=0 -1.5" --property "ExpulsionAngle=-90" \
   --property "ParticleSpeed=4" --property "ParticlesPerSecond=15" --property "ValveIndex=1" \
-  --property "FluidsCollide=0"
+  --property "FluidsCollide=0" --property "FluidType=water"
 # The drain: an inlet that hands what it catches to its generator.
-"$OBJECTGEN" --out "$OBJECTS/basic_drain.hs" --box "3 1.5" \
+"$OBJECTGEN" --out "$OBJECTS/basic_drain.hs" --property "Type=spout" --box "3 1.5" \
   --sprite "/Zorrit/Sprites/drain.sprite 0 0 0 3.2 1.6" --property "SpoutType=inlet"
 # The generator: gear (sprite 1) and the kill sprite (sprite 0), one pump.
-"$OBJECTGEN" --out "$OBJECTS/generator.hs" --box "3 3" \
+"$OBJECTGEN" --out "$OBJECTS/generator.hs" --property "Type=generator" --box "3 3" \
   --sprite "/Zorrit/Sprites/generator.sprite 0 0 0 3.2 3.2" \
   --sprite "/Zorrit/Sprites/generator_gear.sprite 0 0.6 0 1.2 1.2 front" \
   --property "GearSpriteIndex=1" --property "GeneratorSprites=0"
 # The door: door (0), frame (1) and the two light panel corners (2, 3).
-"$OBJECTGEN" --out "$OBJECTS/door.hs" \
+"$OBJECTGEN" --out "$OBJECTS/door.hs" --property "Type=door" \
   --sprite "/Zorrit/Sprites/door.sprite 0 0 0 4 6" --sprite "/Zorrit/Sprites/door_frame.sprite 0 0 0 4.6 6.6" \
   --sprite "/Zorrit/Sprites/door_light.sprite -1.2 2.4 0 0.3 0.3 front" \
   --sprite "/Zorrit/Sprites/door_light.sprite 1.2 0.4 0 0.3 0.3 front" \
   --property "DoorSpriteIndex=0" --property "DoorFrameIndex=1" --property "LightUpperLeft=2" \
   --property "LightLowerRight=3" --property "DoorAnimation=Pulse"
 # The portal: its body and the guide where its doors stand.
-"$OBJECTGEN" --out "$OBJECTS/portal.hs" \
+"$OBJECTGEN" --out "$OBJECTS/portal.hs" --property "Type=portal" \
   --sprite "/Zorrit/Sprites/portal.sprite 0 0 0 6 8 background" \
   --sprite "/Zorrit/Sprites/portal_guide.sprite 0 0 0 1 1" --property "DoorGuideSpriteIndex=0" \
   --property "NumberDoors=1"

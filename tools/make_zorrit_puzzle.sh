@@ -55,7 +55,7 @@ puzzle_sprite collectible_glow "255 250 200 128" 1 IDLE
 # The star seed: two sprites behind (0, 1), the body (2) the fill is drawn
 # in and one over it (3), in the front layer; the vortex (4) a teleport seed
 # shows before it hops.
-"$OBJECTGEN" --out "$OBJECTS/star_seed.hs" --circle "1.2 12" \
+"$OBJECTGEN" --out "$OBJECTS/star_seed.hs" --property "Type=star" --circle "1.2 12" \
   --sprite "/Zorrit/Sprites/seed_back.sprite 0 0 0 2.6 2.6" --sprite "/Zorrit/Sprites/seed_back.sprite 0 0 0 2.2 2.2" \
   --sprite "/Zorrit/Sprites/seed_body.sprite 0 0 0 2 2 front" \
   --sprite "/Zorrit/Sprites/seed_front.sprite 0 0 0 2 2 front" \
@@ -69,15 +69,15 @@ puzzle_sprite seed_body_platinum "225 228 236 255" 1 EMPTY FULL:once
   --sprite "/Zorrit/Sprites/seed_front.sprite 0 0 0 2 2 front" \
   --sprite "/Zorrit/Sprites/seed_vortex.sprite 0 0 0 3 3" --property "VortexSpriteIndex=4" --property "Type=star"
 # The bomb: its look is the first sprite.
-"$OBJECTGEN" --out "$OBJECTS/bomb.hs" --circle "1 10" --sprite "/Zorrit/Sprites/bomb.sprite 0 0 0 2.2 2.2" \
+"$OBJECTGEN" --out "$OBJECTS/bomb.hs" --property "Type=bomb" --circle "1 10" --sprite "/Zorrit/Sprites/bomb.sprite 0 0 0 2.2 2.2" \
   --property "BlastRadius=15" --property "BlastPower=4000"
 # Flip switch: the body (shape 0) and its trigger cup on top (shape 1).
-"$OBJECTGEN" --out "$OBJECTS/switch.hs" --box "2 1" --box "1.4 0.8 0 0.9" \
+"$OBJECTGEN" --out "$OBJECTS/switch.hs" --property "Type=switch" --box "2 1" --box "1.4 0.8 0 0.9" \
   --sprite "/Zorrit/Sprites/switch.sprite 0 0 0 2.2 2" --property "SwitchType=flip" \
   --property "SpoutCollisionIndex=1"
 # Momentary switch: the trigger plate (shape 0) and two buttons (sprites 1
 # and 2) that travel between 2 and 4 units from the middle.
-"$OBJECTGEN" --out "$OBJECTS/switch_momentary.hs" --box "8 1" \
+"$OBJECTGEN" --out "$OBJECTS/switch_momentary.hs" --property "Type=switch" --box "8 1" \
   --sprite "/Zorrit/Sprites/switch.sprite 0 0 0 8.4 1.2" \
   --sprite "/Zorrit/Sprites/switch_button.sprite -4 0 0 1.2 1.2 front" \
   --sprite "/Zorrit/Sprites/switch_button.sprite 4 0 0 1.2 1.2 front" --property "SwitchType=momentary" \
@@ -85,7 +85,7 @@ puzzle_sprite seed_body_platinum "225 228 236 255" 1 EMPTY FULL:once
   --property "SpoutCollisionIndex=0"
 # Fluid converter: the handle (0) and the signs of steam (1), water (2) and
 # black ooze (3) over its drum; a tap cycles a dynamic one.
-"$OBJECTGEN" --out "$OBJECTS/fluid_converter.hs" --box "2.4 2.4" \
+"$OBJECTGEN" --out "$OBJECTS/fluid_converter.hs" --property "Type=fluidconverter" --box "2.4 2.4" \
   --sprite "/Zorrit/Sprites/converter_handle.sprite 1.4 0.6 0 0.5 1.4 front" \
   --sprite "/Zorrit/Sprites/sign_steam.sprite 0 0 0 1.4 1.4 front" \
   --sprite "/Zorrit/Sprites/sign_water.sprite 0 0 0 1.4 1.4 front" \
@@ -94,7 +94,7 @@ puzzle_sprite seed_body_platinum "225 228 236 255" 1 EMPTY FULL:once
   --property "HandleSpriteIndex=0" --property "SpriteIndexSteam=1" --property "SpriteIndexWater=2" \
   --property "SpriteIndexBlackOoze=3" --property "ConverterType=dynamic"
 # Collectible: the spinning body (background 0) and its glow (background 1).
-"$OBJECTGEN" --out "$OBJECTS/collectible.hs" --box "1.6 1.6" \
+"$OBJECTGEN" --out "$OBJECTS/collectible.hs" --property "Type=collectible" --box "1.6 1.6" \
   --sprite "/Zorrit/Sprites/collectible.sprite 0 0 0 1.6 1.6 background" \
   --sprite "/Zorrit/Sprites/collectible_glow.sprite 0 0 0 2.4 2.4 background"
 

@@ -46,7 +46,7 @@ ray() {
   if [ "$beam" = touch ]; then
     extra+=(--sprite "/Zorrit/Sprites/ray_button.sprite 0 -0.6 0 0.8 0.8 front" --property "ButtonIndex=1")
   fi
-  "$OBJECTGEN" --out "$OBJECTS/$file" --box "1.6 2" \
+  "$OBJECTGEN" --out "$OBJECTS/$file" --property "Type=temperatureray" --box "1.6 2" \
     --sprite "/Zorrit/Sprites/ray_$temperature.sprite 0 0 0 2 2.4" "${extra[@]}" \
     --property "TemperatureType=$temperature" --property "RayBeamType=$beam" --property "RayStartOffset=0 1.2" \
     --property "RayAngle=90" --property "RayIndex=0" --property "ImpactSprite=/Zorrit/Sprites/ray_impact.sprite" \
@@ -59,11 +59,11 @@ ray hot temperature_ray_hot_touch.hs touch
 ray cold temperature_ray_cold_touch.hs touch
 
 # The mirror: a bar whose top edge (edge 1) reflects.
-"$OBJECTGEN" --out "$OBJECTS/mirror.hs" --polygon "-3 -0.4, -3 0.4, 3 0.4, 3 -0.4" \
+"$OBJECTGEN" --out "$OBJECTS/mirror.hs" --property "Type=mirror" --polygon "-3 -0.4, -3 0.4, 3 0.4, 3 -0.4" \
   --sprite "/Zorrit/Sprites/mirror.sprite 0 0 0 6 0.8" \
   --property "MirrorShapeIndex=0" --property "MirrorStartPoint=1" --property "MirrorPointCount=1"
 # The mirror stopper: a block the active beam passes through.
-"$OBJECTGEN" --out "$OBJECTS/mirror_stopper.hs" --box "2 2" \
+"$OBJECTGEN" --out "$OBJECTS/mirror_stopper.hs" --property "Type=mirror_stopper" --box "2 2" \
   --sprite "/Zorrit/Sprites/mirror_stopper.sprite 0 0 0 2 2"
 
 python3 "$ROOT/tools/make_zorrit_rays.py" "$ROOT/content"

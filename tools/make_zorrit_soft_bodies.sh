@@ -45,7 +45,7 @@ soft_sprite icicle_glow "160 200 255 160" IDLE
 # The bodies' sprite 0 is the texture stretched over the points (hidden as a
 # plain sprite); the ring's points wind from angle 0 clockwise, so with 12
 # points the top one, the balloon's neck, is point 9.
-"$OBJECTGEN" --out "$OBJECTS/floater.hs" --circle "1.5 12" \
+"$OBJECTGEN" --out "$OBJECTS/floater.hs" --property "Type=floater" --circle "1.5 12" \
   --sprite "/Zorrit/Sprites/floater.sprite 0 0 0 3 3 anim IDLE hidden" --soft-body fan \
   --property "PointMass=1" --property "InternalSpring0=0 6 400 1" --property "InternalSpring1=3 9 400 1"
 "$OBJECTGEN" --out "$OBJECTS/balloon.hs" --circle "1 12" \
@@ -54,12 +54,12 @@ soft_sprite icicle_glow "160 200 255 160" IDLE
   --property "AttachVertIndex=9" --property "MouthSpriteIndex=1" --property "HasString=1" \
   --property "StringTexture=/Zorrit/Textures/white.png" --property "Type=waterballoon"
 for kind in hot cold; do
-  "$OBJECTGEN" --out "$OBJECTS/temp_ball_$kind.hs" --circle "0.8 10" \
+  "$OBJECTGEN" --out "$OBJECTS/temp_ball_$kind.hs" --property "Type=temperatureball" --circle "0.8 10" \
     --sprite "/Zorrit/Sprites/temp_ball_$kind.sprite 0 0 0 1.6 1.6 anim IDLE hidden" --soft-body fan \
     --property "TemperatureType=$kind"
 done
 # The icicle catches steam with its body and drips from its tip.
-"$OBJECTGEN" --out "$OBJECTS/icicle.hs" --polygon "-1 1, 1 1, 0 -2" \
+"$OBJECTGEN" --out "$OBJECTS/icicle.hs" --property "Type=icyhot" --polygon "-1 1, 1 1, 0 -2" \
   --sprite "/Zorrit/Sprites/icicle_glow.sprite 0 0 0 3 4 anim IDLE" --sprite "/Zorrit/Sprites/icicle.sprite 0 0 0 2 3.2 anim ICICLE_IDLE" \
   --property "ObjectType=icicle" --property "TemperatureType=cold" --property "ParticlesPerSecond=4" \
   --property "SpawnOffset0=0 -2.2"

@@ -13,5 +13,6 @@
   </Sprites>
   <DefaultProperties>
     <Property name="AlgaeCount" value="12"/>
+    <Property name="Type" value="algaehider"/>
   </DefaultProperties>
 </InteractiveObject>

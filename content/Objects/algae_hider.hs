@@ -11,5 +11,6 @@
   <Sprites/>
   <DefaultProperties>
     <Property name="AlgaeCount" value="36"/>
+    <Property name="Type" value="algaehider"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -13,5 +13,6 @@
   </Sprites>
   <DefaultProperties>
     <Property name="SpoutType" value="drain"/>
+    <Property name="Type" value="spout"/>
   </DefaultProperties>
 </InteractiveObject>

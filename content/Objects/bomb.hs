@@ -19,5 +19,7 @@
   <Sprites>
     <Sprite filename="/Sprites/bomb.sprite" pos="0 0" angle="0" gridSize="3 3" sizeRefAnim="BOMB_IDLE" isBackground="false"/>
   </Sprites>
-  <DefaultProperties/>
+  <DefaultProperties>
+    <Property name="Type" value="bomb"/>
+  </DefaultProperties>
 </InteractiveObject>

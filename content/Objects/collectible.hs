@@ -12,5 +12,7 @@
     <Sprite filename="/Sprites/collectible_glow.sprite" pos="0 0" angle="0" gridSize="3 3" sizeRefAnim="test" isBackground="true"/>
     <Sprite filename="/Sprites/collectible_item.sprite" pos="0 0" angle="0" gridSize="2 2" sizeRefAnim="test" isBackground="true"/>
   </Sprites>
-  <DefaultProperties/>
+  <DefaultProperties>
+    <Property name="Type" value="collectible"/>
+  </DefaultProperties>
 </InteractiveObject>

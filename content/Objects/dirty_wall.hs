@@ -13,5 +13,6 @@
   </Sprites>
   <DefaultProperties>
     <Property name="ParticleArea" value="2 8"/>
+    <Property name="Type" value="dirtywall"/>
   </DefaultProperties>
 </InteractiveObject>

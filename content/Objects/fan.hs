@@ -17,6 +17,7 @@
     <Property name="FanType" value="fan"/>
     <Property name="Fans" value="0"/>
     <Property name="Gears" value="0"/>
+    <Property name="Type" value="fan"/>
     <Property name="VacuumBaseAngle" value="90"/>
     <Property name="VacuumBlows" value="1"/>
     <Property name="VacuumForce" value="30"/>

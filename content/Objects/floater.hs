@@ -19,6 +19,7 @@
   </Sprites>
   <DefaultProperties>
     <Property name="PointMass" value="1"/>
+    <Property name="Type" value="floater"/>
   </DefaultProperties>
   <UVs>
     <UV pos="1 0.5"/>

@@ -21,5 +21,6 @@
     <Property name="HandleSpriteIndex" value="0"/>
     <Property name="MaskSpriteIndex" value="1"/>
     <Property name="OutlineSpriteIndex" value="2"/>
+    <Property name="Type" value="fluidconverter"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -17,5 +17,6 @@
     <Property name="ParticleSpeed" value="4"/>
     <Property name="ParticlesPerSecond" value="30"/>
     <Property name="SpoutType" value="openspout"/>
+    <Property name="Type" value="spout"/>
   </DefaultProperties>
 </InteractiveObject>

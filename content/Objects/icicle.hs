@@ -17,5 +17,6 @@
     <Property name="ParticlesPerSecond" value="1"/>
     <Property name="SpawnOffset0" value="0 -2"/>
     <Property name="TemperatureType" value="cold"/>
+    <Property name="Type" value="icyhot"/>
   </DefaultProperties>
 </InteractiveObject>

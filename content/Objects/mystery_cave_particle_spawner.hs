@@ -12,5 +12,6 @@
   <DefaultProperties>
     <Property name="MaterialType" value="-1"/>
     <Property name="ParticleSpawner" value="1"/>
+    <Property name="Type" value="mysterycave"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -11,5 +11,6 @@
   <Sprites/>
   <DefaultProperties>
     <Property name="MaterialType" value="1"/>
+    <Property name="Type" value="mysterycave"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -14,5 +14,6 @@
   <DefaultProperties>
     <Property name="MotorEase" value="both"/>
     <Property name="MotorMoveSpeed" value="4"/>
+    <Property name="Type" value="platform"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -19,5 +19,6 @@
     <Property name="ParticleSpeed" value="4"/>
     <Property name="ParticlesPerSecond" value="20"/>
     <Property name="SpoutType" value="openspout"/>
+    <Property name="Type" value="spout"/>
   </DefaultProperties>
 </InteractiveObject>

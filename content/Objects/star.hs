@@ -25,5 +25,6 @@
   <DefaultProperties>
     <Property name="AllowedFluid" value="water"/>
     <Property name="NumParticlesToHatch" value="5"/>
+    <Property name="Type" value="star"/>
   </DefaultProperties>
 </InteractiveObject>

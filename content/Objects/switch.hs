@@ -24,5 +24,6 @@
     <Property name="ButtonOut" value="1.2"/>
     <Property name="SpoutCollisionIndex" value="1"/>
     <Property name="SwitchType" value="flip"/>
+    <Property name="Type" value="switch"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -14,9 +14,11 @@
   </Sprites>
   <DefaultProperties>
     <Property name="ExpulsionAngle" value="-90"/>
+    <Property name="IgnoreInEditorObjectSelect" value="1"/>
     <Property name="OffsetToMouth" value="0 -1.5"/>
     <Property name="ParticleSpeed" value="4"/>
     <Property name="ParticlesPerSecond" value="30"/>
     <Property name="SpoutType" value="openspout"/>
+    <Property name="Type" value="spout"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -15,6 +15,7 @@
   <DefaultProperties>
     <Property name="FanType" value="vacuum"/>
     <Property name="Gears" value="0"/>
+    <Property name="Type" value="fan"/>
     <Property name="VacuumBaseAngle" value="-90"/>
     <Property name="VacuumForce" value="30"/>
     <Property name="VacuumMaxAngle" value="30"/>

@@ -20,6 +20,7 @@
   <DefaultProperties>
     <Property name="Interactive" value="1"/>
     <Property name="PointMass" value="1"/>
+    <Property name="Type" value="waterballoon"/>
   </DefaultProperties>
   <UVs>
     <UV pos="1 0.5"/>

@@ -17,6 +17,7 @@
   <DefaultProperties>
     <Property name="PlugSpriteIndex" value="3"/>
     <Property name="ToggleSpriteIndex" value="1"/>
+    <Property name="Type" value="yswitch"/>
     <Property name="WindowSpriteIndex" value="2"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -2,6 +2,7 @@
 
 #include "Graphics/GUI/FingerInfo.h"
 #include "Graphics/GUI/Widget_Canvas.h"
+#include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
@@ -59,6 +60,71 @@ bool canvasGesture(int kind, const Vector2& point, const Kestovar::Widget* widge
         return true;
     }
     return kind != Kestovar::Widget_Canvas::CE_PINCH;
+}
+
+std::vector<std::string> readLaunchFolders(const Kestovar::PropertyList& properties, const std::string& where)
+{
+    std::vector<std::string> folders;
+    if (!properties.keyExists("FolderSize"))
+    {
+        return folders;
+    }
+    const int count = properties["FolderSize"].asInt();
+    if (count < 0 || count > MAX_LAUNCH_FOLDERS)
+    {
+        Kestovar::Logger::printf("EDITOR", Kestovar::Logger::Error,
+                                 "%s: \"FolderSize\" %d is not a folder depth from 0 to %d; the levels' root is used\n",
+                                 where.c_str(), count, MAX_LAUNCH_FOLDERS);
+        return folders;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string key = "Folder" + std::to_string(i);
+        folders.push_back(properties.keyExists(key) ? properties[key].asString() : std::string());
+    }
+    return folders;
+}
+
+void ReadOnlyLevel::takeLoad(const std::string& level, bool loaded, bool objectsUnreadable, const std::string& error,
+                             const char* channel)
+{
+    mLevel = level;
+    mChannel = channel;
+    mReason.clear();
+    if (loaded && !objectsUnreadable)
+    {
+        mStatus.clear();
+        return;
+    }
+    mReason =
+        !error.empty() ? error : (loaded ? "the level's objects file could not be read" : "the level did not load");
+    mStatus = "Read only: " + mReason;
+    Kestovar::Logger::printf(mChannel, Kestovar::Logger::Error, "The editor opens \"%s\" read only: %s\n",
+                             mLevel.c_str(), mReason.c_str());
+}
+
+bool ReadOnlyLevel::refuses(const std::string& action, Kestovar::Widget* status)
+{
+    if (mReason.empty())
+    {
+        return false;
+    }
+    Kestovar::Logger::printf(mChannel, Kestovar::Logger::Error, "%s refused: \"%s\" did not load (%s)\n",
+                             action.c_str(), mLevel.c_str(), mReason.c_str());
+    mStatus = action + " refused, the level did not load: " + mReason;
+    show(status);
+    return true;
+}
+
+void ReadOnlyLevel::show(Kestovar::Widget* status) const
+{
+    auto* label = dynamic_cast<Kestovar::Widget_Label*>(status);
+    if (label == nullptr)
+    {
+        return;
+    }
+    label->setText(mStatus);
+    label->mVisible = !mStatus.empty();
 }
 
 void beginEditorDrawing()

@@ -15,6 +15,7 @@
 #include "Utilities/Vector2.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,6 +121,52 @@ int trackCount(float distance, float pieceLength);
 // half round. Two equal points give angle 0 and one piece.
 TrackPlan planTrack(const Kestovar::Vector2& a, const Kestovar::Vector2& b, float pieceLength, bool& startIsA);
 
+// --- Launch properties ----------------------------------------------------
+
+// The deepest folder path below the levels that the editors and their level
+// browsers take from their launch properties.
+constexpr int MAX_LAUNCH_FOLDERS = 32;
+
+// The folders of launch properties: "Folder" followed by 0 ... "FolderSize" -
+// 1, in order (a missing key gives an empty name); none without
+// "FolderSize". A count below 0 or above MAX_LAUNCH_FOLDERS is refused with
+// one log line naming `where`, and gives no folders.
+std::vector<std::string> readLaunchFolders(const Kestovar::PropertyList& properties, const std::string& where);
+
+// --- Levels that cannot be saved -------------------------------------------
+//
+// An editor writes only what it read: a level whose image did not load, or
+// whose objects file was there but could not be read, opens without its
+// objects, and saving it would put an empty file over the real one. Such a
+// level is read only: the status label says why, and saving, uploading and
+// play-testing are refused.
+
+class ReadOnlyLevel
+{
+public:
+    // Takes the world's load report of the level at `level`: `loaded` false
+    // when the image did not load, `objectsUnreadable` when the objects file
+    // is not one, `error` the world's account. A level that may not be
+    // written is logged on `channel`.
+    void takeLoad(const std::string& level, bool loaded, bool objectsUnreadable, const std::string& error,
+                  const char* channel);
+    // Why the level may not be written; empty when it may.
+    const std::string& reason() const { return mReason; }
+    // True, with the refusal logged and shown in `status` (the status label,
+    // which may be missing), when the level may not be written; `action`
+    // names what was refused.
+    bool refuses(const std::string& action, Kestovar::Widget* status);
+    // Shows the status line in `status`, hidden while there is nothing to say
+    // (for a layout that loads after the level).
+    void show(Kestovar::Widget* status) const;
+
+private:
+    std::string mLevel;
+    std::string mReason;
+    std::string mStatus;
+    const char* mChannel = "EDITOR";
+};
+
 // --- Drawing --------------------------------------------------------------
 
 // Sets up the GL state an editor screen draws with, whatever the screen drawn
@@ -200,11 +247,66 @@ bool toggleConnection(std::vector<Connection>& connections, const Connection& fr
 
 // --- Groups ---------------------------------------------------------------
 
+// A group of objects: each member once, in the order the members joined. A
+// group read from a companion file keeps the file's order, so saving it again
+// writes the same bytes.
+template <class T>
+class ObjectGroup
+{
+public:
+    ObjectGroup() = default;
+    ObjectGroup(std::initializer_list<T*> members)
+    {
+        for (T* member : members)
+        {
+            insert(member);
+        }
+    }
+
+    // Adds `member` at the end unless it is in already; true when added.
+    bool insert(T* member)
+    {
+        if (count(member) != 0)
+        {
+            return false;
+        }
+        mMembers.push_back(member);
+        return true;
+    }
+    // Takes `member` out; the number taken out (0 or 1).
+    std::size_t erase(const T* member)
+    {
+        const auto found = std::find(mMembers.begin(), mMembers.end(), member);
+        if (found == mMembers.end())
+        {
+            return 0;
+        }
+        mMembers.erase(found);
+        return 1;
+    }
+    std::size_t count(const T* member) const
+    {
+        return std::find(mMembers.begin(), mMembers.end(), member) != mMembers.end() ? 1 : 0;
+    }
+    std::size_t size() const { return mMembers.size(); }
+    bool empty() const { return mMembers.empty(); }
+    typename std::vector<T*>::const_iterator begin() const { return mMembers.begin(); }
+    typename std::vector<T*>::const_iterator end() const { return mMembers.end(); }
+    // The members whatever their order.
+    std::set<T*> members() const { return std::set<T*>(mMembers.begin(), mMembers.end()); }
+    // Same members in the same order.
+    bool operator==(const ObjectGroup& other) const = default;
+
+private:
+    std::vector<T*> mMembers;
+};
+
 // The group button. Every group whose members are all in `selected` is
 // dissolved; when none is, the selected objects leave their groups and form
 // a new one. True when groups were dissolved.
+// A new group takes the selection's members in the order given.
 template <class T, class Selected>
-bool toggleGroups(std::vector<std::set<T*>>& groups, const std::vector<T*>& selection, Selected&& selected)
+bool toggleGroups(std::vector<ObjectGroup<T>>& groups, const std::vector<T*>& selection, Selected&& selected)
 {
     bool removed = false;
     for (bool again = true; again;)
@@ -228,10 +330,10 @@ bool toggleGroups(std::vector<std::set<T*>>& groups, const std::vector<T*>& sele
     {
         return true;
     }
-    std::set<T*> group;
+    ObjectGroup<T> group;
     for (T* object : selection)
     {
-        for (std::set<T*>& existing : groups)
+        for (ObjectGroup<T>& existing : groups)
         {
             if (existing.erase(object) != 0)
             {
@@ -248,13 +350,68 @@ bool toggleGroups(std::vector<std::set<T*>>& groups, const std::vector<T*>& sele
 
 // Takes an object out of every group; groups left empty go.
 template <class T>
-void leaveGroups(std::vector<std::set<T*>>& groups, T* object)
+void leaveGroups(std::vector<ObjectGroup<T>>& groups, T* object)
 {
     for (auto it = groups.begin(); it != groups.end();)
     {
         it->erase(object);
         it = it->empty() ? groups.erase(it) : it + 1;
     }
+}
+
+// The objects of `selection` (a map or set keyed by object) in the order of
+// `records` (each with an `mObject`): a new group or a saved file then has
+// the same order whatever the objects' addresses.
+template <class T, class Records, class Selection>
+std::vector<T*> inRecordOrder(const Records& records, const Selection& selection)
+{
+    std::vector<T*> ordered;
+    for (const auto& record : records)
+    {
+        if (record.mObject != nullptr && selection.count(record.mObject) != 0)
+        {
+            ordered.push_back(record.mObject);
+        }
+    }
+    return ordered;
+}
+
+// Groups from a companion file's names (readEditorGroups): each name that
+// `find` turns into an object joins its group, in file order; other names
+// are skipped, and a group may stay empty.
+template <class T, class Find>
+std::vector<ObjectGroup<T>> groupsFromNames(const std::vector<std::vector<std::string>>& names, Find&& find)
+{
+    std::vector<ObjectGroup<T>> groups;
+    for (const std::vector<std::string>& members : names)
+    {
+        ObjectGroup<T>& group = groups.emplace_back();
+        for (const std::string& name : members)
+        {
+            if (T* object = find(name))
+            {
+                group.insert(object);
+            }
+        }
+    }
+    return groups;
+}
+
+// The members' names of each group in the group's order, as the companion
+// file lists them.
+template <class T>
+std::vector<std::vector<std::string>> groupNames(const std::vector<ObjectGroup<T>>& groups)
+{
+    std::vector<std::vector<std::string>> names;
+    for (const ObjectGroup<T>& group : groups)
+    {
+        std::vector<std::string>& members = names.emplace_back();
+        for (const T* object : group)
+        {
+            members.push_back(object->getName());
+        }
+    }
+    return names;
 }
 
 // The groups of an editor companion file: for each "Group" under the first

@@ -1,13 +1,88 @@
 #include "GameKit/PlayTestFiles.h"
 
+#include "Utilities/Logger.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 
 namespace GameKit
 {
 
 using namespace Kestovar;
+
+namespace
+{
+
+// An editor's file is a few kilobytes of XML; anything this large is not one.
+constexpr std::uintmax_t kMaxEditorFileBytes = 64u * 1024u * 1024u;
+
+bool isRegularFile(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+void answerExists(FileManager::FileHandler* handler, const std::string& name, const std::string& hostPath,
+                  SharedPtr<Callback> callback, const PropertyList& userData)
+{
+    FileManager* manager = FileManager::getInstancePtr();
+    if (!isRegularFile(hostPath))
+    {
+        manager->_existFail(name, handler, callback, userData);
+        return;
+    }
+    manager->_existSuccess(name, handler, callback);
+    if (callback)
+    {
+        FileManager::FileExistsCallbackParameters params{name, true, hostPath, handler->getName(), userData};
+        callback->invoke(&params);
+    }
+}
+
+// Answers a read of `name` with the bytes of the host file `hostPath`, or
+// hands it back to the file manager when there is no such file or it cannot
+// be read whole.
+void answerRead(FileManager::FileHandler* handler, const std::string& name, const std::string& hostPath,
+                SharedPtr<Callback> callback, const PropertyList& userData)
+{
+    FileManager* manager = FileManager::getInstancePtr();
+    if (!isRegularFile(hostPath))
+    {
+        manager->_readFail(name, handler, callback, userData);
+        return;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(hostPath, ec);
+    if (ec || size > kMaxEditorFileBytes)
+    {
+        Logger::printf("EDITOR", Logger::Error, "%s: %s; not read\n", hostPath.c_str(),
+                       ec ? ec.message().c_str() : "larger than an editor's file can be");
+        manager->_readFail(name, handler, callback, userData);
+        return;
+    }
+    std::ifstream in(hostPath, std::ios::binary);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);
+    if (!in || !buffer || (size > 0 && !in.read(buffer.get(), static_cast<std::streamsize>(size))))
+    {
+        manager->_readFail(name, handler, callback, userData);
+        return;
+    }
+    manager->_readSuccess(name, handler, callback);
+    if (!callback)
+    {
+        return;
+    }
+    FileManager::ReadFileCallbackParameters params{name,     buffer.release(),   static_cast<unsigned long>(size),
+                                                   hostPath, handler->getName(), userData};
+    callback->invoke(&params);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- play-test
 
 PlayTestFiles::PlayTestFiles(std::string libraryFolder)
     : mMetaFile(libraryFolder + "/metaTemp.xml"), mCompanion(libraryFolder + "/metaTemp.editordata")
@@ -21,47 +96,51 @@ bool PlayTestFiles::serves(const std::string& name) const
 
 void PlayTestFiles::fileExists(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData)
 {
-    FileManager* manager = FileManager::getInstancePtr();
-    std::error_code ec;
-    if (!serves(name) || !std::filesystem::is_regular_file(name, ec))
-    {
-        manager->_existFail(name, this, callback, userData);
-        return;
-    }
-    manager->_existSuccess(name, this, callback);
-    if (callback)
-    {
-        FileManager::FileExistsCallbackParameters params{name, true, name, getName(), userData};
-        callback->invoke(&params);
-    }
+    answerExists(this, name, serves(name) ? name : std::string(), callback, userData);
 }
 
 void PlayTestFiles::readFile(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData)
 {
-    FileManager* manager = FileManager::getInstancePtr();
-    std::error_code ec;
-    if (!serves(name) || !std::filesystem::is_regular_file(name, ec))
+    answerRead(this, name, serves(name) ? name : std::string(), callback, userData);
+}
+
+// ---------------------------------------------------------------- saved levels
+
+SavedLevelFiles::SavedLevelFiles(std::vector<std::string> contentFolders, std::string savedFolder)
+    : mContentFolders(std::move(contentFolders)), mSavedFolder(std::move(savedFolder))
+{
+}
+
+std::string SavedLevelFiles::savedFile(const std::string& name) const
+{
+    const bool level = std::any_of(mContentFolders.begin(), mContentFolders.end(), [&](const std::string& folder) {
+        return !folder.empty() && name.compare(0, folder.size(), folder) == 0;
+    });
+    if (mSavedFolder.empty() || !level || name.find("..") != std::string::npos || name.find('\\') != std::string::npos)
     {
-        manager->_readFail(name, this, callback, userData);
-        return;
+        return std::string();
     }
-    std::ifstream in(name, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    std::unique_ptr<char[]> buffer(size >= 0 ? new char[static_cast<std::size_t>(size) + 1] : nullptr);
-    in.seekg(0);
-    if (size < 0 || (size > 0 && !in.read(buffer.get(), size)))
+    // The editors save a level under its file name alone, whatever folder
+    // below the levels it came from.
+    const std::string file = name.substr(name.find_last_of('/') + 1);
+    const std::size_t dot = file.find_last_of('.');
+    const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+    if (dot == 0 || (extension != ".xml" && extension != ".editordata"))
     {
-        manager->_readFail(name, this, callback, userData);
-        return;
+        return std::string();
     }
-    manager->_readSuccess(name, this, callback);
-    if (!callback)
-    {
-        return;
-    }
-    FileManager::ReadFileCallbackParameters params{name, buffer.release(), static_cast<unsigned long>(size),
-                                                   name, getName(),        userData};
-    callback->invoke(&params);
+    const std::string path = mSavedFolder + "/" + file;
+    return isRegularFile(path) ? path : std::string();
+}
+
+void SavedLevelFiles::fileExists(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData)
+{
+    answerExists(this, name, savedFile(name), callback, userData);
+}
+
+void SavedLevelFiles::readFile(const std::string& name, SharedPtr<Callback> callback, const PropertyList& userData)
+{
+    answerRead(this, name, savedFile(name), callback, userData);
 }
 
 } // namespace GameKit

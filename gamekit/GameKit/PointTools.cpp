@@ -197,6 +197,13 @@ Vector2 PointGesture::twistRotation(bool snapAngle) const
     return Vector2(std::cos(angle), std::sin(angle));
 }
 
+Vector2 previewSpanScale(const Vector2& span, const Vector2& sourceSize)
+{
+    // A source that did not load has no size: it keeps its own scale.
+    const auto side = [](float units, float size) { return size != 0.0f ? units / size : 1.0f; };
+    return Vector2(side(span.x, sourceSize.x), side(span.y, sourceSize.y));
+}
+
 std::string paletteObjectPath(const std::string& root, const std::string& entry)
 {
     const std::string name = Kestovar::StringHelper::removePath(entry);

@@ -165,6 +165,11 @@ private:
 // name is empty, "." or "..", or holds a backslash.
 std::string paletteObjectPath(const std::string& root, const std::string& entry);
 
+// The scale that makes a preview's own picture span `span` units (a negative
+// side flips it) whatever the size of its source (`sourceSize`, the sprite's
+// current frame size); a side whose source has no size keeps scale 1.
+Kestovar::Vector2 previewSpanScale(const Kestovar::Vector2& span, const Kestovar::Vector2& sourceSize);
+
 // The rows of the palette: previews left to right from the view's top-left
 // corner, 4 units apart and 4 units in from the edges; a row grows down to
 // its tallest preview, and one that would pass the right limit starts a new

@@ -34,7 +34,7 @@ constexpr OptionSpec kOptions[] = {
     {"--script", "FILE", "play the timed input events in FILE"},
     {"--record", "FILE", "write this run's input events to FILE (as --script reads them)"},
     {"--level", "FILE", "play the level image FILE at once (in a folder named Levels, objects in its .xml)"},
-    {"--edit", "FILE", "open the level editor on the level image FILE (in a folder named Levels) from the title"},
+    {"--edit", "FILE", "open the level editor on the level image FILE (in a folder named Levels)"},
     {"--dev-content", "DIR", "read content from DIR/Content ahead of the game's, and upload the editors' saves there"},
     {"--open-links", nullptr, "open outside links in the browser"},
     {"--screen", "ID", "push the screen ID once the title menu is up (development)"},
@@ -350,8 +350,7 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, const Envi
     return parseCommandLine(program, arguments, environment);
 }
 
-std::string commandLineHelp(std::string_view program, std::string_view summary,
-                            std::span<const std::string_view> leftOut)
+std::string commandLineHelp(std::string_view program, std::string_view summary)
 {
     std::string text = "Usage: " + std::string(program) + " [OPTION]...\n";
     if (!summary.empty())
@@ -362,10 +361,6 @@ std::string commandLineHelp(std::string_view program, std::string_view summary,
     char line[256];
     for (const OptionSpec& option : kOptions)
     {
-        if (std::find(leftOut.begin(), leftOut.end(), std::string_view(option.name)) != leftOut.end())
-        {
-            continue;
-        }
         std::string left = option.name;
         if (option.valueName)
         {

@@ -95,8 +95,6 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv,
                                    const EnvironmentLookup& environment = systemEnvironment);
 
 // The text of --help: usage line, `summary`, the options and the devices.
-// `leftOut` names options this program does not offer (they are not listed).
-std::string commandLineHelp(std::string_view program, std::string_view summary,
-                            std::span<const std::string_view> leftOut = {});
+std::string commandLineHelp(std::string_view program, std::string_view summary);
 
 } // namespace Kestovar::Host

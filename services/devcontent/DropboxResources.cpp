@@ -429,6 +429,11 @@ void DropboxResources::uploadedFile(const std::string& destination, const std::s
 {
     Logger::printf(kChannel, Logger::Info, "File uploaded successfully to path: %s from %s\n", destination.c_str(),
                    source.c_str());
+    // The file is there now: a later read of it (an editor's reload) must
+    // not be answered from a cache that knew the folder without it.
+    fileCache.insert(destination);
+    failedFiles.erase(destination);
+    failedFiles.erase(withoutLastComponent(destination));
 }
 
 void DropboxResources::uploadFileFailed(const std::string& destination, const std::string& reason)

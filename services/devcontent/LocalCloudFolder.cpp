@@ -73,26 +73,16 @@ bool copyReplacing(const fs::path& from, const fs::path& to)
 
 } // namespace
 
-LocalCloudFolder::LocalCloudFolder(std::string folder, std::string rootPath, Post post)
-    : mFolder(std::move(folder)), mRootPath(std::move(rootPath)), mPost(std::move(post))
+std::string pathInsideFolder(const std::string& folder, const std::string& relative)
 {
-}
-
-std::string LocalCloudFolder::resolve(const std::string& cloudPath) const
-{
-    if (cloudPath != mRootPath && cloudPath.compare(0, mRootPath.size() + 1, mRootPath + "/") != 0)
-    {
-        return std::string();
-    }
     std::error_code ec;
-    const fs::path base = fs::weakly_canonical(fs::path(mFolder), ec);
-    if (ec || mFolder.empty())
+    const fs::path base = fs::weakly_canonical(fs::path(folder), ec);
+    if (ec || folder.empty())
     {
         return std::string();
     }
     fs::path joined = base;
-    const fs::path rest(cloudPath.substr(std::min(cloudPath.size(), mRootPath.size())));
-    for (const fs::path& part : rest)
+    for (const fs::path& part : fs::path(relative))
     {
         const std::string text = part.string();
         if (text.empty() || text == "/")
@@ -112,6 +102,46 @@ std::string LocalCloudFolder::resolve(const std::string& cloudPath) const
         return std::string();
     }
     return real.string();
+}
+
+bool copyIntoFolder(const std::string& from, const std::string& folder, const std::string& relative,
+                    std::string& reason)
+{
+    std::error_code ec;
+    std::string host = pathInsideFolder(folder, relative);
+    if (host.empty() || fs::path(host) == fs::weakly_canonical(fs::path(folder), ec))
+    {
+        reason = "outside the development folder";
+        return false;
+    }
+    if (!fs::is_regular_file(from, ec))
+    {
+        reason = "no such file";
+        return false;
+    }
+    fs::create_directories(fs::path(host).parent_path(), ec);
+    // The folders made, the real path must still be inside.
+    host = ec ? std::string() : pathInsideFolder(folder, relative);
+    if (host.empty() || !copyReplacing(from, host))
+    {
+        reason = "cannot write";
+        return false;
+    }
+    return true;
+}
+
+LocalCloudFolder::LocalCloudFolder(std::string folder, std::string rootPath, Post post)
+    : mFolder(std::move(folder)), mRootPath(std::move(rootPath)), mPost(std::move(post))
+{
+}
+
+std::string LocalCloudFolder::resolve(const std::string& cloudPath) const
+{
+    if (cloudPath != mRootPath && cloudPath.compare(0, mRootPath.size() + 1, mRootPath + "/") != 0)
+    {
+        return std::string();
+    }
+    return pathInsideFolder(mFolder, cloudPath.substr(std::min(cloudPath.size(), mRootPath.size())));
 }
 
 void LocalCloudFolder::loadMetadata(const std::string& path)
@@ -192,29 +222,18 @@ void LocalCloudFolder::uploadFile(const std::string& name, const std::string& to
     const std::string destination = toFolder + "/" + name;
     std::string reason;
     const bool plainName = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-    std::string host = plainName ? resolve(destination) : std::string();
-    std::error_code ec;
+    const bool inRoot = destination.compare(0, mRootPath.size() + 1, mRootPath + "/") == 0;
     if (!mLinked)
     {
         reason = "not linked";
     }
-    else if (host.empty())
+    else if (!plainName || !inRoot)
     {
         reason = "outside the development folder";
     }
-    else if (!fs::is_regular_file(fromPath, ec))
-    {
-        reason = "no such file";
-    }
     else
     {
-        fs::create_directories(fs::path(host).parent_path(), ec);
-        // The folder made, its real path must still be inside.
-        host = ec ? std::string() : resolve(destination);
-        if (host.empty() || !copyReplacing(fromPath, host))
-        {
-            reason = "cannot write";
-        }
+        copyIntoFolder(fromPath, mFolder, destination.substr(mRootPath.size()), reason);
     }
     mPost([this, reason, destination, fromPath]() {
         if (mDelegate == nullptr)

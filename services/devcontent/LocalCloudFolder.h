@@ -15,6 +15,20 @@
 namespace Ondrel::DevContent
 {
 
+// The host path of `relative` (a "/"-separated path below `folder`) inside
+// the host folder `folder`, links followed; empty when it would lead out of
+// the folder (a "." or ".." part, a link pointing outside) or there is no
+// folder.
+std::string pathInsideFolder(const std::string& folder, const std::string& relative);
+
+// Copies the file `from` to `relative` below `folder`: the folders between
+// are made, the copy is written beside its place and renamed over it (an
+// interrupted copy leaves the older file whole), and neither the folders nor
+// the file may lead out of `folder`. False, with the reason, when anything is
+// refused or fails; nothing is left half written.
+bool copyIntoFolder(const std::string& from, const std::string& folder, const std::string& relative,
+                    std::string& reason);
+
 class LocalCloudFolder
 {
 public:

@@ -178,8 +178,15 @@ void WaterBalloon::_initFinished()
     // with (often 1): they start at rest on the outline of the size its
     // contents give it, rather than springing out to it and popping from
     // the stretch.
+    const Vector2 position = getLocalPosition();
+    const float angle = getLocalAngle();
     _updateGlobalShape(true);
     _updateGlobalShape(false);
+    // Laid out from the level's pose, the points give it back only up to
+    // rounding: the balloon keeps the pose it was given, so the level editor
+    // saves it where the level placed it, load after load.
+    setLocalPosition(position);
+    setLocalAngle(angle);
     if (Kestovar::Sprite* mouth = _mouthSprite())
     {
         mMouthSpriteScale = mouth->getLocalScale();

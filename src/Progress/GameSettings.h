@@ -137,6 +137,18 @@ public:
     // every storyline); challengeID -1 for no challenge. False, with no
     // screen change, when the level is not found.
     static bool goPlayLevel(const std::string& levelFile, int challengeID, std::vector<int> storylines);
+    // Starts a level image (a "/Levels/..." path with its extension, as the
+    // level-file browser lists it): through its row of the levels table when
+    // the file has one (goPlayLevel), else on its own, outside any pack, as
+    // the level editor's play-test plays it.
+    static void goPlayLevelFile(const std::string& imagePath, std::vector<int> storylines);
+    // Makes the current level one played outside any pack (a level file of
+    // the command line or the browser): nothing of it goes to the progress.
+    static void playOutsidePacks(const std::string& levelName);
+    // Makes `level` (an image path) the level list's one level, as the
+    // developer jump and the command line open it in the editor, and returns
+    // the editor's launch properties for it.
+    static Kestovar::PropertyList editorLaunch(const std::string& level);
     // Makes the pack current; on its first visit starts its first level,
     // otherwise opens the level select. showsLevelSelect is false exactly when
     // a level was started.

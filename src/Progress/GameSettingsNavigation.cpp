@@ -12,6 +12,7 @@
 #include "Screens/Transition.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 
 namespace Ondrel
 {
@@ -110,6 +111,47 @@ bool GameSettings::goPlayLevel(const std::string& levelFile, int challengeID, st
 
     moveTo(SCREEN_PLAY, play);
     return true;
+}
+
+void GameSettings::goPlayLevelFile(const std::string& imagePath, std::vector<int> storylines)
+{
+    const std::string file = Kestovar::StringHelper::removeExtension(imagePath);
+    if (PlayerDatabase::hasRow("SELECT ID FROM LevelInfo WHERE Filename=?", {file}) &&
+        goPlayLevel(file, -1, std::move(storylines)))
+    {
+        return;
+    }
+    // A level maker's own file has no row.
+    playOutsidePacks(Kestovar::StringHelper::removePath(file));
+    PropertyList play;
+    play.setValueForKey("Level", Property(imagePath));
+    play.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));
+    play.setValueForKey("CameraPos", Property(Vector2(0.0f, 0.0f)));
+    moveTo(SCREEN_PLAY, play);
+}
+
+void GameSettings::playOutsidePacks(const std::string& levelName)
+{
+    currentLevelPackName.clear();
+    currentLevelPackIndex = -1;
+    currentLevelName = levelName;
+    currentLevelIndex = -1;
+    currentLevelChallengeID = -1;
+    currentLevelIsBonus = false;
+    currentLevelIsSecret = false;
+    currentLevelIsMyst = false;
+}
+
+PropertyList GameSettings::editorLaunch(const std::string& level)
+{
+    mLevelList = {level};
+    currentLevelIndex = 0;
+    currentLevelName = "NULL";
+    PropertyList properties;
+    properties.setValueForKey("Level", Property(level));
+    properties.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));
+    properties.setValueForKey("CameraPos", Property(Vector2(0.0f, 0.0f)));
+    return properties;
 }
 
 void GameSettings::goPlayPack(const std::string& packName, int packIndex, bool& showsLevelSelect)

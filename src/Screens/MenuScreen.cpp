@@ -445,14 +445,7 @@ void MenuScreen::developerJump()
         return;
     }
     mStatics.jumpedToLevel = true;
-    const std::string level = GameSettings::jumpLevel;
-    GameSettings::mLevelList = {level};
-    GameSettings::currentLevelIndex = 0;
-    GameSettings::currentLevelName = "NULL";
-    PropertyList properties;
-    properties.setValueForKey("Level", Property(level));
-    properties.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));
-    properties.setValueForKey("CameraPos", Property(Vector2(0.0f, 0.0f)));
+    PropertyList properties = GameSettings::editorLaunch(GameSettings::jumpLevel);
     ScreenManager::popAllScreens();
     ScreenManager::pushScreen(ST_Editor, properties);
     properties.setValueForKey("PackName", Property(""));

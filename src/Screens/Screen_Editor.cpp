@@ -87,15 +87,7 @@ void Screen_Editor::loadPropertyList(const PropertyList& properties)
     {
         mCameraPos = properties["CameraPos"].asVector2();
     }
-    mFolders.clear();
-    if (properties.keyExists("FolderSize"))
-    {
-        const int n = properties["FolderSize"].asInt();
-        for (int i = 0; i < n; ++i)
-        {
-            mFolders.push_back(text(indexed("Folder", i).c_str(), ""));
-        }
-    }
+    mFolders = GameKit::readLaunchFolders(properties, "the level editor's launch properties");
     loadLevel(mLevelFile, metaFile);
 }
 
@@ -135,10 +127,14 @@ void Screen_Editor::loadLevel(const std::string& image, const std::string& metaF
 
 void Screen_Editor::_loadLevelPart2(void* params)
 {
-    (void)params;
     if (!mWorld)
     {
         return;
+    }
+    if (const auto* loaded = static_cast<const World::LevelLoadedParameters*>(params))
+    {
+        mReadOnly.takeLoad(mLevelFile, loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError, "QJX");
+        mReadOnly.show(widget(W_STATUS));
     }
     World& world = *mWorld;
     mObjectData.clear();
@@ -226,6 +222,12 @@ void Screen_Editor::_gotDefaultProperties(void* params)
             record.mDefaultProperties = answer->mProperties;
         }
     }
+}
+
+void Screen_Editor::_finishedLoadingWidgets(void*)
+{
+    _updateSelectionButtons();
+    mReadOnly.show(widget(W_STATUS));
 }
 
 Vector2 Screen_Editor::screenToWorld(const Vector2& point) const

@@ -67,7 +67,9 @@ public:
         W_OBJECT_EDITOR = 18,
         W_VARIANT_TYPE = 19,
         W_PORT = 20,
-        W_LABEL = 1000
+        W_LABEL = 1000,
+        // Why the level cannot be saved, or why a save was refused.
+        W_STATUS = 1001
     };
 
     // Placement modes: new objects being laid along a track or pasted.
@@ -128,8 +130,8 @@ public:
     void _loadLevelPart2(void* params);
     // The defaults of a loaded object's file.
     void _gotDefaultProperties(void* params);
-    // The layout is in: the buttons and the label follow the selection.
-    void _finishedLoadingWidgets(void*) { _updateSelectionButtons(); }
+    // The layout is in: the buttons and the labels follow the state.
+    void _finishedLoadingWidgets(void*);
 
     // A screen point (y down) as a world point of the view.
     Kestovar::Vector2 screenToWorld(const Kestovar::Vector2& point) const;
@@ -257,8 +259,12 @@ public:
     int mPlatinumType = 3;
     std::vector<std::string> mFolders;
     bool mSnap = false;
-    std::vector<std::set<InteractiveObject*>> mGroups;
+    std::vector<GameKit::ObjectGroup<InteractiveObject>> mGroups;
     std::vector<Kestovar::Color> mHilightColors;
+    // Whether the level may be written (its image and objects file loaded);
+    // nothing is saved, uploaded or play-tested from one that may not. Its
+    // status line is widget 1001.
+    GameKit::ReadOnlyLevel mReadOnly;
 };
 
 } // namespace Ondrel

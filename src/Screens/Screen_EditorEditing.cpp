@@ -283,7 +283,7 @@ void Screen_Editor::selectObject(InteractiveObject* object, bool withGroup)
         if (withGroup)
         {
             const bool selected = mSelection.count(object) != 0;
-            for (const std::set<InteractiveObject*>& group : std::vector<std::set<InteractiveObject*>>(mGroups))
+            for (const GameKit::ObjectGroup<InteractiveObject>& group : std::vector(mGroups))
             {
                 if (group.count(object) == 0)
                 {

@@ -75,19 +75,14 @@ void Screen_Editor::_loadedEditorData(void* params)
     // The buffer is the editor's: parsed, then released.
     std::unique_ptr<char[]> bytes(answer->buffer);
     answer->buffer = nullptr;
-    const auto groups = GameKit::readEditorGroups(bytes.get(), answer->length);
+    const auto names = GameKit::readEditorGroups(bytes.get(), answer->length);
     bytes.reset();
-    for (const std::vector<std::string>& names : groups)
+    for (auto& group : GameKit::groupsFromNames<InteractiveObject>(names, [&](const std::string& name) {
+             const ObjectData* record = _getObject(name);
+             return record != nullptr ? record->mObject : nullptr;
+         }))
     {
-        std::set<InteractiveObject*> members;
-        for (const std::string& name : names)
-        {
-            if (ObjectData* record = _getObject(name))
-            {
-                members.insert(record->mObject);
-            }
-        }
-        mGroups.push_back(members);
+        mGroups.push_back(std::move(group));
     }
 }
 
@@ -221,20 +216,9 @@ bool Screen_Editor::saveEditorMetafile(const std::string& path)
         return false;
     }
     Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "saveEditorMetafile saving to: %s\n", path.c_str());
-    // Members in record order, so that saving again gives the same bytes.
-    std::vector<std::vector<std::string>> groups;
-    for (const std::set<InteractiveObject*>& group : mGroups)
-    {
-        std::vector<std::string>& names = groups.emplace_back();
-        for (const ObjectData& record : mObjectData)
-        {
-            if (record.mObject != nullptr && group.count(record.mObject) != 0)
-            {
-                names.push_back(record.mObject->getName());
-            }
-        }
-    }
-    const std::string bytes = GameKit::editorGroupsDocument(groups);
+    // Members in each group's own order (the file's, for a group read from
+    // one), so that a level loaded and saved again gives the same bytes.
+    const std::string bytes = GameKit::editorGroupsDocument(GameKit::groupNames(mGroups));
     std::string error;
     if (!GameKit::writeEditorFile(path, bytes, error))
     {
@@ -252,6 +236,10 @@ std::string Screen_Editor::_userLevelPath() const
 
 void Screen_Editor::_saveAndUpload()
 {
+    if (mReadOnly.refuses("Save", widget(W_STATUS)))
+    {
+        return;
+    }
     const std::string local = _userLevelPath();
     bool wroteCompanion = false;
     if (!saveLevel(local, wroteCompanion))
@@ -279,6 +267,10 @@ void Screen_Editor::_saveAndUpload()
 
 void Screen_Editor::_playTest()
 {
+    if (mReadOnly.refuses("Play-test", widget(W_STATUS)))
+    {
+        return;
+    }
     const std::string metaFile = GameSettings::UserStoreBasePath + "/metaTemp.xml";
     bool wroteCompanion = false;
     if (!saveLevel(metaFile, wroteCompanion))

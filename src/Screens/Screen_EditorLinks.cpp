@@ -370,11 +370,7 @@ void Screen_Editor::_shiftYSwitchPort(InteractiveObject* spout, YSwitch* ySwitch
 
 void Screen_Editor::_toggleGroup()
 {
-    std::vector<InteractiveObject*> selection;
-    for (const auto& entry : mSelection)
-    {
-        selection.push_back(entry.first);
-    }
+    const auto selection = GameKit::inRecordOrder<InteractiveObject>(mObjectData, mSelection);
     GameKit::toggleGroups(mGroups, selection, [&](InteractiveObject* member) { return mSelection.count(member) != 0; });
 }
 

@@ -243,7 +243,9 @@ void Screen_EditorObjectSelect::addSpecialSprite(const std::string& path, Intera
         {
             sprite->setColor(special.colour);
         }
-        preview->addSprite(sprite, Vector2(0.0f, 0.0f), 0.0f, special.size, true, "");
+        // The picture spans its size in object units, whatever its source's.
+        preview->addSprite(sprite, Vector2(0.0f, 0.0f), 0.0f,
+                           GameKit::previewSpanScale(special.size, sprite->getCurrentSize()), true, "");
         if (path == "/Objects/balloon.hs")
         {
             preview->setLocalScale(Vector2(3.0f, 3.0f));

@@ -3,6 +3,7 @@
 
 #include "Screens/Screen_LevelSelect.h"
 
+#include "GameKit/EditorKit.h"
 #include "GameKit/SelectRules.h"
 
 #include "Drawing/SeaweedStrand.h"
@@ -124,15 +125,7 @@ Screen_LevelSelect::~Screen_LevelSelect() = default;
 
 void Screen_LevelSelect::loadPropertyList(const PropertyList& properties)
 {
-    if (!properties.keyExists("FolderSize"))
-    {
-        return;
-    }
-    const int n = properties["FolderSize"].asInt();
-    for (int i = 0; i < n; ++i)
-    {
-        mFolderPath.push_back(properties["Folder" + std::to_string(i)].asString());
-    }
+    mFolderPath = GameKit::readLaunchFolders(properties, "the level-file browser's launch properties");
 }
 
 void Screen_LevelSelect::enter()

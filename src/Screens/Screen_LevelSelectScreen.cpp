@@ -453,13 +453,24 @@ void Screen_LevelSelect::_startLevelIfRequested()
     }
     mPlayRequested = false;
     const int index = GameSettings::currentLevelIndex;
-    const auto& files = GameSettings::currentLevelPackName.empty() ? GameSettings::mLevelList : mLevelFilenames;
+    const bool browsing = GameSettings::currentLevelPackName.empty();
+    const auto& files = browsing ? GameSettings::mLevelList : mLevelFilenames;
     if (index < 0 || static_cast<std::size_t>(index) >= files.size())
     {
         return;
     }
-    GameSettings::goPlayLevel(files[static_cast<std::size_t>(index)], -1,
-                              {static_cast<int>(GameSettings::currentStoryline)});
+    const std::string& file = files[static_cast<std::size_t>(index)];
+    const std::vector<int> storylines = {static_cast<int>(GameSettings::currentStoryline)};
+    if (browsing)
+    {
+        // The browser lists image files, with their extension; a level
+        // maker's own file has no row of the levels table.
+        GameSettings::goPlayLevelFile(file, storylines);
+    }
+    else
+    {
+        GameSettings::goPlayLevel(file, -1, storylines);
+    }
     mMusicFadeTimer = OndrelConstants::DEFAULT_TRANSITION_FADE_LENGTH * 0.5f;
 }
 

@@ -211,11 +211,14 @@ public:
     // What the load-done callback receives. mSuccess is false when the level
     // image could not be used (nothing was built); mError also names what
     // went wrong in a level that did load (a missing objects file).
+    // mObjectsUnreadable: an objects file was there but is not one, so the
+    // level stands without the objects it holds.
     struct LevelLoadedParameters
     {
         World* mWorld = nullptr;
         bool mSuccess = false;
         std::string mError;
+        bool mObjectsUnreadable = false;
     };
 
     // The decoded level image handed to createGridFromFileDataCallback: 8-bit
@@ -781,6 +784,8 @@ public:
     bool mLoadReported = true;
     // What went wrong in the last load, empty when nothing did.
     std::string mLoadError;
+    // The last load's objects file was there but could not be read.
+    bool mObjectsUnreadable = false;
 
     // Sounds, each list indexed by its fixed slot (an empty pointer where
     // the group delivered no sound).

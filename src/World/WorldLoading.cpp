@@ -95,6 +95,7 @@ void World::loadLevel(const std::string& imagePath, const std::string& objectsPa
     mLoadDoneCallback = done;
     mLoadReported = false;
     mLoadError.clear();
+    mObjectsUnreadable = false;
     mRoomPosition = Vector2(-1.0f, -1.0f);
     Kestovar::Random::global().setSeed(mRandomSeed);
 
@@ -307,6 +308,7 @@ void World::loadLevelMetaFileCallback(void* params)
         if (root == nullptr)
         {
             mLoadError = "level objects file \"" + mMetaPath + "\" is not an \"Objects\" XML document";
+            mObjectsUnreadable = true;
         }
     }
     else
@@ -441,6 +443,7 @@ void World::_levelDoneLoadingCheck()
     result.mWorld = this;
     result.mSuccess = true;
     result.mError = mLoadError;
+    result.mObjectsUnreadable = mObjectsUnreadable;
     // The owner may delete or reload the world from inside its callback.
     const SharedPtr<Callback> done = mLoadDoneCallback;
     mLoadDoneCallback = SharedPtr<Callback>();

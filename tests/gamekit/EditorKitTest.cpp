@@ -170,7 +170,7 @@ TEST(EditorKit, LinkedSpoutsShareTheFluidEvenly)
 TEST(EditorKit, UngroupingWinsWhenAWholeGroupIsSelected)
 {
     int a = 0, b = 0, c = 0, d = 0;
-    using Groups = std::vector<std::set<int*>>;
+    using Groups = std::vector<GameKit::ObjectGroup<int>>;
     const auto toggle = [](Groups& groups, const std::vector<int*>& selection) {
         const std::set<int*> chosen(selection.begin(), selection.end());
         return GameKit::toggleGroups(groups, selection, [&](int* m) { return chosen.count(m) != 0; });
@@ -187,6 +187,11 @@ TEST(EditorKit, UngroupingWinsWhenAWholeGroupIsSelected)
     groups = {{&a, &b}, {&c, &d}};
     EXPECT_TRUE(toggle(groups, {&a, &b, &c, &d}));
     EXPECT_TRUE(groups.empty());
+    // A new group keeps the order of the selection given.
+    groups = {};
+    EXPECT_FALSE(toggle(groups, {&d, &a, &c}));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(std::vector<int*>(groups[0].begin(), groups[0].end()), (std::vector<int*>{&d, &a, &c}));
     // An object leaving its groups takes empty groups with it.
     groups = {{&a}, {&a, &b}};
     GameKit::leaveGroups(groups, &a);
@@ -271,6 +276,42 @@ TEST(EditorKit, IndexedKeysStopAtTheFirstGap)
     EXPECT_EQ(n, 2);
     EXPECT_EQ(seen, (std::vector<std::string>{"Key0=a@0", "Key1=b@1"}));
     EXPECT_TRUE(properties.keyExists("Key3"));
+}
+
+// The folder path of launch properties, read in index order; a depth no
+// level path can have is refused (no folders), so no count can make the
+// editors or browsers build millions of entries.
+TEST(EditorKit, LaunchFoldersAreReadUpToABoundedDepth)
+{
+    const struct
+    {
+        const char* what;
+        int size; // -99: no "FolderSize"
+        std::vector<std::string> given;
+        std::vector<std::string> folders;
+    } cases[] = {
+        {"no size", -99, {"A"}, {}},
+        {"two", 2, {"A", "B"}, {"A", "B"}},
+        {"a missing name", 2, {"A"}, {"A", ""}},
+        {"none", 0, {"A"}, {}},
+        {"negative", -1, {"A"}, {}},
+        {"the deepest", GameKit::MAX_LAUNCH_FOLDERS, {}, std::vector<std::string>(GameKit::MAX_LAUNCH_FOLDERS)},
+        {"one deeper", GameKit::MAX_LAUNCH_FOLDERS + 1, {"A"}, {}},
+        {"two billion", 2000000000, {"A"}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Kestovar::PropertyList properties;
+        if (c.size != -99)
+        {
+            properties.setValueForKey("FolderSize", Kestovar::Property(c.size));
+        }
+        for (std::size_t i = 0; i < c.given.size(); ++i)
+        {
+            properties.setValueForKey("Folder" + std::to_string(i), Kestovar::Property(c.given[i]));
+        }
+        EXPECT_EQ(GameKit::readLaunchFolders(properties, "test"), c.folders) << c.what;
+    }
 }
 
 TEST(EditorKit, CompanionGroupsAreReadInFileOrder)

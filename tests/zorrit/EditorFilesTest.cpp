@@ -27,6 +27,7 @@
 #include "support/engine/TempDatabase.h"
 #include "support/host/PngWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -359,7 +360,7 @@ TEST_F(EditorFiles, ASavedLevelLoadsBackIntoTheSameRecordsAndSavesTheSameBytes)
         object("door", "/Zorrit/Objects/t_door.hs", {8, -10}, {{"Type", "door"}}) +
         object("walker", "/Zorrit/Objects/t_box.hs", {-12, 4}, {{"PathPoints", "0 0,2 1"}}) +
         object("box", "/Zorrit/Objects/t_box.hs", {3.25f, -7.5f}, {{"Weight", "2"}});
-    // The groups are listed against record order, which is how they return.
+    // The groups are listed against record order; they keep the file's order.
     const std::string companion = "<LevelData><Groups><Group><Object name=\"box\"/><Object name=\"pour\"/></Group>"
                                   "<Group><Object name=\"door\"/><Object name=\"gen\"/></Group></Groups></LevelData>";
     const std::string tail = "<Properties><Property name=\"Music\" value=\"calm\"/></Properties>"
@@ -376,9 +377,9 @@ TEST_F(EditorFiles, ASavedLevelLoadsBackIntoTheSameRecordsAndSavesTheSameBytes)
     ASSERT_TRUE(editor->saveAndUpload());
     const std::string first = readFile(saved("trip.xml"));
     const std::string firstGroups = readFile(saved("trip.editordata"));
-    EXPECT_NE(firstGroups.find("<Group>\n      <Object name=\"pour\"/>\n      <Object name=\"box\"/>"),
+    EXPECT_NE(firstGroups.find("<Group>\n      <Object name=\"box\"/>\n      <Object name=\"pour\"/>"),
               std::string::npos)
-        << "members in record order:\n"
+        << "members in the file's order:\n"
         << firstGroups;
     const auto uploads = mMessages->withId(Zorrit::MID_UploadDevFile);
     ASSERT_EQ(uploads.size(), 2u);
@@ -412,7 +413,7 @@ TEST_F(EditorFiles, ASavedLevelLoadsBackIntoTheSameRecordsAndSavesTheSameBytes)
             }
             lines.push_back(line);
         }
-        for (const auto& group : e->_groupNames())
+        for (const auto& group : GameKit::groupNames(e->mGroups))
         {
             std::string line = "group";
             for (const std::string& name : group)
@@ -438,6 +439,41 @@ TEST_F(EditorFiles, ASavedLevelLoadsBackIntoTheSameRecordsAndSavesTheSameBytes)
     ASSERT_TRUE(again->saveAndUpload());
     EXPECT_EQ(readFile(saved("trip.xml")), first);
     EXPECT_EQ(readFile(saved("trip.editordata")), firstGroups);
+}
+
+// Every shipped level survives the editor: saved, opened again from what was
+// saved and saved once more, it gives the same bytes, so no key, link, path
+// or object changes or goes missing from one save to the next.
+TEST_F(EditorFiles, EveryShippedLevelSavesTheSameBytesAfterAReload)
+{
+    std::vector<fs::path> maps;
+    for (const auto& entry : fs::directory_iterator(std::string(KESTOVAR_CONTENT_DIR) + "/Zorrit/Levels"))
+    {
+        if (entry.path().extension() == ".txt" && fs::exists(fs::path(entry.path()).replace_extension(".xml")))
+        {
+            maps.push_back(entry.path());
+        }
+    }
+    std::sort(maps.begin(), maps.end());
+    ASSERT_GT(maps.size(), 20u);
+    const auto saveOf = [&](const std::string& name, const std::string& map, const std::string& objects) {
+        closeAll();
+        Editor* editor = open(addLevel(name, objects, "", map));
+        const fs::path path = mUser / (name + ".xml");
+        bool companion = false;
+        const bool saved =
+            editor != nullptr && editor->mReadOnly.reason().empty() && editor->saveLevel(path.string(), companion);
+        return saved ? readFile(path) : std::string();
+    };
+    for (const fs::path& map : maps)
+    {
+        SCOPED_TRACE(map.stem().string());
+        const std::string text = readFile(map);
+        const std::string first =
+            saveOf("first_" + map.stem().string(), text, readFile(fs::path(map).replace_extension(".xml")));
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(saveOf("again_" + map.stem().string(), text, first), first);
+    }
 }
 
 // ---------------------------------------------------------------- refusals
@@ -482,6 +518,91 @@ TEST_F(EditorFiles, AFailedOrRefusedSaveSendsNoUpload)
         EXPECT_TRUE(mMessages->withId(Zorrit::MID_UploadDevFile).empty());
         EXPECT_FALSE(fs::exists(saved("plain.xml")));
         fs::remove_all(mUser / "Zorrit");
+    }
+}
+
+// A level that did not load (its image, or an objects file that is there but
+// is not one) opens read only with the reason shown: Save and play-test are
+// refused with a message, nothing is written or uploaded, and the real file
+// stays as it was. A level without an objects file yet is a new level, and
+// saves.
+TEST_F(EditorFiles, ALevelThatDidNotLoadIsReadOnly)
+{
+    const struct
+    {
+        const char* what;
+        const char* objects; // nullptr: none
+        bool image;
+        bool readOnly;
+    } cases[] = {
+        {"an objects file that does not parse", "<Objects><Object name=\"A\">", true, true},
+        {"an objects file of another root", "<Other/>", true, true},
+        {"no level image", "<Objects/>", false, true},
+        {"no objects file yet", nullptr, true, false},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        closeAll();
+        fs::remove_all(mUser / "Zorrit");
+        fs::remove(mUser / "metaTemp.xml");
+        const std::string name = "loaded" + std::to_string(index++);
+        const std::string objects = "/Zorrit/Levels/" + name + ".xml";
+        std::string level = "/Zorrit/Levels/" + name + ".png";
+        if (c.image)
+        {
+            level = addLevel(name, c.objects != nullptr ? c.objects : "");
+        }
+        if (c.objects != nullptr)
+        {
+            mFiles.setFile(objects, c.objects);
+        }
+        else
+        {
+            mFiles.removeFile(objects);
+        }
+        Editor* editor = open(level);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->mReadOnly.reason().empty(), !c.readOnly) << editor->mReadOnly.reason();
+
+        mMessages->sent.clear();
+        EXPECT_EQ(editor->saveAndUpload(), !c.readOnly);
+        EXPECT_EQ(editor->playTest(), !c.readOnly);
+        EXPECT_EQ(fs::exists(saved(name + ".xml")), !c.readOnly);
+        EXPECT_EQ(fs::exists(mUser / "metaTemp.xml"), !c.readOnly);
+        EXPECT_EQ(mMessages->withId(Zorrit::MID_UploadDevFile).size(), c.readOnly ? 0u : 1u);
+        if (c.readOnly)
+        {
+            const auto* status =
+                dynamic_cast<const Widget_Label*>(editor->getWidgetManager()->getWidget(Editor::W_STATUS));
+            ASSERT_NE(status, nullptr);
+            EXPECT_TRUE(status->mVisible);
+            EXPECT_EQ(status->getText().rfind("Play-test refused", 0), 0u) << status->getText();
+            EXPECT_NE(status->getText().find(editor->mReadOnly.reason()), std::string::npos) << status->getText();
+        }
+    }
+}
+
+// An object whose definition file is missing keeps every key the level gave
+// it, and is saved with all of them: nothing of it is lost.
+TEST_F(EditorFiles, AnObjectWithoutItsDefinitionIsSavedWithEveryKeyItWasReadWith)
+{
+    const std::string level = addLevelObjects(
+        "lost", object("lost", "/Zorrit/Objects/t_gone.hs", {2, 3}, {{"Type", "spout"}, {"FluidType", "lava"}}) +
+                    object("box", "/Zorrit/Objects/t_box.hs", {0, 0}, {}));
+    Editor* editor = open(level);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->mReadOnly.reason().empty());
+    ASSERT_TRUE(editor->saveAndUpload());
+    const std::string saved = readFile(this->saved("lost.xml"));
+    const std::size_t at = saved.find("<Object name=\"lost\">");
+    ASSERT_NE(at, std::string::npos) << saved;
+    const std::string element = saved.substr(at, saved.find("</Object>", at) - at);
+    for (const char* property : {"name=\"Filename\" value=\"/Zorrit/Objects/t_gone.hs\"",
+                                 "name=\"Type\" value=\"spout\"", "name=\"FluidType\" value=\"lava\""})
+    {
+        EXPECT_NE(element.find(property), std::string::npos) << property << "\n" << element;
     }
 }
 

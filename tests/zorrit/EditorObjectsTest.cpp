@@ -19,8 +19,10 @@
 #include "Graphics/Sprite.h"
 #include "Messages/BroadcastManager.h"
 #include "Messages/Message.h"
+#include "Utilities/StringHelper.h"
 #include "support/engine/LeftGLState.h"
 #include "support/engine/MemoryFileHandler.h"
+#include "support/engine/ShippedObjects.h"
 #include "support/host/PngWriter.h"
 
 #include <GLES/gl.h>
@@ -362,10 +364,10 @@ TEST_F(EditorObjects, ThePalettesOwnPreviewsLoadTheShippedObjectsAndAddThemAsThe
         int type;
     };
     const Case cases[] = {
-        {"balloon.hs", Zorrit::IOT_WATER_BALLOON},
-        {"star_platinum.hs", Zorrit::IOT_STAR_SEED},
-        {"tube_new.hs", Zorrit::IOT_PIPE},
-        {"puffkin_vacuum_tube.hs", Zorrit::IOT_PUFFKIN_VACUUM},
+        {"balloon.hs", Zorrit::IOT_WATER_BALLOON}, {"star_platinum.hs", Zorrit::IOT_STAR_SEED},
+        {"tube_new.hs", Zorrit::IOT_PIPE},         {"puffkin_vacuum_tube.hs", Zorrit::IOT_PUFFKIN_VACUUM},
+        {"spout.hs", Zorrit::IOT_SPOUT},           {"generator.hs", Zorrit::IOT_GENERATOR},
+        {"vacuum_fan.hs", Zorrit::IOT_FAN},
     };
     std::vector<std::string> entries;
     for (const Case& c : cases)
@@ -411,6 +413,23 @@ TEST_F(EditorObjects, ThePalettesOwnPreviewsLoadTheShippedObjectsAndAddThemAsThe
             ASSERT_GE(tube->mTriggerShapeIndex, 0);
             EXPECT_LT(std::size_t(tube->mTriggerShapeIndex), tube->mShapes.size());
         }
+    }
+}
+
+// Every object file the shipped levels use names, in its defaults, the kind
+// the levels give it: a pick from the palette is placed, saved and played as
+// the shipped levels' objects are.
+TEST(EditorShippedObjects, EveryObjectFileNamesTheKindTheShippedLevelsGiveIt)
+{
+    const std::string content = KESTOVAR_CONTENT_DIR;
+    const auto levels = Testing::levelObjectTypes(content + "/Zorrit/Levels");
+    ASSERT_GT(levels.size(), 10u);
+    for (const auto& [file, types] : levels)
+    {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(std::filesystem::exists(content + file));
+        ASSERT_EQ(types.size(), 1u) << "the levels give the file one kind";
+        EXPECT_EQ(StringHelper::toLower(Testing::objectFileDefault(content + file, "Type")), *types.begin());
     }
 }
 

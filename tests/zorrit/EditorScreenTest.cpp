@@ -385,9 +385,10 @@ TEST_F(EditorScreen, TheCompanionFileGroupsKnownObjectsInFileOrder)
     Editor* editor = open(addLevel("grouped", objects, companion));
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->mGroups.size(), 3u);
-    EXPECT_EQ(editor->mGroups[0], (std::set<Zorrit::InteractiveObject*>{find(editor, "A"), find(editor, "B")}));
+    EXPECT_EQ(editor->mGroups[0].members(),
+              (std::set<Zorrit::InteractiveObject*>{find(editor, "A"), find(editor, "B")}));
     EXPECT_TRUE(editor->mGroups[1].empty());
-    EXPECT_EQ(editor->mGroups[2], (std::set<Zorrit::InteractiveObject*>{find(editor, "C")}));
+    EXPECT_EQ(editor->mGroups[2].members(), (std::set<Zorrit::InteractiveObject*>{find(editor, "C")}));
     // The group's colour marks its members; others are green.
     EXPECT_EQ(editor->_getObjectHilightColor(find(editor, "A")), Color::Cyan);
     EXPECT_EQ(editor->_getObjectHilightColor(find(editor, "C")), Color(188, 69, 238, 255));

@@ -707,12 +707,18 @@ TEST_F(PortalTest, DoorsOpenInEitherOrderAndTheLastOneCompletes)
 
 TEST_F(PortalTest, DoorCountsAndDoorsWithoutGenerators)
 {
-    // "NumberDoors" only above 0.
-    for (const char* count : {"0", "-2"})
+    // "NumberDoors" only above 0, and no more than a portal makes: a count
+    // from a hostile level builds no millions of doors.
+    for (const char* count : {"0", "-2", "65", "2000000000"})
     {
         Portal portal(Vector2::Zero, 0.0f, Vector2::One);
         loadObject(portal, "/Zorrit/Objects/portal.hs", props({{"NumberDoors", count}}));
         EXPECT_EQ(portal.mDoors.size(), 1u);
+    }
+    {
+        Portal portal(Vector2::Zero, 0.0f, Vector2::One);
+        loadObject(portal, "/Zorrit/Objects/portal.hs", props({{"NumberDoors", "64"}}));
+        EXPECT_EQ(portal.mDoors.size(), 64u);
     }
     // The doors stand on the guide sprite, which is hidden.
     Portal portal(Vector2(3.0f, 4.0f), 0.0f, Vector2(2.0f, 2.0f));

@@ -20,5 +20,6 @@
   <DefaultProperties>
     <Property name="BlastPower" value="4000"/>
     <Property name="BlastRadius" value="15"/>
+    <Property name="Type" value="bomb"/>
   </DefaultProperties>
 </InteractiveObject>

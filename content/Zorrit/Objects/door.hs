@@ -13,5 +13,6 @@
     <Property name="DoorSpriteIndex" value="0"/>
     <Property name="LightLowerRight" value="3"/>
     <Property name="LightUpperLeft" value="2"/>
+    <Property name="Type" value="door"/>
   </DefaultProperties>
 </InteractiveObject>

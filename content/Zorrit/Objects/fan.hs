@@ -16,6 +16,7 @@
   <DefaultProperties>
     <Property name="Fans" value="0"/>
     <Property name="Gears" value="1"/>
+    <Property name="Type" value="fan"/>
     <Property name="VacuumBaseAngle" value="90"/>
     <Property name="VacuumBlows" value="1"/>
     <Property name="VacuumForce" value="30"/>

@@ -23,6 +23,7 @@
     <Property name="InternalSpring0" value="0 6 400 1"/>
     <Property name="InternalSpring1" value="3 9 400 1"/>
     <Property name="PointMass" value="1"/>
+    <Property name="Type" value="floater"/>
   </DefaultProperties>
   <UVs>
     <UV pos="1 0.5"/>

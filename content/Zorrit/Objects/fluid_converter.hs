@@ -21,5 +21,6 @@
     <Property name="SpriteIndexBlackOoze" value="3"/>
     <Property name="SpriteIndexSteam" value="1"/>
     <Property name="SpriteIndexWater" value="2"/>
+    <Property name="Type" value="fluidconverter"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -15,5 +15,6 @@
   <DefaultProperties>
     <Property name="GearSpriteIndex" value="1"/>
     <Property name="GeneratorSprites" value="0"/>
+    <Property name="Type" value="generator"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -11,5 +11,7 @@
   <Sprites>
     <Sprite filename="/Zorrit/Sprites/grate.sprite" pos="0 0" angle="0" gridSize="4 0.6" sizeRefAnim="test" isBackground="false"/>
   </Sprites>
-  <DefaultProperties/>
+  <DefaultProperties>
+    <Property name="Type" value="grate"/>
+  </DefaultProperties>
 </InteractiveObject>

@@ -13,5 +13,6 @@
   </Sprites>
   <DefaultProperties>
     <Property name="CollideFluids" value="water"/>
+    <Property name="Type" value="grate"/>
   </DefaultProperties>
 </InteractiveObject>

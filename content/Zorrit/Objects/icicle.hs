@@ -16,5 +16,6 @@
     <Property name="ParticlesPerSecond" value="4"/>
     <Property name="SpawnOffset0" value="0 -2.2"/>
     <Property name="TemperatureType" value="cold"/>
+    <Property name="Type" value="icyhot"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -15,5 +15,6 @@
     <Property name="MirrorPointCount" value="1"/>
     <Property name="MirrorShapeIndex" value="0"/>
     <Property name="MirrorStartPoint" value="1"/>
+    <Property name="Type" value="mirror"/>
   </DefaultProperties>
 </InteractiveObject>

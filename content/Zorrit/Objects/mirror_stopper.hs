@@ -11,5 +11,7 @@
   <Sprites>
     <Sprite filename="/Zorrit/Sprites/mirror_stopper.sprite" pos="0 0" angle="0" gridSize="2 2" sizeRefAnim="test" isBackground="false"/>
   </Sprites>
-  <DefaultProperties/>
+  <DefaultProperties>
+    <Property name="Type" value="mirror_stopper"/>
+  </DefaultProperties>
 </InteractiveObject>

@@ -18,5 +18,6 @@
     <Property name="SegmentedSprite_StraightName" value="/Zorrit/Textures/tracks_texture.png"/>
     <Property name="SegmentedSpritesAddEndcaps" value="1"/>
     <Property name="SegmentedSpritesAreForeground" value="0"/>
+    <Property name="Type" value="pipe"/>
   </DefaultProperties>
 </InteractiveObject>

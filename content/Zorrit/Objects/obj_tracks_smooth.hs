@@ -15,5 +15,6 @@
     <Property name="PipeWidth" value="0.5"/>
     <Property name="Smooth_SegmentsPerCurve" value="12"/>
     <Property name="Smooth_Texture" value="/Zorrit/Textures/tracks_texture.png"/>
+    <Property name="Type" value="pipe"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -14,5 +14,6 @@
     <Property name="PipeWidth" value="1.8"/>
     <Property name="SegmentedCorners" value="90:/Zorrit/Textures/pipe_elbow,180:/Zorrit/Textures/pipe_elbow"/>
     <Property name="SegmentedSprite_CornerScaleFactor" value="0.6"/>
+    <Property name="Type" value="pipe"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -13,5 +13,6 @@
     <Property name="PipeType" value="smooth"/>
     <Property name="PipeWidth" value="1.8"/>
     <Property name="Smooth_Texture" value="/Zorrit/Textures/pipes_texture.png"/>
+    <Property name="Type" value="pipe"/>
   </DefaultProperties>
 </InteractiveObject>

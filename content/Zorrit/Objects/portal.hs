@@ -8,5 +8,6 @@
   <DefaultProperties>
     <Property name="DoorGuideSpriteIndex" value="0"/>
     <Property name="NumberDoors" value="1"/>
+    <Property name="Type" value="portal"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -19,5 +19,6 @@
   </Sprites>
   <DefaultProperties>
     <Property name="TriggerShapeIndex" value="1"/>
+    <Property name="Type" value="puffkinvacuum"/>
   </DefaultProperties>
 </InteractiveObject>

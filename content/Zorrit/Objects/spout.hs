@@ -14,11 +14,13 @@
   </Sprites>
   <DefaultProperties>
     <Property name="ExpulsionAngle" value="-90"/>
+    <Property name="FluidType" value="water"/>
     <Property name="FluidsCollide" value="0"/>
     <Property name="OffsetToMouth" value="0 -1.5"/>
     <Property name="ParticleSpeed" value="4"/>
     <Property name="ParticlesPerSecond" value="10"/>
     <Property name="SpoutType" value="openspout"/>
+    <Property name="Type" value="spout"/>
     <Property name="ValveIndex" value="1"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -24,6 +24,7 @@
     <Sprite filename="/Zorrit/Sprites/seed_vortex.sprite" pos="0 0" angle="0" gridSize="3 3" sizeRefAnim="test" isBackground="false"/>
   </Sprites>
   <DefaultProperties>
+    <Property name="Type" value="star"/>
     <Property name="VortexSpriteIndex" value="4"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -20,5 +20,6 @@
   <DefaultProperties>
     <Property name="SpoutCollisionIndex" value="1"/>
     <Property name="SwitchType" value="flip"/>
+    <Property name="Type" value="switch"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -20,5 +20,6 @@
     <Property name="ButtonOut" value="4"/>
     <Property name="SpoutCollisionIndex" value="0"/>
     <Property name="SwitchType" value="momentary"/>
+    <Property name="Type" value="switch"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -19,6 +19,7 @@
   </Sprites>
   <DefaultProperties>
     <Property name="TemperatureType" value="hot"/>
+    <Property name="Type" value="temperatureball"/>
   </DefaultProperties>
   <UVs>
     <UV pos="1 0.5"/>

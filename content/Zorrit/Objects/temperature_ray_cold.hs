@@ -19,5 +19,6 @@
     <Property name="RayIndex" value="0"/>
     <Property name="RayStartOffset" value="0 1.2"/>
     <Property name="TemperatureType" value="cold"/>
+    <Property name="Type" value="temperatureray"/>
   </DefaultProperties>
 </InteractiveObject>

@@ -21,5 +21,6 @@
     <Property name="RayIndex" value="0"/>
     <Property name="RayStartOffset" value="0 1.2"/>
     <Property name="TemperatureType" value="hot"/>
+    <Property name="Type" value="temperatureray"/>
   </DefaultProperties>
 </InteractiveObject>

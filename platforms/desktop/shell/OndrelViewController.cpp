@@ -22,6 +22,7 @@
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
+#include "Utilities/StringHelper.h"
 #include "Utilities/ValueTweaker.h"
 
 #include "analytics/KVQConnectionQueueManager.h"
@@ -91,6 +92,8 @@ OndrelViewController::~OndrelViewController()
     mCloudStore.reset();
     if (mPlayTestFiles)
         FileManager::getInstancePtr()->removeFileHandler(mPlayTestFiles.get());
+    if (mSavedLevelFiles)
+        FileManager::getInstancePtr()->removeFileHandler(mSavedLevelFiles.get());
     if (mDropboxResource)
     {
         FileManager::getInstancePtr()->removeFileHandler(Ondrel::DevContent::DropboxFileHandler::getInstancePtr());
@@ -186,6 +189,12 @@ void OndrelViewController::initializeGame()
     GameSettings::UserStoreBasePath = mUserStoreBasePath;
     mPlayTestFiles = std::make_unique<GameKit::PlayTestFiles>(mUserStoreBasePath);
     FileManager::getInstancePtr()->addFileHandler(GameKit::PlayTestFiles::PRIORITY, mPlayTestFiles.get());
+    mSavedLevelFiles = std::make_unique<GameKit::SavedLevelFiles>(std::vector<std::string>{"/Levels/"},
+                                                                  mUserStoreBasePath + "/Levels");
+    // Without a development folder the editor's saves stay in the user folder,
+    // and are read back from there.
+    if (!mShouldAddDropboxHandler)
+        FileManager::getInstancePtr()->addFileHandler(GameKit::SavedLevelFiles::PRIORITY, mSavedLevelFiles.get());
     GameSettings::loadSettings();
     mDatabases = std::make_unique<PlayerDatabases>(mContentBasePath, mUserStoreBasePath, mContext.builtContentFolder);
 
@@ -206,8 +215,8 @@ void OndrelViewController::initializeGame()
     ScreenManager::addScreenLoader(mScreenLoaderCallback, ScreenLoader::ORDER_KEY);
 
     if (!mContext.editFile.empty())
-        setEditLevel(mContext.editFile);
-    if (mContext.levelFile.empty())
+        editLevelFile(mContext.editFile);
+    else if (mContext.levelFile.empty())
         GameSettings::goTitleMenu(true, nullptr);
     else
         playLevelFile(mContext.levelFile);
@@ -226,8 +235,8 @@ void OndrelViewController::initializeGame()
 
 // Level images are read from "/Levels/", so the level must lie in a folder
 // named "Levels"; the folder above it is read after the game's content. The
-// level is played outside any pack: nothing is written to the progress.
-void OndrelViewController::playLevelFile(const std::string& file)
+// level's content path, or empty (logged) when the file is no level image.
+std::string OndrelViewController::serveLevelFile(const std::string& file)
 {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::absolute(file, error);
@@ -235,37 +244,42 @@ void OndrelViewController::playLevelFile(const std::string& file)
     {
         Logger::printf("QJX", Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
                        file.c_str());
+        return std::string();
+    }
+    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(path.parent_path().parent_path().string(), 1000);
+    return "/Levels/" + path.filename().string();
+}
+
+// The level is played outside any pack: nothing is written to the progress.
+void OndrelViewController::playLevelFile(const std::string& file)
+{
+    const std::string level = serveLevelFile(file);
+    if (level.empty())
+    {
         GameSettings::goTitleMenu(true, nullptr);
         return;
     }
-    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(path.parent_path().parent_path().string(), 1000);
-    GameSettings::currentLevelPackName.clear();
-    GameSettings::currentLevelPackIndex = -1;
-    GameSettings::currentLevelName = path.stem().string();
-    GameSettings::currentLevelIndex = -1;
-    GameSettings::currentLevelChallengeID = -1;
-    GameSettings::currentLevelIsBonus = false;
-    GameSettings::currentLevelIsSecret = false;
+    GameSettings::playOutsidePacks(StringHelper::removeExtension(StringHelper::removePath(level)));
     PropertyList play;
-    play.setValueForKey("Level", Property("/Levels/" + path.filename().string()));
+    play.setValueForKey("Level", Property(level));
     play.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));
     play.setValueForKey("CameraPos", Property(Vector2(0.0f, 0.0f)));
     ScreenManager::pushScreen(ST_WaterTest, play);
 }
 
-bool OndrelViewController::setEditLevel(const std::string& file)
+// The editor opens at once, without the title or the first start's
+// questions in front of it; its back key leads to the level-file browser.
+void OndrelViewController::editLevelFile(const std::string& file)
 {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(file, error);
-    if (error || !std::filesystem::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
+    const std::string level = serveLevelFile(file);
+    if (level.empty())
     {
-        Logger::printf("QJX", Logger::Error, "No level image to edit at %s (it must lie in a folder named Levels)\n",
-                       file.c_str());
-        return false;
+        GameSettings::goTitleMenu(true, nullptr);
+        return;
     }
-    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(path.parent_path().parent_path().string(), 1000);
-    GameSettings::jumpLevel = "/Levels/" + path.filename().string();
-    return true;
+    // The menus' boot loads the fonts; the editor's labels need them now.
+    GameSettings::reloadGameFonts();
+    ScreenManager::pushScreen(ST_Editor, GameSettings::editorLaunch(level));
 }
 
 void OndrelViewController::setPlatformConstants()

@@ -140,6 +140,12 @@ public:
     void initializeGame();
     // Opens the level image named on the command line in the play screen.
     void playLevelFile(const std::string& file);
+    // Opens the level image named on the command line (--edit) in the level
+    // editor.
+    void editLevelFile(const std::string& file);
+    // Serves the folder above a level image's "Levels" folder; the level's
+    // content path, or empty when the file is no level image.
+    std::string serveLevelFile(const std::string& file);
     // Pushes the --screen screen over the title menu once the menu is up and
     // no screen change is under way; once in a run.
     void pushStartScreenWhenReady();
@@ -353,9 +359,6 @@ private:
     bool dispatchOnline(const Kestovar::Message& message, bool& handled);
     void logAnalytics(const Kestovar::Message& message);
     // The answer carries the request's token (0: none).
-    // Serves the level image's folder and has the title's developer jump open
-    // it in the editor; false when the file is no level image.
-    bool setEditLevel(const std::string& file);
     void listBundleFiles(const std::string& folder, const std::string& extension, int token);
     // The host folder of the bundle's "/Content/..." folder, or empty when it
     // would leave the content folder.
@@ -409,6 +412,7 @@ private:
     std::unique_ptr<Ondrel::DevContent::DropboxResources> mDropboxResource;
     // The editor's play-test file in the user folder.
     std::unique_ptr<GameKit::PlayTestFiles> mPlayTestFiles;
+    std::unique_ptr<GameKit::SavedLevelFiles> mSavedLevelFiles;
     std::map<std::string, std::vector<int>> mDevListings;
     double mDevClock = 0.0;
     bool mHasRegisteredForPush = false;

@@ -163,6 +163,13 @@ bool OndrelViewController::dispatchDevContent(const Message& message, bool& hand
         case MID_DevLogout:
             mDropboxResource->logOut();
             FileManager::getInstancePtr()->removeFileHandler(handler);
+            // The editor's saves stay in the user folder from now on.
+            if (mSavedLevelFiles)
+            {
+                FileManager::getInstancePtr()->removeFileHandler(mSavedLevelFiles.get());
+                FileManager::getInstancePtr()->addFileHandler(GameKit::SavedLevelFiles::PRIORITY,
+                                                              mSavedLevelFiles.get());
+            }
             handled = true;
             return true;
         default: return false;

@@ -1,11 +1,15 @@
 // The level editor run by the real program headless from a first start,
-// through its development entry (--edit): the script
-// tests/fixtures/Scripts/editor_walk.txt leaves the play-test, selects, drags
-// and turns a goal item, selects everything for a screenshot and goes back to
-// the level-file browser.
+// through its development entry (--edit), which opens it at once: the script
+// tests/fixtures/Scripts/editor_walk.txt selects, drags and turns a goal item,
+// selects everything for a screenshot and goes back to the level-file
+// browser; editor_save.txt saves into a development folder; editor_spout.txt
+// adds a spout from the palette, saves, reloads and plays it; and
+// editor_read_only.txt opens a broken level and then plays a level maker's
+// file from the browser.
 
 #include "ProgramRun.h"
 
+#include "support/engine/PictureFile.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -83,6 +88,81 @@ TEST(EditorRun, ASavedLevelGoesToTheDevelopmentFolderAndIsPlayedFromThere)
     const std::size_t download = second.rfind("loadedFile: ", served);
     ASSERT_NE(download, std::string::npos) << "read from the development folder: " << second;
     EXPECT_NE(second.substr(download, served - download).find("one_01.xml"), std::string::npos) << second;
+}
+
+// A level maker's session on a shipped level, with no development folder: a
+// spout picked from the palette (whose previews show at their own sizes) is
+// saved into the user folder, comes back on Reload (read from there), and
+// pours in the play-test.
+TEST(EditorRun, ASpoutFromThePaletteIsSavedReloadedAndPours)
+{
+    Kestovar::Testing::TempFolder folder;
+    Kestovar::Testing::copyScript("editor_spout.txt", folder.path());
+    const std::string level = (fs::path(EDIT_LEVEL).parent_path() / "basin.png").string();
+    const std::string output =
+        Kestovar::Testing::runProgramIn(folder.path(), "--headless --fixed-step --frames 2000 --data-dir data --edit " +
+                                                           level + " --script editor_spout.txt");
+    ASSERT_NE(output.find("waited for screen 1"), std::string::npos) << output;
+
+    // The palette: the platinum star's blue stays on its own preview.
+    const auto palette = Kestovar::Testing::readPictureFile(folder.file("palette.png"));
+    ASSERT_GT(palette.width, 0u);
+    const int blue = Kestovar::Testing::countPixels(palette, 0, 0, 1, 1, Kestovar::Testing::pureBlue);
+    EXPECT_LT(blue, int(palette.width * palette.height / 100)) << "the star's picture covers the palette";
+
+    // Placed as a spout, saved as one, and read back by Reload.
+    const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(output);
+    ASSERT_EQ(texts.size(), 2u) << output;
+    EXPECT_EQ(texts[0].rfind("Spout1 [1] |", 0), 0u) << texts[0];
+    const std::string saved = fileText(fs::path(folder.path()) / "data" / "Library" / "Levels" / "basin.xml");
+    EXPECT_NE(saved.find("<Object name=\"Spout1\">"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Property name=\"Type\" value=\"spout\"/>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Property name=\"Filename\" value=\"/Objects/spout.hs\"/>"), std::string::npos) << saved;
+    EXPECT_EQ(texts[1].rfind("No Selection [1] |", 0), 0u) << texts[1];
+
+    // The play-test: water below the spout, above the pool, once it has poured.
+    const auto start = Kestovar::Testing::readPictureFile(folder.file("play_start.png"));
+    const auto poured = Kestovar::Testing::readPictureFile(folder.file("play_poured.png"));
+    ASSERT_GT(start.width, 0u);
+    ASSERT_GT(poured.width, 0u);
+    EXPECT_EQ(Kestovar::Testing::countPixels(start, 0.45f, 0.515f, 0.55f, 0.555f, Kestovar::Testing::waterBlue), 0);
+    EXPECT_GT(Kestovar::Testing::countPixels(poured, 0.45f, 0.515f, 0.55f, 0.555f, Kestovar::Testing::waterBlue), 100);
+}
+
+// A level of the development folder whose objects file is broken opens read
+// only: Save and Play are refused, the folder's file stays as it was and
+// nothing is written to the user folder. Back in the level-file browser, a
+// level maker's own file (no row of the levels table) plays when picked.
+TEST(EditorRun, ABrokenLevelIsNeverSavedAndTheBrowserPlaysALevelMakersFile)
+{
+    Kestovar::Testing::TempFolder folder;
+    Kestovar::Testing::copyScript("editor_read_only.txt", folder.path());
+    const fs::path levels = fs::path(folder.path()) / "dev" / "Content" / "Levels";
+    fs::create_directories(levels);
+    const fs::path basin = fs::path(EDIT_LEVEL).parent_path() / "basin.png";
+    fs::copy_file(basin, levels / "broken.png");
+    fs::copy_file(basin, levels / "mine.png");
+    fs::copy_file(fs::path(basin).replace_extension(".xml"), levels / "mine.xml");
+    const std::string broken = "<Objects><Object name=\"A\"><Properties>";
+    std::ofstream(levels / "broken.xml", std::ios::binary) << broken;
+
+    const std::string output = Kestovar::Testing::runProgramIn(
+        folder.path(), "--headless --fixed-step --frames 2000 --data-dir data --dev-content dev --edit " +
+                           (levels / "broken.png").string() + " --script editor_read_only.txt");
+    const std::string why = "level objects file \"/Levels/broken.xml\" is not an \"Objects\" XML document";
+    const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(output);
+    ASSERT_EQ(texts.size(), 4u) << output;
+    EXPECT_EQ(texts[0],
+              "Read only: " + why +
+                  " | No Selection [0] | Ghost | Front | Back | Delete | All | Add | Reload | Save | Play | BACK");
+    EXPECT_EQ(texts[1].rfind("Save refused, the level did not load: " + why + " |", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2].rfind("Play-test refused, the level did not load: " + why + " |", 0), 0u) << texts[2];
+    EXPECT_EQ(fileText(levels / "broken.xml"), broken);
+    EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "data" / "Library" / "Levels" / "broken.xml")) << output;
+    EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "data" / "Library" / "metaTemp.xml"));
+
+    EXPECT_NE(texts[3].find("| mine | broken |"), std::string::npos) << texts[3];
+    EXPECT_NE(output.find("waited for level mine"), std::string::npos) << output;
 }
 
 } // namespace

@@ -432,6 +432,26 @@ TEST_F(DevFolderTest, TheFolderIsServedAheadOfTheShippedContentOnALaterFrame)
     EXPECT_EQ(fresh.data, "later");
 }
 
+// An editor's save uploaded into the folder is read back at once (a reload
+// of the level), also where the cached listing of its folder did not hold it
+// and the file had been read as missing before.
+TEST_F(DevFolderTest, AnUploadedFileIsReadBackAtOnce)
+{
+    Answer& before = read("/Levels/new.xml");
+    drain();
+    EXPECT_FALSE(before.found) << "not in the folder yet";
+    EXPECT_TRUE(mClient->fileCache.count("/com.test.game/Content/Levels")) << "the folder is known";
+
+    const std::string saved = mTemp.write("Levels/new.xml", "<Objects/>");
+    mClient->saveFile(saved, "Content/Levels/new.xml");
+    drain();
+    EXPECT_EQ(fileText(mDev.file("Content/Levels/new.xml")), "<Objects/>");
+    Answer& after = read("/Levels/new.xml");
+    drain();
+    EXPECT_EQ(after.data, "<Objects/>");
+    EXPECT_EQ(after.handler, "DROPBOX");
+}
+
 // Listings: the first from the metadata (matching files and sub-folders),
 // the second of a folder without "Levels/" from the cache (direct entries with
 // the extension or none, the folder itself too), and a "Levels/" path always

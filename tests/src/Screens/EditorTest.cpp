@@ -3,6 +3,7 @@
 // selection with groups, new objects and their names, deletion, the toggle
 // buttons, links, Y-switch routes and ports, groups, tracks and paste.
 
+#include "GameKit/LevelObjectsWriter.h"
 #include "Interactive/FluidConverter.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/MysteryCave.h"
@@ -17,6 +18,7 @@
 #include "Screens/Screen_EditorObjectSelect.h"
 #include "World/World.h"
 #include "support/engine/LeftGLState.h"
+#include "support/engine/ShippedObjects.h"
 #include "support/game/GameScreenFixtures.h"
 #include "support/game/LevelFolder.h"
 
@@ -37,10 +39,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -622,7 +627,7 @@ TEST_F(EditorTest, DeletingAnObjectRenormalisesTheConnectionsThatNamedIt)
     EXPECT_FLOAT_EQ(editor->_getObject("E")->mSpoutConnections[0].mProbability, 0.7f) << "E did not name b";
     EXPECT_TRUE(editor->_getObject("S")->mConnectedObjects.empty());
     ASSERT_EQ(editor->mGroups.size(), 1u) << "the group {b} is gone";
-    EXPECT_EQ(editor->mGroups[0], std::set<InteractiveObject*>{a});
+    EXPECT_EQ(editor->mGroups[0].members(), std::set<InteractiveObject*>{a});
     EXPECT_TRUE(editor->mSelection.empty());
     EXPECT_EQ(label(editor), noSelection(6 + mExtra));
 
@@ -842,13 +847,13 @@ TEST_F(EditorTest, GroupTogglesDissolveWholeGroupsOrGroupTheSelection)
     EXPECT_TRUE(editor->mGroups.empty());
     editor->_toggleGroup();
     ASSERT_EQ(editor->mGroups.size(), 1u);
-    EXPECT_EQ(editor->mGroups[0], (std::set<InteractiveObject*>{a, b}));
+    EXPECT_EQ(editor->mGroups[0].members(), (std::set<InteractiveObject*>{a, b}));
     // Grouping B and C takes B out of {A, B}.
     selectOnly(editor, {b, c});
     editor->_toggleGroup();
     ASSERT_EQ(editor->mGroups.size(), 2u);
-    EXPECT_EQ(editor->mGroups[0], std::set<InteractiveObject*>{a});
-    EXPECT_EQ(editor->mGroups[1], (std::set<InteractiveObject*>{b, c}));
+    EXPECT_EQ(editor->mGroups[0].members(), std::set<InteractiveObject*>{a});
+    EXPECT_EQ(editor->mGroups[1].members(), (std::set<InteractiveObject*>{b, c}));
     EXPECT_EQ(editor->_getObjectHilightColor(c), editor->mHilightColors[1]);
 }
 
@@ -1149,6 +1154,44 @@ protected:
 
     static void press(Screen_Editor* editor, int id) { editor->handleEvent(id, Widget::WidgetActionRet(), nullptr); }
 
+    // Opens the palette over the editor and answers its listing with these
+    // object files; the palette, or null.
+    Screen_EditorObjectSelect* openPalette(Screen_Editor* editor, const std::vector<std::string>& entries)
+    {
+        mLog.clear();
+        press(editor, Screen_Editor::W_PALETTE);
+        frame();
+        auto* palette = topAs<Screen_EditorObjectSelect>();
+        const MessageLog::Entry* request = mLog.last(MID_DevListFiles);
+        if (palette == nullptr || request == nullptr)
+        {
+            return nullptr;
+        }
+        PropertyList listing;
+        listing.setValueForKey(RequestTokens::KEY, Property(RequestTokens::tokenOf(request->properties)));
+        for (std::size_t i = 0; i < entries.size(); ++i)
+        {
+            listing.setValueForKey(std::to_string(i), Property(entries[i]));
+        }
+        listing.setValueForKey("count", Property(static_cast<int>(entries.size())));
+        broadcast(MID_DevFileList, listing);
+        frame();
+        return palette;
+    }
+
+    // The sprite of an object with this name, or null.
+    static const Sprite* spriteNamed(const InteractiveObject* object, const std::string& name)
+    {
+        for (const InteractiveObject::SpriteInfo& info : object->mSprites)
+        {
+            if (info.mSprite != nullptr && name == info.mSprite->getName())
+            {
+                return info.mSprite;
+            }
+        }
+        return nullptr;
+    }
+
     TempFolder mUser;
     std::string mSavedUserStore;
 };
@@ -1316,9 +1359,18 @@ TEST_F(EditorFilesTest, TheCompanionFileKeepsTheGroupsAndGoesWhenTheyDo)
     Screen_Editor* reloaded = openText(fileText(path), withStrangers);
     ASSERT_NE(reloaded, nullptr);
     ASSERT_EQ(reloaded->mGroups.size(), 3u) << withStrangers;
-    EXPECT_EQ(reloaded->mGroups[0], (std::set<InteractiveObject*>{named(reloaded, "A"), named(reloaded, "C")}));
-    EXPECT_EQ(reloaded->mGroups[1], std::set<InteractiveObject*>{named(reloaded, "B")});
+    EXPECT_EQ(reloaded->mGroups[0].members(),
+              (std::set<InteractiveObject*>{named(reloaded, "A"), named(reloaded, "C")}));
+    EXPECT_EQ(reloaded->mGroups[1].members(), std::set<InteractiveObject*>{named(reloaded, "B")});
     EXPECT_TRUE(reloaded->mGroups[2].empty());
+
+    // Members keep the file's order, not the records': the level loaded and
+    // saved again writes the companion file it read.
+    const std::string against = GameKit::editorGroupsDocument({{"C", "A"}, {"B"}});
+    Screen_Editor* ordered = openText(fileText(path), against);
+    ASSERT_NE(ordered, nullptr);
+    ASSERT_TRUE(ordered->saveLevel(mUser.file("Levels/ordered.xml"), companion));
+    EXPECT_EQ(fileText(mUser.file("Levels/ordered.editordata")), against);
 
     // A companion with another root adds nothing.
     Screen_Editor* foreign =
@@ -1401,6 +1453,133 @@ TEST_F(EditorFilesTest, PlayTestSavesTheTemporaryFileAndPushesThePlayScreen)
     }
 }
 
+// A level that did not load (its image, or an objects file that is there but
+// is not one) opens read only with the reason shown: Save and play-test are
+// refused with a message, nothing is written and nothing uploaded, so the
+// real file is never replaced by an empty one. A level without an objects
+// file yet is a new level, and saves.
+TEST_F(EditorFilesTest, ALevelThatDidNotLoadIsReadOnly)
+{
+    const struct
+    {
+        const char* what;
+        std::optional<std::string> objects;
+        bool image;
+        bool readOnly;
+    } cases[] = {
+        {"an objects file that does not parse", std::string("<Objects><Object name=\"A\">"), true, true},
+        {"an objects file of another root", std::string("<Other/>"), true, true},
+        {"no level image", objectsFile({box("A", {0, 0})}), false, true},
+        {"no objects file yet", std::nullopt, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string name = "loaded" + std::to_string(mCount++);
+        std::string path = "/Levels/" + name + ".png";
+        if (c.image)
+        {
+            path = mLevels.addLevel(name, airMap(), c.objects);
+        }
+        else
+        {
+            mLevels.addFile("/Levels/" + name + ".xml", *c.objects);
+        }
+        PropertyList properties;
+        properties.setValueForKey("Level", Property(path));
+        ScopedQuietLogs quiet;
+        push(ST_Editor, properties);
+        frame();
+        auto* editor = topAs<Screen_Editor>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->mReadOnly.reason().empty(), !c.readOnly) << editor->mReadOnly.reason();
+        EXPECT_EQ(shown(editor, Screen_Editor::W_STATUS), c.readOnly);
+
+        mLog.clear();
+        ScreenManager::mPrepList.clear();
+        press(editor, Screen_Editor::W_SAVE);
+        press(editor, Screen_Editor::W_PLAY_TEST);
+        EXPECT_EQ(std::filesystem::exists(mUser.file("Levels/" + name + ".xml")), !c.readOnly);
+        EXPECT_EQ(std::filesystem::exists(mUser.file("metaTemp.xml")), !c.readOnly);
+        EXPECT_EQ(mLog.count(MID_DevUploadFile), c.readOnly ? 0 : 1);
+        EXPECT_EQ(ScreenManager::mPrepList.size(), c.readOnly ? 0u : 1u) << "the play-test";
+        if (c.readOnly)
+        {
+            auto* status = dynamic_cast<Widget_Label*>(editor->getWidgetManager()->getWidget(Screen_Editor::W_STATUS));
+            ASSERT_NE(status, nullptr);
+            EXPECT_EQ(status->getText().rfind("Play-test refused", 0), 0u) << status->getText();
+            EXPECT_NE(status->getText().find(editor->mReadOnly.reason()), std::string::npos) << status->getText();
+        }
+        ScreenManager::mPrepList.clear();
+        clearScreens();
+    }
+}
+
+// An object whose definition file is missing keeps every key the level gave
+// it, and is saved with all of them: nothing of it is lost.
+TEST_F(EditorFilesTest, AnObjectWithoutItsDefinitionIsSavedWithEveryKeyItWasReadWith)
+{
+    Screen_Editor* editor = open(
+        {{"Lost", "spout", "/Objects/e_gone.hs", {2, 3}, {{"FluidType", "lava"}, {"Speed", "3"}}}, box("A", {0, 0})});
+    ASSERT_NE(editor, nullptr);
+    run(0.1f);
+    EXPECT_TRUE(editor->mReadOnly.reason().empty()) << "one object's file does not make the level read only";
+    bool companion = false;
+    ASSERT_TRUE(editor->saveLevel(mUser.file("lost.xml"), companion));
+    const SavedLevel level = readSaved(fileText(mUser.file("lost.xml")));
+    const SavedObject* lost = savedNamed(level, "Lost");
+    ASSERT_NE(lost, nullptr);
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"Type", "spout"}, {"Filename", "/Objects/e_gone.hs"}, {"FluidType", "lava"}, {"Speed", "3"}})
+    {
+        ASSERT_TRUE(lost->properties.keyExists(key)) << key;
+        EXPECT_EQ(lost->properties[key].asString(), value) << key;
+    }
+    EXPECT_EQ(lost->location, "2.000000 3.000000");
+}
+
+// Every shipped level survives the editor: saved, opened again from what was
+// saved and saved once more, it gives the same bytes, so no key, link or
+// object changes or goes missing from one save to the next.
+TEST_F(EditorFilesTest, EveryShippedLevelSavesTheSameBytesAfterAReload)
+{
+    std::vector<std::filesystem::path> maps;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KESTOVAR_CONTENT_DIR) + "/Levels"))
+    {
+        if (entry.path().extension() == ".txt" &&
+            std::filesystem::exists(std::filesystem::path(entry.path()).replace_extension(".xml")))
+        {
+            maps.push_back(entry.path());
+        }
+    }
+    std::sort(maps.begin(), maps.end());
+    ASSERT_GT(maps.size(), 20u);
+    const auto saveOf = [&](const std::string& name, const std::string& map, const std::string& objects) {
+        const std::string level = mLevels.addLevelFromFile(name, map, objects);
+        PropertyList properties;
+        properties.setValueForKey("Level", Property(level));
+        push(ST_Editor, properties);
+        frame();
+        run(0.1f); // the defaults arrive
+        auto* editor = topAs<Screen_Editor>();
+        bool companion = false;
+        const std::string path = mUser.file("Levels/" + name + ".xml");
+        const bool saved =
+            editor != nullptr && editor->mReadOnly.reason().empty() && editor->saveLevel(path, companion);
+        clearScreens();
+        return saved ? fileText(path) : std::string();
+    };
+    ScopedQuietLogs quiet;
+    for (const std::filesystem::path& map : maps)
+    {
+        SCOPED_TRACE(map.stem().string());
+        const std::string first = saveOf("first_" + map.stem().string(), map.string(),
+                                         fileText(std::filesystem::path(map).replace_extension(".xml").string()));
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(saveOf("again_" + map.stem().string(), map.string(), first), first);
+    }
+}
+
 // The palette asks for the object files, lays the previews out from the view's
 // top left (the first box 4 units in and 8 below the top), leaves out files
 // marked for it, and a tap has the editor add the object under it.
@@ -1461,7 +1640,7 @@ TEST_F(EditorFilesTest, ThePalettesOwnPreviewsLoadTheShippedObjectsAndAddThemAsT
     struct Case
     {
         const char* entry;
-        const char* sprite; // the preview's own picture
+        const char* sprite; // the preview's own picture, if any
         bool (*isKind)(const InteractiveObject*);
     };
     const Case cases[] = {
@@ -1472,6 +1651,11 @@ TEST_F(EditorFilesTest, ThePalettesOwnPreviewsLoadTheShippedObjectsAndAddThemAsT
              const auto* seed = dynamic_cast<const StarSeed*>(o);
              return seed != nullptr && seed->mPlatinumType == InteractiveObject::PLATINUM_PLATINUM;
          }},
+        {"spout.hs", nullptr, [](const InteractiveObject* o) { return dynamic_cast<const Spout*>(o) != nullptr; }},
+        {"mystery_cave_square.hs", "EditorCaveSquare",
+         [](const InteractiveObject* o) { return dynamic_cast<const MysteryCave*>(o) != nullptr; }},
+        {"fluid_converter.hs", nullptr,
+         [](const InteractiveObject* o) { return dynamic_cast<const FluidConverter*>(o) != nullptr; }},
     };
     Screen_Editor* editor = open({box("A", {0, 0})});
     ASSERT_NE(editor, nullptr);
@@ -1479,34 +1663,19 @@ TEST_F(EditorFilesTest, ThePalettesOwnPreviewsLoadTheShippedObjectsAndAddThemAsT
     {
         SCOPED_TRACE(c.entry);
         const std::size_t records = editor->mObjectData.size();
-        mLog.clear();
-        press(editor, Screen_Editor::W_PALETTE);
-        frame();
-        auto* palette = topAs<Screen_EditorObjectSelect>();
+        auto* palette = openPalette(editor, {c.entry});
         ASSERT_NE(palette, nullptr);
-        const MessageLog::Entry* request = mLog.last(MID_DevListFiles);
-        ASSERT_NE(request, nullptr);
-        PropertyList listing;
-        listing.setValueForKey(RequestTokens::KEY, Property(RequestTokens::tokenOf(request->properties)));
-        listing.setValueForKey("0", Property(c.entry));
-        listing.setValueForKey("count", Property(1));
-        broadcast(MID_DevFileList, listing);
-        frame();
         const std::string path = std::string("/Objects/") + c.entry;
         ASSERT_EQ(palette->mPreviews.count(path), 1u);
         const InteractiveObject* preview = palette->mPreviews[path];
         ASSERT_FALSE(preview->mLocalShapes.empty()) << "the object file did not load";
         EXPECT_GE(preview->mLocalShapes[0].size(), 3u);
-        const Sprite* picture = nullptr;
-        for (const InteractiveObject::SpriteInfo& info : preview->mSprites)
+        if (c.sprite != nullptr)
         {
-            if (info.mSprite != nullptr && std::string(info.mSprite->getName()) == c.sprite)
-            {
-                picture = info.mSprite;
-            }
+            const Sprite* picture = spriteNamed(preview, c.sprite);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_FALSE(picture->getAnimations().empty()) << "the picture's sprite file did not load";
         }
-        ASSERT_NE(picture, nullptr);
-        EXPECT_FALSE(picture->getAnimations().empty()) << "the picture's sprite file did not load";
         drawFrame();
 
         const AABB& bounds = preview->mBounds;
@@ -1525,6 +1694,99 @@ TEST_F(EditorFilesTest, ThePalettesOwnPreviewsLoadTheShippedObjectsAndAddThemAsT
         ASSERT_NE(added, nullptr);
         EXPECT_TRUE(c.isKind(added)) << "made as " << added->mType;
         EXPECT_FALSE(added->mLocalShapes.empty());
+    }
+}
+
+// Every shipped object file the palette lists: the previews with a picture
+// of their own span the units their table gives, whatever the picture's
+// size, and no preview is hidden under another's picture (the platinum star's
+// blue tint shows on its own preview only).
+TEST_F(EditorFilesTest, EveryShippedPreviewIsDrawnAtItsSizeAndVisible)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KESTOVAR_CONTENT_DIR) + "/Objects"))
+    {
+        if (entry.path().extension() == ".hs")
+        {
+            entries.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    ASSERT_GT(entries.size(), 20u);
+    Screen_Editor* editor = open({box("A", {0, 0})});
+    ASSERT_NE(editor, nullptr);
+    auto* palette = openPalette(editor, entries);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_GT(palette->mPreviews.size(), 20u);
+
+    // The pictures' sizes, in object units (the balloon's object is scaled
+    // to 3 by 3 besides).
+    const struct
+    {
+        const char* file;
+        const char* sprite;
+        Vector2 span;
+    } pictures[] = {
+        {"/Objects/balloon.hs", "balloon", {9, 9}},
+        {"/Objects/star_platinum.hs", "mask", {6, 6}},
+        {"/Objects/mystery_cave_square.hs", "EditorCaveSquare", {4, 4}},
+        {"/Objects/mystery_dirt_slant_low.hs", "EditorDirtSlantLow", {4, 4}},
+        {"/Objects/mystery_cave_particle_spawner.hs", "EditorCaveParticleSpawner", {4, 4}},
+    };
+    for (const auto& p : pictures)
+    {
+        SCOPED_TRACE(p.file);
+        ASSERT_EQ(palette->mPreviews.count(p.file), 1u);
+        const Sprite* picture = spriteNamed(palette->mPreviews[p.file], p.sprite);
+        ASSERT_NE(picture, nullptr);
+        const Vector2 world = picture->getCurrentSize() * picture->getWorldScale();
+        EXPECT_NEAR(std::fabs(world.x), p.span.x, 1e-3f);
+        EXPECT_NEAR(std::fabs(world.y), p.span.y, 1e-3f);
+    }
+
+    // Each preview's middle, page by page down the palette.
+    const Vector2 screen = screenSize();
+    std::set<std::string> seen;
+    for (int page = 0; page < 20 && seen.size() < palette->mPreviews.size(); ++page)
+    {
+        drawFrame();
+        const PixelImage image = readSurface();
+        const Vector2 low = palette->mCameraPos - palette->mCameraSize * 0.5f;
+        for (const auto& [path, preview] : palette->mPreviews)
+        {
+            const AABB& box = preview->mBounds;
+            const Vector2 centre = (box.mMin + box.mMax) * 0.5f;
+            if (!box.mValid || seen.count(path) != 0 || centre.y < low.y + 1.0f ||
+                centre.y > low.y + palette->mCameraSize.y - 1.0f)
+            {
+                continue;
+            }
+            seen.insert(path);
+            const int x = int((centre.x - low.x) / palette->mCameraSize.x * screen.x);
+            const int y = int((low.y + palette->mCameraSize.y - centre.y) / palette->mCameraSize.y * screen.y);
+            const Rgba middle = image.atFromTop(x, y);
+            const bool starBlue = middle.b > 200 && middle.r < 40 && middle.g < 40;
+            EXPECT_EQ(starBlue, path == "/Objects/star_platinum.hs") << path << " " << middle;
+        }
+        palette->mCameraPos.y -= palette->mCameraSize.y * 0.5f;
+    }
+    EXPECT_GT(seen.size(), 20u);
+}
+
+// Every object file the shipped levels use names, in its defaults, the kind
+// the levels give it: a pick from the palette is placed, saved and played as
+// the shipped levels' objects are.
+TEST(EditorShippedObjects, EveryObjectFileNamesTheKindTheShippedLevelsGiveIt)
+{
+    const std::string content = KESTOVAR_CONTENT_DIR;
+    const auto levels = levelObjectTypes(content + "/Levels");
+    ASSERT_GT(levels.size(), 10u);
+    for (const auto& [file, types] : levels)
+    {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(std::filesystem::exists(content + file));
+        ASSERT_EQ(types.size(), 1u) << "the levels give the file one kind";
+        EXPECT_EQ(StringHelper::toLower(objectFileDefault(content + file, "Type")), *types.begin());
     }
 }
 

@@ -136,8 +136,8 @@ TEST_F(LevelBrowserTest, TheListingBecomesFolderAndFileRowsByTheListingRules)
 }
 
 // A folder row pushes the browser with the longer path, in edit mode unless
-// toggle 99 is on; a file row plays the file.
-TEST_F(LevelBrowserTest, AFolderRowOpensTheFolderAndAFileRowPlaysTheFile)
+// toggle 99 is on.
+TEST_F(LevelBrowserTest, AFolderRowOpensTheFolder)
 {
     for (bool toggleOn : {false, true})
     {
@@ -165,15 +165,49 @@ TEST_F(LevelBrowserTest, AFolderRowOpensTheFolderAndAFileRowPlaysTheFile)
         EXPECT_EQ(mLog.last(MID_DevListFiles)->properties["dir"].asString(), "/Content/Levels/pack/drafts");
         clearScreens();
     }
+}
 
-    int token = 0;
-    Screen_LevelSelect* screen = browse({}, token);
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(mLog.last(MID_DevListFiles)->properties["dir"].asString(), "/Content/Levels");
-    broadcast(MID_DevFileList, listing({"drafts", "a.png", "b.png"}, token));
-    screen->handleEvent(705, Widget::WidgetActionRet(), nullptr);
-    EXPECT_EQ(GameSettings::currentLevelIndex, 1);
-    EXPECT_EQ(GameSettings::mLevelList[1], "/Levels/b.png");
+// A file row plays the file picked: a file of the levels table through its
+// row, as its pack plays it; a level maker's own file, which has no row, on
+// its own outside any pack. Both start the play screen on the image itself.
+TEST_F(LevelBrowserTest, AFileRowPlaysTheFilePicked)
+{
+    useRows("INSERT INTO LevelPackInfo (ID, PackName, Unlocked, Storyline) VALUES (1, 'LP_A', 1, 0);"
+            "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Unlocked) VALUES"
+            " (100, 'A1', '/Levels/a_01', 'LP_A', 1), (101, 'A2', '/Levels/a_02', 'LP_A', 1);");
+    const struct
+    {
+        const char* file;
+        const char* pack;
+        const char* name;
+        int index;
+    } cases[] = {
+        {"a_02.png", "LP_A", "A2", 1},
+        {"basin.png", "", "basin", -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        int token = 0;
+        Screen_LevelSelect* screen = browse({}, token);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(mLog.last(MID_DevListFiles)->properties["dir"].asString(), "/Content/Levels");
+        broadcast(MID_DevFileList, listing({"drafts", c.file}, token));
+        screen->handleEvent(704, Widget::WidgetActionRet(), nullptr);
+        EXPECT_EQ(GameSettings::currentLevelIndex, 0);
+        EXPECT_EQ(GameSettings::mLevelList[0], std::string("/Levels/") + c.file);
+        frame();
+        const PropertyList* play = queuedPush(ST_WaterTest);
+        ASSERT_NE(play, nullptr) << "the file was not played";
+        EXPECT_EQ((*play)["Level"].asString(), std::string("/Levels/") + c.file);
+        EXPECT_EQ(GameSettings::currentLevelPackName, c.pack);
+        EXPECT_EQ(GameSettings::currentLevelName, c.name);
+        EXPECT_EQ(GameSettings::currentLevelIndex, c.index);
+        ScreenManager::mPrepList.clear();
+        clearScreens();
+        GameSettings::currentLevelPackName.clear();
+        GameSettings::currentLevelIndex = -1;
+    }
 }
 
 // No id is handled past 1703: a listing keeps its first 1001 rows.

@@ -22,4 +22,16 @@ CommandRun runCommand(const std::string& command)
     return run;
 }
 
+std::vector<std::string> scriptTexts(const std::string& output)
+{
+    std::vector<std::string> lines;
+    const std::string marker = ": texts: ";
+    for (std::size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
+    {
+        const std::size_t from = at + marker.size();
+        lines.push_back(output.substr(from, output.find('\n', from) - from));
+    }
+    return lines;
+}
+
 } // namespace Kestovar::Testing

@@ -4,6 +4,7 @@
 // printed; the programs' own runs (the shell, the build tools) go through it.
 
 #include <string>
+#include <vector>
 
 namespace Kestovar::Testing
 {
@@ -15,5 +16,9 @@ struct CommandRun
 };
 
 CommandRun runCommand(const std::string& command);
+
+// What a program run's script printed at its `texts` events ("script: frame
+// F: texts: A | B | ..."), the part after "texts: ", in order.
+std::vector<std::string> scriptTexts(const std::string& output);
 
 } // namespace Kestovar::Testing

@@ -73,7 +73,8 @@ void InteractiveObject::init(const std::string& fileName, const Kestovar::Proper
     beginLoad();
     if (!isUsableDefinitionPath(fileName))
     {
-        _finishLoad(false, "\"" + fileName + "\" is not an object definition path under \"" + OBJECTS_ROOT + "\"");
+        _failDefinition(levelProperties,
+                        "\"" + fileName + "\" is not an object definition path under \"" + OBJECTS_ROOT + "\"");
         return;
     }
     mFileReadCallback = SharedPtr<DetachableCallback<InteractiveObject>>(
@@ -84,13 +85,21 @@ void InteractiveObject::init(const std::string& fileName, const Kestovar::Proper
                                             levelProperties, FileManager::PLATFORM_TAGGED);
 }
 
+void InteractiveObject::_failDefinition(const Kestovar::PropertyList& levelProperties, const std::string& error)
+{
+    // The level's own keys stay with the object, so an editor saves them back
+    // as they were even though the definition never loaded.
+    mProperties = levelProperties;
+    _finishLoad(false, error);
+}
+
 void InteractiveObject::_initFileLoaded(void* params)
 {
     auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
     const std::unique_ptr<char[]> buffer = takeBuffer(*read);
     if (!buffer)
     {
-        _finishLoad(false, "\"" + read->path + "\" was not found");
+        _failDefinition(read->userData, "\"" + read->path + "\" was not found");
         return;
     }
     const std::string& path = read->actualPath.empty() ? read->path : read->actualPath;
@@ -98,14 +107,15 @@ void InteractiveObject::_initFileLoaded(void* params)
     xmlNodePtr root = Kestovar::XML::loadDocMemory(buffer.get(), read->length, "InteractiveObject", document, path);
     if (root == nullptr)
     {
-        _finishLoad(false, "\"" + path + "\" is not an object definition (XML with root \"InteractiveObject\")");
+        _failDefinition(read->userData,
+                        "\"" + path + "\" is not an object definition (XML with root \"InteractiveObject\")");
         return;
     }
     ObjectDefinition definition = ObjectDefinition::defaults();
     if (!ObjectDefinition::read(path, root, definition, GameKit::siblingObjectRules()))
     {
         xmlFreeDoc(document);
-        _finishLoad(false, "\"" + path + "\" is not an object definition");
+        _failDefinition(read->userData, "\"" + path + "\" is not an object definition");
         return;
     }
     _applyDefinition(definition);

@@ -39,8 +39,10 @@ void Portal::setProperties(const Kestovar::PropertyList& properties)
 {
     InteractiveObject::setProperties(properties);
     GameKit::PropertyReader in(properties, mFileName);
+    // Each door is an object of the level: a count beyond any level's is
+    // refused (and logged) rather than built.
     int doors = 0;
-    if (in.read("NumberDoors", doors) && doors > 0)
+    if (in.read("NumberDoors", doors, Kestovar::IntRange::atMost(MAX_DOORS)) && doors > 0)
     {
         mNumberDoors = doors;
     }

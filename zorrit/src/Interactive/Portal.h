@@ -33,6 +33,8 @@ public:
     int getOverflow() const;
     bool isComplete() const { return mActive; }
 
+    // The most doors one portal makes.
+    static constexpr int MAX_DOORS = 64;
     int mNumberDoors = 1;
     std::vector<Door*> mDoors;
     int mDoorGuideSpriteIndex = -1;

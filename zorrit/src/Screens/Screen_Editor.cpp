@@ -105,15 +105,7 @@ void Screen_Editor::loadPropertyList(const PropertyList& properties)
     const auto text = [&](const std::string& key, const std::string& fallback) {
         return properties.keyExists(key) ? properties[key].asString() : fallback;
     };
-    mFolders.clear();
-    if (properties.keyExists("FolderSize"))
-    {
-        const int n = properties["FolderSize"].asInt();
-        for (int i = 0; i < n; ++i)
-        {
-            mFolders.push_back(text(indexed("Folder", i), ""));
-        }
-    }
+    mFolders = GameKit::readLaunchFolders(properties, "the level editor's launch properties");
     mCameraSize = properties.keyExists("CameraSize") ? properties["CameraSize"].asVector2() : Vector2(64.0f, 96.0f);
     mCameraPos = properties.keyExists("CameraPos") ? properties["CameraPos"].asVector2() : Vector2(0.0f, 0.0f);
     const std::string metaFile = text("MetaFile", "");
@@ -229,6 +221,11 @@ void Screen_Editor::_loadLevelPart2(void* params)
     {
         Logger::printf(kChannel, Logger::Error, "The editor's level: %s\n", loaded->mError.c_str());
     }
+    if (loaded != nullptr)
+    {
+        mReadOnly.takeLoad(mLevelFile, loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError, kChannel);
+        mReadOnly.show(widget(W_STATUS));
+    }
     World& world = *mWorld;
     mObjectData.clear();
     // Copied first: asking for defaults may answer at once.
@@ -302,17 +299,13 @@ void Screen_Editor::_loadedEditorData(void* params)
     // The buffer is the editor's: parsed, then released.
     std::unique_ptr<char[]> bytes(answer->buffer);
     answer->buffer = nullptr;
-    for (const std::vector<std::string>& names : GameKit::readEditorGroups(bytes.get(), answer->length))
+    const auto names = GameKit::readEditorGroups(bytes.get(), answer->length);
+    for (auto& group : GameKit::groupsFromNames<InteractiveObject>(names, [&](const std::string& name) {
+             const ObjectData* record = _getObject(name);
+             return record != nullptr ? record->mObject : nullptr;
+         }))
     {
-        std::set<InteractiveObject*> group;
-        for (const std::string& name : names)
-        {
-            if (const ObjectData* record = _getObject(name))
-            {
-                group.insert(record->mObject);
-            }
-        }
-        mGroups.push_back(group);
+        mGroups.push_back(std::move(group));
     }
 }
 
@@ -334,6 +327,7 @@ void Screen_Editor::_finishedLoadingWidgets(void* params)
         _enable(id, false);
     }
     _updateObjectLabel();
+    mReadOnly.show(widget(W_STATUS));
 }
 
 // ---------------------------------------------------------------- records

@@ -62,7 +62,9 @@ public:
         W_SELECT_ALL = 30,
         W_TRACK = 31,
         W_EDIT_OBJECT = 32,
-        W_LABEL = 1000
+        W_LABEL = 1000,
+        // Why the level cannot be saved, or why a save was refused.
+        W_STATUS = 1001
     };
     // The widgets that slide with the toolbar.
     static constexpr int FIRST_SLIDING = 10;
@@ -197,15 +199,15 @@ public:
     // write failed.
     bool saveEditorMetafile(const std::string& path);
     // Saves into the user folder and asks the shell to upload the files into
-    // the development folder (505). False, sending nothing, when a file could
-    // not be written or the level's name or folders would leave the folders.
+    // the development folder (505). False, sending nothing, when the level is
+    // read only, a file could not be written or the level's name or folders
+    // would leave the folders.
     bool saveAndUpload();
     // Saves "metaTemp.xml" and plays it over the editor. False, pushing
-    // nothing, when the file could not be written.
+    // nothing, when the level is read only or the file could not be written.
     bool playTest();
     Kestovar::PropertyList _savedProperties(ObjectData& record);
     std::string _levelDocument();
-    std::vector<std::vector<std::string>> _groupNames() const;
     bool _uploadPaths(std::string& local, std::string& destination) const;
 
     // --- Drawing (Screen_Editor.cpp) ---------------------------------------------------
@@ -245,9 +247,13 @@ public:
     float mSlideDistance = 0.0f;
     float mSlideDirection = 1.0f;
     bool mSnap = false;
-    std::vector<std::set<InteractiveObject*>> mGroups;
+    std::vector<GameKit::ObjectGroup<InteractiveObject>> mGroups;
     std::vector<Kestovar::Color> mGroupColors;
     bool mHideWhenCovered = true;
+    // Whether the level may be written (its image and objects file loaded);
+    // nothing is saved, uploaded or play-tested from one that may not. Its
+    // status line is widget 1001.
+    GameKit::ReadOnlyLevel mReadOnly;
 };
 
 } // namespace Zorrit

@@ -224,7 +224,7 @@ void Screen_Editor::_selectGroupMembers(InteractiveObject* object)
 {
     // Copied: selecting may not change the groups, but the walk stays safe.
     const auto groups = mGroups;
-    for (const std::set<InteractiveObject*>& group : groups)
+    for (const GameKit::ObjectGroup<InteractiveObject>& group : groups)
     {
         if (group.count(object) == 0)
         {
@@ -242,7 +242,7 @@ void Screen_Editor::_selectGroupMembers(InteractiveObject* object)
 
 void Screen_Editor::_deselectGroupMembers(InteractiveObject* object)
 {
-    for (const std::set<InteractiveObject*>& group : mGroups)
+    for (const GameKit::ObjectGroup<InteractiveObject>& group : mGroups)
     {
         if (group.count(object) == 0)
         {
@@ -618,11 +618,7 @@ void Screen_Editor::_toggleGhost()
 
 void Screen_Editor::_toggleGroup()
 {
-    std::vector<InteractiveObject*> selection;
-    for (const auto& entry : mSelection)
-    {
-        selection.push_back(entry.first);
-    }
+    const auto selection = GameKit::inRecordOrder<InteractiveObject>(mObjectData, mSelection);
     GameKit::toggleGroups(mGroups, selection, [&](InteractiveObject* member) { return mSelection.count(member) != 0; });
 }
 

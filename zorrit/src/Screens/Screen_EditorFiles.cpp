@@ -183,24 +183,6 @@ std::string Screen_Editor::_levelDocument()
     return GameKit::levelObjectsDocument(level);
 }
 
-std::vector<std::vector<std::string>> Screen_Editor::_groupNames() const
-{
-    // Members in record order, so that saving again gives the same bytes.
-    std::vector<std::vector<std::string>> groups;
-    for (const std::set<InteractiveObject*>& group : mGroups)
-    {
-        std::vector<std::string>& names = groups.emplace_back();
-        for (const ObjectData& record : mObjectData)
-        {
-            if (record.mObject != nullptr && group.count(record.mObject) != 0)
-            {
-                names.push_back(record.mObject->getName());
-            }
-        }
-    }
-    return groups;
-}
-
 bool Screen_Editor::saveLevel(const std::string& path, bool& wroteCompanion)
 {
     Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "saveLevel saving to: %s\n", path.c_str());
@@ -223,7 +205,9 @@ bool Screen_Editor::saveEditorMetafile(const std::string& path)
     }
     Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "saveEditorMetafile saving to: %s\n", path.c_str());
     std::string error;
-    if (!GameKit::writeEditorFile(path, GameKit::editorGroupsDocument(_groupNames()), error))
+    // Members in each group's own order (the file's, for a group read from
+    // one), so that a level loaded and saved again gives the same bytes.
+    if (!GameKit::writeEditorFile(path, GameKit::editorGroupsDocument(GameKit::groupNames(mGroups)), error))
     {
         Logger::printf(kChannel, Logger::Error, "The level's groups were not saved: %s\n", error.c_str());
         return false;
@@ -256,6 +240,10 @@ bool Screen_Editor::_uploadPaths(std::string& local, std::string& destination) c
 
 bool Screen_Editor::saveAndUpload()
 {
+    if (mReadOnly.refuses("Save", widget(W_STATUS)))
+    {
+        return false;
+    }
     std::string local;
     std::string destination;
     if (!_uploadPaths(local, destination))
@@ -279,6 +267,10 @@ bool Screen_Editor::saveAndUpload()
 
 bool Screen_Editor::playTest()
 {
+    if (mReadOnly.refuses("Play-test", widget(W_STATUS)))
+    {
+        return false;
+    }
     const std::string metaFile = GameSettings::UserStoreBasePath + "/metaTemp.xml";
     bool wroteCompanion = false;
     if (!saveLevel(metaFile, wroteCompanion))

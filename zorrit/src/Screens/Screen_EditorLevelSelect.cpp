@@ -9,6 +9,8 @@
 #include "Screens/ZorritPlatformMessages.h"
 #include "World/ZC.h"
 
+#include "GameKit/EditorKit.h"
+
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Group.h"
 #include "Graphics/GUI/Widget_IconList.h"
@@ -83,11 +85,8 @@ bool Screen_EditorLevelSelect::isListableEntry(const std::string& entry, std::st
 void Screen_EditorLevelSelect::loadPropertyList(const PropertyList& properties)
 {
     mFolders.clear();
-    const int count = properties.keyExists("FolderSize") ? properties["FolderSize"].asInt() : 0;
-    for (int i = 0; i < count; ++i)
+    for (const std::string& folder : GameKit::readLaunchFolders(properties, "the level browser's launch properties"))
     {
-        const std::string key = "Folder" + std::to_string(i);
-        const std::string folder = properties.keyExists(key) ? properties[key].asString() : std::string();
         if (!isPlainFolder(folder))
         {
             // The listing must stay below the levels folder: back to its top.

@@ -99,12 +99,6 @@ void viewProjection(const Vector2& centre, const Vector2& size)
     glTranslatef(0.0f, 0.0f, -0.11f);
 }
 
-float spanScale(float span, float size)
-{
-    // A source that did not load has no size: it keeps its own scale.
-    return size != 0.0f ? span / size : 1.0f;
-}
-
 } // namespace
 
 Screen_EditorObjectSelect::Screen_EditorObjectSelect()
@@ -227,9 +221,8 @@ void Screen_EditorObjectSelect::addPreviewSprite(const std::string& path, Intera
         {
             sprite->setColor(special.tint);
         }
-        const Vector2 size = sprite->getCurrentSize();
         preview->addSprite(sprite, Vector2(0.0f, 0.0f), 0.0f,
-                           Vector2(spanScale(special.span.x, size.x), spanScale(special.span.y, size.y)), true, 0);
+                           GameKit::previewSpanScale(special.span, sprite->getCurrentSize()), true, 0);
         return;
     }
 }

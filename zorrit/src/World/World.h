@@ -216,11 +216,14 @@ public:
     // What the done callback receives. mSuccess is false when the level image
     // could not be used (nothing was built); mError names what went wrong,
     // also in a level that did load (a missing objects file).
+    // mObjectsUnreadable: an objects file was there but is not one, so the
+    // level stands without the objects it holds.
     struct LevelLoadedParameters
     {
         World* mWorld = nullptr;
         bool mSuccess = false;
         std::string mError;
+        bool mObjectsUnreadable = false;
     };
 
     // The decoded level image: 8-bit RGBA pixels, pixel (x, y) at
@@ -831,6 +834,8 @@ public:
     // The load has reported to its done callback.
     bool mLoadReported = true;
     std::string mLoadError;
+    // The last load's objects file was there but could not be read.
+    bool mObjectsUnreadable = false;
     Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mObjectLoadedCallback;

@@ -72,6 +72,7 @@ void World::loadLevel(const std::string& imagePath, const std::string& objectsPa
     mLoadedCallback = done;
     mLoadReported = false;
     mLoadError.clear();
+    mObjectsUnreadable = false;
 
     std::fill(std::begin(mConverterFluids), std::end(mConverterFluids), false);
     std::fill(std::begin(mTouchSpoutFluids), std::end(mTouchSpoutFluids), false);
@@ -287,7 +288,8 @@ void World::loadLevelMetaFileCallback(void* params)
     GameKit::LevelObjectsDocument document;
     if (!GameKit::readLevelObjectsFile(read->buffer, size_t(read->length), mMetaFilePath, document))
     {
-        mLoadError = read->buffer != nullptr
+        mObjectsUnreadable = read->buffer != nullptr;
+        mLoadError = mObjectsUnreadable
                          ? "level objects file \"" + mMetaFilePath + "\" is not an \"Objects\" XML document"
                          : "level objects file \"" + mMetaFilePath + "\" not found";
     }
@@ -353,6 +355,7 @@ void World::_levelDoneLoadingCheck()
     result.mWorld = this;
     result.mSuccess = true;
     result.mError = mLoadError;
+    result.mObjectsUnreadable = mObjectsUnreadable;
     // The owner may delete or reload the world from inside its callback.
     const SharedPtr<Callback> done = mLoadedCallback;
     mLoadedCallback = SharedPtr<Callback>();

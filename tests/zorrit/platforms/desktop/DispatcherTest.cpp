@@ -30,7 +30,9 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace Zorrit::Testing
@@ -48,6 +50,12 @@ Message request(int id, const Keys& keys = {})
     for (const auto& [key, value] : keys)
         message.mProperties.setValueForKey(key, value);
     return message;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> lines(const PropertyList& properties)
@@ -491,6 +499,27 @@ TEST_F(DispatcherTest, ListingsAndUploadsStayInsideTheirRoots)
     EXPECT_FALSE(std::filesystem::exists(mRoot.file("Dev/Content/Zorrit/Levels/theirs.png")));
     EXPECT_FALSE(std::filesystem::exists(mRoot.file("escaped.png")));
     EXPECT_FALSE(std::filesystem::exists("/tmp/escaped.png"));
+
+    // A folder of the development folder that is a link leading out of it is
+    // not written through.
+    std::filesystem::create_directory_symlink(mRoot.file("Outside"), mRoot.file("Dev/Content/Linked"));
+    EXPECT_FALSE(
+        shell.controller->uploadDevFile(mRoot.file("Library/Zorrit/Levels/mine.png"), "Content/Linked/escaped.png"));
+    EXPECT_FALSE(std::filesystem::exists(mRoot.file("Outside/escaped.png")));
+
+    // An upload replaces the older file by a rename, never writing into it:
+    // a second name of the old file still holds the old bytes, and no
+    // temporary file stays behind.
+    std::filesystem::create_hard_link(mRoot.file("Dev/Content/Zorrit/Levels/mine.png"), mRoot.file("Dev/old.png"));
+    mRoot.write("Library/Zorrit/Levels/mine.png", "mine, edited");
+    EXPECT_TRUE(shell.controller->uploadDevFile(mRoot.file("Library/Zorrit/Levels/mine.png"),
+                                                "Content/Zorrit/Levels/mine.png"));
+    EXPECT_EQ(fileText(mRoot.file("Dev/Content/Zorrit/Levels/mine.png")), "mine, edited");
+    EXPECT_EQ(fileText(mRoot.file("Dev/old.png")), "mine");
+    for (const auto& entry : std::filesystem::directory_iterator(mRoot.file("Dev/Content/Zorrit/Levels")))
+    {
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+    }
 
     // What the folder may serve in place of the game's content.
     for (auto [name, served] :

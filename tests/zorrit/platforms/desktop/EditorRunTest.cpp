@@ -4,8 +4,11 @@
 // browser lists the folder, the play toggle is turned off and World1 opened,
 // its level opens in the editor, Save writes the level and its groups into
 // the user folder and uploads both into the development folder, Play
-// play-tests the level until it is won, and back returns to the editor.
+// play-tests the level until it is won, and back returns to the editor. The
+// development entry (--edit) opens the editor on a shipped level and on a
+// broken one.
 
+#include "support/engine/PictureFile.h"
 #include "support/host/CommandRun.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -90,7 +94,7 @@ TEST_F(EditorRun, BrowseEditSaveUploadAndPlayTestALevelOfTheDevelopmentFolder)
     EXPECT_EQ(textsAfter(out, "texts: " + root), "cave | ICONS | Back | World1/");
 
     // Saved into the user folder, and the same bytes uploaded beside the
-    // fixture's level, with the groups (members in record order).
+    // fixture's level, with the groups (members in the fixture's order).
     const fs::path user = mRoot / "data" / "Library" / "Zorrit" / "Levels";
     const std::string saved = readFile(user / "cave.xml");
     ASSERT_FALSE(saved.empty()) << out;
@@ -101,7 +105,8 @@ TEST_F(EditorRun, BrowseEditSaveUploadAndPlayTestALevelOfTheDevelopmentFolder)
     EXPECT_NE(saved.find("\"ConnectedDoor0\" value=\"PORTAL_DOOR_0\""), std::string::npos) << saved;
     const std::string groups = readFile(user / "cave.editordata");
     EXPECT_EQ(readFile(levels() / "World1" / "cave.editordata"), groups);
-    EXPECT_NE(groups.find("<Object name=\"pour\"/>\n      <Object name=\"gen\"/>"), std::string::npos) << groups;
+    // The group keeps the fixture's member order.
+    EXPECT_NE(groups.find("<Object name=\"gen\"/>\n      <Object name=\"pour\"/>"), std::string::npos) << groups;
 
     // The play-test is won, showing the fluid score, and back returns to
     // the editor with its five objects.
@@ -112,6 +117,79 @@ TEST_F(EditorRun, BrowseEditSaveUploadAndPlayTestALevelOfTheDevelopmentFolder)
     ASSERT_NE(played, std::string::npos) << out;
     const std::string back = textsAfter(out.substr(played), "waited for screen 508");
     EXPECT_NE(back.find("No Selection [5]"), std::string::npos) << back;
+}
+
+// The sibling program's development entry opens the editor on a shipped
+// level, also on a first start (no development folder): a spout picked from
+// the palette (whose previews show at their own sizes) is saved into the user
+// folder, comes back on Reload (read from there), and pours in the play-test.
+TEST_F(EditorRun, ASpoutFromThePaletteIsSavedReloadedAndPours)
+{
+    fs::copy_file(fs::path(KESTOVAR_FIXTURES_DIR) / "Scripts" / "zorrit_editor_spout.txt", mRoot / "spout.txt");
+    const std::string level = std::string(KESTOVAR_CONTENT_DIR) + "/Zorrit/Levels/zq_first_dig.png";
+    const auto run = Kestovar::Testing::runCommand("cd " + mRoot.string() + " && " + std::string(ZORRIT_PROGRAM) +
+                                                   " --headless --fixed-step --frames 2000 --data-dir data --edit " +
+                                                   level + " --script spout.txt 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_NE(run.output.find("waited for screen 513"), std::string::npos) << run.output;
+
+    const auto palette = Kestovar::Testing::readPictureFile((mRoot / "palette.png").string());
+    ASSERT_GT(palette.width, 0u);
+    EXPECT_LT(Kestovar::Testing::countPixels(palette, 0, 0, 1, 1, Kestovar::Testing::pureBlue),
+              int(palette.width * palette.height / 100));
+
+    // Placed as a spout with the water it pours, saved, and read back by
+    // Reload (the level's ten objects and the spout).
+    const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(run.output);
+    ASSERT_EQ(texts.size(), 2u) << run.output;
+    EXPECT_NE(texts[0].find("| Spout11 [1] |"), std::string::npos) << texts[0];
+    const std::string saved = readFile(mRoot / "data" / "Library" / "Zorrit" / "Levels" / "zq_first_dig.xml");
+    const std::size_t spout = saved.find("<Object name=\"Spout11\">");
+    ASSERT_NE(spout, std::string::npos) << saved;
+    const std::string element = saved.substr(spout, saved.find("</Object>", spout) - spout);
+    for (const char* property : {"<Property name=\"Type\" value=\"spout\"/>",
+                                 "<Property name=\"Filename\" value=\"/Zorrit/Objects/spout.hs\"/>",
+                                 "<Property name=\"FluidType\" value=\"water\"/>"})
+    {
+        EXPECT_NE(element.find(property), std::string::npos) << element;
+    }
+    EXPECT_NE(texts[1].find("| No Selection [11] |"), std::string::npos) << texts[1];
+
+    // The play-test: water in the column below the spout once it has poured.
+    const auto start = Kestovar::Testing::readPictureFile((mRoot / "play_start.png").string());
+    const auto poured = Kestovar::Testing::readPictureFile((mRoot / "play_poured.png").string());
+    ASSERT_GT(start.width, 0u);
+    ASSERT_GT(poured.width, 0u);
+    EXPECT_EQ(Kestovar::Testing::countPixels(start, 0.17f, 0.29f, 0.24f, 0.42f, Kestovar::Testing::waterBlue), 0);
+    EXPECT_GT(Kestovar::Testing::countPixels(poured, 0.17f, 0.29f, 0.24f, 0.42f, Kestovar::Testing::waterBlue), 100);
+}
+
+// A level of the development folder whose objects file is broken opens read
+// only: Save and Play are refused, and the folder's file stays as it was.
+TEST_F(EditorRun, ABrokenLevelOpensReadOnlyAndIsNeverSaved)
+{
+    fs::copy_file(fs::path(KESTOVAR_FIXTURES_DIR) / "Scripts" / "zorrit_editor_read_only.txt", mRoot / "broken.txt");
+    const fs::path own = mRoot / "own" / "Content" / "Zorrit" / "Levels";
+    fs::create_directories(own);
+    fs::copy_file(std::string(KESTOVAR_CONTENT_DIR) + "/Zorrit/Levels/zq_first_dig.png", own / "broken.png");
+    const std::string broken = "<Objects><Object name=\"A\"><Properties>";
+    std::ofstream(own / "broken.xml", std::ios::binary) << broken;
+
+    const auto run = Kestovar::Testing::runCommand(
+        "cd " + mRoot.string() + " && " + std::string(ZORRIT_PROGRAM) +
+        " --headless --fixed-step --frames 2000 --data-dir data --dev-content own --edit " +
+        (own / "broken.png").string() + " --script broken.txt 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string why = "level objects file \"/Zorrit/Levels/broken.xml\" is not an \"Objects\" XML document";
+    const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(run.output);
+    ASSERT_EQ(texts.size(), 3u) << run.output;
+    EXPECT_NE(texts[0].find("| Read only: " + why + " |"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("| Save refused, the level did not load: " + why + " |"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[2].find("| Play-test refused, the level did not load: " + why + " |"), std::string::npos)
+        << texts[2];
+    EXPECT_EQ(readFile(own / "broken.xml"), broken);
+    EXPECT_FALSE(fs::exists(mRoot / "data" / "Library" / "Zorrit" / "Levels" / "broken.xml"));
+    EXPECT_FALSE(fs::exists(mRoot / "data" / "Library" / "metaTemp.xml"));
 }
 
 } // namespace

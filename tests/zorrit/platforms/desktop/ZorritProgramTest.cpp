@@ -1,6 +1,6 @@
 #include "support/host/CommandRun.h"
 
-#include "Graphics/Textures/ImageFile.h"
+#include "support/engine/PictureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -77,24 +77,12 @@ TEST_F(ZorritProgramTest, FirstStartMakesThePlayerDatabaseAndSavesTheLastFrame)
         EXPECT_EQ(result.output.find(missing), std::string::npos) << missing << "\n" << result.output;
 }
 
-struct Picture
-{
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
+using Picture = Kestovar::Testing::PictureFile;
 
 // A decoded PNG file (no pixels when it cannot be read).
 Picture pictureOf(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Picture picture;
-    std::string error;
-    if (!Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 4096, picture.rgba,
-                                   picture.width, picture.height, error))
-        picture = Picture();
-    return picture;
+    return Kestovar::Testing::readPictureFile(file.string());
 }
 
 std::vector<uint8_t> pixelsOf(const fs::path& file)

@@ -18,18 +18,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const Host::HostOptions& options = parsed.options;
-    // The level editor on the command line is the main game's.
-    static constexpr std::string_view kNotOffered[] = {"--edit"};
     if (options.help)
     {
-        std::fputs(Host::commandLineHelp("zorrit", "Zorrit, a fluid puzzle game.", kNotOffered).c_str(), stdout);
+        std::fputs(Host::commandLineHelp("zorrit", "Zorrit, a fluid puzzle game.").c_str(), stdout);
         return 0;
-    }
-    if (!options.edit.empty())
-    {
-        std::fprintf(stderr,
-                     "zorrit: option '--edit' is the main game's ('ondrel --edit FILE'); try 'zorrit --help'\n");
-        return 2;
     }
     if (options.version)
     {

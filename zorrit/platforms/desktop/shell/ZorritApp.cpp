@@ -186,6 +186,9 @@ int ZorritApp::run()
     if (!mOptions.level.empty() && !controller.setLevelFile(mOptions.level.string()))
         std::fprintf(stderr, "%s: --level: no level image at %s (it must lie in a folder named Levels)\n", kGame,
                      mOptions.level.string().c_str());
+    if (!mOptions.edit.empty() && !controller.setEditFile(mOptions.edit.string()))
+        std::fprintf(stderr, "%s: --edit: no level image at %s (it must lie in a folder named Levels)\n", kGame,
+                     mOptions.edit.string().c_str());
     const std::vector<std::string> languages = Host::preferredLanguages();
     const std::string preferred = languages.empty() ? "en" : languages.front();
     controller.initializeGame(view, preferred.substr(0, preferred.find_first_of("-_")), preferred);

@@ -59,6 +59,21 @@ constexpr const char* kChannel = "Shell";
 // The intro show's soundtrack, a group of "/Zorrit/Audio/sounds.xml".
 constexpr int kIntroSoundtrack = 400;
 
+// The absolute path of a level image named on the command line, which must
+// lie in a folder named "Levels"; empty (logged) when there is no such image.
+fs::path commandLineLevel(const std::string& file)
+{
+    std::error_code error;
+    const fs::path path = fs::absolute(file, error);
+    if (error || !fs::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
+    {
+        Logger::printf(kChannel, Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
+                       file.c_str());
+        return fs::path();
+    }
+    return path;
+}
+
 } // namespace
 
 ZorritGameViewController::ZorritGameViewController(std::string contentFolder, std::string libraryFolder,
@@ -97,6 +112,10 @@ ZorritGameViewController::~ZorritGameViewController()
     if (mPlayTestFiles)
     {
         FileManager::getInstancePtr()->removeFileHandler(mPlayTestFiles.get());
+    }
+    if (mSavedLevelFiles)
+    {
+        FileManager::getInstancePtr()->removeFileHandler(mSavedLevelFiles.get());
     }
     if (mTextureArchive)
     {
@@ -181,6 +200,12 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     GameSettings::UserStoreBasePath = mLibraryFolder;
     mPlayTestFiles = std::make_unique<GameKit::PlayTestFiles>(mLibraryFolder);
     FileManager::getInstancePtr()->addFileHandler(GameKit::PlayTestFiles::PRIORITY, mPlayTestFiles.get());
+    mSavedLevelFiles = std::make_unique<GameKit::SavedLevelFiles>(
+        std::vector<std::string>{"/Zorrit/Levels/", "/Levels/"}, mLibraryFolder + "/Zorrit/Levels");
+    // Without a development folder the editor's saves stay in the user folder,
+    // and are read back from there.
+    if (mDevContentFolder.empty())
+        FileManager::getInstancePtr()->addFileHandler(GameKit::SavedLevelFiles::PRIORITY, mSavedLevelFiles.get());
     step("message forwarder");
     // Before the first screen, so the dispatcher hears every request first.
     mForwarder = std::make_unique<ZorritGameMessageForwarder>(this);
@@ -245,17 +270,26 @@ void ZorritGameViewController::setStartScreen(unsigned int screen,
 // named "Levels"; the folder above it is read after the game's content.
 bool ZorritGameViewController::setLevelFile(const std::string& file)
 {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(file, error);
-    if (error || !std::filesystem::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
-    {
-        Logger::printf(kChannel, Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
-                       file.c_str());
+    const fs::path path = commandLineLevel(file);
+    if (path.empty())
         return false;
-    }
     FileManager::getInstancePtr()->mDefaultHandler->addBasePath(path.parent_path().parent_path().string(), 1000);
     mStartLevelName = path.stem().string();
     setStartScreen(SID_Game, {{"Level", "/Levels/" + path.filename().string()}});
+    return true;
+}
+
+bool ZorritGameViewController::setEditFile(const std::string& file)
+{
+    const fs::path path = commandLineLevel(file);
+    if (path.empty())
+        return false;
+    const fs::path levels = path.parent_path();
+    const bool own = levels.parent_path().filename() == "Zorrit";
+    const fs::path root = own ? levels.parent_path().parent_path() : levels.parent_path();
+    FileManager::getInstancePtr()->mDefaultHandler->addBasePath(root.string(), 1000);
+    const std::string level = (own ? "/Zorrit/Levels/" : "/Levels/") + path.filename().string();
+    setStartScreen(SID_Editor, {{"Level", level}, {"CameraSize", "64 96"}, {"CameraPos", "0 0"}});
     return true;
 }
 
@@ -263,7 +297,7 @@ void ZorritGameViewController::pushStartScreenWhenReady()
 {
     if (mStartScreen == 0 || mStartScreenPushed)
         return;
-    if (mStartScreen == SID_Game)
+    if (mStartScreen == SID_Game || mStartScreen == SID_Editor)
     {
         // A level of the command line: the menu's boot leads into play or
         // the level select when it ends, so the level waits for that and
@@ -280,6 +314,14 @@ void ZorritGameViewController::pushStartScreenWhenReady()
         GameSettings::currentLevelIndex = -1;
         GameSettings::currentLevelIsBonus = false;
         GameSettings::currentLevelIsSecret = false;
+        if (mStartScreen == SID_Editor)
+        {
+            // As the level browser opens a level (the editor's back key
+            // returns there).
+            GameSettings::mLevelList = {mStartScreenProperties.front().second};
+            GameSettings::currentLevelIndex = 0;
+            GameSettings::currentLevelName = "NULL";
+        }
     }
     else
     {

@@ -120,6 +120,13 @@ public:
     // named "Levels") on the play screen once start-up is done, outside any
     // pack. False, with the reason logged, when there is no such image.
     bool setLevelFile(const std::string& file);
+    // `--edit FILE`: opens that level image in the level editor once
+    // start-up is done, in place of every screen. An image in a folder
+    // "Zorrit/Levels" opens as the sibling's own level path
+    // ("/Zorrit/Levels/..."), so its saves and uploads go beside it; one in
+    // any other folder named "Levels" as "/Levels/...". False, with the
+    // reason logged, when there is no such image.
+    bool setEditFile(const std::string& file);
 
     // ------------------------------------------------------------ database
     std::string userDatabasePath() const;    // Library + "/zorrit-Lite.db"
@@ -169,8 +176,9 @@ public:
     // and its sub-folders (names without an extension).
     std::vector<std::string> devFolderFiles(const std::string& dir, const std::string& extension) const;
     // Copies a file of the player's Library folder into the development
-    // folder: refused (false) for a source outside that folder or a
-    // destination that is absolute or has "." or ".." among its names.
+    // folder, through a temporary file renamed into place: refused (false)
+    // for a source outside that folder, a destination that is absolute or has
+    // "." or ".." among its names, or one that a link leads out of the folder.
     bool uploadDevFile(const std::string& source, const std::string& destination);
     // Answers a listing with message 504: the cloud names merged with the
     // shipped folder's own files.
@@ -431,8 +439,10 @@ private:
     std::unique_ptr<ZorritGameMessageForwarder> mForwarder;
     // The development folder as a file source, while one is linked.
     std::unique_ptr<ZorritDevContentHandler> mDevContentHandler;
-    // The editor's play-test file in the user folder.
+    // The editors' files in the user folder: the play-test file, and the
+    // saved levels while there is no development folder.
     std::unique_ptr<GameKit::PlayTestFiles> mPlayTestFiles;
+    std::unique_ptr<GameKit::SavedLevelFiles> mSavedLevelFiles;
     void linkDevContent();
     void unlinkDevContent();
     std::string mDevContentFolder;

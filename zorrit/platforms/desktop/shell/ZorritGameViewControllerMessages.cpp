@@ -8,6 +8,7 @@
 #include "ZorritSharedRequests.h"
 
 #include "assets/ZorritContentClient.h"
+#include "devcontent/LocalCloudFolder.h"
 
 #include "Progress/CloudProgressSync.h"
 #include "Progress/GameSettings.h"
@@ -148,6 +149,13 @@ bool ZorritGameViewController::dispatchOwn(const Message& message, bool& handled
         case MID_DevLogout:
             unlinkDevContent();
             mDevContentFolder.clear();
+            // The editor's saves stay in the user folder from now on.
+            if (mSavedLevelFiles)
+            {
+                FileManager::getInstancePtr()->removeFileHandler(mSavedLevelFiles.get());
+                FileManager::getInstancePtr()->addFileHandler(GameKit::SavedLevelFiles::PRIORITY,
+                                                              mSavedLevelFiles.get());
+            }
             return true;
         case MID_MoreGames:
             // The referral store opens as an outside page; the game runs on.
@@ -436,12 +444,15 @@ bool ZorritGameViewController::uploadDevFile(const std::string& source, const st
     for (const fs::path& part : dest)
         if (part == ".." || part == "." || part.empty())
             return false;
-    const fs::path target = fs::path(mDevContentFolder) / dest;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec)
+    // Written beside its place and renamed over it, and kept inside the
+    // development folder even where a folder on the way is a link.
+    std::string reason;
+    if (!Ondrel::DevContent::copyIntoFolder(from.string(), mDevContentFolder, destination, reason))
+    {
+        Logger::printf(kChannel, Logger::Error, "upload to %s: %s\n", destination.c_str(), reason.c_str());
         return false;
-    fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    }
+    return true;
 }
 
 void ZorritGameViewController::dropboxResourcesGotFiles(const std::vector<std::string>& files,
