@@ -336,8 +336,10 @@ public:
     std::vector<std::string> downloadedScriptTables() const;
     // Empties the text tables and loads the game's ("/Script/Ondrel.txt"),
     // the subtitles ("/Zorrit/Script/VO.txt") and the downloaded ones, in
-    // the current language.
+    // the current language; a language the tables carry no column for
+    // becomes English first.
     void loadLocalizationScript();
+    void loadTextTables();
 
     // ------------------------------------------------------ downloads folder
     // Makes "<Library>/Orvex" a folder. A file in its place is removed and the
@@ -396,6 +398,10 @@ public:
 private:
     void step(const char* name);
     void pushStartScreenWhenReady();
+    // Opens a screen of the command line once the game has booted: a menu
+    // or settings page through the game's own move (with its backdrop), an
+    // overlay over the screen below, any other screen alone.
+    void openStartScreen(unsigned int screen, const Kestovar::PropertyList& properties);
     bool dispatchOwn(const Kestovar::Message& message, bool& handled);
     void openLink(int urlName);
     std::string webLink(const std::string& path) const;
@@ -404,6 +410,9 @@ private:
     // the main menu itself asks, the end of the program.
     void stopGameRequested();
     void returnToMainMenuIfDue();
+    // Once the game has loaded: a player file that could not be read and was
+    // set aside (either database) is told of once, as the main game does.
+    void tellOfDatabasesSetAside();
 
     Kestovar::Desktop::EAGLView* mView = nullptr;
     Kestovar::FileManager::FH_ZipFileSystem* mTextureArchive = nullptr;

@@ -11,6 +11,7 @@
 
 #include "Progress/CloudProgressSync.h"
 #include "Progress/GameSettings.h"
+#include "Screens/NotificationSingleton.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ZorritPlatformMessages.h"
 
@@ -187,6 +188,7 @@ bool ZorritGameViewController::dispatchOwn(const Message& message, bool& handled
                 mCloudSync->mGameHasLoaded = true;
             initLocalPlayerData();
             getRemotePlayerData();
+            tellOfDatabasesSetAside();
             return true;
         case MID_OpenOndrelStorePage:
             if (mServices)
@@ -303,6 +305,17 @@ void ZorritGameViewController::stopGameRequested()
         break;
     }
     mMainMenuDue = true;
+}
+
+void ZorritGameViewController::tellOfDatabasesSetAside()
+{
+    // Both lists are taken, so the player is told once.
+    const bool own = !mDatabases.takeFilesSetAside().empty();
+    const bool shared = !mSharedDatabases.takeFilesSetAside().empty();
+    if (!own && !shared)
+        return;
+    NotificationSingleton::getInstancePtr()->notify(TextManager::getString("PLAYER_DATA_RESTORED"), "standard", 6.0f,
+                                                    0);
 }
 
 void ZorritGameViewController::returnToMainMenuIfDue()
