@@ -125,13 +125,20 @@ TEST_F(ProgressPlay, ASecretLevelHasNoPackOrLevelIndex)
     EXPECT_EQ(sent["level"].asInt(), 0);
 }
 
-TEST_F(ProgressPlay, AFileWithoutARowStillPlaysWithStorylineZero)
+// A file without a row still plays, with storyline 0; it does not keep the
+// level played before as its own (its result was stored on that level's
+// row, under its name): it has no pack or place, and its name is its file's.
+TEST_F(ProgressPlay, AFileWithoutARowPlaysAsItselfWithStorylineZero)
 {
-    GameSettings::currentLevelPackName = "P_B";
+    GameSettings::goPlayLevel("/L/b1", false, -1);
+    ASSERT_EQ(GameSettings::currentLevelName, "B1");
     GameSettings::goPlayLevel("/L/none", false, -1);
     EXPECT_EQ(GameSettings::currentStoryline, 0);
-    EXPECT_EQ(GameSettings::currentLevelPackName, "P_B");
-    EXPECT_EQ(mMessages->withId(513).size(), 1u);
+    EXPECT_EQ(GameSettings::currentLevelPackName, "");
+    EXPECT_EQ(GameSettings::currentLevelPackIndex, -1);
+    EXPECT_EQ(GameSettings::currentLevelIndex, -1);
+    EXPECT_EQ(GameSettings::currentLevelName, "NONE");
+    EXPECT_EQ(mMessages->withId(513).size(), 2u);
 }
 
 TEST_F(ProgressPlay, AReplayReplacesTheRunningPlayScreen)
