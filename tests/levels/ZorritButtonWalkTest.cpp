@@ -369,8 +369,27 @@ TEST(ZorritButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsItsTexts)
         press(script, stations());
         const WalkRun run = walk(data.path(), "walk", script);
         expectWalkedWell(run);
-        // The sixth tap left the second language of the five.
+        // The second pack's tile opened the second pack's list (the walk
+        // plays that pack's first level from it), and the locked tile says
+        // what it needs.
         const std::vector<std::string> texts = printed(run.output, "texts");
+        bool lockedShown = false;
+        for (size_t i = 0; i < run.shots.size() && i < texts.size(); ++i)
+        {
+            if (run.shots[i].first == "world select: locked pack")
+            {
+                lockedShown = true;
+                EXPECT_NE(texts[i].find("Locked"), std::string::npos) << texts[i];
+            }
+        }
+        EXPECT_TRUE(lockedShown);
+        // "More games" showed the referral store's page (with no
+        // configuration service, the shipped offline page) and came back.
+        std::ifstream page(std::filesystem::path(data.path()) / "data" / "Library" / "webview.html");
+        std::stringstream shown;
+        shown << page.rdbuf();
+        EXPECT_NE(shown.str().find("<title>More games</title>"), std::string::npos) << "the page: " << shown.str();
+        // The sixth tap left the second language of the five.
         ASSERT_FALSE(texts.empty());
         EXPECT_NE(texts.back().find("Jouer"), std::string::npos) << texts.back();
     }

@@ -2,8 +2,10 @@
 #include "ZorritDevContentHandler.h"
 #include "ZorritGameMessageForwarder.h"
 
+#include "analytics/KVQConnectionQueueManager.h"
 #include "assets/EasyURLCopy.h"
 #include "assets/ZorritContentClient.h"
+#include "promotion/XJWReferralStore.h"
 
 #include "EAGLView.h"
 #include "FrameDriver.h"
@@ -84,6 +86,9 @@ ZorritGameViewController::~ZorritGameViewController()
     mAlive.reset();
     mContentClient.reset();
     mOrvexCopier.reset();
+    // The store before its transport, whose threads end with it.
+    mReferralStore.reset();
+    mReferralTransport.reset();
     mForwarder.reset();
     mCloudSync.reset();
     mCloudStore.reset();

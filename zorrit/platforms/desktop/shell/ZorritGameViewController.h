@@ -52,6 +52,16 @@ class EasyURLCopy;
 class ZorritContentClient;
 } // namespace Ondrel::Assets
 
+namespace Ondrel::Analytics
+{
+class KVQConnectionQueueManager;
+}
+
+namespace Ondrel::Promotion
+{
+class XJWReferralStoreViewController;
+}
+
 namespace Zorrit
 {
 
@@ -413,6 +423,11 @@ private:
     // Once the game has loaded: a player file that could not be read and was
     // set aside (either database) is told of once, as the main game does.
     void tellOfDatabasesSetAside();
+    // 510: the referral store ("more games") over the stopped game, the
+    // shipped offline page when no configuration service is set; the game
+    // goes on when it closes.
+    void goMoreGames();
+    void referralStoreDidFinish();
 
     Kestovar::Desktop::EAGLView* mView = nullptr;
     Kestovar::FileManager::FH_ZipFileSystem* mTextureArchive = nullptr;
@@ -483,6 +498,8 @@ private:
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::unique_ptr<Ondrel::Assets::EasyURLCopy> mOrvexCopier;
     std::unique_ptr<Ondrel::Assets::ZorritContentClient> mContentClient;
+    std::shared_ptr<Ondrel::Promotion::XJWReferralStoreViewController> mReferralStore;
+    std::unique_ptr<Ondrel::Analytics::KVQConnectionQueueManager> mReferralTransport;
 };
 
 } // namespace Zorrit

@@ -7,7 +7,10 @@
 #include "ZorritGameViewController.h"
 #include "ZorritSharedRequests.h"
 
+#include "EAGLView.h"
+
 #include "assets/ZorritContentClient.h"
+#include "promotion/ReferralStorePage.h"
 
 #include "Progress/CloudProgressSync.h"
 #include "Progress/GameSettings.h"
@@ -147,11 +150,7 @@ bool ZorritGameViewController::dispatchOwn(const Message& message, bool& handled
             unlinkDevContent();
             mDevContentFolder.clear();
             return true;
-        case MID_MoreGames:
-            // The referral store opens as an outside page; the game runs on.
-            if (mServices)
-                mServices->links.open(webLink("/more-games"));
-            return true;
+        case MID_MoreGames: goMoreGames(); return true;
         case MID_DialogueYes:
         case MID_DialogueNo:
             if (shellDialogueAnswered(properties["ID"].asInt(), message.getId() == MID_DialogueYes))
@@ -305,6 +304,41 @@ void ZorritGameViewController::stopGameRequested()
         break;
     }
     mMainMenuDue = true;
+}
+
+void ZorritGameViewController::goMoreGames()
+{
+    if (!mServices || mReferralStore)
+        return;
+    Ondrel::Promotion::ReferralStoreHost host;
+    host.services = mServices;
+    host.appId = mAppInfo.bundleIdentifier;
+    host.contentFolder = mContentFolder;
+    host.libraryFolder = mLibraryFolder;
+    host.width = mView ? mView->boundsWidth() : 0.0f;
+    host.height = mView ? mView->boundsHeight() : 0.0f;
+    host.scale = mView ? mView->contentScale() : 1.0f;
+    host.networkStatus = [this] { return internetConnectionStatus(); };
+    host.reachable = [this] { return internetConnectionStatus() != 0; };
+    host.logEvent = [this](const std::string& event, const nlohmann::json& context) {
+        std::map<std::string, std::string> values;
+        for (auto it = context.begin(); it != context.end(); ++it)
+            values[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+        logAnalyticsEvent(event, values);
+    };
+    // The game stops while the store shows; it goes on when the store closes.
+    stopAnimation();
+    mReferralStore = Ondrel::Promotion::openReferralStore(host, setting("referral_gcs_url"), mReferralTransport, {},
+                                                          [this] { referralStoreDidFinish(); });
+}
+
+void ZorritGameViewController::referralStoreDidFinish()
+{
+    // The store is still running this call: it goes with the next drain.
+    if (mReferralStore && mServices)
+        mServices->queue.post([store = std::move(mReferralStore)] {});
+    mReferralStore.reset();
+    startAnimationIfOnTop();
 }
 
 void ZorritGameViewController::tellOfDatabasesSetAside()
