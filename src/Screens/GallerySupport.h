@@ -7,21 +7,11 @@
 
 #include "GameKit/GalleryLayout.h"
 
-#include "Containers/SharedPtr.h"
-#include "Text/Language.h"
-#include "Utilities/Vector2.h"
-
-#include <functional>
 #include <string>
 
 namespace Kestovar
 {
-class Texture;
-class Widget;
-class Widget_Group;
 class Widget_Label;
-class Widget_ScrollableGroup;
-class WidgetManager;
 } // namespace Kestovar
 
 namespace Ondrel::Gallery

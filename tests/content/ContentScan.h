@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +67,32 @@ inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& f
 inline std::string contentPathOf(const std::filesystem::path& content, const std::filesystem::path& file)
 {
     return "/" + std::filesystem::relative(file, content).generic_string();
+}
+
+// Every match of `literal` (its first group: a content path in quotes) in the
+// source files, outside "//" comments and not ending in "/" (a folder), with
+// where it stands ("file:line", the file relative to `root`).
+inline void forEachCodePath(const std::vector<std::filesystem::path>& files, const std::regex& literal,
+                            const std::filesystem::path& root,
+                            const std::function<void(const std::string& path, const std::string& where)>& visit)
+{
+    for (const std::filesystem::path& file : files)
+    {
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+        {
+            const size_t comment = line.find("//");
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), literal); it != std::sregex_iterator(); ++it)
+            {
+                if (comment != std::string::npos && comment < static_cast<size_t>(it->position(0)))
+                    continue;
+                const std::string path = (*it)[1].str();
+                if (!path.empty() && path.back() != '/')
+                    visit(path, std::filesystem::relative(file, root).string() + ":" + std::to_string(number));
+            }
+        }
+    }
 }
 
 // One column of every row a query gives, without empty values; false in

@@ -135,32 +135,17 @@ void addCodePaths(Named& named, std::set<std::string>& greyNames)
     std::vector<fs::path> files = filesIn(kSource / "src", {".cpp", ".h"});
     for (const fs::path& file : filesIn(kSource / "platforms/desktop/shell", {".cpp", ".h"}))
         files.push_back(file);
-    for (const fs::path& file : files)
-    {
-        std::ifstream in(file);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
-        {
-            const size_t comment = line.find("//");
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), literal); it != std::sregex_iterator(); ++it)
-            {
-                if (comment != std::string::npos && comment < static_cast<size_t>(it->position(0)))
-                    continue;
-                std::string path = (*it)[1].str();
-                if (path.back() == '/')
-                    continue; // a folder
-                const std::string where = fs::relative(file, kSource).string() + ":" + std::to_string(number);
-                if (path.rfind("/Levels/", 0) == 0 && path.find('.') == std::string::npos)
-                    path += ".png";
-                if (!std::regex_match(path, kContentPath))
-                    continue;
-                if (isGreyLookName(path))
-                    greyNames.insert(path);
-                else
-                    named.add(path, where);
-            }
-        }
-    }
+    Kestovar::Testing::ContentScan::forEachCodePath(
+        files, literal, kSource, [&](std::string path, const std::string& where) {
+            if (path.rfind("/Levels/", 0) == 0 && path.find('.') == std::string::npos)
+                path += ".png";
+            if (!std::regex_match(path, kContentPath))
+                return;
+            if (isGreyLookName(path))
+                greyNames.insert(path);
+            else
+                named.add(path, where);
+        });
 }
 
 // The files of the layouts (pictures by name under the layout's texture

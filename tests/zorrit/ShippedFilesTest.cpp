@@ -88,33 +88,17 @@ std::vector<fs::path> siblingSources()
 // (outside comments).
 void addCodePaths(Named& named)
 {
-    for (const fs::path& file : siblingSources())
-    {
-        std::ifstream in(file);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
+    forEachCodePath(siblingSources(), kCodePath, kSource, [&](const std::string& path, const std::string& where) {
+        if (path.find("/Levels/") != std::string::npos && path.find('.') == std::string::npos)
         {
-            const size_t comment = line.find("//");
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), kCodePath); it != std::sregex_iterator();
-                 ++it)
-            {
-                if (comment != std::string::npos && comment < static_cast<size_t>(it->position(0)))
-                    continue;
-                std::string path = (*it)[1].str();
-                if (path.back() == '/')
-                    continue; // a folder
-                const std::string where = fs::relative(file, kSource).string() + ":" + std::to_string(number);
-                if (path.find("/Levels/") != std::string::npos && path.find('.') == std::string::npos)
-                {
-                    named.emplace(path + ".png", where);
-                    named.emplace(path + ".xml", where);
-                    continue;
-                }
-                if (std::regex_match(path, kFilePath))
-                    named.emplace(path, where);
-            }
+            named.emplace(path + ".png", where);
+            named.emplace(path + ".xml", where);
         }
-    }
+        else if (std::regex_match(path, kFilePath))
+        {
+            named.emplace(path, where);
+        }
+    });
 }
 
 // Every attribute of the element whose whole value is a content path.
