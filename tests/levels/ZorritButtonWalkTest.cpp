@@ -194,10 +194,13 @@ std::vector<Station> stations()
              {"profile", 86, 374, {screen(kProfile)}},
          },
          {}},
+        // With a cloud store the cloud row shows under the reset button; its
+        // switch turns sync on.
         {"profile",
          kProfile,
          {},
          {
+             {"cloud sync", 240, 154, {screen(kProfile)}},
              {"reset progress", 160, 105, {screen(kReset)}},
          },
          {}},
@@ -367,22 +370,29 @@ TEST(ZorritButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsItsTexts)
         SCOPED_TRACE("the menus");
         Script script(data.path());
         press(script, stations());
-        const WalkRun run = walk(data.path(), "walk", script);
+        std::filesystem::create_directories(std::filesystem::path(data.path()) / "cloud");
+        const WalkRun run = walk(data.path(), "walk", script, "--cloud-dir '" + data.path() + "/cloud'");
         expectWalkedWell(run);
         // The second pack's tile opened the second pack's list (the walk
         // plays that pack's first level from it), and the locked tile says
         // what it needs.
         const std::vector<std::string> texts = printed(run.output, "texts");
-        bool lockedShown = false;
+        // The profile's cloud switch reads what it is set to.
+        int found = 0;
         for (size_t i = 0; i < run.shots.size() && i < texts.size(); ++i)
         {
             if (run.shots[i].first == "world select: locked pack")
             {
-                lockedShown = true;
+                ++found;
                 EXPECT_NE(texts[i].find("Locked"), std::string::npos) << texts[i];
             }
+            if (run.shots[i].first == "profile: cloud sync")
+            {
+                ++found;
+                EXPECT_NE(texts[i].find("| On | Cloud sync"), std::string::npos) << texts[i];
+            }
         }
-        EXPECT_TRUE(lockedShown);
+        EXPECT_EQ(found, 2);
         // "More games" showed the referral store's page (with no
         // configuration service, the shipped offline page) and came back.
         std::ifstream page(std::filesystem::path(data.path()) / "data" / "Library" / "webview.html");
@@ -440,6 +450,43 @@ TEST(ZorritButtonWalkTest, TheHubAndTheComicOpenAloneAndLeadOn)
             EXPECT_TRUE(problem.empty()) << problem;
         }
     }
+}
+
+// A player file that cannot be read is set aside and the player is told by
+// a notice across the top of the screen, as the main game tells; a new
+// player's first start shows none.
+TEST(ZorritButtonWalkTest, APlayerFileSetAsideIsToldOf)
+{
+    // The notice's white letters in the band across the top.
+    auto letters = [](const std::filesystem::path& shot) {
+        Image image;
+        EXPECT_TRUE(readImage(shot, image)) << shot;
+        int count = 0;
+        for (int y = 18; y < 56 && y < image.height; ++y)
+            for (int x = 100; x < 300 && x < image.width; ++x)
+            {
+                const uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+                count += p[0] > 220 && p[1] > 220 && p[2] > 220 ? 1 : 0;
+            }
+        return count;
+    };
+    std::vector<int> shown;
+    for (const bool unreadable : {true, false})
+    {
+        SCOPED_TRACE(unreadable ? "an unreadable player file" : "a new player");
+        Kestovar::Testing::TempFolder data;
+        const std::filesystem::path library = std::filesystem::path(data.path()) / "data" / "Library";
+        std::filesystem::create_directories(library);
+        if (unreadable)
+            std::ofstream(library / "zorrit-Lite.db") << "not a database";
+        Script script(data.path());
+        script.run({screen(513), pause(30)});
+        script.line(0, "screenshot start.png");
+        expectWalkedWell(walk(data.path(), "start", script));
+        shown.push_back(letters(std::filesystem::path(data.path()) / "start.png"));
+    }
+    EXPECT_GT(shown[0], 300) << "the notice";
+    EXPECT_LT(shown[1], 50) << "no notice";
 }
 
 } // namespace

@@ -230,6 +230,28 @@ TEST_F(ProgressPlay, TheLanguageCyclesAndIsStored)
                   std::string("0:") + TextManager::languageToString(c.to));
     }
     EXPECT_EQ(TextManager::languageToString(GERMAN), "GERMAN");
+
+    // With the shipped table's five languages read, the cycle passes over
+    // every other one (their labels would all read as keys).
+    TextManager::mTableLanguages = {ENGLISH_NTSC, FRENCH_NTSC, ITALIAN, GERMAN, SPANISH_NTSC};
+    const struct
+    {
+        Language from, to;
+    } carried[] = {{ENGLISH_NTSC, FRENCH_NTSC},
+                   {GERMAN, SPANISH_NTSC},
+                   {SPANISH_NTSC, ENGLISH_NTSC},
+                   {RUSSIAN, ENGLISH_NTSC},
+                   {JAPANESE, ENGLISH_NTSC}};
+    for (const auto& c : carried)
+    {
+        TextManager::mCurrentLanguage = c.from;
+        GameSettings::nextLanguage();
+        EXPECT_EQ(TextManager::mCurrentLanguage, c.to) << TextManager::languageToString(c.from);
+    }
+    EXPECT_TRUE(GameSettings::languageIsOffered(ITALIAN));
+    EXPECT_FALSE(GameSettings::languageIsOffered(DUTCH));
+    EXPECT_FALSE(GameSettings::languageIsOffered(JAPANESE)) << "carried by no list entry";
+    TextManager::mTableLanguages.clear();
 }
 
 TEST_F(ProgressPlay, SettersMakeTheirRowWhenItIsMissing)
