@@ -281,12 +281,13 @@ void ZorritGameViewController::pushStartScreenWhenReady()
     PropertyList properties;
     for (const auto& [key, value] : mStartScreenProperties)
         properties.setValueForKey(key, Property(value));
-    if (mStartScreen == SID_Game)
+    // A level of the command line, and the editor's screens, take the place
+    // of every screen: the level the boot led into is no longer theirs.
+    if (mStartScreen == SID_Game || (mStartScreen >= SID_Editor && mStartScreen <= SID_EditorObjectSelect))
     {
-        // A level of the command line takes the place of every screen.
         GameSettings::currentLevelPackName.clear();
         GameSettings::currentLevelPackIndex = -1;
-        GameSettings::currentLevelName = mStartLevelName;
+        GameSettings::currentLevelName = mStartScreen == SID_Game ? mStartLevelName : std::string();
         GameSettings::currentLevelIndex = -1;
         GameSettings::currentLevelIsBonus = false;
         GameSettings::currentLevelIsSecret = false;
