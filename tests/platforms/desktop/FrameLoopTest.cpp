@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "Progress/GameSettings.h"
+#include "Screens/NotificationSingleton.h"
 #include "Screens/PlatformMessages.h"
 
 #include "support/engine/ScreenFixtures.h"
@@ -480,6 +481,11 @@ TEST_F(FrameLoopTest, TheSiblingGameTakesOverAndHandsBackToTheTitleWithTheMainGa
     ScreenManager::pushScreen(1);
     ScreenManager::commitScreenChanges();
     mShell->runLoop.tick();
+    // The sibling game is asked for from the title, whose boot has made the
+    // notification overlay with its notifications.
+    NotificationSingleton* overlay = NotificationSingleton::getInstancePtr();
+    overlay->installCallbacks();
+    overlay->registerStandardNotifications();
     const size_t receivers = BroadcastManager::getInstancePtr()->getReceiverCount();
 
     // The hand-over screen's request, delivered as any broadcast: the main
