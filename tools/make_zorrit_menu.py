@@ -6,18 +6,22 @@
 - Textures/menu_water.png, menu_bubbles.png, menu_ripples.png and
   menu_rail.png: small tileable pictures for the backdrop's bands
   (premultiplied RGBA, 64 x 64);
-- Textures/menu_button.png, menu_button_down.png, menu_logo.png,
+- Textures/menu_button.png, menu_button_down.png,
   menu_leaves.png, menu_faucet.png, menu_gear.png, menu_shade.png,
   starfish.png, bubble.png, menu_drop.png and menu_leaf.png: the main
   menu's, settings page's, pause overlay's and credits' buttons, scene,
   particles and decoration placeholders;
+- Textures/menu_hero.png, the hero standing at his anchor (widget 300),
+  which the main menu's layout shows;
 - Textures/menu_gnome.png, the gnome's widget, and Textures/gnomes.png:
   the main menu's gnome, four frames rising out of the
   ground (its atlas, Textures/gnomes.imagelist, and its animations,
   Sprites/gnomeanim.sprite, are written by hand);
 - Audio/Music/menu_loop.wav, the menu music, Audio/button_down.wav and
   button_up.wav, the interface sounds, Audio/Menu/*.wav, the main menu's
-  ambient loop, leaves and gnome, and Audio/Liquids/JAWWDP01.wav, its
+  ambient loop, leaves and gnome, Audio/Menu/gifts_opened.wav, the level
+  select's opened gifts, Audio/Menu/result_voice.wav, the hero's word on
+  the result popup, and Audio/Liquids/JAWWDP01.wav, the main menu's
   faucet, synthesised with the voices of make_sounds.py.
 
 The layout that uses them, Data/SN_MenuBackground.xml, and the sound list,
@@ -149,15 +153,40 @@ def button_down():
     return panel((170, 95, 25))
 
 
-def logo():
-    """The title banner: a blue band with a large water drop at each end."""
-    width, height = 256, 64
+def hero():
+    """The hero as the main menu shows him: an orange egg of a body with a
+    cream face, two eyes and a smile, short arms and two feet."""
+    width, height = 96, 112
+
     def pixel(x, y):
-        band = abs(y + 0.5 - height / 2) - height * 0.3
-        drops = min(math.hypot(x - cx, (y - height * 0.55) * 1.2) - height * 0.32 for cx in (34, width - 34))
-        d = min(band, drops)
-        wave = 0.5 + 0.5 * math.sin(x / 9.0)
-        return premultiplied(40 + 40 * wave, 140 + 50 * wave, 230, coverage(d))
+        px, py = x + 0.5, y + 0.5
+        cx = width / 2
+        body = math.hypot((px - cx) / 38.0, (py - 52) / 46.0) - 1.0
+        colour, d = None, 1e9
+        for fx in (cx - 16, cx + 16):
+            foot = max(abs(px - fx) - 7, abs(py - 102) - 7)
+            if foot < d:
+                colour, d = (250, 220, 170), foot
+        for side in (-1, 1):
+            u, v = px - (cx + side * 40), py - 58
+            arm = math.hypot(u / 6.0, v / 15.0) - 1.0
+            if arm * 6 < d:
+                colour, d = (240, 150, 60), arm * 6
+        if body * 38 < d:
+            rim = body * 38 > -3
+            face = math.hypot((px - cx) / 28.0, (py - 54) / 26.0) < 1.0
+            colour = (150, 80, 20) if rim else (255, 220, 160) if face else (245, 160, 70)
+            for ex in (cx - 12, cx + 12):
+                e = math.hypot(px - ex, py - 46)
+                if e < 8:
+                    colour = (20, 20, 30) if math.hypot(px - ex - 1, py - 47) < 3.5 else (255, 255, 255)
+            smile = math.hypot(px - cx, py - 58)
+            if 9 < smile < 11.5 and py > 62:
+                colour = (60, 30, 10)
+            d = body * 38
+        if colour is None:
+            return (0, 0, 0, 0)
+        return premultiplied(colour[0], colour[1], colour[2], coverage(d))
 
     return paint(width, height, pixel)
 
@@ -288,7 +317,7 @@ def main():
     textures = os.path.join(content, "Zorrit", "Textures")
     for name, make in (("menu_water", water), ("menu_bubbles", bubbles), ("menu_ripples", ripples),
                        ("menu_rail", rail), ("menu_button", button), ("menu_button_down", button_down),
-                       ("menu_logo", logo), ("menu_leaves", leaves), ("menu_faucet", faucet), ("menu_gear", gear),
+                       ("menu_hero", hero), ("menu_leaves", leaves), ("menu_faucet", faucet), ("menu_gear", gear),
                        ("menu_shade", shade), ("starfish", starfish), ("bubble", bubble),
                        ("menu_drop", drop), ("menu_leaf", leaf), ("gnomes", gnomes),
                        ("menu_gnome", gnome_whole)):
@@ -317,6 +346,11 @@ def main():
                       m.mix(m.filtered_noise(0.25, 0.25, high=0.5, seed=24, decay=6.0), m.tone(0.1, 350, 650, 0.2)))
     make_sounds.write("Menu/gnome_tree_in.wav",
                       m.mix(m.filtered_noise(0.25, 0.25, high=0.5, seed=25, decay=6.0), m.tone(0.1, 650, 300, 0.2)))
+    # The level select's gifts opened (group 211) and the hero's word when
+    # the result popup comes up (390).
+    make_sounds.write("Menu/gifts_opened.wav",
+                      m.then(m.pluck(m.C4 * 2, 0.12, 0.3), m.pluck(m.E4 * 2, 0.12, 0.3), m.pluck(m.G4 * 2, 0.25, 0.3)))
+    make_sounds.write("Menu/result_voice.wav", m.then(m.tone(0.08, 420, 620, 0.3), m.tone(0.12, 560, 380, 0.3)))
     make_sounds.write("Liquids/JAWWDP01.wav",
                       m.mix(m.filtered_noise(0.35, 0.3, low=0.5, seed=26, decay=7.0),
                             m.bubbles(0.35, 20, level=0.2, low_hz=400, high_hz=900, seed=27)))

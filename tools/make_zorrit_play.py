@@ -72,7 +72,7 @@ LAYOUT = """<?xml version="1.0"?>
   <Widget type="WT_PUSH_BUTTON" id="240" size="0.2 0.13" pos="0.5 0.8" layer="1" priority="5"/>
 
   <Widget type="WT_LABEL" id="290" size="0.8 0.1" pos="0.5 0.35" textColorRGB="255 255 255" textScale="0.45"
-          text="Drag a finger through the dirt" layer="3" visible="false"/>
+          text="ZORRIT_TIP_DIG" layer="3" visible="false"/>
   <Widget type="WT_LABEL" id="291" size="0.14 0.09" pos="0.3 0.55" texBGName="hud_hand.png" layer="4"
           visible="false"/>
   <Widget type="WT_LABEL" id="292" size="0.1 0.066" pos="0.5 0.7" texBGName="hud_target.png" layer="3"

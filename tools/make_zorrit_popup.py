@@ -199,7 +199,7 @@ def layout(kind):
     captions = ["TIME_BONUS", "STAR_BONUS", "FLUID_BONUS", "TOTAL_SCORE"]
     for k, key in enumerate(captions):
         y = 0.35 + 0.06 * k + (0.02 if k == 3 else 0)
-        lines.append(label(140 + k, "0.5 %.2f" % y, "0.34 0.05", 6,
+        lines.append(label(140 + k, "0.48 %.2f" % y, "0.38 0.05", 6,
                            ' text="%s" halign="left" textColorRGB="255 255 255"' % key))
         lines.append(label(150 + k, "0.8 %.2f" % y, "0.2 0.05", 6,
                            ' halign="right" textColorRGB="255 236 170"'))

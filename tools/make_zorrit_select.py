@@ -6,6 +6,10 @@
 - Data/SN_LevelSelect.xml and Data/SN_WorldSelect.xml: the two tube screens'
   layouts (segment template 10 and 11, copies 12-23, door 30 and frame 31,
   content from 33 up);
+- Textures/pack_intro.png, pack_one.png, pack_two.png, pack_bonus.png,
+  pack_secret.png, pack_frame.png and pack_locked.png: the pack tiles the
+  database's LevelPackInfo rows name; select_collectibles.png and
+  select_achievements.png, the world select's two round buttons;
 - Textures/tube_segment.png, select_tile.png, select_tile_locked.png,
   select_frame.png, select_lock.png, select_ornament.png, clear.png,
   ui_lev_locked.png and ui_lev_icon_<n>_gnomes(_highlight).png for 0 to 3
@@ -128,6 +132,65 @@ def gift(colour, ribbon, lid):
     return shade
 
 
+def pack_scene(sky, ground, accent):
+    """A pack's tile: a rounded picture of a sky over a wavy ground, with a
+    disc of the pack's accent colour (its sun, drop or ray) high on the right."""
+    def shade(x, y, w, h):
+        edge = rounded(sky, sky, 0.12)(x, y, w, h)
+        if edge[3] == 0:
+            return edge
+        u = (x + 0.5) / w
+        v = (y + 0.5) / h
+        if math.hypot(u - 0.75, (v - 0.3) * h / w) < 0.12:
+            return pm(*accent, 255)
+        if v > 0.62 + 0.06 * math.sin(u * 9.0):
+            depth = min(1.0, (v - 0.6) * 2.5)
+            return pm(ground[0] * (1 - 0.4 * depth), ground[1] * (1 - 0.4 * depth), ground[2] * (1 - 0.4 * depth),
+                      255)
+        return pm(sky[0] + (255 - sky[0]) * 0.3 * v, sky[1] + (255 - sky[1]) * 0.3 * v,
+                  sky[2] + (255 - sky[2]) * 0.3 * v, 255)
+    return shade
+
+
+def collectibles_icon(x, y, w, h):
+    """The collectibles button: a round orange button with a white shell."""
+    p = disc((235, 140, 50), (160, 80, 20))(x, y, w, h)
+    if p[3] == 0:
+        return p
+    u = (x + 0.5) / w - 0.5
+    v = (y + 0.5) / h - 0.55
+    r = math.hypot(u, v)
+    angle = math.atan2(v, u)
+    if r < 0.26 and v < 0.12 and (r > 0.2 or abs(math.sin(angle * 3.0)) < 0.35):
+        return pm(255, 245, 225, 255)
+    return p
+
+
+def achievements_icon(x, y, w, h):
+    """The achievements button: a round blue button with a golden cup."""
+    p = disc((60, 120, 200), (30, 60, 120))(x, y, w, h)
+    if p[3] == 0:
+        return p
+    u = (x + 0.5) / w - 0.5
+    v = (y + 0.5) / h - 0.5
+    cup = v < 0.05 and v > -0.22 and abs(u) < 0.2 - 0.3 * max(0.0, v + 0.05)
+    stem = abs(u) < 0.04 and 0.05 <= v < 0.16
+    foot = abs(u) < 0.13 and 0.16 <= v < 0.22
+    if cup or stem or foot:
+        return pm(250, 210, 70, 255)
+    return p
+
+
+def pack_locked(x, y, w, h):
+    """A locked tile: grey stone with diagonal grooves."""
+    p = rounded((105, 105, 115), (60, 60, 70), 0.12)(x, y, w, h)
+    if p[3] == 0:
+        return p
+    if (x + y) % 16 < 2:
+        return pm(80, 80, 90, 255)
+    return p
+
+
 def strip(path, frames):
     """Frames side by side (all the same size) in one picture."""
     w = len(frames[0][0])
@@ -206,7 +269,7 @@ def layouts():
           'textColorRGB="255 255 255" layer="4"/>\n'
           '  <Widget type="WT_PUSH_BUTTON" id="200" size="0.25 0.07" pos="0.15 0.05" texNormalName="menu_button.png" '
           'texHilightName="menu_button_down.png" font="outlined" text="BACK" textColorRGB="255 255 255" layer="4"/>\n'
-          '  <Widget type="WT_PUSH_BUTTON" id="202" size="0.25 0.07" pos="0.85 0.05" texNormalName="menu_button.png" '
+          '  <Widget type="WT_PUSH_BUTTON" id="202" size="0.44 0.07" pos="0.76 0.05" texNormalName="menu_button.png" '
           'texHilightName="menu_button_down.png" font="outlined" text="ACHIEVEMENTS_TITLE" textColorRGB="255 255 255" '
           'layer="4"/>\n'
           '  <Widget type="WT_PUSH_BUTTON" id="210" size="0.2 0.06" pos="0.3 0.84" texNormalName="menu_button.png" '
@@ -241,18 +304,18 @@ def world_layout():
           'texHandleName="select_lock.png" handleSize="0.05 0.03" minSlideVal="0" maxSlideVal="1" '
           'slideStep="0.01" layer="4"/>\n'
           '  <Widget type="WT_PUSH_BUTTON" id="200" size="0.25 0.07" pos="0.15 0.05" %s text="BACK" layer="4"/>\n'
-          '  <Widget type="WT_PUSH_BUTTON" id="210" size="0.12 0.07" pos="0.3 0.7" texNormalName="select_frame.png" '
-          'texHilightName="select_frame.png" layer="4"/>\n'
-          '  <Widget type="WT_PUSH_BUTTON" id="211" size="0.12 0.07" pos="0.7 0.7" texNormalName="select_lock.png" '
-          'texHilightName="select_lock.png" layer="4"/>\n'
+          '  <Widget type="WT_PUSH_BUTTON" id="210" size="0.16 0" forceAspect="1" pos="0.3 0.7" '
+          'texNormalName="select_collectibles.png" texHilightName="select_collectibles.png" layer="4"/>\n'
+          '  <Widget type="WT_PUSH_BUTTON" id="211" size="0.16 0" forceAspect="1" pos="0.7 0.7" '
+          'texNormalName="select_achievements.png" texHilightName="select_achievements.png" layer="4"/>\n'
           '  <Widget type="WT_PUSH_BUTTON" id="220" size="0.2 0.05" pos="0.85 0.05" %s layer="4"/>\n'
           '  <Widget type="WT_LABEL" id="300" size="0.4 0.06" pos="0.5 0.13" font="outlined" '
           'textColorRGB="255 255 255" layer="4"/>\n'
           '  <Widget type="WT_PUSH_BUTTON" id="1000" size="0.7 0.4" pos="0.5 0.42" texNormalName="select_tile.png" '
           'texHilightName="select_tile.png" layer="2"/>\n'
-          '  <Widget type="WT_LABEL" id="2000" size="0.6 0.08" pos="0.5 0.32" font="outlined" '
+          '  <Widget type="WT_LABEL" id="2000" size="0.6 0.07" pos="0.5 0.32" font="outlined" '
           'textColorRGB="255 255 255" layer="5"/>\n'
-          '  <Widget type="WT_LABEL" id="3000" size="0.6 0.05" pos="0.5 0.4" font="outlined" '
+          '  <Widget type="WT_LABEL" id="3000" size="0.6 0.06" pos="0.5 0.4" font="outlined" '
           'textColorRGB="255 255 255" layer="5"/>\n'
           '  <Widget type="WT_LABEL" id="4000" size="0.6 0.05" pos="0.5 0.32" font="outlined" '
           'textColorRGB="255 255 255" layer="5"/>\n'
@@ -345,6 +408,19 @@ def main():
         picture(64, 64, lambda x, y, w, h: pm(230, 200, 120, 255) if min(x, y, w - 1 - x, h - 1 - y) < 4
                 else (0, 0, 0, 0)))
     png(os.path.join(tex, "select_lock.png"), picture(32, 32, rounded((220, 180, 60), (150, 110, 30), 0.3)))
+    packs = [("pack_intro", (120, 190, 235), (120, 85, 50), (250, 220, 80)),
+             ("pack_one", (90, 80, 120), (40, 30, 45), (150, 110, 200)),
+             ("pack_two", (60, 90, 150), (90, 110, 130), (250, 120, 60)),
+             ("pack_bonus", (235, 190, 90), (150, 100, 40), (255, 250, 200)),
+             ("pack_secret", (60, 150, 140), (30, 80, 70), (200, 250, 240))]
+    for name, sky, ground, accent in packs:
+        png(os.path.join(tex, name + ".png"), picture(96, 64, pack_scene(sky, ground, accent)))
+    png(os.path.join(tex, "pack_locked.png"), picture(96, 64, pack_locked))
+    png(os.path.join(tex, "select_collectibles.png"), picture(48, 48, collectibles_icon))
+    png(os.path.join(tex, "select_achievements.png"), picture(48, 48, achievements_icon))
+    png(os.path.join(tex, "pack_frame.png"),
+        picture(96, 64, lambda x, y, w, h: pm(240, 205, 110, 255) if min(x, y, w - 1 - x, h - 1 - y) < 4
+                else (0, 0, 0, 0)))
     png(os.path.join(tex, "select_ornament.png"),
         picture(32, 32, lambda x, y, w, h: pm(255, 240, 180, 255)
                 if abs(math.atan2(y + 0.5 - h / 2, x + 0.5 - w / 2) * 4 / math.pi % 1 - 0.5) < 0.15 and

@@ -3,6 +3,7 @@
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 
+#include "GameKit/Languages.h"
 #include "GameKit/PlayerRows.h"
 
 #include "Messages/BroadcastManager.h"
@@ -73,26 +74,8 @@ void GameSettings::setPromptedForCloudSync(bool prompted)
 
 void GameSettings::nextLanguage()
 {
-    int from = LANGUAGE_COUNT - 1;
-    for (int i = 0; i < LANGUAGE_COUNT; ++i)
-    {
-        if (mLanguageList[i] == TextManager::mCurrentLanguage)
-        {
-            from = i;
-            break;
-        }
-    }
     // A language the texts do not carry would show English under its name.
-    Language next = mLanguageList[0];
-    for (int step = 1; step <= LANGUAGE_COUNT; ++step)
-    {
-        const Language candidate = mLanguageList[(from + step) % LANGUAGE_COUNT];
-        if (languageIsOffered(candidate))
-        {
-            next = candidate;
-            break;
-        }
-    }
+    const Language next = GameKit::nextOfferedLanguage(mLanguageList, LANGUAGE_COUNT, TextManager::mCurrentLanguage);
     TextManager::mCurrentLanguage = next;
 
     Kestovar::Message reload(MESSAGE_CATEGORY, MESSAGE_RELOAD_LOCALISATION);
@@ -104,8 +87,7 @@ void GameSettings::nextLanguage()
 
 bool GameSettings::languageIsOffered(Language language)
 {
-    const std::set<Language>& carried = TextManager::mTableLanguages;
-    return languageIsSupported(language) && (carried.empty() || carried.count(language) != 0);
+    return GameKit::languageOffered(mLanguageList, LANGUAGE_COUNT, language);
 }
 
 bool GameSettings::languageIsSupported(Language& language)

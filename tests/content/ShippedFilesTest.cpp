@@ -6,6 +6,7 @@
 // the magenta checkerboard on screen. Files still to come are listed in
 // KnownMissingContent.h.
 
+#include "ContentScan.h"
 #include "KnownMissingContent.h"
 #include "Math/Curve.h"
 #include "Math/CurveCollectionFile.h"
@@ -81,41 +82,14 @@ private:
     std::multimap<std::string, std::string> mWhere;
 };
 
-std::string attribute(xmlNodePtr node, const char* name)
-{
-    xmlChar* value = xmlGetProp(node, BAD_CAST name);
-    if (value == nullptr)
-        return std::string();
-    std::string text = reinterpret_cast<const char*>(value);
-    xmlFree(value);
-    return text;
-}
+using Kestovar::Testing::ContentScan::attribute;
+using Kestovar::Testing::ContentScan::filesIn;
+using Kestovar::Testing::ContentScan::forEachElement;
 
 // A content path: a top folder of the content, a name and an extension.
 const std::regex kContentPath(
     "/(Textures|Sprites|Curves|Skeletons|Animations|Data|Audio|Fonts|Levels|Objects|Script|Zorrit)/[^\"\\s]*\\."
     "(png|jpg|pvr|xml|sprite|imagelist|bin|skeleton|hs|wav|ogg|txt|fnt|emitter|csv)");
-
-// Calls `visit` with every element of the XML file; false when it does not
-// read.
-bool forEachElement(const fs::path& file, const std::function<void(xmlNodePtr)>& visit)
-{
-    xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (doc == nullptr)
-        return false;
-    std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr node) {
-        for (; node != nullptr; node = node->next)
-        {
-            if (node->type != XML_ELEMENT_NODE)
-                continue;
-            visit(node);
-            walk(node->children);
-        }
-    };
-    walk(xmlDocGetRootElement(doc));
-    xmlFreeDoc(doc);
-    return true;
-}
 
 // Every attribute of the element whose whole value is a content path.
 void addPathAttributes(xmlNodePtr node, const std::string& where, Named& named)
@@ -128,19 +102,9 @@ void addPathAttributes(xmlNodePtr node, const std::string& where, Named& named)
     }
 }
 
-std::vector<fs::path> filesIn(const fs::path& folder, const std::set<std::string>& extensions)
-{
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && extensions.count(entry.path().extension().string()) != 0)
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::string contentPathOf(const fs::path& file)
 {
-    return "/" + fs::relative(file, kContent).generic_string();
+    return Kestovar::Testing::ContentScan::contentPathOf(kContent, file);
 }
 
 // The texture settings of the grey look are kept by name without extension,
@@ -171,32 +135,17 @@ void addCodePaths(Named& named, std::set<std::string>& greyNames)
     std::vector<fs::path> files = filesIn(kSource / "src", {".cpp", ".h"});
     for (const fs::path& file : filesIn(kSource / "platforms/desktop/shell", {".cpp", ".h"}))
         files.push_back(file);
-    for (const fs::path& file : files)
-    {
-        std::ifstream in(file);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
-        {
-            const size_t comment = line.find("//");
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), literal); it != std::sregex_iterator(); ++it)
-            {
-                if (comment != std::string::npos && comment < static_cast<size_t>(it->position(0)))
-                    continue;
-                std::string path = (*it)[1].str();
-                if (path.back() == '/')
-                    continue; // a folder
-                const std::string where = fs::relative(file, kSource).string() + ":" + std::to_string(number);
-                if (path.rfind("/Levels/", 0) == 0 && path.find('.') == std::string::npos)
-                    path += ".png";
-                if (!std::regex_match(path, kContentPath))
-                    continue;
-                if (isGreyLookName(path))
-                    greyNames.insert(path);
-                else
-                    named.add(path, where);
-            }
-        }
-    }
+    Kestovar::Testing::ContentScan::forEachCodePath(
+        files, literal, kSource, [&](std::string path, const std::string& where) {
+            if (path.rfind("/Levels/", 0) == 0 && path.find('.') == std::string::npos)
+                path += ".png";
+            if (!std::regex_match(path, kContentPath))
+                return;
+            if (isGreyLookName(path))
+                greyNames.insert(path);
+            else
+                named.add(path, where);
+        });
 }
 
 // The files of the layouts (pictures by name under the layout's texture
@@ -233,16 +182,9 @@ void addContentFilePaths(Named& named)
 // One column of every row of a table of the shipped database.
 std::vector<std::string> column(sqlite3* db, const std::string& select)
 {
-    std::vector<std::string> values;
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, select.c_str(), -1, &statement, nullptr)) << select;
-    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW)
-    {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        if (text != nullptr && *text != '\0')
-            values.emplace_back(reinterpret_cast<const char*>(text));
-    }
-    sqlite3_finalize(statement);
+    bool ok = false;
+    std::vector<std::string> values = Kestovar::Testing::ContentScan::column(db, select, &ok);
+    EXPECT_TRUE(ok) << select;
     return values;
 }
 

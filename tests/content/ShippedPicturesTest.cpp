@@ -3,6 +3,8 @@
 // tilt prompt. Each is in the content and decodes to an image with something
 // to see; a sprite's frames lie inside its atlas picture.
 
+#include "ContentScan.h"
+
 #include <gtest/gtest.h>
 
 #include <SOIL/SOIL.h>
@@ -61,15 +63,7 @@ void expectPicture(const fs::path& path)
     EXPECT_GT(visible, width * height / 20) << "next to nothing to see";
 }
 
-std::string attribute(xmlNodePtr node, const char* name)
-{
-    xmlChar* value = xmlGetProp(node, BAD_CAST name);
-    if (value == nullptr)
-        return std::string();
-    std::string text = reinterpret_cast<const char*>(value);
-    xmlFree(value);
-    return text;
-}
+using Kestovar::Testing::ContentScan::attribute;
 
 std::vector<xmlNodePtr> children(xmlNodePtr node, const char* name)
 {

@@ -1,6 +1,6 @@
 // Every level a game ships, walked the way a player reaches it: its row in
-// the shipped player database (or, for the play screen's own level, the code)
-// names a level image and objects file that exist in the content folders,
+// the shipped player database (or, for the play screen's own level and a
+// level a button plays, the code) names a level image and objects file that exist in the content folders,
 // every file those name (object definitions, sprites, atlases, images) exists
 // there too and stays inside them, and the level's recorded solution,
 // replayed by the program headless with the fixed step, ends with the outcome
@@ -95,6 +95,14 @@ std::vector<ShippedLevel> shippedLevels()
     own.mPlayed = LEVELS_OWN_LEVEL_PLAYED != 0;
     own.mPackName = "";
     levels.push_back(own);
+#ifdef LEVELS_LOOSE_LEVEL
+    // A level some screen's button plays by its file (the credits' hidden
+    // level): no row either, and played like any other.
+    ShippedLevel loose;
+    loose.mFile = LEVELS_LOOSE_LEVEL;
+    loose.mPackName = "";
+    levels.push_back(loose);
+#endif
     return levels;
 }
 

@@ -209,26 +209,35 @@ TEST_F(MainMenu, TheVoiceCheckFollowsMemoryAndLanguage)
 
 TEST_F(MainMenu, AStoredLanguageIsRestoredOnAFirstLoadOnlyWhenItDiffers)
 {
+    // The texts carry English and German; a stored language they do not
+    // carry (Dutch) reads as English.
     const struct
     {
         const char* stored;
         int value;
-        bool changes;
-    } cases[] = {{"english", 1, false}, {"german", 1, true}, {"german", -1, false}};
+        Language from;
+        Language to;
+    } cases[] = {{"english", 1, ENGLISH_NTSC, ENGLISH_NTSC},
+                 {"german", 1, ENGLISH_NTSC, GERMAN},
+                 {"german", -1, ENGLISH_NTSC, ENGLISH_NTSC},
+                 {"dutch", 1, ENGLISH_NTSC, ENGLISH_NTSC},
+                 {"dutch", 1, GERMAN, ENGLISH_NTSC}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.stored);
+        SCOPED_TRACE(std::string(c.stored) + " from " + TextManager::languageToString(c.from));
         restart();
         mMessages->sent.clear();
-        TextManager::mCurrentLanguage = ENGLISH_NTSC;
+        TextManager::mTableLanguages = {ENGLISH_NTSC, GERMAN};
+        TextManager::mCurrentLanguage = c.from;
         ASSERT_TRUE(mDb.exec("DELETE FROM PlayerData WHERE EventName='PreferredLanguage'"));
         ASSERT_TRUE(mDb.exec("INSERT INTO PlayerData (EventName, EventValue, EventStringValue) VALUES "
                              "('PreferredLanguage', " +
                              std::to_string(c.value) + ", '" + c.stored + "')"));
         openMenu(true);
-        EXPECT_EQ(count(Screen_MainMenu::MID_LanguageChanged), c.changes ? 1 : 0);
-        EXPECT_EQ(TextManager::mCurrentLanguage, c.changes ? GERMAN : ENGLISH_NTSC);
+        EXPECT_EQ(count(Screen_MainMenu::MID_LanguageChanged), c.from != c.to ? 1 : 0);
+        EXPECT_EQ(TextManager::mCurrentLanguage, c.to);
     }
+    TextManager::mTableLanguages.clear();
     TextManager::mCurrentLanguage = ENGLISH_NTSC;
 }
 

@@ -125,13 +125,20 @@ TEST_F(ProgressPlay, ASecretLevelHasNoPackOrLevelIndex)
     EXPECT_EQ(sent["level"].asInt(), 0);
 }
 
-TEST_F(ProgressPlay, AFileWithoutARowStillPlaysWithStorylineZero)
+// A file without a row still plays, with storyline 0; it does not keep the
+// level played before as its own (its result was stored on that level's
+// row, under its name): it has no pack or place, and its name is its file's.
+TEST_F(ProgressPlay, AFileWithoutARowPlaysAsItselfWithStorylineZero)
 {
-    GameSettings::currentLevelPackName = "P_B";
+    GameSettings::goPlayLevel("/L/b1", false, -1);
+    ASSERT_EQ(GameSettings::currentLevelName, "B1");
     GameSettings::goPlayLevel("/L/none", false, -1);
     EXPECT_EQ(GameSettings::currentStoryline, 0);
-    EXPECT_EQ(GameSettings::currentLevelPackName, "P_B");
-    EXPECT_EQ(mMessages->withId(513).size(), 1u);
+    EXPECT_EQ(GameSettings::currentLevelPackName, "");
+    EXPECT_EQ(GameSettings::currentLevelPackIndex, -1);
+    EXPECT_EQ(GameSettings::currentLevelIndex, -1);
+    EXPECT_EQ(GameSettings::currentLevelName, "NONE");
+    EXPECT_EQ(mMessages->withId(513).size(), 2u);
 }
 
 TEST_F(ProgressPlay, AReplayReplacesTheRunningPlayScreen)
@@ -223,6 +230,28 @@ TEST_F(ProgressPlay, TheLanguageCyclesAndIsStored)
                   std::string("0:") + TextManager::languageToString(c.to));
     }
     EXPECT_EQ(TextManager::languageToString(GERMAN), "GERMAN");
+
+    // With the shipped table's five languages read, the cycle passes over
+    // every other one (their labels would all read as keys).
+    TextManager::mTableLanguages = {ENGLISH_NTSC, FRENCH_NTSC, ITALIAN, GERMAN, SPANISH_NTSC};
+    const struct
+    {
+        Language from, to;
+    } carried[] = {{ENGLISH_NTSC, FRENCH_NTSC},
+                   {GERMAN, SPANISH_NTSC},
+                   {SPANISH_NTSC, ENGLISH_NTSC},
+                   {RUSSIAN, ENGLISH_NTSC},
+                   {JAPANESE, ENGLISH_NTSC}};
+    for (const auto& c : carried)
+    {
+        TextManager::mCurrentLanguage = c.from;
+        GameSettings::nextLanguage();
+        EXPECT_EQ(TextManager::mCurrentLanguage, c.to) << TextManager::languageToString(c.from);
+    }
+    EXPECT_TRUE(GameSettings::languageIsOffered(ITALIAN));
+    EXPECT_FALSE(GameSettings::languageIsOffered(DUTCH));
+    EXPECT_FALSE(GameSettings::languageIsOffered(JAPANESE)) << "carried by no list entry";
+    TextManager::mTableLanguages.clear();
 }
 
 TEST_F(ProgressPlay, SettersMakeTheirRowWhenItIsMissing)

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 
 using namespace Kestovar;
 
@@ -51,7 +50,7 @@ TEST_F(ScreenLoaderTable, EveryIdOfTheTable)
         unsigned int id;
         const char* expected;
     } cases[] = {
-        {499, "none"},  {500, "known"}, {501, "built"}, {504, "built"}, {506, "built"}, {508, "built"},
+        {499, "none"},  {500, "built"}, {501, "built"}, {504, "built"}, {506, "built"}, {508, "built"},
         {512, "built"}, {513, "built"}, {514, "none"},  {515, "built"}, {516, "none"},  {517, "built"},
         {518, "built"}, {519, "built"}, {524, "built"}, {529, "none"},  {520, "built"}, {525, "built"},
         {530, "none"},  {531, "built"}, {532, "none"},  {533, "built"}, {534, "none"},  {1, "none"},
@@ -73,17 +72,13 @@ TEST_F(ScreenLoaderTable, EveryIdOfTheTable)
 
 TEST_F(ScreenLoaderTable, EveryRowBuildsAScreenOfItsOwnId)
 {
-    // Row 500's maker comes from the program that links both games. Every
-    // other row builds its screen without a GL context or a layout.
-    const std::set<unsigned int> pending = {500};
+    // Every row, 500 included (the galleries' shared achievements screen),
+    // builds its screen without a GL context or a layout.
     std::size_t count = 0;
     const Zorrit::ScreenLoader::Entry* entries = Zorrit::ScreenLoader::entries(count);
     for (std::size_t i = 0; i < count; ++i)
     {
-        if (pending.count(entries[i].id) == 0)
-        {
-            EXPECT_EQ(answer(entries[i].id), "built") << entries[i].id << " " << entries[i].className;
-        }
+        EXPECT_EQ(answer(entries[i].id), "built") << entries[i].id << " " << entries[i].className;
     }
     for (unsigned int id : {501u, 502u, 503u, 505u, 521u})
     {
@@ -109,17 +104,6 @@ TEST_F(ScreenLoaderTable, TheBackdropIsAMenuBackgroundAndProbesBuildNothing)
         EXPECT_EQ(probe.screen, nullptr) << id;
         EXPECT_EQ(probe.buildable, id == 519u || id == 513u || id == 533u) << id;
     }
-}
-
-TEST_F(ScreenLoaderTable, TheMainAchievementsScreenComesFromTheProgramThatLinksBoth)
-{
-    Zorrit::ScreenLoader::setMainAchievementsMaker([]() -> GameScreen* {
-        static Testing::Journal journal;
-        return new Testing::RecordingScreen(Zorrit::SID_Achievements, journal);
-    });
-    EXPECT_EQ(answer(500), "built");
-    Zorrit::ScreenLoader::setMainAchievementsMaker(nullptr);
-    EXPECT_EQ(answer(500), "known");
 }
 
 TEST(ScreenButtonSounds, PushButtonsSoundOnFingerDownAndRelease)

@@ -142,10 +142,17 @@ TEST_F(SettingsPages, ProfileRowsFollowTheRepliesAndCloseUpOnALogOut)
     {
         EXPECT_TRUE(shown(id)) << id;
     }
-    // The column runs down in order.
+    // The column runs down in order, each row below the one above it: the
+    // first row after the reset button lay over its lower half.
     const float y125 = widgetOf(125)->getLocalPosition().y;
-    EXPECT_LT(widgetOf(120)->getLocalPosition().y, y125);
-    EXPECT_LT(y125, widgetOf(129)->getLocalPosition().y);
+    float bottom = 0.0f;
+    for (int id : {110, 120, 125, 129, 139})
+    {
+        const Widget* row = widgetOf(id);
+        const float half = 0.5f * row->getSize().y;
+        EXPECT_GE(row->getWorldPosition().y - half, bottom - 0.01f) << id;
+        bottom = row->getWorldPosition().y + half;
+    }
     const float cloudBefore = widgetOf(129)->getLocalPosition().y;
     const float toggleBefore = widgetOf(130)->getLocalPosition().y;
 

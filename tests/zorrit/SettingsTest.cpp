@@ -131,13 +131,15 @@ TEST_F(SettingsPage, TheLanguageButtonSwapsInAFreshPageInTheNextLanguage)
         bool checkVoices;
     } cases[] = {
         {ENGLISH_NTSC, FRENCH_NTSC, true},
-        {ENGLISH_NTSC, ENGLISH_NTSC, false}, // from the last offered language back to English
+        // From the last language the texts carry (the shipped table's five)
+        // back to English.
+        {SPANISH_NTSC, ENGLISH_NTSC, false},
     };
     for (const auto& c : cases)
     {
         restart();
-        TextManager::mCurrentLanguage =
-            c.to == ENGLISH_NTSC ? GameSettings::mLanguageList[GameSettings::LANGUAGE_COUNT - 2] : c.from;
+        TextManager::mTableLanguages = {ENGLISH_NTSC, FRENCH_NTSC, ITALIAN, GERMAN, SPANISH_NTSC};
+        TextManager::mCurrentLanguage = c.from;
         auto* page = open<Screen_Settings>(Zorrit::SID_Settings);
         ASSERT_NE(page, nullptr);
         GameSettings::checkForOrvexVO = !c.checkVoices;
@@ -151,6 +153,7 @@ TEST_F(SettingsPage, TheLanguageButtonSwapsInAFreshPageInTheNextLanguage)
         EXPECT_EQ(fresh->getStartingLanguage(), c.to);
         EXPECT_EQ(ScreenManager::mScreenStack.size(), 1u);
     }
+    TextManager::mTableLanguages.clear();
 }
 
 TEST_F(SettingsPage, TheBackKeyLeavesOnceAndAFailedLayoutStillAsks)

@@ -88,21 +88,25 @@ TEST_F(WorldSelect, APackWhoseStarsAreMetIsWrittenOpenAtOnceAndUnlocksAfterItsLo
     EXPECT_EQ(scalar("SELECT Unlocked FROM LevelPackInfo WHERE PackName='P_B'"), "1");
     EXPECT_EQ(scalar("SELECT Unlocked FROM LevelPackInfo WHERE PackName='P_EMPTY'"), "0");
     ASSERT_EQ(screen->getUnlockList().size(), 1u);
-    EXPECT_EQ(screen->getUnlockList()[0], std::make_pair(1, 1));
-    EXPECT_FALSE(screen->getButtonInfos().at(1).unlocked);
-    ASSERT_NE(screen->getLocksmith(1), nullptr);
-    ASSERT_NE(screen->getLocksmith(3), nullptr);
-    EXPECT_EQ(screen->getLocksmith(0), nullptr);
+    // Tiles are keyed by row + 1, whatever the pack's ID.
+    const int b = screen->tileKeyOfPack(1);
+    const int empty = screen->tileKeyOfPack(3);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(screen->getUnlockList()[0], std::make_pair(1, b));
+    EXPECT_FALSE(screen->getButtonInfos().at(b).unlocked);
+    ASSERT_NE(screen->getLocksmith(b), nullptr);
+    ASSERT_NE(screen->getLocksmith(empty), nullptr);
+    EXPECT_EQ(screen->getLocksmith(screen->tileKeyOfPack(0)), nullptr);
 
     // The list moves to P_B over 2 s; input waits 3 s.
     EXPECT_TRUE(screen->isInputBlocked());
     EXPECT_NEAR(screen->getUnlockWait(), 3.0f - ZorritTest::ZorritScreens::STEP, 1e-3f);
     run(2.9f);
     EXPECT_TRUE(screen->isInputBlocked());
-    EXPECT_NE(screen->getLocksmith(1)->getCurrentAnimationName(), "PlainUnlock");
+    EXPECT_NE(screen->getLocksmith(b)->getCurrentAnimationName(), "PlainUnlock");
     run(0.2f);
-    EXPECT_EQ(screen->getLocksmith(1)->getCurrentAnimationName(), "PlainUnlock");
-    EXPECT_NE(screen->getLocksmith(3)->getCurrentAnimationName(), "PlainUnlock");
+    EXPECT_EQ(screen->getLocksmith(b)->getCurrentAnimationName(), "PlainUnlock");
+    EXPECT_NE(screen->getLocksmith(empty)->getCurrentAnimationName(), "PlainUnlock");
     EXPECT_TRUE(screen->isInputBlocked());
     EXPECT_EQ(screen->getPackList()->getCurrentIndex(), 1);
 
@@ -116,13 +120,13 @@ TEST_F(WorldSelect, APackWhoseStarsAreMetIsWrittenOpenAtOnceAndUnlocksAfterItsLo
     locksmithEnds(screen, "hologramunlock");
     EXPECT_FLOAT_EQ(screen->getUnlockFade(), 1.5f);
     run(2.6f);
-    EXPECT_TRUE(screen->getButtonInfos().at(1).unlocked);
-    EXPECT_FALSE(shown(1 + Screen_WorldSelect::G_LOCKED));
+    EXPECT_TRUE(screen->getButtonInfos().at(b).unlocked);
+    EXPECT_FALSE(shown(b + Screen_WorldSelect::G_LOCKED));
 
     // Leaving at once keeps it open: the next visit shows it open, no unlock.
     screen = openWorlds();
     EXPECT_TRUE(screen->getUnlockList().empty());
-    EXPECT_TRUE(screen->getButtonInfos().at(1).unlocked);
+    EXPECT_TRUE(screen->getButtonInfos().at(screen->tileKeyOfPack(1)).unlocked);
     EXPECT_FALSE(screen->isInputBlocked());
 }
 
@@ -137,7 +141,7 @@ TEST_F(WorldSelect, WithoutALocksmithTheLockStillFadesAndInputIsFree)
     EXPECT_FALSE(screen->isInputBlocked());
     EXPECT_GT(screen->getUnlockFade(), 0.0f);
     run(1.6f);
-    EXPECT_TRUE(screen->getButtonInfos().at(1).unlocked);
+    EXPECT_TRUE(screen->getButtonInfos().at(screen->tileKeyOfPack(1)).unlocked);
 }
 
 TEST_F(WorldSelect, TwoUnlocksDollyToTheHigherTileAndBothPlay)
@@ -147,15 +151,17 @@ TEST_F(WorldSelect, TwoUnlocksDollyToTheHigherTileAndBothPlay)
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->getUnlockList().size(), 2u);
     // P_PLAIN (row 2) is not a level pack: P_EMPTY is tile 3.
-    EXPECT_EQ(screen->getUnlockList().back(), std::make_pair(3, 3));
+    const int b = screen->tileKeyOfPack(1);
+    const int empty = screen->tileKeyOfPack(3);
+    EXPECT_EQ(screen->getUnlockList().back(), std::make_pair(3, empty));
     run(3.1f);
     EXPECT_EQ(screen->getPackList()->getCurrentIndex(), 3);
-    EXPECT_EQ(screen->getLocksmith(1)->getCurrentAnimationName(), "PlainUnlock");
-    EXPECT_EQ(screen->getLocksmith(3)->getCurrentAnimationName(), "PlainUnlock");
+    EXPECT_EQ(screen->getLocksmith(b)->getCurrentAnimationName(), "PlainUnlock");
+    EXPECT_EQ(screen->getLocksmith(empty)->getCurrentAnimationName(), "PlainUnlock");
     locksmithEnds(screen, "plainunlock");
     run(2.6f);
-    EXPECT_TRUE(screen->getButtonInfos().at(1).unlocked);
-    EXPECT_TRUE(screen->getButtonInfos().at(3).unlocked);
+    EXPECT_TRUE(screen->getButtonInfos().at(b).unlocked);
+    EXPECT_TRUE(screen->getButtonInfos().at(empty).unlocked);
 }
 
 TEST_F(WorldSelect, WithoutUnlocksTheCurrentOrLastPlayedPackShowsAtOnce)
@@ -216,9 +222,10 @@ TEST_F(WorldSelect, ALockedTapNamesTheMissingStarsAndJiggles)
         locksmithEnds(screen, "plainunlock");
         ASSERT_FALSE(screen->isInputBlocked());
         Widget::WidgetActionRet result;
-        screen->handleEvent(c.pack + Screen_WorldSelect::T_LOCKED_BUTTON, result, nullptr);
-        EXPECT_EQ(GameSettings::currentLevelPackIndex, screen->getButtonInfos().at(c.pack).index) << c.name;
-        EXPECT_FLOAT_EQ(screen->getJiggle(c.pack), 0.5f) << c.name;
+        const int key = screen->tileKeyOfPack(c.pack);
+        screen->handleEvent(key + Screen_WorldSelect::T_LOCKED_BUTTON, result, nullptr);
+        EXPECT_EQ(GameSettings::currentLevelPackIndex, screen->getButtonInfos().at(key).index) << c.name;
+        EXPECT_FLOAT_EQ(screen->getJiggle(key), 0.5f) << c.name;
         frame();
         auto* dialogue = dynamic_cast<Zorrit::Screen_Dialogue*>(top());
         ASSERT_NE(dialogue, nullptr) << c.name;
@@ -328,9 +335,10 @@ TEST_F(WorldSelect, WithoutTheMainGamesContentTheScreenStays)
     Screen_WorldSelect* screen = openWorlds();
     ASSERT_NE(screen, nullptr);
     Widget::WidgetActionRet result;
-    screen->handleEvent(7 + Screen_WorldSelect::T_BUTTON, result, nullptr);
+    const int demo = screen->tileKeyOfPack(7);
+    screen->handleEvent(demo + Screen_WorldSelect::T_BUTTON, result, nullptr);
     ASSERT_EQ(mMessages->withId(546).size(), 1u);
-    EXPECT_FLOAT_EQ(screen->getJiggle(7), 0.5f);
+    EXPECT_FLOAT_EQ(screen->getJiggle(demo), 0.5f);
     PropertyList answer;
     answer.setValueForKey("exists", Property(0));
     answer.setValueForKey("Token", Property(lastToken(546)));
@@ -355,7 +363,7 @@ TEST_F(WorldSelect, ADoorOpenedOnAnOpenPackLeadsToItsLevelSelect)
     EXPECT_EQ(screen->getTileCount(), 5);
 
     Widget::WidgetActionRet result;
-    screen->handleEvent(1 + Screen_WorldSelect::T_BUTTON, result, nullptr);
+    screen->handleEvent(screen->tileKeyOfPack(1) + Screen_WorldSelect::T_BUTTON, result, nullptr);
     EXPECT_TRUE(screen->isDoorOpening());
     EXPECT_EQ(GameSettings::currentLevelPackName, "P_B");
     EXPECT_EQ(GameSettings::currentLevelPackIndex, 1);
@@ -363,6 +371,46 @@ TEST_F(WorldSelect, ADoorOpenedOnAnOpenPackLeadsToItsLevelSelect)
     frame();
     EXPECT_NE(dynamic_cast<Zorrit::Screen_TubeScreen*>(top()), nullptr);
     EXPECT_EQ(top()->mName, static_cast<unsigned int>(Zorrit::SID_LevelSelect));
+}
+
+// A tile's widgets take the ids of templates plus the tile's key, never
+// plus its pack's ID: a pack ID of 0 gave its tile button the template's id
+// (whose hidden button lies across the screen), and IDs near a template's
+// id gave tiles each other's ids. Whatever IDs the rows carry, each tile
+// button chooses its own pack.
+TEST_F(WorldSelect, EachTileChoosesItsOwnPackWhateverThePackIds)
+{
+    ASSERT_TRUE(exec("UPDATE LevelPackInfo SET Unlocked=1, StarsRequired=0"));
+    const struct
+    {
+        const char* name;
+        int a, b, empty;
+    } cases[] = {
+        {"as shipped", 0, 1, 3},
+        {"template ids apart", 1000, 5000, 12000},
+        {"one template apart", 999, 1999, 2999},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exec("UPDATE LevelPackInfo SET ID=" + std::to_string(c.a) + " WHERE PackName='P_A'"));
+        ASSERT_TRUE(exec("UPDATE LevelPackInfo SET ID=" + std::to_string(c.b) + " WHERE PackName='P_B'"));
+        ASSERT_TRUE(exec("UPDATE LevelPackInfo SET ID=" + std::to_string(c.empty) + " WHERE PackName='P_EMPTY'"));
+        for (const auto& [pack, name] : {std::pair<int, const char*>{c.a, "P_A"}, {c.b, "P_B"}, {c.empty, "P_EMPTY"}})
+        {
+            Screen_WorldSelect* screen = openWorlds();
+            ASSERT_NE(screen, nullptr);
+            const int key = screen->tileKeyOfPack(pack);
+            ASSERT_GT(key, 0) << name;
+            // The templates stay hidden; the tile's own button is shown.
+            EXPECT_FALSE(shown(Screen_WorldSelect::T_BUTTON)) << name;
+            EXPECT_TRUE(shown(key + Screen_WorldSelect::T_BUTTON)) << name;
+            Widget::WidgetActionRet result;
+            screen->handleEvent(key + Screen_WorldSelect::T_BUTTON, result, nullptr);
+            EXPECT_TRUE(screen->isDoorOpening()) << name;
+            EXPECT_EQ(GameSettings::currentLevelPackName, name);
+        }
+    }
 }
 
 } // namespace

@@ -308,6 +308,12 @@ def main():
             names.add(level.name)
             assert "'" not in level.title, "a quote in the title of " + level.name
             level.write(levels, solutions)
+    import zorrit_special
+
+    for level in zorrit_special.loose_levels():
+        assert level.name not in names, "two levels named " + level.name
+        names.add(level.name)
+        level.write(levels, solutions)
     with open(os.path.join(root, "db", "zorrit", "rows", "11-levels.sql"), "w") as out:
         out.write(level_rows(packs))
 

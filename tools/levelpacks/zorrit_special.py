@@ -1,5 +1,6 @@
 """The sibling's bonus levels ("LP_BONUS": a balloon carried home into a vacuum
-tube) and its secret level ("LP_SECRET")."""
+tube), its secret level ("LP_SECRET") and the credits' level, which has no
+pack."""
 
 from zorrit_levels import Pack, ZorritLevel
 
@@ -67,6 +68,24 @@ below it in the rock. Free both, each to its own door.""",
     level.recorded(569, 335)
     out.append(level)
     return out
+
+
+def loose_levels():
+    """Levels of no pack: the credits' button plays "s1_water_level"."""
+    level = ZorritLevel("s1_water_level", "S1_WATER_LEVEL", """
+Water level, the credits' own: a wide pool rests on a band of dirt over
+three star seeds. Dig through the middle and it pours past them into the
+drain.""", "one stroke down through the middle of the dirt.")
+    level.floor()
+    doors = level.portal("portal", (66, 106))
+    level.generator("gen", (62, 90), doors=doors)
+    level.drain("drain", (40, 104), ["gen"]).cup(40, 105, half=6, depth=4)
+    level.tube((74, 6), (74, 112))
+    level.soil(20, 32, 2, 77).fill(6, 10, 73, 19, "w")
+    level.seed((40, 46)).seed((40, 60)).seed((40, 74))
+    level.dig(30, (40, 16), (40, 36))
+    level.recorded(300, 200)
+    return [level]
 
 
 def packs():

@@ -8,7 +8,8 @@
 // Writes, below the content folder:
 //   Textures/<name>.png            the title's and the age gate's textures
 //   Textures/title_logo.png        the lettered logo
-//   Zorrit/Textures/ui_logo_free_<code>.png   the sibling main menu's logo, one per language
+//   Zorrit/Textures/menu_logo.png, ui_logo_free_<code>.png
+//                                             the sibling main menu's logo, English and one per other language
 //   Textures/{tobbel,zorrit}_MM.{png,imagelist}, Sprites/{tobbel,zorrit}_MM_{body,arm,foot}.sprite
 //   Textures/whatsontv.{png,imagelist}, Sprites/whatsontv.sprite
 // The skeletons, their animations and curves are written by hand beside them.
@@ -156,17 +157,21 @@ int main(int argc, char** argv)
     {
         return 1;
     }
-    // The sibling main menu's logo in each language of the text table but
-    // English (which keeps the layout's own): the name and the word for free.
+    // The sibling main menu's logo in each language of the text table: the
+    // name and the word for free. English is the layout's own picture, which
+    // the other languages replace.
     const struct
     {
-        const char* code;
+        const char* name;
         const char* text;
-    } siblingLogos[] = {
-        {"fr", "Zorrit Gratuit"}, {"it", "Zorrit Gratis"}, {"de", "Zorrit Gratis"}, {"es", "Zorrit Gratis"}};
+    } siblingLogos[] = {{"menu_logo.png", "Zorrit Free"},
+                        {"ui_logo_free_fr.png", "Zorrit Gratuit"},
+                        {"ui_logo_free_it.png", "Zorrit Gratis"},
+                        {"ui_logo_free_de.png", "Zorrit Gratis"},
+                        {"ui_logo_free_es.png", "Zorrit Gratis"}};
     for (const auto& sibling : siblingLogos)
     {
-        const std::string name = std::string("ui_logo_free_") + sibling.code + ".png";
+        const std::string name = sibling.name;
         const Picture local = letteredLogo(font, Lettering{name, sibling.text, 512, 128, 64, 6});
         if (local.rgba.empty() || !writePicture(content + "/Zorrit/Textures/" + name, local))
         {

@@ -11,7 +11,8 @@
 // popup's particles are in PopupParticles.cpp, and the icons the fonts show
 // inside texts (written to the fonts' folder) in FontIcons.cpp. Both folders
 // get the placeholder picture shown for a missing one. With --zorrit-out it
-// also paints the sibling game's notification overlay pictures (kZorritImages).
+// also paints the sibling game's notification overlay pictures (kZorritImages)
+// and its folder's placeholder.
 
 #include "ShapePaint.h"
 #include "UiImages.h"
@@ -796,9 +797,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!zorritOut.empty() && !paintAll(zorritOut, kZorritImages))
+    if (!zorritOut.empty())
     {
-        return 1;
+        // The sibling's textures are a folder of their own: it has its own
+        // placeholder for a missing one.
+        std::vector<Image> zorrit = kZorritImages;
+        zorrit.push_back(UiGen::placeholderImage());
+        if (!paintAll(zorritOut, zorrit))
+        {
+            return 1;
+        }
     }
     return 0;
 }

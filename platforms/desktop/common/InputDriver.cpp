@@ -2,6 +2,7 @@
 
 #include "EAGLView.h"
 
+#include "Graphics/BitmapFont.h"
 #include "Graphics/GUI/Widget.h"
 #include "Graphics/GUI/WidgetManager.h"
 #include "Graphics/GUI/Widget_Label.h"
@@ -11,7 +12,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace Kestovar::Desktop
 {
@@ -141,6 +144,11 @@ void InputDriver::dispatch(InputEvent event, uint64_t frame)
                         shownTexts().c_str());
             std::fflush(stdout);
             break;
+        case InputEvent::Captions:
+            std::printf("script: frame %llu: captions: %s\n", static_cast<unsigned long long>(frame),
+                        shownCaptions().c_str());
+            std::fflush(stdout);
+            break;
         case InputEvent::WaitScreen:
         case InputEvent::WaitLevel: break;
     }
@@ -198,12 +206,16 @@ bool InputDriver::waitHolds(const InputEvent& wait) const
     return levelReady && levelReady(wait);
 }
 
-std::string InputDriver::shownTexts()
+namespace
+{
+
+// Calls `visit` with every shown widget of the top screen, depth first; a
+// hidden widget hides what it holds.
+void forEachShownWidget(const std::function<void(PCSNode*)>& visit)
 {
     GameScreen* top = ScreenManager::peekTop();
     if (!top || !top->mWidgetManager)
-        return "";
-    std::string texts;
+        return;
     std::vector<PCSNode*> stack;
     if (PCSNode* first = top->mWidgetManager->mGraph.getRoot()->getFirstChild())
         stack.push_back(first);
@@ -218,15 +230,60 @@ std::string InputDriver::shownTexts()
             continue; // nor anything inside it
         if (node->getFirstChild())
             stack.push_back(node->getFirstChild());
-        std::string text;
-        if (auto* label = dynamic_cast<Widget_Label*>(node))
-            text = label->getText();
-        else if (auto* button = dynamic_cast<Widget_PushButton*>(node))
-            text = button->mText;
+        visit(node);
+    }
+}
+
+// A widget's text on one line (a wrapped text's line breaks become blanks)
+// and the height its font's line is drawn at (0 without a font).
+std::string captionOf(PCSNode* node, float& height)
+{
+    height = 0.0f;
+    std::string text;
+    if (auto* label = dynamic_cast<Widget_Label*>(node))
+    {
+        const Vector2 scale = label->getLocalScale();
+        if (label->mFont)
+            height = label->mFont->getLineHeight() * std::min(scale.x, scale.y) * label->mCurrentTextScale;
+        text = label->getText();
+    }
+    else if (auto* button = dynamic_cast<Widget_PushButton*>(node))
+    {
+        if (button->mFont)
+            height = button->mFont->getLineHeight() * button->mTextScale;
+        text = button->mText;
+    }
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+} // namespace
+
+std::string InputDriver::shownTexts()
+{
+    std::string texts;
+    forEachShownWidget([&](PCSNode* node) {
+        float height = 0.0f;
+        const std::string text = captionOf(node, height);
         if (!text.empty())
             texts += (texts.empty() ? "" : " | ") + text;
-    }
+    });
     return texts;
+}
+
+std::string InputDriver::shownCaptions()
+{
+    std::string captions;
+    forEachShownWidget([&](PCSNode* node) {
+        float height = 0.0f;
+        const std::string text = captionOf(node, height);
+        if (text.empty())
+            return;
+        char drawn[32];
+        std::snprintf(drawn, sizeof drawn, " @ %.1f", height);
+        captions += (captions.empty() ? "" : " | ") + text + drawn;
+    });
+    return captions;
 }
 
 } // namespace Kestovar::Desktop

@@ -83,6 +83,9 @@ public:
     // The texts the top screen shows: its shown labels and button captions,
     // depth first, joined by " | ".
     static std::string shownTexts();
+    // The same texts, each followed by " @ " and the height in points its
+    // font's line is drawn at.
+    static std::string shownCaptions();
 
 private:
     bool waitHolds(const InputEvent& wait) const;

@@ -32,6 +32,7 @@ constexpr KindName kKinds[] = {
     {InputEvent::WaitScreen, "wait"},
     {InputEvent::WaitLevel, "wait"},
     {InputEvent::Texts, "texts"},
+    {InputEvent::Captions, "captions"},
 };
 
 const char* nameOf(InputEvent::Kind kind)

@@ -16,6 +16,7 @@
 //   40 foreground           ... and comes back (no frame is drawn in between)
 //   60 screenshot shot.png  save frame 60 as a PNG, in the script's folder
 //   60 texts                print the texts the top screen shows
+//   60 captions             ... each with the height it is drawn at
 //   90 quit                 stop after frame 89
 //   100 wait screen 5       hold the script until screen 5 is on top ...
 //   100 wait level one_02   ... or until the level one_02 is being played
@@ -44,7 +45,10 @@
 //
 // A texts line prints "script: frame F: texts: A | B | ..." on standard
 // output: the texts of the top screen's shown labels and button captions,
-// depth first, so a walk can check what the player reads.
+// depth first, each on one line, so a walk can check what the player reads.
+// A captions line prints "script: frame F: captions: A @ h | B @ h | ..." for
+// the same texts, each with the height in points its font's line is drawn
+// at, so a walk can find a caption drawn far smaller than its neighbours.
 //
 // Positions are in points with the origin at the screen's top left. A
 // `points W H` line says which screen size they were written for; when the
@@ -77,6 +81,7 @@ struct InputEvent
         WaitScreen,
         WaitLevel,
         Texts,
+        Captions,
     };
 
     uint64_t frame = 0;

@@ -15,6 +15,7 @@
 #include "Progress/GameSettings.h"
 
 #include "analytics/KVQConnectionQueueManager.h"
+#include "promotion/ReferralStorePage.h"
 #include "promotion/XJWReferralStore.h"
 
 #include "Utilities/Logger.h"
@@ -199,51 +200,26 @@ void OndrelViewController::goInAppUrl(const std::string& url, const std::string&
 void OndrelViewController::showReferralStore(const std::string& gcsUrl)
 {
     Host::Services& services = *mContext.services;
-    const Host::ServiceSettings& settings = services.settings;
-    const float width = mView ? mView->boundsWidth() : 0.0f;
-    const float height = mView ? mView->boundsHeight() : 0.0f;
-    const float scale = mView ? mView->contentScale() : 1.0f;
-
-    Promotion::ReferralStoreSettings store;
-    store.bootStrapUrl = settings.text("referral_boot_url");
-    store.fallbackUrl = settings.text("referral_fallback_url");
-    store.clientId = settings.text("referral_client_id");
-    store.clientSecret = settings.text("referral_client_secret");
-    store.appId = mContext.appInfo.bundleIdentifier;
-    store.applyValues(nlohmann::json{{"gcs_url", gcsUrl}});
-    if (!mContentBasePath.empty())
-        store.offlinePage = std::filesystem::path(mContentBasePath) / "Textures" / "offline.html";
-    store.deviceInfo = Promotion::XJWReferralStoreDeviceInfo::deviceInfo(width, height, scale);
-    if (!mReferralTransport)
-    {
-        Analytics::TransportSettings transport;
-        transport.mainQueue = &services.queue;
-        transport.caFile = settings.text("ca_file");
-        transport.timeoutSeconds = 10;
-        Host::Reachability* reachability = &services.reachability;
-        transport.networkStatus = [reachability] {
-            switch (reachability->internetConnectionStatus())
-            {
-                case Host::Reachability::ReachableViaLocalNetwork: return 2;
-                case Host::Reachability::ReachableViaMobileData: return 1;
-                default: return 0;
-            }
-        };
-        mReferralTransport = std::make_unique<Analytics::KVQConnectionQueueManager>(std::move(transport));
-    }
-    store.transport = mReferralTransport.get();
-    store.opener = &services.links;
-    store.webOptions.pageFolder = mContext.libraryFolder;
-    store.webOptions.opener = &services.links;
-    store.webOptions.closeAfterLoad = true;
-    // Without a configuration service the store cannot be reached: the
-    // shipped offline page shows.
-    const bool configured = !store.gcsUrl.empty();
-    store.internetIsReachable = [this, configured] {
-        return configured && mReachabilityStatus != Host::Reachability::NotReachable;
+    Promotion::ReferralStoreHost host;
+    host.services = &services;
+    host.appId = mContext.appInfo.bundleIdentifier;
+    host.contentFolder = mContentBasePath;
+    host.libraryFolder = mContext.libraryFolder;
+    host.width = mView ? mView->boundsWidth() : 0.0f;
+    host.height = mView ? mView->boundsHeight() : 0.0f;
+    host.scale = mView ? mView->contentScale() : 1.0f;
+    Host::Reachability* reachability = &services.reachability;
+    host.networkStatus = [reachability] {
+        switch (reachability->internetConnectionStatus())
+        {
+            case Host::Reachability::ReachableViaLocalNetwork: return 2;
+            case Host::Reachability::ReachableViaMobileData: return 1;
+            default: return 0;
+        }
     };
+    host.reachable = [this] { return mReachabilityStatus != Host::Reachability::NotReachable; };
     AnalyticsClient* analytics = mContext.analytics;
-    store.logEvent = [analytics](const std::string& event, const nlohmann::json& context) {
+    host.logEvent = [analytics](const std::string& event, const nlohmann::json& context) {
         if (!analytics)
             return;
         TextDictionary values;
@@ -254,22 +230,13 @@ void OndrelViewController::showReferralStore(const std::string& gcsUrl)
 
     // The game stops while the store is the window's root.
     viewWillDisappear();
-    mReferralStore = Promotion::XJWReferralStoreViewController::create(std::move(store));
-    mReferralStore->referralStoreViewControllerDidFinish = [this] { referralStoreViewControllerDidFinish(); };
-    if (mAppDelegate)
-        mAppDelegate->switchRootViewController(mReferralStore.get());
-    mReferralStore->initializeViews(width, height);
-    // The host's web view reports each page closed once it is shown; the
-    // store closes on the next frame.
-    std::weak_ptr<Promotion::XJWReferralStoreViewController> weak = mReferralStore;
-    Host::MainThreadQueue* queue = &services.queue;
-    mReferralStore->webView()->setClosedHandler([weak, queue] {
-        queue->post([weak] {
-            if (auto shown = weak.lock())
-                shown->closeWebView();
-        });
-    });
-    mReferralStore->viewDidLoad(width, height);
+    mReferralStore = Promotion::openReferralStore(
+        host, gcsUrl, mReferralTransport,
+        [this](Promotion::XJWReferralStoreViewController* store) {
+            if (mAppDelegate)
+                mAppDelegate->switchRootViewController(store);
+        },
+        [this] { referralStoreViewControllerDidFinish(); });
 }
 
 void OndrelViewController::referralStoreViewControllerDidFinish()

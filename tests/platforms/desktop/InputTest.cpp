@@ -240,11 +240,12 @@ TEST(InputScriptTest, ScriptsReadBackWhatIsWrittenAndScaleToTheScreen)
                        "11 wait screen 5\n"
                        "11 wait level one_02\n"
                        "11 texts\n"
+                       "11 captions\n"
                        "12 quit\n";
     InputScript script;
     std::string error;
     ASSERT_TRUE(parseInputScript(text, script, error)) << error;
-    ASSERT_EQ(script.events.size(), 12u);
+    ASSERT_EQ(script.events.size(), 13u);
     std::string written;
     for (const InputEvent& event : script.events)
         written += formatInputEvent(event) + "\n";
@@ -252,12 +253,13 @@ TEST(InputScriptTest, ScriptsReadBackWhatIsWrittenAndScaleToTheScreen)
         written,
         "0 tilt 0.5 -0.75 0.25\n3 down 1 10 20\n3 move 1 11.5 20\n4 cancel 1 11.5 20\n9 key back\n"
         "9 background\n9 foreground\n10 screenshot shots/x.png\n11 wait screen 5\n11 wait level one_02\n11 texts\n"
-        "12 quit\n");
+        "11 captions\n12 quit\n");
     EXPECT_EQ(script.events[8].kind, InputEvent::WaitScreen);
     EXPECT_EQ(script.events[8].screen, 5u);
     EXPECT_EQ(script.events[9].kind, InputEvent::WaitLevel);
     EXPECT_EQ(script.events[9].file, "one_02");
     EXPECT_EQ(script.events[10].kind, InputEvent::Texts);
+    EXPECT_EQ(script.events[11].kind, InputEvent::Captions);
 
     const std::vector<InputEvent> scaled = script.scaledTo(320.0f, 480.0f);
     EXPECT_EQ(scaled[1], ([] {

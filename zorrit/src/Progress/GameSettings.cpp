@@ -1,5 +1,7 @@
 #include "Progress/GameSettings.h"
 
+#include "GameKit/Languages.h"
+
 namespace Zorrit
 {
 
@@ -60,6 +62,11 @@ bool GameSettings::languageIsSupported(const Language& language)
         }
     }
     return false;
+}
+
+bool GameSettings::languageIsOffered(Language language)
+{
+    return GameKit::languageOffered(mLanguageList, LANGUAGE_COUNT, language);
 }
 
 std::string GameSettings::appendPromotion(const std::string& name)

@@ -104,6 +104,8 @@ public:
     // -1 without the row.
     static int getAllowFacebookPublishing();
     static bool languageIsSupported(const Kestovar::Language& language);
+    // Supported, and carried by the text tables read so far.
+    static bool languageIsOffered(Kestovar::Language language);
     static std::string appendPromotion(const std::string& name);
 
     // --- Play entry, writes and scores -------------------------------------------
@@ -123,7 +125,9 @@ public:
     static void setCloudSyncSetting(bool enabled);
     static void setPromptedForCloudSync(bool prompted);
     static void setAllowFacebookPublishing(int value);
-    // The next language of the list, message 569, and the stored choice.
+    // The next language of the list that the text tables carry (the one
+    // after the current one's first entry), message 569, and the stored
+    // choice.
     static void nextLanguage();
     static void setLanguageInDB();
 

@@ -11,6 +11,9 @@
 #include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace Zorrit
 {
 
@@ -46,6 +49,24 @@ void GameSettings::goPlayLevel(const std::string& levelFile, bool force, int)
 {
     int storyline = 0;
     bool unlocked = true;
+    int rows = 0;
+    Rows::firstInt(KEY, "SELECT COUNT(*) FROM LevelInfo WHERE Filename=?", {levelFile}, rows);
+    if (rows == 0)
+    {
+        // A level of no pack (the credits' level): the level that played
+        // before must not lend it its name, pack and place, under which its
+        // result would be stored. Its name is its file's, as a text key.
+        std::string name = levelFile.substr(levelFile.rfind('/') + 1);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        currentLevelPackName.clear();
+        currentLevelPackIndex = -1;
+        currentLevelPackFacebookName.clear();
+        currentLevelName = name;
+        currentLevelIndex = -1;
+        currentLevelIsBonus = false;
+        currentLevelIsSecret = false;
+    }
     packAndLevelInfoFromLevelFilename(levelFile, currentLevelPackName, currentLevelPackIndex,
                                       currentLevelPackFacebookName, currentLevelName, currentLevelIndex, storyline,
                                       currentLevelIsBonus, currentLevelIsSecret, unlocked);

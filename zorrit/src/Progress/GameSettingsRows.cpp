@@ -4,6 +4,7 @@
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
 
+#include "GameKit/Languages.h"
 #include "GameKit/PlayerRows.h"
 
 #include "Messages/BroadcastManager.h"
@@ -56,15 +57,9 @@ void GameSettings::setPromptedForCloudSync(bool prompted)
 
 void GameSettings::nextLanguage()
 {
-    Language next = ENGLISH_NTSC;
-    for (int i = 0; i + 1 < LANGUAGE_COUNT; ++i)
-    {
-        if (mLanguageList[i] == TextManager::mCurrentLanguage)
-        {
-            next = mLanguageList[i + 1];
-            break;
-        }
-    }
+    // Only languages the texts carry: any other would show every label as
+    // its key.
+    const Language next = GameKit::nextOfferedLanguage(mLanguageList, LANGUAGE_COUNT, TextManager::mCurrentLanguage);
     TextManager::mCurrentLanguage = next;
     Logger::printf("Zorrit", Logger::Info, "[GameSettings] Country Code:%s\n",
                    TextManager::getISOCodeForLanguage(next).c_str());

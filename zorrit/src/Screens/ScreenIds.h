@@ -8,7 +8,7 @@ namespace Zorrit
 
 enum ScreenId : unsigned int
 {
-    SID_Achievements = 500, // the main game's achievements screen
+    SID_Achievements = 500, // the achievements gallery both games share
     SID_AchievementsTest = 501,
     SID_AnimationTest = 502,
     SID_Collectibles = 503,

@@ -1,6 +1,7 @@
 #include "Screens/ScreenLoader.h"
 
 #include "Screens/ScreenIds.h"
+#include "Screens/Screen_Achievements.h"
 #include "Screens/Screen_AchievementsTest.h"
 #include "Screens/Screen_AnimationTest.h"
 #include "Screens/Screen_Collectibles.h"
@@ -40,8 +41,8 @@ namespace
 
 // One line per screen id; a screen joins the table by naming its class's
 // maker in place of the null. 514, 530 and 532 have no row.
-ScreenLoader::Entry kScreens[] = {
-    {SID_Achievements, "Screen_Achievements", nullptr},
+const ScreenLoader::Entry kScreens[] = {
+    {SID_Achievements, "Zorrit::Screen_Achievements", makeScreen<Screen_Achievements>},
     {SID_AchievementsTest, "Zorrit::Screen_AchievementsTest", makeScreen<Screen_AchievementsTest>},
     {SID_AnimationTest, "Zorrit::Screen_AnimationTest", makeScreen<Screen_AnimationTest>},
     {SID_Collectibles, "Zorrit::Screen_Collectibles", makeScreen<Screen_Collectibles>},
@@ -96,11 +97,6 @@ const ScreenLoader::Entry* ScreenLoader::entries(std::size_t& count)
 const ScreenLoader::Entry* ScreenLoader::find(unsigned int id)
 {
     return GameKit::findScreenEntry(kScreens, kCount, id);
-}
-
-void ScreenLoader::setMainAchievementsMaker(Kestovar::GameScreen* (*maker)())
-{
-    kScreens[0].create = maker;
 }
 
 } // namespace Zorrit

@@ -25,11 +25,6 @@ public:
     static const Entry* entries(std::size_t& count);
     // The row of an id, or null.
     static const Entry* find(unsigned int id);
-
-    // Screen 500 is the main game's achievements screen: the program that
-    // links both games names its maker here; without one the row logs and
-    // builds nothing.
-    static void setMainAchievementsMaker(Kestovar::GameScreen* (*maker)());
 };
 
 } // namespace Zorrit

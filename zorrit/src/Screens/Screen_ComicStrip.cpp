@@ -93,11 +93,19 @@ void Screen_ComicStrip::draw(int layer)
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
     if (layer == 0)
     {
-        mStrip->draw(mSpriteBatch);
+        // The panels lie at depth 0: they are drawn in front of the strip's
+        // camera (between its near and far planes) and before the model view
+        // goes back to the identity, which would leave them outside them.
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -0.11f);
+        mStrip->draw(mSpriteBatch);
+        mSpriteBatch.flush();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        return;
     }
-    else if (layer == 1)
+    if (layer == 1)
     {
         loadScreenMatrices();
         mWidgetMgr->drawAll(mSpriteBatch);

@@ -203,6 +203,15 @@ void Screen_MainMenu::_restoreLanguage()
     {
         language = TextManager::mCurrentLanguage;
     }
+    // A choice stored for a language the texts do not carry (an older list,
+    // or a table that lost a column) reads as English: every label would
+    // show its key otherwise.
+    if (!GameSettings::languageIsOffered(language))
+    {
+        Logger::printf("ZQJ", Logger::Warn, "No texts for the stored language %s; English is used.\n",
+                       TextManager::languageToString(language).c_str());
+        language = ENGLISH_NTSC;
+    }
     if (language == TextManager::mCurrentLanguage)
     {
         return;

@@ -254,13 +254,15 @@ void Screen_SettingsProfile::_updateWidgetsUsingTimer(float dt)
             group->setVisible(w->mVisible);
         }
 
-        // The column: the first row starts it where the layout put it.
+        const float half = worldHeight(w) * 0.5f + 0.01f * screenHeight * w->getLocalScale().y;
+        // The column: the first row starts it where the layout put it, and
+        // the rows below start under it (counting from its middle, the
+        // second row would lie over the first's lower half).
         if (i == 0)
         {
-            pen = w->getLocalPosition().y;
+            pen = w->getLocalPosition().y + half;
             continue;
         }
-        const float half = worldHeight(w) * 0.5f + 0.01f * screenHeight * w->getLocalScale().y;
         pen += half;
         const Vector2 at(w->getLocalPosition().x, pen);
         if (auto* group = dynamic_cast<Widget_Group*>(w))

@@ -100,7 +100,7 @@ Screen_WorldSelect::Screen_WorldSelect() : Screen_TubeScreen(SID_WorldSelect), M
 
 Screen_WorldSelect::~Screen_WorldSelect()
 {
-    for (auto& [pack, actor] : mLocksmiths)
+    for (auto& [key, actor] : mLocksmiths)
     {
         if (AnimationManager* animations = actor->getSkeletonAnimationManager())
         {
@@ -177,8 +177,17 @@ void Screen_WorldSelect::_finishedLoadingWidgets(void* data)
                          {});
     while (it.next())
     {
+        if (row >= MAX_TILES)
+        {
+            Logger::printf("ZQJ", Logger::Error, "LevelPackInfo: only the first %d packs get a tile.\n", MAX_TILES);
+            break;
+        }
+        // The tile's own key, not the row's ID: a pack ID of 0, or one near
+        // a template's id, would give its widgets the ids of others.
+        const int key = row + 1;
         const int pack = it.getIntAtIndex(0);
-        ButtonInfo& info = mButtonInfo[pack];
+        ButtonInfo& info = mButtonInfo[key];
+        info.pack = pack;
         info.packName = it.getStringAtIndex(1);
         info.index = row;
         info.unlocked = it.getBoolAtIndex(2);
@@ -190,7 +199,7 @@ void Screen_WorldSelect::_finishedLoadingWidgets(void* data)
         {
             if (it.getBoolAtIndex(11))
             {
-                mUnlockList.emplace_back(row, pack);
+                mUnlockList.emplace_back(row, key);
                 Rows::execute(KEY, "UPDATE LevelPackInfo SET SimulateUnlock=0 WHERE ID=?", {pack});
                 fresh = true;
                 builtLocked = true;
@@ -199,7 +208,7 @@ void Screen_WorldSelect::_finishedLoadingWidgets(void* data)
             // Written at once: leaving before the animation keeps the pack open.
             if (builtLocked && !fresh && GameKit::SelectRules::starsMeet(stars, info.starsRequired))
             {
-                mUnlockList.emplace_back(row, pack);
+                mUnlockList.emplace_back(row, key);
                 Rows::execute(KEY, "UPDATE LevelPackInfo SET Unlocked=1 WHERE ID=?", {pack});
                 fresh = true;
             }
@@ -214,7 +223,7 @@ void Screen_WorldSelect::_finishedLoadingWidgets(void* data)
                 }
             }
         }
-        _buildTile(row, pack, it, builtLocked, fresh, stars);
+        _buildTile(key, it, builtLocked, fresh, stars);
         ++row;
     }
 
@@ -244,29 +253,27 @@ void Screen_WorldSelect::_finishedLoadingWidgets(void* data)
     _finalizeWidgets(nullptr);
 }
 
-void Screen_WorldSelect::_buildTile(int row, int pack, const DatabaseIterator& it, bool builtLocked, bool fresh,
-                                    int stars)
+void Screen_WorldSelect::_buildTile(int key, const DatabaseIterator& it, bool builtLocked, bool fresh, int stars)
 {
-    (void)row;
     auto* templButton = widgetAs<Widget_PushButton>(T_BUTTON);
     if (templButton == nullptr)
     {
         return;
     }
     const Vector2 at = templButton->getLocalPosition();
-    auto* tile = new Widget_Group(pack + G_TILE, at, Vector2(1.0f, 1.0f));
+    auto* tile = new Widget_Group(key + G_TILE, at, Vector2(1.0f, 1.0f));
     mWidgetMgr->addWidget(tile, 2);
     Widget_Group* locked = nullptr;
     Widget_Group* texts = nullptr;
     if (builtLocked)
     {
-        locked = new Widget_Group(pack + G_LOCKED, at, Vector2(100.0f, 100.0f));
+        locked = new Widget_Group(key + G_LOCKED, at, Vector2(100.0f, 100.0f));
         mWidgetMgr->addWidget(locked, 2);
         tile->addWidget(locked);
     }
     if (fresh)
     {
-        texts = new Widget_Group(pack + G_FRESH, at, Vector2(50.0f, 50.0f));
+        texts = new Widget_Group(key + G_FRESH, at, Vector2(50.0f, 50.0f));
         mWidgetMgr->addWidget(texts, 2);
         tile->addWidget(texts);
     }
@@ -289,7 +296,7 @@ void Screen_WorldSelect::_buildTile(int row, int pack, const DatabaseIterator& i
     if (builtLocked)
     {
         if (Widget_PushButton* button = ScreenSettings::copyAndFormatButton(
-                templButton, pack + T_LOCKED_BUTTON, 0, Vector2::Zero, "", it.getStringAtIndex(9), "", false, false))
+                templButton, key + T_LOCKED_BUTTON, 0, Vector2::Zero, "", it.getStringAtIndex(9), "", false, false))
         {
             button->mTileAnimation = LOCKED_TILE_SPEED;
             place(button, 3, locked);
@@ -297,51 +304,51 @@ void Screen_WorldSelect::_buildTile(int row, int pack, const DatabaseIterator& i
     }
     if (!builtLocked || fresh)
     {
-        place(ScreenSettings::copyAndFormatButton(templButton, pack + T_BUTTON, 0, Vector2::Zero, "",
+        place(ScreenSettings::copyAndFormatButton(templButton, key + T_BUTTON, 0, Vector2::Zero, "",
                                                   it.getStringAtIndex(7), "", false, false),
               3, tile);
     }
-    place(label(T_FRAME, pack + T_FRAME, "", it.getStringAtIndex(8), false, false), 4, tile);
+    place(label(T_FRAME, key + T_FRAME, "", it.getStringAtIndex(8), false, false), 4, tile);
     if (!builtLocked || fresh)
     {
         Widget_Group* into = texts != nullptr ? texts : tile;
-        if (Widget_Label* title = label(T_TITLE, pack + T_TITLE, it.getStringAtIndex(4), "", true, true))
+        if (Widget_Label* title = label(T_TITLE, key + T_TITLE, it.getStringAtIndex(4), "", true, true))
         {
             place(title, 5, into);
-            mTitleIds.push_back(pack + T_TITLE);
+            mTitleIds.push_back(key + T_TITLE);
         }
-        if (Widget_Label* subtitle = label(T_SUBTITLE, pack + T_SUBTITLE, it.getStringAtIndex(5), "", true, true))
+        if (Widget_Label* subtitle = label(T_SUBTITLE, key + T_SUBTITLE, it.getStringAtIndex(5), "", true, true))
         {
             place(subtitle, 5, into);
-            mSmallTextIds.push_back(pack + T_SUBTITLE);
+            mSmallTextIds.push_back(key + T_SUBTITLE);
         }
     }
     if (builtLocked)
     {
-        if (Widget_Label* text = label(T_LOCKED_TEXT, pack + T_LOCKED_TEXT, it.getStringAtIndex(6), "", true, true))
+        if (Widget_Label* text = label(T_LOCKED_TEXT, key + T_LOCKED_TEXT, it.getStringAtIndex(6), "", true, true))
         {
             place(text, 5, locked);
-            mSmallTextIds.push_back(pack + T_LOCKED_TEXT);
+            mSmallTextIds.push_back(key + T_LOCKED_TEXT);
         }
         const int missing = GameKit::SelectRules::starsMissing(it.getIntAtIndex(3), stars);
-        place(label(T_MISSING, pack + T_MISSING, std::to_string(missing), "", true, false), 5, locked);
+        place(label(T_MISSING, key + T_MISSING, std::to_string(missing), "", true, false), 5, locked);
         if (auto* lockModel = widgetAs<Widget_PushButton>(T_LOCK))
         {
-            place(ScreenSettings::copyAndFormatButton(lockModel, pack + T_LOCK, 0, Vector2::Zero, "", "", "", false,
+            place(ScreenSettings::copyAndFormatButton(lockModel, key + T_LOCK, 0, Vector2::Zero, "", "", "", false,
                                                       false),
                   2, locked);
         }
-        if (Widget_Label* ornament = label(T_ORNAMENT, pack + T_ORNAMENT, "", "", false, false))
+        if (Widget_Label* ornament = label(T_ORNAMENT, key + T_ORNAMENT, "", "", false, false))
         {
             place(ornament, 5, locked);
             mSpinners.push_back(ornament);
         }
-        place(label(T_ANCHOR, pack + T_ANCHOR, "", "", false, false), 5, locked);
+        place(label(T_ANCHOR, key + T_ANCHOR, "", "", false, false), 5, locked);
 
         auto actor = std::make_unique<SkeletonActor>();
-        actor->loadSkeletonWithAnimationDescriptions("LOCKSMITH_" + std::to_string(pack), sLocksmithSkeleton,
-                                                     LOCKSMITH_ANIMATIONS);
-        const Widget* lock = widget(pack + T_LOCK);
+        actor->loadSkeletonWithAnimationDescriptions("LOCKSMITH_" + std::to_string(mButtonInfo[key].pack),
+                                                     sLocksmithSkeleton, LOCKSMITH_ANIMATIONS);
+        const Widget* lock = widget(key + T_LOCK);
         actor->init(lock != nullptr ? lock->getLocalPosition() : at, std::string(), Vector2(1.0f, 1.0f), true);
         if (Skeleton* skeleton = actor->getSkeleton())
         {
@@ -355,13 +362,13 @@ void Screen_WorldSelect::_buildTile(int row, int pack, const DatabaseIterator& i
             animations->mListeners[static_cast<void*>(this)] = guarded(&Screen_WorldSelect::_animationEventCallback);
         }
         actor->playAnimation("Idle", 0.0f, APM_Once, -1, false);
-        mLocksmiths[pack] = std::move(actor);
+        mLocksmiths[key] = std::move(actor);
     }
     if (mPackList != nullptr)
     {
         mPackList->addGroup(tile);
     }
-    if (mButtonInfo[pack].packName == "LP_ONE")
+    if (mButtonInfo[key].packName == "LP_ONE")
     {
         for (int id : {W_ACHIEVEMENTS, W_COLLECTIBLES})
         {
@@ -436,29 +443,41 @@ void Screen_WorldSelect::_startPosition(int lastPlayed)
     mUnlockWait = move * 1.5f;
     mInputBlocked = true;
     mPackList->setEnabled(false);
-    for (const auto& [index, pack] : mUnlockList)
+    for (const auto& [index, key] : mUnlockList)
     {
-        fadeGroup(widget(pack + G_FRESH), 0);
+        fadeGroup(widget(key + G_FRESH), 0);
     }
 }
 
-bool Screen_WorldSelect::_inUnlockList(int pack) const
+bool Screen_WorldSelect::_inUnlockList(int key) const
 {
     return std::any_of(mUnlockList.begin(), mUnlockList.end(),
-                       [pack](const auto& entry) { return entry.second == pack; });
+                       [key](const auto& entry) { return entry.second == key; });
 }
 
-SkeletonActor* Screen_WorldSelect::getLocksmith(int pack) const
+int Screen_WorldSelect::tileKeyOfPack(int pack) const
 {
-    const auto it = mLocksmiths.find(pack);
+    for (const auto& [key, info] : mButtonInfo)
+    {
+        if (info.pack == pack)
+        {
+            return key;
+        }
+    }
+    return 0;
+}
+
+SkeletonActor* Screen_WorldSelect::getLocksmith(int key) const
+{
+    const auto it = mLocksmiths.find(key);
     return it == mLocksmiths.end() ? nullptr : it->second.get();
 }
 
-float Screen_WorldSelect::getJiggle(int pack) const
+float Screen_WorldSelect::getJiggle(int key) const
 {
-    for (const auto& [key, left] : mJiggles)
+    for (const auto& [jiggle, left] : mJiggles)
     {
-        if (key.second == pack + G_TILE)
+        if (jiggle.second == key + G_TILE)
         {
             return left;
         }
@@ -501,9 +520,9 @@ void Screen_WorldSelect::update(float elapsedSeconds, bool isTopScreen)
                 }
             }
             bool playing = false;
-            for (const auto& [index, pack] : mUnlockList)
+            for (const auto& [index, key] : mUnlockList)
             {
-                if (SkeletonActor* locksmith = getLocksmith(pack))
+                if (SkeletonActor* locksmith = getLocksmith(key))
                 {
                     playing = locksmith->playAnimation("PlainUnlock", 0.0f, APM_Once, -1, false) || playing;
                 }
@@ -529,13 +548,13 @@ void Screen_WorldSelect::update(float elapsedSeconds, bool isTopScreen)
             {
                 mPackList->setEnabled(true);
             }
-            for (const auto& [index, pack] : mUnlockList)
+            for (const auto& [index, key] : mUnlockList)
             {
-                if (Widget* look = widget(pack + G_LOCKED))
+                if (Widget* look = widget(key + G_LOCKED))
                 {
                     look->mVisible = false;
                 }
-                mButtonInfo[pack].unlocked = true;
+                mButtonInfo[key].unlocked = true;
             }
         }
         const float f = mUnlockFade * 2.0f / 3.0f;
@@ -548,14 +567,14 @@ void Screen_WorldSelect::update(float elapsedSeconds, bool isTopScreen)
         {
             a = static_cast<int>(f * 255.0f);
         }
-        for (const auto& [index, pack] : mUnlockList)
+        for (const auto& [index, key] : mUnlockList)
         {
-            fadeGroup(widget(pack + G_LOCKED), a);
-            fadeGroup(widget(pack + G_FRESH), 255 - a);
+            fadeGroup(widget(key + G_LOCKED), a);
+            fadeGroup(widget(key + G_FRESH), 255 - a);
         }
     }
 
-    for (auto& [pack, locksmith] : mLocksmiths)
+    for (auto& [key, locksmith] : mLocksmiths)
     {
         locksmith->update(elapsedSeconds);
     }
@@ -563,7 +582,7 @@ void Screen_WorldSelect::update(float elapsedSeconds, bool isTopScreen)
     {
         spinner->setLocalAngle(spinner->getLocalAngle() + elapsedSeconds * SPIN_SPEED);
     }
-    for (auto& [key, left] : mJiggles)
+    for (auto& [jiggle, left] : mJiggles)
     {
         if (left <= 0.0f)
         {
@@ -573,8 +592,8 @@ void Screen_WorldSelect::update(float elapsedSeconds, bool isTopScreen)
         const float q = GameKit::SelectRules::jiggleProgress(left, ZC::JIGGLE_DURATION);
         const float bounce = mBounceCurve.isNull() ? 1.0f : mBounceCurve->evaluate(1.0f - q);
         const float k = GameKit::SelectRules::jiggleAmount(bounce, ZC::JIGGLE_CURVE_FACTOR);
-        key.first->setLocalScale(Vector2(1.0f + k, 1.0f - k));
-        if (SkeletonActor* locksmith = getLocksmith(key.second - G_TILE))
+        jiggle.first->setLocalScale(Vector2(1.0f + k, 1.0f - k));
+        if (SkeletonActor* locksmith = getLocksmith(jiggle.second - G_TILE))
         {
             if (Skeleton* skeleton = locksmith->getSkeleton())
             {
@@ -619,9 +638,9 @@ void Screen_WorldSelect::_unlockEnded()
         }
     }
     mUnlockFade = UNLOCK_FADE;
-    for (const auto& [index, pack] : mUnlockList)
+    for (const auto& [index, key] : mUnlockList)
     {
-        if (SkeletonActor* locksmith = getLocksmith(pack))
+        if (SkeletonActor* locksmith = getLocksmith(key))
         {
             if (Skeleton* skeleton = locksmith->getSkeleton())
             {
@@ -641,9 +660,9 @@ void Screen_WorldSelect::draw(int layer)
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
     loadScreenMatrices();
     GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (auto& [pack, locksmith] : mLocksmiths)
+    for (auto& [key, locksmith] : mLocksmiths)
     {
-        if (const Widget* anchor = widget(pack + T_ANCHOR))
+        if (const Widget* anchor = widget(key + T_ANCHOR))
         {
             locksmith->setPosition(anchor->getLocalPosition());
         }
@@ -675,14 +694,15 @@ void Screen_WorldSelect::handleEvent(int widgetId, const Widget::WidgetActionRet
             return;
         default: break;
     }
-    int key = widgetId - T_BUTTON;
-    if (widgetId > T_LOCK && widgetId < T_LOCK + 1000)
+    // The tile, lock and locked tile buttons of the tile with key k are
+    // T_BUTTON + k, T_LOCK + k and T_LOCKED_BUTTON + k.
+    int key = 0;
+    for (int base : {T_BUTTON, T_LOCK, T_LOCKED_BUTTON})
     {
-        key = widgetId - T_LOCK;
-    }
-    else if (widgetId > T_LOCKED_BUTTON && widgetId < T_LOCKED_BUTTON + 1000)
-    {
-        key = widgetId - T_LOCKED_BUTTON;
+        if (widgetId > base && widgetId <= base + MAX_TILES)
+        {
+            key = widgetId - base;
+        }
     }
     if (mButtonInfo.count(key) == 0)
     {

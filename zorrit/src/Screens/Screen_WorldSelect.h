@@ -35,9 +35,11 @@ namespace Zorrit
 // achievements, 220 debug menu, 300 the star counter, and the tile
 // templates 1000 (button), 2000 (title), 3000 (subtitle), 4000 (locked
 // text), 5000 (missing stars), 6000 (lock button), 7000 (ornament), 8000
-// (locksmith anchor), 9000 (frame). Pack p's widgets are the template's id
-// + p; its tile group is p + 11000, its locked look p + 12000 and its
-// fading-in texts p + 13000.
+// (locksmith anchor), 9000 (frame). The tile in row r of the pack list has
+// the key k = r + 1 (1 to 999, whatever ID its pack row carries, so that no
+// tile widget ever takes a template's or another tile's id): its widgets
+// are the template's id + k, its tile group k + 11000, its locked look
+// k + 12000 and its fading-in texts k + 13000.
 class Screen_WorldSelect : public Screen_TubeScreen, public Kestovar::MessageReceiver
 {
 public:
@@ -62,6 +64,8 @@ public:
     static constexpr int G_TILE = 11000;
     static constexpr int G_LOCKED = 12000;
     static constexpr int G_FRESH = 13000;
+    // Tile keys run from 1 to this; further pack rows get no tile.
+    static constexpr int MAX_TILES = 999;
     static constexpr int RATE_DIALOGUE = 4;
     static constexpr int SOUND_UNLOCKED = 131;
     static constexpr float UNLOCK_FADE = 1.5f;
@@ -76,6 +80,7 @@ public:
 
     struct ButtonInfo
     {
+        int pack = -1; // the pack row's ID
         std::string packName;
         int index = -1;
         bool unlocked = true;
@@ -100,15 +105,19 @@ public:
     // fade.
     void _animationEventCallback(void* data);
 
+    // By tile key.
     const std::map<int, ButtonInfo>& getButtonInfos() const { return mButtonInfo; }
+    // The key of the pack row with that ID's tile; 0 without one.
+    int tileKeyOfPack(int pack) const;
+    // Pairs (row, tile key), sorted once the unlock starts.
     const std::vector<std::pair<int, int>>& getUnlockList() const { return mUnlockList; }
     bool isInputBlocked() const { return mInputBlocked; }
     float getUnlockWait() const { return mUnlockWait; }
     float getUnlockFade() const { return mUnlockFade; }
-    Kestovar::SkeletonActor* getLocksmith(int pack) const;
+    Kestovar::SkeletonActor* getLocksmith(int key) const;
     Kestovar::Widget_ScrollableSet* getPackList() const { return mPackList; }
     int getTileCount() const { return static_cast<int>(mButtonInfo.size()); }
-    float getJiggle(int pack) const;
+    float getJiggle(int key) const;
 
 protected:
     void _nextScreen() override;
@@ -116,7 +125,7 @@ protected:
 private:
     void _curveLoaded(void*) {}
     void _finishedLoadingWidgets(void* data);
-    void _buildTile(int row, int pack, const Kestovar::DatabaseIterator& it, bool builtLocked, bool fresh, int stars);
+    void _buildTile(int key, const Kestovar::DatabaseIterator& it, bool builtLocked, bool fresh, int stars);
     void _uniformText();
     void _startPosition(int lastPlayed);
     void _tapPack(int key);
@@ -126,7 +135,7 @@ private:
     void _answerRate(bool yes);
     void _send(int id, Kestovar::PropertyList properties = Kestovar::PropertyList());
     void _sendConnectionQuery();
-    bool _inUnlockList(int pack) const;
+    bool _inUnlockList(int key) const;
 
     Kestovar::Widget_ScrollableSet* mPackList = nullptr;
     std::map<int, ButtonInfo> mButtonInfo;

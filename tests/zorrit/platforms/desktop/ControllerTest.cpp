@@ -3,6 +3,7 @@
 #include "Progress/GameSettings.h"
 
 #include "Database/DatabaseManager.h"
+#include "IO/FileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
@@ -132,6 +133,35 @@ TEST_F(ControllerTest, SpanishFollowsTheLocaleAndUnofferedLanguagesFallBackToZer
     EXPECT_NE(TextManager::CountryInfoToLanguage("es-sp"), TextManager::CountryInfoToLanguage("es"));
     EXPECT_EQ(ZorritGameViewController::languageFor("xx", "xx_XX"), static_cast<Language>(0));
     EXPECT_EQ(ZorritGameViewController::languageFor("zh-Hant-XX", ""), static_cast<Language>(0));
+}
+
+// A language the text table carries no column for (a stored choice, or the
+// device's) shows the English texts, not every key with "*L*" after it.
+TEST_F(ControllerTest, ALanguageTheTextsDoNotCarryBecomesEnglish)
+{
+    mRoot.write("Content/Script/Ondrel.txt", "TEXT_ID\tENGLISH\tFRENCH\nBACK\tBack\tRetour\n");
+    FileManager::FH_StandardFileSystem content;
+    content.addBasePath(mRoot.file("Content"), 0);
+    FileManager::getInstancePtr()->addFileHandler(40, &content);
+    TextManager::mTableLanguages.clear();
+    const struct
+    {
+        Language chosen;
+        Language shown;
+        const char* back;
+    } cases[] = {{FRENCH_NTSC, FRENCH_NTSC, "Retour"}, {DUTCH, ENGLISH_NTSC, "Back"}, {RUSSIAN, ENGLISH_NTSC, "Back"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(TextManager::languageToString(c.chosen));
+        TextManager::mCurrentLanguage = c.chosen;
+        mController.loadLocalizationScript();
+        EXPECT_EQ(TextManager::mCurrentLanguage, c.shown);
+        EXPECT_EQ(TextManager::getString("BACK"), c.back);
+    }
+    FileManager::getInstancePtr()->removeFileHandler(&content);
+    TextManager::mDictionary.clear();
+    TextManager::mTableLanguages.clear();
+    TextManager::mCurrentLanguage = ENGLISH_NTSC;
 }
 
 TEST_F(ControllerTest, DownloadedTextTablesLoadUnderTheSiblingScriptFolder)

@@ -180,10 +180,10 @@ TEST(ZorritShippedContentTest, EveryRowOfTheCollectiblesGalleryCanBeCompleted)
 // the achievement list reads, and before the downloads' two rows) is brought
 // to the shipped version 3 by the shipped steps, under both programs' rules,
 // whether or not it already has the columns, and keeps the player's progress.
-TEST(ZorritShippedContentTest, VersionOneFilesReachTheShippedSchemaAndKeepTheirProgress)
+TEST(ZorritShippedContentTest, OlderFilesReachTheShippedSchemaAndRowsAndKeepTheirProgress)
 {
     const std::string shipped = kBuiltContent + "/Zorrit/Data/zorrit-Lite.db";
-    ASSERT_EQ(PlayerDatabases::readVersion(shipped, PlayerDatabases::kSiblingKey), 3);
+    ASSERT_EQ(PlayerDatabases::readVersion(shipped, PlayerDatabases::kSiblingKey), 4);
     const std::vector<std::string> shippedColumns =
         queryRows(shipped, "SELECT name FROM pragma_table_info('Achievements')");
     const std::vector<std::string> added = {
@@ -209,7 +209,11 @@ TEST(ZorritShippedContentTest, VersionOneFilesReachTheShippedSchemaAndKeepTheirP
         std::string older = "UPDATE Settings SET Value = 1 WHERE Name = 'DatabaseVersion';"
                             "UPDATE Achievements SET PercentComplete = 50 WHERE ID = 'ACH_FIRST_LEVEL';"
                             "DELETE FROM PlayerData WHERE EventName IN ('DateOfNextOrvexCheck', "
-                            "'OrvexDownloadWasInterrupted');";
+                            "'OrvexDownloadWasInterrupted');"
+                            // What version 3 shipped: pictures without their
+                            // extension, achievements without descriptions.
+                            "UPDATE LevelPackInfo SET MainTexture = 'pack_intro' WHERE PackName = 'LP_QJX_AMORINE';"
+                            "UPDATE Achievements SET PreEarnedDescription = '' WHERE ID = 'ACH_ONE_BONUS';";
         if (!c.hasTheColumns)
             for (const std::string& column : added)
                 older += "ALTER TABLE Achievements DROP COLUMN " + column + ";";
@@ -221,10 +225,15 @@ TEST(ZorritShippedContentTest, VersionOneFilesReachTheShippedSchemaAndKeepTheirP
         databases.updateDatabaseAt(user, shipped, PlayerDatabases::kSiblingKey);
         // The main game's shell takes one step a start.
         if (!c.siblingRules)
-            databases.updateDatabaseAt(user, shipped, PlayerDatabases::kSiblingKey);
+            for (int start = 0; start < 2; ++start)
+                databases.updateDatabaseAt(user, shipped, PlayerDatabases::kSiblingKey);
 
         EXPECT_EQ(queryRows(user, "SELECT Value FROM Settings WHERE Name = 'DatabaseVersion'"),
-                  std::vector<std::string>{"3"});
+                  std::vector<std::string>{"4"});
+        EXPECT_EQ(queryRows(user, "SELECT MainTexture FROM LevelPackInfo WHERE PackName = 'LP_QJX_AMORINE'"),
+                  std::vector<std::string>{"pack_intro.png"});
+        EXPECT_EQ(queryRows(user, "SELECT PreEarnedDescription FROM Achievements WHERE ID = 'ACH_ONE_BONUS'"),
+                  std::vector<std::string>{"ACH_ONE_BONUS_PRE"});
         EXPECT_EQ(queryRows(user, "SELECT EventName || '=' || EventValue FROM PlayerData WHERE EventName IN "
                                   "('DateOfNextOrvexCheck', 'OrvexDownloadWasInterrupted') ORDER BY EventName"),
                   (std::vector<std::string>{"DateOfNextOrvexCheck=0", "OrvexDownloadWasInterrupted=0"}));

@@ -142,9 +142,10 @@ TEST_F(ZorritProgramTest, TheCaptionOfAScreenPushedFromTheCommandLineShowsInItsS
 }
 
 // A script played headless with --screen, --record and --fill-every: its wait
-// holds until the pushed alert settles, its texts lines and screenshots show
-// the alert before a tap on its close button and the main menu after, and the
-// recording, played again, does the same.
+// holds once the boot has ended and the pushed alert settles (over the level
+// the boot leads into), its texts lines and screenshots show the alert before
+// a tap on its close button and the screen below after, and the recording,
+// played again, does the same.
 TEST_F(ZorritProgramTest, ScriptReplaysHeadlessAndItsRecordingReplaysAlike)
 {
     const fs::path folder = mData / "walk";
@@ -158,14 +159,21 @@ TEST_F(ZorritProgramTest, ScriptReplaysHeadlessAndItsRecordingReplaysAlike)
                                             "70 texts\n"
                                             "71 screenshot after.png\n"
                                             "72 quit\n";
-    const std::string common = "--fixed-step --fill-every 4 --frames 400 --screen 512 --screen-prop Text=HELLO_THERE ";
+    const std::string common = "--fixed-step --fill-every 4 --frames 600 --screen 512 --screen-prop Text=HELLO_THERE ";
     const auto played = run(common + "--script " + (folder / "script.txt").string() + " --record " +
                             (folder / "recorded.txt").string());
     ASSERT_EQ(played.exitCode, 0) << played.output;
-    EXPECT_NE(played.output.find("script: frame 1: waited for screen 512"), std::string::npos) << played.output;
-    EXPECT_NE(played.output.find("script: frame 21: texts: HELLO_THERE\n"), std::string::npos) << played.output;
-    EXPECT_NE(played.output.find("script: frame 71: texts: "), std::string::npos) << played.output;
-    EXPECT_EQ(played.output.find("script: frame 71: texts: HELLO_THERE"), std::string::npos) << played.output;
+    const std::string held = "waited for screen 512";
+    const size_t heldAt = played.output.find(held);
+    ASSERT_NE(heldAt, std::string::npos) << played.output;
+    const size_t frameAt = played.output.rfind("script: frame ", heldAt);
+    ASSERT_NE(frameAt, std::string::npos);
+    const long wait = std::stol(played.output.substr(frameAt + 14));
+    EXPECT_GT(wait, 1) << "the alert comes once the boot has ended";
+    auto at = [&](long offset) { return "script: frame " + std::to_string(wait + offset) + ": texts: "; };
+    EXPECT_NE(played.output.find(at(20) + "HELLO_THERE\n"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find(at(70)), std::string::npos) << played.output;
+    EXPECT_EQ(played.output.find(at(70) + "HELLO_THERE"), std::string::npos) << played.output;
 
     // Frames saved as screenshots are filled whatever --fill-every says.
     const std::vector<uint8_t> alert = pixelsOf(folder / "alert.png");
@@ -173,19 +181,24 @@ TEST_F(ZorritProgramTest, ScriptReplaysHeadlessAndItsRecordingReplaysAlike)
     ASSERT_FALSE(alert.empty());
     ASSERT_EQ(after.size(), alert.size());
     EXPECT_FALSE(allBlack(alert));
-    EXPECT_FALSE(allBlack(after)) << "the main menu under the alert";
+    EXPECT_FALSE(allBlack(after)) << "the screen under the alert";
     EXPECT_NE(after, alert) << "the tap closed the alert";
 
     // The recording holds the events where they happened, without the wait.
     std::ifstream recordedFile(folder / "recorded.txt");
     const std::string recorded((std::istreambuf_iterator<char>(recordedFile)), std::istreambuf_iterator<char>());
-    EXPECT_NE(recorded.find("26 down 1 269 120\n28 up 1 269 120\n"), std::string::npos) << recorded;
+    EXPECT_NE(
+        recorded.find(std::to_string(wait + 25) + " down 1 269 120\n" + std::to_string(wait + 27) + " up 1 269 120\n"),
+        std::string::npos)
+        << recorded;
     EXPECT_EQ(recorded.find("wait"), std::string::npos) << recorded;
 
+    // From a first start again: the boot then leads where it led before.
+    fs::remove_all(mData / "data");
     const auto replayed = run(common + "--script " + (folder / "recorded.txt").string());
     ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
-    EXPECT_NE(replayed.output.find("script: frame 21: texts: HELLO_THERE\n"), std::string::npos) << replayed.output;
-    EXPECT_EQ(replayed.output.find("script: frame 71: texts: HELLO_THERE"), std::string::npos) << replayed.output;
+    EXPECT_NE(replayed.output.find(at(20) + "HELLO_THERE\n"), std::string::npos) << replayed.output;
+    EXPECT_EQ(replayed.output.find(at(70) + "HELLO_THERE"), std::string::npos) << replayed.output;
 }
 
 TEST_F(ZorritProgramTest, StartUpRunsItsStepsOnceInOrderBeforeTheFirstFrame)

@@ -307,9 +307,11 @@ int ZorritApp::run()
         if (input.inBackground() && (!input.scriptLeft() || input.waiting()) && !window)
             break; // headless, in the background, with nothing left to bring it back
 
+        // Answers and closed pages come in while no frame is drawn too (the
+        // referral store over the stopped game closes through the queue).
+        services.queue.drain();
         if (!input.inBackground() && controller.isAnimating())
         {
-            services.queue.drain();
             fixedNow += interval;
             controller.drawFrame(clockNow());
             if (watch)

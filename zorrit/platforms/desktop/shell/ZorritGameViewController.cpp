@@ -2,8 +2,10 @@
 #include "ZorritDevContentHandler.h"
 #include "ZorritGameMessageForwarder.h"
 
+#include "analytics/KVQConnectionQueueManager.h"
 #include "assets/EasyURLCopy.h"
 #include "assets/ZorritContentClient.h"
+#include "promotion/XJWReferralStore.h"
 
 #include "EAGLView.h"
 #include "FrameDriver.h"
@@ -99,6 +101,9 @@ ZorritGameViewController::~ZorritGameViewController()
     mAlive.reset();
     mContentClient.reset();
     mOrvexCopier.reset();
+    // The store before its transport, whose threads end with it.
+    mReferralStore.reset();
+    mReferralTransport.reset();
     mForwarder.reset();
     mCloudSync.reset();
     mCloudStore.reset();
@@ -297,50 +302,38 @@ void ZorritGameViewController::pushStartScreenWhenReady()
 {
     if (mStartScreen == 0 || mStartScreenPushed)
         return;
-    if (mStartScreen == SID_Game || mStartScreen == SID_Editor)
+    // The menu's boot (atlases, characters, the overlay, fonts, sounds) runs
+    // only while the menu is on top, and leads into play or the level
+    // select when it ends: the start screen waits for that and for the
+    // screen changes it makes.
+    auto* menu = dynamic_cast<Screen_MainMenu*>(ScreenManager::getScreenWithName(SID_MainMenu));
+    if (menu && menu->isLoaded())
+        mMenuBooted = true;
+    if ((menu && !mMenuBooted) || ScreenManager::isTransitioning() || !ScreenManager::mPrepList.empty())
+        return;
+    mStartScreenPushed = true;
+    PropertyList properties;
+    for (const auto& [key, value] : mStartScreenProperties)
+        properties.setValueForKey(key, Property(value));
+    // A level of the command line, and the editor's screens, take the place
+    // of every screen: the level the boot led into is no longer theirs.
+    if (mStartScreen == SID_Game || (mStartScreen >= SID_Editor && mStartScreen <= SID_EditorObjectSelect))
     {
-        // A level of the command line: the menu's boot leads into play or
-        // the level select when it ends, so the level waits for that and
-        // then takes the place of every screen.
-        auto* menu = dynamic_cast<Screen_MainMenu*>(ScreenManager::getScreenWithName(SID_MainMenu));
-        if (menu && menu->isLoaded())
-            mMenuBooted = true;
-        if ((menu && !mMenuBooted) || ScreenManager::isTransitioning() || !ScreenManager::mPrepList.empty())
-            return;
-        ScreenManager::popAllScreens();
         GameSettings::currentLevelPackName.clear();
         GameSettings::currentLevelPackIndex = -1;
-        GameSettings::currentLevelName = mStartLevelName;
+        GameSettings::currentLevelName = mStartScreen == SID_Game ? mStartLevelName : std::string();
         GameSettings::currentLevelIndex = -1;
         GameSettings::currentLevelIsBonus = false;
         GameSettings::currentLevelIsSecret = false;
-        if (mStartScreen == SID_Editor)
+        if (mStartScreen == SID_Editor && properties.keyExists("Level"))
         {
             // As the level browser opens a level (the editor's back key
             // returns there).
-            GameSettings::mLevelList = {mStartScreenProperties.front().second};
+            GameSettings::mLevelList = {properties["Level"].asString()};
             GameSettings::currentLevelIndex = 0;
             GameSettings::currentLevelName = "NULL";
         }
     }
-    else
-    {
-        // Once the main menu has settled (or, while it is not built, once the
-        // start-up's screen changes have).
-        GameScreen* top = ScreenManager::peekTop();
-        if ((top && top->mName != SID_MainMenu) || ScreenManager::isTransitioning() ||
-            !ScreenManager::mPrepList.empty())
-            return;
-    }
-    mStartScreenPushed = true;
-    // The menu's boot loads the fonts, but it only runs while the menu is on
-    // top: a screen pushed over it before then would build its labels with
-    // no font and show none of its texts. Loading them here does nothing
-    // when the boot already has.
-    GameSettings::reloadGameFonts();
-    PropertyList properties;
-    for (const auto& [key, value] : mStartScreenProperties)
-        properties.setValueForKey(key, Property(value));
     // The cut-scene screen alone plays the intro show with its soundtrack.
     if (mStartScreen == SID_PuppetShow && !properties.keyExists("PuppetShowFile"))
     {
@@ -349,7 +342,37 @@ void ZorritGameViewController::pushStartScreenWhenReady()
             properties.setValueForKey("SoundtrackID", Property(kIntroSoundtrack));
     }
     Logger::printf(kChannel, Logger::Info, "Pushing screen %u from the command line\n", mStartScreen);
-    ScreenManager::pushScreen(mStartScreen, properties);
+    openStartScreen(mStartScreen, properties);
+}
+
+void ZorritGameViewController::openStartScreen(unsigned int screen, const PropertyList& properties)
+{
+    // The menus and pages open as the game opens them, over their backdrops.
+    switch (screen)
+    {
+        case SID_WorldSelect: ScreenSettings::goChapterSelect(true, properties); return;
+        case SID_LevelSelect: ScreenSettings::goLevelSelect(true); return;
+        case SID_Settings: ScreenSettings::goSettings(true, properties); return;
+        case SID_SettingsProfile: ScreenSettings::goSettingsProfile(true); return;
+        case SID_SettingsReset: ScreenSettings::goSettingsReset(true); return;
+        case SID_Credits: ScreenSettings::goCredits(true); return;
+        case SID_Hub:
+            // Nothing pushes the hub; it stands over the menu backdrop as
+            // the other tube screens do.
+            ScreenManager::popAllScreens();
+            ScreenManager::pushScreen(SID_MenuBackground);
+            ScreenManager::pushScreen(SID_Hub, properties);
+            ScreenManager::commitScreenChanges();
+            return;
+        default: break;
+    }
+    // Overlays go over the screen the boot led to; every other screen
+    // fills the screen alone, with nothing left drawing under it.
+    const bool overlay = screen == SID_DebugMenu || screen == SID_Dialogue || screen == SID_FullScreenAlert ||
+                         screen == SID_MenuOverlay || screen == SID_Popup || screen == SID_ScrollGroup;
+    if (!overlay)
+        ScreenManager::popAllScreens();
+    ScreenManager::pushScreen(screen, properties);
     ScreenManager::commitScreenChanges();
 }
 
@@ -438,6 +461,20 @@ std::vector<std::string> ZorritGameViewController::downloadedScriptTables() cons
 }
 
 void ZorritGameViewController::loadLocalizationScript()
+{
+    loadTextTables();
+    // A language the tables carry no column for would show every text as its
+    // key: English stands in.
+    if (!GameSettings::languageIsOffered(TextManager::mCurrentLanguage))
+    {
+        Logger::printf(kChannel, Logger::Warn, "No texts for %s; English is used.\n",
+                       TextManager::languageToString(TextManager::mCurrentLanguage).c_str());
+        TextManager::mCurrentLanguage = ENGLISH_NTSC;
+        loadTextTables();
+    }
+}
+
+void ZorritGameViewController::loadTextTables()
 {
     std::vector<Language> languages{TextManager::mCurrentLanguage};
     TextManager::mDictionary.clear();

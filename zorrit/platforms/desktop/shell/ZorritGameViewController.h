@@ -52,6 +52,16 @@ class EasyURLCopy;
 class ZorritContentClient;
 } // namespace Ondrel::Assets
 
+namespace Ondrel::Analytics
+{
+class KVQConnectionQueueManager;
+}
+
+namespace Ondrel::Promotion
+{
+class XJWReferralStoreViewController;
+}
+
 namespace Zorrit
 {
 
@@ -344,8 +354,10 @@ public:
     std::vector<std::string> downloadedScriptTables() const;
     // Empties the text tables and loads the game's ("/Script/Ondrel.txt"),
     // the subtitles ("/Zorrit/Script/VO.txt") and the downloaded ones, in
-    // the current language.
+    // the current language; a language the tables carry no column for
+    // becomes English first.
     void loadLocalizationScript();
+    void loadTextTables();
 
     // ------------------------------------------------------ downloads folder
     // Makes "<Library>/Orvex" a folder. A file in its place is removed and the
@@ -404,6 +416,10 @@ public:
 private:
     void step(const char* name);
     void pushStartScreenWhenReady();
+    // Opens a screen of the command line once the game has booted: a menu
+    // or settings page through the game's own move (with its backdrop), an
+    // overlay over the screen below, any other screen alone.
+    void openStartScreen(unsigned int screen, const Kestovar::PropertyList& properties);
     bool dispatchOwn(const Kestovar::Message& message, bool& handled);
     void openLink(int urlName);
     std::string webLink(const std::string& path) const;
@@ -412,6 +428,14 @@ private:
     // the main menu itself asks, the end of the program.
     void stopGameRequested();
     void returnToMainMenuIfDue();
+    // Once the game has loaded: a player file that could not be read and was
+    // set aside (either database) is told of once, as the main game does.
+    void tellOfDatabasesSetAside();
+    // 510: the referral store ("more games") over the stopped game, the
+    // shipped offline page when no configuration service is set; the game
+    // goes on when it closes.
+    void goMoreGames();
+    void referralStoreDidFinish();
 
     Kestovar::Desktop::EAGLView* mView = nullptr;
     Kestovar::FileManager::FH_ZipFileSystem* mTextureArchive = nullptr;
@@ -484,6 +508,8 @@ private:
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::unique_ptr<Ondrel::Assets::EasyURLCopy> mOrvexCopier;
     std::unique_ptr<Ondrel::Assets::ZorritContentClient> mContentClient;
+    std::shared_ptr<Ondrel::Promotion::XJWReferralStoreViewController> mReferralStore;
+    std::unique_ptr<Ondrel::Analytics::KVQConnectionQueueManager> mReferralTransport;
 };
 
 } // namespace Zorrit

@@ -7,11 +7,15 @@
 #include "ZorritGameViewController.h"
 #include "ZorritSharedRequests.h"
 
+#include "EAGLView.h"
+
 #include "assets/ZorritContentClient.h"
 #include "devcontent/LocalCloudFolder.h"
+#include "promotion/ReferralStorePage.h"
 
 #include "Progress/CloudProgressSync.h"
 #include "Progress/GameSettings.h"
+#include "Screens/NotificationSingleton.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ZorritPlatformMessages.h"
 
@@ -157,11 +161,7 @@ bool ZorritGameViewController::dispatchOwn(const Message& message, bool& handled
                                                               mSavedLevelFiles.get());
             }
             return true;
-        case MID_MoreGames:
-            // The referral store opens as an outside page; the game runs on.
-            if (mServices)
-                mServices->links.open(webLink("/more-games"));
-            return true;
+        case MID_MoreGames: goMoreGames(); return true;
         case MID_DialogueYes:
         case MID_DialogueNo:
             if (shellDialogueAnswered(properties["ID"].asInt(), message.getId() == MID_DialogueYes))
@@ -198,6 +198,7 @@ bool ZorritGameViewController::dispatchOwn(const Message& message, bool& handled
                 mCloudSync->mGameHasLoaded = true;
             initLocalPlayerData();
             getRemotePlayerData();
+            tellOfDatabasesSetAside();
             return true;
         case MID_OpenOndrelStorePage:
             if (mServices)
@@ -314,6 +315,52 @@ void ZorritGameViewController::stopGameRequested()
         break;
     }
     mMainMenuDue = true;
+}
+
+void ZorritGameViewController::goMoreGames()
+{
+    if (!mServices || mReferralStore)
+        return;
+    Ondrel::Promotion::ReferralStoreHost host;
+    host.services = mServices;
+    host.appId = mAppInfo.bundleIdentifier;
+    host.contentFolder = mContentFolder;
+    host.libraryFolder = mLibraryFolder;
+    host.width = mView ? mView->boundsWidth() : 0.0f;
+    host.height = mView ? mView->boundsHeight() : 0.0f;
+    host.scale = mView ? mView->contentScale() : 1.0f;
+    host.networkStatus = [this] { return internetConnectionStatus(); };
+    host.reachable = [this] { return internetConnectionStatus() != 0; };
+    host.logEvent = [this](const std::string& event, const nlohmann::json& context) {
+        std::map<std::string, std::string> values;
+        for (auto it = context.begin(); it != context.end(); ++it)
+            values[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+        logAnalyticsEvent(event, values);
+    };
+    // The game stops while the store shows; it goes on when the store closes.
+    stopAnimation();
+    mReferralStore = Ondrel::Promotion::openReferralStore(host, setting("referral_gcs_url"), mReferralTransport, {},
+                                                          [this] { referralStoreDidFinish(); });
+}
+
+void ZorritGameViewController::referralStoreDidFinish()
+{
+    // The store is still running this call: it goes with the next drain.
+    if (mReferralStore && mServices)
+        mServices->queue.post([store = std::move(mReferralStore)] {});
+    mReferralStore.reset();
+    startAnimationIfOnTop();
+}
+
+void ZorritGameViewController::tellOfDatabasesSetAside()
+{
+    // Both lists are taken, so the player is told once.
+    const bool own = !mDatabases.takeFilesSetAside().empty();
+    const bool shared = !mSharedDatabases.takeFilesSetAside().empty();
+    if (!own && !shared)
+        return;
+    NotificationSingleton::getInstancePtr()->notify(TextManager::getString("PLAYER_DATA_RESTORED"), "standard", 6.0f,
+                                                    0);
 }
 
 void ZorritGameViewController::returnToMainMenuIfDue()
