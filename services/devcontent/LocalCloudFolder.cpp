@@ -1,9 +1,12 @@
 #include "devcontent/LocalCloudFolder.h"
 
+#include "ConfinedPath.h"
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace Ondrel::DevContent
@@ -13,24 +16,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-bool within(const fs::path& inner, const fs::path& outer)
-{
-    auto o = outer.begin();
-    auto i = inner.begin();
-    for (; o != outer.end(); ++o, ++i)
-    {
-        if (o->empty())
-        {
-            continue;
-        }
-        if (i == inner.end() || *i != *o)
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::int64_t modifiedTime(const fs::path& path)
 {
@@ -80,38 +65,26 @@ LocalCloudFolder::LocalCloudFolder(std::string folder, std::string rootPath, Pos
 
 std::string LocalCloudFolder::resolve(const std::string& cloudPath) const
 {
-    if (cloudPath != mRootPath && cloudPath.compare(0, mRootPath.size() + 1, mRootPath + "/") != 0)
+    if (mFolder.empty() || (cloudPath != mRootPath && cloudPath.compare(0, mRootPath.size() + 1, mRootPath + "/") != 0))
     {
         return std::string();
     }
+    const std::size_t first = cloudPath.find_first_not_of('/', mRootPath.size());
     std::error_code ec;
-    const fs::path base = fs::weakly_canonical(fs::path(mFolder), ec);
-    if (ec || mFolder.empty())
+    if (first == std::string::npos)
+    {
+        // The root path is the folder itself (whose listing is asked for).
+        const fs::path base = fs::weakly_canonical(fs::path(mFolder), ec);
+        return ec ? std::string() : base.string();
+    }
+    const std::optional<fs::path> inside = Kestovar::Host::relativePathInside(mFolder, cloudPath.substr(first));
+    if (!inside)
     {
         return std::string();
     }
-    fs::path joined = base;
-    const fs::path rest(cloudPath.substr(std::min(cloudPath.size(), mRootPath.size())));
-    for (const fs::path& part : rest)
-    {
-        const std::string text = part.string();
-        if (text.empty() || text == "/")
-        {
-            continue;
-        }
-        if (text == "." || text == "..")
-        {
-            return std::string();
-        }
-        joined /= part;
-    }
-    // Links are followed, and must stay inside the folder.
-    const fs::path real = fs::weakly_canonical(joined, ec);
-    if (ec || !within(real, base))
-    {
-        return std::string();
-    }
-    return real.string();
+    // Links inside the folder are followed to the file they name.
+    const fs::path real = fs::weakly_canonical(*inside, ec);
+    return ec ? std::string() : real.string();
 }
 
 void LocalCloudFolder::loadMetadata(const std::string& path)
