@@ -1,5 +1,7 @@
 #include "ContentClientBase.h"
 
+#include "MainThreadQueue.h"
+
 #include <ctime>
 #include <system_error>
 
@@ -10,7 +12,8 @@ namespace Ondrel::Assets
 
 ContentClientBase::ContentClientBase(const fs::path& folder, AssetManagerEnvironment& environment,
                                      ContentClientHooks hooks)
-    : mFolder(folder), mCommonHooks(std::move(hooks)), mNotifications(environment.notifications)
+    : mFolder(folder), mMainQueue(environment.transfer.mainQueue), mCommonHooks(std::move(hooks)),
+      mNotifications(environment.notifications)
 {
     if (!mNotifications)
     {
@@ -21,6 +24,7 @@ ContentClientBase::ContentClientBase(const fs::path& folder, AssetManagerEnviron
 
 ContentClientBase::~ContentClientBase()
 {
+    *mAlive = false;
     stopObserving();
     mAssetManager.reset();
 }
@@ -127,6 +131,51 @@ bool ContentClientBase::installDownloaded(const KVQAsset& entry)
         mCommonHooks.loadArchiveDescription(description->string(), (mFolder / "Content").string());
     markFolderDoNotBackup(mFolder);
     return true;
+}
+
+bool ContentClientBase::hasDownloadsWaiting() const
+{
+    return !mWaiting.empty() || (mAssetManager && mAssetManager->pendingDownloads() > 0);
+}
+
+void ContentClientBase::queueDownloads(std::vector<WantedDownload> downloads)
+{
+    for (WantedDownload& download : downloads)
+        mWaiting.push_back(std::move(download));
+    if (!mQueueingPosted)
+        queueSomeDownloads();
+}
+
+void ContentClientBase::queueSomeDownloads()
+{
+    mQueueingPosted = false;
+    for (size_t queued = 0; !mWaiting.empty() && (queued < kDownloadsPerFrame || !mMainQueue); ++queued)
+    {
+        const WantedDownload download = std::move(mWaiting.front());
+        mWaiting.pop_front();
+        logContent("Kicking off download for asset: %s\n", download.name.c_str());
+        ServiceError error;
+        if (!mAssetManager->downloadAssetNamed(download.name, download.version, download.isArchive,
+                                               download.isDirectory, download.userInfo, &error))
+            logContent("Error starting the download of %s: %s\n", download.name.c_str(), error.description.c_str());
+    }
+    if (mWaiting.empty())
+        return;
+    mQueueingPosted = true;
+    mMainQueue->post([this, alive = mAlive] {
+        if (*alive)
+            queueSomeDownloads();
+    });
+}
+
+void ContentClientBase::rememberFailure(const KVQAsset& entry)
+{
+    mFailedVersions.insert(entry.assetName + '\n' + entry.assetVersion);
+}
+
+bool ContentClientBase::failedInThisRun(const std::string& name, const std::string& version) const
+{
+    return mFailedVersions.count(name + '\n' + version) > 0;
 }
 
 void ContentClientBase::onNotification(const DownloadNotification& notification)

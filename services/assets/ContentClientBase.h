@@ -5,6 +5,11 @@
 // catalog request and its network state, the counts of running service
 // downloads, and the installing of a download that has arrived. Each client
 // adds its own policy through the notification handlers.
+//
+// A long list never holds a frame up: the downloads a client wants are
+// queued a few a frame. A version whose download failed is not fetched
+// again in the same run; the interruption recorded for it brings the next
+// try at the next start.
 
 #include "ContentInstall.h"
 #include "KVQAssetManager.h"
@@ -12,10 +17,13 @@
 #include "Utilities/PropertyList.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace Ondrel::Assets
 {
@@ -62,6 +70,11 @@ public:
     int reachabilityStatus() const { return mReachabilityStatus; }
     int32_t numDownloads() const { return mNumDownloads; }
     int32_t currentDownloadCount() const { return mCurrentDownloadCount; }
+    // Downloads wanted and not yet queued, queued, or running.
+    bool hasDownloadsWaiting() const;
+
+    // How many downloads are queued in one frame.
+    static constexpr size_t kDownloadsPerFrame = 8;
 
 protected:
     // Makes sure `environment` carries a notification centre, which the
@@ -86,6 +99,27 @@ protected:
     // has no such entry.
     bool installDownloaded(const KVQAsset& entry);
 
+    // A download the client wants: an asset at a version, as an archive or
+    // not, with the user information its item carries.
+    struct WantedDownload
+    {
+        std::string name;
+        std::string version;
+        bool isArchive = false;
+        bool isDirectory = false;
+        nlohmann::json userInfo;
+    };
+    // Queues the downloads on the service's manager, `kDownloadsPerFrame` now
+    // and as many on each later frame.
+    void queueDownloads(std::vector<WantedDownload> downloads);
+    // Forgets the downloads not yet queued (the manager's are stopped by it).
+    void forgetWaitingDownloads() { mWaiting.clear(); }
+
+    // A download of this entry's version failed or was cancelled in this run.
+    void rememberFailure(const KVQAsset& entry);
+    bool failedInThisRun(const std::string& name, const std::string& version) const;
+    bool anyFailureInThisRun() const { return !mFailedVersions.empty(); }
+
     virtual void downloadStarted(const DownloadNotification& notification) = 0;
     virtual void downloadProgress(const DownloadNotification& notification) = 0;
     virtual void downloadSucceeded(const DownloadNotification& notification) = 0;
@@ -109,7 +143,13 @@ protected:
 
 private:
     void onNotification(const DownloadNotification& notification);
+    void queueSomeDownloads();
 
+    Kestovar::Host::MainThreadQueue* mMainQueue = nullptr;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    std::deque<WantedDownload> mWaiting;
+    bool mQueueingPosted = false;
+    std::set<std::string> mFailedVersions;
     ContentClientHooks mCommonHooks;
     std::shared_ptr<DownloadNotificationCenter> mNotifications;
     int mObserver = 0;

@@ -1,7 +1,8 @@
 // The sibling program run as a player would, headless, with its services
 // pointing at an asset service on 127.0.0.1: the main menu's daily check
 // installs the service's content on a first start, and a second start the
-// same day asks nothing.
+// same day asks nothing; a list that names the download folder itself, or
+// its "Content" folder, leaves every installed file.
 
 #include "support/engine/ZipWriter.h"
 #include "support/host/CommandRun.h"
@@ -101,6 +102,49 @@ TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsks
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(lists.load(), 1) << second.output;
     EXPECT_TRUE(fs::is_regular_file(orvex / "Content/Zorrit/Data/downloaded.txt"));
+}
+
+TEST(ZorritDownloadsRun, AListNamingTheFolderOrItsContentKeepsEveryInstalledFile)
+{
+    TempFolder folder;
+    LocalHttpsServer server;
+    ASSERT_TRUE(server.running());
+    const std::string archive = archiveBytes(folder);
+    nlohmann::json data = nlohmann::json::array();
+    for (const char* fileName : {"Content/", ".", "Content"})
+        data.push_back({{"asset", std::string("Asset-") + fileName},
+                        {"assetVersion", "1.0"},
+                        {"fileName", fileName},
+                        {"fileSize", archive.size()},
+                        {"fileSizeUncompressed", archive.size() * 2}});
+    server.serve("/orvex/api//listassets/dabbleton-free", nlohmann::json{{"result", {{"data", data}}}}.dump(),
+                 "application/json");
+    std::atomic<int> downloads{0};
+    server.handle("/orvex/api//downloadasset/dabbleton-free/.*", [&](const httplib::Request&, httplib::Response& r) {
+        ++downloads;
+        r.set_content(archive, "application/octet-stream");
+    });
+    const fs::path library = folder.file("data/Library");
+    const fs::path orvex = library / "Orvex";
+    fs::create_directories(orvex / "Content/Zorrit/Data");
+    std::ofstream(orvex / "Content/Zorrit/Data/installed.txt") << "installed earlier";
+    std::ofstream(orvex / "archive_desc-Pack.xml") << "<ArchiveDescription/>";
+    std::ofstream(library / "services.json") << nlohmann::json{
+        {"network_reachable", "1"},
+        {"orvex_url", server.url("/orvex/api/")},
+        {"ca_file", server.caFile()}}.dump();
+
+    const auto run = Kestovar::Testing::runCommand(std::string(ZORRIT_PROGRAM) +
+                                                   " --headless --fixed-step --fill-every 60 --verbose --data-dir " +
+                                                   folder.file("data") + " --frames 600 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(downloads.load(), 0);
+    std::ifstream kept(orvex / "Content/Zorrit/Data/installed.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "installed earlier");
+    EXPECT_TRUE(fs::is_regular_file(orvex / "archive_desc-Pack.xml"));
+    // Each refusal is logged with the name it refused.
+    for (const char* fileName : {"\"Content/\"", "\".\"", "\"Content\""})
+        EXPECT_NE(run.output.find(std::string("unsafe assetFileName ") + fileName), std::string::npos) << fileName;
 }
 
 } // namespace
