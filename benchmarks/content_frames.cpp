@@ -7,13 +7,16 @@
 //   2  a 300 MiB download against a listing of 1,000 bytes
 // The second argument picks the client: 0 the sibling program's, 1 the main
 // game's. Counters: `max_frame_ms`, the longest main-thread work of one frame
-// (goal under 50), and `rss_growth_mb`, the most the resident memory grew
-// over its size before the check (goal under 100).
+// (goal under 50), `max_frame_cpu_ms`, the most processor time the main
+// thread spent in one frame (the same, without the waits a busy machine
+// adds), and `rss_growth_mb`, the most the resident memory grew over its size
+// before the check (goal under 100).
 
 #include <benchmark/benchmark.h>
 
 #include "assets/OrvexContentClient.h"
 #include "assets/ZorritContentClient.h"
+#include "services/assets/AssetTestHelpers.h"
 #include "support/engine/ZipWriter.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/TempFolder.h"
@@ -32,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 using namespace Ondrel::Assets;
@@ -45,6 +49,13 @@ enum Scenario
     FullPage = 1,
     OversizedDownload = 2,
 };
+
+double threadCpuMilliseconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
 
 double residentMegabytes()
 {
@@ -91,7 +102,9 @@ void BM_ContentClientFrames(benchmark::State& state)
     const std::string list = scenario == HugeList   ? listing(100000, archive.size())
                              : scenario == FullPage ? listing(1000, archive.size())
                                                     : listing(1, 1000);
-    Kestovar::Testing::LocalHttpsServer server;
+    Testing::LocalAssetService service;
+    Kestovar::Testing::LocalHttpsServer& server = service.server;
+    Kestovar::Host::MainThreadQueue& queue = service.queue;
     server.serve("/orvex/api//listassets/" + app, list, "application/json");
     // Everything else asked for: the small archive, or 300 MiB for the
     // oversized download.
@@ -112,19 +125,11 @@ void BM_ContentClientFrames(benchmark::State& state)
         });
     });
 
-    double maxFrameMs = 0, growth = 0;
+    double maxFrameMs = 0, maxFrameCpuMs = 0, growth = 0;
     for (auto _ : state)
     {
         Kestovar::Testing::TempFolder folder;
-        Kestovar::Host::MainThreadQueue queue;
-        TransferEnvironment transfer;
-        transfer.mainQueue = &queue;
-        transfer.caFile = server.caFile();
-        EasyURLCopy copier(transfer);
-        AssetManagerEnvironment environment;
-        environment.transfer = transfer;
-        environment.copier = &copier;
-        environment.productionBase = server.url("/orvex/api/");
+        const AssetManagerEnvironment& environment = service.environment;
         std::unique_ptr<ContentClientBase> client;
         std::function<bool()> done;
         if (mainGame)
@@ -155,7 +160,9 @@ void BM_ContentClientFrames(benchmark::State& state)
         while (std::chrono::steady_clock::now() < limit)
         {
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = threadCpuMilliseconds();
             queue.drain();
+            maxFrameCpuMs = std::max(maxFrameCpuMs, threadCpuMilliseconds() - cpu);
             const auto end = std::chrono::steady_clock::now();
             maxFrameMs = std::max(maxFrameMs, std::chrono::duration<double, std::milli>(end - start).count());
             growth = std::max(growth, residentMegabytes() - before);
@@ -171,6 +178,7 @@ void BM_ContentClientFrames(benchmark::State& state)
         client.reset();
     }
     state.counters["max_frame_ms"] = maxFrameMs;
+    state.counters["max_frame_cpu_ms"] = maxFrameCpuMs;
     state.counters["rss_growth_mb"] = growth;
 }
 

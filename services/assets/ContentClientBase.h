@@ -95,19 +95,21 @@ protected:
     void askForCatalog();
 
     // Records a finished download's entry as installed in the local catalog
-    // and applies its archive description; false (logged) when the catalog
+    // and applies its archive description, and has the download folder's
+    // files marked as kept out of backups; false (logged) when the catalog
     // has no such entry.
     bool installDownloaded(const KVQAsset& entry);
 
     // A download the client wants: an asset at a version, as an archive or
-    // not, with the user information its item carries.
+    // not; its item carries the catalog entry it will install
+    // ("kvqasset_name").
     struct WantedDownload
     {
         std::string name;
         std::string version;
         bool isArchive = false;
         bool isDirectory = false;
-        nlohmann::json userInfo;
+        KVQAsset entry;
     };
     // Queues the downloads on the service's manager, `kDownloadsPerFrame` now
     // and as many on each later frame.
@@ -129,7 +131,12 @@ protected:
     void setRow(const char* name, int64_t value) const;
     void setBusy(bool visible) const;
     int64_t now() const;
-    void saveCatalog() const;
+    // Keeps the local catalog in its file: written on a thread of its own
+    // (a long catalog takes longer than a frame), the latest state once the
+    // one before is written; the client's end waits for it.
+    void saveCatalog();
+    // The same, written before it returns (leaving for the background, quitting).
+    void saveCatalogNow();
 
     std::filesystem::path mFolder;
     std::unique_ptr<KVQAssetManager> mAssetManager;
@@ -142,9 +149,13 @@ protected:
     int32_t mCurrentDownloadCount = 0;
 
 private:
+    class FileWork;
+
     void onNotification(const DownloadNotification& notification);
     void queueSomeDownloads();
+    FileWork& fileWork();
 
+    std::unique_ptr<FileWork> mFileWork;
     Kestovar::Host::MainThreadQueue* mMainQueue = nullptr;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::deque<WantedDownload> mWaiting;

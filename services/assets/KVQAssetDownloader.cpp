@@ -146,7 +146,6 @@ bool KVQAssetDownloader::startDownload(ServiceError& error)
     const int fd = ::open(mPartial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
     {
-        mPartial.clear();
         mStatus = Failed;
         error = {kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}};
         return false;
@@ -160,7 +159,7 @@ bool KVQAssetDownloader::startDownload(ServiceError& error)
 
 void KVQAssetDownloader::removePartialFile()
 {
-    if (mPartial.empty())
+    if (mPartial.empty() || mPartialPlaced)
         return;
     std::error_code error;
     fs::remove(mPartial, error);
@@ -240,6 +239,14 @@ void KVQAssetDownloader::downloadCompleteWithObject(const std::string&, const st
         fail({kTransferErrorDomain, mHttpStatus, "The server answered " + std::to_string(mHttpStatus), {}});
         return;
     }
+    // The size check, the move into place and the unpacking work on the
+    // disk, which can take longer than a frame: a thread of their own.
+    std::lock_guard lock(mThreadMutex);
+    mUnzipThread = std::thread([self = shared_from_this()] { self->finishTheFile(); });
+}
+
+void KVQAssetDownloader::finishTheFile()
+{
     if (mItem->checkFileSize)
     {
         std::error_code error;
@@ -256,21 +263,19 @@ void KVQAssetDownloader::downloadCompleteWithObject(const std::string&, const st
     }
     // Complete: the body takes the package's place in one step.
     std::string moveError;
-    if (!Kestovar::Host::replaceFile(mPartial, mItem->destinationURL, moveError))
+    if (mEnded || !Kestovar::Host::replaceFile(mPartial, mItem->destinationURL, moveError))
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
-                                 "A finished download could not be put in place: %s\n", moveError.c_str());
+        if (!mEnded)
+            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                     "A finished download could not be put in place: %s\n", moveError.c_str());
         fail({kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}});
         return;
     }
-    mPartial.clear();
+    mPartialPlaced = true;
     if (mItem->isArchive)
-    {
-        std::lock_guard lock(mThreadMutex);
-        mUnzipThread = std::thread([self = shared_from_this()] { self->unzipTheFile(); });
-        return;
-    }
-    notifyDownloadComplete();
+        unzipTheFile();
+    else
+        notifyDownloadComplete();
 }
 
 void KVQAssetDownloader::notifyDownloadComplete()

@@ -116,7 +116,8 @@ public:
     bool startDownload(ServiceError& error);
     // Cancels this download's transfer (and its unpacking); the download ends cancelled.
     void cancelDownload();
-    // Waits for the unpacking thread, if one runs.
+    // Waits for the thread that finishes the file (checks, moves and
+    // unpacks it), if one runs.
     void waitForUnpacking();
 
     int currentStatus() const { return mStatus; }
@@ -136,6 +137,8 @@ public:
 private:
     // The first end (success, failure or cancel) wins; false for any later one.
     bool claimEnd() { return !mEnded.exchange(true); }
+    // The size check, the move into place and the unpacking (own thread).
+    void finishTheFile();
     void unzipTheFile();
     void fail(const ServiceError& error);
     void notifyDownloadComplete();
@@ -147,7 +150,8 @@ private:
     std::shared_ptr<const KVQAssetDownloadItem> mItem;
     std::weak_ptr<KVQAssetDownloaderNotifyProtocol> mDelegate;
     DownloadContext mContext;
-    std::filesystem::path mPartial;
+    std::filesystem::path mPartial; // set when the download starts
+    std::atomic<bool> mPartialPlaced{false};
     std::atomic<int> mStatus{TransferRequested};
     std::atomic<float> mPercentage{0.0f};
     int mHttpStatus = 0; // main thread

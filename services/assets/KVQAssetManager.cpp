@@ -229,10 +229,22 @@ bool KVQAssetManager::isSufficientFileSpaceForAssetNamed(const std::string& name
     return available > needed;
 }
 
+KVQAsset* KVQAssetManager::localAsset(const std::string& name)
+{
+    const auto found = mLocalCatalog.find(name);
+    return found == mLocalCatalog.end() ? nullptr : &found->second;
+}
+
 bool KVQAssetManager::saveLocalAssetCatalogStateToFileAtPath(const fs::path& path, ServiceError* error) const
 {
+    return writeLocalAssetCatalog(mLocalCatalog, path, error);
+}
+
+bool KVQAssetManager::writeLocalAssetCatalog(const std::map<std::string, KVQAsset>& catalog, const fs::path& path,
+                                             ServiceError* error)
+{
     std::vector<const KVQAsset*> entries;
-    for (const auto& [name, asset] : mLocalCatalog)
+    for (const auto& [name, asset] : catalog)
         entries.push_back(&asset);
     std::stable_sort(entries.begin(), entries.end(),
                      [](const KVQAsset* a, const KVQAsset* b) { return lower(a->assetName) < lower(b->assetName); });

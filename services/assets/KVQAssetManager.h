@@ -107,6 +107,8 @@ public:
     void setCurrentLocalAssetCatalog(std::map<std::string, KVQAsset> catalog) { mLocalCatalog = std::move(catalog); }
     // Puts one entry into the local catalog under its name, replacing one.
     void setLocalAsset(const KVQAsset& asset) { mLocalCatalog[asset.assetName] = asset; }
+    // The local entry of that name, to change in place; none without one.
+    KVQAsset* localAsset(const std::string& name);
     const std::vector<KVQAsset>& serverAssetCatalog() const { return mServerCatalog; }
     void setServerAssetCatalog(std::vector<KVQAsset> catalog) { mServerCatalog = std::move(catalog); }
     int maxParallelDownloads() const { return mMaxParallelDownloads; }
@@ -138,6 +140,9 @@ public:
     bool isAssetValidNamed(const std::string& name);
     bool isSufficientFileSpaceForAssetNamed(const std::string& name) const;
     bool saveLocalAssetCatalogStateToFileAtPath(const std::filesystem::path& path, ServiceError* error) const;
+    // Writes a local catalog file from a copy of a catalog (on any thread).
+    static bool writeLocalAssetCatalog(const std::map<std::string, KVQAsset>& catalog,
+                                       const std::filesystem::path& path, ServiceError* error);
     bool restoreLocalAssetCatalogStateFromFileAtPath(const std::filesystem::path& path, ServiceError* error);
     // Imports the application's default catalog ("asset_defaults.plist").
     bool loadAssetCatalogDefaultPlist(const std::filesystem::path& file);

@@ -168,13 +168,18 @@ void OrvexContentClient::assetManagerServerListDidFinishLoading()
             local.emplace(entry.assetName, entry);
     manager.setCurrentLocalAssetCatalog(local);
 
+    // Each listed version, the first of equals, found in one pass.
+    std::map<std::pair<std::string, std::string>, const KVQAsset*> listed;
+    for (const KVQAsset& asset : manager.serverAssetCatalog())
+        listed.emplace(std::make_pair(asset.assetName, asset.assetVersion), &asset);
     uint64_t total = 0;
     for (auto& [name, entry] : local)
     {
         if (entry.isInstalled && !manager.serverHasNewerVersionForAssetNamed(name))
             continue;
         const std::optional<std::string> latest = manager.latestVersionForAssetNamed(name);
-        const KVQAsset* server = latest ? manager.versionOfAssetNamed(*latest, name) : nullptr;
+        const auto found = latest ? listed.find({name, *latest}) : listed.end();
+        const KVQAsset* server = found == listed.end() ? nullptr : found->second;
         if (!server || failedInThisRun(name, server->assetVersion))
             continue;
         entry.fileSizeCompressed = server->fileSizeCompressed;
@@ -226,7 +231,7 @@ void OrvexContentClient::downloadOrvexAssets()
         // The item carries the entry as it will be once downloaded.
         const auto server = listed.find({name, version});
         const KVQAsset& carried = server == listed.end() ? entry : *server->second;
-        wanted.push_back({name, version, true, false, {{ZorritAssetManager::kAssetKey, carried.toCatalogDict()}}});
+        wanted.push_back({name, version, true, false, carried});
     }
     queueDownloads(std::move(wanted));
 }
@@ -298,7 +303,7 @@ void OrvexContentClient::applicationDidEnterBackground()
     // under way: the next start finishes it.
     if (mNumDownloads != 0 || hasDownloadsWaiting())
         setOrvexDownloadInterrupted();
-    saveCatalog();
+    saveCatalogNow();
 }
 
 void OrvexContentClient::applicationWillEnterForeground()
@@ -311,7 +316,7 @@ void OrvexContentClient::applicationWillTerminate()
 {
     if (mNumDownloads != 0 || hasDownloadsWaiting())
         setOrvexDownloadInterrupted();
-    saveCatalog();
+    saveCatalogNow();
     forgetWaitingDownloads();
     mAssetManager->stopAllDownloads();
     mZorrit->stopAllDownloads();

@@ -112,8 +112,7 @@ void ZorritContentClient::assetManagerServerListDidFinishLoading()
                        server.assetVersion.c_str());
             continue;
         }
-        wanted.push_back(
-            {server.assetName, server.assetVersion, true, false, {{kDownloadEntryKey, server.toCatalogDict()}}});
+        wanted.push_back({server.assetName, server.assetVersion, true, false, server});
     }
     const bool nothingToFetch = kicked.empty();
     queueDownloads(std::move(wanted));
@@ -142,7 +141,7 @@ void ZorritContentClient::applicationDidEnterBackground()
     // A service download queued or under way is finished by the next start.
     if (mCurrentDownloadCount > 0 || hasDownloadsWaiting())
         setRow(kInterruptedRow, 1);
-    saveCatalog();
+    saveCatalogNow();
 }
 
 void ZorritContentClient::applicationWillEnterForeground()
@@ -154,7 +153,7 @@ void ZorritContentClient::applicationWillTerminate()
 {
     if (mCurrentDownloadCount > 0 || hasDownloadsWaiting())
         setRow(kInterruptedRow, 1);
-    saveCatalog();
+    saveCatalogNow();
     forgetWaitingDownloads();
     mDemo->stopAllDownloads();
 }

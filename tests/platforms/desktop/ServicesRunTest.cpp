@@ -7,13 +7,13 @@
 #include "ProgramRun.h"
 
 #include "services/analytics/AnalyticsTestServer.h"
+#include "support/engine/SqlFiles.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
@@ -29,23 +29,6 @@ namespace fs = std::filesystem;
 using namespace Kestovar::Testing;
 
 constexpr const char* kRun = "--headless --fixed-step --fill-every 60 --data-dir data --screen 4 --frames ";
-
-int64_t playerRow(const fs::path& database, const std::string& name)
-{
-    sqlite3* db = nullptr;
-    int64_t value = -1;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT EventValue FROM PlayerData WHERE EventName=?", -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
-}
 
 void writeSettings(const TempFolder& folder, const nlohmann::json& settings)
 {
@@ -75,13 +58,19 @@ TEST(OndrelServicesRun, AServiceFailingEveryDownloadIsAskedOnceAStart)
     });
     writeSettings(folder,
                   {{"network_reachable", "1"}, {"orvex_url", server.url("/orvex/api/")}, {"ca_file", server.caFile()}});
+    // A player who has told the age gate an age: the main menu's check runs.
+    runProgramIn(folder.path(), std::string(kRun) + "30");
+    const std::string database = folder.file("data/Library/ondrel-Lite.db");
+    runSql(database, "UPDATE PlayerData SET EventValue=20 WHERE EventName='PlayerAge'");
+    ASSERT_EQ(playerDataRow(database, "PlayerAge"), 20);
+    lists = 0;
+    downloads = 0;
 
     const std::string first = runProgramIn(folder.path(), std::string(kRun) + "1500");
     EXPECT_EQ(lists.load(), 1) << first;
     EXPECT_EQ(downloads.load(), 1) << first;
-    const fs::path database = folder.file("data/Library/ondrel-Lite.db");
-    EXPECT_EQ(playerRow(database, "OrvexDownloadWasInterrupted"), 1);
-    EXPECT_EQ(playerRow(database, "DateOfNextOrvexCheck"), 0);
+    EXPECT_EQ(playerDataRow(database, "OrvexDownloadWasInterrupted"), 1);
+    EXPECT_EQ(playerDataRow(database, "DateOfNextOrvexCheck"), 0);
 
     // The interruption brings one more try at the next start, and only one.
     const std::string second = runProgramIn(folder.path(), std::string(kRun) + "1500");

@@ -84,7 +84,7 @@ TEST_F(ConfinedPathTest, AbsolutePathsMustNameSomethingBelowTheFolder)
     EXPECT_EQ(pathInside(folder(), "Content/Data/a.xml").value_or(""), folder() + "/Content/Data/a.xml");
     EXPECT_EQ(pathInside(folder(), folder() + "/in/Data/a.xml").value_or(""), folder() + "/Content/Data/a.xml")
         << "the folders on the way are followed";
-    for (const std::string path :
+    for (const std::string& path :
          {folder(), folder() + "/", folder() + "/.", folder() + "/../secret/key", folder() + "/out/key",
           folder() + "/key", scratch.file("secret/key"), std::string("/etc/passwd")})
         EXPECT_FALSE(pathInside(folder(), path)) << path;

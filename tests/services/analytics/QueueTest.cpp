@@ -512,10 +512,12 @@ TEST_F(AnalyticsQueue, TwoSessionsWithTheServiceFailingInTheFirstDeliverEveryEve
         ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
         pumpFor(mQueue, 100ms);
         if (last)
+        {
             ASSERT_TRUE(pumpUntil(mQueue, [&] {
                 return analytics.connection()->outboundQueue().empty() &&
                        analytics.connection()->backlogQueue().empty();
             }));
+        }
         analytics.logAnalyticsEventAppQuit();
         ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
         mNow += 60;

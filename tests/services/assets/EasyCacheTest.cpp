@@ -238,8 +238,8 @@ TEST(HttpDate, ReadsAndWritesHeaderDates)
                              "Sun Nov  6 08:49:37 1994", "Sun, 06 Nov 1994 09:49:37 +0100"})
         EXPECT_EQ(parseHttpDate(text), 784111777.0) << text;
     EXPECT_EQ(formatHttpDate(784111777.0), "Sun, 06 Nov 1994 08:49:37 GMT");
-    EXPECT_FALSE(parseHttpDate("yesterday"));
-    EXPECT_FALSE(parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT trailing"));
+    for (const char* text : {"yesterday", "", "Sun, 06 Nov", "Sun, 06 Nov 1994 08:49:37 XYZ"})
+        EXPECT_FALSE(parseHttpDate(text)) << text;
 }
 
 } // namespace

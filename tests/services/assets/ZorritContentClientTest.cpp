@@ -601,9 +601,12 @@ TEST_F(ZorritContentClientTest, StoppingTheDemoDownloadLeavesNoPartialFile)
     client->reachabilityChanged(NetworkReachableViaWiFi);
     demo.downloadAsset("Ondrel-Demo-Content");
     ASSERT_TRUE(pumpUntil(queue, [&] { return count(ZorritContentClient::DemoDownloadProgress) > 0; }));
-    EXPECT_TRUE(fs::exists(folder.path() / fs::path("Demo.zip")));
+    // The body arrives beside the file it will replace once complete.
+    EXPECT_TRUE(fs::exists(folder.path() / fs::path(".Demo.zip.partial")));
+    EXPECT_FALSE(fs::exists(folder.path() / fs::path("Demo.zip")));
     demo.stopAllDownloads();
     ASSERT_TRUE(pumpUntil(queue, [&] { return demo.numBytesForDownload() == 0 && queue.empty(); }));
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !fs::exists(folder.path() / fs::path(".Demo.zip.partial")); }));
     EXPECT_FALSE(fs::exists(folder.path() / fs::path("Demo.zip")));
     EXPECT_EQ(count(ZorritContentClient::DemoDownloadFailed), 0);
     EXPECT_FALSE(demo.checkIfDownloadedFileIsComplete());

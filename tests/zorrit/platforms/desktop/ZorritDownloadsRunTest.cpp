@@ -4,6 +4,7 @@
 // same day asks nothing; a list that names the download folder itself, or
 // its "Content" folder, leaves every installed file.
 
+#include "support/engine/SqlFiles.h"
 #include "support/engine/ZipWriter.h"
 #include "support/host/CommandRun.h"
 #include "support/host/LocalHttpsServer.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <ctime>
@@ -26,6 +26,7 @@ namespace
 
 namespace fs = std::filesystem;
 using Kestovar::Testing::LocalHttpsServer;
+using Kestovar::Testing::playerDataRow;
 using Kestovar::Testing::TempFolder;
 
 std::string archiveBytes(TempFolder& folder)
@@ -40,23 +41,6 @@ std::string archiveBytes(TempFolder& folder)
                                                 0));
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int64_t playerRow(const std::string& database, const std::string& name)
-{
-    sqlite3* db = nullptr;
-    int64_t value = -1;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT EventValue FROM PlayerData WHERE EventName=?", -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsksNothing)
@@ -95,8 +79,8 @@ TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsks
     EXPECT_TRUE(fs::is_regular_file(orvex / "archive_desc-Pack.xml"));
     EXPECT_TRUE(fs::is_regular_file(orvex / "localOrvexCatalog.plist"));
     const std::string database = (library / "zorrit-Lite.db").string();
-    EXPECT_GE(playerRow(database, "DateOfNextOrvexCheck"), before + 86400);
-    EXPECT_EQ(playerRow(database, "OrvexDownloadWasInterrupted"), 0);
+    EXPECT_GE(playerDataRow(database, "DateOfNextOrvexCheck"), before + 86400);
+    EXPECT_EQ(playerDataRow(database, "OrvexDownloadWasInterrupted"), 0);
 
     const auto second = Kestovar::Testing::runCommand(command);
     ASSERT_EQ(second.exitCode, 0) << second.output;
