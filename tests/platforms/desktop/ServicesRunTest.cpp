@@ -1,6 +1,7 @@
 // The main program run as a player would, headless, from its main menu, with
 // its services pointing at local ones on 127.0.0.1: an asset service that
-// fails every download is asked once a start, and an analytics service that
+// fails every download is asked once a start, a download unanswered at the
+// end is recorded as interrupted, and an analytics service that
 // fails through one start receives every event of both starts once, none of
 // them carrying the per-install identifier while the player's age is unknown.
 
@@ -16,11 +17,14 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -36,36 +40,55 @@ void writeSettings(const TempFolder& folder, const nlohmann::json& settings)
     std::ofstream(folder.file("data/Library/services.json")) << settings.dump();
 }
 
-TEST(OndrelServicesRun, AServiceFailingEveryDownloadIsAskedOnceAStart)
+// An asset service listing one small archive, whose download the test
+// answers, and a player who has told the age gate an age (so the main menu's
+// check runs).
+class AssetServiceRun : public ::testing::Test
 {
-    TempFolder folder;
-    LocalHttpsServer server;
-    ASSERT_TRUE(server.running());
-    std::atomic<int> lists{0}, downloads{0};
-    server.handle("/orvex/api//listassets/zqj-lite-v2", [&](const httplib::Request&, httplib::Response& response) {
-        ++lists;
-        const nlohmann::json entry = {{"asset", "HD"},
-                                      {"assetVersion", "1.0"},
-                                      {"fileName", "HD.zip"},
-                                      {"fileSize", 1000},
-                                      {"fileSizeUncompressed", 4000}};
-        response.set_content(nlohmann::json{{"result", {{"data", nlohmann::json::array({entry})}}}}.dump(),
-                             "application/json");
-    });
-    server.handle("/orvex/api//downloadasset/zqj-lite-v2/HD", [&](const httplib::Request&, httplib::Response& r) {
-        ++downloads;
-        r.status = 500;
-    });
-    writeSettings(folder,
-                  {{"network_reachable", "1"}, {"orvex_url", server.url("/orvex/api/")}, {"ca_file", server.caFile()}});
-    // A player who has told the age gate an age: the main menu's check runs.
-    runProgramIn(folder.path(), std::string(kRun) + "30");
-    const std::string database = folder.file("data/Library/ondrel-Lite.db");
-    runSql(database, "UPDATE PlayerData SET EventValue=20 WHERE EventName='PlayerAge'");
-    ASSERT_EQ(playerDataRow(database, "PlayerAge"), 20);
-    lists = 0;
-    downloads = 0;
+protected:
+    AssetServiceRun()
+    {
+        server.handle("/orvex/api//listassets/zqj-lite-v2", [this](const httplib::Request&, httplib::Response& r) {
+            ++lists;
+            const nlohmann::json entry = {{"asset", "HD"},
+                                          {"assetVersion", "1.0"},
+                                          {"fileName", "HD.zip"},
+                                          {"fileSize", 1000},
+                                          {"fileSizeUncompressed", 4000}};
+            r.set_content(nlohmann::json{{"result", {{"data", nlohmann::json::array({entry})}}}}.dump(),
+                          "application/json");
+        });
+        server.handle("/orvex/api//downloadasset/zqj-lite-v2/HD",
+                      [this](const httplib::Request&, httplib::Response& r) {
+                          ++downloads;
+                          if (answerDownload)
+                              answerDownload(r);
+                      });
+        writeSettings(
+            folder,
+            {{"network_reachable", "1"}, {"orvex_url", server.url("/orvex/api/")}, {"ca_file", server.caFile()}});
+        runProgramIn(folder.path(), std::string(kRun) + "30");
+        runSql(database, "UPDATE PlayerData SET EventValue=20 WHERE EventName='PlayerAge'");
+        lists = 0;
+        downloads = 0;
+    }
 
+    ~AssetServiceRun() override { *release = true; }
+
+    TempFolder folder;
+    const std::string database = folder.file("data/Library/ondrel-Lite.db");
+    std::atomic<int> lists{0}, downloads{0};
+    std::function<void(httplib::Response&)> answerDownload;
+    // Lets a held answer go before the server stops.
+    std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
+    // Last: it stops (and its handlers end) before what they use goes.
+    LocalHttpsServer server;
+};
+
+TEST_F(AssetServiceRun, AServiceFailingEveryDownloadIsAskedOnceAStart)
+{
+    answerDownload = [](httplib::Response& r) { r.status = 500; };
+    ASSERT_EQ(playerDataRow(database, "PlayerAge"), 20);
     const std::string first = runProgramIn(folder.path(), std::string(kRun) + "1500");
     EXPECT_EQ(lists.load(), 1) << first;
     EXPECT_EQ(downloads.load(), 1) << first;
@@ -76,6 +99,22 @@ TEST(OndrelServicesRun, AServiceFailingEveryDownloadIsAskedOnceAStart)
     const std::string second = runProgramIn(folder.path(), std::string(kRun) + "1500");
     EXPECT_EQ(lists.load(), 2) << second;
     EXPECT_EQ(downloads.load(), 2) << second;
+}
+
+// A download still waiting for its answer when the program ends is recorded
+// as interrupted (the next start tries it), and the silent service holds the
+// end up no more than it held the frames.
+TEST_F(AssetServiceRun, AQuitWithADownloadUnansweredRecordsTheInterruption)
+{
+    answerDownload = [release = release](httplib::Response&) {
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    const std::string output = runProgramIn(folder.path(), std::string(kRun) + "600");
+    EXPECT_EQ(lists.load(), 1) << output;
+    EXPECT_EQ(downloads.load(), 1) << output;
+    EXPECT_EQ(playerDataRow(database, "OrvexDownloadWasInterrupted"), 1);
+    EXPECT_GT(playerDataRow(database, "DateOfNextOrvexCheck"), 0) << "the catalog's answer set the next check";
 }
 
 TEST(OndrelServicesRun, TwoStartsWithTheServiceFailingInTheFirstDeliverEveryEventOnce)
