@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "assets/KVQAssetManager.h"
+#include "services/assets/AssetTestHelpers.h"
 #include "support/engine/ZipWriter.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/TempFolder.h"
@@ -50,18 +51,10 @@ void BM_DownloadAndUnpack(benchmark::State& state)
 {
     Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Error;
     const std::string archive = makeArchive();
-    Kestovar::Testing::LocalHttpsServer server;
-    server.serve("/orvex/api//downloadasset/bench/pack", archive, "application/zip");
-    Kestovar::Host::MainThreadQueue queue;
-    TransferEnvironment transfer;
-    transfer.mainQueue = &queue;
-    transfer.caFile = server.caFile();
-    EasyURLCopy copier(transfer);
-    AssetManagerEnvironment environment;
-    environment.transfer = transfer;
-    environment.copier = &copier;
-    environment.notifications = std::make_shared<DownloadNotificationCenter>();
-    environment.productionBase = server.url("/orvex/api/");
+    Testing::LocalAssetService service;
+    service.server.serve("/orvex/api//downloadasset/bench/pack", archive, "application/zip");
+    Kestovar::Host::MainThreadQueue& queue = service.queue;
+    AssetManagerEnvironment& environment = service.environment;
     int ended = 0;
     bool succeeded = true;
     environment.notifications->addObserver([&](const DownloadNotification& n) {

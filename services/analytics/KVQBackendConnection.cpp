@@ -181,13 +181,8 @@ std::shared_ptr<KVQBackendResponse> KVQBackendConnection::callRemoteMethod(const
     parameters["method"] = method;
     parameters["format"] = "plist";
     parameters["api_key"] = mOptions.appKey;
-    if (mOptions.identity.macInfo)
-        parameters["m_token"] = *mOptions.identity.macInfo;
     parameters["timestamp"] = unixTimestamp();
-    if (mOptions.identity.vendorID)
-        parameters["ios_vendor_id"] = *mOptions.identity.vendorID;
-    if (mOptions.identity.advertisingID)
-        parameters["ios_advertising_id"] = *mOptions.identity.advertisingID;
+    addIdentifiers(parameters);
     if (!mClientIdentifier.empty())
         parameters["client_id"] = mClientIdentifier;
     parameters["api_sig"] = signatureFromArguments(parameters, "POST");
@@ -220,13 +215,20 @@ Parameters KVQBackendConnection::coreTrackingInfo() const
     info["onlineflag"] = std::to_string(status >= 0 && status <= 2 ? status : 0);
     info["bundle_id"] = mOptions.identity.bundleId;
     info["api_key"] = mOptions.appKey;
-    if (mOptions.identity.macInfo)
-        info["m_token"] = *mOptions.identity.macInfo;
-    if (mOptions.identity.advertisingID)
-        info["ios_advertising_id"] = *mOptions.identity.advertisingID;
-    if (mOptions.identity.vendorID)
-        info["ios_vendor_id"] = *mOptions.identity.vendorID;
+    addIdentifiers(info);
     return info;
+}
+
+void KVQBackendConnection::addIdentifiers(Parameters& parameters) const
+{
+    if (mOptions.identifiersAllowed && !mOptions.identifiersAllowed())
+        return;
+    if (mOptions.identity.macInfo)
+        parameters["m_token"] = *mOptions.identity.macInfo;
+    if (mOptions.identity.advertisingID)
+        parameters["ios_advertising_id"] = *mOptions.identity.advertisingID;
+    if (mOptions.identity.vendorID)
+        parameters["ios_vendor_id"] = *mOptions.identity.vendorID;
 }
 
 std::shared_ptr<KVQBackendResponse> KVQBackendConnection::analyticsResponse(Parameters parameters)

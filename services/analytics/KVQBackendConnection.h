@@ -11,7 +11,10 @@
 // The connection carries the device's identity: a session identifier made
 // at creation and the enciphered per-install identifier ("m_token", the
 // vendor id). No hardware address is read, and this platform has no
-// advertising identifier. Keys, secrets and the analytics credentials are
+// advertising identifier. While `identifiersAllowed` says no (a player under
+// 13 or of no stored age) no request carries the per-install identifier: the
+// session identifier, random in each session, is all that ties a session's
+// requests together. Keys, secrets and the analytics credentials are
 // settings; none of them, nor any parameter or signature, is ever logged.
 
 #include "KVQConnectionQueueManager.h"
@@ -59,6 +62,10 @@ struct BackendConnectionOptions
     std::string analyticsUser;
     std::string analyticsPassword;
     DeviceIdentity identity;
+    // Whether requests may carry the persistent identifiers ("m_token",
+    // "ios_vendor_id", "ios_advertising_id"), asked as each is built; empty:
+    // they may.
+    std::function<bool()> identifiersAllowed;
     // Seconds since 1970; empty: the system clock.
     std::function<double()> clock;
 };
@@ -140,6 +147,8 @@ private:
     std::shared_ptr<KVQBackendResponse> analyticsResponse(Parameters parameters);
     std::string sign(const std::string& base) const;
     Parameters sessionFields() const;
+    // Adds the persistent identifiers the connection has, when they may be sent.
+    void addIdentifiers(Parameters& parameters) const;
 
     KVQConnectionQueueManager& mTransport;
     BackendConnectionOptions mOptions;

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace Ondrel::Analytics
 {
@@ -24,6 +22,33 @@ namespace
 constexpr const char* kChannel = "Analytics";
 constexpr const char* kExtension = ".backlog";
 
+// The order of writing in a backlog file's name: "<seconds>" or
+// "<seconds>_<chunk>" ("_2" before "_10"); a name of neither form sorts last.
+struct WrittenOrder
+{
+    bool known = false;
+    unsigned long long seconds = 0;
+    unsigned long long chunk = 0;
+};
+
+WrittenOrder writtenOrder(const fs::path& file)
+{
+    const std::string stem = file.stem().string();
+    WrittenOrder order;
+    const size_t underscore = stem.find('_');
+    const std::string seconds = stem.substr(0, underscore);
+    const std::string chunk = underscore == std::string::npos ? "0" : stem.substr(underscore + 1);
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.size() <= 19 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(seconds) || !digits(chunk))
+        return order;
+    order.known = true;
+    order.seconds = std::stoull(seconds);
+    order.chunk = std::stoull(chunk);
+    return order;
+}
+
 } // namespace
 
 KVQBacklogManager::KVQBacklogManager(fs::path libraryFolder, std::function<double()> clock)
@@ -31,7 +56,7 @@ KVQBacklogManager::KVQBacklogManager(fs::path libraryFolder, std::function<doubl
 {
 }
 
-bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& requests)
+bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& requests, std::vector<fs::path>* written)
 {
     if (requests.empty())
         return true;
@@ -56,8 +81,18 @@ bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& reques
     char base[32];
     std::snprintf(base, sizeof base, "%.0f", now);
     bool ok = true;
+    const auto write = [&](const std::vector<Parameters>& part, const fs::path& file) {
+        if (!saveQueue(part, file))
+        {
+            ok = false;
+            return;
+        }
+        mWrittenHere.insert(file);
+        if (written)
+            written->push_back(file);
+    };
     if (requests.size() <= kRequestsPerFile)
-        ok = saveQueue(requests, dayFolder / (std::string(base) + kExtension));
+        write(requests, dayFolder / (std::string(base) + kExtension));
     else
     {
         int chunk = 1;
@@ -66,8 +101,7 @@ bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& reques
             const size_t end = std::min(requests.size(), start + kRequestsPerFile);
             const std::vector<Parameters> part(requests.begin() + static_cast<std::ptrdiff_t>(start),
                                                requests.begin() + static_cast<std::ptrdiff_t>(end));
-            if (!saveQueue(part, dayFolder / (std::string(base) + "_" + std::to_string(chunk) + kExtension)))
-                ok = false;
+            write(part, dayFolder / (std::string(base) + "_" + std::to_string(chunk) + kExtension));
         }
     }
     prune();
@@ -99,7 +133,16 @@ std::vector<fs::path> KVQBacklogManager::backlogFiles() const
          !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec) && it->path().extension() == kExtension)
             files.push_back(it->path());
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        const WrittenOrder x = writtenOrder(a), y = writtenOrder(b);
+        if (x.known != y.known)
+            return x.known;
+        if (x.seconds != y.seconds)
+            return x.seconds < y.seconds;
+        if (x.chunk != y.chunk)
+            return x.chunk < y.chunk;
+        return a < b;
+    });
     return files;
 }
 
@@ -123,32 +166,64 @@ std::optional<std::vector<Parameters>> KVQBacklogManager::readBacklog(std::strin
     return requests;
 }
 
-std::optional<std::vector<Parameters>> KVQBacklogManager::restoreQueueFromBacklog()
+std::optional<KVQBacklogManager::BacklogFile> KVQBacklogManager::restoreQueueFromBacklog()
 {
-    if (mBacklogFilePaths.empty() || mBacklogFilePathsIdx >= static_cast<int>(mBacklogFilePaths.size()))
+    for (;;)
     {
-        mBacklogFilePathsIdx = 0;
-        mBacklogFilePaths = backlogFiles();
-        if (mBacklogFilePaths.empty())
-            return std::nullopt;
+        if (mBacklogFilePaths.empty() || mBacklogFilePathsIdx >= static_cast<int>(mBacklogFilePaths.size()))
+        {
+            mBacklogFilePathsIdx = 0;
+            mBacklogFilePaths.clear();
+            for (fs::path& file : backlogFiles())
+                if (!mHandedOut.count(file) && !mWrittenHere.count(file))
+                    mBacklogFilePaths.push_back(std::move(file));
+            if (mBacklogFilePaths.empty())
+                return std::nullopt;
+        }
+        const fs::path file = mBacklogFilePaths[static_cast<size_t>(mBacklogFilePathsIdx)];
+        ++mBacklogFilePathsIdx;
+        std::error_code ec;
+        // Gone since the scan (pruned), or handed out since: the next one.
+        if (mHandedOut.count(file) || !fs::is_regular_file(file, ec))
+            continue;
+        // No file of ours is larger than the whole backlog may be.
+        std::string bytes;
+        std::optional<std::vector<Parameters>> requests;
+        const uintmax_t size = fs::file_size(file, ec);
+        if (!ec && size <= mMaxBytes && Kestovar::Host::readWholeFile(file, bytes))
+            requests = readBacklog(bytes);
+        if (!requests)
+        {
+            Logger::printf(kChannel, Logger::Warn, "backlog file '%s' could not be read; deleted\n", file.c_str());
+            removeBacklogFile(file);
+            return BacklogFile{file, {}};
+        }
+        mHandedOut.insert(file);
+        return BacklogFile{file, std::move(*requests)};
     }
-    const fs::path file = mBacklogFilePaths[static_cast<size_t>(mBacklogFilePathsIdx)];
-    ++mBacklogFilePathsIdx;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    if (in)
-        bytes << in.rdbuf();
-    in.close();
-    std::optional<std::vector<Parameters>> requests = readBacklog(bytes.str());
+}
+
+void KVQBacklogManager::finishBacklogFile(const fs::path& file)
+{
+    removeBacklogFile(file);
+}
+
+bool KVQBacklogManager::rewriteBacklogFile(const fs::path& file, const std::vector<Parameters>& requests)
+{
+    if (requests.empty())
+    {
+        removeBacklogFile(file);
+        return true;
+    }
+    return saveQueue(requests, file);
+}
+
+void KVQBacklogManager::removeBacklogFile(const fs::path& file)
+{
     std::error_code ec;
     fs::remove(file, ec);
     removeEmptiedFolders(file);
-    if (!requests)
-    {
-        Logger::printf(kChannel, Logger::Warn, "backlog file '%s' could not be read; deleted\n", file.c_str());
-        return std::vector<Parameters>();
-    }
-    return requests;
+    mHandedOut.erase(file);
 }
 
 void KVQBacklogManager::removeEmptiedFolders(const fs::path& file)
@@ -187,8 +262,7 @@ void KVQBacklogManager::prune()
     {
         if (count <= mMaxFiles && total <= mMaxBytes)
             break;
-        fs::remove(entry.path, ec);
-        removeEmptiedFolders(entry.path);
+        removeBacklogFile(entry.path);
         Logger::printf(kChannel, Logger::Warn, "backlog full: dropped the oldest file '%s'\n", entry.path.c_str());
         --count;
         total -= entry.size;

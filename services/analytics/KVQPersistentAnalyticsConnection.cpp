@@ -5,6 +5,8 @@
 #include "KVQJSON.h"
 #include "KVQUserDefaults.h"
 
+#include "MainThreadQueue.h"
+
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -51,6 +53,10 @@ std::string KVQPersistentAnalyticsConnection::duplicateKey(const Parameters& par
 
 void KVQPersistentAnalyticsConnection::send(const Response& response)
 {
+    // A request whose answer is on its way is not sent a second time: a
+    // flush or a restore while it runs would deliver it twice.
+    if (response->fetchesRunning() > 0)
+        return;
     std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
     response->returnTarget([weak](KVQBackendResponse& answered) {
         if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
@@ -83,7 +89,7 @@ void KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
         const bool duplicate = withData ? count(*withData) > 0 : count(key) > 0;
         if (!duplicate)
         {
-            mOutboundQueue.push_back({response, 0});
+            mOutboundQueue.push_back({response, 0, {}});
             ++mDuplicates[key];
             if (withData)
                 ++mDuplicates[*withData];
@@ -150,25 +156,40 @@ KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::ana
     return response;
 }
 
+void KVQPersistentAnalyticsConnection::setCanPost(bool canPost)
+{
+    mCanPost = canPost;
+    if (canPost && mReplayWanted)
+    {
+        mReplayWanted = false;
+        restoreBacklogQueue();
+    }
+}
+
 void KVQPersistentAnalyticsConnection::forget(const Response& response)
 {
-    std::lock_guard lock(mOutboundLock);
-    const auto found = std::find_if(mOutboundQueue.begin(), mOutboundQueue.end(),
-                                    [&](const Entry& entry) { return entry.response == response; });
-    if (found == mOutboundQueue.end())
-        return;
-    const Parameters& parameters = response->params();
-    const std::string key = duplicateKey(parameters);
-    const std::optional<std::string> withData = dataKey(parameters, key);
-    for (const std::string* which : {&key, withData ? &*withData : nullptr})
     {
-        if (!which)
-            continue;
-        const auto counted = mDuplicates.find(*which);
-        if (counted != mDuplicates.end() && --counted->second <= 0)
-            mDuplicates.erase(counted);
+        std::lock_guard lock(mOutboundLock);
+        const auto found = std::find_if(mOutboundQueue.begin(), mOutboundQueue.end(),
+                                        [&](const Entry& entry) { return entry.response == response; });
+        if (found == mOutboundQueue.end())
+            return;
+        const Parameters& parameters = response->params();
+        const std::string key = duplicateKey(parameters);
+        const std::optional<std::string> withData = dataKey(parameters, key);
+        for (const std::string* which : {&key, withData ? &*withData : nullptr})
+        {
+            if (!which)
+                continue;
+            const auto counted = mDuplicates.find(*which);
+            if (counted != mDuplicates.end() && --counted->second <= 0)
+                mDuplicates.erase(counted);
+        }
+        mOutboundQueue.erase(found);
     }
-    mOutboundQueue.erase(found);
+    // Answered after the queue was saved: it leaves the saved file too.
+    if (!mSavedFiles.empty())
+        scheduleSessionBacklogRewrite();
 }
 
 void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& answered)
@@ -176,8 +197,10 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
     Response response = answered.shared_from_this();
     const bool ok = answered.ok();
     // A refusal is an answer from the service that is not a success; a
-    // transfer that reached nobody is not counted.
-    const bool refused = !ok && answered.lastResponseCode() > 0;
+    // transfer that reached nobody, or a service failing in itself (a server
+    // error, too busy, too slow), is not counted.
+    const int code = answered.lastResponseCode();
+    const bool refused = !ok && code > 0 && code < 500 && code != 408 && code != 429;
     bool dropOutbound = false;
     if (!ok && refused)
     {
@@ -192,6 +215,7 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
         Logger::printf(kChannel, Logger::Warn, "an analytics request was refused %d times; dropped\n", kMaxRefusals);
 
     bool backlogEmptied = false;
+    std::optional<std::filesystem::path> doneIn;
     {
         std::lock_guard lock(mBacklogLock);
         const auto found = std::find_if(mBacklogQueue.begin(), mBacklogQueue.end(),
@@ -207,15 +231,33 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
             }
             if (drop)
             {
+                doneIn = found->file;
                 mBacklogQueue.erase(found);
                 backlogEmptied = mBacklogQueue.empty();
             }
         }
     }
+    if (doneIn)
+        backlogEntryDone(*doneIn);
     if (backlogEmptied)
         restoreBacklogQueue();
     if (backgroundTaskRunning())
         saveQueue();
+}
+
+void KVQPersistentAnalyticsConnection::backlogEntryDone(const std::filesystem::path& file)
+{
+    const auto found = mReplayFiles.find(file);
+    if (found == mReplayFiles.end())
+        return;
+    if (found->second > 1)
+    {
+        --found->second;
+        return;
+    }
+    // Every request of the file answered: it goes.
+    mReplayFiles.erase(found);
+    mBacklog.finishBacklogFile(file);
 }
 
 void KVQPersistentAnalyticsConnection::flushQueue()
@@ -231,6 +273,24 @@ void KVQPersistentAnalyticsConnection::saveQueue()
 {
     mDefaults.set(kSessionIdentifierKey, mSessionID);
     mDefaults.synchronize();
+    writeSessionBacklog();
+    // Replayed requests still waiting stay in their files, and only they.
+    std::map<std::filesystem::path, std::vector<Parameters>> waiting;
+    {
+        std::lock_guard lock(mBacklogLock);
+        for (const Entry& entry : mBacklogQueue)
+            waiting[entry.file].push_back(entry.response->params());
+    }
+    for (const auto& [file, remaining] : mReplayFiles)
+    {
+        const auto found = waiting.find(file);
+        mBacklog.rewriteBacklogFile(file, found == waiting.end() ? std::vector<Parameters>() : found->second);
+    }
+    checkForBackgroundTask();
+}
+
+void KVQPersistentAnalyticsConnection::writeSessionBacklog()
+{
     std::vector<Parameters> requests;
     {
         std::lock_guard lock(mOutboundLock);
@@ -238,9 +298,37 @@ void KVQPersistentAnalyticsConnection::saveQueue()
         for (const Entry& entry : mOutboundQueue)
             requests.push_back(entry.response->params());
     }
-    if (!requests.empty())
-        mBacklog.saveQueueToBacklog(requests);
-    checkForBackgroundTask();
+    std::vector<std::filesystem::path> written;
+    const bool ok = requests.empty() || mBacklog.saveQueueToBacklog(requests, &written);
+    // The last save's files go once the new ones are in place; when the new
+    // save failed they stay, so nothing is lost.
+    for (const std::filesystem::path& old : mSavedFiles)
+    {
+        if (std::find(written.begin(), written.end(), old) != written.end())
+            continue;
+        if (ok)
+            mBacklog.removeBacklogFile(old);
+        else
+            written.push_back(old);
+    }
+    mSavedFiles = std::move(written);
+}
+
+void KVQPersistentAnalyticsConnection::scheduleSessionBacklogRewrite()
+{
+    Kestovar::Host::MainThreadQueue* queue = mBackend->transport().settings().mainQueue;
+    if (mRewritePosted || !queue)
+        return;
+    mRewritePosted = true;
+    std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
+    queue->post([weak] {
+        if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
+        {
+            self->mRewritePosted = false;
+            if (!self->mSavedFiles.empty())
+                self->writeSessionBacklog();
+        }
+    });
 }
 
 void KVQPersistentAnalyticsConnection::checkForBackgroundTask()
@@ -264,20 +352,29 @@ void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
         return;
     }
     if (!mCanPost)
+    {
+        // Replayed once sending is allowed.
+        mReplayWanted = true;
         return;
+    }
     // The next file with requests in it: an unreadable or empty file is
     // deleted and the one after it read, so it cannot stop the replay.
-    // (A file that cannot even be deleted is met again after a rescan: the
-    // tries are bounded.)
-    std::optional<std::vector<Parameters>> stored = mBacklog.restoreQueueFromBacklog();
-    for (int tries = 0; stored && stored->empty() && tries < 256; ++tries)
+    std::optional<KVQBacklogManager::BacklogFile> stored = mBacklog.restoreQueueFromBacklog();
+    for (int tries = 0; stored && stored->requests.empty() && tries < 256; ++tries)
+    {
+        mBacklog.finishBacklogFile(stored->path);
         stored = mBacklog.restoreQueueFromBacklog();
+    }
     std::vector<Response> toSend;
     {
         std::lock_guard lock(mBacklogLock);
-        if (stored)
-            for (Parameters& parameters : *stored)
-                mBacklogQueue.push_back({mBackend->callAnalyticsRemoteMethodWithPOSTData(std::move(parameters)), 0});
+        if (stored && !stored->requests.empty())
+        {
+            mReplayFiles[stored->path] = stored->requests.size();
+            for (Parameters& parameters : stored->requests)
+                mBacklogQueue.push_back(
+                    {mBackend->callAnalyticsRemoteMethodWithPOSTData(std::move(parameters)), 0, stored->path});
+        }
         for (const Entry& entry : mBacklogQueue)
             toSend.push_back(entry.response);
     }

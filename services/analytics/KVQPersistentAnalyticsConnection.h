@@ -3,17 +3,28 @@
 // Analytics that survive failures, times without permission to send and the
 // end of the process: every request stays in the outbound queue until the
 // service answers it with success; leaving writes the queue to backlog
-// files, and a later session replays them one file at a time, unchanged.
+// files, and a later session replays them one file at a time, unchanged, in
+// the order they were written, once it may send.
+//
+// Each request is delivered once across sessions: a request is never sent
+// again while its answer is on its way, a request answered after
+// the queue was saved leaves the saved file too (the session's file is
+// written again, at most once a frame), and a replayed file is deleted only
+// when its requests have been answered; a save before that writes it again
+// with the ones still waiting.
 //
 // Same-second duplicates (same "method", same "data" or none, same
-// "timestamp") are not queued. A request the service refuses (an answer
-// that is not a success) is kept and sent again at the next flush, but after
-// `kMaxRefusals` refusals it is dropped with a log line, so one bad request
-// never blocks the backlog. Everything runs on the main thread.
+// "timestamp") are not queued. A request the service refuses (it answers,
+// without success and without failing itself: no server error) is kept and
+// sent again at the next flush, but after `kMaxRefusals` refusals it is
+// dropped with a log line, so one bad request never blocks the backlog.
+// Everything runs on the main thread.
 
 #include "KVQBackendConnection.h"
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,7 +63,8 @@ public:
     void checkForBackgroundTask();
 
     bool canPost() const { return mCanPost; }
-    void setCanPost(bool canPost) { mCanPost = canPost; }
+    // Allowing the sending replays the backlog a restore had to leave.
+    void setCanPost(bool canPost);
     // A background task runs until the queue is next saved; `end` is called then.
     void setBackgroundTask(std::function<void()> end) { mEndBackgroundTask = std::move(end); }
     bool backgroundTaskRunning() const { return static_cast<bool>(mEndBackgroundTask); }
@@ -71,6 +83,7 @@ private:
     {
         Response response;
         int refusals = 0;
+        std::filesystem::path file; // backlog entries: the file it was read from
     };
 
     KVQPersistentAnalyticsConnection(std::shared_ptr<KVQBackendConnection> backend, KVQUserDefaults& defaults,
@@ -82,6 +95,12 @@ private:
     static std::string duplicateKey(const Parameters& parameters);
     static std::optional<std::string> dataKey(const Parameters& parameters, const std::string& key);
     void forget(const Response& response);
+    // A backlog entry of `file` has been answered (or dropped).
+    void backlogEntryDone(const std::filesystem::path& file);
+    // Writes the outbound queue as this session's backlog, in place of the
+    // files of its last save.
+    void writeSessionBacklog();
+    void scheduleSessionBacklogRewrite();
 
     std::shared_ptr<KVQBackendConnection> mBackend;
     KVQUserDefaults& mDefaults;
@@ -94,6 +113,12 @@ private:
     std::unordered_map<std::string, int> mDuplicates;
     mutable std::mutex mBacklogLock;
     std::vector<Entry> mBacklogQueue;
+    // This session's saved files, and the replayed files with the count of
+    // their requests not yet answered.
+    std::vector<std::filesystem::path> mSavedFiles;
+    std::map<std::filesystem::path, size_t> mReplayFiles;
+    bool mRewritePosted = false;
+    bool mReplayWanted = false;
     bool mCanPost = false;
     bool mEnded = false;
     double mFlushDelay = 3.0;

@@ -32,7 +32,7 @@ const Member kMembers[] = {
 
 } // namespace
 
-std::vector<nlohmann::json> parseAssetListing(std::string_view body)
+std::vector<nlohmann::json> parseAssetListing(std::string_view body, size_t maxEntries)
 {
     std::vector<nlohmann::json> assets;
     const nlohmann::json answer = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
@@ -44,8 +44,15 @@ std::vector<nlohmann::json> parseAssetListing(std::string_view body)
     const auto data = result->find("data");
     if (data == result->end() || !data->is_array())
         return assets;
+    if (data->size() > maxEntries)
+        Kestovar::Logger::printf("KVQ", Kestovar::Logger::Warn,
+                                 "The asset listing holds %zu entries; only the first %zu (one page) are read\n",
+                                 data->size(), maxEntries);
+    size_t read = 0;
     for (const nlohmann::json& entry : *data)
     {
+        if (read++ == maxEntries)
+            break;
         if (!entry.is_object())
             continue;
         nlohmann::json dict = nlohmann::json::object();

@@ -1,16 +1,108 @@
 #include "ContentClientBase.h"
 
+#include "MainThreadQueue.h"
+
+#include <condition_variable>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
 namespace Ondrel::Assets
 {
 
+// The file work that can take longer than a frame (writing a long catalog,
+// marking a folder of many files), done on a thread of its own, one job
+// after the other; a catalog handed over while one is written replaces any
+// still waiting, and a folder marking asked for twice is done once.
+class ContentClientBase::FileWork
+{
+public:
+    ~FileWork()
+    {
+        waitUntilDone();
+        {
+            std::lock_guard lock(mMutex);
+            mStopping = true;
+        }
+        mWake.notify_all();
+        if (mWorker.joinable())
+            mWorker.join();
+    }
+
+    void writeCatalog(std::map<std::string, KVQAsset> catalog, fs::path path)
+    {
+        std::lock_guard lock(mMutex);
+        mCatalog = std::make_pair(std::move(catalog), std::move(path));
+        start();
+    }
+
+    void markDoNotBackup(fs::path folder)
+    {
+        std::lock_guard lock(mMutex);
+        mFolderToMark = std::move(folder);
+        start();
+    }
+
+    void waitUntilDone()
+    {
+        std::unique_lock lock(mMutex);
+        mIdle.wait(lock, [this] { return !mCatalog && !mFolderToMark && !mWorking; });
+    }
+
+private:
+    // With mMutex held.
+    void start()
+    {
+        if (!mWorker.joinable())
+            mWorker = std::thread([this] { run(); });
+        mWake.notify_all();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mMutex);
+        for (;;)
+        {
+            mWake.wait(lock, [this] { return mStopping || mCatalog || mFolderToMark; });
+            if (!mCatalog && !mFolderToMark)
+                return;
+            auto catalog = std::move(mCatalog);
+            auto folder = std::move(mFolderToMark);
+            mCatalog.reset();
+            mFolderToMark.reset();
+            mWorking = true;
+            lock.unlock();
+            ServiceError error;
+            if (catalog && !KVQAssetManager::writeLocalAssetCatalog(catalog->first, catalog->second, &error))
+                logContent("Error saving local catalog: %s\n", error.description.c_str());
+            if (folder)
+                markFolderDoNotBackup(*folder);
+            lock.lock();
+            mWorking = false;
+            mIdle.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mIdle;
+    std::optional<std::pair<std::map<std::string, KVQAsset>, fs::path>> mCatalog;
+    std::optional<fs::path> mFolderToMark;
+    bool mWorking = false;
+    bool mStopping = false;
+    std::thread mWorker;
+};
+
 ContentClientBase::ContentClientBase(const fs::path& folder, AssetManagerEnvironment& environment,
                                      ContentClientHooks hooks)
-    : mFolder(folder), mCommonHooks(std::move(hooks)), mNotifications(environment.notifications)
+    : mFolder(folder), mMainQueue(environment.transfer.mainQueue), mCommonHooks(std::move(hooks)),
+      mNotifications(environment.notifications)
 {
     if (!mNotifications)
     {
@@ -21,7 +113,9 @@ ContentClientBase::ContentClientBase(const fs::path& folder, AssetManagerEnviron
 
 ContentClientBase::~ContentClientBase()
 {
+    *mAlive = false;
     stopObserving();
+    mFileWork.reset();
     mAssetManager.reset();
 }
 
@@ -67,8 +161,22 @@ int64_t ContentClientBase::now() const
     return mCommonHooks.now ? mCommonHooks.now() : static_cast<int64_t>(std::time(nullptr));
 }
 
-void ContentClientBase::saveCatalog() const
+ContentClientBase::FileWork& ContentClientBase::fileWork()
 {
+    if (!mFileWork)
+        mFileWork = std::make_unique<FileWork>();
+    return *mFileWork;
+}
+
+void ContentClientBase::saveCatalog()
+{
+    fileWork().writeCatalog(mAssetManager->currentLocalAssetCatalog(), mFolder / kCatalogFile);
+}
+
+void ContentClientBase::saveCatalogNow()
+{
+    if (mFileWork)
+        mFileWork->waitUntilDone();
     ServiceError error;
     if (!mAssetManager->saveLocalAssetCatalogStateToFileAtPath(mFolder / kCatalogFile, &error))
         logContent("Error saving local catalog: %s\n", error.description.c_str());
@@ -109,24 +217,69 @@ void ContentClientBase::assetManagerServerListDidFailWithError(const ServiceErro
 
 bool ContentClientBase::installDownloaded(const KVQAsset& entry)
 {
-    std::map<std::string, KVQAsset> local = mAssetManager->currentLocalAssetCatalog();
-    const auto found = local.find(entry.assetName);
-    if (found == local.end())
+    KVQAsset* local = mAssetManager->localAsset(entry.assetName);
+    if (!local)
     {
         logContent("ERROR: THIS ASSET SHOULD BE IN THE LOCAL CATALOG!!!!\n");
         return false;
     }
-    found->second.assetFileName = entry.assetFileName;
-    found->second.assetVersion = entry.assetVersion;
-    found->second.fileSizeCompressed = entry.fileSizeCompressed;
-    found->second.fileSizeUncompressed = entry.fileSizeUncompressed;
-    found->second.isInstalled = true;
-    mAssetManager->setCurrentLocalAssetCatalog(std::move(local));
+    local->assetFileName = entry.assetFileName;
+    local->assetVersion = entry.assetVersion;
+    local->fileSizeCompressed = entry.fileSizeCompressed;
+    local->fileSizeUncompressed = entry.fileSizeUncompressed;
+    local->isInstalled = true;
     const std::optional<fs::path> description = takeArchiveDescription(mFolder, entry.assetName);
     if (description && mCommonHooks.loadArchiveDescription)
         mCommonHooks.loadArchiveDescription(description->string(), (mFolder / "Content").string());
-    markFolderDoNotBackup(mFolder);
+    // Every file of the folder, off the main thread: it may hold many.
+    fileWork().markDoNotBackup(mFolder);
     return true;
+}
+
+bool ContentClientBase::hasDownloadsWaiting() const
+{
+    return !mWaiting.empty() || (mAssetManager && mAssetManager->pendingDownloads() > 0);
+}
+
+void ContentClientBase::queueDownloads(std::vector<WantedDownload> downloads)
+{
+    for (WantedDownload& download : downloads)
+        mWaiting.push_back(std::move(download));
+    if (!mQueueingPosted)
+        queueSomeDownloads();
+}
+
+void ContentClientBase::queueSomeDownloads()
+{
+    mQueueingPosted = false;
+    for (size_t queued = 0; !mWaiting.empty() && (queued < kDownloadsPerFrame || !mMainQueue); ++queued)
+    {
+        const WantedDownload download = std::move(mWaiting.front());
+        mWaiting.pop_front();
+        logContent("Kicking off download for asset: %s\n", download.name.c_str());
+        ServiceError error;
+        const nlohmann::json userInfo = {{kDownloadEntryKey, download.entry.toCatalogDict()}};
+        if (!mAssetManager->downloadAssetNamed(download.name, download.version, download.isArchive,
+                                               download.isDirectory, userInfo, &error))
+            logContent("Error starting the download of %s: %s\n", download.name.c_str(), error.description.c_str());
+    }
+    if (mWaiting.empty())
+        return;
+    mQueueingPosted = true;
+    mMainQueue->post([this, alive = mAlive] {
+        if (*alive)
+            queueSomeDownloads();
+    });
+}
+
+void ContentClientBase::rememberFailure(const KVQAsset& entry)
+{
+    mFailedVersions.insert(entry.assetName + '\n' + entry.assetVersion);
+}
+
+bool ContentClientBase::failedInThisRun(const std::string& name, const std::string& version) const
+{
+    return mFailedVersions.count(name + '\n' + version) > 0;
 }
 
 void ContentClientBase::onNotification(const DownloadNotification& notification)

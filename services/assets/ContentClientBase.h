@@ -5,6 +5,11 @@
 // catalog request and its network state, the counts of running service
 // downloads, and the installing of a download that has arrived. Each client
 // adds its own policy through the notification handlers.
+//
+// A long list never holds a frame up: the downloads a client wants are
+// queued a few a frame. A version whose download failed is not fetched
+// again in the same run; the interruption recorded for it brings the next
+// try at the next start.
 
 #include "ContentInstall.h"
 #include "KVQAssetManager.h"
@@ -12,10 +17,13 @@
 #include "Utilities/PropertyList.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace Ondrel::Assets
 {
@@ -62,6 +70,11 @@ public:
     int reachabilityStatus() const { return mReachabilityStatus; }
     int32_t numDownloads() const { return mNumDownloads; }
     int32_t currentDownloadCount() const { return mCurrentDownloadCount; }
+    // Downloads wanted and not yet queued, queued, or running.
+    bool hasDownloadsWaiting() const;
+
+    // How many downloads are queued in one frame.
+    static constexpr size_t kDownloadsPerFrame = 8;
 
 protected:
     // Makes sure `environment` carries a notification centre, which the
@@ -82,9 +95,32 @@ protected:
     void askForCatalog();
 
     // Records a finished download's entry as installed in the local catalog
-    // and applies its archive description; false (logged) when the catalog
+    // and applies its archive description, and has the download folder's
+    // files marked as kept out of backups; false (logged) when the catalog
     // has no such entry.
     bool installDownloaded(const KVQAsset& entry);
+
+    // A download the client wants: an asset at a version, as an archive or
+    // not; its item carries the catalog entry it will install
+    // ("kvqasset_name").
+    struct WantedDownload
+    {
+        std::string name;
+        std::string version;
+        bool isArchive = false;
+        bool isDirectory = false;
+        KVQAsset entry;
+    };
+    // Queues the downloads on the service's manager, `kDownloadsPerFrame` now
+    // and as many on each later frame.
+    void queueDownloads(std::vector<WantedDownload> downloads);
+    // Forgets the downloads not yet queued (the manager's are stopped by it).
+    void forgetWaitingDownloads() { mWaiting.clear(); }
+
+    // A download of this entry's version failed or was cancelled in this run.
+    void rememberFailure(const KVQAsset& entry);
+    bool failedInThisRun(const std::string& name, const std::string& version) const;
+    bool anyFailureInThisRun() const { return !mFailedVersions.empty(); }
 
     virtual void downloadStarted(const DownloadNotification& notification) = 0;
     virtual void downloadProgress(const DownloadNotification& notification) = 0;
@@ -95,7 +131,12 @@ protected:
     void setRow(const char* name, int64_t value) const;
     void setBusy(bool visible) const;
     int64_t now() const;
-    void saveCatalog() const;
+    // Keeps the local catalog in its file: written on a thread of its own
+    // (a long catalog takes longer than a frame), the latest state once the
+    // one before is written; the client's end waits for it.
+    void saveCatalog();
+    // The same, written before it returns (leaving for the background, quitting).
+    void saveCatalogNow();
 
     std::filesystem::path mFolder;
     std::unique_ptr<KVQAssetManager> mAssetManager;
@@ -108,8 +149,18 @@ protected:
     int32_t mCurrentDownloadCount = 0;
 
 private:
-    void onNotification(const DownloadNotification& notification);
+    class FileWork;
 
+    void onNotification(const DownloadNotification& notification);
+    void queueSomeDownloads();
+    FileWork& fileWork();
+
+    std::unique_ptr<FileWork> mFileWork;
+    Kestovar::Host::MainThreadQueue* mMainQueue = nullptr;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    std::deque<WantedDownload> mWaiting;
+    bool mQueueingPosted = false;
+    std::set<std::string> mFailedVersions;
     ContentClientHooks mCommonHooks;
     std::shared_ptr<DownloadNotificationCenter> mNotifications;
     int mObserver = 0;

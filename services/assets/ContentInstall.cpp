@@ -2,6 +2,8 @@
 
 #include "KVQAssetDownloader.h"
 
+#include "ConfinedPath.h"
+
 #include "Utilities/Logger.h"
 
 #include <sys/xattr.h>
@@ -57,21 +59,6 @@ bool downloadFlag(const DownloadNotification& notification, const char* key)
     return found != info.end() && found->is_string() && found->get<std::string>() == "YES";
 }
 
-std::optional<fs::path> pathInsideFolder(const fs::path& folder, const fs::path& path)
-{
-    std::error_code error;
-    const fs::path base = fs::weakly_canonical(folder, error);
-    if (error)
-        return std::nullopt;
-    const fs::path file = fs::weakly_canonical(path.is_absolute() ? path : folder / path, error);
-    if (error)
-        return std::nullopt;
-    auto [end, rest] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
-    if (end != base.end() || rest == file.end())
-        return std::nullopt;
-    return file;
-}
-
 std::optional<fs::path> takeArchiveDescription(const fs::path& folder, const std::string& assetName)
 {
     const fs::path description = folder / kArchiveDescription;
@@ -80,30 +67,32 @@ std::optional<fs::path> takeArchiveDescription(const fs::path& folder, const std
         return std::nullopt;
     Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "archive description found for %s, renaming!\n",
                              assetName.c_str());
-    const fs::path renamed = folder / ("archive_desc-" + assetName + ".xml");
-    // The name comes from the service: one with a folder in it, or "..",
-    // would put the description elsewhere.
-    if (assetName.find_first_of("/\\") != std::string::npos || assetName == "." || assetName == ".." ||
-        !pathInsideFolder(folder, renamed))
+    // The name comes from the service: one with a folder in it would put the
+    // description elsewhere.
+    const std::optional<fs::path> renamed =
+        assetName.find('/') == std::string::npos
+            ? Kestovar::Host::relativePathInside(folder, "archive_desc-" + assetName + ".xml")
+            : std::nullopt;
+    if (!renamed)
     {
         Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
                                  "File rename error: the asset name %s would leave the download folder\n",
                                  assetName.c_str());
         return description;
     }
-    fs::rename(description, renamed, error);
+    fs::rename(description, *renamed, error);
     if (error)
     {
         Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "File rename error: %s\n", error.message().c_str());
         return description;
     }
     Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "great success for %s, renaming!\n", assetName.c_str());
-    return renamed;
+    return *renamed;
 }
 
 bool deletePartialFileInside(const fs::path& folder, const fs::path& path)
 {
-    const std::optional<fs::path> file = pathInsideFolder(folder, path);
+    const std::optional<fs::path> file = Kestovar::Host::pathInside(folder, path);
     std::error_code error;
     if (!file)
     {

@@ -28,11 +28,6 @@ std::optional<KVQAsset> downloadEntry(const DownloadNotification& notification);
 // Whether the download's user information holds `key` with the text "YES".
 bool downloadFlag(const DownloadNotification& notification, const char* key);
 
-// `path` (relative to `folder`, or absolute) made absolute and normal, when it
-// lies inside `folder` and is not the folder itself; otherwise nothing.
-std::optional<std::filesystem::path> pathInsideFolder(const std::filesystem::path& folder,
-                                                      const std::filesystem::path& path);
-
 // Moves "archive_desc.xml" of the download folder to
 // "archive_desc-<asset>.xml" beside it and returns the path to apply; the
 // description stays where it is when the move fails or the asset's name would

@@ -91,13 +91,14 @@ public:
             failed({kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}});
             return;
         }
-        std::string body = readAll();
-        if (mStatusCode == 304 && body.empty() && mCache)
+        std::string body = mDelegate && mDelegate->wantsBody() ? readAll() : std::string();
+        if (mStatusCode == 304 && mCache && fileIsEmpty())
         {
             if (std::optional<CachedUrlResponse> entry = mCache->cachedResponseForRequestIgnoringTimeout(request))
             {
-                body = entry->data;
-                writeAll(body.data(), body.size());
+                writeAll(entry->data.data(), entry->data.size());
+                if (mDelegate && mDelegate->wantsBody())
+                    body = std::move(entry->data);
             }
         }
         post([body = std::move(body)](CopyRecipient& self) {
@@ -125,6 +126,8 @@ private:
     }
 
     bool writeAll(const char* bytes, size_t length) { return Kestovar::Host::writeAll(mFile, bytes, length); }
+
+    bool fileIsEmpty() const { return ::lseek(mFile, 0, SEEK_END) <= 0; }
 
     std::string readAll()
     {
@@ -202,22 +205,22 @@ EasyURLCopy::~EasyURLCopy()
 void EasyURLCopy::startDownloading(const std::string& source, const std::string& destination,
                                    std::shared_ptr<EasyURLCopyNotifyProtocol> delegate,
                                    const std::map<std::string, std::string>& headers, bool noCache, bool highPriority,
-                                   int tag)
+                                   int tag, const TransferLimits& limits)
 {
     start(source, destination, std::move(delegate), headers, noCache ? CacheBehaviorNoCache : CacheBehaviorUseCache,
-          highPriority, tag);
+          highPriority, tag, limits);
 }
 
 void EasyURLCopy::startDownloadingOnlyFromCache(const std::string& source, const std::string& destination,
                                                 std::shared_ptr<EasyURLCopyNotifyProtocol> delegate)
 {
-    start(source, destination, std::move(delegate), {}, CacheBehaviorCacheOnly, false, -1);
+    start(source, destination, std::move(delegate), {}, CacheBehaviorCacheOnly, false, -1, TransferLimits());
 }
 
 void EasyURLCopy::start(const std::string& source, const std::string& destination,
                         std::shared_ptr<EasyURLCopyNotifyProtocol> delegate,
                         const std::map<std::string, std::string>& headers, CacheBehavior behavior, bool highPriority,
-                        int tag)
+                        int tag, const TransferLimits& limits)
 {
     auto recipient = std::make_shared<CopyRecipient>(std::move(delegate), source, destination, tag,
                                                      *mEnvironment.mainQueue, mEnvironment.sharedCache);
@@ -231,6 +234,7 @@ void EasyURLCopy::start(const std::string& source, const std::string& destinatio
     setup.hostReachable = mEnvironment.status() != NetworkNotReachable;
     setup.cache = mEnvironment.sharedCache;
     setup.caFile = mEnvironment.caFile;
+    setup.limits = limits;
     auto operation = std::make_shared<CopyOperation>(std::move(setup), recipient);
     if (highPriority)
         operation->priority = 8;

@@ -9,6 +9,7 @@
 
 #include "OperationQueue.h"
 #include "TransferEnvironment.h"
+#include "UrlTransfer.h"
 #include "UrlTypes.h"
 
 #include <atomic>
@@ -43,6 +44,9 @@ public:
                                          const ServiceError& /*error*/, int /*tag*/)
     {
     }
+    // Whether the completion carries the body; a delegate that reads the
+    // file itself is spared a copy of it in memory.
+    virtual bool wantsBody() const { return true; }
 };
 
 // Cache behaviour of a transfer.
@@ -66,11 +70,11 @@ public:
     EasyURLCopy& operator=(const EasyURLCopy&) = delete;
 
     // Copies `source` into the file `destination`, which must exist (it is
-    // emptied first). Call on the main thread.
+    // emptied first), within `limits`. Call on the main thread.
     void startDownloading(const std::string& source, const std::string& destination,
                           std::shared_ptr<EasyURLCopyNotifyProtocol> delegate,
                           const std::map<std::string, std::string>& headers = {}, bool noCache = false,
-                          bool highPriority = false, int tag = -1);
+                          bool highPriority = false, int tag = -1, const TransferLimits& limits = {});
     // Answers only from the cache; without an entry nothing is reported.
     void startDownloadingOnlyFromCache(const std::string& source, const std::string& destination,
                                        std::shared_ptr<EasyURLCopyNotifyProtocol> delegate);
@@ -93,7 +97,7 @@ public:
 private:
     void start(const std::string& source, const std::string& destination,
                std::shared_ptr<EasyURLCopyNotifyProtocol> delegate, const std::map<std::string, std::string>& headers,
-               CacheBehavior behavior, bool highPriority, int tag);
+               CacheBehavior behavior, bool highPriority, int tag, const TransferLimits& limits);
 
     TransferEnvironment mEnvironment;
     SharedText mUserAgent{kDefaultUserAgent};

@@ -10,7 +10,8 @@
 namespace Ondrel::Assets
 {
 
-// Seconds since 1970 (UTC), or nothing when the text is not such a date.
+// Seconds since 1970 (UTC), or nothing when the text is not a date as HTTP
+// headers write them.
 std::optional<double> parseHttpDate(const std::string& text);
 
 // The date in that format, always in GMT.

@@ -2,12 +2,16 @@
 
 #include "ZipUnpacker.h"
 
+#include "AtomicFile.h"
+#include "ConfinedPath.h"
 #include "MainThreadQueue.h"
 #include "Utilities/Logger.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -27,17 +31,28 @@ ServiceError unpackError(const std::string& reason)
 }
 
 // Moves every path of `from` to its place in `to`, leaving folders that
-// already exist there to their children.
-void mergeFolder(const fs::path& from, const fs::path& to)
+// already exist there to their children. Nothing lands outside `folder`,
+// also not through a link that has appeared in `to`.
+void mergeFolder(const fs::path& from, const fs::path& to, const fs::path& folder)
 {
     std::error_code error;
     fs::recursive_directory_iterator it(from, error), end;
     while (!error && it != end)
     {
         const fs::path path = it->path();
-        const fs::path counterpart = to / path.lexically_relative(from);
+        const std::optional<fs::path> counterpart =
+            Kestovar::Host::pathInside(folder, to / path.lexically_relative(from));
+        if (!counterpart)
+        {
+            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                     "[KVQ Unzip Handler] %s would land outside the download folder; skipped\n",
+                                     path.c_str());
+            it.disable_recursion_pending();
+            it.increment(error);
+            continue;
+        }
         std::error_code statusError;
-        const fs::file_status there = fs::symlink_status(counterpart, statusError);
+        const fs::file_status there = fs::symlink_status(*counterpart, statusError);
         if (fs::is_directory(there))
         {
             it.increment(error);
@@ -46,25 +61,41 @@ void mergeFolder(const fs::path& from, const fs::path& to)
         if (fs::exists(there))
         {
             std::error_code removeError;
-            fs::remove_all(counterpart, removeError);
+            fs::remove(*counterpart, removeError);
             if (removeError)
                 Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
                                          "[KVQ Unzip Handler] Error removing old file %s, err=%s\n",
-                                         counterpart.c_str(), removeError.message().c_str());
+                                         counterpart->c_str(), removeError.message().c_str());
         }
         // A moved folder goes with everything in it.
         it.disable_recursion_pending();
         std::error_code moveError;
-        fs::rename(path, counterpart, moveError);
+        fs::rename(path, *counterpart, moveError);
         if (moveError)
             Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
                                      "[KVQ Unzip Handler] error moving file: %s\n to %s\n Error: %s\n", path.c_str(),
-                                     counterpart.c_str(), moveError.message().c_str());
+                                     counterpart->c_str(), moveError.message().c_str());
         it.increment(error);
     }
 }
 
+// The hidden file beside a package that its body arrives in.
+fs::path partialFileFor(const fs::path& destination)
+{
+    return destination.parent_path() / ("." + destination.filename().string() + ".partial");
+}
+
 } // namespace
+
+TransferLimits downloadLimits(uint32_t listedSize, long minimumSeconds)
+{
+    TransferLimits limits;
+    limits.maxBodyBytes =
+        listedSize == 0 ? kUnlistedDownloadCap : listedSize + std::max<uint64_t>(kListedSizeMargin, listedSize / 64);
+    limits.totalSeconds = std::max<long>(std::max(1L, minimumSeconds),
+                                         static_cast<long>(limits.maxBodyBytes / kSlowestDownloadBytesPerSecond));
+    return limits;
+}
 
 KVQAssetDownloader::KVQAssetDownloader(std::shared_ptr<const KVQAssetDownloadItem> item,
                                        std::weak_ptr<KVQAssetDownloaderNotifyProtocol> delegate,
@@ -99,18 +130,20 @@ void KVQAssetDownloader::post(const char* name, std::map<std::string, std::strin
 bool KVQAssetDownloader::startDownload(ServiceError& error)
 {
     const fs::path& destination = mItem->destinationURL;
-    std::error_code removeError;
-    if (fs::exists(fs::symlink_status(destination, removeError)))
+    std::error_code statusError;
+    // A package is one file: a name that ends in "/", or a folder already in
+    // its place, is refused, and what is there stays.
+    if (!destination.has_filename() || fs::is_directory(fs::symlink_status(destination, statusError)))
     {
-        fs::remove_all(destination, removeError);
-        if (removeError)
-        {
-            mStatus = Failed;
-            error = {"NSPOSIXErrorDomain", removeError.value(), removeError.message(), {}};
-            return false;
-        }
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                 "A download into %s was refused: the name is a folder, not a file\n",
+                                 destination.c_str());
+        mStatus = Failed;
+        error = {kCocoaErrorDomain, 666, "Unable to create destination file for writing: the name is a folder", {}};
+        return false;
     }
-    const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    mPartial = partialFileFor(destination);
+    const int fd = ::open(mPartial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
     {
         mStatus = Failed;
@@ -118,9 +151,18 @@ bool KVQAssetDownloader::startDownload(ServiceError& error)
         return false;
     }
     ::close(fd);
-    mContext.copier->startDownloading(mItem->sourceURL, destination.string(), shared_from_this(), {}, true, false, -1);
+    mContext.copier->startDownloading(mItem->sourceURL, mPartial.string(), shared_from_this(), {}, true, false, -1,
+                                      downloadLimits(mItem->expectedFileSize, mContext.minimumSeconds));
     mStatus = TransferRequested;
     return true;
+}
+
+void KVQAssetDownloader::removePartialFile()
+{
+    if (mPartial.empty() || mPartialPlaced)
+        return;
+    std::error_code error;
+    fs::remove(mPartial, error);
 }
 
 void KVQAssetDownloader::cancelDownload()
@@ -130,6 +172,7 @@ void KVQAssetDownloader::cancelDownload()
     mStatus = Cancelled;
     if (!claimEnd())
         return;
+    removePartialFile();
     if (auto receiver = delegate())
         receiver->downloadDidCancel(*mItem);
     post(DownloadCancelledNotification);
@@ -174,6 +217,7 @@ void KVQAssetDownloader::fail(const ServiceError& error)
     mStatus = Failed;
     if (!claimEnd())
         return;
+    removePartialFile();
     post(DownloadFailedNotification, {}, error);
     if (auto receiver = delegate())
         receiver->downloadDidFailWithError(*mItem, error);
@@ -195,10 +239,18 @@ void KVQAssetDownloader::downloadCompleteWithObject(const std::string&, const st
         fail({kTransferErrorDomain, mHttpStatus, "The server answered " + std::to_string(mHttpStatus), {}});
         return;
     }
+    // The size check, the move into place and the unpacking work on the
+    // disk, which can take longer than a frame: a thread of their own.
+    std::lock_guard lock(mThreadMutex);
+    mUnzipThread = std::thread([self = shared_from_this()] { self->finishTheFile(); });
+}
+
+void KVQAssetDownloader::finishTheFile()
+{
     if (mItem->checkFileSize)
     {
         std::error_code error;
-        const uintmax_t size = fs::file_size(mItem->destinationURL, error);
+        const uintmax_t size = fs::file_size(mPartial, error);
         const uint64_t actual = error ? 0 : size;
         if (mItem->expectedFileSize != 0 && actual != mItem->expectedFileSize)
         {
@@ -209,13 +261,21 @@ void KVQAssetDownloader::downloadCompleteWithObject(const std::string&, const st
             return;
         }
     }
-    if (mItem->isArchive)
+    // Complete: the body takes the package's place in one step.
+    std::string moveError;
+    if (mEnded || !Kestovar::Host::replaceFile(mPartial, mItem->destinationURL, moveError))
     {
-        std::lock_guard lock(mThreadMutex);
-        mUnzipThread = std::thread([self = shared_from_this()] { self->unzipTheFile(); });
+        if (!mEnded)
+            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                                     "A finished download could not be put in place: %s\n", moveError.c_str());
+        fail({kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}});
         return;
     }
-    notifyDownloadComplete();
+    mPartialPlaced = true;
+    if (mItem->isArchive)
+        unzipTheFile();
+    else
+        notifyDownloadComplete();
 }
 
 void KVQAssetDownloader::notifyDownloadComplete()
@@ -244,8 +304,8 @@ void KVQAssetDownloader::unzipTheFile()
 
     std::error_code error;
     fs::remove_all(temporary, error);
-    const UnpackOutcome outcome =
-        unpackZipArchive(archive, temporary, mItem->unpackedSizeLimit, [this] { return mCancelling.load(); });
+    const uint64_t limit = mItem->unpackedSizeLimit != 0 ? mItem->unpackedSizeLimit : kUnlistedUnpackCap;
+    const UnpackOutcome outcome = unpackZipArchive(archive, temporary, limit, [this] { return mCancelling.load(); });
     if (!outcome.ok)
     {
         fs::remove_all(temporary, error);
@@ -257,7 +317,7 @@ void KVQAssetDownloader::unzipTheFile()
     const bool targetExists = fs::exists(fs::symlink_status(target, error));
     if (!mItem->isDirectory || targetExists)
     {
-        mergeFolder(temporary, target);
+        mergeFolder(temporary, target, mItem->folder.empty() ? base.parent_path() : mItem->folder);
         fs::remove_all(temporary, error);
     }
     else
@@ -354,10 +414,10 @@ void KVQAssetDownloadOperation::downloadDidFailWithError(const KVQAssetDownloadI
     mDone = true;
 }
 
-void KVQAssetDownloadOperation::downloadDidCancel(const KVQAssetDownloadItem& item)
+void KVQAssetDownloadOperation::downloadDidCancel(const KVQAssetDownloadItem&)
 {
-    std::error_code error;
-    fs::remove(item.destinationURL, error);
+    // The downloader has removed the partial body; the package in place, if
+    // any, is an earlier complete one and stays.
     mDone = true;
 }
 

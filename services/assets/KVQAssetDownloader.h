@@ -7,6 +7,7 @@
 #include "DownloadNotifications.h"
 #include "EasyURLCopy.h"
 #include "OperationQueue.h"
+#include "UrlTransfer.h"
 #include "UrlTypes.h"
 
 #include <nlohmann/json.hpp>
@@ -30,15 +31,37 @@ namespace Ondrel::Assets
 // The domain of the library's own errors (667 size mismatch, 668 unpacking).
 inline constexpr const char* kOrvexErrorDomain = "KVQ_Orvex_Error";
 
+// What a download may bring when the catalog lists no size for it, and what
+// an archive may unpack to when the catalog lists no unpacked size.
+inline constexpr uint64_t kUnlistedDownloadCap = uint64_t(128) << 20;
+inline constexpr uint64_t kUnlistedUnpackCap = uint64_t(128) << 20;
+// A listed size may be passed by this much (or by 1/64 of it, if more) before
+// the transfer is stopped; the exact size is checked once it has arrived.
+inline constexpr uint64_t kListedSizeMargin = 64 * 1024;
+// The slowest average a download may keep once the floor of seconds is spent.
+inline constexpr uint64_t kSlowestDownloadBytesPerSecond = 16 * 1024;
+// The floor of seconds every download is given.
+inline constexpr long kMinimumDownloadSeconds = 120;
+
+// The bounds of a download whose catalog entry lists `listedSize` bytes (0:
+// none): a body of the listed size with its margin, or the fixed cap, and the
+// time such a body takes at the slowest average, at least `minimumSeconds`.
+TransferLimits downloadLimits(uint32_t listedSize, long minimumSeconds = kMinimumDownloadSeconds);
+
 struct KVQAssetDownloadItem
 {
     std::string sourceURL;
+    // The package file in the asset folder (a file, never a folder); the body
+    // arrives in a hidden file beside it and replaces it only when complete.
     std::filesystem::path destinationURL;
+    // The asset folder: nothing is ever written outside it.
+    std::filesystem::path folder;
     bool isArchive = false;
     bool isDirectory = false;
     bool checkFileSize = false;
     uint32_t expectedFileSize = 0; // 0: never compared
-    // The most an archive may unpack to (the catalog's unpacked size); 0: no limit.
+    // The most an archive may unpack to (the catalog's unpacked size); 0:
+    // `kUnlistedUnpackCap`.
     uint64_t unpackedSizeLimit = 0;
     nlohmann::json userInfo; // the client's, untouched
 };
@@ -67,6 +90,7 @@ struct DownloadContext
     EasyURLCopy* copier = nullptr;
     Kestovar::Host::MainThreadQueue* mainQueue = nullptr;
     std::shared_ptr<DownloadNotificationCenter> notifications;
+    long minimumSeconds = kMinimumDownloadSeconds;
 };
 
 class KVQAssetDownloader : public EasyURLCopyNotifyProtocol, public std::enable_shared_from_this<KVQAssetDownloader>
@@ -85,30 +109,40 @@ public:
                        std::weak_ptr<KVQAssetDownloaderNotifyProtocol> delegate, DownloadContext context);
     ~KVQAssetDownloader() override;
 
-    // Empties the destination and asks the copier for the body; false with
-    // the error when the destination cannot be prepared.
+    // Makes the hidden file the body goes to and asks the copier for it;
+    // false with the error when the destination names a folder or the file
+    // cannot be made. The destination itself is untouched until the body is
+    // complete.
     bool startDownload(ServiceError& error);
     // Cancels this download's transfer (and its unpacking); the download ends cancelled.
     void cancelDownload();
-    // Waits for the unpacking thread, if one runs.
+    // Waits for the thread that finishes the file (checks, moves and
+    // unpacks it), if one runs.
     void waitForUnpacking();
 
     int currentStatus() const { return mStatus; }
     float percentageDownloaded() const { return mPercentage; }
     const KVQAssetDownloadItem& item() const { return *mItem; }
 
+    // The file the body arrives in.
+    const std::filesystem::path& partialFile() const { return mPartial; }
+
     // The copy's callbacks (main thread).
     void downloadStartedWithResponse(const std::string&, const std::string&, const UrlResponse& response, int) override;
     void downloadHasCompletedPercent(const std::string&, const std::string&, float fraction, int) override;
     void downloadCompleteWithObject(const std::string&, const std::string&, const std::string&, int) override;
     void downloadFailedWithError(const std::string&, const std::string&, const ServiceError& error, int) override;
+    bool wantsBody() const override { return false; }
 
 private:
     // The first end (success, failure or cancel) wins; false for any later one.
     bool claimEnd() { return !mEnded.exchange(true); }
+    // The size check, the move into place and the unpacking (own thread).
+    void finishTheFile();
     void unzipTheFile();
     void fail(const ServiceError& error);
     void notifyDownloadComplete();
+    void removePartialFile();
     void post(const char* name, std::map<std::string, std::string> userInfo = {},
               std::optional<ServiceError> error = std::nullopt);
     std::shared_ptr<KVQAssetDownloaderNotifyProtocol> delegate() const { return mDelegate.lock(); }
@@ -116,6 +150,8 @@ private:
     std::shared_ptr<const KVQAssetDownloadItem> mItem;
     std::weak_ptr<KVQAssetDownloaderNotifyProtocol> mDelegate;
     DownloadContext mContext;
+    std::filesystem::path mPartial; // set when the download starts
+    std::atomic<bool> mPartialPlaced{false};
     std::atomic<int> mStatus{TransferRequested};
     std::atomic<float> mPercentage{0.0f};
     int mHttpStatus = 0; // main thread

@@ -5,6 +5,7 @@
 #include "UrlTransfer.h"
 
 #include "AtomicFile.h"
+#include "ConfinedPath.h"
 #include "MainThreadQueue.h"
 #include "Utilities/Logger.h"
 
@@ -99,15 +100,7 @@ void KVQAssetManager::describeDevice(const DeviceDescription& device, std::strin
 
 std::optional<fs::path> KVQAssetManager::assetPath(const std::string& fileName) const
 {
-    if (fileName.empty() || fileName.find('\0') != std::string::npos)
-        return std::nullopt;
-    const fs::path relative(fileName);
-    if (relative.is_absolute() || relative.has_root_name())
-        return std::nullopt;
-    for (const fs::path& part : relative)
-        if (part == "..")
-            return std::nullopt;
-    return mDocsDirectory / relative;
+    return Kestovar::Host::relativePathInside(mDocsDirectory, fileName);
 }
 
 void KVQAssetManager::addAssetNamed(const std::string& name, const std::string& fileName, int type, bool isArchive,
@@ -236,10 +229,22 @@ bool KVQAssetManager::isSufficientFileSpaceForAssetNamed(const std::string& name
     return available > needed;
 }
 
+KVQAsset* KVQAssetManager::localAsset(const std::string& name)
+{
+    const auto found = mLocalCatalog.find(name);
+    return found == mLocalCatalog.end() ? nullptr : &found->second;
+}
+
 bool KVQAssetManager::saveLocalAssetCatalogStateToFileAtPath(const fs::path& path, ServiceError* error) const
 {
+    return writeLocalAssetCatalog(mLocalCatalog, path, error);
+}
+
+bool KVQAssetManager::writeLocalAssetCatalog(const std::map<std::string, KVQAsset>& catalog, const fs::path& path,
+                                             ServiceError* error)
+{
     std::vector<const KVQAsset*> entries;
-    for (const auto& [name, asset] : mLocalCatalog)
+    for (const auto& [name, asset] : catalog)
         entries.push_back(&asset);
     std::stable_sort(entries.begin(), entries.end(),
                      [](const KVQAsset* a, const KVQAsset* b) { return lower(a->assetName) < lower(b->assetName); });
@@ -333,37 +338,87 @@ bool KVQAssetManager::downloadAssetCatalogFromServerBuildAssetCatalog(bool build
     }
     mListingStop = std::make_shared<std::atomic<bool>>(false);
     Kestovar::Host::MainThreadQueue* queue = mEnvironment.transfer.mainQueue;
-    mListingThread =
-        std::thread([this, url, stop = mListingStop, alive = mAlive, queue, caFile = mEnvironment.transfer.caFile] {
-            UrlRequest request;
-            request.url = url;
-            TransferOptions options;
-            options.timeoutSeconds = kListingTimeoutSeconds;
-            options.caFile = caFile;
-            auto body = std::make_shared<std::string>();
-            TransferCallbacks callbacks;
-            // A new response starts the body over.
-            callbacks.response = [body](const UrlResponse&) { body->clear(); };
-            callbacks.data = [body](const char* bytes, size_t length) {
-                body->append(bytes, length);
-                return true;
-            };
-            callbacks.stop = [stop] { return stop->load(); };
-            const TransferOutcome outcome = performTransfer(request, options, callbacks);
-            if (outcome.stopped)
-                return;
-            std::optional<ServiceError> failure;
-            if (!outcome.ok)
-                failure = outcome.error;
-            queue->post([this, alive, body, failure] {
-                if (*alive)
-                    finishListing(body, failure);
-            });
+    // The answer is received, read and checked against the asset folder on
+    // this thread; the main thread only merges what it found.
+    mListingThread = std::thread([this, url, stop = mListingStop, alive = mAlive, queue, folder = mDocsDirectory,
+                                  caFile = mEnvironment.transfer.caFile] {
+        UrlRequest request;
+        request.url = url;
+        TransferOptions options;
+        options.timeoutSeconds = kListingTimeoutSeconds;
+        options.limits.maxBodyBytes = kListingBodyCap;
+        options.limits.totalSeconds = kListingTotalSeconds;
+        options.caFile = caFile;
+        std::string body;
+        TransferCallbacks callbacks;
+        // A new response starts the body over.
+        callbacks.response = [&body](const UrlResponse&) { body.clear(); };
+        callbacks.data = [&body](const char* bytes, size_t length) {
+            body.append(bytes, length);
+            return true;
+        };
+        callbacks.stop = [stop] { return stop->load(); };
+        const TransferOutcome outcome = performTransfer(request, options, callbacks);
+        if (outcome.stopped)
+            return;
+        std::optional<ServiceError> failure;
+        auto listed = std::make_shared<std::vector<ListedAsset>>();
+        if (!outcome.ok)
+        {
+            failure = outcome.error;
+            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "The asset listing failed: %s\n",
+                                     outcome.error.description.c_str());
+        }
+        else
+        {
+            std::vector<nlohmann::json> dicts = parseAssetListing(body);
+            std::string().swap(body);
+            listed->reserve(dicts.size());
+            for (nlohmann::json& dict : dicts)
+            {
+                if (stop->load())
+                    return;
+                listed->push_back(probeListedAsset(folder, std::move(dict)));
+            }
+        }
+        queue->post([this, alive, listed, failure] {
+            if (*alive)
+                finishListing(listed, failure);
         });
+    });
     return true;
 }
 
-void KVQAssetManager::finishListing(std::shared_ptr<std::string> body, std::optional<ServiceError> failure)
+KVQAssetManager::ListedAsset KVQAssetManager::probeListedAsset(const fs::path& folder, nlohmann::json dict)
+{
+    ListedAsset listed;
+    const auto fileName = dict.find("fileName");
+    if (fileName != dict.end() && fileName->is_string())
+    {
+        if (std::optional<fs::path> path =
+                Kestovar::Host::relativePathInside(folder, fileName->get_ref<const std::string&>()))
+        {
+            std::error_code error;
+            const fs::file_status status = fs::status(*path, error);
+            if (!error && fs::is_directory(status))
+                listed.fileDownloaded = true;
+            else if (!error && fs::exists(status))
+            {
+                const uintmax_t size = fs::file_size(*path, error);
+                if (!error)
+                {
+                    listed.fileSize = size;
+                    listed.fileDownloaded = size > 0;
+                }
+            }
+        }
+    }
+    listed.dict = std::move(dict);
+    return listed;
+}
+
+void KVQAssetManager::finishListing(std::shared_ptr<std::vector<ListedAsset>> listed,
+                                    std::optional<ServiceError> failure)
 {
     if (failure)
     {
@@ -372,14 +427,23 @@ void KVQAssetManager::finishListing(std::shared_ptr<std::string> body, std::opti
             mListDelegate->assetManagerServerListDidFailWithError(*failure);
         return;
     }
-    parseServerData(*body);
+    applyListing(*listed);
 }
 
 void KVQAssetManager::parseServerData(const std::string& body)
 {
-    for (const nlohmann::json& dict : parseAssetListing(body))
+    std::vector<ListedAsset> listed;
+    for (nlohmann::json& dict : parseAssetListing(body))
+        listed.push_back(probeListedAsset(mDocsDirectory, std::move(dict)));
+    applyListing(listed);
+}
+
+void KVQAssetManager::applyListing(const std::vector<ListedAsset>& listed)
+{
+    mServerCatalog.reserve(mServerCatalog.size() + listed.size());
+    for (const ListedAsset& entry : listed)
     {
-        KVQAsset asset = KVQAsset::fromAssetDict(dict);
+        KVQAsset asset = KVQAsset::fromAssetDict(entry.dict);
         const std::string name = asset.assetName;
         const std::string version = asset.assetVersion;
         mServerCatalog.push_back(std::move(asset));
@@ -398,7 +462,7 @@ void KVQAssetManager::parseServerData(const std::string& body)
             newOrNewer = true;
         }
         if (mBuildAssetCatalogAfterParsing && newOrNewer)
-            addServerAssetToAssetList(dict);
+            addServerAsset(entry);
     }
     if (mListDelegate)
         mListDelegate->assetManagerServerListDidFinishLoading();
@@ -407,7 +471,12 @@ void KVQAssetManager::parseServerData(const std::string& body)
 
 void KVQAssetManager::addServerAssetToAssetList(const nlohmann::json& dict)
 {
-    KVQAsset asset = KVQAsset::fromAssetDict(dict);
+    addServerAsset(probeListedAsset(mDocsDirectory, dict));
+}
+
+void KVQAssetManager::addServerAsset(const ListedAsset& listed)
+{
+    KVQAsset asset = KVQAsset::fromAssetDict(listed.dict);
     if (asset.assetName.empty())
         return;
     if (asset.fileSizeCompressed != 0 && asset.fileSizeUncompressed == 0)
@@ -420,12 +489,12 @@ void KVQAssetManager::addServerAssetToAssetList(const nlohmann::json& dict)
     {
         asset.isArchive = true;
     }
-    if (isAssetFileDownloadedNamed(asset.assetFileName) && asset.isArchive)
+    if (listed.fileDownloaded && asset.isArchive)
         asset.isInstalled = false;
-    const std::string name = asset.assetName;
-    const std::string fileName = asset.assetFileName;
-    mLocalCatalog[name] = std::move(asset);
-    isAssetFileNamedCorrectSizeForAssetNamed(fileName, name); // marks it verified
+    // The file in the folder has the listed size.
+    if (asset.fileSizeCompressed != 0 && listed.fileSize && *listed.fileSize == asset.fileSizeCompressed)
+        asset.isVerified = true;
+    mLocalCatalog[asset.assetName] = std::move(asset);
 }
 
 void KVQAssetManager::appendNewServerAssetsToLocalAssetCatalog()

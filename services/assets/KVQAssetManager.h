@@ -65,6 +65,11 @@ struct AssetManagerEnvironment
     std::shared_ptr<DownloadNotificationCenter> notifications;
     std::string productionBase;
     std::string stagingBase;
+    // The floor of seconds every download is given before its slowest
+    // average counts, and what an archive whose unpacked size the catalog
+    // does not list may unpack to (tests make both small).
+    long minimumDownloadSeconds = kMinimumDownloadSeconds;
+    uint64_t unlistedUnpackCap = kUnlistedUnpackCap;
 };
 
 class KVQAssetManager
@@ -100,6 +105,10 @@ public:
     void setScreenHeight(float height) { mScreenHeight = height; }
     const std::map<std::string, KVQAsset>& currentLocalAssetCatalog() const { return mLocalCatalog; }
     void setCurrentLocalAssetCatalog(std::map<std::string, KVQAsset> catalog) { mLocalCatalog = std::move(catalog); }
+    // Puts one entry into the local catalog under its name, replacing one.
+    void setLocalAsset(const KVQAsset& asset) { mLocalCatalog[asset.assetName] = asset; }
+    // The local entry of that name, to change in place; none without one.
+    KVQAsset* localAsset(const std::string& name);
     const std::vector<KVQAsset>& serverAssetCatalog() const { return mServerCatalog; }
     void setServerAssetCatalog(std::vector<KVQAsset> catalog) { mServerCatalog = std::move(catalog); }
     int maxParallelDownloads() const { return mMaxParallelDownloads; }
@@ -131,6 +140,9 @@ public:
     bool isAssetValidNamed(const std::string& name);
     bool isSufficientFileSpaceForAssetNamed(const std::string& name) const;
     bool saveLocalAssetCatalogStateToFileAtPath(const std::filesystem::path& path, ServiceError* error) const;
+    // Writes a local catalog file from a copy of a catalog (on any thread).
+    static bool writeLocalAssetCatalog(const std::map<std::string, KVQAsset>& catalog,
+                                       const std::filesystem::path& path, ServiceError* error);
     bool restoreLocalAssetCatalogStateFromFileAtPath(const std::filesystem::path& path, ServiceError* error);
     // Imports the application's default catalog ("asset_defaults.plist").
     bool loadAssetCatalogDefaultPlist(const std::filesystem::path& file);
@@ -165,12 +177,28 @@ public:
     const std::shared_ptr<DownloadNotificationCenter>& notifications() const { return mEnvironment.notifications; }
 
     // The path of a file name in the asset folder; nothing for a name that
-    // would leave it (absolute, "..", empty).
+    // would leave it or names the folder itself.
     std::optional<std::filesystem::path> assetPath(const std::string& fileName) const;
 
+    // The most bytes a listing answer may have, and the most seconds its
+    // transfer may take; a longer answer fails the listing.
+    static constexpr uint64_t kListingBodyCap = uint64_t(4) << 20;
+    static constexpr long kListingTotalSeconds = 120;
+
 private:
+    // A listing entry as read off the main thread: its asset dictionary and
+    // what the asset folder holds under its file name.
+    struct ListedAsset
+    {
+        nlohmann::json dict;
+        bool fileDownloaded = false;
+        std::optional<uint64_t> fileSize; // of a regular file
+    };
+    static ListedAsset probeListedAsset(const std::filesystem::path& folder, nlohmann::json dict);
     void init();
-    void finishListing(std::shared_ptr<std::string> body, std::optional<ServiceError> failure);
+    void finishListing(std::shared_ptr<std::vector<ListedAsset>> listed, std::optional<ServiceError> failure);
+    void applyListing(const std::vector<ListedAsset>& listed);
+    void addServerAsset(const ListedAsset& listed);
     void joinListing();
 
     std::string mOrvexVersionString = kOrvexVersionString;

@@ -8,6 +8,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <system_error>
+
 namespace Ondrel::Assets
 {
 
@@ -83,13 +86,17 @@ bool KVQAssetManager::downloadAssetNamed(const std::string& name, const std::str
     KVQAsset& entry = local->second;
     entry.isArchive = isArchive;
     entry.isCompoundAsset = isDirectory;
+    // The package is one file inside the asset folder: a name that would
+    // leave it, names the folder itself or any folder in it is refused, so a
+    // download never replaces more than its own file.
     const std::optional<std::filesystem::path> destination = assetPath(entry.assetFileName);
-    if (!destination)
+    std::error_code statusError;
+    if (!destination || !destination->has_filename() ||
+        std::filesystem::is_directory(std::filesystem::symlink_status(*destination, statusError)))
     {
         setError(error, kAssetWithoutFileName,
-                 "Attempting to download file for asset \"" + name +
-                     "\" with a missing or unsafe assetFileName. (Probable case: incomplete KVQAsset object in "
-                     "catalog.)");
+                 "Attempting to download file for asset \"" + name + "\" with a missing or unsafe assetFileName \"" +
+                     entry.assetFileName + "\". (Probable case: incomplete KVQAsset object in catalog.)");
         return false;
     }
     const std::string url = downloadAssetURL(name, version);
@@ -101,13 +108,18 @@ bool KVQAssetManager::downloadAssetNamed(const std::string& name, const std::str
     auto item = std::make_shared<KVQAssetDownloadItem>();
     item->sourceURL = url;
     item->destinationURL = *destination;
+    item->folder = mDocsDirectory;
     item->isArchive = isArchive;
     item->isDirectory = isDirectory;
     item->checkFileSize = true;
     item->expectedFileSize = entry.fileSizeCompressed;
-    item->unpackedSizeLimit = entry.fileSizeUncompressed;
+    // An archive never unpacks to more than its listed size, or the fixed cap
+    // when none is listed.
+    item->unpackedSizeLimit = entry.fileSizeUncompressed != 0 ? entry.fileSizeUncompressed
+                                                              : std::max<uint64_t>(1, mEnvironment.unlistedUnpackCap);
     item->userInfo = userInfo;
-    DownloadContext context{mEnvironment.copier, mEnvironment.transfer.mainQueue, mEnvironment.notifications};
+    DownloadContext context{mEnvironment.copier, mEnvironment.transfer.mainQueue, mEnvironment.notifications,
+                            mEnvironment.minimumDownloadSeconds};
     auto operation = std::make_shared<KVQAssetDownloadOperation>(item, mNetworkReachabilityMode,
                                                                  mEnvironment.transfer.status(), context);
     mDownloadQueue->add(std::move(operation));

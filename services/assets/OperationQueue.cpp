@@ -26,11 +26,11 @@ void OperationQueue::add(std::shared_ptr<QueuedOperation> operation)
     {
         std::lock_guard lock(mMutex);
         // Behind every operation of the same or a higher priority.
-        auto at = std::find_if(mPending.begin(), mPending.end(),
-                               [&](const auto& queued) { return queued->priority < operation->priority; });
-        mPending.insert(at, std::move(operation));
+        const int priority = operation->priority;
+        mPending[priority].push_back(std::move(operation));
+        ++mPendingCount;
         growWorkers();
-        count = static_cast<int>(mPending.size() + mRunning.size());
+        count = static_cast<int>(mPendingCount + mRunning.size());
     }
     mWake.notify_all();
     countChanged(count);
@@ -76,14 +76,16 @@ bool OperationQueue::isSuspended() const
 int OperationQueue::operationCount() const
 {
     std::lock_guard lock(mMutex);
-    return static_cast<int>(mPending.size() + mRunning.size());
+    return static_cast<int>(mPendingCount + mRunning.size());
 }
 
 std::vector<std::shared_ptr<QueuedOperation>> OperationQueue::operations() const
 {
     std::lock_guard lock(mMutex);
     std::vector<std::shared_ptr<QueuedOperation>> all(mRunning.begin(), mRunning.end());
-    all.insert(all.end(), mPending.begin(), mPending.end());
+    all.reserve(mRunning.size() + mPendingCount);
+    for (const auto& [priority, waiting] : mPending)
+        all.insert(all.end(), waiting.begin(), waiting.end());
     return all;
 }
 
@@ -98,7 +100,7 @@ void OperationQueue::cancelAll()
 void OperationQueue::waitUntilAllFinished()
 {
     std::unique_lock lock(mMutex);
-    mIdle.wait(lock, [this] { return mPending.empty() && mRunning.empty(); });
+    mIdle.wait(lock, [this] { return mPendingCount == 0 && mRunning.empty(); });
 }
 
 void OperationQueue::setCountObserver(std::function<void(int)> observer)
@@ -114,29 +116,41 @@ void OperationQueue::countChanged(int count)
         mCountObserver(count);
 }
 
+const std::shared_ptr<QueuedOperation>* OperationQueue::nextPending() const
+{
+    for (const auto& [priority, waiting] : mPending)
+        if (!waiting.empty())
+            return &waiting.front();
+    return nullptr;
+}
+
 void OperationQueue::work()
 {
     std::unique_lock lock(mMutex);
     for (;;)
     {
         mWake.wait(lock, [this] {
-            if (mStopping && mPending.empty())
+            if (mStopping && mPendingCount == 0)
                 return true;
-            if (mPending.empty() || static_cast<int>(mRunning.size()) >= mMaxConcurrent)
+            if (mPendingCount == 0 || static_cast<int>(mRunning.size()) >= mMaxConcurrent)
                 return false;
             // Suspended: only cancelled operations leave, to end at once.
-            return !mSuspended || mStopping || mPending.front()->isCancelled();
+            return !mSuspended || mStopping || (*nextPending())->isCancelled();
         });
-        if (mPending.empty())
+        if (mPendingCount == 0)
             return; // stopping
-        std::shared_ptr<QueuedOperation> operation = std::move(mPending.front());
-        mPending.pop_front();
+        auto first = mPending.begin();
+        while (first->second.empty())
+            first = mPending.erase(first);
+        std::shared_ptr<QueuedOperation> operation = std::move(first->second.front());
+        first->second.pop_front();
+        --mPendingCount;
         mRunning.push_back(operation);
         lock.unlock();
         operation->main();
         lock.lock();
         mRunning.erase(std::find(mRunning.begin(), mRunning.end(), operation));
-        const int count = static_cast<int>(mPending.size() + mRunning.size());
+        const int count = static_cast<int>(mPendingCount + mRunning.size());
         lock.unlock();
         operation.reset();
         countChanged(count);

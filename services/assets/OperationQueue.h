@@ -2,14 +2,15 @@
 
 // A queue of operations run on worker threads of its own, at most
 // `maxConcurrent` at once; higher priorities are taken first, equal ones in
-// the order they came. Operations cancelled before they start still run,
-// so that each can end as it must (most end at once). The queue can be
-// suspended; going away cancels everything and waits for running work.
+// the order they came. Adding takes the same short time however many wait. Operations cancelled before they start still
+// run, so that each can end as it must (most end at once). The queue can be suspended; going away cancels everything
+// and waits for running work.
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -62,11 +63,15 @@ private:
     void work();
     void growWorkers(); // with mMutex held
     void countChanged(int count);
+    // With mMutex held: the operation to take next, or none.
+    const std::shared_ptr<QueuedOperation>* nextPending() const;
 
     mutable std::mutex mMutex;
     std::condition_variable mWake;
     std::condition_variable mIdle;
-    std::deque<std::shared_ptr<QueuedOperation>> mPending;
+    // Waiting operations by priority, highest first; each in arrival order.
+    std::map<int, std::deque<std::shared_ptr<QueuedOperation>>, std::greater<int>> mPending;
+    size_t mPendingCount = 0;
     std::vector<std::shared_ptr<QueuedOperation>> mRunning;
     std::vector<std::thread> mWorkers;
     int mMaxConcurrent;

@@ -3,13 +3,16 @@
 #include "ContentInstall.h"
 #include "KVQAssetDownloader.h"
 
+#include "ConfinedPath.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +137,13 @@ void OrvexContentClient::reachabilityChanged(int status)
 
 void OrvexContentClient::requestWhenReachable()
 {
+    // One attempt a run: after a failed download the recorded interruption
+    // brings the next check at the next start, not at once.
+    if (anyFailureInThisRun())
+    {
+        logContent("A download failed in this run; the next check comes at the next start\n");
+        return;
+    }
     if (mInitialReachabilityChecked)
         requestOrvexAssetCatalog();
     else
@@ -142,7 +152,7 @@ void OrvexContentClient::requestWhenReachable()
 
 void OrvexContentClient::requestOrvexAssetCatalog()
 {
-    if (mReachabilityStatus == 0)
+    if (mReachabilityStatus == 0 || anyFailureInThisRun())
         return;
     askForCatalog();
 }
@@ -158,14 +168,19 @@ void OrvexContentClient::assetManagerServerListDidFinishLoading()
             local.emplace(entry.assetName, entry);
     manager.setCurrentLocalAssetCatalog(local);
 
+    // Each listed version, the first of equals, found in one pass.
+    std::map<std::pair<std::string, std::string>, const KVQAsset*> listed;
+    for (const KVQAsset& asset : manager.serverAssetCatalog())
+        listed.emplace(std::make_pair(asset.assetName, asset.assetVersion), &asset);
     uint64_t total = 0;
     for (auto& [name, entry] : local)
     {
         if (entry.isInstalled && !manager.serverHasNewerVersionForAssetNamed(name))
             continue;
         const std::optional<std::string> latest = manager.latestVersionForAssetNamed(name);
-        const KVQAsset* server = latest ? manager.versionOfAssetNamed(*latest, name) : nullptr;
-        if (!server)
+        const auto found = latest ? listed.find({name, *latest}) : listed.end();
+        const KVQAsset* server = found == listed.end() ? nullptr : found->second;
+        if (!server || failedInThisRun(name, server->assetVersion))
             continue;
         entry.fileSizeCompressed = server->fileSizeCompressed;
         entry.fileSizeUncompressed = server->fileSizeUncompressed;
@@ -198,22 +213,27 @@ void OrvexContentClient::assetManagerServerListDidFinishLoading()
 void OrvexContentClient::downloadOrvexAssets()
 {
     KVQAssetManager& manager = *mAssetManager;
-    const std::map<std::string, KVQAsset> local = manager.currentLocalAssetCatalog();
-    for (const auto& [name, entry] : local)
+    // Each listed version, the first of equals, found in one pass.
+    std::map<std::pair<std::string, std::string>, const KVQAsset*> listed;
+    for (const KVQAsset& asset : manager.serverAssetCatalog())
+        listed.emplace(std::make_pair(asset.assetName, asset.assetVersion), &asset);
+    std::vector<WantedDownload> wanted;
+    for (const auto& [name, entry] : manager.currentLocalAssetCatalog())
     {
         if (entry.isInstalled && !manager.serverHasNewerVersionForAssetNamed(name))
             continue;
-        logContent("Kicking off download for asset: %s\n", name.c_str());
         const std::string version = manager.latestVersionForAssetNamed(name).value_or(entry.assetVersion);
+        if (failedInThisRun(name, version))
+        {
+            logContent("Not fetching %s %s again in this run: its download failed\n", name.c_str(), version.c_str());
+            continue;
+        }
         // The item carries the entry as it will be once downloaded.
-        KVQAsset carried = entry;
-        if (const KVQAsset* server = manager.versionOfAssetNamed(version, name))
-            carried = *server;
-        const nlohmann::json userInfo = {{ZorritAssetManager::kAssetKey, carried.toCatalogDict()}};
-        ServiceError error;
-        if (!manager.downloadAssetNamed(name, version, true, false, userInfo, &error))
-            logContent("Error starting the download of %s: %s\n", name.c_str(), error.description.c_str());
+        const auto server = listed.find({name, version});
+        const KVQAsset& carried = server == listed.end() ? entry : *server->second;
+        wanted.push_back({name, version, true, false, carried});
     }
+    queueDownloads(std::move(wanted));
 }
 
 void OrvexContentClient::presentDownloadAlert()
@@ -247,7 +267,7 @@ void OrvexContentClient::setOrvexDownloadInterrupted()
 
 bool OrvexContentClient::checkFileSizeWithOrvex(const std::string& fileName) const
 {
-    const std::optional<fs::path> path = pathInsideFolder(mFolder, fileName);
+    const std::optional<fs::path> path = Kestovar::Host::pathInside(mFolder, fileName);
     if (!path)
     {
         Kestovar::Logger::printf("Orvex", Kestovar::Logger::Warn,
@@ -279,9 +299,11 @@ void OrvexContentClient::applicationDidEnterBackground()
 {
     mAssetManager->suspendDownloadQueue();
     mZorrit->suspendDownloadQueue();
-    if (mNumDownloads != 0)
+    // A download queued or waiting for its answer counts as much as one
+    // under way: the next start finishes it.
+    if (mNumDownloads != 0 || hasDownloadsWaiting())
         setOrvexDownloadInterrupted();
-    saveCatalog();
+    saveCatalogNow();
 }
 
 void OrvexContentClient::applicationWillEnterForeground()
@@ -292,9 +314,10 @@ void OrvexContentClient::applicationWillEnterForeground()
 
 void OrvexContentClient::applicationWillTerminate()
 {
-    if (mNumDownloads != 0)
+    if (mNumDownloads != 0 || hasDownloadsWaiting())
         setOrvexDownloadInterrupted();
-    saveCatalog();
+    saveCatalogNow();
+    forgetWaitingDownloads();
     mAssetManager->stopAllDownloads();
     mZorrit->stopAllDownloads();
 }
@@ -413,7 +436,10 @@ void OrvexContentClient::downloadEnded(const DownloadNotification& notification,
     if (mReturnedDownloads == mTotalNumDownloads)
         send(DownloadsFinished);
     if (entry)
+    {
+        rememberFailure(*entry);
         deletePartiallyDownloadedFileAtPath(mFolder / entry->assetFileName);
+    }
     if (!cancelled)
         setRow(kDateRow, 0);
     setOrvexDownloadInterrupted();

@@ -38,6 +38,7 @@ void TransferOperation::main()
     UrlRequest sent = request;
     TransferOptions options;
     options.caFile = mSetup.caFile;
+    options.limits = mSetup.limits;
     if (behavior == 0)
     {
         if (cache)

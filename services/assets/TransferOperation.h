@@ -41,6 +41,7 @@ public:
         bool hostReachable = true;
         EasyCache* cache = nullptr;
         std::string caFile;
+        TransferLimits limits;
     };
 
     TransferOperation(Setup setup, TransferSink& sink) : mSetup(std::move(setup)), mSink(sink) {}

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <strings.h>
 
 namespace Ondrel::Assets
 {
@@ -19,8 +19,11 @@ struct Transfer
     const TransferCallbacks* callbacks = nullptr;
     CURL* curl = nullptr;
     UrlResponse response;
+    uint64_t maxBodyBytes = 0;
+    uint64_t received = 0;
     bool responseSent = false;
     bool dataRefused = false;
+    bool tooLarge = false;
     bool stopped = false;
 };
 
@@ -93,6 +96,12 @@ size_t onData(char* bytes, size_t size, size_t count, void* user)
         transfer.stopped = true;
         return CURL_WRITEFUNC_ERROR;
     }
+    if (length > transfer.maxBodyBytes - std::min(transfer.maxBodyBytes, transfer.received))
+    {
+        transfer.tooLarge = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer.received += length;
     if (transfer.callbacks->data && !transfer.callbacks->data(bytes, length))
     {
         transfer.dataRefused = true;
@@ -121,14 +130,10 @@ bool isLoopback(const std::string& host)
 
 bool isAllowedTransferAddress(const std::string& url)
 {
-    UrlRequest request;
-    request.url = url;
-    const std::string host = request.host();
-    if (host.empty())
+    const UrlParts parts = urlParts(url);
+    if (parts.host.empty())
         return false;
-    if (strncasecmp(url.c_str(), "https://", 8) == 0)
-        return true;
-    return strncasecmp(url.c_str(), "http://", 7) == 0 && isLoopback(host);
+    return parts.scheme == "https" || (parts.scheme == "http" && isLoopback(parts.host));
 }
 
 TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions& options,
@@ -157,6 +162,7 @@ TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions
     transfer.callbacks = &callbacks;
     transfer.curl = curl.get();
     transfer.response.url = request.url;
+    transfer.maxBodyBytes = options.limits.maxBodyBytes;
 
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers)
@@ -176,6 +182,11 @@ TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions
     // No byte for the whole time-out fails the transfer, as an idle time-out.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.timeoutSeconds);
+    // A trickle that never stalls still ends.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, std::max(1L, options.limits.totalSeconds));
+    // An announced length beyond the bound fails before the body comes.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<uint64_t>(options.limits.maxBodyBytes, INT64_MAX)));
     if (options.acceptGzip)
         curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
     if (!options.username.empty() || !options.password.empty())
@@ -207,6 +218,15 @@ TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions
     if (code == CURLE_OK)
         sendResponse(transfer); // a body-less answer
     outcome.response = transfer.response;
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    {
+        outcome.error = {kTransferErrorDomain,
+                         kBodyTooLargeCode,
+                         "The answer is larger than the " + std::to_string(options.limits.maxBodyBytes) +
+                             " bytes allowed",
+                         {{"Limit", options.limits.maxBodyBytes}}};
+        return outcome;
+    }
     if (code != CURLE_OK)
     {
         outcome.error = {kTransferErrorDomain,

@@ -1,7 +1,10 @@
 #include "UrlTypes.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <strings.h>
 
 namespace Ondrel::Assets
@@ -9,28 +12,35 @@ namespace Ondrel::Assets
 
 std::string UrlRequest::host() const
 {
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
+    return urlParts(url).host;
+}
+
+UrlParts urlParts(const std::string& url)
+{
+    // libcurl's own reading of the address, so that what is checked is what
+    // the transfer will reach.
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return {};
-    size_t start = scheme + 3;
-    const size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const size_t at = authority.rfind('@');
-    if (at != std::string::npos)
-        authority.erase(0, at + 1);
-    std::string host;
-    if (!authority.empty() && authority[0] == '[')
-    {
-        const size_t close = authority.find(']');
-        host = authority.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    }
-    else
-    {
-        host = authority.substr(0, authority.find(':'));
-    }
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return host;
+    const auto part = [&](CURLUPart which) {
+        char* text = nullptr;
+        std::string value;
+        if (curl_url_get(handle.get(), which, &text, 0) == CURLUE_OK && text)
+            value = text;
+        curl_free(text);
+        std::transform(value.begin(), value.end(), value.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return value;
+    };
+    UrlParts parts;
+    parts.scheme = part(CURLUPART_SCHEME);
+    if (parts.scheme != "http" && parts.scheme != "https")
+        return {};
+    parts.host = part(CURLUPART_HOST);
+    // An IPv6 address comes in its brackets.
+    if (parts.host.size() >= 2 && parts.host.front() == '[' && parts.host.back() == ']')
+        parts.host = parts.host.substr(1, parts.host.size() - 2);
+    return parts;
 }
 
 std::string UrlResponse::header(const std::string& name) const

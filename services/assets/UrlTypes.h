@@ -19,9 +19,19 @@ struct UrlRequest
     std::map<std::string, std::string> headers;
     std::string body;
 
-    // The host of an "http" or "https" address (lower case, no port), or empty.
+    // The host of an "http" or "https" address (lower case, no port, an IPv6
+    // address without its brackets), or empty.
     std::string host() const;
 };
+
+// The scheme and host of an "http" or "https" address as libcurl reads it
+// (lower case); both empty for anything else.
+struct UrlParts
+{
+    std::string scheme;
+    std::string host;
+};
+UrlParts urlParts(const std::string& url);
 
 struct UrlResponse
 {

@@ -1,6 +1,7 @@
 #include "ZipUnpacker.h"
 
 #include "AtomicFile.h"
+#include "ConfinedPath.h"
 
 #include <unzip.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -30,26 +32,6 @@ struct ZipCloser
 };
 
 } // namespace
-
-bool isSafeArchiveMemberName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
-        return false;
-    if (name.size() >= 2 && name[1] == ':') // a drive letter
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, uint64_t sizeLimit,
                                const std::function<bool()>& stop)
@@ -86,7 +68,8 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
             return outcome;
         }
         const std::string name(nameBuffer, info.size_filename);
-        if (!isSafeArchiveMemberName(name))
+        const std::optional<fs::path> inside = Kestovar::Host::relativePathInside(folder, name);
+        if (!inside)
         {
             outcome.error = "the archive member \"" + name + "\" would land outside its folder";
             return outcome;
@@ -97,7 +80,7 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
             outcome.error = "the archive member \"" + name + "\" is a symbolic link";
             return outcome;
         }
-        const fs::path target = folder / name;
+        const fs::path& target = *inside;
         if (name.back() == '/')
         {
             fs::create_directories(target, error);
@@ -108,7 +91,7 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
             }
             continue;
         }
-        if (sizeLimit > 0 && info.uncompressed_size > sizeLimit - std::min(sizeLimit, outcome.bytesWritten))
+        if (info.uncompressed_size > sizeLimit - std::min(sizeLimit, outcome.bytesWritten))
         {
             outcome.error = "the archive unpacks to more than the expected " + std::to_string(sizeLimit) + " bytes";
             return outcome;
@@ -150,7 +133,7 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
                 break;
             }
             outcome.bytesWritten += static_cast<uint64_t>(n);
-            if (sizeLimit > 0 && outcome.bytesWritten > sizeLimit)
+            if (outcome.bytesWritten > sizeLimit)
             {
                 outcome.error = "the archive unpacks to more than the expected " + std::to_string(sizeLimit) + " bytes";
                 ok = false;

@@ -4,28 +4,14 @@
 #include "KVQAssetDownloader.h"
 
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace Ondrel::Assets
 {
-
-namespace
-{
-
-// The newest version the service lists under `name` (the first of equals).
-const KVQAsset* newestServerVersion(const KVQAssetManager& manager, const std::string& name)
-{
-    const KVQAsset* newest = nullptr;
-    for (const KVQAsset& asset : manager.serverAssetCatalog())
-        if (asset.assetName == name &&
-            (!newest || versionNumber(asset.assetVersion) > versionNumber(newest->assetVersion)))
-            newest = &asset;
-    return newest;
-}
-
-} // namespace
 
 ZorritContentClient::ZorritContentClient(const fs::path& folder, std::string device, std::string sizeString,
                                          AssetManagerEnvironment environment, ZorritClientHooks hooks)
@@ -93,10 +79,18 @@ void ZorritContentClient::assetManagerServerListDidFinishLoading()
     mSuccessfullyQueriedOrvex = true;
     setRow(kDateRow, now() + kSecondsPerDay);
     KVQAssetManager& manager = *mAssetManager;
-    // A copy: starting a download may change the local catalog.
-    const std::vector<KVQAsset> listed = manager.serverAssetCatalog();
+    // The newest version the service lists under each name (the first of
+    // equals), found in one pass.
+    std::map<std::string, const KVQAsset*> newest;
+    for (const KVQAsset& asset : manager.serverAssetCatalog())
+    {
+        const KVQAsset*& best = newest[asset.assetName];
+        if (!best || versionNumber(asset.assetVersion) > versionNumber(best->assetVersion))
+            best = &asset;
+    }
     std::set<std::string> kicked;
-    for (const KVQAsset& asset : listed)
+    std::vector<WantedDownload> wanted;
+    for (const KVQAsset& asset : manager.serverAssetCatalog())
     {
         if (asset.assetName.empty() || kicked.count(asset.assetName))
             continue;
@@ -108,29 +102,28 @@ void ZorritContentClient::assetManagerServerListDidFinishLoading()
         }
         else
         {
-            std::map<std::string, KVQAsset> local = manager.currentLocalAssetCatalog();
-            local.emplace(asset.assetName, asset);
-            manager.setCurrentLocalAssetCatalog(std::move(local));
+            manager.setLocalAsset(asset);
         }
-        const KVQAsset* newest = newestServerVersion(manager, asset.assetName);
-        if (!newest)
-            continue;
-        const KVQAsset server = *newest;
+        const KVQAsset& server = *newest[asset.assetName];
         kicked.insert(server.assetName);
-        logContent("Kicking off download for asset: %s\n", server.assetName.c_str());
-        const nlohmann::json userInfo = {{kDownloadEntryKey, server.toCatalogDict()}};
-        ServiceError error;
-        if (!manager.downloadAssetNamed(server.assetName, server.assetVersion, true, false, userInfo, &error))
-            logContent("Error starting the download of %s: %s\n", server.assetName.c_str(), error.description.c_str());
+        if (failedInThisRun(server.assetName, server.assetVersion))
+        {
+            logContent("Not fetching %s %s again in this run: its download failed\n", server.assetName.c_str(),
+                       server.assetVersion.c_str());
+            continue;
+        }
+        wanted.push_back({server.assetName, server.assetVersion, true, false, server});
     }
+    const bool nothingToFetch = kicked.empty();
+    queueDownloads(std::move(wanted));
     // Nothing left to fetch: an interruption recorded earlier is over.
-    if (kicked.empty() && everyListedAssetInstalled())
+    if (nothingToFetch && everyListedAssetInstalled())
         setRow(kInterruptedRow, 0);
 }
 
 bool ZorritContentClient::everyListedAssetInstalled() const
 {
-    if (mCurrentDownloadCount > 0)
+    if (mCurrentDownloadCount > 0 || hasDownloadsWaiting())
         return false;
     const KVQAssetManager& manager = *mAssetManager;
     for (const KVQAsset& asset : manager.serverAssetCatalog())
@@ -145,7 +138,10 @@ bool ZorritContentClient::everyListedAssetInstalled() const
 void ZorritContentClient::applicationDidEnterBackground()
 {
     mAssetManager->suspendDownloadQueue();
-    saveCatalog();
+    // A service download queued or under way is finished by the next start.
+    if (mCurrentDownloadCount > 0 || hasDownloadsWaiting())
+        setRow(kInterruptedRow, 1);
+    saveCatalogNow();
 }
 
 void ZorritContentClient::applicationWillEnterForeground()
@@ -155,6 +151,10 @@ void ZorritContentClient::applicationWillEnterForeground()
 
 void ZorritContentClient::applicationWillTerminate()
 {
+    if (mCurrentDownloadCount > 0 || hasDownloadsWaiting())
+        setRow(kInterruptedRow, 1);
+    saveCatalogNow();
+    forgetWaitingDownloads();
     mDemo->stopAllDownloads();
 }
 
@@ -275,6 +275,8 @@ void ZorritContentClient::downloadEnded(const DownloadNotification& notification
             send(DemoDownloadFailed);
         return;
     }
+    if (entry)
+        rememberFailure(*entry);
     if (!cancelled)
         setRow(kDateRow, 0);
     setRow(kInterruptedRow, 1);

@@ -1,10 +1,12 @@
 #include "devcontent/DevContentMessages.h"
 
+#include "ConfinedPath.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace Ondrel::DevContent
@@ -26,23 +28,6 @@ std::string lastComponent(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool within(const fs::path& inner, const fs::path& outer)
-{
-    auto i = inner.begin();
-    for (auto o = outer.begin(); o != outer.end(); ++o, ++i)
-    {
-        if (o->empty())
-        {
-            continue;
-        }
-        if (i == inner.end() || *i != *o)
-        {
-            return false;
-        }
-    }
-    return i != inner.end();
 }
 
 } // namespace
@@ -101,22 +86,29 @@ bool uploadSourceAllowed(const std::string& source, const std::string& userFolde
         return false;
     }
     std::error_code ec;
-    const fs::path user = fs::weakly_canonical(userFolder, ec);
+    const fs::path path = fs::absolute(source, ec);
     if (ec)
     {
         return false;
     }
-    const fs::path real = fs::weakly_canonical(source, ec);
-    if (ec || !fs::is_regular_file(real, ec))
+    const fs::path user(userFolder);
+    std::optional<fs::path> allowed = Host::pathInside(user / "Levels", path);
+    if (!allowed)
     {
-        return false;
+        allowed = Host::pathInside(user / "Objects", path);
     }
-    const std::string name = real.filename().string();
-    if (real.parent_path() == user && (name == "metaTemp.xml" || name == "metaTemp.editordata"))
+    if (!allowed)
     {
-        return true;
+        // The editors' meta files, straight in the user folder.
+        const std::optional<fs::path> meta = Host::pathInside(user, path);
+        const fs::path base = fs::weakly_canonical(user, ec);
+        if (meta && !ec && meta->parent_path() == base &&
+            (meta->filename() == "metaTemp.xml" || meta->filename() == "metaTemp.editordata"))
+        {
+            allowed = meta;
+        }
     }
-    return within(real, user / "Levels") || within(real, user / "Objects");
+    return allowed && fs::is_regular_file(*allowed, ec);
 }
 
 bool uploadDestinationAllowed(const std::string& destination)

@@ -1,9 +1,12 @@
 #include "devcontent/LocalCloudFolder.h"
 
+#include "ConfinedPath.h"
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace Ondrel::DevContent
@@ -13,24 +16,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-bool within(const fs::path& inner, const fs::path& outer)
-{
-    auto o = outer.begin();
-    auto i = inner.begin();
-    for (; o != outer.end(); ++o, ++i)
-    {
-        if (o->empty())
-        {
-            continue;
-        }
-        if (i == inner.end() || *i != *o)
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::int64_t modifiedTime(const fs::path& path)
 {
@@ -75,33 +60,27 @@ bool copyReplacing(const fs::path& from, const fs::path& to)
 
 std::string pathInsideFolder(const std::string& folder, const std::string& relative)
 {
+    if (folder.empty())
+    {
+        return std::string();
+    }
     std::error_code ec;
-    const fs::path base = fs::weakly_canonical(fs::path(folder), ec);
-    if (ec || folder.empty())
+    const std::size_t first = relative.find_first_not_of('/');
+    if (first == std::string::npos)
+    {
+        // No name below it: the folder itself (whose listing is asked for).
+        const fs::path base = fs::weakly_canonical(fs::path(folder), ec);
+        return ec ? std::string() : base.string();
+    }
+    const std::optional<fs::path> inside = Kestovar::Host::relativePathInside(folder, relative.substr(first));
+    if (!inside)
     {
         return std::string();
     }
-    fs::path joined = base;
-    for (const fs::path& part : fs::path(relative))
-    {
-        const std::string text = part.string();
-        if (text.empty() || text == "/")
-        {
-            continue;
-        }
-        if (text == "." || text == "..")
-        {
-            return std::string();
-        }
-        joined /= part;
-    }
-    // Links are followed, and must stay inside the folder.
-    const fs::path real = fs::weakly_canonical(joined, ec);
-    if (ec || !within(real, base))
-    {
-        return std::string();
-    }
-    return real.string();
+    // Links inside the folder are followed to the file they name (the
+    // helper has checked that they stay inside).
+    const fs::path real = fs::weakly_canonical(*inside, ec);
+    return ec ? std::string() : real.string();
 }
 
 bool copyIntoFolder(const std::string& from, const std::string& folder, const std::string& relative,

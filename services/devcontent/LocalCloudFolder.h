@@ -3,7 +3,7 @@
 // The stand-in for the development cloud-storage service: one local folder
 // plays the account's folder of this application. Cloud paths are "/" + the
 // bundle identifier + a path below it; every one is confined to the folder
-// (no "..", no "." component, links resolved inside it). Answers never come
+// (the host's confined paths: nothing above it, no link leading out). Answers never come
 // inside the call: they are posted to the main-thread queue and arrive on a
 // later frame, as a network service's would.
 

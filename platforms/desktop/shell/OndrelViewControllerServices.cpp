@@ -18,6 +18,8 @@
 
 #include "assets/EasyURLCopy.h"
 
+#include "ConfinedPath.h"
+
 #include "IO/ZipUtilities.h"
 #include "Screens/ScreenManager.h"
 
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace Ondrel
@@ -290,14 +293,13 @@ void OndrelViewController::sizeCheck(const std::string& path)
     }
     // Without a catalog no downloaded file can be confirmed; a file that fails
     // the check is deleted, but only inside the download folder.
-    const fs::path downloads = fs::weakly_canonical(fs::path(mUserStoreBasePath) / "Orvex");
+    const std::optional<fs::path> file = mUserStoreBasePath.empty()
+                                             ? std::nullopt
+                                             : Host::pathInside(fs::path(mUserStoreBasePath) / "Orvex", fs::path(path));
     std::error_code ec;
-    const fs::path file = fs::weakly_canonical(fs::path(path), ec);
-    const auto [end, rest] = std::mismatch(downloads.begin(), downloads.end(), file.begin(), file.end());
-    const bool inside = !ec && !mUserStoreBasePath.empty() && end == downloads.end() && rest != file.end();
-    if (inside && fs::is_regular_file(file, ec))
-        fs::remove(file, ec);
-    else if (!inside)
+    if (file && fs::is_regular_file(fs::symlink_status(*file, ec)))
+        fs::remove(*file, ec);
+    else if (!file)
         Logger::printf(kChannel, Logger::Warn, "size check of a file outside the download folder refused: %s\n",
                        path.c_str());
     PropertyList reply;

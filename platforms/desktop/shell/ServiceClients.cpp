@@ -144,6 +144,9 @@ OnlineServiceClients::OnlineServiceClients(Host::Services& services, const Onlin
         base.identity = Analytics::makeDeviceIdentity(defaults, settings.text("analytics_id_key"),
                                                       setup.bundleIdentifier, setup.bundleVersion, setup.deviceModel);
     }
+    // No request carries the per-install identifier while the player is
+    // under 13 or of no stored age.
+    base.identifiersAllowed = setup.trackingAllowed;
 
     const std::string backendHost = settings.text("backend_host");
     const std::string backendKey = settings.text("backend_key");

@@ -13,7 +13,8 @@
 //   ca_file                                           certificates to trust (optional)
 //
 // While the stored age is under 13 or unknown, restricted tracking stays on
-// whatever the log level says, and logged events are not sent.
+// whatever the log level says, logged events are not sent, and no request
+// (the standard events included) carries the per-install identifier.
 
 #include "OnlineClients.h"
 

@@ -96,6 +96,13 @@ TEST(ShellAnalytics, UnderThirteenOrUnknownAgeKeepsTrackingRestricted)
 
         shell.clients->analytics().applicationDidFinishLaunching();
         shell.clients->analytics().logAnalyticsEvent("level_won", {{"level", "1"}});
+        // The standard events too carry the per-install identifier only for a
+        // player of 13 or over; the session's random identifier always.
+        ASSERT_FALSE(analytics.connection()->outboundQueue().empty());
+        const Analytics::Parameters& start = analytics.connection()->outboundQueue().front()->params();
+        EXPECT_EQ(start.contains("m_token"), c.adult) << c.adult << c.requested;
+        EXPECT_EQ(start.contains("ios_vendor_id"), c.adult) << c.adult << c.requested;
+        EXPECT_EQ(start.value("session_hash", ""), analytics.connection()->sessionID());
         std::vector<std::string> methods;
         for (const auto& response : analytics.connection()->outboundQueue())
             methods.push_back(response->params().value("method", ""));
@@ -117,6 +124,7 @@ TEST(ShellAnalytics, BackendCallsAreSignedAndAnswered)
     std::map<std::string, std::string> settings = {{"backend_host", url.substr(0, url.find('/', 8))},
                                                    {"backend_key", "backend-key"},
                                                    {"backend_secret", "backend-secret"},
+                                                   {"analytics_id_key", "000102030405060708090a0b0c0d0e0f"},
                                                    {"ca_file", service.caFile()}};
     Harness shell(settings);
     ASSERT_TRUE(shell.clients->usesBackendService());
@@ -131,6 +139,16 @@ TEST(ShellAnalytics, BackendCallsAreSignedAndAnswered)
     EXPECT_EQ(request.fields.at("method"), "get_log_level");
     EXPECT_EQ(request.fields.at("api_key"), "backend-key");
     EXPECT_EQ(request.fields.at("format"), "plist");
+    // No stored age: no per-install identifier; 13 or over: it is sent.
+    EXPECT_EQ(request.fields.count("m_token"), 0u);
+    shell.adult = true;
+    answer.reset();
+    shell.clients->backend().callRemoteMethod(service.url(), "get_log_level", {},
+                                              [&](const BackendResponse& response) { answer = response; });
+    ASSERT_TRUE(pumpUntil(shell.services->queue, [&] { return answer.has_value(); }));
+    ASSERT_EQ(service.count(), 2u);
+    EXPECT_EQ(service.requests()[1].fields.at("m_token").size(), 96u);
+    EXPECT_TRUE(service.requests()[1].signatureOk);
 }
 
 } // namespace

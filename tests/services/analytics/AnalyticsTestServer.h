@@ -106,6 +106,8 @@ struct ReceivedRequest
     std::string authorization;
     bool signatureOk = false;
     std::string contentType;
+    // Answered with success (status 200, code 1): the request is delivered.
+    bool accepted = false;
 };
 
 class AnalyticsService
@@ -132,19 +134,26 @@ public:
             std::string body;
             {
                 std::lock_guard lock(mMutex);
-                mRequests.push_back(received);
                 if (mRefuseAuthorization > 0)
                 {
                     --mRefuseAuthorization;
                     status = 401;
                 }
+                else if (mHttpStatus != 200)
+                {
+                    status = mHttpStatus;
+                }
                 body = answerPlist(mCode);
+                received.accepted = status == 200 && mCode == 1;
+                mRequests.push_back(received);
             }
             response.status = status;
             if (status == 401)
                 response.set_header("WWW-Authenticate", "Basic realm=\"analytics\"");
-            else
+            else if (status == 200)
                 response.set_content(body, "application/xml");
+            else
+                response.set_content("<html>the service is failing</html>", "text/html");
         });
     }
 
@@ -156,6 +165,12 @@ public:
     {
         std::lock_guard lock(mMutex);
         mCode = code;
+    }
+    // Every request is answered with this HTTP status (200: the plist).
+    void setHttpStatus(int status)
+    {
+        std::lock_guard lock(mMutex);
+        mHttpStatus = status;
     }
     // The next `count` requests are refused with 401.
     void refuseAuthorization(int count)
@@ -182,6 +197,7 @@ private:
     mutable std::mutex mMutex;
     std::vector<ReceivedRequest> mRequests;
     int mCode = 1;
+    int mHttpStatus = 200;
     int mRefuseAuthorization = 0;
 };
 

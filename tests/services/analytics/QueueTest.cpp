@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -384,6 +385,157 @@ TEST_F(AnalyticsQueue, UnansweredBacklogRequestsAreSentAgainAndBadFilesSkipped)
     connection->restoreBacklogQueue(); // "a" again, and "b"
     ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 3 && mTransport.fetchesInProgress() == 0; }));
     EXPECT_EQ(methods(connection->backlogQueue()), (std::vector<std::string>{"a", "b"}));
+    // Unanswered, both files stay (the damaged one is gone); once answered,
+    // each goes with its last request.
+    EXPECT_EQ(backlogFiles().size(), 2u);
+    mService.setCode(1);
+    connection->restoreBacklogQueue();
+    ASSERT_TRUE(
+        pumpUntil(mQueue, [&] { return connection->backlogQueue().empty() && mTransport.fetchesInProgress() == 0; }));
+    EXPECT_TRUE(backlogFiles().empty());
+    EXPECT_EQ(mService.count(), 5u);
+}
+
+TEST_F(AnalyticsQueue, ARequestAnsweredAfterTheSaveLeavesTheSavedFile)
+{
+    KVQAnalytics& analytics = facade(mService.url());
+    auto connection = analytics.connection();
+    mService.setCode(2);
+    analytics.logAnalyticsEvent("late", {{"level", "1"}});
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 1 && mTransport.fetchesInProgress() == 0; }));
+    connection->saveQueue();
+    ASSERT_EQ(backlogFiles().size(), 1u);
+    // Answered later in the session: the saved file no longer holds it.
+    mService.setCode(1);
+    analytics.flushAnalyticsQueue();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return connection->outboundQueue().empty() && backlogFiles().empty(); }));
+    // The next session delivers it no second time.
+    mNow += 60;
+    restart(mService.url()).logAppStart();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 3 && mTransport.fetchesInProgress() == 0; }));
+    pumpFor(mQueue, 100ms);
+    size_t accepted = 0;
+    for (const ReceivedRequest& request : mService.requests())
+        accepted += request.accepted && request.fields.at("method") == "late";
+    EXPECT_EQ(accepted, 1u);
+    EXPECT_EQ(mService.count(), 3u);
+}
+
+TEST_F(AnalyticsQueue, AFailedReplayKeepsItsRequestsForALaterSession)
+{
+    KVQBacklogManager(mLibrary.path(), [] { return kStart - 86400; })
+        .saveQueueToBacklog(
+            {Parameters{{"method", "a"}, {"timestamp", "5"}}, Parameters{{"method", "b"}, {"timestamp", "6"}}});
+    // The service is down during the replay, and the process quits.
+    {
+        KVQAnalytics& analytics = facade(downUrl());
+        analytics.logAppStart();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        EXPECT_EQ(methods(analytics.connection()->backlogQueue()), (std::vector<std::string>{"a", "b"}));
+        analytics.logAnalyticsEventAppQuit();
+    }
+    // A later session delivers both, once.
+    mNow += 60;
+    KVQAnalytics& analytics = restart(mService.url());
+    analytics.logAppStart();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+    pumpFor(mQueue, 100ms);
+    std::multiset<std::string> delivered;
+    for (const ReceivedRequest& request : mService.requests())
+        if (request.accepted)
+            delivered.insert(request.fields.at("method"));
+    EXPECT_EQ(delivered, (std::multiset<std::string>{"a", "b", "app_start", "app_start", "app_end"}));
+}
+
+// The start-up sends with the network off, as the shell's does; the backlog
+// is replayed once sending is allowed, file after file in the order they
+// were written ("_2" before "_10").
+TEST_F(AnalyticsQueue, TheStartUpReplaysOnceSendingIsAllowedInTheOrderWritten)
+{
+    KVQBacklogManager writer(mLibrary.path(), [] { return kStart - 86400; });
+    const fs::path day = fs::path(mLibrary.path()) / "analytics" / localDate(kStart - 86400);
+    fs::create_directories(day);
+    for (const char* name : {"1360756800_10", "1360756800_2", "1360756799", "1360756800_1"})
+        ASSERT_TRUE(writer.saveQueue({Parameters{{"method", name}, {"timestamp", "1"}}},
+                                     day / (std::string(name) + ".backlog")));
+    std::vector<std::string> order;
+    for (const fs::path& file : backlogFiles())
+        order.push_back(file.stem().string());
+    EXPECT_EQ(order, (std::vector<std::string>{"1360756799", "1360756800_1", "1360756800_2", "1360756800_10"}));
+
+    KVQAnalytics& analytics = facade(mService.url());
+    analytics.setCanUseNetwork(false);
+    analytics.logAppStart();
+    EXPECT_TRUE(analytics.connection()->backlogQueue().empty());
+    analytics.setCanUseNetwork(true);
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+    std::vector<std::string> replayed;
+    for (const ReceivedRequest& request : mService.requests())
+        replayed.push_back(request.fields.at("method"));
+    EXPECT_EQ(replayed, order) << "the start itself waits for the next flush";
+}
+
+TEST_F(AnalyticsQueue, AServiceFailingInItselfRefusesNothing)
+{
+    mService.setHttpStatus(500);
+    KVQAnalytics& analytics = facade(mService.url());
+    analytics.logAnalyticsEvent("level_won", {{"level", "1"}});
+    for (int flush = 0; flush < KVQPersistentAnalyticsConnection::kMaxRefusals + 1; ++flush)
+    {
+        analytics.flushAnalyticsQueue();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+    }
+    EXPECT_EQ(methods(analytics.connection()->outboundQueue()), std::vector<std::string>{"level_won"});
+    mService.setHttpStatus(200);
+    analytics.flushAnalyticsQueue();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return analytics.connection()->outboundQueue().empty(); }));
+}
+
+// Two sessions, the service failing through the first: every event of both
+// is delivered, and none twice.
+TEST_F(AnalyticsQueue, TwoSessionsWithTheServiceFailingInTheFirstDeliverEveryEventOnce)
+{
+    mService.setHttpStatus(503);
+    std::set<std::string> sessions;
+    const auto session = [&](bool last) {
+        // As the shell starts: the network off until the log level answers.
+        KVQAnalytics& analytics = restart(mService.url());
+        sessions.insert(analytics.connection()->sessionID());
+        analytics.setCanUseNetwork(false);
+        analytics.logAppStart();
+        analytics.setCanUseNetwork(true);
+        analytics.flushAnalyticsQueue();
+        analytics.logAnalyticsEvent("level_won", {{"level", "1"}});
+        mNow += 1;
+        analytics.logAnalyticsEventAppBackground();
+        analytics.logAnalyticsEventAppForeground();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        pumpFor(mQueue, 100ms);
+        if (last)
+        {
+            ASSERT_TRUE(pumpUntil(mQueue, [&] {
+                return analytics.connection()->outboundQueue().empty() &&
+                       analytics.connection()->backlogQueue().empty();
+            }));
+        }
+        analytics.logAnalyticsEventAppQuit();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        mNow += 60;
+    };
+    session(false);
+    mService.setHttpStatus(200);
+    session(true);
+    std::map<std::pair<std::string, std::string>, int> delivered;
+    for (const ReceivedRequest& request : mService.requests())
+        if (request.accepted)
+            ++delivered[{request.fields.at("session_hash"), request.fields.at("method")}];
+    std::map<std::pair<std::string, std::string>, int> expected;
+    for (const std::string& id : sessions)
+        for (const char* method : {"app_start", "level_won", "app_background", "app_foreground", "app_end"})
+            expected[{id, method}] = 1;
+    EXPECT_EQ(delivered, expected);
+    // Nothing delivered is left for a later session.
+    pumpFor(mQueue, 100ms);
     EXPECT_TRUE(backlogFiles().empty());
 }
 

@@ -83,17 +83,15 @@ inline std::string listing(const std::vector<Listed>& entries)
     return nlohmann::json{{"result", {{"data", data}}}}.dump();
 }
 
-// A local asset service, a download folder and the environment an asset
-// manager needs to reach the service; the network status the transfers see
-// is `status`. Whatever uses `copier` must go before this base does.
-class ServiceFixture : public ::testing::Test
+// An asset service on 127.0.0.1 and the environment an asset manager needs
+// to reach it (the tests' and the benchmarks'). Whatever uses `copier` must
+// go before it does.
+struct LocalAssetService
 {
-protected:
-    ServiceFixture()
+    LocalAssetService()
     {
         transfer.mainQueue = &queue;
         transfer.caFile = server.caFile();
-        transfer.networkStatus = [this] { return status.load(); };
         copier = std::make_unique<EasyURLCopy>(transfer);
         environment.transfer = transfer;
         environment.copier = copier.get();
@@ -103,11 +101,26 @@ protected:
 
     Kestovar::Host::MainThreadQueue queue;
     Kestovar::Testing::LocalHttpsServer server;
-    Kestovar::Testing::TempFolder folder;
-    std::atomic<int> status{NetworkReachableViaWiFi};
     TransferEnvironment transfer;
     std::unique_ptr<EasyURLCopy> copier;
     AssetManagerEnvironment environment;
+};
+
+// The service, a download folder, and the network status the transfers see
+// (`status`).
+class ServiceFixture : public ::testing::Test, protected LocalAssetService
+{
+protected:
+    ServiceFixture()
+    {
+        transfer.networkStatus = [this] { return status.load(); };
+        copier = std::make_unique<EasyURLCopy>(transfer);
+        environment.transfer = transfer;
+        environment.copier = copier.get();
+    }
+
+    Kestovar::Testing::TempFolder folder;
+    std::atomic<int> status{NetworkReachableViaWiFi};
 };
 
 } // namespace Ondrel::Assets::Testing

@@ -3,6 +3,7 @@
 #include "assets/AssetListing.h"
 #include "assets/KVQAssetManager.h"
 #include "assets/PropertyList.h"
+#include "assets/UrlTransfer.h"
 
 #include "AtomicFile.h"
 
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace Ondrel::Assets
@@ -120,6 +123,60 @@ TEST_F(CatalogTest, AFailedListingIsReportedAndClearsTheDownloadedFlag)
     ASSERT_TRUE(pumpUntil(queue, [&] { return recorder.finished + recorder.failed > 0; }));
     EXPECT_EQ(recorder.failed, 1);
     EXPECT_FALSE(manager->assetCatalogDownloaded());
+}
+
+TEST_F(CatalogTest, AListingIsReadOnePageAtMostAndItsBodyIsBounded)
+{
+    std::string entries;
+    for (int i = 0; i < static_cast<int>(kListingPageSize) + 5; ++i)
+        entries += (i ? "," : "") + entry("a" + std::to_string(i), "1.0");
+    const std::string page = listing(entries);
+    const std::string huge(KVQAssetManager::kListingBodyCap + 1, ' ');
+    enum Answer
+    {
+        MoreThanAPage,
+        TooLongAnnounced,
+        TooLongUnannounced,
+    };
+    std::atomic<int> answer{MoreThanAPage};
+    server.handle("/orvex/api//listassets/ondrel", [&](const httplib::Request&, httplib::Response& response) {
+        if (answer == MoreThanAPage)
+            response.set_content(page, "application/json");
+        else if (answer == TooLongAnnounced)
+            response.set_content(huge, "application/json");
+        else
+            response.set_chunked_content_provider("application/json", [&](size_t offset, httplib::DataSink& sink) {
+                if (offset >= huge.size())
+                {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(huge.data() + offset, std::min<size_t>(65536, huge.size() - offset));
+            });
+    });
+
+    // Only the page asked for is read.
+    auto manager = makeManager();
+    ListRecorder recorder;
+    ASSERT_TRUE(manager->downloadAssetCatalogFromServerBuildAssetCatalog(true, &recorder));
+    ASSERT_TRUE(pumpUntil(queue, [&] { return recorder.finished + recorder.failed > 0; }));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(manager->serverAssetCatalog().size(), kListingPageSize);
+    EXPECT_EQ(manager->currentLocalAssetCatalog().size(), kListingPageSize);
+    EXPECT_EQ(manager->assetNamed("a" + std::to_string(kListingPageSize)), nullptr);
+
+    // An answer beyond the body's bound fails the listing, announced or not.
+    for (const int too : {TooLongAnnounced, TooLongUnannounced})
+    {
+        answer = too;
+        auto bounded = makeManager();
+        ListRecorder refused;
+        ASSERT_TRUE(bounded->downloadAssetCatalogFromServerBuildAssetCatalog(true, &refused));
+        ASSERT_TRUE(pumpUntil(queue, [&] { return refused.finished + refused.failed > 0; })) << too;
+        EXPECT_EQ(refused.failed, 1) << too;
+        EXPECT_EQ(refused.error.code, kBodyTooLargeCode) << too;
+        EXPECT_FALSE(bounded->assetCatalogDownloaded()) << too;
+    }
 }
 
 TEST(AssetListing, ReadsTheMembersItKnowsAndNothingFromABrokenAnswer)

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -296,6 +297,61 @@ TEST_F(ContentClientTest, LargeSetAsksThenDownloadsWithProgress)
     EXPECT_EQ(lastRow("OrvexDownloadWasInterrupted"), 0);
     EXPECT_FALSE(client->hasAssetsToDownload());
     EXPECT_TRUE(fs::is_regular_file(fs::path(folder.path()) / "Content/Textures/big.bin"));
+}
+
+// A download that fails is tried once a run: the menus' later checks and a
+// yes to the question ask the service for nothing more, and the
+// interruption it recorded waits for the next start.
+TEST_F(ContentClientTest, AFailedDownloadIsTriedOnceARun)
+{
+    std::atomic<int> lists{0}, downloads{0};
+    server.handle("/orvex/api//listassets/zqj-lite-v2", [&](const httplib::Request&, httplib::Response& r) {
+        ++lists;
+        r.set_content(listing({{"HD", "1.0", "HD.zip", 1000}}), "application/json");
+    });
+    server.handle("/orvex/api//downloadasset/zqj-lite-v2/HD", [&](const httplib::Request&, httplib::Response& r) {
+        ++downloads;
+        r.status = 500;
+    });
+    ASSERT_TRUE(catalog());
+    ASSERT_TRUE(pumpUntil(queue, [&] { return count(OrvexContentClient::DownloadsFinished) > 0; }));
+    EXPECT_EQ(lastRow("OrvexDownloadWasInterrupted"), 1);
+    EXPECT_EQ(lastRow("DateOfNextOrvexCheck"), 0);
+    for (int check = 0; check < 3; ++check)
+    {
+        client->requestWhenReachable();
+        client->requestOrvexAssetCatalog();
+        client->downloadOrvexAssets();
+        queue.drain();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    queue.drain();
+    EXPECT_EQ(lists.load(), 1);
+    EXPECT_EQ(downloads.load(), 1);
+    EXPECT_FALSE(client->orvexQueryActive());
+    EXPECT_EQ(lastRow("OrvexDownloadWasInterrupted"), 1);
+}
+
+// Twenty downloads wanted at once are queued eight a frame; quitting while
+// any waits (queued, or sent without an answer yet) records the interruption
+// for the next start.
+TEST_F(ContentClientTest, DownloadsAreQueuedAFewAFrameAndAQuitWithOneWaitingRecordsIt)
+{
+    std::vector<Listed> entries;
+    for (int i = 0; i < 20; ++i)
+        entries.push_back({"pack" + std::to_string(i), "1.0", "pack" + std::to_string(i) + ".zip", 1000});
+    serveCatalog("zqj-lite-v2", entries);
+    client->assetManager().suspendDownloadQueue();
+    ASSERT_TRUE(catalog());
+    EXPECT_EQ(client->assetManager().pendingDownloads(), 8);
+    queue.drain();
+    EXPECT_EQ(client->assetManager().pendingDownloads(), 16);
+    queue.drain();
+    EXPECT_EQ(client->assetManager().pendingDownloads(), 20);
+    EXPECT_EQ(client->numDownloads(), 0) << "none has started";
+    rows.clear();
+    client->applicationWillTerminate();
+    EXPECT_EQ(lastRow("OrvexDownloadWasInterrupted"), 1);
 }
 
 TEST(PutNumberIntoText, FillsTheFirstPlaceholderOnly)

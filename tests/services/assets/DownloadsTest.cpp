@@ -1,7 +1,7 @@
 #include "AssetTestHelpers.h"
 
 #include "assets/KVQAssetManager.h"
-#include "assets/ZipUnpacker.h"
+#include "assets/UrlTransfer.h"
 
 #include "support/engine/ZipWriter.h"
 #include "support/host/LocalHttpsServer.h"
@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
 #include <thread>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +39,13 @@ protected:
     DownloadsTest()
     {
         environment.notifications->addObserver([this](const DownloadNotification& n) { seen.push_back(n); });
+        remakeManager();
+    }
+
+    // A manager over the fixture's environment (as changed by a test).
+    void remakeManager()
+    {
+        manager.reset();
         manager = std::make_unique<KVQAssetManager>(folder.path(), "ondrel", "en", "HQ", "1.0", "iphone", "0640x0960",
                                                     environment);
     }
@@ -108,6 +117,7 @@ TEST_F(DownloadsTest, DownloadsAPackageAndReportsEachStep)
 
 TEST_F(DownloadsTest, ASizeOtherThanTheListedOneFailsWithBothSizes)
 {
+    folder.write("short.bin", "the earlier version");
     offer("short", "short.bin", std::string(95, 's'), 100);
     ASSERT_TRUE(download("short", false, false));
     const DownloadNotification* failed = last(DownloadFailedNotification);
@@ -118,7 +128,9 @@ TEST_F(DownloadsTest, ASizeOtherThanTheListedOneFailsWithBothSizes)
     EXPECT_EQ(failed->error->info.at("ExpectedFileSize"), 100u);
     EXPECT_EQ(failed->error->info.at("ActualFileSize"), 95u);
     EXPECT_EQ(last(DownloadSucceededNotification), nullptr);
-    EXPECT_TRUE(fs::exists(folder.file("short.bin"))); // left for the client
+    // The body never took the package's place, and is gone.
+    EXPECT_EQ(readFile(folder.file("short.bin")), "the earlier version");
+    EXPECT_FALSE(fs::exists(folder.file(".short.bin.partial")));
 
     // A listed size of 0 is never compared.
     offer("unsized", "unsized.bin", "anything", 0);
@@ -274,10 +286,13 @@ TEST_F(DownloadsTest, CancellingDuringASlowReplyDeletesThePartialFileAndLeavesOt
 
     ASSERT_TRUE(manager->downloadAssetNamed("slow", "1.0", false, false, {}));
     ASSERT_TRUE(pumpUntil(queue, [&] { return last(DownloadProgressUpdateNotification) != nullptr; }));
-    EXPECT_TRUE(fs::exists(folder.file("slow.bin")));
+    // The body arrives beside the package, which it replaces only when complete.
+    EXPECT_TRUE(fs::exists(folder.file(".slow.bin.partial")));
+    EXPECT_FALSE(fs::exists(folder.file("slow.bin")));
     manager->stopAllDownloads();
     ASSERT_TRUE(pumpUntil(queue, [&] { return ends() == 1; }));
     EXPECT_NE(last(DownloadCancelledNotification), nullptr);
+    EXPECT_FALSE(fs::exists(folder.file(".slow.bin.partial")));
     EXPECT_FALSE(fs::exists(folder.file("slow.bin")));
     release = true;
     ASSERT_TRUE(pumpUntil(queue, [&] { return other->body == "other"; }));
@@ -328,6 +343,129 @@ TEST_F(DownloadsTest, RunsTwoDownloadsAtOnceByDefault)
     ASSERT_TRUE(pumpUntil(queue, [&] { return ends() == 3; }));
 }
 
+TEST_F(DownloadsTest, ADownloadOnlyEverReplacesTheOneFileItsEntryNames)
+{
+    // Installed content, the saved catalog and a folder of an earlier archive.
+    folder.write("Content/Zorrit/Data/kept.xml", "<installed/>");
+    folder.write("localOrvexCatalog.plist", "catalog");
+    folder.write("pack/readme.txt", "unpacked");
+    const std::string refused[] = {"Content/", ".", "Content", "./", "Content/Zorrit/", "pack", "a/..", ""};
+    for (size_t i = 0; i < std::size(refused); ++i)
+    {
+        const std::string name = "x" + std::to_string(i);
+        manager->parseServerData(R"({"result": {"data": [{"asset": ")" + name +
+                                 R"(", "assetVersion": "1.0", "fileName": ")" + refused[i] + R"(", "fileSize": 1}]}})");
+        ServiceError error;
+        EXPECT_FALSE(manager->downloadAssetNamed(name, "1.0", false, false, {}, &error)) << refused[i];
+        EXPECT_EQ(error.code, 704) << refused[i];
+    }
+    EXPECT_EQ(manager->pendingDownloads(), 0);
+    EXPECT_EQ(readFile(folder.file("Content/Zorrit/Data/kept.xml")), "<installed/>");
+    EXPECT_EQ(readFile(folder.file("localOrvexCatalog.plist")), "catalog");
+    EXPECT_EQ(readFile(folder.file("pack/readme.txt")), "unpacked");
+
+    // A folder that appears in the package's place after queueing is kept too.
+    offer("late", "late.bin", "late", 4);
+    manager->suspendDownloadQueue();
+    ASSERT_TRUE(manager->downloadAssetNamed("late", "1.0", false, false, {}));
+    folder.write("late.bin/inside.txt", "kept");
+    manager->resumeDownloadQueue();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return ends() == 1; }));
+    ASSERT_NE(last(DownloadFailedNotification), nullptr);
+    EXPECT_EQ(last(DownloadFailedNotification)->error->code, 666);
+    EXPECT_EQ(readFile(folder.file("late.bin/inside.txt")), "kept");
+}
+
+TEST_F(DownloadsTest, ABodyBeyondItsListedSizeIsCutOffWhileItArrives)
+{
+    // 300 MiB against a listing of 1,000 bytes, with its length announced or not.
+    constexpr size_t kServed = size_t(300) << 20;
+    const std::string chunk(64 * 1024, 'z');
+    std::atomic<size_t> sent{0};
+    std::atomic<bool> announce{true};
+    server.handle("/orvex/api//downloadasset/ondrel/huge", [&](const httplib::Request&, httplib::Response& response) {
+        const auto provide = [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= kServed)
+            {
+                sink.done();
+                return true;
+            }
+            sent += chunk.size();
+            return sink.write(chunk.data(), chunk.size());
+        };
+        if (announce)
+            response.set_content_provider(
+                kServed, "application/octet-stream",
+                [provide](size_t offset, size_t, httplib::DataSink& sink) { return provide(offset, sink); });
+        else
+            response.set_chunked_content_provider("application/octet-stream", provide);
+    });
+    manager->parseServerData(
+        R"({"result": {"data": [{"asset": "huge", "assetVersion": "1.0", "fileName": "huge.bin", "fileSize": 1000}]}})");
+    const TransferLimits limits = downloadLimits(1000);
+    for (const bool announced : {true, false})
+    {
+        announce = announced;
+        sent = 0;
+        seen.clear();
+        ASSERT_TRUE(download("huge", false, false)) << announced;
+        const DownloadNotification* failed = last(DownloadFailedNotification);
+        ASSERT_NE(failed, nullptr) << announced;
+        EXPECT_EQ(failed->error->code, kBodyTooLargeCode) << announced;
+        EXPECT_EQ(failed->error->info.at("Limit"), limits.maxBodyBytes);
+        // Stopped long before the end (what the sockets hold is all that went).
+        EXPECT_LT(sent.load(), size_t(32) << 20) << announced;
+        EXPECT_FALSE(fs::exists(folder.file("huge.bin"))) << announced;
+        EXPECT_FALSE(fs::exists(folder.file(".huge.bin.partial"))) << announced;
+    }
+}
+
+TEST_F(DownloadsTest, ATrickleEndsAtTheWholeTransferTimeAndAnUnlistedArchiveAtTheFixedCap)
+{
+    environment.minimumDownloadSeconds = 1;
+    environment.unlistedUnpackCap = 1000;
+    remakeManager();
+
+    // One byte every tenth of a second never stalls, but the time runs out:
+    // a listing of one byte leaves the 4 seconds that 64 KiB take at 16 KiB/s.
+    EXPECT_EQ(downloadLimits(1, 1).totalSeconds, 4);
+    std::atomic<bool> stop{false};
+    server.handle(
+        "/orvex/api//downloadasset/ondrel/trickle", [&](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return !stop && sink.write("t", 1);
+            });
+        });
+    manager->parseServerData(
+        R"({"result": {"data": [{"asset": "trickle", "assetVersion": "1.0", "fileName": "t.bin", "fileSize": 1}]}})");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(download("trickle", false, false));
+    stop = true;
+    ASSERT_NE(last(DownloadFailedNotification), nullptr);
+    EXPECT_EQ(last(DownloadFailedNotification)->error->code, 28); // libcurl's time-out
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+
+    // Without a listed unpacked size an archive still unpacks to no more than the cap.
+    for (const auto& [name, bytes, fails] : {std::tuple{"small", 900, false}, std::tuple{"bomb", 5000, true}})
+    {
+        const std::string zip = zipBytes({{"inside.bin", std::string(bytes, 'b')}}, 9);
+        offer(name, std::string(name) + ".zip", zip, static_cast<uint32_t>(zip.size()), 0);
+        seen.clear();
+        ASSERT_TRUE(download(name, true, true)) << name;
+        if (fails)
+        {
+            ASSERT_NE(last(DownloadFailedNotification), nullptr) << name;
+            EXPECT_EQ(last(DownloadFailedNotification)->error->code, 668) << name;
+        }
+        else
+        {
+            EXPECT_NE(last(DownloadSucceededNotification), nullptr) << name;
+        }
+        EXPECT_EQ(fs::exists(folder.file(std::string(name) + "/inside.bin")), !fails) << name;
+    }
+}
+
 TEST_F(DownloadsTest, ServerDataThatCannotBeDownloadedIsAnError)
 {
     ServiceError error;
@@ -346,21 +484,6 @@ TEST_F(DownloadsTest, ServerDataThatCannotBeDownloadedIsAnError)
     EXPECT_FALSE(manager->downloadAssetNamed("nofile", "9.0", false, false, {}, &error));
     EXPECT_EQ(error.code, 703);
     EXPECT_EQ(manager->pendingDownloads(), 0);
-}
-
-TEST(ZipUnpacker, AcceptsOnlyNamesInsideTheFolder)
-{
-    struct Case
-    {
-        const char* name;
-        bool safe;
-    };
-    const Case cases[] = {
-        {"a.txt", true},      {"dir/", true},  {"a/b/c.txt", true}, {"a..b", true},      {"..", false}, {"../a", false},
-        {"a/../../b", false}, {"/abs", false}, {"C:/win", false},   {"a\\..\\b", false}, {"", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(isSafeArchiveMemberName(c.name), c.safe) << c.name;
 }
 
 } // namespace

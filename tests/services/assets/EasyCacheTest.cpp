@@ -233,10 +233,13 @@ TEST_F(EasyCacheTest, RemovesEntriesAndPrintsTheStatisticsLine)
 
 TEST(HttpDate, ReadsAndWritesHeaderDates)
 {
-    EXPECT_EQ(parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777.0);
+    // The three forms a server may send, and a numeric zone.
+    for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994", "Sun, 06 Nov 1994 09:49:37 +0100"})
+        EXPECT_EQ(parseHttpDate(text), 784111777.0) << text;
     EXPECT_EQ(formatHttpDate(784111777.0), "Sun, 06 Nov 1994 08:49:37 GMT");
-    EXPECT_FALSE(parseHttpDate("yesterday"));
-    EXPECT_FALSE(parseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT trailing"));
+    for (const char* text : {"yesterday", "", "Sun, 06 Nov", "Sun, 06 Nov 1994 08:49:37 XYZ"})
+        EXPECT_FALSE(parseHttpDate(text)) << text;
 }
 
 } // namespace

@@ -441,6 +441,47 @@ TEST_F(ZorritContentClientTest, ServerGivenNamesStayInsideTheFolder)
     EXPECT_FALSE(fs::exists(folder.path() / fs::path("../../Desc.xml")));
 }
 
+// A list that names the download folder itself, or its "Content" folder,
+// as an asset's file downloads nothing and leaves every installed file.
+TEST_F(ZorritContentClientTest, AListNamingTheFolderOrItsContentKeepsEveryInstalledFile)
+{
+    folder.write("Content/Zorrit/Data/installed.xml", "<installed/>");
+    folder.write("archive_desc-Pack.xml", "<ArchiveDescription/>");
+    seedCatalog({entry("Pack", "1.0", true)});
+    const std::string archive = zipBytes({{"Content/new.txt", "new"}});
+    serveList(ZorritContentClient::kAppName, {{"Pack", "1.0", "Pack.zip", archive.size()},
+                                              {"Whole", "1.0", "Content/", archive.size()},
+                                              {"Dot", "1.0", ".", archive.size()},
+                                              {"Plain", "1.0", "Content", archive.size()}});
+    for (const char* name : {"Whole", "Dot", "Plain"})
+        serveAsset(ZorritContentClient::kAppName, name, archive);
+    ASSERT_TRUE(dailyCheck());
+    for (const char* name : {"Whole", "Dot", "Plain"})
+        EXPECT_EQ(requested(name), 0) << name;
+    EXPECT_EQ(readFile(folder.path() / fs::path("Content/Zorrit/Data/installed.xml")), "<installed/>");
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / fs::path("archive_desc-Pack.xml")));
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / fs::path(ZorritContentClient::kCatalogFile)));
+    EXPECT_FALSE(fs::exists(folder.path() / fs::path("Content/new.txt")));
+}
+
+// Quitting while a service download waits (queued, or sent without an answer
+// yet) records the interruption, so the next start finishes it.
+TEST_F(ZorritContentClientTest, AQuitWithADownloadWaitingRecordsTheInterruption)
+{
+    const std::string archive = zipBytes({{"Content/a.txt", "a"}});
+    serveList(ZorritContentClient::kAppName, {{"Pack", "1.0", "Pack.zip", archive.size()}});
+    serveAsset(ZorritContentClient::kAppName, "Pack", archive);
+    client->assetManager().suspendDownloadQueue();
+    client->reachabilityChanged(NetworkReachableViaWiFi);
+    client->checkForCatalog();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return client->successfullyQueriedOrvex(); }));
+    EXPECT_EQ(client->assetManager().pendingDownloads(), 1);
+    EXPECT_EQ(rows[kInterrupted], 0);
+    client->applicationWillTerminate();
+    EXPECT_EQ(rows[kInterrupted], 1);
+    EXPECT_EQ(requested("Pack"), 0);
+}
+
 // The main game's demo: nothing complete before; the download reports its
 // share of the bytes (549) and ends under the final name. A newer one
 // replaces it, and a name other than the usual one is handled alike.
@@ -560,9 +601,12 @@ TEST_F(ZorritContentClientTest, StoppingTheDemoDownloadLeavesNoPartialFile)
     client->reachabilityChanged(NetworkReachableViaWiFi);
     demo.downloadAsset("Ondrel-Demo-Content");
     ASSERT_TRUE(pumpUntil(queue, [&] { return count(ZorritContentClient::DemoDownloadProgress) > 0; }));
-    EXPECT_TRUE(fs::exists(folder.path() / fs::path("Demo.zip")));
+    // The body arrives beside the file it will replace once complete.
+    EXPECT_TRUE(fs::exists(folder.path() / fs::path(".Demo.zip.partial")));
+    EXPECT_FALSE(fs::exists(folder.path() / fs::path("Demo.zip")));
     demo.stopAllDownloads();
     ASSERT_TRUE(pumpUntil(queue, [&] { return demo.numBytesForDownload() == 0 && queue.empty(); }));
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !fs::exists(folder.path() / fs::path(".Demo.zip.partial")); }));
     EXPECT_FALSE(fs::exists(folder.path() / fs::path("Demo.zip")));
     EXPECT_EQ(count(ZorritContentClient::DemoDownloadFailed), 0);
     EXPECT_FALSE(demo.checkIfDownloadedFileIsComplete());

@@ -560,12 +560,15 @@ TEST_F(DevFolderTest, EveryPathIsConfinedToTheFolder)
     LocalCloudFolder cloud(mDev.path(), "/com.test.game", [](std::function<void()>) {});
     for (const char* path :
          {"/com.test.game/Content/../../x", "/com.test.game/Content/Link/secret.xml", "/other/Content/Data/dev.xml",
-          "/com.test.gameX/Content", "com.test.game/Content", "/com.test.game/./Content"})
+          "/com.test.gameX/Content", "com.test.game/Content", "/com.test.game/Content/Data/../../.."})
     {
         EXPECT_EQ(cloud.resolve(path), "") << path;
     }
     EXPECT_EQ(cloud.resolve("/com.test.game/Content/Data/dev.xml"),
               fs::weakly_canonical(mDev.file("Content/Data/dev.xml")).string());
+    EXPECT_EQ(cloud.resolve("/com.test.game/./Content/Levels/../Data/dev.xml"),
+              fs::weakly_canonical(mDev.file("Content/Data/dev.xml")).string())
+        << "a path is taken in its normal form";
 
     Answer& linked = read("/Link/secret.xml");
     drain();

@@ -60,4 +60,11 @@ std::string storedVersion(const std::string& path)
     return rows.empty() ? std::string() : rows.front();
 }
 
+long long playerDataRow(const std::string& path, const std::string& eventName)
+{
+    const std::vector<std::string> rows =
+        queryRows(path, "SELECT EventValue FROM PlayerData WHERE EventName='" + eventName + "'");
+    return rows.empty() || rows.front() == "NULL" ? -1 : std::stoll(rows.front());
+}
+
 } // namespace Kestovar::Testing

@@ -18,5 +18,7 @@ void runSql(const std::string& path, const std::string& sql);
 std::vector<std::string> queryRows(const std::string& path, const std::string& sql);
 // The 'DatabaseVersion' row of the Settings table as text, or "" without one.
 std::string storedVersion(const std::string& path);
+// The EventValue of a PlayerData row as a number, or -1 without the row.
+long long playerDataRow(const std::string& path, const std::string& eventName);
 
 } // namespace Kestovar::Testing

@@ -235,7 +235,8 @@ TEST_F(DownloadsTest, TheDailyCheckInstallsIntoTheDownloadFolderWithItsRowsSet)
     EXPECT_TRUE(fs::is_regular_file(orvex / "Content/Zorrit/Textures/extra.png"));
     EXPECT_TRUE(fs::is_regular_file(orvex / "archive_desc-Pack.xml"));
     EXPECT_FALSE(fs::exists(orvex / "Pack.zip"));
-    EXPECT_TRUE(fs::is_regular_file(orvex / "localOrvexCatalog.plist"));
+    // The catalog is written off the main thread, soon after.
+    EXPECT_TRUE(pumpUntil(mServices->queue, [&] { return fs::is_regular_file(orvex / "localOrvexCatalog.plist"); }));
     EXPECT_GE(row("DateOfNextOrvexCheck"), before + 86400);
     EXPECT_LE(row("DateOfNextOrvexCheck"), after + 86400);
     EXPECT_EQ(row("OrvexDownloadWasInterrupted"), 0);

@@ -1,8 +1,10 @@
 // The sibling program run as a player would, headless, with its services
 // pointing at an asset service on 127.0.0.1: the main menu's daily check
 // installs the service's content on a first start, and a second start the
-// same day asks nothing.
+// same day asks nothing; a list that names the download folder itself, or
+// its "Content" folder, leaves every installed file.
 
+#include "support/engine/SqlFiles.h"
 #include "support/engine/ZipWriter.h"
 #include "support/host/CommandRun.h"
 #include "support/host/LocalHttpsServer.h"
@@ -11,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <ctime>
@@ -25,6 +26,7 @@ namespace
 
 namespace fs = std::filesystem;
 using Kestovar::Testing::LocalHttpsServer;
+using Kestovar::Testing::playerDataRow;
 using Kestovar::Testing::TempFolder;
 
 std::string archiveBytes(TempFolder& folder)
@@ -39,23 +41,6 @@ std::string archiveBytes(TempFolder& folder)
                                                 0));
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int64_t playerRow(const std::string& database, const std::string& name)
-{
-    sqlite3* db = nullptr;
-    int64_t value = -1;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT EventValue FROM PlayerData WHERE EventName=?", -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsksNothing)
@@ -94,13 +79,56 @@ TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsks
     EXPECT_TRUE(fs::is_regular_file(orvex / "archive_desc-Pack.xml"));
     EXPECT_TRUE(fs::is_regular_file(orvex / "localOrvexCatalog.plist"));
     const std::string database = (library / "zorrit-Lite.db").string();
-    EXPECT_GE(playerRow(database, "DateOfNextOrvexCheck"), before + 86400);
-    EXPECT_EQ(playerRow(database, "OrvexDownloadWasInterrupted"), 0);
+    EXPECT_GE(playerDataRow(database, "DateOfNextOrvexCheck"), before + 86400);
+    EXPECT_EQ(playerDataRow(database, "OrvexDownloadWasInterrupted"), 0);
 
     const auto second = Kestovar::Testing::runCommand(command);
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(lists.load(), 1) << second.output;
     EXPECT_TRUE(fs::is_regular_file(orvex / "Content/Zorrit/Data/downloaded.txt"));
+}
+
+TEST(ZorritDownloadsRun, AListNamingTheFolderOrItsContentKeepsEveryInstalledFile)
+{
+    TempFolder folder;
+    LocalHttpsServer server;
+    ASSERT_TRUE(server.running());
+    const std::string archive = archiveBytes(folder);
+    nlohmann::json data = nlohmann::json::array();
+    for (const char* fileName : {"Content/", ".", "Content"})
+        data.push_back({{"asset", std::string("Asset-") + fileName},
+                        {"assetVersion", "1.0"},
+                        {"fileName", fileName},
+                        {"fileSize", archive.size()},
+                        {"fileSizeUncompressed", archive.size() * 2}});
+    server.serve("/orvex/api//listassets/dabbleton-free", nlohmann::json{{"result", {{"data", data}}}}.dump(),
+                 "application/json");
+    std::atomic<int> downloads{0};
+    server.handle("/orvex/api//downloadasset/dabbleton-free/.*", [&](const httplib::Request&, httplib::Response& r) {
+        ++downloads;
+        r.set_content(archive, "application/octet-stream");
+    });
+    const fs::path library = folder.file("data/Library");
+    const fs::path orvex = library / "Orvex";
+    fs::create_directories(orvex / "Content/Zorrit/Data");
+    std::ofstream(orvex / "Content/Zorrit/Data/installed.txt") << "installed earlier";
+    std::ofstream(orvex / "archive_desc-Pack.xml") << "<ArchiveDescription/>";
+    std::ofstream(library / "services.json") << nlohmann::json{
+        {"network_reachable", "1"},
+        {"orvex_url", server.url("/orvex/api/")},
+        {"ca_file", server.caFile()}}.dump();
+
+    const auto run = Kestovar::Testing::runCommand(std::string(ZORRIT_PROGRAM) +
+                                                   " --headless --fixed-step --fill-every 60 --verbose --data-dir " +
+                                                   folder.file("data") + " --frames 600 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(downloads.load(), 0);
+    std::ifstream kept(orvex / "Content/Zorrit/Data/installed.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "installed earlier");
+    EXPECT_TRUE(fs::is_regular_file(orvex / "archive_desc-Pack.xml"));
+    // Each refusal is logged with the name it refused.
+    for (const char* fileName : {"\"Content/\"", "\".\"", "\"Content\""})
+        EXPECT_NE(run.output.find(std::string("unsafe assetFileName ") + fileName), std::string::npos) << fileName;
 }
 
 } // namespace

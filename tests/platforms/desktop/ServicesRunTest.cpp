@@ -1,0 +1,162 @@
+// The main program run as a player would, headless, from its main menu, with
+// its services pointing at local ones on 127.0.0.1: an asset service that
+// fails every download is asked once a start, a download unanswered at the
+// end is recorded as interrupted, and an analytics service that
+// fails through one start receives every event of both starts once, none of
+// them carrying the per-install identifier while the player's age is unknown.
+
+#include "ProgramRun.h"
+
+#include "services/analytics/AnalyticsTestServer.h"
+#include "support/engine/SqlFiles.h"
+#include "support/host/LocalHttpsServer.h"
+#include "support/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace Kestovar::Testing;
+
+constexpr const char* kRun = "--headless --fixed-step --fill-every 60 --data-dir data --screen 4 --frames ";
+
+void writeSettings(const TempFolder& folder, const nlohmann::json& settings)
+{
+    fs::create_directories(folder.file("data/Library"));
+    std::ofstream(folder.file("data/Library/services.json")) << settings.dump();
+}
+
+// An asset service listing one small archive, whose download the test
+// answers, and a player who has told the age gate an age (so the main menu's
+// check runs).
+class AssetServiceRun : public ::testing::Test
+{
+protected:
+    AssetServiceRun()
+    {
+        server.handle("/orvex/api//listassets/zqj-lite-v2", [this](const httplib::Request&, httplib::Response& r) {
+            ++lists;
+            const nlohmann::json entry = {{"asset", "HD"},
+                                          {"assetVersion", "1.0"},
+                                          {"fileName", "HD.zip"},
+                                          {"fileSize", 1000},
+                                          {"fileSizeUncompressed", 4000}};
+            r.set_content(nlohmann::json{{"result", {{"data", nlohmann::json::array({entry})}}}}.dump(),
+                          "application/json");
+        });
+        server.handle("/orvex/api//downloadasset/zqj-lite-v2/HD",
+                      [this](const httplib::Request&, httplib::Response& r) {
+                          ++downloads;
+                          if (answerDownload)
+                              answerDownload(r);
+                      });
+        writeSettings(
+            folder,
+            {{"network_reachable", "1"}, {"orvex_url", server.url("/orvex/api/")}, {"ca_file", server.caFile()}});
+        runProgramIn(folder.path(), std::string(kRun) + "30");
+        runSql(database, "UPDATE PlayerData SET EventValue=20 WHERE EventName='PlayerAge'");
+        lists = 0;
+        downloads = 0;
+    }
+
+    ~AssetServiceRun() override { *release = true; }
+
+    TempFolder folder;
+    const std::string database = folder.file("data/Library/ondrel-Lite.db");
+    std::atomic<int> lists{0}, downloads{0};
+    std::function<void(httplib::Response&)> answerDownload;
+    // Lets a held answer go before the server stops.
+    std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
+    // Last: it stops (and its handlers end) before what they use goes.
+    LocalHttpsServer server;
+};
+
+TEST_F(AssetServiceRun, AServiceFailingEveryDownloadIsAskedOnceAStart)
+{
+    answerDownload = [](httplib::Response& r) { r.status = 500; };
+    ASSERT_EQ(playerDataRow(database, "PlayerAge"), 20);
+    const std::string first = runProgramIn(folder.path(), std::string(kRun) + "1500");
+    EXPECT_EQ(lists.load(), 1) << first;
+    EXPECT_EQ(downloads.load(), 1) << first;
+    EXPECT_EQ(playerDataRow(database, "OrvexDownloadWasInterrupted"), 1);
+    EXPECT_EQ(playerDataRow(database, "DateOfNextOrvexCheck"), 0);
+
+    // The interruption brings one more try at the next start, and only one.
+    const std::string second = runProgramIn(folder.path(), std::string(kRun) + "1500");
+    EXPECT_EQ(lists.load(), 2) << second;
+    EXPECT_EQ(downloads.load(), 2) << second;
+}
+
+// A download still waiting for its answer when the program ends is recorded
+// as interrupted (the next start tries it), and the silent service holds the
+// end up no more than it held the frames.
+TEST_F(AssetServiceRun, AQuitWithADownloadUnansweredRecordsTheInterruption)
+{
+    answerDownload = [release = release](httplib::Response&) {
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    const std::string output = runProgramIn(folder.path(), std::string(kRun) + "600");
+    EXPECT_EQ(lists.load(), 1) << output;
+    EXPECT_EQ(downloads.load(), 1) << output;
+    EXPECT_EQ(playerDataRow(database, "OrvexDownloadWasInterrupted"), 1);
+    EXPECT_GT(playerDataRow(database, "DateOfNextOrvexCheck"), 0) << "the catalog's answer set the next check";
+}
+
+TEST(OndrelServicesRun, TwoStartsWithTheServiceFailingInTheFirstDeliverEveryEventOnce)
+{
+    TempFolder folder;
+    Ondrel::Analytics::Testing::AnalyticsService service("secret");
+    ASSERT_TRUE(service.running());
+    writeSettings(folder, {{"network_reachable", "1"},
+                           {"analytics_url", service.url()},
+                           {"analytics_key", "key"},
+                           {"analytics_secret", "secret"},
+                           {"analytics_id_key", "000102030405060708090a0b0c0d0e0f"},
+                           {"ca_file", service.caFile()}});
+
+    service.setHttpStatus(503);
+    const std::string first = runProgramIn(folder.path(), std::string(kRun) + "300");
+    ASSERT_GT(service.count(), 0u) << first;
+    service.setHttpStatus(200);
+    const std::string second = runProgramIn(folder.path(), std::string(kRun) + "600");
+
+    std::map<std::string, std::map<std::string, int>> delivered; // session, method: times
+    std::vector<std::string> sessions;
+    for (const Ondrel::Analytics::Testing::ReceivedRequest& request : service.requests())
+    {
+        EXPECT_TRUE(request.signatureOk);
+        // The player's age is unknown: no request identifies the installation.
+        EXPECT_EQ(request.fields.count("m_token"), 0u) << request.fields.at("method");
+        EXPECT_EQ(request.fields.count("ios_vendor_id"), 0u) << request.fields.at("method");
+        const std::string session = request.fields.at("session_hash");
+        if (std::find(sessions.begin(), sessions.end(), session) == sessions.end())
+            sessions.push_back(session);
+        if (request.accepted)
+            ++delivered[session][request.fields.at("method")];
+    }
+    ASSERT_EQ(sessions.size(), 2u) << first << second;
+    // The first start's events, sent and failed then, arrive once in the second.
+    EXPECT_EQ(delivered[sessions[0]], (std::map<std::string, int>{{"app_end", 1}, {"app_start", 1}})) << second;
+    EXPECT_EQ(delivered[sessions[1]]["app_start"], 1) << second;
+    // The second start's end may be answered before the program is gone, or
+    // be sent by the next start: never twice.
+    for (const auto& [method, times] : delivered[sessions[1]])
+        EXPECT_EQ(times, 1) << method;
+}
+
+} // namespace
