@@ -32,6 +32,9 @@ constexpr KindName kKinds[] = {
     {InputEvent::WaitScreen, "wait"},
     {InputEvent::WaitLevel, "wait"},
     {InputEvent::Texts, "texts"},
+    {InputEvent::Fit, "fit"},
+    {InputEvent::Covered, "covered"},
+    {InputEvent::Screens, "screens"},
 };
 
 const char* nameOf(InputEvent::Kind kind)
