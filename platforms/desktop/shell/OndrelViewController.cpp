@@ -207,6 +207,7 @@ void OndrelViewController::initializeGame()
 
     if (!mContext.editFile.empty())
         setEditLevel(mContext.editFile);
+    GameSettings::developerButtons = mContext.developerButtons;
     if (mContext.levelFile.empty())
         GameSettings::goTitleMenu(true, nullptr);
     else
