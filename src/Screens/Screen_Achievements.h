@@ -27,6 +27,11 @@ namespace Ondrel
 // 1002 its top piece and 1003 a further piece. The screen makes the parts of
 // achievements 1 to 99 (ids + 1, + 101, + 201, + 301) and the scrolling
 // group 1001; achievements past the hundredth are left out.
+//
+// The menus that open it alone (the title, the pack select, the level
+// select) name themselves in "BackScreen" (int, a screen id): back then
+// returns there. Without it, back from a lone gallery opens the seasonal
+// pack.
 class Screen_Achievements : public OndrelScreen, public Kestovar::MessageReceiver
 {
 public:
@@ -79,6 +84,7 @@ private:
 
     Kestovar::PropertyList mProperties;
     bool mInZorritMode = false;
+    int mBackScreen = -1; // "BackScreen": where back leads from a lone gallery; -1 the seasonal pack
     bool mDialogueOpen = false;
     std::vector<bool> mEarned;
     std::vector<std::string> mAchievementIds;
