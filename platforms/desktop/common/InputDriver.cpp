@@ -59,6 +59,13 @@ void forEachShownWidget(const std::function<void(PCSNode*)>& visit)
     }
 }
 
+// A script's report line on standard output: "script: frame F: what: text".
+void printReport(uint64_t frame, const char* what, const std::string& text)
+{
+    std::printf("script: frame %llu: %s: %s\n", static_cast<unsigned long long>(frame), what, text.c_str());
+    std::fflush(stdout);
+}
+
 std::string oneLine(std::string text)
 {
     std::replace(text.begin(), text.end(), '\n', ' ');
@@ -66,9 +73,11 @@ std::string oneLine(std::string text)
 }
 
 // Text whose lines are less than this many points apart on the screen is too
-// small to read; so is text fitted into its widget at less than this share
-// of the size the widget asks for (a caption shrunk by a long word).
+// small to read; so is small text (lines less than kSmallLine points apart)
+// fitted into its widget at less than this share of the size the widget asks
+// for (a caption shrunk by a long word).
 constexpr float kSmallestLine = 8.0f;
+constexpr float kSmallLine = 20.0f;
 constexpr float kSmallestShare = 0.6f;
 
 std::string points(const Vector2& size)
@@ -86,7 +95,7 @@ std::string misfit(const Vector2& drawn, float line, float asked, const Vector2&
     // Half a point for the rounding of the fitting itself.
     if (drawn.x > room.x + 0.5f || drawn.y > room.y + 0.5f)
         return "drawn " + points(drawn) + " in " + points(room);
-    if (line < kSmallestLine || line < kSmallestShare * asked)
+    if (line < kSmallestLine || (line < kSmallLine && line < kSmallestShare * asked))
         return "drawn " + std::to_string(static_cast<int>(line)) + " points tall of " +
                std::to_string(static_cast<int>(asked));
     return "";
@@ -199,25 +208,10 @@ void InputDriver::dispatch(InputEvent event, uint64_t frame)
             break;
         case InputEvent::Screenshot: mScreenshotsDue.push_back(event.file); break;
         case InputEvent::Quit: mQuit = true; break;
-        case InputEvent::Texts:
-            std::printf("script: frame %llu: texts: %s\n", static_cast<unsigned long long>(frame),
-                        shownTexts().c_str());
-            std::fflush(stdout);
-            break;
-        case InputEvent::Fit:
-            std::printf("script: frame %llu: fit: %s\n", static_cast<unsigned long long>(frame), textMisfits().c_str());
-            std::fflush(stdout);
-            break;
-        case InputEvent::Covered:
-            std::printf("script: frame %llu: covered: %s\n", static_cast<unsigned long long>(frame),
-                        coveredTexts().c_str());
-            std::fflush(stdout);
-            break;
-        case InputEvent::Screens:
-            std::printf("script: frame %llu: screens: %s\n", static_cast<unsigned long long>(frame),
-                        screenStack().c_str());
-            std::fflush(stdout);
-            break;
+        case InputEvent::Texts: printReport(frame, "texts", shownTexts()); break;
+        case InputEvent::Fit: printReport(frame, "fit", textMisfits()); break;
+        case InputEvent::Covered: printReport(frame, "covered", coveredTexts()); break;
+        case InputEvent::Screens: printReport(frame, "screens", screenStack()); break;
         case InputEvent::WaitScreen:
         case InputEvent::WaitLevel: break;
     }
