@@ -5,6 +5,7 @@
 // the menus show none of them.
 
 #include "support/host/CommandRun.h"
+#include "support/host/ScriptWriter.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,50 +24,29 @@ namespace fs = std::filesystem;
 // Screens by the numbers the program prints, and the taps in the phone's
 // 320 x 480 points.
 constexpr int kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPause = 6, kAnimationTest = 17,
-              kAchievementsTest = 19, kAgeGate = 35;
-constexpr int kAnimX = 211, kAchX = 253, kDevX = 294, kDevY = 19;
+              kAchievementsTest = 19;
+constexpr int kAnimX = 195, kAchX = 245, kDevX = 294, kDevY = 19;
 
-class Script
+class Script : public Kestovar::Testing::ScriptWriter
 {
 public:
-    void line(long gap, const std::string& event)
-    {
-        mFrame += gap;
-        mText << mFrame << " " << event << "\n";
-    }
-    void wait(int screen) { line(1, "wait screen " + std::to_string(screen)); }
-    void tap(long gap, int x, int y)
-    {
-        line(gap, "down 1 " + std::to_string(x) + " " + std::to_string(y));
-        line(2, "up 1 " + std::to_string(x) + " " + std::to_string(y));
-    }
-    // The age gate of a first start: the wheel turned to 5, continue twice.
-    void ageGate()
-    {
-        wait(kAgeGate);
-        line(30, "down 1 122 290");
-        for (int y = 270; y >= 190; y -= 20)
-            line(2, "move 1 122 " + std::to_string(y));
-        line(2, "up 1 122 190");
-        tap(68, 160, 378);
-        tap(78, 160, 378);
-    }
     // A test screen opened by its button, its texts checked for fit, and
     // back to the menu that opened it.
     void testScreen(int x, int screen, int menu)
     {
         tap(20, x, kDevY);
-        wait(screen);
+        waitScreen(screen);
         line(60, "fit");
         line(1, "key back");
-        wait(menu);
+        waitScreen(menu);
     }
-    std::string text() const { return "points 320 480\n" + mText.str() + std::to_string(mFrame + 30) + " quit\n"; }
-
-private:
-    long mFrame = 0;
-    std::ostringstream mText;
 };
+
+// Whether a texts line holds a caption, a whole text of its own.
+bool holds(const std::string& texts, const char* caption)
+{
+    return (" | " + texts + " | ").find(std::string(" | ") + caption + " | ") != std::string::npos;
+}
 
 // The "texts" and "fit" lines of a run, in order.
 std::vector<std::string> reports(const std::string& output, const std::string& kind)
@@ -85,7 +65,7 @@ std::vector<std::string> reports(const std::string& output, const std::string& k
 std::string run(const Kestovar::Testing::TempFolder& data, const Script& script, const std::string& options)
 {
     const fs::path file = fs::path(data.path()) / "walk.txt";
-    std::ofstream(file) << script.text();
+    std::ofstream(file) << script.textEndingAfter(30);
     const std::string command = std::string(ONDREL_PROGRAM) +
                                 " --device phone --headless --fixed-step --fill-every 60 --frames 20000 " + options +
                                 " --data-dir '" + data.path() + "/data' --script '" + file.string() + "' 2>&1";
@@ -95,13 +75,20 @@ std::string run(const Kestovar::Testing::TempFolder& data, const Script& script,
     return output;
 }
 
+// A first start to the title, once its menu has slid in, and its texts.
+Script toTheTitlesTexts()
+{
+    Script script;
+    script.ageGate();
+    script.waitScreen(kTitle);
+    script.line(400, "texts");
+    return script;
+}
+
 TEST(DevScreensRun, TheOptionShowsTheDeveloperButtonsWhichOpenTheTestScreens)
 {
     Kestovar::Testing::TempFolder data;
-    Script script;
-    script.ageGate();
-    script.wait(kTitle);
-    script.line(400, "texts");
+    Script script = toTheTitlesTexts();
     script.testScreen(kAnimX, kAnimationTest, kTitle);
     script.line(400, "texts");
     script.testScreen(kAchX, kAchievementsTest, kTitle);
@@ -112,13 +99,13 @@ TEST(DevScreensRun, TheOptionShowsTheDeveloperButtonsWhichOpenTheTestScreens)
     script.tap(10, 70, 330);
     script.line(1, "wait level seasonal_01");
     script.line(40, "key back");
-    script.wait(kPause);
+    script.waitScreen(kPause);
     script.tap(30, 160, 230);
-    script.wait(kLevelSelect);
+    script.waitScreen(kLevelSelect);
     script.tap(30, 47, 28);
-    script.wait(kPackSelect);
+    script.waitScreen(kPackSelect);
     script.tap(400, 47, 28);
-    script.wait(kMainMenu);
+    script.waitScreen(kMainMenu);
     script.line(60, "texts");
     script.testScreen(kAnimX, kAnimationTest, kMainMenu);
     script.testScreen(kAchX, kAchievementsTest, kMainMenu);
@@ -130,10 +117,9 @@ TEST(DevScreensRun, TheOptionShowsTheDeveloperButtonsWhichOpenTheTestScreens)
     {
         SCOPED_TRACE(texts[i]);
         for (const char* caption : {"Anim", "Ach", "Dev"})
-            EXPECT_NE((" | " + texts[i] + " | ").find(std::string(" | ") + caption + " | "), std::string::npos)
-                << caption;
+            EXPECT_TRUE(holds(texts[i], caption)) << caption;
     }
-    EXPECT_EQ((" | " + texts[2] + " | ").find(" | Anim | "), std::string::npos) << "hidden by Dev: " << texts[2];
+    EXPECT_FALSE(holds(texts[2], "Anim")) << "hidden by Dev: " << texts[2];
     const std::vector<std::string> fits = reports(output, "fit");
     ASSERT_EQ(fits.size(), 4u) << output;
     for (const std::string& fit : fits)
@@ -143,16 +129,11 @@ TEST(DevScreensRun, TheOptionShowsTheDeveloperButtonsWhichOpenTheTestScreens)
 TEST(DevScreensRun, WithoutTheOptionTheMenusShowNoDeveloperButton)
 {
     Kestovar::Testing::TempFolder data;
-    Script script;
-    script.ageGate();
-    script.wait(kTitle);
-    script.line(400, "texts");
-    const std::string output = run(data, script, "");
+    const std::string output = run(data, toTheTitlesTexts(), "");
     const std::vector<std::string> texts = reports(output, "texts");
     ASSERT_EQ(texts.size(), 1u) << output;
     for (const char* caption : {"Anim", "Ach", "Dev"})
-        EXPECT_EQ((" | " + texts[0] + " | ").find(std::string(" | ") + caption + " | "), std::string::npos)
-            << caption << " in " << texts[0];
+        EXPECT_FALSE(holds(texts[0], caption)) << caption << " in " << texts[0];
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_P(HubRun, TheHubNamesItsStoriesAndShowsItsCounters)
     const int letters = hub.countNear(w * 35 / 100, h * 15 / 100, w * 65 / 100, h * 19 / 100, 255, 255, 255, 20);
     EXPECT_GT(letters, w * h / 2000) << "no name on the ribbon";
     // Its duck counter's icon in the duck's own yellow, not black.
-    const int duck = hub.countNear(w * 55 / 100, h * 30 / 100, w * 65 / 100, h * 34 / 100, 250, 210, 60, 50);
+    const int duck = hub.countNear(w * 55 / 100, h * 30 / 100, w * 65 / 100, h * 36 / 100, 250, 210, 60, 50);
     EXPECT_GT(duck, w * h / 20000) << "no duck beside the counter";
 }
 

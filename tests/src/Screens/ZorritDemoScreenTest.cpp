@@ -94,9 +94,9 @@ TEST_F(ZorritDemoScreenTest, DownloadButtonAsksStartsAndFollowsTheDownload)
     EXPECT_EQ(event["context"].asString(), "zorrit_demo");
     EXPECT_EQ(event["action"].asString(), "download_assets");
     // A second tap before the answer does nothing.
-    mLog.clear();
+    const size_t sent = mLog.ids().size();
     tapWidget(Screen_ZorritDemo::W_DOWNLOAD);
-    EXPECT_TRUE(mLog.ids().empty());
+    EXPECT_EQ(mLog.ids().size(), sent);
 
     // No connection: the error dialogue with its sound; the button works again.
     mSounds->heard();
@@ -110,7 +110,7 @@ TEST_F(ZorritDemoScreenTest, DownloadButtonAsksStartsAndFollowsTheDownload)
     EXPECT_FALSE(downloading);
     ScreenManager::mPrepList.clear();
     tapWidget(Screen_ZorritDemo::W_DOWNLOAD);
-    EXPECT_EQ(mLog.count(MID_ConnectionQuery), 1);
+    EXPECT_EQ(mLog.count(MID_ConnectionQuery), 2) << "asked again";
 
     // Connected: the bar and spinner replace the button and the download starts.
     answerConnection(1);
