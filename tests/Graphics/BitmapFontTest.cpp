@@ -399,8 +399,9 @@ TEST_F(BitmapFontTest, FitsTextIntoABox)
             continue;
         }
         EXPECT_LT(scale, 1.0f);
-        // Drawn at the scale it comes with, the text never outgrows the box.
-        const Vector2 drawn = font.measureString(result, scale);
+        // Drawn at the scale it comes with, the text never outgrows the box
+        // (the blanks that end its lines draw nothing).
+        const Vector2 drawn = font.measureVisibleString(result, scale);
         EXPECT_LE(drawn.x, c.box.x + 0.001f);
         EXPECT_LE(drawn.y, c.box.y + 0.001f);
         EXPECT_GT(drawn.y, 0.0f);

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +101,11 @@ struct Language
     const char* name;
     const char* credit; // a line of the credits in the language
 };
+
+void PrintTo(const Language& language, std::ostream* out)
+{
+    *out << language.name;
+}
 
 class TextFitWalk : public testing::TestWithParam<Language>
 {

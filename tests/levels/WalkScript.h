@@ -39,67 +39,41 @@ struct Step
     int x2 = 0;
     int y2 = 0;
     int screen = 0;
-    std::string level;
+    std::string level{};
     long frames = 0;
 };
 
 inline Step tap(int x, int y)
 {
-    Step s;
-    s.kind = Step::Tap;
-    s.x = x;
-    s.y = y;
-    return s;
+    return {.kind = Step::Tap, .x = x, .y = y};
 }
 inline Step backKey()
 {
-    Step s;
-    s.kind = Step::BackKey;
-    return s;
+    return {.kind = Step::BackKey};
 }
 inline Step screen(int id)
 {
-    Step s;
-    s.kind = Step::Screen;
-    s.screen = id;
-    return s;
+    return {.kind = Step::Screen, .screen = id};
 }
 inline Step level(const std::string& name)
 {
-    Step s;
-    s.kind = Step::Level;
-    s.level = name;
-    return s;
+    return {.kind = Step::Level, .level = name};
 }
 inline Step pause(long frames)
 {
-    Step s;
-    s.frames = frames;
-    return s;
+    return {.kind = Step::Pause, .frames = frames};
 }
 inline Step solve(const std::string& name)
 {
-    Step s;
-    s.kind = Step::Solve;
-    s.level = name;
-    return s;
+    return {.kind = Step::Solve, .level = name};
 }
 inline Step drag(int x, int y, int x2, int y2)
 {
-    Step s;
-    s.kind = Step::Drag;
-    s.x = x;
-    s.y = y;
-    s.x2 = x2;
-    s.y2 = y2;
-    return s;
+    return {.kind = Step::Drag, .x = x, .y = y, .x2 = x2, .y2 = y2};
 }
 inline Step report(const std::string& what)
 {
-    Step s;
-    s.kind = Step::Report;
-    s.level = what;
-    return s;
+    return {.kind = Step::Report, .level = what};
 }
 
 using Steps = std::vector<Step>;
