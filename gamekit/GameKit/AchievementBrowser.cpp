@@ -22,9 +22,11 @@ void showWrapped(Widget_Label* label, const std::string& text)
     {
         return;
     }
-    const float scale = AchievementBrowser::DESCRIPTION_TEXT_SCALE;
-    const float width = label->mBaseSize.x * label->getWorldScale().x;
-    label->setText(label->mFont != nullptr ? label->mFont->wrapString(text, scale, width) : text);
+    // Wrapped at scale 0.7 to the label's width; smaller where that would
+    // not fit the label (a long word, or more lines than it holds).
+    float scale = AchievementBrowser::DESCRIPTION_TEXT_SCALE;
+    const Vector2 box = label->mBaseSize * label->getWorldScale();
+    label->setText(label->mFont != nullptr ? label->mFont->wrapStringInSize(scale, text, scale, box) : text);
     label->mTextScale = scale;
     label->mCurrentTextScale = scale;
     label->_setTextTopLeft();

@@ -3,7 +3,8 @@
 // What both games' achievements test screens share: a cursor over the
 // achievement manager's table in id order that wraps at both ends, the
 // labels it fills for the achievement under it (name, picture, and the two
-// descriptions wrapped at scale 0.7), the replayed unlock banner, and a copy
+// descriptions wrapped at scale 0.7, or smaller where that would not fit the
+// label), the replayed unlock banner, and a copy
 // of every achievement's progress that a screen can take on entry and put
 // back on exit.
 

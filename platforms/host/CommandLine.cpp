@@ -37,6 +37,8 @@ constexpr OptionSpec kOptions[] = {
     {"--edit", "FILE", "open the level editor on the level image FILE (in a folder named Levels)"},
     {"--dev-content", "DIR", "read content from DIR/Content ahead of the game's, and upload the editors' saves there"},
     {"--open-links", nullptr, "open outside links in the browser"},
+    {"--dev-buttons", nullptr,
+     "show the title's and main menu's developer buttons (test screens), as a development build does"},
     {"--screen", "ID", "push the screen ID once the title menu is up (development)"},
     {"--screen-prop", "KEY=VALUE", "a property for --screen's screen; may repeat"},
 };
@@ -280,6 +282,10 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
         else if (name == "--open-links")
         {
             options.openLinks = true;
+        }
+        else if (name == "--dev-buttons")
+        {
+            options.devButtons = true;
         }
         else if (name == "--screen")
         {

@@ -32,6 +32,9 @@
 //                       "Content" is read ahead of the shipped content, and
 //                       the editors upload what they save into it
 //   --open-links        open outside links in the desktop's browser
+//   --dev-buttons       show the developer buttons of the title and the main
+//                       menu (the main game's test screens), as a
+//                       development build does
 //   --screen ID         push the screen ID once the title menu is up (for
 //                       screens no menu reaches yet)
 //   --screen-prop KEY=VALUE
@@ -75,6 +78,7 @@ struct HostOptions
     std::filesystem::path edit;       // empty: no level to edit
     std::filesystem::path devContent; // empty: the services' setting, else none
     bool openLinks = false;
+    bool devButtons = false;
     int screen = 0;                                               // 0: none
     std::vector<std::pair<std::string, std::string>> screenProps; // in command-line order
 };

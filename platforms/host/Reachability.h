@@ -3,8 +3,11 @@
 // The network reachability monitor: one shared status (0 no connection, 1
 // local network, 2 mobile data) and observers told when it changes. The local
 // stand-in does not probe anything; the status is what the settings say
-// ("offline" by default, as no online service is configured here) and can be
-// changed by the shell or a test.
+// (reachable through the local network by default, as a desktop is online;
+// the setting "network_reachable" = 0 stands for a machine without a
+// connection) and can be changed by the shell or a test. What needs a
+// service still needs it configured: without one, a screen that finds the
+// network reachable meets the service's own offline answer.
 
 #include <functional>
 #include <string>

@@ -34,8 +34,8 @@ LinkOpenerOptions linkOptions(const ServicesOptions& options)
 Services::Services(const ServicesOptions& options)
     : settings(options.settings), analytics(options.libraryFolder / kAnalyticsFileName),
       gameCentre(gameCentreOptions(options, queue)), links(linkOptions(options)), push(poster(queue)),
-      reachability(options.settings.flag("network_reachable", false) ? Reachability::ReachableViaLocalNetwork
-                                                                     : Reachability::NotReachable,
+      reachability(options.settings.flag("network_reachable", true) ? Reachability::ReachableViaLocalNetwork
+                                                                    : Reachability::NotReachable,
                    poster(queue)),
       social(options.libraryFolder.empty() ? std::filesystem::path() : options.libraryFolder / kSocialNetworkFileName,
              options.settings.flag("social_login_allowed", true)),

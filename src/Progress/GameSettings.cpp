@@ -37,6 +37,7 @@ bool GameSettings::greyscaleMode = false;
 int GameSettings::duckLockMode = 0;
 bool GameSettings::marketingMode = false;
 std::string GameSettings::jumpLevel;
+bool GameSettings::developerButtons = false;
 bool GameSettings::mBirthdayLevelPlayed = false;
 
 const Language GameSettings::mLanguageList[GameSettings::LANGUAGE_COUNT] = {Kestovar::ENGLISH_NTSC,

@@ -90,6 +90,9 @@ public:
     static int duckLockMode;
     static bool marketingMode;
     static std::string jumpLevel;
+    // The title and the main menu show their developer buttons (the test
+    // screens), as a development build does.
+    static bool developerButtons;
     static bool mBirthdayLevelPlayed;
 
     // --- Settings and PlayerData rows --------------------------------------

@@ -455,6 +455,21 @@ void MenuScreen::developerJump()
     commitStandardFade();
 }
 
+void MenuScreen::showDeveloperButtons(std::initializer_list<int> ids)
+{
+    if (!GameSettings::developerButtons)
+    {
+        return;
+    }
+    for (int id : ids)
+    {
+        if (Widget* button = widget(id))
+        {
+            button->mVisible = true;
+        }
+    }
+}
+
 void MenuScreen::commitStandardFade()
 {
     PropertyList fade;

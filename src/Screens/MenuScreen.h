@@ -6,6 +6,7 @@
 #include "Screens/HiddenSequence.h"
 #include "Screens/OndrelScreen.h"
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -166,6 +167,9 @@ protected:
     void updateBadgePops(float dt);
     void sendStartupRequests(bool allowed);
     void developerJump();
+    // Shows the developer buttons when the game runs with them
+    // (GameSettings::developerButtons); the layouts keep them hidden.
+    void showDeveloperButtons(std::initializer_list<int> ids);
     // The fade every move to another full screen commits with.
     static void commitStandardFade();
 

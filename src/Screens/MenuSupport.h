@@ -31,7 +31,9 @@ void sendShowAd(int screenId);
 float labelTextScale();
 
 // Wraps a label's text to `width` at `scale` with the font "normal" and gives
-// the label that scale.
+// the label that scale; when the wrapped text would outgrow the label (more
+// lines than its height holds, or a word wider than `width`), it is wrapped
+// into the label's box at the smaller scale that fits.
 void wrapLabel(Kestovar::Widget_Label* label, const std::string& text, float width, float scale);
 
 // The pictures of the music and sound buttons, "on" and "off".

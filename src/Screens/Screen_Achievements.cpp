@@ -52,6 +52,10 @@ void Screen_Achievements::loadPropertyList(const PropertyList& properties)
     {
         mInZorritMode = properties["InZorritMode"].asInt() != 0;
     }
+    if (properties.keyExists("BackScreen"))
+    {
+        mBackScreen = properties["BackScreen"].asInt();
+    }
 }
 
 void Screen_Achievements::enter()
@@ -133,6 +137,14 @@ void Screen_Achievements::backKeyPressed()
         return;
     }
     mLeaving = true;
+    if (ScreenManager::mScreenStack.size() == 1 && mBackScreen > 0)
+    {
+        // Back to the menu the player came from.
+        ScreenManager::popAllScreens();
+        ScreenManager::pushScreen(static_cast<unsigned int>(mBackScreen));
+        MenuSupport::commitStandardFade();
+        return;
+    }
     if (ScreenManager::mScreenStack.size() == 1)
     {
         GameSettings::currentStoryline = OndrelConstants::ST_TOBBEL;

@@ -16,6 +16,11 @@ namespace Ondrel
 // share (GameKit::AchievementGallery, where its widgets are listed) from
 // "/Data/SN_Achievements.xml" and the main game's pictures. "InZorritMode"
 // sizes its titles and dialogue for the sibling game.
+//
+// The menus that open it alone (the title, the pack select, the level
+// select) name themselves in "BackScreen" (int, a screen id): back then
+// returns there. Without it, back from a lone gallery opens the seasonal
+// pack.
 class Screen_Achievements : public OndrelScreen, public Kestovar::MessageReceiver
 {
 public:
@@ -65,6 +70,7 @@ private:
 
     Kestovar::PropertyList mProperties;
     bool mInZorritMode = false;
+    int mBackScreen = -1; // "BackScreen": where back leads from a lone gallery; -1 the seasonal pack
     bool mDialogueOpen = false;
     GameKit::AchievementGallery mGallery;
     int mViewQueries = 0;

@@ -12,8 +12,6 @@
 #include "Screens/ScreenManager.h"
 #include "Screens/Transition.h"
 
-#include <GLES/gl.h>
-
 namespace Ondrel
 {
 
@@ -105,18 +103,19 @@ void Screen_ComicStrip::backKeyPressed()
 
 void Screen_ComicStrip::draw(int layer)
 {
+    if (layer != 1)
+        return;
+    // The panels go first, under the strip camera's matrices, and out before
+    // the screen's matrices are set for the widgets. They are drawn in the
+    // widgets' layer, as a cut-scene's show is, so that the comic covers
+    // the screens under it (the title's curtain when it opens over the
+    // title).
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    if (layer == 0)
-    {
-        mStrip->draw(mSpriteBatch);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-    else if (layer == 1)
-    {
-        loadScreenMatrices();
-        mWidgetMgr->drawLayerRange(mSpriteBatch, 0, -1);
-    }
+    mStrip->draw(mSpriteBatch);
+    mSpriteBatch.flush();
+    mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
+    loadScreenMatrices();
+    mWidgetMgr->drawLayerRange(mSpriteBatch, 0, -1);
     mSpriteBatch.flush();
 }
 

@@ -19,7 +19,8 @@ namespace Ondrel
 // at construction. When the last panel is done, or a finger arrives that can
 // no longer advance (during a transition or after the last panel), the comic
 // ends once: the stack is replaced by the level select through a one-second
-// fade through white. Back pops only this screen.
+// fade through white. Back pops only this screen. The panels and then the
+// widgets are drawn in layer 1, so that the comic covers any screen under it.
 //
 // Widgets of "/Data/SN_ComicStrip.xml": 0 the finger catcher over the
 // screen, 1 the button that starts the comic again.

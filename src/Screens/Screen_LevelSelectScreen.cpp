@@ -659,6 +659,7 @@ void Screen_LevelSelect::handleEvent(int widgetId, const Widget::WidgetActionRet
             PropertyList properties;
             properties.setValueForKey("TextScale", Property(1.5f));
             properties.setValueForKey("InZorritMode", Property(0));
+            properties.setValueForKey("BackScreen", Property(static_cast<int>(ST_LevelSelect)));
             ScreenManager::pushScreen(ST_Achievements, properties);
             MenuSupport::commitStandardFade();
             break;

@@ -301,6 +301,7 @@ void Screen_MainMenu::_finishedLoadingWidgets(void* data)
     rememberBadgeAndBirthdayGeometry();
     showCompletionBadges();
     showBirthdayButtonInWindow();
+    showDeveloperButtons({W_ANIMATION_TEST, W_ACHIEVEMENTS_TEST, W_HIDE_DEVELOPER});
 }
 
 void Screen_MainMenu::_fileExistsCallback(void* data)

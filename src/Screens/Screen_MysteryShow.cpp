@@ -13,8 +13,6 @@
 #include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 
-#include <GLES/gl.h>
-
 #include <cmath>
 
 namespace Ondrel
@@ -404,13 +402,11 @@ void Screen_MysteryShow::draw(int layer)
 {
     if (layer == 0)
         return;
-    const Vector2 screen = ScreenCoord::sScreenSize;
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0.0f, screen.x, screen.y, 0.0f, 0.1f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    // The screen's projection, with the model view moved into the depth
+    // range it keeps (an unmoved scene would lie on the near plane, unseen),
+    // as every screen's widgets are drawn.
+    loadScreenMatrices();
     if (mActor != nullptr)
     {
         const float hops = HOPS * _hopLength();

@@ -38,7 +38,7 @@ constexpr int kTopWidgetLayer = 1000;
 
 void Screen_Popup::draw(int layer)
 {
-    if (!mDrawEnabled || layer == 0)
+    if ((!mDrawEnabled && !underMysteryReveal()) || layer == 0)
     {
         return;
     }

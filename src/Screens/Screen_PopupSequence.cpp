@@ -285,7 +285,7 @@ void Screen_Popup::_transitionUpdate(float step)
 void Screen_Popup::update(float dt, bool isTop)
 {
     (void)isTop;
-    if (!mUpdateEnabled)
+    if (!mUpdateEnabled && !underMysteryReveal())
     {
         return;
     }
@@ -1054,6 +1054,14 @@ void Screen_Popup::accelerometerChanged(float x, float y, float z)
     {
         curtain.mGravityXFactor = 0.125f * x;
     }
+}
+
+bool Screen_Popup::underMysteryReveal()
+{
+    // The reveal plays over this popup, travels with its stage and leaves
+    // through it: the popup goes on under it.
+    const GameScreen* top = ScreenManager::peekTop();
+    return top != nullptr && top->mName == ST_MysteryShow;
 }
 
 void Screen_Popup::beingStacked()

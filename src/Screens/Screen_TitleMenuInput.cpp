@@ -93,11 +93,14 @@ void Screen_TitleMenu::handleEvent(int id, const Widget::WidgetActionRet& result
             mMoreGamesCheckPending = true;
             sendMessage(MID_ConnectionQuery);
             break;
-        case W_ACHIEVEMENTS:
+        case W_ACHIEVEMENTS: {
             ScreenManager::popAllScreens();
-            ScreenManager::pushScreen(ST_Achievements);
+            PropertyList back;
+            back.setValueForKey("BackScreen", Property(static_cast<int>(ST_TitleMenu)));
+            ScreenManager::pushScreen(ST_Achievements, back);
             commitStandardFade();
             break;
+        }
         case W_ANIMATION_TEST: {
             PropertyList camera;
             camera.setValueForKey("CameraSize", Property(Vector2(64.0f, 96.0f)));

@@ -132,6 +132,7 @@ void Screen_TitleMenu::_finishedLoadingWidgets(void* data)
     rememberBadgeAndBirthdayGeometry();
     showCompletionBadges();
     showBirthdayButtonInWindow();
+    showDeveloperButtons({W_ANIMATION_TEST, W_ACHIEVEMENTS_TEST, W_HIDE_DEVELOPER});
     _handleAgeGateWigets();
 }
 

@@ -40,6 +40,9 @@ constexpr float RESULT_TIME = 3.25f;
 constexpr float RESULT_TIME_SECOND_STORYLINE = 4.25f;
 constexpr float END_FOCUS_TIME = 0.5f;
 
+// The cut-scene a won mystery level plays before its result and the reveal.
+const char* const MYSTERY_WIN_SHOW = "/PuppetShows/mystery_win.ps";
+
 // The level's row: the pack and the level name.
 const char* const LEVEL_ROW = " WHERE PackName = ? AND Name = ?";
 
@@ -478,7 +481,24 @@ void Screen_WaterTest::_showResult()
     {
         if (!mIsBonusLevel || mGoalsFilled != 0)
         {
-            ScreenManager::pushScreen(ST_Popup, result);
+            if (result.keyExists("IsMystery"))
+            {
+                // A mystery's result comes after its cut-scene, which
+                // replaces the screens with the list the level came from,
+                // the result popup and the mystery reveal over it (the
+                // result is stored already). The reveal is chosen by the
+                // pack.
+                result.setValueForKey("PuppetShowFile", Property(MYSTERY_WIN_SHOW));
+                const int after = GameSettings::currentLevelChallengeID >= 0 ? ST_Challenges : ST_LevelSelect;
+                result.setValueForKey("NextScreen", Property(after));
+                result.setValueForKey("NextScreenFailsafe", Property(after));
+                result.setValueForKey("PackIndex", Property(std::max(0, GameSettings::currentLevelPackIndex)));
+                ScreenManager::pushScreen(ST_PuppetShow, result);
+            }
+            else
+            {
+                ScreenManager::pushScreen(ST_Popup, result);
+            }
             if (mWorld)
             {
                 mWorld->checkOneTimeAchievements();

@@ -153,7 +153,7 @@ private:
     bool _tapDatedPack(int tile);
     void _switchStoryline(int storyline, bool fromRight);
     void _lockedPackDialogue(int pack);
-    void _fadeTo(unsigned int screen);
+    void _fadeTo(unsigned int screen, const Kestovar::PropertyList& properties = Kestovar::PropertyList());
 
     Kestovar::Widget* tileWidget(int tile, int role) const { return widget(tileWidgetId(tile, role)); }
     bool _packHasLevels(int pack) const;

@@ -435,10 +435,10 @@ void Screen_WorldSelect::_updateBounce(float dt)
 
 // ---------------------------------------------------------------- input
 
-void Screen_WorldSelect::_fadeTo(unsigned int screen)
+void Screen_WorldSelect::_fadeTo(unsigned int screen, const PropertyList& properties)
 {
     ScreenManager::popAllScreens();
-    ScreenManager::pushScreen(screen);
+    ScreenManager::pushScreen(screen, properties);
     MenuSupport::commitStandardFade();
 }
 
@@ -448,7 +448,12 @@ void Screen_WorldSelect::handleEvent(int widgetId, const Widget::WidgetActionRet
     (void)widget;
     switch (widgetId)
     {
-        case W_ACHIEVEMENTS: _fadeTo(ST_Achievements); return;
+        case W_ACHIEVEMENTS: {
+            PropertyList back;
+            back.setValueForKey("BackScreen", Property(static_cast<int>(ST_WorldSelect)));
+            _fadeTo(ST_Achievements, back);
+            return;
+        }
         case W_COLLECTIBLES: _fadeTo(ST_Collectibles); return;
         case W_BACK: backKeyPressed(); return;
         case W_CHALLENGES: _fadeTo(ST_Challenges); return;

@@ -513,11 +513,16 @@ void Screen_WorldSelect::_fillStarCounter()
     const auto s = GameSettings::currentStoryline;
     mStorylineStars = GameSettings::getStarCount(s);
     int total = GameSettings::getTotalStarCount(s);
-    if (PlayerDatabase::hasRow("SELECT ID FROM LevelPackInfo WHERE PackName='LP_MYSTERY'", {}))
+    // Mystery levels give one star, not three: the mystery pack's levels are
+    // taken off two stars each where the total counted them at three, that
+    // is when the pack is one of this storyline's and the storyline is not
+    // the mystery storyline (whose total counts one a level already).
+    if (s != OndrelConstants::ST_MYSTERY &&
+        PlayerDatabase::hasRow("SELECT ID FROM LevelPackInfo WHERE PackName='LP_MYSTERY' AND Storyline=?",
+                               {static_cast<int>(s)}))
     {
         int mysteryLevels = 0;
         PlayerDatabase::firstInt("SELECT COUNT(*) FROM LevelInfo WHERE PackName='LP_MYSTERY'", {}, mysteryLevels);
-        // Mystery levels give one star, not three.
         total -= 2 * mysteryLevels;
     }
     auto* counter = widgetAs<Widget_Label>(W_STAR_COUNTER);

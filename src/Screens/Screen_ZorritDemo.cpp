@@ -122,7 +122,10 @@ void Screen_ZorritDemo::_downloadButtonPressed()
     event.setValueForKey("context", Property("zorrit_demo"));
     event.setValueForKey("action", Property("download_assets"));
     sendMessage(MID_AnalyticsEvent, event);
-    sendMessage(MID_ConnectionQuery);
+    // The answer starts a download: only the answer to this question may.
+    PropertyList query;
+    mRequests.stamp(query);
+    sendMessage(MID_ConnectionQuery, query);
 }
 
 void Screen_ZorritDemo::_closeButtonPressed()
@@ -141,6 +144,9 @@ bool Screen_ZorritDemo::messageRx(const Message& message)
     switch (message.getId())
     {
         case MID_ConnectionStatus:
+            // Another screen's question about the connection is not ours.
+            if (!claimAnswer(message))
+                return false;
             if (message.mProperties["IsConnected"].asInt() != 0)
             {
                 _show(W_DOWNLOAD, false);

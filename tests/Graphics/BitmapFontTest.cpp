@@ -376,7 +376,7 @@ TEST_F(BitmapFontTest, FitsTextIntoABox)
         std::string text;
         Vector2 box;
         std::string wrapped;
-        float scale; // < 0: smaller than 1, checked by height
+        float scale; // < 0: smaller than 1, checked by the drawn size
     };
     const Case cases[] = {
         {"fits unchanged", "ab-c \r", {200.0f, 40.0f}, "ab-c \r", 1.0f},
@@ -384,6 +384,8 @@ TEST_F(BitmapFontTest, FitsTextIntoABox)
         {"breaks after a hyphen and drops the added blank", "abc-abc", {40.0f, 40.0f}, "abc-\nabc ", 1.0f},
         {"keeps a hyphen that ends the text", "ab-ab x-", {50.0f, 100.0f}, "ab-\nab x-", 1.0f},
         {"shrinks when wrapping is not enough", "ab ab ab ab ab ab ab ab", {60.0f, 40.0f}, "", -1.0f},
+        {"shrinks into a box the search would overshoot", "ab ab ab ab ab ab ab ab", {60.0f, 43.0f}, "", -1.0f},
+        {"shrinks a word wider than the box", "abcabcabcabc", {40.0f, 200.0f}, "", -1.0f},
     };
     for (const Case& c : cases)
     {
@@ -397,10 +399,12 @@ TEST_F(BitmapFontTest, FitsTextIntoABox)
             continue;
         }
         EXPECT_LT(scale, 1.0f);
-        int lines = 1;
-        EXPECT_EQ(font.wrapString(lines, c.text, scale, c.box.x), result);
-        const float height = lines * kLine * scale;
-        EXPECT_LT(std::fabs(height - c.box.y), 5.0f);
+        // Drawn at the scale it comes with, the text never outgrows the box
+        // (the blanks that end its lines draw nothing).
+        const Vector2 drawn = font.measureVisibleString(result, scale);
+        EXPECT_LE(drawn.x, c.box.x + 0.001f);
+        EXPECT_LE(drawn.y, c.box.y + 0.001f);
+        EXPECT_GT(drawn.y, 0.0f);
     }
 
     // The search stops when its bounds meet even if no scale lands within 5.
@@ -433,6 +437,28 @@ TEST_F(BitmapFontTest, ImageGlyphsFitTheLineAndShareTextures)
     EXPECT_EQ(mail.page, 1);
     EXPECT_EQ(font.getTextures().size(), 2u) << "the icon texture is added once";
     EXPECT_FLOAT_EQ(font.measureString("a\xE2\x9C\x88", 1.0f).x, 55.0f);
+}
+
+// An image glyph whose picture is still being read (a file handler that
+// answers on a later frame) gets its texture coordinates once the picture
+// has its size, before it is drawn; until then it measures as ever.
+TEST_F(BitmapFontTest, ImageGlyphOfAPictureStillLoadingGetsItsCoordinatesOnceSized)
+{
+    BitmapFont font;
+    ASSERT_EQ(mFiles.load(font, roundFontXml()), 1);
+    SharedPtr<Texture> icons(new Texture("/Fonts/icons.png", TextureTypeTexture2D));
+    font.addGlyphKey(0x2708, Rect(32, 16, 64, 32), Vector2(80, 40), Vector2(2, -4), 90, icons);
+    const std::string plane = "\xE2\x9C\x88";
+    EXPECT_FLOAT_EQ(font.measureString(plane, 1.0f).x, 45.0f);
+    std::size_t index = 0;
+    EXPECT_EQ(font.getGlyph(index, plane).texCoords, Rect()) << "no size yet";
+
+    icons->width_ = 128;
+    icons->height_ = 64;
+    index = 0;
+    const BitmapFont::GlyphInfo& glyph = font.getGlyph(index, plane);
+    EXPECT_EQ(glyph.id, 0x2708u);
+    EXPECT_EQ(glyph.texCoords, Rect(0.25f, 0.25f, 0.5f, 0.5f));
 }
 
 } // namespace

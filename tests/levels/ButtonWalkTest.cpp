@@ -1,24 +1,23 @@
 // Every button of the menus a new player meets, tapped by the real program
 // (headless, fixed step, from a fresh user folder): the title, the settings
 // with its profile, reset and credits pages, the pause overlay, the level
-// select, the pack select, the main menu and the collectibles gallery's
-// level buttons. After each tap the walk waits for the screen the tap leads
-// to, then saves the frame; the run must hold every wait (no tap leaves the
-// player stuck), never draw a frame without a screen nor log a
-// missing-content line, and no saved frame may be wholly black or show the
-// missing-texture checkerboard.
+// select, the pack select, the main menu, the collectibles gallery's level
+// buttons and the second storyline's pack select with its challenges and
+// food pyramid; and a mystery level's win, from the hub to the reveal.
+// After each tap the walk waits for the screen the tap leads to, then saves
+// the frame; the run must hold every wait (no tap leaves the player stuck),
+// never draw a frame without a screen nor log a missing-content line, and no
+// saved frame may be wholly black or show the missing-texture checkerboard.
 //
 // The checks of a saved frame and of the program's output are tables
 // (kFrameChecks, kOutputChecks): a new check is one more row.
 
 #include "levels/ButtonWalk.h"
-#include "levels/WalkChecks.h"
 #include "support/host/CommandRun.h"
+#include "support/host/PngReader.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -34,12 +33,13 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using namespace Kestovar::Testing::Walk;
+using namespace Kestovar::Testing::Walks;
 
 // The screens the walk waits for, by the numbers the program prints.
 constexpr int kPlay = 1, kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPause = 6, kSettings = 7,
-              kDialogue = 13, kCollectibles = 14, kCredits = 16, kAchievements = 18, kAlert = 23, kProfile = 26,
-              kReset = 27, kHandOver = 32, kAgeGate = 35;
+              kPopup = 8, kDialogue = 13, kCollectibles = 14, kPuppetShow = 15, kCredits = 16, kAchievements = 18,
+              kAlert = 23, kChallenges = 24, kProfile = 26, kReset = 27, kFoodPyramid = 28, kHub = 29,
+              kMysteryShow = 30, kHandOver = 32;
 // The sibling game's screens, reached through the title's second character.
 constexpr int kSiblingPlay = 513, kSiblingMainMenu = 518, kSiblingPause = 520;
 
@@ -56,6 +56,24 @@ const Steps kPlayToCollectibles = {backKey(),           screen(kPause), tap(160,
                                    pause(300),          tap(70, 330),   screen(kLevelSelect), tap(47, 28),
                                    screen(kPackSelect), pause(400),     tap(48, 440),         screen(kCollectibles)};
 
+// From a level of the secret pack to the second storyline's pack select:
+// the pause overlay's way to the title, the seasonal pack's first level won
+// by its solution (a star of the first storyline opens the second), the
+// result's level list, the pack select, sideways to the row's end, where the
+// fifth tile stands, and its tap.
+Steps toSecondStoryline()
+{
+    Steps steps = {backKey(),    screen(kPause),       tap(160, 302),        screen(kTitle),        pause(300),
+                   tap(70, 330), screen(kLevelSelect), tap(55, 115),         solve(kSeasonalLevel), screen(kPopup),
+                   pause(300),   tap(160, 432),        screen(kLevelSelect), tap(47, 28),           screen(kPackSelect),
+                   pause(400)};
+    for (int i = 0; i < 5; ++i)
+    {
+        steps = steps + Steps{drag(280, 200, 40, 200), pause(60)};
+    }
+    return steps + Steps{tap(160, 200), screen(kPackSelect), pause(400)};
+}
+
 std::vector<Station> stations()
 {
     return {
@@ -64,7 +82,9 @@ std::vector<Station> stations()
          {},
          {
              {"settings", 32, 428, {screen(kSettings), backKey(), screen(kTitle)}},
-             {"more games", 140, 428, {screen(kDialogue), backKey(), screen(kTitle)}},
+             // Without a configuration service the store shows its offline
+             // page and gives the title back.
+             {"more games", 140, 428, {screen(kTitle)}},
              {"show", 160, 355, {screen(kDialogue), backKey(), screen(kTitle)}},
              {"television", 160, 300, {screen(kDialogue), backKey(), screen(kTitle)}},
              // The sibling game boots into its first level; its pause
@@ -138,18 +158,13 @@ std::vector<Station> stations()
              {"main menu", 160, 278, {screen(kTitle)}},
          },
          {}},
-        // The title's achievements gallery comes alone, and its way back
-        // opens the seasonal pack, visited by now: back to the title from its
-        // level list through the pack select and the main menu.
+        // The title's achievements gallery comes alone; its way back leads to
+        // the title again.
         {"title",
          kTitle,
          {pause(300)},
          {
-             {"achievements",
-              86,
-              428,
-              {screen(kAchievements), backKey(), screen(kLevelSelect), tap(47, 28), screen(kPackSelect), pause(400),
-               tap(47, 28), screen(kMainMenu), tap(32, 437), screen(kTitle), pause(300)}},
+             {"achievements", 86, 428, {screen(kAchievements), backKey(), screen(kTitle), pause(300)}},
          },
          {}},
         {"level select",
@@ -180,12 +195,8 @@ std::vector<Station> stations()
               200,
               {screen(kLevelSelect), backKey(), screen(kTitle), tap(70, 330), screen(kLevelSelect), backKey(),
                screen(kPackSelect), pause(400)}},
-             // The galleries come alone; the achievements' way back opens the
-             // seasonal pack, visited by now, the collectibles' this screen.
-             {"achievements",
-              272,
-              440,
-              {screen(kAchievements), backKey(), screen(kLevelSelect), tap(47, 28), screen(kPackSelect), pause(400)}},
+             // The galleries come alone; their way back leads here again.
+             {"achievements", 272, 440, {screen(kAchievements), backKey(), screen(kPackSelect), pause(400)}},
              {"collectibles", 48, 440, {screen(kCollectibles), backKey(), screen(kPackSelect), pause(400)}},
              {"back", 47, 28, {screen(kMainMenu)}},
          },
@@ -218,6 +229,18 @@ std::vector<Station> stations()
          {
              {"waterslide", 32, 67, Steps{level("waterslide")} + kPlayToCollectibles},
              {"ups and downs", 288, 67, {level("UPS_AND_DOWNS")}},
+         },
+         {}},
+        // The second character's packs: with a star of the first storyline
+        // (the seasonal level won by its solution) the pack select's fifth
+        // tile switches storylines; their page's middle buttons open the
+        // challenges and the food pyramid, whose way back leads there again.
+        {"second storyline's packs",
+         kPackSelect,
+         toSecondStoryline(),
+         {
+             {"challenges", 122, 442, {screen(kChallenges), backKey(), screen(kPackSelect), pause(400)}},
+             {"food pyramid", 198, 442, {screen(kFoodPyramid), backKey(), screen(kPackSelect), pause(400)}},
          },
          {}},
     };
@@ -323,44 +346,46 @@ TEST(ButtonWalkTest, ChecksFindThePlaceholderAndMissingContent)
     }
 }
 
-TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
+// The age gate of a first start: the wheel turned to 5, continue, and
+// continue again on the notice; then the title, until its menu has come in.
+void passAgeGate(Script& script)
 {
-    Kestovar::Testing::TempFolder data;
-    Script script(data.path());
-    // The age gate: the wheel turned to 5, continue, and continue again on
-    // the notice; then the title, until its menu has come in.
-    script.wait("screen " + std::to_string(kAgeGate));
-    script.line(30, "down 1 122 290");
-    for (int y = 270; y >= 190; y -= 20)
-    {
-        script.line(2, "move 1 122 " + std::to_string(y));
-    }
-    script.line(2, "up 1 122 190");
-    script.run({pause(28), tap(160, 378), pause(38), tap(160, 378), screen(kTitle), pause(500)});
-    for (const Station& station : stations())
-    {
-        script.run(station.reach);
-        for (const Button& button : station.buttons)
-        {
-            script.press(station, button);
-            script.run(button.after);
-        }
-        script.run(station.leave);
-    }
-    script.line(60, "quit");
+    script.ageGate();
+    script.run({screen(kTitle), pause(500)});
+}
 
-    const fs::path file = fs::path(data.path()) / "walk.txt";
+// Runs the program on the script from the user folder `data` and checks what
+// every walk holds to: each wait held, in order (no tap left the player where
+// the walk could not go on), the output checks and the frame checks. Returns
+// the program's output.
+std::string runWalk(Script& script, const Kestovar::Testing::TempFolder& data, const std::string& name,
+                    const std::string& options = "")
+{
+    script.line(60, "quit");
+    const fs::path file = fs::path(data.path()) / (name + ".txt");
     std::ofstream(file) << script.text();
     const std::string command = std::string(ONDREL_PROGRAM) +
                                 " --device phone --headless --fixed-step --fill-every 60 --frames 60000 --verbose" +
-                                " --data-dir '" + data.path() + "/data' --script '" + file.string() + "' 2>&1";
+                                " --data-dir '" + data.path() + "/data' " + options + " --script '" + file.string() +
+                                "' 2>&1";
     const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
     EXPECT_EQ(exitCode, 0);
 
-    // Every wait held, in order: no tap left the player where the walk
-    // could not go on.
+    std::vector<std::string> waited;
     std::string stuck;
-    EXPECT_EQ(waitsHeld(output, stuck), script.waits()) << stuck;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (const size_t at = line.find(": waited for "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
+        {
+            waited.push_back(line.substr(at + 13));
+        }
+        if (line.find("still waiting for") != std::string::npos)
+        {
+            stuck = line;
+        }
+    }
+    EXPECT_EQ(waited, script.waits()) << stuck;
 
     for (const OutputCheck& check : kOutputChecks)
     {
@@ -373,7 +398,7 @@ TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
         Image image;
         if (!readImage(shot, image))
         {
-            ADD_FAILURE() << "no frame saved after the tap";
+            ADD_FAILURE() << "no frame saved";
             continue;
         }
         for (const FrameCheck& check : kFrameChecks)
@@ -382,6 +407,78 @@ TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
             EXPECT_TRUE(problem.empty()) << problem;
         }
     }
+    return output;
+}
+
+TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
+{
+    Kestovar::Testing::TempFolder data;
+    Script script(data.path());
+    passAgeGate(script);
+    for (const Station& station : stations())
+    {
+        script.run(station.reach);
+        for (const Button& button : station.buttons)
+        {
+            script.press(station.screen, button.x, button.y, std::string(station.name) + ": " + button.name);
+            script.run(button.after);
+        }
+        script.run(station.leave);
+    }
+    runWalk(script, data, "walk");
+    // "More games" without a configuration service showed the shipped
+    // offline page in place of the game.
+    std::ifstream page(fs::path(data.path()) / "data/Library/webview.html");
+    std::ostringstream shown;
+    shown << page.rdbuf();
+    EXPECT_NE(shown.str().find("More games will be shown here"), std::string::npos) << shown.str();
+}
+
+// A won mystery level plays its cut-scene, then its result popup with the
+// mystery reveal over it, and ends on the pack's level list. The first start
+// earns a star (the other storylines' tiles of the hub stay locked without
+// one); the second start opens the hub through the development entry, its
+// mystery story, its pack and its first level, won by its solution.
+TEST(ButtonWalkTest, AWonMysteryLevelPlaysItsCutSceneThenTheRevealOverItsResult)
+{
+    Kestovar::Testing::TempFolder data;
+    Script first(data.path());
+    passAgeGate(first);
+    first.run({tap(70, 330), solve(kSeasonalLevel), screen(kPopup)});
+    runWalk(first, data, "first");
+
+    // The hub dragged up to its end, where the mystery story's Play lies.
+    Script second(data.path());
+    second.run({screen(kHub), pause(60), drag(250, 400, 250, 200), pause(20), tap(230, 227), screen(kPackSelect),
+                pause(300), report("texts"), tap(160, 200), solve("mystery_01"), screen(kPuppetShow)});
+    second.shot(60, "the mystery's cut-scene");
+    second.run({screen(kMysteryShow), report("screens")});
+    second.shot(90, "the mystery reveal over the result");
+    second.run({screen(kLevelSelect), report("screens")});
+    const std::string output = runWalk(second, data, "second", "--screen 29");
+    std::vector<std::string> stacks;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (const size_t at = line.find(": screens: "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
+        {
+            stacks.push_back(line.substr(at + 11));
+        }
+    }
+    EXPECT_EQ(stacks, (std::vector<std::string>{"2 8 30", "2"}));
+    // The reveal's duck hops in over the result's buttons: its yellow in the
+    // frame's lowest quarter.
+    ASSERT_EQ(second.shots().size(), 2u);
+    Image reveal;
+    ASSERT_TRUE(readImage(second.shots()[1].second, reveal));
+    EXPECT_GT(reveal.countNear(0, reveal.height * 3 / 4, reveal.width, reveal.height, 245, 215, 70, 40),
+              reveal.width * reveal.height / 400)
+        << "no duck in the reveal";
+    // The mystery pack select counts one star a mystery level: none of two.
+    const size_t texts = output.find(": texts: ");
+    ASSERT_NE(texts, std::string::npos);
+    EXPECT_NE((output.substr(texts, output.find('\n', texts) - texts) + " | ").find(" | 0/2 | "), std::string::npos)
+        << output.substr(texts, output.find('\n', texts) - texts);
 }
 
 } // namespace

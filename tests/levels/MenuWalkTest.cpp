@@ -17,6 +17,7 @@
 // of one frame a second only (--fill-every); every frame still updates and
 // makes all its draw calls.
 
+#include "levels/WalkChecks.h"
 #include "support/engine/SqlFiles.h"
 #include "support/host/CommandRun.h"
 #include "support/host/TempFolder.h"
@@ -43,66 +44,11 @@ std::string stem(const std::string& file)
     return fs::path(file).filename().string();
 }
 
-// A level's recorded solution: its events (frame and the rest of the line,
-// the final quit left out) and the stars its outcome line records.
-struct Solution
-{
-    std::vector<std::pair<long, std::string>> events;
-    int stars = -1;
-    std::string error;
-};
+using Kestovar::Testing::Solution;
 
 Solution readSolution(const std::string& level, const std::string& folder = LEVEL_SOLUTIONS_DIR)
 {
-    Solution solution;
-    std::ifstream in(fs::path(folder) / (level + ".txt"));
-    if (!in)
-    {
-        solution.error = "no solution for " + level;
-        return solution;
-    }
-    std::string line;
-    while (std::getline(in, line))
-    {
-        const std::string outcome = "# outcome: won, stars ";
-        if (line.rfind(outcome, 0) == 0)
-        {
-            solution.stars = std::stoi(line.substr(outcome.size()));
-        }
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string first;
-        if (!(words >> first))
-        {
-            continue;
-        }
-        // The sibling's solutions start with their own wait for the level.
-        if (line.find(" wait level ") != std::string::npos)
-        {
-            continue;
-        }
-        if (first == "points")
-        {
-            std::string rest;
-            std::getline(words, rest);
-            if (rest != " 320 480")
-            {
-                solution.error = level + " is written for another screen:" + rest;
-            }
-            continue;
-        }
-        std::string rest;
-        std::getline(words, rest);
-        if (rest.rfind(" quit", 0) != 0)
-        {
-            solution.events.emplace_back(std::stol(first), rest.substr(1));
-        }
-    }
-    if (solution.stars < 0 && solution.error.empty())
-    {
-        solution.error = level + "'s solution records no win";
-    }
-    return solution;
+    return Kestovar::Testing::readSolution(level, folder);
 }
 
 // The screens the walk waits for, by the numbers the program prints.

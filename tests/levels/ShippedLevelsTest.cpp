@@ -273,9 +273,11 @@ TEST(ShippedLevels, EverySolutionBelongsToAShippedLevelAndEveryPackHasLevels)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(LEVELS_PLAYER_DATABASE, &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
+    // Link tiles (the main game's pack type 1) lead elsewhere and hold no
+    // levels of their own.
     ASSERT_EQ(sqlite3_prepare_v2(db,
                                  "SELECT PackName FROM LevelPackInfo WHERE PackName NOT IN "
-                                 "(SELECT PackName FROM LevelInfo WHERE IgnoreInStarCount = 0)",
+                                 "(SELECT PackName FROM LevelInfo WHERE IgnoreInStarCount = 0)" LEVELS_LINK_TILES,
                                  -1, &statement, nullptr),
               SQLITE_OK);
     std::vector<std::string> empty;

@@ -2,13 +2,17 @@
 
 // What the walks through the real program look for in its log and in the
 // frames it saves: a line saying the game asked for content it does not have,
-// and the picture a missing texture is drawn with.
+// and the picture a missing texture is drawn with; and the levels' recorded
+// solutions the walks replay.
 
 #include "content/KnownMissingContent.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -207,6 +211,68 @@ inline PixelAt placeholderBoard(int width, int height, const std::vector<uint8_t
         }
     }
     return {};
+}
+
+// A level's recorded solution: its events (frame and the rest of the line,
+// the final quit left out) and the stars its outcome line records.
+struct Solution
+{
+    std::vector<std::pair<long, std::string>> events;
+    int stars = -1;
+    std::string error;
+};
+
+inline Solution readSolution(const std::string& level, const std::string& folder)
+{
+    Solution solution;
+    std::ifstream in(std::filesystem::path(folder) / (level + ".txt"));
+    if (!in)
+    {
+        solution.error = "no solution for " + level;
+        return solution;
+    }
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const std::string outcome = "# outcome: won, stars ";
+        if (line.rfind(outcome, 0) == 0)
+        {
+            solution.stars = std::stoi(line.substr(outcome.size()));
+        }
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first))
+        {
+            continue;
+        }
+        // The sibling's solutions start with their own wait for the level.
+        if (line.find(" wait level ") != std::string::npos)
+        {
+            continue;
+        }
+        if (first == "points")
+        {
+            std::string rest;
+            std::getline(words, rest);
+            if (rest != " 320 480")
+            {
+                solution.error = level + " is written for another screen:" + rest;
+            }
+            continue;
+        }
+        std::string rest;
+        std::getline(words, rest);
+        if (rest.rfind(" quit", 0) != 0)
+        {
+            solution.events.emplace_back(std::stol(first), rest.substr(1));
+        }
+    }
+    if (solution.stars < 0 && solution.error.empty())
+    {
+        solution.error = level + "'s solution records no win";
+    }
+    return solution;
 }
 
 } // namespace Kestovar::Testing

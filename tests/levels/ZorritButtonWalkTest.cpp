@@ -29,7 +29,7 @@
 namespace
 {
 
-using namespace Kestovar::Testing::Walk;
+using namespace Kestovar::Testing::Walks;
 
 constexpr int kLevelSelect = 517, kMainMenu = 518, kPause = 520, kWorldSelect = 531, kSettings = 525, kProfile = 527,
               kReset = 528, kCredits = 504, kCollectibles = 503, kAchievements = 500, kScrollGroup = 524,
@@ -356,7 +356,7 @@ void press(Script& script, const std::vector<Station>& all)
         script.run(station.reach);
         for (const Button& button : station.buttons)
         {
-            script.press(station, button, {"texts", "captions"});
+            press(script, station, button, {"texts", "captions"});
             script.run(button.after);
         }
         script.run(station.leave);

@@ -1,15 +1,19 @@
 // Makes the art of the storyline hub from
-// plain shapes: each storyline's tile picture and title banner, the tile's
-// frame and panel, the lock, the alert and play buttons, the swaying
-// backdrops, the title bar and its ornaments, the secret button and the
-// drifting particle. The same files come out on every run.
+// plain shapes: each storyline's tile picture and title banner (a ribbon
+// lettered with the story's name in a free bold font), the tile's frame and
+// panel, the lock, the alert and play buttons, the swaying backdrops, the
+// title bar and its ornaments, the secret button and the drifting particle.
+// The same files come out on every run.
 //
-//   hubgen --content content
+//   hubgen --content content [--font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf]
 //
 // Textures go to <content>/Textures.
 
+#include "Lettering.h"
+#include "PngWriter.h"
 #include "ShapePaint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -30,11 +34,13 @@ struct Image
     int width;
     int height;
     std::function<Layers()> layers;
+    std::string lettering = {}; // a name lettered over the middle, or none
 };
 
 struct Storyline
 {
     const char* name;
+    const char* title; // the story's name on its ribbon (a character's name)
     Rgba sky;
     Rgba ground;
     Rgba accent;
@@ -78,19 +84,20 @@ std::vector<Image> textures()
 {
     std::vector<Image> images;
     auto add = [&images](std::string name, int w, int h, std::function<Layers()> f) {
-        images.push_back({std::move(name), w, h, std::move(f)});
+        images.push_back({std::move(name), w, h, std::move(f), {}});
     };
 
     const Storyline storylines[] = {
-        {"tobbel", rgb(120, 190, 250), rgb(120, 80, 50), rgb(60, 140, 240), 0},
-        {"vexley", rgb(170, 230, 170), rgb(70, 110, 60), rgb(90, 200, 90), 1},
-        {"mystery", rgb(150, 120, 220), rgb(60, 40, 90), rgb(220, 200, 255), 2},
-        {"zorrit", rgb(250, 200, 140), rgb(110, 70, 40), rgb(240, 120, 40), 3},
+        {"tobbel", "Tobbel", rgb(120, 190, 250), rgb(120, 80, 50), rgb(60, 140, 240), 0},
+        {"vexley", "Vexley", rgb(170, 230, 170), rgb(70, 110, 60), rgb(90, 200, 90), 1},
+        {"mystery", "Mystery", rgb(150, 120, 220), rgb(60, 40, 90), rgb(220, 200, 255), 2},
+        {"zorrit", "Zorrit", rgb(250, 200, 140), rgb(110, 70, 40), rgb(240, 120, 40), 3},
     };
     for (const Storyline& s : storylines)
     {
         add(std::string("hub_main_") + s.name + ".png", 256, 192, [s] { return mainPicture(s); });
         add(std::string("hub_title_") + s.name + ".png", 256, 64, [s] { return titleBanner(s); });
+        images.back().lettering = s.title;
     }
     add("hub_frame.png", 256, 192, [] {
         const Rgba edge = rgb(240, 220, 160);
@@ -145,25 +152,66 @@ std::vector<Image> textures()
 
 } // namespace
 
+// The ribbon's lettering: white letters with a dark border inside the
+// ribbon's middle, laid over the painted ribbon.
+bool paintLettered(const std::string& path, const Image& image, const std::string& font)
+{
+    std::vector<uint8_t> rgba = paintPixels(image.width, image.height, image.layers());
+    constexpr int kInset = 36; // the ribbon's folded ends
+    Lettering style{image.name, image.lettering, image.width - 2 * kInset, image.height, 34, 3};
+    style.flatFill = true;
+    style.fill = rgb(255, 255, 255);
+    const Picture letters = letteredLogo(font, style);
+    if (letters.rgba.empty())
+    {
+        return false;
+    }
+    for (int y = 0; y < letters.height; ++y)
+    {
+        for (int x = 0; x < letters.width; ++x)
+        {
+            const uint8_t* top = &letters.rgba[(static_cast<std::size_t>(y) * letters.width + x) * 4];
+            uint8_t* under = &rgba[(static_cast<std::size_t>(y) * image.width + x + kInset) * 4];
+            const float a = top[3] / 255.0f;
+            const float b = under[3] / 255.0f;
+            const float out = a + b * (1.0f - a);
+            for (int c = 0; c < 3; ++c)
+            {
+                const float v = out > 0.0f ? (top[c] * a + under[c] * b * (1.0f - a)) / out : 0.0f;
+                under[c] = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+            }
+            under[3] = static_cast<uint8_t>(std::lround(out * 255.0f));
+        }
+    }
+    return writePngRgba(path, image.width, image.height, rgba);
+}
+
 int main(int argc, char** argv)
 {
     std::string content;
+    std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::string(argv[i]) == "--content")
         {
             content = argv[i + 1];
         }
+        else if (std::string(argv[i]) == "--font")
+        {
+            font = argv[i + 1];
+        }
     }
     if (content.empty())
     {
-        std::fprintf(stderr, "usage: hubgen --content <folder>\n");
+        std::fprintf(stderr, "usage: hubgen --content <folder> [--font FILE]\n");
         return 2;
     }
     for (const Image& image : textures())
     {
         const std::string path = content + "/Textures/" + image.name;
-        if (!paint(path, image.width, image.height, image.layers()))
+        const bool written = image.lettering.empty() ? paint(path, image.width, image.height, image.layers())
+                                                     : paintLettered(path, image, font);
+        if (!written)
         {
             return 1;
         }

@@ -335,6 +335,29 @@ std::vector<Image> textures()
     add("select_shell.png", 64, 64, [] {
         return Layers{{disc(32, 32, 30), rgb(20, 80, 140)}, {ellipse(32, 34, 18, 15), rgb(240, 150, 170)}};
     });
+    // The second character's pack select: its challenges (a rosette with
+    // three ticks) and its food pyramid (an apple).
+    add("select_challenges.png", 64, 64, [] {
+        Layers l{{disc(32, 32, 30), rgb(40, 120, 60)},
+                 {star(32, 28, 20, 14), kGold},
+                 {disc(32, 28, 11), rgb(250, 240, 200)}};
+        for (int i = 0; i < 3; ++i)
+        {
+            const float x = 20.0f + 12.0f * static_cast<float>(i);
+            l.push_back({bar(x - 3, 50, x, 53, 2), kWhite});
+            l.push_back({bar(x, 53, x + 5, 45, 2), kWhite});
+        }
+        return l;
+    });
+    add("select_food.png", 64, 64, [] {
+        return Layers{{disc(32, 32, 30), rgb(150, 60, 30)},
+                      {disc(25, 36, 13), rgb(230, 50, 50)},
+                      {disc(39, 36, 13), rgb(230, 50, 50)},
+                      {ellipse(32, 44, 14, 9), rgb(230, 50, 50)},
+                      {bar(32, 24, 34, 14, 3), rgb(110, 70, 30)},
+                      {ellipse(40, 17, 7, 4), rgb(90, 180, 70)},
+                      {ellipse(24, 31, 4, 6), rgb(255, 160, 160, 180)}};
+    });
     return images;
 }
 

@@ -119,6 +119,11 @@ bool writeTv(const std::string& content)
 
 } // namespace
 
+Picture TitleGen::logo(const std::string& fontPath)
+{
+    return letteredLogo(fontPath, Lettering{"title_logo.png", "Ondrel", 512, 192, 112, 9});
+}
+
 int main(int argc, char** argv)
 {
     std::string content;

@@ -1,9 +1,10 @@
 #pragma once
 
-// The parts of titlegen: the pictures (TitleArt.cpp), the logo lettering
-// (LogoText.cpp) and the atlas and file writers (TitleGen.cpp).
+// The parts of titlegen: the pictures (TitleArt.cpp) and the atlas and file
+// writers (TitleGen.cpp); the logos are lettered by tools/common.
 
 #include "Atlas.h"
+#include "Lettering.h"
 #include "ShapePaint.h"
 
 #include <cstdint>
@@ -31,22 +32,9 @@ constexpr int TV_CLIPS = 3;
 constexpr int TV_FRAMES = 8;
 std::vector<Picture> tvFrames();
 
-// One line of lettering on a transparent picture of width x height: the
-// text at pixelSize (smaller when it would not fit) with a border of that
-// many pixels.
-struct Lettering
-{
-    std::string name; // the picture's name
-    std::string text; // ASCII
-    int width = 0;
-    int height = 0;
-    int pixelSize = 0;
-    int border = 0;
-};
+using KestovarTools::letteredLogo;
+using KestovarTools::Lettering;
 
-// The text lettered with the font at `fontPath`, or an empty picture (with
-// the reason printed) when the font cannot be read.
-Picture letteredLogo(const std::string& fontPath, const Lettering& style);
 // The game's name lettered as the title's logo.
 Picture logo(const std::string& fontPath);
 

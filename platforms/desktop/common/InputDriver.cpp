@@ -3,10 +3,12 @@
 #include "EAGLView.h"
 
 #include "Graphics/BitmapFont.h"
+#include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget.h"
 #include "Graphics/GUI/WidgetManager.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
+#include "Graphics/GUI/Widget_Toggle.h"
 #include "Screens/GameScreen.h"
 #include "Screens/ScreenManager.h"
 
@@ -30,6 +32,73 @@ bool isWait(const InputEvent& event)
 std::string waitText(const InputEvent& wait)
 {
     return wait.kind == InputEvent::WaitScreen ? "screen " + std::to_string(wait.screen) : "level " + wait.file;
+}
+
+// Every widget of the top screen that is shown (itself and everything it
+// lies in visible), depth first.
+void forEachShownWidget(const std::function<void(PCSNode*)>& visit)
+{
+    GameScreen* top = ScreenManager::peekTop();
+    if (!top || !top->mWidgetManager)
+        return;
+    std::vector<PCSNode*> stack;
+    if (PCSNode* first = top->mWidgetManager->mGraph.getRoot()->getFirstChild())
+        stack.push_back(first);
+    while (!stack.empty())
+    {
+        PCSNode* node = stack.back();
+        stack.pop_back();
+        if (node->getNextSibling())
+            stack.push_back(node->getNextSibling());
+        auto* widget = dynamic_cast<Widget*>(node);
+        if (widget && !widget->mVisible)
+            continue; // nor anything inside it
+        if (node->getFirstChild())
+            stack.push_back(node->getFirstChild());
+        visit(node);
+    }
+}
+
+// A script's report line on standard output: "script: frame F: what: text".
+void printReport(uint64_t frame, const char* what, const std::string& text)
+{
+    std::printf("script: frame %llu: %s: %s\n", static_cast<unsigned long long>(frame), what, text.c_str());
+    std::fflush(stdout);
+}
+
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// Text whose lines are less than this many points apart on the screen is too
+// small to read; so is small text (lines less than kSmallLine points apart)
+// fitted into its widget at less than this share of the size the widget asks
+// for (a caption shrunk by a long word).
+constexpr float kSmallestLine = 8.0f;
+constexpr float kSmallLine = 20.0f;
+constexpr float kSmallestShare = 0.6f;
+
+std::string points(const Vector2& size)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.0f x %.0f", static_cast<double>(size.x), static_cast<double>(size.y));
+    return text;
+}
+
+// What is wrong with a text drawn at `drawn` size (one line `line` points
+// tall, where its widget asks for lines `asked` points tall) in a room of
+// `room`; empty when it fits.
+std::string misfit(const Vector2& drawn, float line, float asked, const Vector2& room)
+{
+    // Half a point for the rounding of the fitting itself.
+    if (drawn.x > room.x + 0.5f || drawn.y > room.y + 0.5f)
+        return "drawn " + points(drawn) + " in " + points(room);
+    if (line < kSmallestLine || (line < kSmallLine && line < kSmallestShare * asked))
+        return "drawn " + std::to_string(static_cast<int>(line)) + " points tall of " +
+               std::to_string(static_cast<int>(asked));
+    return "";
 }
 
 } // namespace
@@ -139,16 +208,11 @@ void InputDriver::dispatch(InputEvent event, uint64_t frame)
             break;
         case InputEvent::Screenshot: mScreenshotsDue.push_back(event.file); break;
         case InputEvent::Quit: mQuit = true; break;
-        case InputEvent::Texts:
-            std::printf("script: frame %llu: texts: %s\n", static_cast<unsigned long long>(frame),
-                        shownTexts().c_str());
-            std::fflush(stdout);
-            break;
-        case InputEvent::Captions:
-            std::printf("script: frame %llu: captions: %s\n", static_cast<unsigned long long>(frame),
-                        shownCaptions().c_str());
-            std::fflush(stdout);
-            break;
+        case InputEvent::Texts: printReport(frame, "texts", shownTexts()); break;
+        case InputEvent::Captions: printReport(frame, "captions", shownCaptions()); break;
+        case InputEvent::Fit: printReport(frame, "fit", textMisfits()); break;
+        case InputEvent::Covered: printReport(frame, "covered", coveredTexts()); break;
+        case InputEvent::Screens: printReport(frame, "screens", screenStack()); break;
         case InputEvent::WaitScreen:
         case InputEvent::WaitLevel: break;
     }
@@ -183,11 +247,10 @@ void InputDriver::reportUnfinishedWait(uint64_t framesDrawn) const
 {
     if (!waiting() || mScript[mNext].frame + mScriptDelay > framesDrawn)
         return;
-    std::string stack;
-    for (const GameScreen* screen : ScreenManager::mScreenStack)
-        stack += " " + std::to_string(screen->mName);
-    std::printf("script: frame %llu: still waiting for %s (screens:%s)\n", static_cast<unsigned long long>(framesDrawn),
-                waitText(mScript[mNext]).c_str(), stack.empty() ? " none" : stack.c_str());
+    const std::string stack = screenStack();
+    std::printf("script: frame %llu: still waiting for %s (screens: %s)\n",
+                static_cast<unsigned long long>(framesDrawn), waitText(mScript[mNext]).c_str(),
+                stack.empty() ? "none" : stack.c_str());
 }
 
 bool InputDriver::screenReady(unsigned int screen)
@@ -206,67 +269,17 @@ bool InputDriver::waitHolds(const InputEvent& wait) const
     return levelReady && levelReady(wait);
 }
 
-namespace
-{
-
-// Calls `visit` with every shown widget of the top screen, depth first; a
-// hidden widget hides what it holds.
-void forEachShownWidget(const std::function<void(PCSNode*)>& visit)
-{
-    GameScreen* top = ScreenManager::peekTop();
-    if (!top || !top->mWidgetManager)
-        return;
-    std::vector<PCSNode*> stack;
-    if (PCSNode* first = top->mWidgetManager->mGraph.getRoot()->getFirstChild())
-        stack.push_back(first);
-    while (!stack.empty())
-    {
-        PCSNode* node = stack.back();
-        stack.pop_back();
-        if (node->getNextSibling())
-            stack.push_back(node->getNextSibling());
-        auto* widget = dynamic_cast<Widget*>(node);
-        if (widget && !widget->mVisible)
-            continue; // nor anything inside it
-        if (node->getFirstChild())
-            stack.push_back(node->getFirstChild());
-        visit(node);
-    }
-}
-
-// A widget's text on one line (a wrapped text's line breaks become blanks)
-// and the height its font's line is drawn at (0 without a font).
-std::string captionOf(PCSNode* node, float& height)
-{
-    height = 0.0f;
-    std::string text;
-    if (auto* label = dynamic_cast<Widget_Label*>(node))
-    {
-        const Vector2 scale = label->getLocalScale();
-        if (label->mFont)
-            height = label->mFont->getLineHeight() * std::min(scale.x, scale.y) * label->mCurrentTextScale;
-        text = label->getText();
-    }
-    else if (auto* button = dynamic_cast<Widget_PushButton*>(node))
-    {
-        if (button->mFont)
-            height = button->mFont->getLineHeight() * button->mTextScale;
-        text = button->mText;
-    }
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-}
-
-} // namespace
-
 std::string InputDriver::shownTexts()
 {
     std::string texts;
-    forEachShownWidget([&](PCSNode* node) {
-        float height = 0.0f;
-        const std::string text = captionOf(node, height);
+    forEachShownWidget([&texts](PCSNode* node) {
+        std::string text;
+        if (auto* label = dynamic_cast<Widget_Label*>(node))
+            text = label->getText();
+        else if (auto* button = dynamic_cast<Widget_PushButton*>(node))
+            text = button->mText;
         if (!text.empty())
-            texts += (texts.empty() ? "" : " | ") + text;
+            texts += (texts.empty() ? "" : " | ") + oneLine(text);
     });
     return texts;
 }
@@ -274,16 +287,144 @@ std::string InputDriver::shownTexts()
 std::string InputDriver::shownCaptions()
 {
     std::string captions;
-    forEachShownWidget([&](PCSNode* node) {
+    forEachShownWidget([&captions](PCSNode* node) {
+        std::string text;
         float height = 0.0f;
-        const std::string text = captionOf(node, height);
+        if (auto* label = dynamic_cast<Widget_Label*>(node))
+        {
+            const Vector2 scale = label->getLocalScale();
+            if (label->mFont)
+                height = label->mFont->getLineHeight() * std::min(scale.x, scale.y) * label->mCurrentTextScale;
+            text = label->getText();
+        }
+        else if (auto* button = dynamic_cast<Widget_PushButton*>(node))
+        {
+            if (button->mFont)
+                height = button->mFont->getLineHeight() * button->mTextScale;
+            text = button->mText;
+        }
         if (text.empty())
             return;
         char drawn[32];
         std::snprintf(drawn, sizeof drawn, " @ %.1f", height);
-        captions += (captions.empty() ? "" : " | ") + text + drawn;
+        captions += (captions.empty() ? "" : " | ") + oneLine(text) + drawn;
     });
     return captions;
+}
+
+std::string InputDriver::textMisfits()
+{
+    std::string misfits;
+    auto report = [&misfits](const std::string& text, Widget* widget, const std::string& problem) {
+        if (!problem.empty())
+            misfits += (misfits.empty() ? "" : " | ") + ("\"" + oneLine(text) + "\" (widget " +
+                                                         std::to_string(widget->getWidgetNameAsInt()) + ") " + problem);
+    };
+    forEachShownWidget([&report](PCSNode* node) {
+        auto* widget = dynamic_cast<Widget*>(node);
+        if (!widget || !widget->mFont)
+            return;
+        const BitmapFont& font = *widget->mFont;
+        const Vector2 box = widget->getSize();
+        if (auto* label = dynamic_cast<Widget_Label*>(node); label && !label->getText().empty())
+        {
+            // The room the label fits its text into: its box within the paddings.
+            const Vector2 room(box.x - label->mPaddingLeft - label->mPaddingRight,
+                               box.y - label->mPaddingTop - label->mPaddingBottom);
+            // A label asks for its text scale, which fitting lowers to its
+            // room: a line as tall as that, at most as tall as the room.
+            const float scale = label->mCurrentTextScale;
+            report(label->getText(), widget,
+                   misfit(font.measureVisibleString(label->getText(), scale), font.getLineHeight() * scale,
+                          std::min(font.getLineHeight() * label->mTextScale, room.y), room));
+        }
+        else if (auto* button = dynamic_cast<Widget_PushButton*>(node); button && !button->mText.empty())
+        {
+            // A button asks for a line as tall as it is within its padding,
+            // at most the font's own.
+            const float scale = button->mTextScale;
+            const float asked = std::min(font.getLineHeight(), box.y - button->mEdgePaddingV);
+            report(button->mText, widget,
+                   misfit(font.measureVisibleString(button->mText, scale), font.getLineHeight() * scale, asked, box));
+        }
+        else if (auto* toggle = dynamic_cast<Widget_Toggle*>(node))
+        {
+            // Stacked captions stand beside the switch, one over the other
+            // within its height, and stay on the screen.
+            const float scale = toggle->mTextScale;
+            const Vector2 on = font.measureString(toggle->mTextOn, scale);
+            const Vector2 off = font.measureString(toggle->mTextOff, scale);
+            const float right = widget->getWorldPosition().x + 0.51f * box.x + std::max(on.x, off.x);
+            const Vector2 captions(std::max(on.x, off.x), on.y + off.y);
+            const Vector2 room(ScreenCoord::sScreenSize.x - widget->getWorldPosition().x - 0.51f * box.x, box.y);
+            if (toggle->mTextLayout == Widget_Toggle::TL_STACKED)
+                report(toggle->mTextOn + " / " + toggle->mTextOff, widget,
+                       misfit(captions, font.getLineHeight() * scale, font.getLineHeight() * scale, room));
+            else if (right > ScreenCoord::sScreenSize.x)
+                report(toggle->mTextOn, widget, "runs off the screen");
+        }
+    });
+    return misfits.empty() ? "ok" : misfits;
+}
+
+std::string InputDriver::coveredTexts()
+{
+    struct Box
+    {
+        Widget* widget;
+        std::string text;
+        Vector2 low;
+        Vector2 high;
+    };
+    auto boxOf = [](Widget* widget, const std::string& text) {
+        const Vector2 centre = widget->getWorldPosition();
+        const Vector2 half = widget->getSize() * 0.5f;
+        return Box{widget, text, centre - half, centre + half};
+    };
+    std::vector<Box> texts;
+    std::vector<Box> pictures;
+    forEachShownWidget([&](PCSNode* node) {
+        if (auto* label = dynamic_cast<Widget_Label*>(node))
+        {
+            if (!label->getText().empty())
+                texts.push_back(boxOf(label, label->getText()));
+            if (label->mBGTexture)
+                pictures.push_back(boxOf(label, ""));
+        }
+        else if (auto* button = dynamic_cast<Widget_PushButton*>(node))
+        {
+            if (!button->mText.empty())
+                texts.push_back(boxOf(button, button->mText));
+            if (button->mNormalTexture)
+                pictures.push_back(boxOf(button, ""));
+        }
+    });
+    std::string covered;
+    for (const Box& text : texts)
+    {
+        const float area = (text.high.x - text.low.x) * (text.high.y - text.low.y);
+        for (const Box& picture : pictures)
+        {
+            if (picture.widget == text.widget || picture.widget->getLayer() <= text.widget->getLayer())
+                continue;
+            const float w = std::min(text.high.x, picture.high.x) - std::max(text.low.x, picture.low.x);
+            const float h = std::min(text.high.y, picture.high.y) - std::max(text.low.y, picture.low.y);
+            if (w > 0.0f && h > 0.0f && w * h >= 0.1f * area)
+                covered +=
+                    (covered.empty() ? "" : " | ") +
+                    ("\"" + oneLine(text.text) + "\" (widget " + std::to_string(text.widget->getWidgetNameAsInt()) +
+                     ") under widget " + std::to_string(picture.widget->getWidgetNameAsInt()));
+        }
+    }
+    return covered.empty() ? "ok" : covered;
+}
+
+std::string InputDriver::screenStack()
+{
+    std::string ids;
+    for (const GameScreen* screen : ScreenManager::mScreenStack)
+        ids += (ids.empty() ? "" : " ") + std::to_string(screen->mName);
+    return ids;
 }
 
 } // namespace Kestovar::Desktop

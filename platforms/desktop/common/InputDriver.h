@@ -86,6 +86,15 @@ public:
     // The same texts, each followed by " @ " and the height in points its
     // font's line is drawn at.
     static std::string shownCaptions();
+    // The top screen's shown texts that do not fit their widgets, joined by
+    // " | "; "ok" when every one fits.
+    static std::string textMisfits();
+    // The top screen's shown texts that a shown picture of a higher layer
+    // covers (a tenth of the text's widget or more), joined by " | "; "ok"
+    // when none is.
+    static std::string coveredTexts();
+    // The ids of the screen stack, bottom first, joined by spaces.
+    static std::string screenStack();
 
 private:
     bool waitHolds(const InputEvent& wait) const;

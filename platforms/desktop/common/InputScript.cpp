@@ -33,6 +33,9 @@ constexpr KindName kKinds[] = {
     {InputEvent::WaitLevel, "wait"},
     {InputEvent::Texts, "texts"},
     {InputEvent::Captions, "captions"},
+    {InputEvent::Fit, "fit"},
+    {InputEvent::Covered, "covered"},
+    {InputEvent::Screens, "screens"},
 };
 
 const char* nameOf(InputEvent::Kind kind)

@@ -17,6 +17,9 @@
 //   60 screenshot shot.png  save frame 60 as a PNG, in the script's folder
 //   60 texts                print the texts the top screen shows
 //   60 captions             ... each with the height it is drawn at
+//   60 fit                  print the top screen's texts that do not fit
+//   60 covered              print the top screen's texts that a picture covers
+//   60 screens              print the screens on the stack, bottom first
 //   90 quit                 stop after frame 89
 //   100 wait screen 5       hold the script until screen 5 is on top ...
 //   100 wait level one_02   ... or until the level one_02 is being played
@@ -45,10 +48,18 @@
 //
 // A texts line prints "script: frame F: texts: A | B | ..." on standard
 // output: the texts of the top screen's shown labels and button captions,
-// depth first, each on one line, so a walk can check what the player reads.
-// A captions line prints "script: frame F: captions: A @ h | B @ h | ..." for
-// the same texts, each with the height in points its font's line is drawn
-// at, so a walk can find a caption drawn far smaller than its neighbours.
+// depth first (a line break inside a text printed as a space), so a walk can
+// check what the player reads. A captions line prints "script: frame F:
+// captions: A @ h | B @ h | ..." for the same texts, each with the height in
+// points its font's line is drawn at, so a walk can find a caption drawn far
+// smaller than its neighbours. A fit line prints "script: frame F: fit: ok",
+// or the shown texts that do not fit their widgets, joined by " | ": each
+// names its text, its widget and what is wrong (drawn larger than its
+// widget's room, off the screen, or too small to read). A screens line
+// prints "script: frame F: screens: 2 8 30", the ids of the screen stack
+// from the bottom up. A covered line prints "script: frame F: covered: ok",
+// or the shown texts over whose widget a shown picture (a label's background
+// or a button) of a higher layer lies, each with the covering widget's id.
 //
 // Positions are in points with the origin at the screen's top left. A
 // `points W H` line says which screen size they were written for; when the
@@ -82,6 +93,9 @@ struct InputEvent
         WaitLevel,
         Texts,
         Captions,
+        Fit,
+        Covered,
+        Screens,
     };
 
     uint64_t frame = 0;

@@ -269,6 +269,7 @@ int OndrelApp::run()
     context.verboseLogging = mOptions.verbose;
     context.levelFile = mOptions.level.string();
     context.editFile = mOptions.edit.string();
+    context.developerButtons = mOptions.devButtons;
     context.devContentFolder =
         !mOptions.devContent.empty() ? mOptions.devContent.string() : services.settings.text("dev_content_dir");
     context.startScreen = static_cast<unsigned int>(mOptions.screen);

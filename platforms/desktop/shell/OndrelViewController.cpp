@@ -214,6 +214,7 @@ void OndrelViewController::initializeGame()
         SharedPtr<Callback>(new MemberCallback<ScreenLoader>(mScreenLoader.get(), &ScreenLoader::screenFromName));
     ScreenManager::addScreenLoader(mScreenLoaderCallback, ScreenLoader::ORDER_KEY);
 
+    GameSettings::developerButtons = mContext.developerButtons;
     if (!mContext.editFile.empty())
         editLevelFile(mContext.editFile);
     else if (mContext.levelFile.empty())

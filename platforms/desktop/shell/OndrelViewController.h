@@ -102,6 +102,7 @@ struct ShellContext
     bool verboseLogging = false;                 // keep every log line (--verbose)
     std::string levelFile;                       // a level image to play at once (--level), or empty
     std::string editFile;                        // a level image the title opens in the editor (--edit)
+    bool developerButtons = false;               // the menus show their developer buttons (--dev-buttons)
     // The development content folder (--dev-content, or the services'
     // setting "dev_content_dir"); empty: none, nothing changes for a player.
     std::string devContentFolder;

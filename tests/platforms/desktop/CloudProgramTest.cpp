@@ -7,6 +7,7 @@
 
 #include "support/engine/SqlFiles.h"
 #include "support/host/CommandRun.h"
+#include "support/host/ScriptWriter.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,31 +27,9 @@ namespace
 {
 
 // An input script in frames, each line `gap` frames after the one before.
-class Script
+class Script : public Kestovar::Testing::ScriptWriter
 {
 public:
-    void line(long gap, const std::string& event)
-    {
-        mFrame += gap;
-        mText << mFrame << " " << event << "\n";
-    }
-    void tap(long gap, int x, int y)
-    {
-        line(gap, "down 1 " + std::to_string(x) + " " + std::to_string(y));
-        line(2, "up 1 " + std::to_string(x) + " " + std::to_string(y));
-    }
-    // The first start's age gate: the wheel turned to 5, continue, and
-    // continue again on the notice.
-    void ageGate()
-    {
-        line(1, "wait screen 35");
-        line(30, "down 1 122 290");
-        for (int y = 270; y >= 190; y -= 20)
-            line(2, "move 1 122 " + std::to_string(y));
-        line(2, "up 1 122 190");
-        tap(68, 160, 378);
-        tap(78, 160, 378);
-    }
     // A level's recorded solution, from the moment the level takes a finger;
     // the stars it records.
     int solve(const std::string& level)
@@ -77,12 +56,6 @@ public:
         line(1, "wait screen 8");
         return stars;
     }
-    void pause(long frames) { mFrame += frames; }
-    std::string text() const { return "points 320 480\n" + mText.str(); }
-
-private:
-    long mFrame = 0;
-    std::ostringstream mText;
 };
 
 class CloudProgramTest : public testing::Test

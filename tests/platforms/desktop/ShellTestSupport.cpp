@@ -51,6 +51,9 @@ Host::ServicesOptions servicesOptions(const std::string& library)
 {
     Host::ServicesOptions options;
     options.libraryFolder = library;
+    // The harness starts without a connection; a test goes online by
+    // setting the reachability itself.
+    options.settings.set("network_reachable", "0");
     return options;
 }
 

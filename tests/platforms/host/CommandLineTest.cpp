@@ -64,9 +64,9 @@ TEST(CommandLine, ReadsEveryOptionInBothForms)
 
 TEST(CommandLine, ReadsTheRunOptions)
 {
-    CommandLineResult result =
-        parse({"--frames", "120", "--fixed-step", "--screenshot=shot.png", "--script", "in.txt", "--record", "out.txt",
-               "--open-links", "--level=levels/basin.png", "--fill-every", "8", "--dev-content", "dev"});
+    CommandLineResult result = parse({"--frames", "120", "--fixed-step", "--screenshot=shot.png", "--script", "in.txt",
+                                      "--record", "out.txt", "--open-links", "--level=levels/basin.png", "--fill-every",
+                                      "8", "--dev-content", "dev", "--dev-buttons"});
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.options.frames, 120);
     EXPECT_TRUE(result.options.fixedStep);
@@ -77,6 +77,7 @@ TEST(CommandLine, ReadsTheRunOptions)
     EXPECT_EQ(result.options.level, "levels/basin.png");
     EXPECT_EQ(result.options.fillEvery, 8);
     EXPECT_EQ(result.options.devContent, "dev");
+    EXPECT_TRUE(result.options.devButtons);
 
     CommandLineResult plain = parse({});
     EXPECT_EQ(plain.options.frames, 0) << "no limit";
@@ -87,6 +88,7 @@ TEST(CommandLine, ReadsTheRunOptions)
     EXPECT_EQ(plain.options.screen, 0) << "no screen pushed";
     EXPECT_TRUE(plain.options.screenProps.empty());
     EXPECT_TRUE(plain.options.devContent.empty()) << "no development folder";
+    EXPECT_FALSE(plain.options.devButtons) << "the menus' developer buttons hidden";
 }
 
 TEST(CommandLine, ScreenTakesItsPropertiesInOrder)
@@ -196,7 +198,7 @@ TEST(CommandLine, HelpListsEveryOptionAndDevice)
                                "--fixed-step",    "--screenshot FILE", "--script FILE",
                                "--record FILE",   "--level FILE",      "--open-links",
                                "--fill-every N",  "--screen ID",       "--screen-prop KEY=VALUE",
-                               "--cloud-dir DIR", "--dev-content DIR"})
+                               "--cloud-dir DIR", "--dev-content DIR", "--dev-buttons"})
     {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

@@ -79,9 +79,8 @@ TEST_P(AchievementsGridTest, PicturesStandThreeToARowWithTitlesScaledForTheScree
     const float expected = expectedTitleScale(c.sibling, c.language, static_cast<float>(c.width));
     for (int id : {301, 302, 305})
     {
-        const auto* label = dynamic_cast<const Widget_Label*>(widget(id));
-        ASSERT_NE(label, nullptr);
-        EXPECT_NEAR(label->mTextScale, expected, 1e-5f) << id;
+        SCOPED_TRACE(id);
+        Testing::expectFittedFrom(dynamic_cast<const Widget_Label*>(widget(id)), expected);
     }
 }
 

@@ -139,8 +139,8 @@ TEST_F(ChallengesScreenTest, TextsAreFittedByLanguageAndScreenWidth)
         TextManager::mCurrentLanguage = c.language;
         clearScreens();
         ASSERT_NE(openPages(), nullptr);
-        EXPECT_NEAR(label(300)->mTextScale, base * c.description, 1e-5f);
-        EXPECT_NEAR(label(400)->mTextScale, base * c.status, 1e-5f);
+        Kestovar::Testing::expectFittedFrom(label(300), base * c.description);
+        Kestovar::Testing::expectFittedFrom(label(400), base * c.status);
     }
 }
 

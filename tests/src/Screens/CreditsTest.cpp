@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
+        // The layout's version line, in the player's language.
+        loadTexts("VERSION_LINE\tVersion %s\n");
         // The shell answers the version question at once.
         mLog.respond = [](const Message& message) {
             if (message.getId() == MID_VersionQuery)

@@ -8,7 +8,10 @@
 
 #include "Achievements/AchievementManager.h"
 #include "Database/DatabaseManager.h"
+#include "Graphics/BitmapFont.h"
+#include "Graphics/FontManager.h"
 #include "Graphics/GUI/WidgetManager.h"
+#include "Graphics/GUI/Widget_Label.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
@@ -114,6 +117,25 @@ int GalleryTest::reportsOf(const std::string& achievement) const
 int brightness(const Rgba& colour)
 {
     return colour.r + colour.g + colour.b;
+}
+
+void expectFittedFrom(const Widget_Label* label, float formula)
+{
+    ASSERT_NE(label, nullptr);
+    const BitmapFont* font = FontManager::getInstancePtr()->getFont("normal");
+    ASSERT_NE(font, nullptr);
+    const Vector2 box = label->getSize();
+    const Vector2 drawn = font->measureVisibleString(label->getText(), label->mTextScale);
+    EXPECT_LE(drawn.x, box.x + 0.01f) << label->getText();
+    EXPECT_LE(drawn.y, box.y + 0.01f) << label->getText();
+    // The text as given: wrapping only adds line breaks after its blanks.
+    std::string text = label->getText();
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    const Vector2 atFormula = font->measureVisibleString(font->wrapString(text, formula, box.x), formula);
+    if (atFormula.x <= box.x && atFormula.y <= box.y)
+        EXPECT_NEAR(label->mTextScale, formula, 1e-5f) << text;
+    else
+        EXPECT_LT(label->mTextScale, formula) << text;
 }
 
 } // namespace Kestovar::Testing

@@ -17,7 +17,8 @@
 namespace Kestovar
 {
 class Widget;
-}
+class Widget_Label;
+} // namespace Kestovar
 
 namespace Kestovar::Testing
 {
@@ -49,5 +50,11 @@ private:
 
 // The brightness of a pixel: the sum of its red, green and blue.
 int brightness(const Rgba& colour);
+
+// Checks a label's text fitted from the scale `formula`: drawn at the
+// label's scale it stays within the label's box, and that scale is the
+// formula's whenever the text, wrapped to the label's width at it, fits
+// there; else smaller.
+void expectFittedFrom(const Kestovar::Widget_Label* label, float formula);
 
 } // namespace Kestovar::Testing

@@ -346,4 +346,43 @@ TEST_F(WorldSelectTest, ThePageIndicatorMarksTheSecondStorylinesTileOnceItIsEarn
     }
 }
 
+// The star counter: the storyline's stars over what its levels can give.
+// Mystery levels give one star each: where the mystery pack belongs to a
+// storyline that counts three a level, its levels are taken off two each;
+// in the mystery storyline itself they count one already.
+TEST_F(WorldSelectTest, TheStarCounterCountsMysteryLevelsOneStarEach)
+{
+    struct Case
+    {
+        const char* what;
+        int mysteryStoryline;
+        OndrelConstants::StorylineType shown;
+        const char* counter;
+    };
+    const Case cases[] = {
+        {"the mystery storyline", 3, OndrelConstants::ST_MYSTERY, "1/2"},
+        {"the first storyline beside it", 3, OndrelConstants::ST_TOBBEL, "4/6"},
+        {"the first storyline holding it", 0, OndrelConstants::ST_TOBBEL, "5/8"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clearScreens();
+        useRows("INSERT INTO LevelPackInfo (ID, PackName, Unlocked, HasPlayed, StarsRequired, PackType, PackIcon, "
+                "Storyline, DisplayPackName) VALUES"
+                " (1, 'LP_A', 1, 1, 0, 0, 'pack_icon_one', 0, 'PACK_A'),"
+                " (301, 'LP_MYSTERY', 1, 1, 0, 0, 'pack_icon_mystery', " +
+                std::to_string(c.mysteryStoryline) +
+                ", '');"
+                "INSERT INTO LevelInfo (ID, Name, Filename, PackName, Stars, Unlocked) VALUES"
+                " (100, 'A1', '/Levels/a_01', 'LP_A', 3, 1), (101, 'A2', '/Levels/a_02', 'LP_A', 1, 1),"
+                " (300, 'M1', '/Levels/m_01', 'LP_MYSTERY', 1, 1), (301, 'M2', '/Levels/m_02', 'LP_MYSTERY', 0, 1);");
+        GameSettings::currentStoryline = c.shown;
+        ASSERT_NE(openPacks(), nullptr);
+        const auto* counter = dynamic_cast<Widget_Label*>(widgetOf(1003));
+        ASSERT_NE(counter, nullptr);
+        EXPECT_EQ(counter->getText(), c.counter);
+    }
+}
+
 } // namespace

@@ -60,6 +60,17 @@ protected:
         return progress != nullptr ? progress->mValue : -1.0f;
     }
 
+    // The shell's answer to the screen's last connection question, with
+    // the question's token.
+    void answerConnection(int connected)
+    {
+        const auto* query = mLog.last(MID_ConnectionQuery);
+        ASSERT_NE(query, nullptr);
+        PropertyList answer = one("IsConnected", Property(connected));
+        answer.setValueForKey(RequestTokens::KEY, query->properties[RequestTokens::KEY]);
+        broadcast(MID_ConnectionStatus, answer);
+    }
+
     std::string logo() const
     {
         const auto* label = dynamic_cast<const Widget_Label*>(widgetOf(Screen_ZorritDemo::W_LOGO));
@@ -83,13 +94,13 @@ TEST_F(ZorritDemoScreenTest, DownloadButtonAsksStartsAndFollowsTheDownload)
     EXPECT_EQ(event["context"].asString(), "zorrit_demo");
     EXPECT_EQ(event["action"].asString(), "download_assets");
     // A second tap before the answer does nothing.
-    mLog.clear();
+    const size_t sent = mLog.ids().size();
     tapWidget(Screen_ZorritDemo::W_DOWNLOAD);
-    EXPECT_TRUE(mLog.ids().empty());
+    EXPECT_EQ(mLog.ids().size(), sent);
 
     // No connection: the error dialogue with its sound; the button works again.
     mSounds->heard();
-    broadcast(MID_ConnectionStatus, one("IsConnected", Property(0)));
+    answerConnection(0);
     const PropertyList* dialogue = queuedPush(ST_Dialogue);
     ASSERT_NE(dialogue, nullptr);
     EXPECT_EQ((*dialogue)["DialogueType"].asInt(), 0);
@@ -99,11 +110,10 @@ TEST_F(ZorritDemoScreenTest, DownloadButtonAsksStartsAndFollowsTheDownload)
     EXPECT_FALSE(downloading);
     ScreenManager::mPrepList.clear();
     tapWidget(Screen_ZorritDemo::W_DOWNLOAD);
-    EXPECT_EQ(mLog.count(MID_ConnectionQuery), 1);
+    EXPECT_EQ(mLog.count(MID_ConnectionQuery), 2) << "asked again";
 
     // Connected: the bar and spinner replace the button and the download starts.
-    mLog.clear();
-    broadcast(MID_ConnectionStatus, one("IsConnected", Property(1)));
+    answerConnection(1);
     EXPECT_EQ(mLog.count(MID_ZorritDownloadStart), 1);
     EXPECT_TRUE(downloading);
     EXPECT_FALSE(shown(Screen_ZorritDemo::W_DOWNLOAD));
@@ -129,7 +139,7 @@ TEST_F(ZorritDemoScreenTest, DownloadButtonAsksStartsAndFollowsTheDownload)
 
     // Again, to the end: exactly 1 hands over to the sibling game.
     tapWidget(Screen_ZorritDemo::W_DOWNLOAD);
-    broadcast(MID_ConnectionStatus, one("IsConnected", Property(1)));
+    answerConnection(1);
     broadcast(MID_ZorritDownloadProgress, one("downloadProgress", Property(1.0f)));
     EXPECT_EQ(queueSummary(), (std::vector<std::string>{"popAll", "push 32"}));
     const PropertyList* handOver = queuedPush(ST_GameTransition);
@@ -144,11 +154,39 @@ TEST_F(ZorritDemoScreenTest, DownloadButtonAsksStartsAndFollowsTheDownload)
     EXPECT_EQ(mLog.count(MID_ZorritDownloadStop), 0);
 }
 
+// Only the answer to the screen's own question starts the download: another
+// screen's answer (a token of its own, or none) leaves it waiting, unhandled
+// so that its asker still hears it, and an answer counts once.
+TEST_F(ZorritDemoScreenTest, OnlyTheAnswerToItsOwnQuestionStartsTheDownload)
+{
+    ASSERT_NE(openScreen(), nullptr);
+    // Asked by no one here: a connection answer before the button.
+    broadcast(MID_ConnectionStatus, one("IsConnected", Property(1)));
+    EXPECT_EQ(mLog.count(MID_ZorritDownloadStart), 0);
+
+    tapWidget(Screen_ZorritDemo::W_DOWNLOAD);
+    PropertyList foreign = one("IsConnected", Property(1));
+    foreign.setValueForKey(RequestTokens::KEY, Property(RequestTokens().issue()));
+    for (const PropertyList& answer : {one("IsConnected", Property(1)), foreign})
+    {
+        Message message(PLATFORM_MESSAGE_CATEGORY, MID_ConnectionStatus);
+        message.mProperties = answer;
+        EXPECT_FALSE(topAs<Screen_ZorritDemo>()->messageRx(message));
+    }
+    EXPECT_EQ(mLog.count(MID_ZorritDownloadStart), 0);
+    EXPECT_TRUE(shown(Screen_ZorritDemo::W_DOWNLOAD));
+
+    answerConnection(1);
+    EXPECT_EQ(mLog.count(MID_ZorritDownloadStart), 1);
+    answerConnection(1);
+    EXPECT_EQ(mLog.count(MID_ZorritDownloadStart), 1) << "the answer was spent";
+}
+
 TEST_F(ZorritDemoScreenTest, CloseWhileDownloadingStopsAndReturnsToThePacks)
 {
     ASSERT_NE(openScreen(), nullptr);
     tapWidget(Screen_ZorritDemo::W_DOWNLOAD);
-    broadcast(MID_ConnectionStatus, one("IsConnected", Property(1)));
+    answerConnection(1);
     mLog.clear();
     tapWidget(Screen_ZorritDemo::W_CLOSE);
     EXPECT_EQ(mLog.ids(), std::vector<int>{MID_ZorritDownloadStop});

@@ -65,6 +65,9 @@ public:
 
     // Widest line and the height of all lines, times the scale.
     Vector2 measureString(const std::string& text, float scale) const;
+    // The same without the blanks that end the lines (wrapping leaves them
+    // there; they draw nothing): the room the text takes on the screen.
+    Vector2 measureVisibleString(const std::string& text, float scale) const;
     Vector2 measureCharacter(uint32_t code, float scale) const;
     float _getKern(const GlyphInfo& first, const GlyphInfo& second) const;
 
@@ -108,8 +111,15 @@ private:
     void storeBlankGlyphs();
     bool readDocument(void* rootNode, const std::string& path);
 
+    // Image glyphs whose texture had no size yet when they were added (its
+    // file still on its way, as from a folder read on a later frame): their
+    // pixel rectangles, turned into texture coordinates once the size is
+    // known, before the glyph is drawn.
+    void settleImageGlyphs() const;
+
     std::string mFaceName;
     std::map<uint32_t, GlyphInfo> mGlyphs;
+    mutable std::map<uint32_t, Rect> mUnsizedImageGlyphs;
     std::map<uint64_t, float> mKernings;
     std::vector<std::string> mPageFiles;
     std::vector<SharedPtr<Texture>> mTextures;

@@ -260,9 +260,38 @@ const BitmapFont::GlyphInfo* BitmapFont::findGlyph(uint32_t code) const
     return it == mGlyphs.end() ? nullptr : &it->second;
 }
 
+void BitmapFont::settleImageGlyphs() const
+{
+    for (auto it = mUnsizedImageGlyphs.begin(); it != mUnsizedImageGlyphs.end();)
+    {
+        auto glyph = mGlyphs.find(it->first);
+        const SharedPtr<Texture> texture =
+            glyph == mGlyphs.end() ? SharedPtr<Texture>() : getTexture(glyph->second.page);
+        if (!texture)
+        {
+            it = mUnsizedImageGlyphs.erase(it);
+            continue;
+        }
+        if (texture->width_ <= 0 || texture->height_ <= 0)
+        {
+            ++it;
+            continue;
+        }
+        const Vector2 pixels(static_cast<float>(texture->width_), static_cast<float>(texture->height_));
+        // The glyph table is the font's own; only the coordinates it could
+        // not know when the glyph was added are filled in here.
+        const_cast<GlyphInfo&>(glyph->second).texCoords = Rect(it->second.position / pixels, it->second.size / pixels);
+        it = mUnsizedImageGlyphs.erase(it);
+    }
+}
+
 const BitmapFont::GlyphInfo& BitmapFont::getGlyph(std::size_t& index, const std::string& text) const
 {
     static const GlyphInfo kBlank;
+    if (!mUnsizedImageGlyphs.empty())
+    {
+        settleImageGlyphs();
+    }
     const uint32_t code = _getGlyphKey(index, text);
     if (const GlyphInfo* glyph = findGlyph(code))
     {
@@ -307,6 +336,7 @@ void BitmapFont::addGlyphKey(uint32_t key, const Rect& pixelRect, const Vector2&
     }
     GlyphInfo glyph;
     glyph.id = key;
+    mUnsizedImageGlyphs.erase(key);
     if (texture->width_ > 0 && texture->height_ > 0)
     {
         const Vector2 pixels(static_cast<float>(texture->width_), static_cast<float>(texture->height_));
@@ -314,8 +344,9 @@ void BitmapFont::addGlyphKey(uint32_t key, const Rect& pixelRect, const Vector2&
     }
     else
     {
-        Logger::printf(kChannel, Logger::Error, "image glyph %u: texture %s has no size yet\n", key,
-                       texture->getFileName().c_str());
+        // The picture is still being read: its coordinates follow once it
+        // has its size.
+        mUnsizedImageGlyphs[key] = pixelRect;
     }
     glyph.size = size * fit * mDrawScale;
     glyph.offset = offset * mDrawScale;

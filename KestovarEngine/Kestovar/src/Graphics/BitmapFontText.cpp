@@ -248,6 +248,28 @@ std::string BitmapFont::_wrapStringAtChar(int& lines, const std::string& text, f
     }
 }
 
+Vector2 BitmapFont::measureVisibleString(const std::string& text, float scale) const
+{
+    float widest = 0.0f;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+        {
+            end = text.size();
+        }
+        size_t last = end;
+        while (last > start && text[last - 1] == ' ')
+        {
+            --last;
+        }
+        widest = std::max(widest, measureString(text.substr(start, last - start), scale).x);
+        start = end + 1;
+    }
+    return Vector2(widest, measureString(text, scale).y);
+}
+
 std::string BitmapFont::wrapStringInSize(float& outScale, const std::string& text, float scale,
                                          const Vector2& box) const
 {
@@ -266,6 +288,16 @@ std::string BitmapFont::wrapStringInSize(float& outScale, const std::string& tex
     if (wrappedHeight > box.y)
     {
         result = _recursiveBinaryMeasure(outScale, spaced, scale, scale * box.y / wrappedHeight, box);
+    }
+    // The search settles within a few units of the box's height, on either
+    // side, and a word longer than the box's width cannot be wrapped: the
+    // scale shrinks by what is left over, so the text never outgrows the box.
+    const Vector2 wrapped = measureVisibleString(result, outScale);
+    if (wrapped.x > box.x || wrapped.y > box.y)
+    {
+        const float fit =
+            std::min(wrapped.x > 0.0f ? box.x / wrapped.x : 1.0f, wrapped.y > 0.0f ? box.y / wrapped.y : 1.0f);
+        outScale *= std::max(0.0f, std::min(1.0f, fit));
     }
     if (result.find('-') != std::string::npos)
     {

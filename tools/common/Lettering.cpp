@@ -1,8 +1,8 @@
-// The logos: a line of text in a free bold font, a dark border around each
-// letter and a water-blue fill that lightens toward the top, centred on a
-// transparent picture. The title's is the game's name on 512 x 192.
+// Lettering: a line of text in a free bold font, a dark border around each
+// letter and a fill (water blue lightening toward the top, or one colour),
+// centred on a transparent picture.
 
-#include "TitleGen.h"
+#include "Lettering.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace TitleGen
+namespace KestovarTools
 {
 
 namespace
@@ -95,11 +95,6 @@ bool letter(const Lettering& style, FT_Library library, FT_Face face, int penX, 
 
 } // namespace
 
-Picture logo(const std::string& fontPath)
-{
-    return letteredLogo(fontPath, Lettering{"title_logo.png", "Ondrel", 512, 192, 112, 9});
-}
-
 Picture letteredLogo(const std::string& fontPath, const Lettering& style)
 {
     const int kWidth = style.width;
@@ -111,7 +106,7 @@ Picture letteredLogo(const std::string& fontPath, const Lettering& style)
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0 ||
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
     {
-        std::fprintf(stderr, "titlegen: cannot read the font %s\n", fontPath.c_str());
+        std::fprintf(stderr, "lettering: cannot read the font %s\n", fontPath.c_str());
         if (library)
         {
             FT_Done_FreeType(library);
@@ -142,7 +137,7 @@ Picture letteredLogo(const std::string& fontPath, const Lettering& style)
     FT_Done_FreeType(library);
     if (!ok)
     {
-        std::fprintf(stderr, "titlegen: cannot letter the logo with %s\n", fontPath.c_str());
+        std::fprintf(stderr, "lettering: cannot letter \"%s\" with %s\n", style.text.c_str(), fontPath.c_str());
         return picture;
     }
 
@@ -156,9 +151,15 @@ Picture letteredLogo(const std::string& fontPath, const Lettering& style)
         const float top = 40.0f * static_cast<float>(kHeight) / 192.0f;
         const float span = 110.0f * static_cast<float>(kHeight) / 192.0f;
         const float t = std::clamp((static_cast<float>(y) - top) / span, 0.0f, 1.0f);
-        const float fr = 150.0f + (30.0f - 150.0f) * t;
-        const float fg = 230.0f + (120.0f - 230.0f) * t;
-        const float fb = 255.0f + (225.0f - 255.0f) * t;
+        float fr = 150.0f + (30.0f - 150.0f) * t;
+        float fg = 230.0f + (120.0f - 230.0f) * t;
+        float fb = 255.0f + (225.0f - 255.0f) * t;
+        if (style.flatFill)
+        {
+            fr = style.fill.r * 255.0f;
+            fg = style.fill.g * 255.0f;
+            fb = style.fill.b * 255.0f;
+        }
         for (int x = 0; x < kWidth; ++x)
         {
             const size_t i = static_cast<size_t>(y) * kWidth + x;
@@ -179,4 +180,4 @@ Picture letteredLogo(const std::string& fontPath, const Lettering& style)
     return picture;
 }
 
-} // namespace TitleGen
+} // namespace KestovarTools

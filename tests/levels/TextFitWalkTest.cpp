@@ -1,0 +1,177 @@
+// Every text the main game draws fits its widget, in each of the five
+// languages of its text table: the real program, started headless from a
+// fresh user folder in the language (LANGUAGE), walks its screens and, on
+// each, prints the texts that do not fit (the script's "fit" line: a text
+// drawn wider or taller than its widget's room, off the screen, or shrunk
+// too small to read). One walk goes from the hub (the development entry)
+// through the main menu, the pack select and its galleries, the title with
+// its settings, profile, reset and credits pages, the test screens
+// (--dev-buttons) and the pause overlay to a level list; the other wins the
+// seasonal level and goes through the pack select to the second
+// storyline's packs, their challenges and their food pyramid.
+
+#include "levels/WalkScript.h"
+#include "support/host/CommandRun.h"
+#include "support/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace Kestovar::Testing::Walks;
+
+// Screens by the numbers the program prints.
+constexpr int kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPause = 6, kSettings = 7, kPopup = 8,
+              kDialogue = 13, kCollectibles = 14, kCredits = 16, kAnimationTest = 17, kAchievements = 18,
+              kAchievementsTest = 19, kAlert = 23, kChallenges = 24, kProfile = 26, kReset = 27, kFoodPyramid = 28,
+              kHub = 29, kAgeGate = 35;
+
+// A screen whose texts are checked: the steps that reach it, and the screen.
+struct Stop
+{
+    const char* name;
+    Steps reach;
+    int screen;
+};
+
+// From the hub, pushed over the title at the first start, through the menus.
+std::vector<Stop> menusWalk()
+{
+    return {
+        {"hub", {}, kHub},
+        {"main menu", {backKey()}, kMainMenu},
+        {"pack select", {tap(160, 200)}, kPackSelect},
+        {"achievements", {pause(400), tap(272, 440)}, kAchievements},
+        {"pack select again", {backKey()}, kPackSelect},
+        {"collectibles", {pause(400), tap(48, 440)}, kCollectibles},
+        {"pack select once more", {backKey()}, kPackSelect},
+        {"main menu again", {pause(400), tap(47, 28)}, kMainMenu},
+        {"title", {tap(32, 437)}, kTitle},
+        {"the show's question", {pause(300), tap(160, 355)}, kDialogue},
+        {"title again", {backKey()}, kTitle},
+        {"settings", {pause(300), tap(32, 428)}, kSettings},
+        {"profile", {tap(160, 302)}, kProfile},
+        {"reset", {tap(160, 115)}, kReset},
+        {"profile again", {backKey()}, kProfile},
+        {"settings again", {backKey()}, kSettings},
+        {"credits", {tap(160, 355)}, kCredits},
+        {"settings once more", {report("texts"), backKey()}, kSettings},
+        {"title once more", {backKey()}, kTitle},
+        {"animation test", {pause(300), tap(195, 19)}, kAnimationTest},
+        {"title after the test", {backKey()}, kTitle},
+        {"achievements test", {pause(300), tap(245, 19)}, kAchievementsTest},
+        {"title last", {backKey()}, kTitle},
+        {"pause overlay", {pause(300), tap(70, 330), level("seasonal_01"), backKey()}, kPause},
+        {"level select", {tap(160, 230)}, kLevelSelect},
+        {"a locked level's alert", {tap(125, 118)}, kAlert},
+    };
+}
+
+// The seasonal level won from the title, its result, the pack select, the
+// row's last tile (the second storyline's), its challenges and food pyramid.
+std::vector<Stop> secondStorylineWalk()
+{
+    Steps sideways;
+    for (int i = 0; i < 5; ++i)
+        sideways = sideways + Steps{drag(280, 200, 40, 200), pause(60)};
+    return {
+        {"title", {}, kTitle},
+        {"result", {pause(300), tap(70, 330), solve("seasonal_01")}, kPopup},
+        {"level select", {pause(300), tap(160, 432)}, kLevelSelect},
+        {"pack select", {tap(47, 28)}, kPackSelect},
+        {"second storyline's pack select", Steps{pause(400)} + sideways + Steps{tap(160, 200)}, kPackSelect},
+        {"challenges", {pause(400), tap(122, 442)}, kChallenges},
+        {"second storyline's packs again", {backKey()}, kPackSelect},
+        {"food pyramid", {pause(400), tap(198, 442)}, kFoodPyramid},
+    };
+}
+
+struct Language
+{
+    const char* code; // the value of LANGUAGE
+    const char* name;
+    const char* credit; // a line of the credits in the language
+};
+
+void PrintTo(const Language& language, std::ostream* out)
+{
+    *out << language.name;
+}
+
+class TextFitWalk : public testing::TestWithParam<Language>
+{
+protected:
+    // Runs the walk from a fresh user folder, with the fit of every stop
+    // (and of the age gate first); expects each fit "ok". Returns the
+    // program's output.
+    std::string walk(const std::vector<Stop>& stops, const std::string& options)
+    {
+        Kestovar::Testing::TempFolder data;
+        Script script(data.path());
+        std::vector<std::string> names{"age gate"};
+        script.run({screen(kAgeGate), pause(59), report("fit")});
+        script.ageGate();
+        for (const Stop& stop : stops)
+        {
+            // Texts are fitted as the screen is built; some slide in.
+            script.run(stop.reach + Steps{screen(stop.screen), pause(59), report("fit")});
+            names.emplace_back(stop.name);
+        }
+        script.line(30, "quit");
+        const fs::path file = fs::path(data.path()) / "walk.txt";
+        std::ofstream(file) << script.text();
+        const std::string command = "LANGUAGE=" + std::string(GetParam().code) + " " + ONDREL_PROGRAM +
+                                    " --device phone --headless --fixed-step --fill-every 60 --frames 30000 " +
+                                    options + " --data-dir '" + data.path() + "/data' --script '" + file.string() +
+                                    "' 2>&1";
+        const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+        EXPECT_EQ(exitCode, 0) << output;
+
+        std::vector<std::string> fits;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            EXPECT_EQ(line.find("still waiting for"), std::string::npos) << line;
+            if (const size_t at = line.find(": fit: "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
+                fits.push_back(line.substr(at + 7));
+        }
+        EXPECT_EQ(fits.size(), names.size()) << output;
+        for (size_t i = 0; i < fits.size() && i < names.size(); ++i)
+            EXPECT_EQ(fits[i], "ok") << "on the " << names[i];
+        return output;
+    }
+};
+
+TEST_P(TextFitWalk, TheMenusTextsFitTheirWidgets)
+{
+    const std::string output = walk(menusWalk(), "--screen 29 --dev-buttons");
+    // The credits are in the language too.
+    const size_t at = output.find(": texts: ");
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string credits = output.substr(at, output.find('\n', at) - at);
+    EXPECT_NE(credits.find(GetParam().credit), std::string::npos) << credits;
+}
+
+TEST_P(TextFitWalk, TheSecondStorylinesTextsFitTheirWidgets)
+{
+    walk(secondStorylineWalk(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFitWalk,
+                         testing::Values(Language{"en", "English", "Made with the Kestovar engine"},
+                                         Language{"fr", "French", "Fait avec le moteur Kestovar"},
+                                         Language{"it", "Italian", "Fatto con il motore Kestovar"},
+                                         Language{"de", "German", "Gemacht mit der Kestovar-Engine"},
+                                         Language{"es", "Spanish", "Hecho con el motor Kestovar"}),
+                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+} // namespace
