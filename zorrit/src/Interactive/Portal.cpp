@@ -6,6 +6,7 @@
 
 #include "Interactive/Door.h"
 
+#include "GameKit/LevelLimits.h"
 #include "GameKit/PropertyReader.h"
 
 #include "Graphics/Sprite.h"
@@ -40,7 +41,7 @@ void Portal::setProperties(const Kestovar::PropertyList& properties)
     InteractiveObject::setProperties(properties);
     GameKit::PropertyReader in(properties, mFileName);
     int doors = 0;
-    if (in.read("NumberDoors", doors) && doors > 0)
+    if (in.read("NumberDoors", doors, Kestovar::IntRange::between(0, GameKit::MAX_LEVEL_OBJECT_COUNT)) && doors > 0)
     {
         mNumberDoors = doors;
     }
