@@ -72,6 +72,7 @@ void World::loadLevel(const std::string& imagePath, const std::string& objectsPa
     mLoadedCallback = done;
     mLoadReported = false;
     mLoadError.clear();
+    Kestovar::Random::global().setSeed(mRandomSeed);
 
     std::fill(std::begin(mConverterFluids), std::end(mConverterFluids), false);
     std::fill(std::begin(mTouchSpoutFluids), std::end(mTouchSpoutFluids), false);
