@@ -9,9 +9,6 @@
 
 #include "SoakRun.h"
 
-#include "IO/FileManager.h"
-#include "Utilities/Logger.h"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +28,7 @@ inline void reportRun(benchmark::State& state, const SoakResult& run, const std:
     state.counters[prefix + "worst_over_median"] = median > 0.0 ? worst / median : 0.0;
     state.counters[prefix + "farthest_out"] = run.farthestOut;
     state.counters[prefix + "strays"] = double(run.strays);
+    state.counters[prefix + "particles"] = double(run.mostParticles);
 }
 
 // Registers "<name>/<level>" for each level of the content folder `folder`
@@ -43,9 +41,6 @@ class SoakBenchmarks
 public:
     SoakBenchmarks(const std::string& name, const std::string& folder, Load load, Adapt adapt)
     {
-        Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Fatal;
-        mContent.addBasePath(KESTOVAR_CONTENT_DIR, 0);
-        Kestovar::FileManager::getInstancePtr()->addFileHandler(60, &mContent);
         for (const std::string& level : levelsIn(std::string(KESTOVAR_CONTENT_DIR) + folder))
         {
             benchmark::RegisterBenchmark((name + "/" + level).c_str(),
@@ -71,7 +66,7 @@ public:
     }
 
 private:
-    Kestovar::FileManager::FH_StandardFileSystem mContent;
+    SoakContent mContent{KESTOVAR_CONTENT_DIR};
 };
 
 } // namespace SoakTest

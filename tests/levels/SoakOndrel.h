@@ -26,37 +26,19 @@ inline std::unique_ptr<Ondrel::World> loadOndrelLevel(const std::string& name, s
         error = load.mError;
         return nullptr;
     }
+    // Steam leaves over the top of the view, which the play screen keeps
+    // at the level's top or above it.
+    world->mCeilingHeight = world->mLevelBounds.mMax.y;
     return world;
 }
 
 inline SoakWorld adapt(Ondrel::World& world)
 {
-    SoakWorld soak;
-    soak.level = world.mLevelBounds;
-    soak.step = [&world] {
-        world.preUpdate(Ondrel::PhysicsUpdateRate);
-        world.update(Ondrel::PhysicsUpdateRate);
-        world.postUpdate(Ondrel::PhysicsUpdateRate);
-    };
-    soak.touchDown = [&world](int finger, const Kestovar::Vector2& at) { world.handleTouchDown(finger, at); };
-    soak.touchMoved = [&world](int finger, const Kestovar::Vector2& at, const Kestovar::Vector2& from) {
-        world.handleTouchMoved(finger, at, from);
-    };
-    soak.touchUp = [&world](int finger, const Kestovar::Vector2& at) { world.handleTouchUp(finger, at); };
-    soak.particles = [&world](const auto& visit) {
-        for (int type = 0; type < Ondrel::NUM_FLUID_TYPES; ++type)
-        {
-            const Kestovar::FluidParticleSet& set = *world.mFluids->getParticlesForFluid(type);
-            for (const Kestovar::FluidParticle& p : set.mParticles)
-            {
-                if (p.alive)
-                {
-                    visit(p.position, p.previousPosition);
-                }
-            }
-        }
-    };
-    return soak;
+    return soakWorldOf(world, world.mLevelBounds, Ondrel::OndrelConstants::PhysicsUpdateRate,
+                       Ondrel::OndrelConstants::NUM_FLUID_TYPES,
+                       [](Ondrel::World& w, int finger, const Kestovar::Vector2& at, const Kestovar::Vector2& from) {
+                           w.handleTouchMoved(finger, at, from);
+                       });
 }
 
 } // namespace SoakTest

@@ -44,37 +44,18 @@ inline std::unique_ptr<Zorrit::World> loadZorritLevel(const std::string& name, s
         error = answer->mAnswered ? answer->mError : std::string("no answer");
         return nullptr;
     }
+    // Steam leaves over the top of the view, which the play screen keeps
+    // at the level's top or above it.
+    world->mSteamCeiling = world->mWorldBounds.mMax.y;
     return world;
 }
 
 inline SoakWorld adapt(Zorrit::World& world)
 {
-    SoakWorld soak;
-    soak.level = world.mWorldBounds;
-    soak.step = [&world] {
-        world.preUpdate(Zorrit::ZC::PhysicsUpdateRate);
-        world.update(Zorrit::ZC::PhysicsUpdateRate);
-        world.postUpdate(Zorrit::ZC::PhysicsUpdateRate);
-    };
-    soak.touchDown = [&world](int finger, const Kestovar::Vector2& at) { world.handleTouchDown(finger, at); };
-    soak.touchMoved = [&world](int finger, const Kestovar::Vector2& at, const Kestovar::Vector2& from) {
-        world.handleTouchMoved(finger, from, at);
-    };
-    soak.touchUp = [&world](int finger, const Kestovar::Vector2& at) { world.handleTouchUp(finger, at); };
-    soak.particles = [&world](const auto& visit) {
-        for (int type = 0; type < Zorrit::ZC::NUM_FLUID_TYPES; ++type)
-        {
-            const Kestovar::FluidParticleSet& set = *world.mFluids->getParticlesForFluid(type);
-            for (const Kestovar::FluidParticle& p : set.mParticles)
-            {
-                if (p.alive)
-                {
-                    visit(p.position, p.previousPosition);
-                }
-            }
-        }
-    };
-    return soak;
+    return soakWorldOf(world, world.mWorldBounds, Zorrit::ZC::PhysicsUpdateRate, Zorrit::ZC::NUM_FLUID_TYPES,
+                       [](Zorrit::World& w, int finger, const Kestovar::Vector2& at, const Kestovar::Vector2& from) {
+                           w.handleTouchMoved(finger, from, at);
+                       });
 }
 
 } // namespace SoakTest

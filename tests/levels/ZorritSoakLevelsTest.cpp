@@ -1,61 +1,36 @@
 // Every level the sibling game ships, left alone for a minute of game time
 // and then dug at random for half a minute, from its own content: after
 // every step each fluid particle is a finite number and no further outside
-// the level than a quarter of its length, and no step takes more than a
-// small multiple of the run's usual step (a watchdog for steps that grow
-// with how far a particle has flown; the figures themselves are
-// bench_soak's).
+// the level than its length (where the world removes it), and no step takes
+// more than a small multiple of the run's usual step (a watchdog for steps
+// that grow with how far a particle has flown; the figures themselves are
+// bench_zorrit_soak's).
 
 #include "SoakZorrit.h"
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
-#include "IO/FileManager.h"
-#include "Utilities/Logger.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace
 {
 
-using Zorrit::World;
-
 class ZorritSoakLevels : public ::testing::TestWithParam<std::string>
 {
 protected:
-    void SetUp() override
-    {
-        mSeverity = Kestovar::Logger::mMinimalSeverityToLog;
-        Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Fatal;
-        mContent.addBasePath(SOAK_CONTENT_DIR, 0);
-        mContent.addBasePath(SOAK_BUILT_CONTENT_DIR, 1);
-        Kestovar::FileManager::getInstancePtr()->addFileHandler(60, &mContent);
-    }
+    // The hero outlives the levels.
     void TearDown() override
     {
-        Kestovar::CharacterManager::getInstancePtr()->removeSkeletonActorWithID(World::HERO_ACTOR);
-        Kestovar::FileManager::getInstancePtr()->removeFileHandler(&mContent);
-        Kestovar::Logger::mMinimalSeverityToLog = mSeverity;
+        Kestovar::CharacterManager::getInstancePtr()->removeSkeletonActorWithID(Zorrit::World::HERO_ACTOR);
     }
 
-    Kestovar::FileManager::FH_StandardFileSystem mContent;
-    int mSeverity = 0;
+    SoakTest::SoakContent mContent{SOAK_CONTENT_DIR, SOAK_BUILT_CONTENT_DIR};
 };
 
 TEST_P(ZorritSoakLevels, StaysInPlayIdleAndWhileDug)
 {
-    std::string error;
-    std::unique_ptr<World> world = SoakTest::loadZorritLevel(GetParam(), error);
-    ASSERT_NE(world, nullptr) << error;
-    SoakTest::SoakWorld soak = SoakTest::adapt(*world);
-    Kestovar::Random digging(SoakTest::kDiggingSeed);
-    for (const bool dig : {false, true})
-    {
-        SCOPED_TRACE(dig ? "dug" : "idle");
-        const SoakTest::SoakResult run = SoakTest::soak(soak, dig ? 30 : 60, dig, digging);
-        SoakTest::expectInPlay(run);
-    }
+    SoakTest::expectLevelStaysInPlay(GetParam(), SoakTest::loadZorritLevel,
+                                     [](Zorrit::World& world) { return SoakTest::adapt(world); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ZorritSoakLevels, ::testing::ValuesIn(SoakTest::levelsIn(SOAK_LEVELS_DIR)),
