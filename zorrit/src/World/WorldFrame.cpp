@@ -487,8 +487,8 @@ void World::_updateIcyHotEffects()
             const Vector2 at = place(fx, fy);
             const float size = 3.0f + unit() * 0.00015f;
             const float r = unit();
-            if (Kestovar::Particle* mist = add(*mTopEffectParticles, at, at + Vector2(0.0f, 0.01f), 0.0f, size,
-                                               8.0f + r * 0.0004f, 0.0f, 76))
+            if (Kestovar::Particle* mist =
+                    add(*mTopEffectParticles, at, at + Vector2(0.0f, 0.01f), 0.0f, size, 8.0f + r * 0.0004f, 0.0f, 76))
             {
                 mist->fadeOutTime = 24.0f + r * 0.0012f;
             }

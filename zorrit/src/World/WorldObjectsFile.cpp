@@ -10,8 +10,8 @@
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Portal.h"
 #include "Interactive/Spout.h"
-#include "World/GameState.h"
 #include "Progress/GameSettings.h"
+#include "World/GameState.h"
 
 #include "GameKit/ContentRoots.h"
 
