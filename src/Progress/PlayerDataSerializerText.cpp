@@ -285,15 +285,18 @@ std::string PlayerDataSerializer::mergeCloudTexts(const std::string& cloudKey, c
     }
     if (key == CLOUD_ACHIEVEMENT_INFO)
     {
-        return mergedText<std::string, AchievementInfo>(first, second, parseAchievement, knownAchievement, achievementText);
+        return mergedText<std::string, AchievementInfo>(first, second, parseAchievement, knownAchievement,
+                                                        achievementText);
     }
     if (key == CLOUD_COLLECTIBLE_INFO)
     {
-        return mergedText<unsigned int, CollectibleInfo>(first, second, parseCollectible, knownCollectible, collectibleText);
+        return mergedText<unsigned int, CollectibleInfo>(first, second, parseCollectible, knownCollectible,
+                                                         collectibleText);
     }
     if (key == CLOUD_VEXLEY_CHALLENGE_INFO)
     {
-        return mergedText<unsigned int, VexleyChallengeInfo>(first, second, parseChallenge, knownChallenge, challengeText);
+        return mergedText<unsigned int, VexleyChallengeInfo>(first, second, parseChallenge, knownChallenge,
+                                                             challengeText);
     }
     if (key == CLOUD_VEXLEY_FOOD_INFO)
     {

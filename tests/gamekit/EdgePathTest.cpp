@@ -162,9 +162,8 @@ TEST(EdgePathTest, TheWalkStaysInsideTheLevelAndHasASmallCap)
         {
             EXPECT_NEAR(contact.mPoint.x, c.at, 0.6f) << c.what;
             // The same point as a walk of every point finds.
-            const PathContact everyPoint =
-                GameKit::firstContactAlong(c.from, c.to, 1.0f, 0.1f, kWideLevel,
-                                           [&](const Vector2& p) { return cellAt(p); });
+            const PathContact everyPoint = GameKit::firstContactAlong(c.from, c.to, 1.0f, 0.1f, kWideLevel,
+                                                                      [&](const Vector2& p) { return cellAt(p); });
             EXPECT_EQ(contact.mPoint, everyPoint.mPoint) << c.what;
         }
     }

@@ -52,7 +52,7 @@ inline std::string openMap()
 }
 
 inline std::string object(const std::string& name, int column, int row,
-                   const std::vector<std::pair<std::string, std::string>>& properties)
+                          const std::vector<std::pair<std::string, std::string>>& properties)
 {
     std::string out = "<Object name=\"" + name + "\"><GridLocation value=\"" + std::to_string(column) + "," +
                       std::to_string(row) + "\"/><Properties>";

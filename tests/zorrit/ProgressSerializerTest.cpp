@@ -138,8 +138,8 @@ TEST_F(Serializer, RemoteRecordsOnlyRaiseStoredValues)
         }
         EXPECT_EQ(rows(), c.after);
         // Nothing the database does not know is kept to go back to the cloud.
-        const std::string all = S::serializeLevelPackInfo() + S::serializeLevelInfo() +
-                                S::serializeAchievementInfo() + S::serializeCollectibleInfo();
+        const std::string all = S::serializeLevelPackInfo() + S::serializeLevelInfo() + S::serializeAchievementInfo() +
+                                S::serializeCollectibleInfo();
         for (const char* unknown : {"LP_9", "L9_9", "A_99", "cap"})
         {
             EXPECT_EQ(all.find(unknown), std::string::npos) << all;

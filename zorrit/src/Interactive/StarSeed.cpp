@@ -4,8 +4,8 @@
 
 #include "Interactive/StarSeed.h"
 
-#include "GameKit/ObjectSpin.h"
 #include "GameKit/LevelLimits.h"
+#include "GameKit/ObjectSpin.h"
 #include "GameKit/PropertyReader.h"
 
 #include "Graphics/Sprite.h"

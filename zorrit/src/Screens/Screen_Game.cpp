@@ -224,8 +224,6 @@ void Screen_Game::loadLevel(const std::string& levelPath, const std::string& met
     mTapPlaying = false;
     mIntroVoiceRequested = false;
     mFoundCollectible.clear();
-    mRecordedStars = 0;
-    mRecordedCollectible.clear();
     mWinPlayTime = 0.0f;
     mNewBest = false;
     mLoadProblem.clear();

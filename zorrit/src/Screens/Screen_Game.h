@@ -255,10 +255,8 @@ public:
     bool mWinAnimationStarted = false;
     // The win goes through the hero's steps (else the popup comes 2.75 s after it).
     bool mHeroWinPath = false;
-    // The win as stored: its play time and what it recorded.
+    // The play time of the win, which stops there.
     float mWinPlayTime = 0.0f;
-    int mRecordedStars = 0;
-    std::string mRecordedCollectible;
     // What went wrong loading the level, empty when nothing did: the screen
     // shows it and leaves instead of playing.
     std::string mLoadProblem;

@@ -644,7 +644,8 @@ void Screen_Game::_storeWinResult(const std::string& key, float playTime)
     }
     DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "Stars", mStars, "Filename=?", where);
     const int overflow = mWorld && mWorld->mGameState ? mWorld->mGameState->getGoalOverflow() : 0;
-    const std::vector<int> scores = GameSettings::calculateScores(static_cast<int>(playTime), mParTime, mStars, overflow);
+    const std::vector<int> scores =
+        GameSettings::calculateScores(static_cast<int>(playTime), mParTime, mStars, overflow);
     DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "BestScore", scores[3], "Filename=?", where);
     mNewBest = mNewBest || scores[3] > best;
     if (!mFoundCollectible.empty())
@@ -655,8 +656,6 @@ void Screen_Game::_storeWinResult(const std::string& key, float playTime)
         DatabaseManager::updateEntry(DB::KEY, DB::LEVEL_INFO, "CollectibleFound=?", "Filename=?",
                                      {SQLValue(mFoundCollectible), SQLValue(key)});
     }
-    mRecordedStars = mStars;
-    mRecordedCollectible = mFoundCollectible;
 }
 
 void Screen_Game::_recordWin()
@@ -676,10 +675,9 @@ void Screen_Game::_recordWin()
 void Screen_Game::_pushLevelResultsScreen()
 {
     mResultsPushed = true;
-    // The win is stored (_recordWin); a star or the collectible that came
-    // after it is added now.
+    // The win is stored (_recordWin); a star, the collectible or goal
+    // overflow that came after it raise it now, as the popup shows them.
     const float playTime = mWinPlayTime;
-    if (mStars > mRecordedStars || mFoundCollectible != mRecordedCollectible)
     {
         GameKit::PlayerRows::Transaction transaction(DB::KEY);
         _storeWinResult(rowKey(mLevelPath), playTime);

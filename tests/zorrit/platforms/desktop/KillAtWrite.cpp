@@ -72,9 +72,8 @@ bool writes(sqlite3_stmt* statement)
         return true;
     }
     const char* sql = sqlite3_sql(statement);
-    return sql != nullptr && (startsWith(sql, "SAVEPOINT") || startsWith(sql, "RELEASE") ||
-                              startsWith(sql, "BEGIN") || startsWith(sql, "COMMIT") || startsWith(sql, "END") ||
-                              startsWith(sql, "ROLLBACK"));
+    return sql != nullptr && (startsWith(sql, "SAVEPOINT") || startsWith(sql, "RELEASE") || startsWith(sql, "BEGIN") ||
+                              startsWith(sql, "COMMIT") || startsWith(sql, "END") || startsWith(sql, "ROLLBACK"));
 }
 
 long sWrites = 0;
