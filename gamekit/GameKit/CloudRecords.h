@@ -120,23 +120,44 @@ bool mergeInto(std::map<Key, Record>& map, const Key& key, const Record& record,
     return merge(found->second, record);
 }
 
+// What a merge writes back to the database: each merged record as the map
+// now holds it (a row that fell behind the map catches up), or only the
+// records that changed the map, as they came (a record of zeros cannot
+// bring back progress the database no longer holds).
+enum class WriteBack
+{
+    EVERY_MERGED_RECORD,
+    CHANGES_AS_RECEIVED,
+};
+
 // Merges each record of a text that `parse(keyText, value, key, record)`
-// accepts into the map, then hands the key and the merged record to
-// `writeBack` (which may do nothing); true when the map changed.
-template <typename Key, typename Record, typename Parse, typename Merge, typename WriteBack>
-bool mergeText(const std::string& text, std::map<Key, Record>& map, Parse parse, Merge merge, WriteBack writeBack)
+// accepts and whose key `known(key)` finds in the player database into the
+// map, and hands records to `writeBack(key, record)` as `policy` says. A name
+// the database does not know is left out of the map, so it is never written
+// back to the cloud either. True when the map changed.
+template <typename Key, typename Record, typename Parse, typename Known, typename Merge, typename Write>
+bool mergeText(const std::string& text, std::map<Key, Record>& map, Parse parse, Known known, Merge merge,
+               WriteBack policy, Write writeBack)
 {
     bool changed = false;
     for (const auto& [keyText, value] : records(text))
     {
         Key key;
         Record record;
-        if (!parse(keyText, value, key, record))
+        if (!parse(keyText, value, key, record) || !known(key))
         {
             continue;
         }
-        changed |= mergeInto(map, key, record, merge);
-        writeBack(key, map[key]);
+        const bool changedHere = mergeInto(map, key, record, merge);
+        changed |= changedHere;
+        if (policy == WriteBack::EVERY_MERGED_RECORD)
+        {
+            writeBack(key, map[key]);
+        }
+        else if (changedHere)
+        {
+            writeBack(key, record);
+        }
     }
     return changed;
 }

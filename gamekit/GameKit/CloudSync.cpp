@@ -5,6 +5,8 @@
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace GameKit
@@ -162,6 +164,28 @@ void CloudSync::updateLocalPlayerDataAndSendToCloud()
     if (mProgress.loadLocal())
     {
         sendPlayerDataToCloud();
+    }
+}
+
+void CloudSync::sendBeforeExit()
+{
+    if (!isAvailable())
+    {
+        return;
+    }
+    updateLocalPlayerDataAndSendToCloud();
+    // Nobody listens to changes any more: what the retries take is not
+    // merged again.
+    mObservingChanges = false;
+    for (int tries = 0; tries < 25 && mStore->isPutOff(); ++tries)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mStore->poll();
+    }
+    if (mStore->isPutOff())
+    {
+        Logger::printf("CloudSync", Logger::Error, "Cloud store not written before the end: %s\n",
+                       mStore->lastError().c_str());
     }
 }
 

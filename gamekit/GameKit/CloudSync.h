@@ -82,6 +82,11 @@ public:
     void clearCloudData();
     // With sync on: reloads the local progress and sends it.
     void updateLocalPlayerDataAndSendToCloud();
+    // At the program's end, with sync on: the local progress goes up once
+    // more. No later frame will try again a write that another program's
+    // lock puts off, so it is tried again here for a moment (some half a
+    // second at most).
+    void sendBeforeExit();
     // The store's notification of a change made elsewhere.
     void remotePlayerDataChanged();
     // Once per frame: lets the store deliver its change notifications.

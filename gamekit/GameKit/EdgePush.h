@@ -3,11 +3,15 @@
 // Pushing a moving point out of a terrain edge: both games' particles and
 // point masses answer to the collision segment of their cell this way. A
 // fast particle's move is first walked cell by cell, so that it cannot pass a
-// thin wall between two collision checks.
+// thin wall between two collision checks. The walk is bounded, and a particle
+// flung out of play is removed before anything walks it.
 
+#include "Utilities/AABB.h"
 #include "Utilities/Vector2.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace GameKit
 {
@@ -78,19 +82,26 @@ struct PathContact
     Kestovar::Vector2 mSegmentEnd;
 };
 
+// The most points a move is walked at. A move that would need more (some
+// two hundred cells in one step, faster than anything in a level throws) is
+// not walked at all: such a particle is out of play (see PlayLimits).
+constexpr int MAX_PATH_POINTS = 256;
+
 // Walks a move from `from` to `to` that is longer than `spacing` (a cell) in
 // equal steps no longer than that, so that no cell along it is skipped, and
 // gives the first point that meets the terrain: one inside it, or one in an
 // edge cell closer than `radius` to the segment's line on its side or behind
-// it. `cellAt(point)` gives the cell under a point. A point in an edge cell
-// but clear of its segment leaves that segment behind; a later point that
-// meets the terrain behind that segment's line has passed through the edge
-// and answers to it. A shorter move, or one that meets nothing before its
-// end, gives no contact; a move that meets the terrain only at its end gives
-// that end.
+// it. `cellAt(point)` gives the cell under a point; every point outside
+// `level` counts as open, and only the points of the walk that lie in the
+// level are looked at. A point in an edge cell but clear of its segment
+// leaves that segment behind; a later point that meets the terrain behind
+// that segment's line has passed through the edge and answers to it. A
+// shorter move, one longer than MAX_PATH_POINTS cells, one that is not a
+// number, or one that meets nothing before its end, gives no contact; a move
+// that meets the terrain only at its end gives that end.
 template <typename CellAt>
 PathContact firstContactAlong(const Kestovar::Vector2& from, const Kestovar::Vector2& to, float spacing, float radius,
-                              CellAt cellAt)
+                              const Kestovar::AABB& level, CellAt cellAt)
 {
     PathContact contact;
     const Kestovar::Vector2 move = to - from;
@@ -99,11 +110,50 @@ PathContact firstContactAlong(const Kestovar::Vector2& from, const Kestovar::Vec
     {
         return contact;
     }
-    const int steps = int(std::ceil(length / spacing));
+    const double points = std::ceil(double(length) / double(spacing));
+    if (!(points <= double(MAX_PATH_POINTS)))
+    {
+        return contact;
+    }
+    const int steps = int(points);
+    // The part of the move inside the level, as a range of step numbers, one
+    // wider on each side than the clipped line so that rounding never drops
+    // a point that lies inside.
+    double enter = 0.0;
+    double leave = 1.0;
+    const double start[2] = {double(from.x), double(from.y)};
+    const double delta[2] = {double(move.x), double(move.y)};
+    const double low[2] = {double(level.mMin.x), double(level.mMin.y)};
+    const double high[2] = {double(level.mMax.x), double(level.mMax.y)};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        if (delta[axis] == 0.0)
+        {
+            if (start[axis] < low[axis] || start[axis] > high[axis])
+            {
+                return contact;
+            }
+            continue;
+        }
+        double t0 = (low[axis] - start[axis]) / delta[axis];
+        double t1 = (high[axis] - start[axis]) / delta[axis];
+        if (t0 > t1)
+        {
+            std::swap(t0, t1);
+        }
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    if (enter > leave)
+    {
+        return contact;
+    }
+    const int first = std::max(1, int(std::floor(enter * double(steps))) - 1);
+    const int last = std::min(steps, int(std::ceil(leave * double(steps))) + 1);
     bool passed = false;
     Kestovar::Vector2 passedStart;
     Kestovar::Vector2 passedEnd;
-    for (int k = 1; k <= steps; ++k)
+    for (int k = first; k <= last; ++k)
     {
         const Kestovar::Vector2 point = k == steps ? to : from + move * (float(k) / float(steps));
         const PathCell cell = cellAt(point);
@@ -131,12 +181,51 @@ PathContact firstContactAlong(const Kestovar::Vector2& from, const Kestovar::Vec
     return contact;
 }
 
+// How far out of its level a particle may be, and how far it may move in one
+// step, and still be in play: the level's longer side, and no further than
+// the catch walks (MAX_PATH_POINTS cells). A particle flung further out than
+// that, or moving faster, has left play, as one that leaves through a side
+// does; every speed a level gives (a spout's, a fan's, a blast's) is a small
+// part of that.
+struct PlayLimits
+{
+    Kestovar::AABB mLevel;
+    float mMargin = 0.0f;
+    float mMaxMove = 0.0f;
+
+    PlayLimits(const Kestovar::AABB& level, float spacing)
+        : mLevel(level), mMargin(std::max(level.mMax.x - level.mMin.x, level.mMax.y - level.mMin.y)),
+          mMaxMove(std::min(mMargin, float(MAX_PATH_POINTS) * spacing))
+    {
+    }
+
+    // Whether a particle at `position`, last at `previous`, is still in play.
+    bool inPlay(const Kestovar::Vector2& position, const Kestovar::Vector2& previous) const
+    {
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(previous.x) ||
+            !std::isfinite(previous.y))
+        {
+            return false;
+        }
+        if (position.x < mLevel.mMin.x - mMargin || position.x > mLevel.mMax.x + mMargin ||
+            position.y < mLevel.mMin.y - mMargin || position.y > mLevel.mMax.y + mMargin)
+        {
+            return false;
+        }
+        const Kestovar::Vector2 move = position - previous;
+        return move.x * move.x + move.y * move.y <= mMaxMove * mMaxMove;
+    }
+};
+
 // Brings back each live particle of `set` whose last move passed the terrain
 // to where it first met it (see firstContactAlong), keeping its velocity; one
 // that went through an edge is pushed out of that edge on its near side.
 // Particles whose move was a cell or less, or met nothing, are not touched.
-template <typename ParticleSet, typename CellAt>
-void catchFastParticles(ParticleSet& set, float spacing, float radius, CellAt cellAt)
+// A particle out of play (see PlayLimits) is handed to `remove(slot)` instead,
+// before anything walks its move.
+template <typename ParticleSet, typename CellAt, typename Remove>
+void catchFastParticles(ParticleSet& set, float spacing, float radius, const PlayLimits& limits, CellAt cellAt,
+                        Remove remove)
 {
     for (size_t i = 0; i <= size_t(set.mHighestIndex) && i < set.mParticles.size(); ++i)
     {
@@ -145,7 +234,13 @@ void catchFastParticles(ParticleSet& set, float spacing, float radius, CellAt ce
         {
             continue;
         }
-        const PathContact contact = firstContactAlong(p.previousPosition, p.position, spacing, radius, cellAt);
+        if (!limits.inPlay(p.position, p.previousPosition))
+        {
+            remove(int(i));
+            continue;
+        }
+        const PathContact contact =
+            firstContactAlong(p.previousPosition, p.position, spacing, radius, limits.mLevel, cellAt);
         if (!contact.mFound)
         {
             continue;

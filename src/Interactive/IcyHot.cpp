@@ -70,7 +70,7 @@ void IcyHot::setProperties(const Kestovar::PropertyList& properties)
     {
         mObjectType = lower(text) == "icicle" ? OBJECT_ICICLE : OBJECT_OTHER;
     }
-    in.read("ParticleSpeed", mParticleSpeed);
+    in.read("ParticleSpeed", mParticleSpeed, PARTICLE_SPEED_RANGE);
     in.read("ParticlesPerSecond", mParticlesPerSecond, LEVEL_PARTICLE_COUNT_RANGE);
     in.read("OffsetVariation", mOffsetVariation, FloatRange::atLeast(0.0f));
     for (int n = 0; in.has("SpawnOffset" + std::to_string(n)); ++n)

@@ -6,6 +6,7 @@
 
 #include "Fluids/Fluids.h"
 #include "World/GameState.h"
+#include "World/LevelLimits.h"
 
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
@@ -86,7 +87,7 @@ void Spout::setProperties(const Kestovar::PropertyList& properties)
     }
     in.readDegrees("ExpulsionAngle", mExpulsionAngle);
     in.readDegrees("ExpulsionAngleVariation", mExpulsionAngleVariation);
-    in.read("ParticleSpeed", mParticleSpeed);
+    in.read("ParticleSpeed", mParticleSpeed, PARTICLE_SPEED_RANGE);
     in.read("OffsetToMouth", mMouthOffset);
     in.read("OffsetToBlock", mBlockOffset);
     in.read("SprinklerWidth", mSprinklerWidth);
@@ -103,7 +104,7 @@ void Spout::setProperties(const Kestovar::PropertyList& properties)
     {
         const int fluid = stringToFluidType(text);
         int count = -1;
-        in.read("NumberParticles", count, Kestovar::IntRange::between(-1, 100000));
+        in.read("NumberParticles", count, Kestovar::IntRange::between(-1, MAX_LEVEL_PARTICLE_COUNT));
         if (count == -1)
         {
             setInfiniteParticles(fluid, true);
@@ -124,7 +125,7 @@ void Spout::setProperties(const Kestovar::PropertyList& properties)
         }
     }
     in.read("ParticleQueueThreshold", mQueueThreshold, Kestovar::IntRange::atLeast(-1));
-    in.read("ParticlesPerSecond", mParticlesPerSecond, Kestovar::IntRange::between(0, 100000));
+    in.read("ParticlesPerSecond", mParticlesPerSecond, LEVEL_PARTICLE_COUNT_RANGE);
     int goal = 0;
     if (in.read("Goal", goal))
     {

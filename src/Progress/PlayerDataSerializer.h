@@ -81,8 +81,8 @@ public:
     static constexpr int MASK_OTHER = 14;
 
     // The maps, ordered by key (texts byte-wise). They start empty, only grow
-    // and are emptied by resetAll; a key without a database row stays and is
-    // uploaded again with every upload.
+    // and are emptied by resetAll. A remote record whose key names no
+    // database row is left out of them.
     static std::map<std::string, LevelPackInfo> mLevelPackInfo;
     static std::map<std::string, LevelInfo> mLevelInfo;
     static std::map<std::string, AchievementInfo> mAchievementInfo;

@@ -6,8 +6,8 @@
 // number key that is not a whole number), and refused with an error line when
 // a field lies outside what its column holds (a negative count or score, one
 // above 2147483647, a collectible below -1, a percentage byte outside 0-255);
-// stars above 3 count as 3. A well-formed key without a row is kept in the
-// map, so progress known only to another installation is not lost.
+// stars above 3 count as 3. A key without a row in the database is left out:
+// it is neither kept in the map nor written back to the cloud.
 
 #include "Progress/PlayerDataSerializer.h"
 #include "Progress/PlayerDataSerializerMerge.h"
@@ -124,20 +124,57 @@ bool parseChallenge(const std::string& keyText, const std::string& value, unsign
 // The field rules of every record kind, for the shared merge.
 const auto mergeRecord = [](auto& into, const auto& other) { return SerializerMerge::mergeRecord(into, other); };
 
-// Merges each record of a text into its map and writes the merged record
-// back, all in one transaction; true when the map changed.
-template <typename Key, typename Record, typename Parse, typename WriteBack>
-bool mergeText(const std::string& text, std::map<Key, Record>& map, Parse parse, WriteBack writeBack)
+// Whether the player database holds the row a record names.
+bool knownPack(const std::string& name)
+{
+    return PlayerDatabase::hasRow("SELECT PackName FROM LevelPackInfo WHERE PackName=?", {name});
+}
+
+bool knownLevel(const std::string& levelKey)
+{
+    int mask = 0;
+    const std::string name = Serializer::decodeLevelAndStorylineBitmaskFromKey(levelKey, mask);
+    return PlayerDatabase::hasRow("SELECT Name FROM LevelInfo WHERE Name=?", {name});
+}
+
+bool knownAchievement(const std::string& id)
+{
+    return PlayerDatabase::hasRow("SELECT ID FROM Achievements WHERE ID=?", {id});
+}
+
+bool knownCollectible(unsigned int id)
+{
+    return PlayerDatabase::hasRow("SELECT ID FROM CollectibleInfo WHERE ID=?", {id});
+}
+
+bool knownFood(unsigned int id)
+{
+    return PlayerDatabase::hasRow("SELECT ID FROM FoodInfo WHERE ID=?", {id});
+}
+
+bool knownChallenge(unsigned int id)
+{
+    return PlayerDatabase::hasRow("SELECT ID FROM VexleyChallengeInfo WHERE ID=?", {id});
+}
+
+// Merges each record of a text into its map and writes each merged record
+// back (a row that fell behind the map catches up), all in one transaction;
+// true when the map changed.
+template <typename Key, typename Record, typename Parse, typename Known, typename WriteBack>
+bool mergeText(const std::string& text, std::map<Key, Record>& map, Parse parse, Known known, WriteBack writeBack)
 {
     PlayerDatabase::Transaction transaction;
-    return GameKit::CloudRecords::mergeText(text, map, parse, mergeRecord, writeBack);
+    return GameKit::CloudRecords::mergeText(text, map, parse, known, mergeRecord,
+                                            GameKit::CloudRecords::WriteBack::EVERY_MERGED_RECORD, writeBack);
 }
 
 // The records of a text merged into a map of their own.
-template <typename Key, typename Record, typename Parse>
-void mergeRecords(const std::string& text, std::map<Key, Record>& map, Parse parse)
+template <typename Key, typename Record, typename Parse, typename Known>
+void mergeRecords(const std::string& text, std::map<Key, Record>& map, Parse parse, Known known)
 {
-    GameKit::CloudRecords::mergeText(text, map, parse, mergeRecord, [](const Key&, const Record&) {});
+    GameKit::CloudRecords::mergeText(text, map, parse, known, mergeRecord,
+                                     GameKit::CloudRecords::WriteBack::EVERY_MERGED_RECORD,
+                                     [](const Key&, const Record&) {});
 }
 
 using GameKit::CloudRecords::flag;
@@ -163,12 +200,12 @@ std::string challengeText(const Serializer::VexleyChallengeInfo& record)
 }
 
 // Two texts of one kind merged record by record, as the text of the result.
-template <typename Key, typename Record, typename Parse, typename Format>
-std::string mergedText(const std::string& first, const std::string& second, Parse parse, Format format)
+template <typename Key, typename Record, typename Parse, typename Known, typename Format>
+std::string mergedText(const std::string& first, const std::string& second, Parse parse, Known known, Format format)
 {
     std::map<Key, Record> map;
-    mergeRecords(first, map, parse);
-    mergeRecords(second, map, parse);
+    mergeRecords(first, map, parse, known);
+    mergeRecords(second, map, parse, known);
     return serialize(map, format);
 }
 
@@ -176,32 +213,32 @@ std::string mergedText(const std::string& first, const std::string& second, Pars
 
 bool PlayerDataSerializer::deserializeAndMergeLevelPackInfo(const std::string& text)
 {
-    return mergeText(text, mLevelPackInfo, parsePack, _updateLocalLevelPackInfo);
+    return mergeText(text, mLevelPackInfo, parsePack, knownPack, _updateLocalLevelPackInfo);
 }
 
 bool PlayerDataSerializer::deserializeAndMergeLevelInfo(const std::string& text)
 {
-    return mergeText(text, mLevelInfo, parseLevel, _updateLocalLevelInfo);
+    return mergeText(text, mLevelInfo, parseLevel, knownLevel, _updateLocalLevelInfo);
 }
 
 bool PlayerDataSerializer::deserializeAndMergeAchievementInfo(const std::string& text)
 {
-    return mergeText(text, mAchievementInfo, parseAchievement, _updateLocalAchievementInfo);
+    return mergeText(text, mAchievementInfo, parseAchievement, knownAchievement, _updateLocalAchievementInfo);
 }
 
 bool PlayerDataSerializer::deserializeAndMergeCollectibleInfo(const std::string& text)
 {
-    return mergeText(text, mCollectibleInfo, parseCollectible, _updateLocalCollectibleInfo);
+    return mergeText(text, mCollectibleInfo, parseCollectible, knownCollectible, _updateLocalCollectibleInfo);
 }
 
 bool PlayerDataSerializer::deserializeAndMergeVexleyChallengeInfo(const std::string& text)
 {
-    return mergeText(text, mVexleyChallengeInfo, parseChallenge, _updateLocalVexleyChallengeInfo);
+    return mergeText(text, mVexleyChallengeInfo, parseChallenge, knownChallenge, _updateLocalVexleyChallengeInfo);
 }
 
 bool PlayerDataSerializer::deserializeAndMergeVexleyFoodInfo(const std::string& text)
 {
-    return mergeText(text, mVexleyFoodInfo, parseCollectible, _updateLocalVexleyFoodInfo);
+    return mergeText(text, mVexleyFoodInfo, parseCollectible, knownFood, _updateLocalVexleyFoodInfo);
 }
 
 std::string PlayerDataSerializer::serializeLevelPackInfo()
@@ -240,27 +277,30 @@ std::string PlayerDataSerializer::mergeCloudTexts(const std::string& cloudKey, c
     const std::string_view key = cloudKey;
     if (key == CLOUD_LEVEL_PACK_INFO)
     {
-        return mergedText<std::string, LevelPackInfo>(first, second, parsePack, packText);
+        return mergedText<std::string, LevelPackInfo>(first, second, parsePack, knownPack, packText);
     }
     if (key == CLOUD_LEVEL_INFO)
     {
-        return mergedText<std::string, LevelInfo>(first, second, parseLevel, levelText);
+        return mergedText<std::string, LevelInfo>(first, second, parseLevel, knownLevel, levelText);
     }
     if (key == CLOUD_ACHIEVEMENT_INFO)
     {
-        return mergedText<std::string, AchievementInfo>(first, second, parseAchievement, achievementText);
+        return mergedText<std::string, AchievementInfo>(first, second, parseAchievement, knownAchievement,
+                                                        achievementText);
     }
     if (key == CLOUD_COLLECTIBLE_INFO)
     {
-        return mergedText<unsigned int, CollectibleInfo>(first, second, parseCollectible, collectibleText);
+        return mergedText<unsigned int, CollectibleInfo>(first, second, parseCollectible, knownCollectible,
+                                                         collectibleText);
     }
     if (key == CLOUD_VEXLEY_CHALLENGE_INFO)
     {
-        return mergedText<unsigned int, VexleyChallengeInfo>(first, second, parseChallenge, challengeText);
+        return mergedText<unsigned int, VexleyChallengeInfo>(first, second, parseChallenge, knownChallenge,
+                                                             challengeText);
     }
     if (key == CLOUD_VEXLEY_FOOD_INFO)
     {
-        return mergedText<unsigned int, CollectibleInfo>(first, second, parseCollectible, collectibleText);
+        return mergedText<unsigned int, CollectibleInfo>(first, second, parseCollectible, knownFood, collectibleText);
     }
     return first;
 }

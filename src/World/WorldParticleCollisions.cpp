@@ -214,6 +214,7 @@ void World::_catchFastParticles()
         return;
     }
     const float spacing = std::min(mGrid->mCellWidthAbs, mGrid->mCellHeightAbs);
+    const GameKit::PlayLimits limits(mLevelBounds, spacing);
     for (int type = 0; type < NUM_FLUID_TYPES; ++type)
     {
         Kestovar::FluidParticleSet& pool = *mFluids->getParticlesForFluid(type);
@@ -242,7 +243,9 @@ void World::_catchFastParticles()
             }
             return out;
         };
-        GameKit::catchFastParticles(pool, spacing, PARTICLE_COLLISION_RADIUS, cellAt);
+        GameKit::catchFastParticles(pool, spacing, PARTICLE_COLLISION_RADIUS, limits, cellAt, [this, type](int slot) {
+            mFluids->removeParticle(mFluids->makeHandle(type, slot));
+        });
     }
 }
 

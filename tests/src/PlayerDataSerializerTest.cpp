@@ -448,21 +448,22 @@ TEST_F(Serializer, RemoteValuesOutsideTheirColumnsAreRefused)
     EXPECT_EQ(occurrences(errors, "ACH_WHO"), 1u) << errors;
 }
 
-// A level that only another installation knows stays in the map and goes
-// back to the cloud, so it is not lost; it changes no row here.
-TEST_F(Serializer, UnknownKeysAreCarriedToTheCloud)
+// A level, pack or achievement the database does not know (another
+// installation's, or a name made up) is left out: it changes no row, is not
+// kept in the maps and so is not written back to the cloud again and again.
+TEST_F(Serializer, UnknownKeysAreLeftOut)
 {
     S::initAndMergeLocalInfo();
     const std::string rows = dump();
-    EXPECT_TRUE(S::deserializeAndMergeLevelInfo("LN_FROM_A_NEWER_GAME:2,U,1,10,-1;"));
-    EXPECT_TRUE(S::deserializeAndMergeLevelPackInfo("LP_NEWER:UP;"));
+    const CloudTexts before = CloudTexts::current();
+    EXPECT_FALSE(S::deserializeAndMergeLevelInfo("LN_FROM_A_NEWER_GAME:2,U,1,10,-1;"));
+    EXPECT_FALSE(S::deserializeAndMergeLevelPackInfo("LP_NEWER:UP;"));
+    EXPECT_FALSE(S::deserializeAndMergeAchievementInfo("ACH_NEWER:255;"));
+    EXPECT_FALSE(S::deserializeAndMergeCollectibleInfo("4000:UV;"));
     EXPECT_EQ(dump(), rows);
-    EXPECT_NE(S::serializeLevelInfo().find("LN_FROM_A_NEWER_GAME:2,U,1,10,-1;"), std::string::npos);
-    S::initAndMergeLocalInfo();
-    EXPECT_NE(S::serializeLevelPackInfo().find("LP_NEWER:UP;"), std::string::npos);
-
-    S::resetAll();
-    EXPECT_EQ(CloudTexts::current(), CloudTexts());
+    EXPECT_EQ(CloudTexts::current(), before);
+    // Nor does the store's own merge of two texts keep them.
+    EXPECT_EQ(S::mergeCloudTexts(S::CLOUD_LEVEL_PACK_INFO, "LP_NEWER:UP;", "LP_NEWEST:uP;"), "");
 }
 
 } // namespace

@@ -68,4 +68,28 @@ TEST_F(WorldThinWallTest, FastWaterDoesNotPassRockTwoCellsThick)
     }
 }
 
+// Steam flung out of play (far out of the level, faster than any level
+// throws, not a number) is gone after the next step; just below the floor,
+// where steam stays, it is kept.
+TEST_F(WorldThinWallTest, ParticlesFlungOutOfPlayAreRemoved)
+{
+    auto world = load(Kestovar::Testing::rockMap(40, 60, [](int, int y) { return y >= 56; }));
+    world->mFluids->mGravityDirection = Vector2::Zero;
+    const FluidDescription& steam = FluidDescriptions[FT_STEAM];
+    for (const Kestovar::Testing::FlungParticle& c :
+         Kestovar::Testing::flungParticles(world->mLevelBounds.mMin, world->mLevelBounds.mMax))
+    {
+        const int slot = world->mFluids->addParticle(FT_STEAM, steam.mMass, c.position, c.position - c.move,
+                                                     steam.mStartTemperature, 0.0f);
+        ASSERT_GE(slot, 0) << c.what;
+        frame(*world);
+        const Kestovar::FluidParticle& p = particle(*world, FT_STEAM, slot);
+        EXPECT_EQ(p.alive, c.kept) << c.what;
+        if (p.alive)
+        {
+            world->mFluids->removeParticle(world->mFluids->makeHandle(FT_STEAM, slot));
+        }
+    }
+}
+
 } // namespace

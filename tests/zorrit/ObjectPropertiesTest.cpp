@@ -1,8 +1,21 @@
 // The property keys of the sibling object base and the behaviour they switch
 // on: motor requests, pin limits, paths, the timer schedule and the vacuum
-// request, as one table of cases; the path motor; and repeatable runs.
+// request, as one table of cases; the path motor; repeatable runs; and the
+// values that size work, bounded where the kinds read them.
 
 #include "ObjectTestSupport.h"
+
+#include "Interactive/AlgaeHider.h"
+#include "Interactive/Bomb.h"
+#include "Interactive/Generator.h"
+#include "Interactive/IcyHot.h"
+#include "Interactive/Pipe.h"
+#include "Interactive/Portal.h"
+#include "Interactive/Spout.h"
+#include "Interactive/StarSeed.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 #include <cmath>
 #include <cstring>
@@ -224,6 +237,79 @@ TEST(ZorritObjectProperties, RunsRepeatBitForBit)
     const std::vector<Vector2> second = run();
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(Vector2)));
+}
+
+// A speed, count or radius far beyond what a level can hold is refused where
+// the kind reads it, with one line naming the object's file and the key; the
+// value stays what it was. (A speed of 2^31 made every step of the catch of
+// fast particles walk millions of cells; a count of 2^31 queued or made that
+// many of something.)
+TEST(ZorritObjectProperties, ValuesThatSizeWorkAreBoundedNamingTheFile)
+{
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        std::function<std::unique_ptr<InteractiveObject>()> make;
+        std::function<double(InteractiveObject&)> member;
+    };
+    const Vector2 at(1.0f, 1.0f);
+    const Vector2 one(1.0f, 1.0f);
+    const auto spout = [=] { return std::make_unique<Spout>(at, 0.0f, one, nullptr); };
+    const auto spoutSpeed = [](InteractiveObject& o) { return static_cast<Spout&>(o).mParticleSpeed; };
+    const Case cases[] = {
+        {"ParticleSpeed", "2147483648", spout, spoutSpeed},
+        {"ParticleSpeed", "1e12", spout, spoutSpeed},
+        {"ParticleSpeed", "-2147483648", spout, spoutSpeed},
+        {"ParticlesPerSecond", "2000000000", spout,
+         [](InteractiveObject& o) { return static_cast<Spout&>(o).mParticlesPerSecond; }},
+        {"NumberParticles", "2147483647", spout,
+         [](InteractiveObject& o) { return double(static_cast<Spout&>(o).mParticleQueue.size()); }},
+        {"ParticleSpeed", "2147483648", [=] { return std::make_unique<IcyHot>(at, 0.0f, one, nullptr); },
+         [](InteractiveObject& o) { return static_cast<IcyHot&>(o).mParticleSpeed; }},
+        {"ParticleSpeed", "2147483648", [=] { return std::make_unique<Generator>(at, 0.0f, one); },
+         [](InteractiveObject& o) { return static_cast<Generator&>(o).mParticleSpeed; }},
+        {"BlastRadius", "1e38", [=] { return std::make_unique<Bomb>(at, 0.0f, one); },
+         [](InteractiveObject& o) { return static_cast<Bomb&>(o).mBlastRadius; }},
+        {"CutRadius", "2147483648", [=] { return std::make_unique<StarSeed>(at, 0.0f, one); },
+         [](InteractiveObject& o) { return static_cast<StarSeed&>(o).mCutRadius; }},
+        {"AlgaeCount", "2000000000", [=] { return std::make_unique<AlgaeHider>(at, 0.0f, one); },
+         [](InteractiveObject& o) { return static_cast<AlgaeHider&>(o).mAlgaeCount; }},
+        {"NumberDoors", "2000000000", [=] { return std::make_unique<Portal>(at, 0.0f, one); },
+         [](InteractiveObject& o) { return static_cast<Portal&>(o).mNumberDoors; }},
+        {"Smooth_SegmentsPerCurve", "2000000000", [=] { return std::make_unique<Pipe>(at, 0.0f, one); },
+         [](InteractiveObject& o) { return static_cast<Pipe&>(o).mSegmentsPerCurve; }},
+    };
+    const int savedSeverity = Kestovar::Logger::mMinimalSeverityToLog;
+    Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Error;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        std::unique_ptr<InteractiveObject> object = c.make();
+        object->mFileName = "/Zorrit/Objects/bounded.hs";
+        const double kept = c.member(*object);
+        PropertyList list = props({{c.key, c.value}});
+        if (std::strcmp(c.key, "NumberParticles") == 0)
+        {
+            list = props({{"FluidType", "water"}, {c.key, c.value}});
+        }
+        ::testing::internal::CaptureStderr();
+        object->setProperties(list);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        if (std::strcmp(c.key, "NumberParticles") != 0)
+        {
+            EXPECT_EQ(c.member(*object), kept);
+        }
+        else
+        {
+            // Refused, the count is the default's: an endless supply, one entry.
+            EXPECT_EQ(c.member(*object), 1.0);
+        }
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("/Zorrit/Objects/bounded.hs"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\"") + c.key + "\""), std::string::npos) << log;
+    }
+    Kestovar::Logger::mMinimalSeverityToLog = savedSeverity;
 }
 
 } // namespace ZorritObjectProperties

@@ -114,8 +114,7 @@ TEST_F(Serializer, RemoteRecordsOnlyRaiseStoredValues)
         {"254 against a complete one", "", "", "A_8:254;", "", false, "A_8:255;", before},
         {"a found collectible and an unlocked pack", "LP_2:Up;", "L2_1:2,U,1,500,hat;", "", "hat:UV;", true,
          "L2_1:2,U,1,500,hat;", "LP_1=1 LP_2=1|L1_2=3,1,4,2600, L2_1=2,1,1,500,hat|A_7=102 A_8=255|sock=10 hat=11|2"},
-        {"keys without rows stay in the maps only", "LP_9:UP;", "L9_9:3,U,1,1,;", "A_99:255;", "cap:UV;", true,
-         "L9_9:3,U,1,1,;", before},
+        {"keys without rows are left out", "LP_9:UP;", "L9_9:3,U,1,1,;", "A_99:255;", "cap:UV;", false, "", before},
     };
     for (const auto& c : cases)
     {
@@ -138,7 +137,38 @@ TEST_F(Serializer, RemoteRecordsOnlyRaiseStoredValues)
             EXPECT_NE(all.find(c.text), std::string::npos) << all;
         }
         EXPECT_EQ(rows(), c.after);
+        // Nothing the database does not know is kept to go back to the cloud.
+        const std::string all = S::serializeLevelPackInfo() + S::serializeLevelInfo() + S::serializeAchievementInfo() +
+                                S::serializeCollectibleInfo();
+        for (const char* unknown : {"LP_9", "L9_9", "A_99", "cap"})
+        {
+            EXPECT_EQ(all.find(unknown), std::string::npos) << all;
+        }
     }
+}
+
+// The maps hold the best of everything seen since they were last emptied,
+// the database what the player has now. A cloud record that raises nothing
+// writes nothing; one that raises a field writes that field as it came,
+// never the map's older best: progress the player reset stays reset.
+TEST_F(Serializer, OnlyWhatACloudRecordRaisesIsWrittenAsItCame)
+{
+    S::initAndMergeLocalInfo();
+    // The player resets the level, its pack, the achievement and the
+    // collectible; the maps still hold them.
+    ASSERT_TRUE(exec("UPDATE LevelInfo SET Stars=0, Unlocked=0, TimesFinished=0, BestScore=0 WHERE Name='L1_2';"
+                     "UPDATE LevelPackInfo SET Unlocked=0 WHERE PackName='LP_1';"
+                     "UPDATE Achievements SET PercentComplete=0 WHERE ID='A_8';"
+                     "UPDATE CollectibleInfo SET Unlocked=0 WHERE BaseName='sock';"));
+    const std::string reset = rows();
+    EXPECT_FALSE(S::mergeRemoteInfo("LP_1:up;", "L1_2:0,u,0,0,;", "A_8:0;", "sock:uv;"));
+    EXPECT_EQ(rows(), reset);
+    // More finishes than the map knows: the record reaches the row as it
+    // came (one star, 100 points), not the map's three stars and 2600.
+    EXPECT_TRUE(S::deserializeAndMergeLevelInfo("L1_2:1,u,7,100,;"));
+    EXPECT_EQ(scalar("SELECT Stars || ',' || Unlocked || ',' || TimesFinished || ',' || BestScore FROM LevelInfo"
+                     " WHERE Name='L1_2'"),
+              "1,0,7,100");
 }
 
 TEST_F(Serializer, ACompleteAchievementFromTheCloudIsReportedOnceAsComplete)

@@ -1088,5 +1088,87 @@ TEST_F(SoftBodiesTest, AnIcicleUnderARoofTurnsRisingSteamIntoDripsAtItsRate)
         << "every absorbed particle is either dripped or still queued";
 }
 
+// An icy-hot device's look each step: a drip sinking from its glow (about one
+// step in 50), a spinning glint on top (one in 300) and mist sinking and
+// fading over a long life (one in 13), each where the fractions of the glow's
+// size put it, as the step describes them.
+TEST_F(SoftBodiesTest, AnIcyHotShowsDripsGlintsAndMistOverItsGlow)
+{
+    mFiles.setFile("/Zorrit/Objects/icicle.hs", "<InteractiveObject>" + squareShape(1.5f) + "<Sprites>" +
+                                                    puzzleSprite("body", 0, 0) + "</Sprites></InteractiveObject>");
+    const std::string objects = "<Objects>" + body("ice", "icyhot", "/Zorrit/Objects/icicle.hs", 12, 8) + "</Objects>";
+    std::unique_ptr<World> world = load(boxMap(0, '.'), objects.c_str());
+    auto* device = find<IcyHot>(*world, "ice");
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(world->mIcyHots.size(), 1u);
+    const Vector2 at = device->getWorldPosition();
+    const Vector2 glow = device->getSpriteWorldSizeAt(0);
+
+    struct Look
+    {
+        const char* what;
+        int texture;
+        bool top;                         // in the top effect set
+        float x0, x1, y0, y1;             // the glow fractions it is placed within
+        bool sinks;                       // 0.01 a step down, else at rest
+        float size0, size1, life0, life1; // size and lifetime ranges
+        float spin0, spin1;               // |angular velocity| range
+        float fade0, fade1;               // fade-out time range (0 0: not set)
+        int least, most;                  // how many in 3000 steps
+    };
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    const Look looks[] = {
+        {"drip", 77, false, -0.45f, 0.45f, -0.35f, 0.25f, true, 0.5f, 0.75f, 6.0f, 8.0f, 0, 0, 0, 0, 30, 100},
+        {"glint", 78, true, -0.35f, 0.35f, -0.35f, 0.15f, false, 2.5f, 2.75f, 1.0f, 1.5f, 135 * kDegrees,
+         180 * kDegrees, 0, 0, 2, 25},
+        {"mist", 76, true, -0.35f, 0.35f, -0.3f, 0.1f, true, 3.0f, 4.5f, 8.0f, 12.0f, 0, 0, 24.0f, 36.0f, 150, 330},
+    };
+    int born[3] = {0, 0, 0};
+    for (int i = 0; i < 3000; ++i)
+    {
+        step(*world, 1);
+        for (int k = 0; k < 3; ++k)
+        {
+            const Look& look = looks[k];
+            const Kestovar::ParticleSet& set = look.top ? *world->mTopEffectParticles : *world->mEffectParticles;
+            for (const Kestovar::Particle& p : set.mParticles)
+            {
+                // Made in this step: not aged yet.
+                if (!p.alive || p.textureIndex != look.texture || p.lifetime != p.initialLifetime)
+                {
+                    continue;
+                }
+                ++born[k];
+                SCOPED_TRACE(look.what);
+                const float eps = 1e-4f;
+                EXPECT_GE(p.position.x, at.x + glow.x * look.x0 - eps);
+                EXPECT_LE(p.position.x, at.x + glow.x * look.x1 + eps);
+                EXPECT_GE(p.position.y, at.y + glow.y * look.y0 - eps);
+                EXPECT_LE(p.position.y, at.y + glow.y * look.y1 + eps);
+                const Vector2 motion = p.position - p.previousPosition;
+                EXPECT_NEAR(motion.x, 0.0f, 1e-6f);
+                EXPECT_NEAR(motion.y, look.sinks ? -0.01f : 0.0f, 1e-5f);
+                EXPECT_GE(p.size.x, look.size0 - eps);
+                EXPECT_LE(p.size.x, look.size1 + eps);
+                EXPECT_GE(p.initialLifetime, look.life0 - eps);
+                EXPECT_LE(p.initialLifetime, look.life1 + eps);
+                EXPECT_GE(std::fabs(p.omega), look.spin0 - eps);
+                EXPECT_LE(std::fabs(p.omega), look.spin1 + eps);
+                if (look.fade1 > 0.0f)
+                {
+                    EXPECT_GE(p.fadeOutTime, look.fade0 - eps);
+                    EXPECT_LE(p.fadeOutTime, look.fade1 + eps);
+                }
+                EXPECT_FALSE(p.useGravity);
+            }
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_GE(born[k], looks[k].least) << looks[k].what;
+        EXPECT_LE(born[k], looks[k].most) << looks[k].what;
+    }
+}
+
 } // namespace
 } // namespace ZorritWorldTest

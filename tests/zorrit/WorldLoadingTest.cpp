@@ -4,6 +4,7 @@
 #include "ZorritWorldSupport.h"
 
 #include "Interactive/InteractiveObject.h"
+#include "Progress/GameSettings.h"
 
 #include <cmath>
 #include <set>
@@ -340,6 +341,8 @@ TEST_F(LoadingTest, LevelFlagsAndFileRulesApplyToTheObjects)
         bool noCollectibles;
         int entries;
         const char* firstFile;
+        const char* promotion = "";
+        const char* lastFile = nullptr; // the last entry's file, when checked
     };
     const char* star = R"(<Objects><Object name="s"><Properties><Property name="Type" value="star"/>
       <Property name="Filename" value="/Zorrit/Objects/star.hs"/></Properties></Object>
@@ -352,8 +355,10 @@ TEST_F(LoadingTest, LevelFlagsAndFileRulesApplyToTheObjects)
       <Object name="d"><Properties><Property name="Filename" value="/Zorrit/Objects/door.hs"/></Properties></Object>
       </Objects>)";
     const Case cases[] = {
-        {star, false, false, 2, "/Zorrit/Objects/star.hs"},
+        {star, false, false, 2, "/Zorrit/Objects/star.hs", "", "/Zorrit/Objects/gem.hs"},
         {star, true, false, 2, "/Zorrit/Objects/star_poison.hs"},
+        // A promotion's collectibles have files of their own; nothing else does.
+        {star, false, false, 2, "/Zorrit/Objects/star.hs", "xmas", "/Zorrit/Objects/gem_xmas.hs"},
         {star, false, true, 1, "/Zorrit/Objects/star.hs"},
         // Files outside the sibling content are refused: only "d" stays.
         {unsafe, false, false, 1, "/Zorrit/Objects/door.hs"},
@@ -364,10 +369,16 @@ TEST_F(LoadingTest, LevelFlagsAndFileRulesApplyToTheObjects)
         World world(0.8f, 90);
         world.mPoisonStars = c.poison;
         world.mNoCollectibles = c.noCollectibles;
+        Zorrit::GameSettings::promotionSuffix = c.promotion;
         startLoad(world, path);
+        Zorrit::GameSettings::promotionSuffix.clear();
         EXPECT_EQ(mReport->mCalls, 1);
         ASSERT_EQ(int(world.mObjectEntries.size()), c.entries);
         EXPECT_EQ(world.mObjectEntries[0].mFile, c.firstFile);
+        if (c.lastFile != nullptr)
+        {
+            EXPECT_EQ(world.mObjectEntries.back().mFile, c.lastFile) << c.promotion;
+        }
     }
 }
 

@@ -305,11 +305,20 @@ TEST_F(PoolsTest, SlowWaterOnIceCoolsAndFreezes)
     EXPECT_FLOAT_EQ(particle(*world, FT_WATER, slow).temperature, -0.2f);
     EXPECT_FLOAT_EQ(particle(*world, FT_WATER, fast).temperature, 0.0f);
     particle(*world, FT_WATER, slow).temperature = -3.9f;
-    const size_t frozenBefore = world->mFrozenCells.size();
+    // The frozen water each cell holds, summed: the frozen particle adds one.
+    const auto frozenWater = [&world] {
+        int sum = 0;
+        for (const auto& [cell, count] : world->mFrozenCells)
+        {
+            sum += count;
+        }
+        return sum;
+    };
+    const int frozenBefore = frozenWater();
     world->_resolveParticleCollisions();
     EXPECT_FALSE(world->mFluids->isParticleCurrent(world->mFluids->makeHandle(FT_WATER, slow)));
     EXPECT_TRUE(world->mFluids->isParticleCurrent(world->mFluids->makeHandle(FT_WATER, fast)));
-    EXPECT_GE(world->mFrozenCells.size(), frozenBefore);
+    EXPECT_EQ(frozenWater(), frozenBefore + 1);
 }
 
 } // namespace

@@ -117,4 +117,27 @@ TEST_F(ThinWallTest, OnlyAMoveLongerThanACellIsTakenBack)
     }
 }
 
+// Steam flung out of play (far out of the level, faster than any level
+// throws, not a number) is gone after the next step; just below the floor,
+// where steam stays, it is kept.
+TEST_F(ThinWallTest, ParticlesFlungOutOfPlayAreRemoved)
+{
+    auto world = load(Kestovar::Testing::rockMap(40, 60, [](int, int y) { return y >= 56; }));
+    world->setAccelerometer(Vector2::Zero);
+    for (const Kestovar::Testing::FlungParticle& c :
+         Kestovar::Testing::flungParticles(world->mWorldBounds.mMin, world->mWorldBounds.mMax))
+    {
+        const int slot = world->mFluids->addParticle(FT_STEAM, 1.0f, c.position, c.position - c.move, 0.0f);
+        ASSERT_GE(slot, 0) << c.what;
+        world->preUpdate(PhysicsUpdateRate);
+        world->update(PhysicsUpdateRate);
+        const Kestovar::FluidParticle& p = world->mFluids->getParticlesForFluid(FT_STEAM)->mParticles[size_t(slot)];
+        EXPECT_EQ(p.alive, c.kept) << c.what;
+        if (p.alive)
+        {
+            world->mFluids->removeParticle(world->mFluids->makeHandle(FT_STEAM, slot));
+        }
+    }
+}
+
 } // namespace

@@ -281,4 +281,28 @@ TEST_F(OndrelProgramTest, UnusableDataFolderFailsTheRun)
     EXPECT_NE(run.output.find("not a folder"), std::string::npos) << run.output;
 }
 
+// A level whose spout pours at 2^31 units a second (each step's catch of
+// fast particles walked two billion cells for each of them): the speed is
+// refused with a line naming the object's file and the property, and the
+// level plays at the spout's usual speed to the end of the run.
+TEST_F(OndrelProgramTest, ASpoutSpeedNoLevelCanHoldIsRefusedNamingTheFile)
+{
+    const fs::path levels = mData / "Levels";
+    fs::create_directories(levels);
+    fs::copy_file(fs::path(ONDREL_CONTENT_DIR) / "Levels" / "first_pour.png", levels / "fast_spout.png");
+    std::ifstream in(fs::path(ONDREL_CONTENT_DIR) / "Levels" / "first_pour.xml");
+    std::string objects((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = "<Property name=\"Filename\" value=\"/Objects/spout.hs\"/>";
+    ASSERT_NE(objects.find(file), std::string::npos);
+    objects.insert(objects.find(file) + file.size(), "<Property name=\"ParticleSpeed\" value=\"2147483648\"/>");
+    std::ofstream(levels / "fast_spout.xml") << objects;
+
+    const ProgramRun run = runProgram("--headless --fixed-step --frames 600 --fill-every 60 --data-dir " +
+                                      (mData / "data").string() + " --level " + (levels / "fast_spout.png").string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("/Objects/spout.hs (spout"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"ParticleSpeed\" must be from -1000 to 1000"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("level fast_spout: "), std::string::npos) << run.output;
+}
+
 } // namespace

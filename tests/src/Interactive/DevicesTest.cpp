@@ -9,6 +9,7 @@
 #include "Interactive/Bomb.h"
 #include "Interactive/FluidConverter.h"
 #include "Interactive/IcyHot.h"
+#include "Interactive/Spout.h"
 #include "Interactive/StarSeed.h"
 #include "Interactive/Switch.h"
 #include "Interactive/WaterBalloon.h"
@@ -212,6 +213,12 @@ TEST_F(DevicesTest, RadiiAndCountsBeyondALevelAreRefusedNamingTheFile)
          [](World& w) { return find<AlgaeHider>(w, "o")->mAlgaeCount; }},
         {"fan", "/Objects/vacuum.hs", "VacuumMaxD", "1e38",
          [](World& w) { return find<InteractiveObject>(w, "o")->mVacuumMaxDistance; }},
+        {"spout", "/Objects/spout.hs", "ParticleSpeed", "2147483648",
+         [](World& w) { return find<Spout>(w, "o")->mParticleSpeed; }},
+        {"spout", "/Objects/spout.hs", "ParticleSpeed", "-1e12",
+         [](World& w) { return find<Spout>(w, "o")->mParticleSpeed; }},
+        {"icyhot", "/Objects/icicle.hs", "ParticleSpeed", "1e12",
+         [](World& w) { return find<IcyHot>(w, "o")->mParticleSpeed; }},
     };
     const int savedSeverity = Kestovar::Logger::mMinimalSeverityToLog;
     for (const Case& c : cases)

@@ -3,6 +3,7 @@
 #include "Interactive/AlgaeHider.h"
 
 #include "GameKit/AlgaeCells.h"
+#include "GameKit/LevelLimits.h"
 #include "GameKit/PropertyReader.h"
 
 namespace Zorrit
@@ -18,7 +19,7 @@ void AlgaeHider::setProperties(const Kestovar::PropertyList& properties)
 {
     InteractiveObject::setProperties(properties);
     GameKit::PropertyReader in(properties, mFileName);
-    in.read("AlgaeCount", mAlgaeCount);
+    in.read("AlgaeCount", mAlgaeCount, GameKit::LEVEL_CELL_COUNT_RANGE);
 }
 
 bool AlgaeHider::addAlgae(const GameKit::GridCell& cell)

@@ -3,6 +3,7 @@
 
 #include "Interactive/Bomb.h"
 
+#include "GameKit/LevelLimits.h"
 #include "GameKit/PropertyReader.h"
 
 #include "Graphics/Sprite.h"
@@ -35,7 +36,7 @@ void Bomb::setProperties(const Kestovar::PropertyList& properties)
 {
     InteractiveObject::setProperties(properties);
     GameKit::PropertyReader in(properties, mFileName);
-    in.read("BlastRadius", mBlastRadius);
+    in.read("BlastRadius", mBlastRadius, GameKit::LEVEL_RADIUS_RANGE);
     in.read("BlastPower", mBlastPower);
 }
 

@@ -7,6 +7,7 @@
 #include "Interactive/Door.h"
 #include "World/World.h"
 
+#include "GameKit/LevelLimits.h"
 #include "GameKit/PropertyReader.h"
 #include "GameKit/SpoutEmission.h"
 
@@ -62,7 +63,7 @@ void Generator::setProperties(const Kestovar::PropertyList& properties)
     {
         mEmitting = true;
     }
-    in.read("ParticleSpeed", mParticleSpeed);
+    in.read("ParticleSpeed", mParticleSpeed, GameKit::PARTICLE_SPEED_RANGE);
     float rate = 0.0f;
     if (in.read("ParticlesPerSecond", rate, Kestovar::FloatRange::between(0.0f, 1.0e6f)))
     {

@@ -7,6 +7,7 @@
 #include "Fluids/Fluids.h"
 
 #include "GameKit/IcyHotParts.h"
+#include "GameKit/LevelLimits.h"
 #include "GameKit/PropertyReader.h"
 #include "GameKit/SpoutEmission.h"
 
@@ -69,8 +70,8 @@ void IcyHot::setProperties(const Kestovar::PropertyList& properties)
     {
         mObjectType = Kestovar::StringHelper::toLower(text) == "icicle" ? OBJECT_ICICLE : OBJECT_OTHER;
     }
-    in.read("ParticleSpeed", mParticleSpeed);
-    in.read("ParticlesPerSecond", mParticlesPerSecond, Kestovar::IntRange::atLeast(0));
+    in.read("ParticleSpeed", mParticleSpeed, GameKit::PARTICLE_SPEED_RANGE);
+    in.read("ParticlesPerSecond", mParticlesPerSecond, GameKit::LEVEL_PARTICLE_COUNT_RANGE);
     in.read("OffsetVariation", mOffsetVariation);
     for (int n = 0; in.has("SpawnOffset" + std::to_string(n)); ++n)
     {

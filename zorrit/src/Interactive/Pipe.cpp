@@ -5,6 +5,7 @@
 
 #include "World/World.h"
 
+#include "GameKit/LevelLimits.h"
 #include "GameKit/PropertyReader.h"
 
 #include "Graphics/Sprite.h"
@@ -124,7 +125,7 @@ void Pipe::setProperties(const Kestovar::PropertyList& properties)
     in.read("PipeWidth", mPipeWidth);
     in.read("SegmentedSprite_StraightName", mStraightTexture);
     in.readDegrees("SegmentedSprite_AngleOffset", mAngleOffset);
-    in.read("Smooth_SegmentsPerCurve", mSegmentsPerCurve);
+    in.read("Smooth_SegmentsPerCurve", mSegmentsPerCurve, Kestovar::IntRange::between(0, GameKit::MAX_CURVE_SEGMENTS));
     if (in.read("Smooth_Texture", text))
     {
         mSmoothTexture = textureNamed(text);

@@ -6,6 +6,7 @@
 
 #include "Interactive/Door.h"
 
+#include "GameKit/LevelLimits.h"
 #include "GameKit/PropertyReader.h"
 
 #include "Graphics/Sprite.h"

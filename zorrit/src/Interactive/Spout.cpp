@@ -9,6 +9,7 @@
 #include "Interactive/WaterBalloon.h"
 #include "World/World.h"
 
+#include "GameKit/LevelLimits.h"
 #include "GameKit/PropertyReader.h"
 #include "GameKit/SpoutEmission.h"
 
@@ -154,7 +155,7 @@ void Spout::setProperties(const Kestovar::PropertyList& properties)
     }
     in.readDegrees("ExpulsionAngle", mExpulsionAngle);
     in.readDegrees("ExpulsionAngleVariation", mExpulsionAngleVariation);
-    in.read("ParticleSpeed", mParticleSpeed);
+    in.read("ParticleSpeed", mParticleSpeed, GameKit::PARTICLE_SPEED_RANGE);
     in.read("OffsetToMouth", mOffsetToMouth);
     in.read("OffsetVariation", mOffsetVariation);
     int noCutHole = 0;
@@ -180,7 +181,7 @@ void Spout::setProperties(const Kestovar::PropertyList& properties)
         const float temperature =
             mFluidTemperature == 1 ? TEMP_THRESHOLD : (mFluidTemperature == 2 ? -TEMP_THRESHOLD : 0.0f);
         int count = -1;
-        in.read("NumberParticles", count);
+        in.read("NumberParticles", count, Kestovar::IntRange::atMost(GameKit::MAX_LEVEL_PARTICLE_COUNT));
         if (count >= 1)
         {
             addParticles(fluid, count, temperature);
@@ -195,7 +196,7 @@ void Spout::setProperties(const Kestovar::PropertyList& properties)
         }
     }
     in.read("ParticleQueueThreshold", mParticleQueueThreshold);
-    in.read("ParticlesPerSecond", mParticlesPerSecond, Kestovar::IntRange::atLeast(0));
+    in.read("ParticlesPerSecond", mParticlesPerSecond, GameKit::LEVEL_PARTICLE_COUNT_RANGE);
     bool goal = false;
     if (in.readFlag("Goal", goal))
     {

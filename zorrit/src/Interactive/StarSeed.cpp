@@ -4,6 +4,7 @@
 
 #include "Interactive/StarSeed.h"
 
+#include "GameKit/LevelLimits.h"
 #include "GameKit/ObjectSpin.h"
 #include "GameKit/PropertyReader.h"
 
@@ -109,7 +110,7 @@ void StarSeed::setProperties(const Kestovar::PropertyList& properties)
     {
         mStarType = strToStarType(text);
     }
-    in.read("CutRadius", mCutRadius);
+    in.read("CutRadius", mCutRadius, GameKit::LEVEL_RADIUS_RANGE);
     // At least one particle: a seed that needs none would never fill.
     in.read("NumParticlesToHatch", mNumParticlesToHatch, Kestovar::IntRange::atLeast(1));
     if (in.read("FillTexture", mFillTextureName))

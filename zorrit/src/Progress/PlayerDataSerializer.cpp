@@ -6,8 +6,10 @@
 // refused with an error line when a field lies outside what its column holds
 // (a negative count or score, one above 2147483647, a progress byte outside
 // 0-255, a collectible name that is no key); stars above 3 count as 3. A
-// well-formed key without a row is kept in the map, so progress known only
-// to another installation is not lost. Every value reaches SQL bound.
+// key without a row in the database is left out: it is neither kept in the
+// map nor written back to the cloud. A record is written to the database
+// only when it changed the map, and then as it came from the cloud. Every
+// value reaches SQL bound.
 
 #include "Progress/PlayerDataSerializer.h"
 #include "Progress/SiblingDatabase.h"
@@ -166,13 +168,35 @@ bool parseCollectible(const std::string& keyText, const std::string& value, std:
     return textKey(keyText, key);
 }
 
-// Merges a text into its map and writes every merged record back, as one
-// transaction; true when the map changed.
-template <typename Record, typename Parse, typename WriteBack>
-bool mergeText(const std::string& text, std::map<std::string, Record>& map, Parse parse, WriteBack writeBack)
+// Whether the player database holds the row a record names.
+bool knownPack(const std::string& name)
+{
+    return Rows::hasRow(KEY, "SELECT PackName FROM LevelPackInfo WHERE PackName=?", {name});
+}
+
+bool knownLevel(const std::string& name)
+{
+    return Rows::hasRow(KEY, "SELECT Name FROM LevelInfo WHERE Name=?", {name});
+}
+
+bool knownAchievement(const std::string& id)
+{
+    return Rows::hasRow(KEY, "SELECT ID FROM Achievements WHERE ID=?", {id});
+}
+
+bool knownCollectible(const std::string& baseName)
+{
+    return Rows::hasRow(KEY, "SELECT BaseName FROM CollectibleInfo WHERE BaseName=?", {baseName});
+}
+
+// Merges a text into its map and writes each record that changed it back, as
+// one transaction; true when the map changed.
+template <typename Record, typename Parse, typename Known, typename WriteBack>
+bool mergeText(const std::string& text, std::map<std::string, Record>& map, Parse parse, Known known,
+               WriteBack writeBack)
 {
     Rows::Transaction transaction(KEY);
-    return Records::mergeText(text, map, parse, merge, writeBack);
+    return Records::mergeText(text, map, parse, known, merge, Records::WriteBack::CHANGES_AS_RECEIVED, writeBack);
 }
 
 std::string levelText(const Serializer::LevelInfo& record)
@@ -188,13 +212,13 @@ std::string achievementText(const Serializer::AchievementInfo& record)
 }
 
 // Two texts of one kind merged record by record, as the text of the result.
-template <typename Record, typename Parse, typename Format>
-std::string mergedText(const std::string& first, const std::string& second, Parse parse, Format format)
+template <typename Record, typename Parse, typename Known, typename Format>
+std::string mergedText(const std::string& first, const std::string& second, Parse parse, Known known, Format format)
 {
     std::map<std::string, Record> map;
     const auto keep = [](const std::string&, const Record&) {};
-    Records::mergeText(first, map, parse, merge, keep);
-    Records::mergeText(second, map, parse, merge, keep);
+    Records::mergeText(first, map, parse, known, merge, Records::WriteBack::CHANGES_AS_RECEIVED, keep);
+    Records::mergeText(second, map, parse, known, merge, Records::WriteBack::CHANGES_AS_RECEIVED, keep);
     return Records::serialize(map, format);
 }
 
@@ -304,22 +328,22 @@ bool Serializer::mergeRemoteInfo(const std::string& packs, const std::string& le
 
 bool Serializer::deserializeAndMergeLevelPackInfo(const std::string& text)
 {
-    return mergeText(text, mLevelPackInfo, parsePack, _updateLocalLevelPackInfo);
+    return mergeText(text, mLevelPackInfo, parsePack, knownPack, _updateLocalLevelPackInfo);
 }
 
 bool Serializer::deserializeAndMergeLevelInfo(const std::string& text)
 {
-    return mergeText(text, mLevelInfo, parseLevel, _updateLocalLevelInfo);
+    return mergeText(text, mLevelInfo, parseLevel, knownLevel, _updateLocalLevelInfo);
 }
 
 bool Serializer::deserializeAndMergeAchievementInfo(const std::string& text)
 {
-    return mergeText(text, mAchievementInfo, parseAchievement, _updateLocalAchievementInfo);
+    return mergeText(text, mAchievementInfo, parseAchievement, knownAchievement, _updateLocalAchievementInfo);
 }
 
 bool Serializer::deserializeAndMergeCollectibleInfo(const std::string& text)
 {
-    return mergeText(text, mCollectibleInfo, parseCollectible, _updateLocalCollectibleInfo);
+    return mergeText(text, mCollectibleInfo, parseCollectible, knownCollectible, _updateLocalCollectibleInfo);
 }
 
 std::string Serializer::serializeLevelPackInfo()
@@ -347,19 +371,19 @@ std::string Serializer::mergeCloudTexts(const std::string& cloudKey, const std::
 {
     if (cloudKey == CLOUD_LEVEL_PACK_INFO)
     {
-        return mergedText<LevelPackInfo>(first, second, parsePack, Records::packText);
+        return mergedText<LevelPackInfo>(first, second, parsePack, knownPack, Records::packText);
     }
     if (cloudKey == CLOUD_LEVEL_INFO)
     {
-        return mergedText<LevelInfo>(first, second, parseLevel, levelText);
+        return mergedText<LevelInfo>(first, second, parseLevel, knownLevel, levelText);
     }
     if (cloudKey == CLOUD_ACHIEVEMENT_INFO)
     {
-        return mergedText<AchievementInfo>(first, second, parseAchievement, achievementText);
+        return mergedText<AchievementInfo>(first, second, parseAchievement, knownAchievement, achievementText);
     }
     if (cloudKey == CLOUD_COLLECTIBLE_INFO)
     {
-        return mergedText<CollectibleInfo>(first, second, parseCollectible, Records::foundText);
+        return mergedText<CollectibleInfo>(first, second, parseCollectible, knownCollectible, Records::foundText);
     }
     return first;
 }

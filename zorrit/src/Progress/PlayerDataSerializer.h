@@ -63,7 +63,8 @@ public:
     static constexpr const char* CLOUD_COLLECTIBLE_INFO = "CollectibleInfo";
 
     // The maps, ordered by key (byte-wise). They start empty, only grow and
-    // are emptied by resetAll; a key without a database row stays.
+    // are emptied by resetAll. A remote record whose key names no database
+    // row is left out of them.
     static std::map<std::string, LevelPackInfo> mLevelPackInfo;
     static std::map<std::string, LevelInfo> mLevelInfo;
     static std::map<std::string, AchievementInfo> mAchievementInfo;
@@ -97,8 +98,8 @@ public:
     static std::string mergeCloudTexts(const std::string& cloudKey, const std::string& first,
                                        const std::string& second);
 
-    // Write one merged record to the database where it improves the row;
-    // nothing when no row matches.
+    // Write a remote record that changed a map to the database where it
+    // improves the row; nothing when no row matches.
     static void _updateLocalLevelPackInfo(const std::string& packName, const LevelPackInfo& info);
     static void _updateLocalLevelInfo(const std::string& name, const LevelInfo& info);
     static void _updateLocalAchievementInfo(const std::string& id, const AchievementInfo& info);

@@ -196,6 +196,9 @@ void Screen_Game::loadLevel(const std::string& levelPath, const std::string& met
     ++mPlays;
 
     mLevelPath = levelPath;
+    // A level starts its fixed steps afresh, so a retry steps in time with
+    // the first attempt.
+    mAccumulator = 0.0f;
     mWon = false;
     mLost = false;
     mStars = 0;
@@ -221,6 +224,11 @@ void Screen_Game::loadLevel(const std::string& levelPath, const std::string& met
     mTapPlaying = false;
     mIntroVoiceRequested = false;
     mFoundCollectible.clear();
+    mWinPlayTime = 0.0f;
+    mNewBest = false;
+    mLoadProblem.clear();
+    mLoadProblemShown = false;
+    mLeftAfterProblem = false;
     mResultsPushed = false;
     mHero = nullptr;
     mHeroPlaced = false;
@@ -258,11 +266,14 @@ void Screen_Game::_loadLevelPart2(void* params)
     {
         return;
     }
-    if (!loaded->mSuccess)
+    if (!loaded->mSuccess || !loaded->mError.empty())
     {
-        // A level that cannot be used leaves the screen not ready: it draws
-        // only its transition and updates nothing.
-        Logger::printf("QJX", Logger::Error, "Level %s did not load: %s\n", mLevelPath.c_str(), loaded->mError.c_str());
+        // A level that did not load, or whose objects did not, cannot be
+        // played (without its objects it would count as won at once): the
+        // screen stays not ready, shows the problem and goes back.
+        Logger::printf("QJX", Logger::Error, "Level %s cannot be played: %s\n", mLevelPath.c_str(),
+                       loaded->mError.c_str());
+        mLoadProblem = loaded->mError.empty() ? std::string("the level did not load") : loaded->mError;
         return;
     }
     mPlayTime = 0.0f;

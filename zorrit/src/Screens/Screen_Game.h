@@ -165,6 +165,19 @@ public:
     void _stopTalkAnimation(bool) override {}
     void _pushLevelResultsScreen();
     void _updateDatabase(bool won);
+    // Writes a win's whole result (the level's counters, stars, best score,
+    // collectible and the next level's unlock) in one transaction, the
+    // moment the rules report it.
+    void _recordWin();
+    // Raises the row `key`'s stars and best score to this win's (scored with
+    // `playTime`) and records its collectible; nothing for a level without
+    // a row.
+    void _storeWinResult(const std::string& key, float playTime);
+    // Back to where the player came from: the editor, the pack's level
+    // select, or the main menu for a level outside every pack.
+    void _leaveLevel();
+    // Shows why the level cannot be played, once, when nothing else moves.
+    void _showLoadProblem();
     void _animateZorrit(bool ridingIn, int preference);
     // Whether the hero has a way out: a tube pipe with an end below it, or a
     // rock tube's bottom below it.
@@ -242,6 +255,13 @@ public:
     bool mWinAnimationStarted = false;
     // The win goes through the hero's steps (else the popup comes 2.75 s after it).
     bool mHeroWinPath = false;
+    // The play time of the win, which stops there.
+    float mWinPlayTime = 0.0f;
+    // What went wrong loading the level, empty when nothing did: the screen
+    // shows it and leaves instead of playing.
+    std::string mLoadProblem;
+    bool mLoadProblemShown = false;
+    bool mLeftAfterProblem = false;
     // The last property list handed to the result popup.
     Kestovar::PropertyList mResultKeys;
     bool mResultsPushed = false;

@@ -113,7 +113,14 @@ void Screen_Game::_showLevelTitleTexts()
 {
     if (auto* title = widgetAs<Widget_Label>(HUD_TITLE))
     {
-        std::string name = TextManager::getString(GameSettings::currentLevelName);
+        const std::string& key = GameSettings::currentLevelName;
+        std::string name = TextManager::getString(key);
+        if (name == key + "*S*" || name == key + "*L*")
+        {
+            // A level opened from a file has no name in the text table: its
+            // file's name stands for it.
+            name = key;
+        }
         if (GameSettings::currentLevelName == "NULL")
         {
             const int index = GameSettings::currentLevelIndex;

@@ -51,6 +51,11 @@ bool talking(const SkeletonActor& hero)
 
 void Screen_Game::update(float dt, bool)
 {
+    if (!mLoadProblem.empty())
+    {
+        _showLoadProblem();
+        return;
+    }
     if (!mReady)
     {
         return;
@@ -362,6 +367,16 @@ void Screen_Game::beingStacked()
 
 void Screen_Game::regainedTop()
 {
+    if (mLoadProblemShown)
+    {
+        // The problem has been read: back to where the player came from.
+        if (!mLeftAfterProblem)
+        {
+            mLeftAfterProblem = true;
+            _leaveLevel();
+        }
+        return;
+    }
     mFrozen = false;
     mPausePending = false;
     if (mTitleTimer > 0.0f && !mCameraController->isAnimating())

@@ -18,6 +18,8 @@
 #include "World/GameState.h"
 #include "World/World.h"
 
+#include "GameKit/PlayerRows.h"
+
 #include "Achievements/AchievementManager.h"
 #include "Animation/AnimationManager.h"
 #include "Animation/SkeletalAnimation/Skeleton.h"
@@ -33,6 +35,7 @@
 #include "Screens/Transition.h"
 #include "Screens/TransitionLoader.h"
 #include "Sound/SoundManager.h"
+#include "Text/TextManager.h"
 #include "Utilities/Random.h"
 
 #include <algorithm>
@@ -58,6 +61,13 @@ std::string rowKey(const std::string& path)
     const size_t dot = path.rfind('.');
     const size_t slash = path.rfind('/');
     return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+}
+
+// Whether the level has its row in the player database.
+bool levelHasRow(const std::string& key)
+{
+    return !key.empty() &&
+           GameKit::PlayerRows::hasRow(DB::KEY, "SELECT Filename FROM LevelInfo WHERE Filename=?", {SQLValue(key)});
 }
 
 } // namespace
@@ -216,6 +226,9 @@ void Screen_Game::_gameWon()
     SoundManager::getInstancePtr()->playSoundFromGroup(group, 1.0f, 1.0f);
     mWon = true;
     mHintFadeTimer = 0.25f;
+    // Stored now, before any celebration: a game ended from here on keeps
+    // the win.
+    _recordWin();
     if (!mCameFromEditor)
     {
         if (Widget* pause = widget(HUD_PAUSE))
@@ -515,7 +528,17 @@ void Screen_Game::nextLevel(bool slow, bool)
     }
     if (GameSettings::currentLevelIndex == -1)
     {
-        GameSettings::getNextLevelPath(mLevelPath);
+        // Outside the packs the next level is the stored one after it, if
+        // any; with none the player goes back to where the level came from.
+        std::string next;
+        GameSettings::getNextLevelPath(next);
+        if (next.empty())
+        {
+            mFrozen = false;
+            _leaveLevel();
+            return;
+        }
+        mLevelPath = next + ".png";
     }
     else
     {
@@ -544,6 +567,39 @@ void Screen_Game::nextLevel(bool slow, bool)
     }
 }
 
+void Screen_Game::_leaveLevel()
+{
+    if (mCameFromEditor)
+    {
+        closeScreen();
+    }
+    else if (GameSettings::currentLevelIndex >= 0 && !GameSettings::currentLevelPackName.empty())
+    {
+        ScreenSettings::goLevelSelect(false);
+    }
+    else
+    {
+        // A level outside the packs (a secret one, or one opened from a
+        // file) came from the menus: back to the main menu.
+        ScreenSettings::goMainMenu(false);
+    }
+}
+
+void Screen_Game::_showLoadProblem()
+{
+    if (mLoadProblemShown || ScreenManager::isTransitioning() || ScreenManager::peekTop() != this)
+    {
+        return;
+    }
+    mLoadProblemShown = true;
+    // A restart's fade would wait for the level for ever.
+    mTransition.reset();
+    PropertyList alert;
+    alert.setValueForKey("Text", Property(TextManager::getString("LEVEL_NOT_LOADED")));
+    ScreenManager::pushScreen(SID_FullScreenAlert, alert);
+    ScreenManager::commitScreenChanges();
+}
+
 // --- Counters, scores and the hand-off ----------------------------------------------------------
 
 void Screen_Game::_updateDatabase(bool won)
@@ -561,33 +617,7 @@ void Screen_Game::_updateDatabase(bool won)
         DatabaseManager::updateEntryViaAddition(DB::KEY, DB::LEVEL_INFO, "TimesRetried", mRetries, "Filename=?", where);
         if (won)
         {
-            DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "Stars", mStars, "Filename=?", where);
-            mParTime = 0;
-            DatabaseIterator par(DB::KEY, "SELECT ParTime FROM LevelInfo WHERE Filename=?", where);
-            if (par.next())
-            {
-                mParTime = par.getIntAtIndex(0);
-            }
-            const int overflow = mWorld && mWorld->mGameState ? mWorld->mGameState->getGoalOverflow() : 0;
-            const std::vector<int> scores =
-                GameSettings::calculateScores(static_cast<int>(mPlayTime), mParTime, mStars, overflow);
-            int best = 0;
-            DatabaseIterator before(DB::KEY, "SELECT BestScore FROM LevelInfo WHERE Filename=?", where);
-            if (before.next())
-            {
-                best = before.getIntAtIndex(0);
-            }
-            DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "BestScore", scores[3], "Filename=?",
-                                                         where);
-            mNewBest = scores[3] > best;
-            if (!mFoundCollectible.empty())
-            {
-                // The collectible's name is bound, never pasted into the SQL.
-                DatabaseManager::updateEntry(DB::KEY, DB::COLLECTIBLE_INFO, "Unlocked=1", "BaseName=?",
-                                             {SQLValue(mFoundCollectible)});
-                DatabaseManager::updateEntry(DB::KEY, DB::LEVEL_INFO, "CollectibleFound=?", "Filename=?",
-                                             {SQLValue(mFoundCollectible), SQLValue(key)});
-            }
+            _storeWinResult(key, mPlayTime);
         }
     }
     mPlays = 0;
@@ -596,14 +626,62 @@ void Screen_Game::_updateDatabase(bool won)
     mPlayTime = 0.0f;
 }
 
+void Screen_Game::_storeWinResult(const std::string& key, float playTime)
+{
+    const SQLParams where{SQLValue(key)};
+    mParTime = 0;
+    int best = 0;
+    {
+        DatabaseIterator row(DB::KEY, "SELECT ParTime, BestScore FROM LevelInfo WHERE Filename=?", where);
+        if (!row.next())
+        {
+            // A level without a row (one opened from a file) is played, but
+            // it has no score to beat and nothing of it is stored.
+            return;
+        }
+        mParTime = row.getIntAtIndex(0);
+        best = row.getIntAtIndex(1);
+    }
+    DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "Stars", mStars, "Filename=?", where);
+    const int overflow = mWorld && mWorld->mGameState ? mWorld->mGameState->getGoalOverflow() : 0;
+    const std::vector<int> scores =
+        GameSettings::calculateScores(static_cast<int>(playTime), mParTime, mStars, overflow);
+    DatabaseManager::updateEntryWithLargestValue(DB::KEY, DB::LEVEL_INFO, "BestScore", scores[3], "Filename=?", where);
+    mNewBest = mNewBest || scores[3] > best;
+    if (!mFoundCollectible.empty())
+    {
+        // The collectible's name is bound, never pasted into the SQL.
+        DatabaseManager::updateEntry(DB::KEY, DB::COLLECTIBLE_INFO, "Unlocked=1", "BaseName=?",
+                                     {SQLValue(mFoundCollectible)});
+        DatabaseManager::updateEntry(DB::KEY, DB::LEVEL_INFO, "CollectibleFound=?", "Filename=?",
+                                     {SQLValue(mFoundCollectible), SQLValue(key)});
+    }
+}
+
+void Screen_Game::_recordWin()
+{
+    ++mFinishes;
+    // The play time stops at the win; the flush below clears it.
+    mWinPlayTime = mPlayTime;
+    mNewBest = false;
+    GameKit::PlayerRows::Transaction transaction(DB::KEY);
+    _updateDatabase(true);
+    if (levelHasRow(rowKey(mLevelPath)))
+    {
+        GameSettings::unlockNextLevel();
+    }
+}
+
 void Screen_Game::_pushLevelResultsScreen()
 {
     mResultsPushed = true;
-    ++mFinishes;
-    // The play time of this attempt, kept before the flush clears it.
-    const float playTime = mPlayTime;
-    _updateDatabase(true);
-    GameSettings::unlockNextLevel();
+    // The win is stored (_recordWin); a star, the collectible or goal
+    // overflow that came after it raise it now, as the popup shows them.
+    const float playTime = mWinPlayTime;
+    {
+        GameKit::PlayerRows::Transaction transaction(DB::KEY);
+        _storeWinResult(rowKey(mLevelPath), playTime);
+    }
     const int overflow = mWorld && mWorld->mGameState ? mWorld->mGameState->getGoalOverflow() : 0;
     const std::vector<int> scores =
         GameSettings::calculateScores(static_cast<int>(playTime), mParTime, mStars, overflow);
@@ -651,7 +729,12 @@ void Screen_Game::_pushLevelResultsScreen()
     }
     else
     {
-        _checkProgressAchievements();
+        // A level without a row belongs to no pack whose progress it could
+        // complete.
+        if (levelHasRow(rowKey(mLevelPath)))
+        {
+            _checkProgressAchievements();
+        }
         _checkOneTimeAchievements(playTime);
         if (mWorld)
         {

@@ -439,6 +439,8 @@ public:
     // finger and list that names it, the others told; then deleted.
     void _retireObject(InteractiveObject* object);
     void _updateDecorations(float dt);
+    // The icy-hot devices' drips, glints and mist over their glow.
+    void _updateIcyHotEffects();
     // `count` effect particles flying out from `at`, each starting `radius`
     // back along its direction, the directions evenly apart.
     void _ringBurst(int count, float radius, const Kestovar::Vector2& at);
@@ -831,6 +833,9 @@ public:
     std::string mMetaFilePath;
     Kestovar::SharedPtr<Kestovar::Callback> mLoadedCallback;
     int mPendingLoads = 0;
+    // Seed of the random source, set again by every loadLevel so that a
+    // level run is the same for the same seed and input.
+    uint64_t mRandomSeed = 1;
     // The load has reported to its done callback.
     bool mLoadReported = true;
     std::string mLoadError;

@@ -214,6 +214,7 @@ void World::_catchFastParticles()
         }
         return out;
     };
+    const GameKit::PlayLimits limits(mWorldBounds, spacing);
     for (int type = 0; type < NUM_FLUID_TYPES; ++type)
     {
         Kestovar::FluidParticleSet* set = mFluids->getParticlesForFluid(type);
@@ -221,7 +222,9 @@ void World::_catchFastParticles()
         {
             continue;
         }
-        GameKit::catchFastParticles(*set, spacing, PARTICLE_COLLISION_RADIUS, cellAt);
+        GameKit::catchFastParticles(*set, spacing, PARTICLE_COLLISION_RADIUS, limits, cellAt, [this, type](int slot) {
+            mFluids->removeParticle(mFluids->makeHandle(type, slot));
+        });
     }
 }
 

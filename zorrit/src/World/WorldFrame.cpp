@@ -415,6 +415,8 @@ void World::_updateDecorations(float dt)
         }
     }
 
+    _updateIcyHotEffects();
+
     if (mCollectibleFlash > 0)
     {
         --mCollectibleFlash;
@@ -425,6 +427,73 @@ void World::_updateDecorations(float dt)
         }
     }
     _updatePuzzleEffects(dt);
+}
+
+void World::_updateIcyHotEffects()
+{
+    Random& random = Random::global();
+    const auto unit = [&random]() { return float(random.next() % 10001); };
+    // A spin of `low` to `low` + `spread` degrees a second, either way.
+    const auto spin = [&random](int low, int spread) {
+        const float degrees = float(low + random.next() % spread);
+        const float radians = degrees * kPi / 180.0f;
+        return random.next() % 2 == 0 ? -radians : radians;
+    };
+    for (InteractiveObject* device : mIcyHots)
+    {
+        // Placed over the device's glow, by fractions of its size.
+        const Vector2 origin = device->getWorldPosition();
+        const Vector2 glow = device->getSpriteWorldSizeAt(0);
+        const auto place = [&](float fx, float fy) { return Vector2(origin.x + glow.x * fx, origin.y + glow.y * fy); };
+        const auto add = [](Kestovar::ParticleSet& set, const Vector2& at, const Vector2& previous, float angle,
+                            float size, float life, float angularVelocity, int texture) {
+            int slot = -1;
+            if (!set.addParticle(1.0f, at, previous, angle, Vector2(size, size), Vector2::Zero, Vector2::Zero, life,
+                                 angularVelocity, texture, slot))
+            {
+                return static_cast<Kestovar::Particle*>(nullptr);
+            }
+            Kestovar::Particle* particle = &set.mParticles[size_t(slot)];
+            particle->useGravity = false;
+            return particle;
+        };
+
+        // A drip that sinks slowly from the device.
+        if (random.next() % 50 == 0 && mEffectParticles)
+        {
+            const float fx = -0.45f + unit() * 0.00009f;
+            const float fy = -0.35f + unit() * 0.00006f;
+            const Vector2 at = place(fx, fy);
+            const float size = 0.5f + unit() * 0.000025f;
+            const float life = 6.0f + unit() * 0.0002f;
+            add(*mEffectParticles, at, at + Vector2(0.0f, 0.01f), 0.0f, size, life, 0.0f, 77);
+        }
+        // A glint that turns where it appears.
+        if (random.next() % 300 == 0 && mTopEffectParticles)
+        {
+            const float fx = -0.35f + unit() * 0.00007f;
+            const float fy = -0.35f + unit() * 0.00005f;
+            const Vector2 at = place(fx, fy);
+            const float angle = float(random.next() % 360);
+            const float size = 2.5f + unit() * 0.000025f;
+            const float life = 1.0f + unit() * 0.00005f;
+            add(*mTopEffectParticles, at, at, angle, size, life, spin(135, 45), 78);
+        }
+        // Mist that sinks and fades out over most of its long life.
+        if (random.next() % 13 == 0 && mTopEffectParticles)
+        {
+            const float fx = -0.35f + unit() * 0.00007f;
+            const float fy = -0.3f + unit() * 0.00004f;
+            const Vector2 at = place(fx, fy);
+            const float size = 3.0f + unit() * 0.00015f;
+            const float r = unit();
+            if (Kestovar::Particle* mist =
+                    add(*mTopEffectParticles, at, at + Vector2(0.0f, 0.01f), 0.0f, size, 8.0f + r * 0.0004f, 0.0f, 76))
+            {
+                mist->fadeOutTime = 24.0f + r * 0.0012f;
+            }
+        }
+    }
 }
 
 void World::_ringBurst(int count, float radius, const Vector2& at)

@@ -73,6 +73,7 @@ void World::loadLevel(const std::string& imagePath, const std::string& objectsPa
     mLoadReported = false;
     mLoadError.clear();
     mObjectsUnreadable = false;
+    Kestovar::Random::global().setSeed(mRandomSeed);
 
     std::fill(std::begin(mConverterFluids), std::end(mConverterFluids), false);
     std::fill(std::begin(mTouchSpoutFluids), std::end(mTouchSpoutFluids), false);

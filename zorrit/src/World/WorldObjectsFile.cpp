@@ -10,11 +10,13 @@
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/Portal.h"
 #include "Interactive/Spout.h"
+#include "Progress/GameSettings.h"
 #include "World/GameState.h"
 
 #include "GameKit/ContentRoots.h"
 
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 
 #include <algorithm>
 #include <cctype>
@@ -112,6 +114,11 @@ void World::_applyObjectsDocument(const GameKit::LevelObjectsDocument& document)
         if (entry.mKind == KIND_COLLECTIBLE && mNoCollectibles)
         {
             continue;
+        }
+        if (entry.mKind == KIND_COLLECTIBLE && !entry.mFile.empty())
+        {
+            // A promotion's collectibles have files of their own.
+            entry.mFile = GameSettings::appendPromotion(Kestovar::StringHelper::removeExtension(entry.mFile)) + ".hs";
         }
 
         // Links, by the table of property names.

@@ -150,4 +150,21 @@ TEST_F(ZorritCloudProgramTest, ADeviceThatSaysNoIsAskedOnceAndTakesNothing)
     EXPECT_EQ(queryRows(database("second"), kLevel + "'ZQ_FIRST_DIG'"), Rows{"0,0,0"});
 }
 
+// Closing the window ends the program without a trip to the background:
+// with sync on, its progress still reaches the cloud once before it ends.
+TEST_F(ZorritCloudProgramTest, ADeviceThatQuitsSendsItsProgressOnTheWayOut)
+{
+    seed("first", true,
+         "UPDATE LevelInfo SET Stars=3, TimesPlayed=2, TimesFinished=2, BestScore=4100 WHERE Name='ZQ_FIRST_DIG'");
+    const std::string lines = run("first", "0 wait screen 517\n30 quit\n", 2000);
+    EXPECT_EQ(lines.find("still waiting"), std::string::npos) << lines;
+    EXPECT_NE(store().find("ZQ_FIRST_DIG:3,U,2,4100,"), std::string::npos) << store();
+
+    // With sync off nothing goes up.
+    seed("second", false,
+         "UPDATE LevelInfo SET Stars=2, TimesPlayed=5, TimesFinished=5, BestScore=900 WHERE Name='ZQ_HELD_POOL'");
+    run("second", "0 wait screen 517\n30 quit\n", 2000);
+    EXPECT_EQ(store().find("ZQ_HELD_POOL:2,"), std::string::npos) << store();
+}
+
 } // namespace

@@ -114,6 +114,9 @@ void ZorritGameAppDelegate::applicationWillEnterForeground()
 void ZorritGameAppDelegate::applicationWillTerminate()
 {
     step("will terminate");
+    // Closing the window ends the program without a trip to the background:
+    // the progress goes up here.
+    mViewController->sendPlayerDataBeforeExit();
     mViewController->stopAnimation();
     mViewController->downloadsTerminate();
     if (mAnalytics)

@@ -261,6 +261,9 @@ public:
     void sendPlayerDataToCloud();
     void clearCloudData();
     void updateLocalPlayerDataAndSendToCloud();
+    // At the program's end (the window closed, the run over): with sync on,
+    // the progress goes up once more.
+    void sendPlayerDataBeforeExit();
     CloudProgressSync* cloudSync() const { return mCloudSync.get(); }
 
     // --------------------------------------------------------- reachability

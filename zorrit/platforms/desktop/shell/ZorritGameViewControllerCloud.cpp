@@ -83,4 +83,10 @@ void ZorritGameViewController::updateLocalPlayerDataAndSendToCloud()
         mCloudSync->updateLocalPlayerDataAndSendToCloud();
 }
 
+void ZorritGameViewController::sendPlayerDataBeforeExit()
+{
+    if (mCloudSync && mGameHasLoaded)
+        mCloudSync->sendBeforeExit();
+}
+
 } // namespace Zorrit
