@@ -219,6 +219,31 @@ void applyDampedParticles(std::list<DampedParticle>& damped, IsCurrent isCurrent
     }
 }
 
+// Moves one fluid's particles a step (nothing when none is alive) and hands
+// each slot up to the highest in use, with its place t in the size range,
+// (density - densityMin) / densityRange, to sizeOf(particle, t). An empty
+// range (NaN) gives 1 above densityMin and 0 otherwise.
+template <typename SizeOf>
+void stepAndSizeByDensity(Kestovar::FluidParticleSet& pool, float dt, float densityMin, float densityRange,
+                          SizeOf sizeOf)
+{
+    if (pool.mLiveCount <= 0)
+    {
+        return;
+    }
+    pool.updateParticles(dt);
+    for (uint32_t i = 0; i <= pool.mHighestIndex && i < pool.mParticles.size(); ++i)
+    {
+        Kestovar::FluidParticle& p = pool.mParticles[i];
+        float t = (p.density - densityMin) / densityRange;
+        if (!(t == t))
+        {
+            t = p.density > densityMin ? 1.0f : 0.0f;
+        }
+        sizeOf(p, t);
+    }
+}
+
 // Shifts the first `length` history positions of every slot up to the
 // highest in use (the oldest drops out) and puts the position in front.
 void shiftHistory(Kestovar::FluidParticleSet& pool, int length);

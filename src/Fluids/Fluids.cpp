@@ -228,27 +228,13 @@ void Fluids::_integrate(float dt)
     const float densityRange = mSizeDensityMax - mSizeDensityMin;
     for (Fluid& fluid : mFluids)
     {
-        FluidParticleSet& pool = *fluid.mParticles;
-        if (pool.mLiveCount <= 0)
-        {
-            continue;
-        }
-        pool.updateParticles(dt);
         const float sizeMin = fluid.mDescription.mSizeMin;
         const float sizeRange = fluid.mDescription.mSizeMax - sizeMin;
-        for (uint32_t i = 0; i <= pool.mHighestIndex && i < pool.mParticles.size(); ++i)
-        {
-            FluidParticle& p = pool.mParticles[i];
-            float t = (p.density - mSizeDensityMin) / densityRange;
-            if (!(t == t))
-            {
-                // An empty density range (min = max): full size above it.
-                t = p.density > mSizeDensityMin ? 1.0f : 0.0f;
-            }
-            t = std::min(1.0f, t);
-            const float size = sizeMin + sizeRange * t;
-            p.size = Vector2(size, size);
-        }
+        GameKit::stepAndSizeByDensity(*fluid.mParticles, dt, mSizeDensityMin, densityRange,
+                                      [&](FluidParticle& p, float t) {
+                                          const float size = sizeMin + sizeRange * std::min(1.0f, t);
+                                          p.size = Vector2(size, size);
+                                      });
     }
 }
 

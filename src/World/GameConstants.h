@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GameKit/SharedConstants.h"
+
 #include "Containers/SharedPtr.h"
 #include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
@@ -10,12 +12,14 @@
 
 // The main game's fixed vocabulary and tuning: fluid and material kinds,
 // storylines, physics and presentation constants, the level-image palette and
-// the per-fluid parameter table.
+// the per-fluid parameter table. The values both games share come from
+// GameKit::SharedConstants.
 namespace Ondrel::OndrelConstants
 {
 
 using Kestovar::Color;
 using Kestovar::Vector2;
+using namespace GameKit::SharedConstants;
 
 enum FluidType
 {
@@ -137,9 +141,7 @@ constexpr int NumGreyscaleTextures = 19;
 extern const char* const GreyscaleTextureTable[NumGreyscaleTextures][6];
 
 // Vectors.
-inline constexpr Vector2 GRAVITY{-10.0f, -10.0f};
 inline constexpr Vector2 PORTAL_TOUCH_SIZE_IN_GRID_CELLS{26.0f, 26.0f};
-inline constexpr Vector2 TOBBEL_SPOUT_OFFSET{-4.0f, 8.0f};
 inline constexpr Vector2 TOBBEL_OFFSET{0.0f, -5.0f};
 inline constexpr Vector2 VEXLEY_OFFSET{-3.3f, -4.6f};
 inline constexpr Vector2 VEXLEY_SPOUT_OFFSET{7.5f, 5.85f};
@@ -148,51 +150,20 @@ inline constexpr Vector2 TILE_SPEED{0.005f, 0.0025f};
 inline constexpr Vector2 SETTINGS_OFFSET{1.0f, 0.0f};
 
 // Physics.
-constexpr float PhysicsUpdateRate = 1.0f / 60.0f;
-constexpr float PhysicsUpdateScaleFactor = 1.5f;
-constexpr int NUM_PARTICLES = 400;
-constexpr float GRAVITY_MAG = 10.0f;
-constexpr float H_DISTANCE = 2.5f;
-constexpr float H_DISTANCE_SQR = 6.25f;
-constexpr float CONSTRAINT_DISTANCE_FACTOR = 0.5f;
 constexpr float CONSTRAINT_RESOLUTION_FACTOR = 0.6f;
-constexpr float PARTICLE_COLLISION_RADIUS = 0.1f;
 constexpr float COLLISION_DISTANCE = 1.5f;
-constexpr int DEFAULT_COLLISION_RECORD_AMOUNT = 250;
 
 // Terrain and grid.
-constexpr int ALGAE_GROW_COUNT = 1;
 constexpr int DIRT_KILL_COUNT = 35;
-constexpr float TOUCH_RADIUS = 3.0f;
-constexpr int GRID_NEAREST_SEARCH_MAX_RADIUS = 8;
 constexpr int GRID_NEAREST_SEARCH_MAX_PATH_LENGTH = 10;
-constexpr int GRID_NEAREST_EDGE_SEARCH_MAX_RADIUS = 2;
-constexpr int VIS_BLOCK_SHIFT_SIZE = 5;
 constexpr int MATERIAL_EDGE_MAX_VERTS = 1000;
 constexpr int MATERIAL_FILL_MAX_VERTS = 1500;
-constexpr int CELLS_PER_FROZEN_PARTICLE = 3;
 constexpr int ROCK_CELLS_PER_LAVA_VS_ALGAE = 16;
-constexpr int RUBBER_RARER_CUT_RADIUS = 4;
-constexpr int DRAIN_CUT_RADIUS = 4;
-constexpr int SWITCH_CUT_RADIUS = 3;
 
 // Layers.
-constexpr int WORLD_LAYER_BG = 0;
-constexpr int WORLD_LAYER_PARTICLES = 1;
-constexpr int WORLD_LAYER_TOP_PARTICLES = 3;
 
 // Objects.
-constexpr int NUMBER_WATER_PARTICLES_FOR_SEED_HATCH = 5;
-constexpr int NUMBER_WATER_PARTICLES_FOR_BOMB_HATCH = 0;
 constexpr float SEED_ABSORB_PERIOD = 0.35f;
-constexpr float BOMB_ABSORB_PERIOD = 0.1f;
-constexpr float INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS = 4.5f;
-constexpr float INTERACTIVE_OBJECT_MAX_DRAG_VEL = 80.0f;
-constexpr float SWITCH_MOMENTARY_DEFAULT_TIMEOUT = 0.5f;
-constexpr int VACUUM_UPDATES_PER_OCCLUSION_UPDATE = 4;
-constexpr float FAN_ACTIVATE_LENGTH = 2.0f;
-constexpr int FAN_OPACITY_BASE = 85;
-constexpr float COLLECTIBLE_TAP_DURATION = 0.3f;
 constexpr float TILT_FACTOR_BONUS = 0.8f;
 
 // Reactions.
@@ -201,15 +172,9 @@ constexpr float CONTAMINATED_VS_LAVA_BOMB_POWER = 400.0f;
 constexpr float CONTAMINATED_VS_LAVA_BOMB_RADIUS_KILL_PERCENT = 0.3f;
 
 // Camera and presentation.
-constexpr float CAMERA_SCROLL_EXTRA_BUFFER = -0.0f;
-constexpr float TOBBEL_FOCUS_ZOOM_FACTOR = 0.6f;
-constexpr float TOBBEL_FOCUS_ZOOM_DURATION = 0.5f;
-constexpr float DEFAULT_TRANSITION_FADE_LENGTH = 0.5f;
 
 // The seasonal pack the title menu's lead character opens.
 constexpr const char* SEASONAL_PACK = "LP_ZQJ_AMORINE";
-constexpr float DEFAULT_TRANSITION_FADE_PAUSE_LENGTH = 0.1f;
-constexpr float DESIRED_TEXT_LINE_HEIGHT = 21.0f;
 constexpr float SETTINGS_INTRO_DURATION = 0.25f;
 constexpr int CompletionRatePromptIncrement = 6;
 
@@ -233,7 +198,6 @@ constexpr int NO_CONVERTER_ACHIEVEMENT_LEVEL_PACK_INDEX = 4;
 constexpr int NO_CONVERTER_ACHIEVEMENT_LEVEL_INDEX = 2;
 constexpr int LASTDROP_ACHIEVEMENT_LEVEL_PACK_INDEX = 1;
 constexpr int LASTDROP_ACHIEVEMENT_LEVEL_INDEX = 8;
-constexpr int RETRY_ACHIEVEMENT_PRESSED_COUNT = 7;
 
 // Duck cut-scenes.
 constexpr float MEGADUCK_ZOOMIN_TIME = 1.5f;

@@ -3,6 +3,8 @@
 
 #include "CharGen.h"
 
+#include "Pictures.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -155,36 +157,14 @@ std::vector<Layer> leg(Who who)
             {ellipse(11, 35, 4, 2), rgb(255, 255, 255, 90)}};
 }
 
-Picture paintPicture(const std::string& name, int width, int height, const std::vector<Layer>& layers)
-{
-    Picture picture;
-    picture.name = name;
-    picture.width = width;
-    picture.height = height;
-    picture.rgba = paintPixels(width, height, layers);
-    return picture;
-}
-
-Picture upsideDown(Picture picture)
-{
-    const size_t row = static_cast<size_t>(picture.width) * 4;
-    for (int y = 0; y < picture.height / 2; ++y)
-    {
-        std::swap_ranges(picture.rgba.begin() + static_cast<long>(y * row),
-                         picture.rgba.begin() + static_cast<long>((y + 1) * row),
-                         picture.rgba.begin() + static_cast<long>((picture.height - 1 - y) * row));
-    }
-    return picture;
-}
-
 } // namespace
 
 std::vector<Picture> characterParts(Who who)
 {
-    return {upsideDown(paintPicture("head.png", 112, 100, head(who))),
-            upsideDown(paintPicture("body.png", 80, 68, body(who))),
-            upsideDown(paintPicture("arm.png", 24, 52, arm(who))),
-            upsideDown(paintPicture("leg.png", 32, 48, leg(who)))};
+    return {turnedUpsideDown(paintedPicture("head.png", 112, 100, head(who))),
+            turnedUpsideDown(paintedPicture("body.png", 80, 68, body(who))),
+            turnedUpsideDown(paintedPicture("arm.png", 24, 52, arm(who))),
+            turnedUpsideDown(paintedPicture("leg.png", 32, 48, leg(who)))};
 }
 
 } // namespace CharGen

@@ -20,6 +20,10 @@ struct Image
     std::function<std::vector<KestovarTools::Layer>()> layers;
 };
 
+// The interface pictures of the dialogues, alert, notifications, menus and
+// play-screen HUD.
+std::vector<Image> interfaceImages();
+
 // The result popup's particles: steam puffs, dust clouds, pebbles and the
 // mystery stage's glow, sparkle and puff.
 std::vector<Image> popupParticleImages();

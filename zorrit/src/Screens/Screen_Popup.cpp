@@ -34,15 +34,9 @@ const Vector2 Screen_Popup::TUBE_TILE_SPEED(0.0f, 0.0025f);
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr float kPiF = 3.14159265f;
-constexpr int kSiblingDatabase = 1000;
 constexpr int kSharedDatabase = 0;
 constexpr int kMessageCategory = 16;
 constexpr float kMessageFirstTimer = 5.0f;
-constexpr float kMessageNextTimer = 3.75f;
-constexpr float kMessageFadeInFrom = 2.8f;
-constexpr float kMessageFade = 0.7f;
 constexpr const char* kStarCaptions[] = {"ZERO_STAR_WIN", "ONE_STAR_WIN", "TWO_STAR_WIN", "THREE_STAR_WIN"};
 
 bool readFlag(const PropertyList& properties, const char* key, bool& field)
@@ -61,25 +55,6 @@ void readInt(const PropertyList& properties, const char* key, int& field)
     {
         field = properties[key].asInt();
     }
-}
-
-// A component of base minus the integer part of base x f.
-Color fadedFrom(const Color& base, float f)
-{
-    return Color(base.r - static_cast<int>(base.r * f), base.g - static_cast<int>(base.g * f),
-                 base.b - static_cast<int>(base.b * f), base.a - static_cast<int>(base.a * f));
-}
-
-Color fadedTo(const Color& base, float f)
-{
-    return Color(static_cast<int>(base.r * f), static_cast<int>(base.g * f), static_cast<int>(base.b * f),
-                 static_cast<int>(base.a * f));
-}
-
-int firstInt(int database, const std::string& sql, const SQLParams& params, int fallback)
-{
-    DatabaseIterator rows(database, sql, params);
-    return rows.next() ? rows.getIntAtIndex(0) : fallback;
 }
 
 } // namespace
@@ -527,131 +502,6 @@ void Screen_Popup::update(float dt, bool isTop)
     }
 }
 
-void Screen_Popup::_updateAnimations(float dt)
-{
-    for (auto& [w, info] : mAnimations)
-    {
-        _applyAnimation(w, info, dt);
-    }
-}
-
-void Screen_Popup::_applyAnimation(Widget* w, AnimationInformation& info, float dt)
-{
-    const float old = info.mTimer;
-    info.mTimer = old - dt;
-    const Vector2 halfScreen = ScreenCoord::sScreenSize * 0.5f;
-    if (old > 0.0f)
-    {
-        const float quotient = info.mDuration > 0.0f ? info.mTimer / info.mDuration : 0.0f;
-        float p = quotient > 0.0f ? std::min(quotient, 1.0f) : 0.0f;
-        if (!info.mAnimateIn)
-        {
-            p = 1.0f - p;
-        }
-        for (AnimationType type : info.mTypes)
-        {
-            if (type == AT_SLIDE)
-            {
-                const auto k = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(p) * kPi));
-                w->setLocalPosition(
-                    Vector2(info.mBasePosition.x + (halfScreen.x + Vector2::Zero.x) * info.mSlideDirection.x * k,
-                            info.mBasePosition.y + (halfScreen.y + Vector2::Zero.y) * info.mSlideDirection.y * k));
-            }
-            else if (type == AT_SCALE)
-            {
-                const float k = 0.5f + 0.5f * std::sin(p * kPiF - kPiF / 2.0f);
-                w->setLocalScale(Vector2::One * ((info.mScaleTarget - 1.0f) * k + 1.0f));
-            }
-        }
-        return;
-    }
-    const float e = -info.mTimer;
-    for (AnimationType type : info.mTypes)
-    {
-        if (type == AT_COUNT)
-        {
-            GameKit::showCount(w, GameKit::countedValue(info.mCountTarget, info.mCountRate, e));
-        }
-        else if (type == AT_BOB)
-        {
-            const float ramp = info.mBobRampTime > 0.0f ? std::min(e / info.mBobRampTime, 1.0f) : 1.0f;
-            const float theta = ramp * kPiF - kPiF / 2.0f;
-            const float y = info.mBasePosition.y +
-                            (2.0f - std::sin(theta)) * info.mBobAmplitude.y * std::sin(info.mBobFrequency * e);
-            w->setLocalPosition(Vector2(info.mBasePosition.x, y));
-        }
-    }
-}
-
-void Screen_Popup::_updateMessages(float dt)
-{
-    auto* line = widgetAs<Widget_Label>(W_MESSAGE);
-    const auto count = static_cast<unsigned>(mMessages.size());
-    // The block runs once for every message still to come, so the dwell is
-    // shorter while several remain.
-    for (unsigned i = mMessageIndex; i < count; ++i)
-    {
-        mMessageTimer -= dt;
-        const bool keep = mMessageIndex + 1 == count && mKeepLastMessage;
-        if (mMessageTimer >= kMessageFadeInFrom)
-        {
-            const float f = std::clamp((mMessageTimer - kMessageFadeInFrom) / kMessageFade, 0.0f, 1.0f);
-            if (line != nullptr)
-            {
-                line->mTextColor = fadedFrom(mMessageBaseColor, f);
-            }
-        }
-        else if (mMessageTimer <= kMessageFade && !keep)
-        {
-            const float f = std::clamp(mMessageTimer / kMessageFade, 0.0f, 1.0f);
-            if (line != nullptr)
-            {
-                line->mTextColor = fadedTo(mMessageBaseColor, f);
-            }
-        }
-        if (mMessageTimer <= 0.0f)
-        {
-            ++mMessageIndex;
-            if (mMessageIndex >= count)
-            {
-                break;
-            }
-            mMessageTimer = kMessageNextTimer;
-            if (line != nullptr)
-            {
-                line->setText(mMessages[mMessageIndex]);
-            }
-        }
-    }
-}
-
-void Screen_Popup::_animateWidgetsOut(const Vector2& direction)
-{
-    mSlidingOut = true;
-    mExitCountdown = EXIT_DURATION;
-    Widget* tube = widget(W_HERO_TUBE);
-    for (auto& [w, entry] : mAnimations)
-    {
-        entry.mDelay = 0.0f;
-        entry.mDuration = 0.75f;
-        entry.mTypes = {AT_SLIDE};
-        entry.mTimer = 0.75f;
-        entry.mBasePosition = w->getLocalPosition();
-        entry.mAnimateIn = false;
-        if (w == tube)
-        {
-            entry.mSlideDirection = direction;
-        }
-    }
-    if (mHero != nullptr)
-    {
-        if (AnimationManager* animations = mHero->getSkeletonAnimationManager())
-        {
-            animations->mListeners.erase(static_cast<void*>(this));
-        }
-    }
-}
-
 LevelResultHost* Screen_Popup::_host() const
 {
     return dynamic_cast<LevelResultHost*>(ScreenManager::getScreenWithName(SID_Game));
@@ -740,105 +590,6 @@ void Screen_Popup::_send(int id, PropertyList properties)
     Message message(kMessageCategory, id);
     message.mProperties = std::move(properties);
     BroadcastManager::getInstancePtr()->messageTx(message);
-}
-
-void Screen_Popup::_publishLevelResultsToFacebook()
-{
-    if (GameSettings::getAllowFacebookPublishing() != 1)
-    {
-        return;
-    }
-    if (!mCollectibleId.empty())
-    {
-        const int caption = firstInt(kSiblingDatabase, "SELECT ID FROM CollectibleInfo WHERE BaseName=?",
-                                     SQLParams{SQLValue(mCollectibleId)}, -1);
-        mSocial.add(GameKit::socialAction("find", "collectible", TextManager::getString("NAME_" + mCollectibleId),
-                                          "Secret Files", caption));
-    }
-    if (mStars == 3)
-    {
-        mSocial.add(GameKit::socialAction("tri_gnome", "level", TextManager::getString(GameSettings::currentLevelName),
-                                          GameSettings::currentLevelPackFacebookName,
-                                          GameSettings::currentLevelIndex + 1));
-    }
-    AchievementManager* achievements = AchievementManager::getInstancePtr();
-    for (const Achievement* achievement : achievements->getCompletedToPublish())
-    {
-        if (achievement == nullptr)
-        {
-            continue;
-        }
-        const int rowid = firstInt(kSiblingDatabase, "SELECT rowid FROM Achievements WHERE ID=?",
-                                   SQLParams{SQLValue(achievement->identifier)}, -1);
-        mSocial.add(GameKit::socialAction("succeed_in", "achievement",
-                                          TextManager::getString(achievement->facebookDescription),
-                                          "Zorrit Achievements", rowid));
-    }
-    achievements->clearCompletedAchievementsToPublishToFacebook();
-    mAwaitingConnection = true;
-    _send(MSG_CONNECTION_QUERY);
-}
-
-void Screen_Popup::_publishNextFacebookAction()
-{
-    PropertyList action;
-    if (mSocial.next(action))
-    {
-        _send(MSG_PUBLISH_ACTION, action);
-    }
-}
-
-bool Screen_Popup::messageRx(const Message& message)
-{
-    const PropertyList& properties = message.mProperties;
-    switch (message.getId())
-    {
-        case MSG_CONNECTION_STATUS:
-            // Only the answer to this popup's own question, while it has
-            // posts to make.
-            if (!mAwaitingConnection || mSocial.empty())
-            {
-                return false;
-            }
-            mAwaitingConnection = false;
-            if (properties["IsConnected"].asInt() != 0)
-            {
-                mAwaitingLogin = true;
-                _send(MSG_LOGIN_QUERY);
-                return false;
-            }
-            mSocial.clear();
-            return true;
-        case MSG_LOGIN_STATUS:
-            if (!mAwaitingLogin || mSocial.empty())
-            {
-                return false;
-            }
-            mAwaitingLogin = false;
-            if (properties["isLoggedIn"].asInt() != 0)
-            {
-                mSocial.rewind();
-                _publishNextFacebookAction();
-                return false;
-            }
-            {
-                PropertyList notice;
-                notice.setValueForKey("DialogueType", Property(0));
-                notice.setValueForKey("Header", Property(TextManager::getString("WHOOPS")));
-                notice.setValueForKey("Body", Property(TextManager::getString("ERROR_OCCURED")));
-                notice.setValueForKey("ID", Property(NOTICE_ID));
-                pushDialogue(notice);
-            }
-            return false;
-        case MSG_ACTION_PUBLISHED:
-            // Only while one of this popup's posts is with the shell.
-            if (mSocial.inFlight())
-            {
-                _publishNextFacebookAction();
-            }
-            return false;
-        default: return false;
-    }
 }
 
 } // namespace Zorrit

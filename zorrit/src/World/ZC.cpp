@@ -5,9 +5,7 @@
 namespace Zorrit::ZC
 {
 
-const Vector2 GRAVITY(-10.0f, -10.0f);
 const Vector2 PORTAL_TOUCH_SIZE_IN_GRID_CELLS(20.0f, 20.0f);
-const Vector2 TOBBEL_SPOUT_OFFSET(-4.0f, 8.0f);
 const Vector2 TOBBEL_OFFSET(-0.18f, -3.15f);
 const Vector2 LINES_TILE_SPEED(0.001f, -0.0005f);
 const Vector2 TUBE_EXIT_OFFSET(0.0f, 1.1f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GameKit/SharedConstants.h"
+
 #include "Containers/SharedPtr.h"
 #include "Graphics/Textures/Texture.h"
 #include "Utilities/Color.h"
@@ -12,12 +14,14 @@
 // kinds and the names the progress store and the screens share. Everything
 // here is fixed before the first frame, except the three texture slots of
 // each fluid description, which the progress store fills when it loads the
-// fluid textures.
+// fluid textures. The values both games share come from
+// GameKit::SharedConstants.
 namespace Zorrit::ZC
 {
 
 using Kestovar::Color;
 using Kestovar::Vector2;
+using namespace GameKit::SharedConstants;
 
 enum FluidType
 {
@@ -46,60 +50,22 @@ enum StorylineType : int
     STORYLINE_ZORRIT = 1000, // also the key of the sibling player database
 };
 
-constexpr float PhysicsUpdateRate = 1.0f / 60.0f;
-constexpr float PhysicsUpdateScaleFactor = 1.5f;
-constexpr int NUM_PARTICLES = 400; // per fluid type
-constexpr float GRAVITY_MAG = 10.0f;
-constexpr float H_DISTANCE = 2.5f;
-constexpr float H_DISTANCE_SQR = 6.25f;
-constexpr float CONSTRAINT_DISTANCE_FACTOR = 0.5f;
 constexpr float CONSTRAINT_RESOLUTION_FACTOR = 0.3f;
-constexpr float PARTICLE_COLLISION_RADIUS = 0.1f;
 constexpr float COLLISION_DISTANCE = 2.25f;
-constexpr int ALGAE_GROW_COUNT = 1;
-constexpr float TOUCH_RADIUS = 3.0f;
 constexpr float TOUCH_RADIUS_BONUS = 5.0f;
-constexpr int GRID_NEAREST_SEARCH_MAX_RADIUS = 8;
-constexpr int GRID_NEAREST_EDGE_SEARCH_MAX_RADIUS = 2;
-constexpr int VIS_BLOCK_SHIFT_SIZE = 5; // visibility blocks of 32 x 32 cells
-constexpr int NUMBER_WATER_PARTICLES_FOR_SEED_HATCH = 5;
-constexpr int NUMBER_WATER_PARTICLES_FOR_BOMB_HATCH = 0;
-constexpr int WORLD_LAYER_BG = 0;
-constexpr int WORLD_LAYER_PARTICLES = 1;
-constexpr int WORLD_LAYER_TOP_PARTICLES = 3;
-constexpr int DEFAULT_COLLISION_RECORD_AMOUNT = 250;
-constexpr int CELLS_PER_FROZEN_PARTICLE = 3;
 constexpr float SEED_ABSORB_PERIOD = 0.15f;
-constexpr float BOMB_ABSORB_PERIOD = 0.1f;
-constexpr int RUBBER_RARER_CUT_RADIUS = 4;
-constexpr int DRAIN_CUT_RADIUS = 4;
-constexpr int SWITCH_CUT_RADIUS = 3;
 constexpr int MATERIAL_EDGE_MAX_VERTS = 1200;
 constexpr int MATERIAL_FILL_MAX_VERTS = 2000;
-constexpr float INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS = 4.5f;
-constexpr float INTERACTIVE_OBJECT_MAX_DRAG_VEL = 80.0f;
-constexpr float SWITCH_MOMENTARY_DEFAULT_TIMEOUT = 0.5f;
-constexpr float COLLECTIBLE_TAP_DURATION = 0.3f;
-constexpr float CAMERA_SCROLL_EXTRA_BUFFER = -0.0f;
 constexpr int SINGLECUT_ACHIEVEMENT_LEVEL_PACK_INDEX = 0;
 constexpr int SINGLECUT_ACHIEVEMENT_LEVEL_INDEX = 9;
 constexpr int QUICKFINISH_ACHIEVEMENT_STORYLINE = 1000;
 constexpr int QUICKFINISH_ACHIEVEMENT_LEVEL_PACK_INDEX = 3;
 constexpr int QUICKFINISH_ACHIEVEMENT_LEVEL_INDEX = 18;
 constexpr float QUICKFINISH_ACHIEVEMENT_TIME = 25.0f;
-constexpr int RETRY_ACHIEVEMENT_PRESSED_COUNT = 7;
-constexpr float TOBBEL_FOCUS_ZOOM_FACTOR = 0.6f;
-constexpr float TOBBEL_FOCUS_ZOOM_DURATION = 0.5f;
-constexpr float DEFAULT_TRANSITION_FADE_LENGTH = 0.5f;
-constexpr float DEFAULT_TRANSITION_FADE_PAUSE_LENGTH = 0.1f;
 constexpr float DEFAULT_TRANSITION_WIDGET_SLIDE_LENGTH = 1.0f;
 constexpr int CompletionRatePromptIncrement = 10;
-constexpr int VACUUM_UPDATES_PER_OCCLUSION_UPDATE = 4;
-constexpr float FAN_ACTIVATE_LENGTH = 2.0f;
-constexpr int FAN_OPACITY_BASE = 85;
 constexpr float TEMP_INCREMENT = 0.2f;
 constexpr float TEMP_THRESHOLD = 4.0f;
-constexpr float DESIRED_TEXT_LINE_HEIGHT = 21.0f;
 constexpr float MOMENTARY_DOOR_DURATION = 1.0f;
 constexpr bool OOZE_TURN_INERT_AFTER_REACTION = false;
 constexpr float POOL_H_SCALE_STANDARD = 1.5f;
@@ -126,9 +92,7 @@ constexpr float IDLE_TIMEOUT_NO_INPUT = 20.0f;
 constexpr int NUM_LEVELS_FREE_CALLOUT = 100;
 constexpr int NumColorsInLevelEditorPalette = 12;
 
-extern const Vector2 GRAVITY;
 extern const Vector2 PORTAL_TOUCH_SIZE_IN_GRID_CELLS;
-extern const Vector2 TOBBEL_SPOUT_OFFSET;
 // From the first portal to the character actor.
 extern const Vector2 TOBBEL_OFFSET;
 extern const Vector2 LINES_TILE_SPEED;
