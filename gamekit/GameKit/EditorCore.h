@@ -59,13 +59,10 @@ class EditorCore : public Base
 {
 public:
     // Layout ids both editors' layouts share.
-    enum CoreWidgetId
-    {
-        // The selection's name and size, or "No Selection" and the count.
-        W_LABEL = 1000,
-        // Why the level cannot be saved, or why a save was refused.
-        W_STATUS = 1001
-    };
+    // The selection's name and size, or "No Selection" and the count.
+    static constexpr int W_LABEL = 1000;
+    // Why the level cannot be saved, or why a save was refused.
+    static constexpr int W_STATUS = 1001;
 
     using ObjectData = Record;
     using SelectedObjData = EditorSelected;
@@ -225,6 +222,27 @@ public:
         return found;
     }
 
+    // Two fingers on the canvas: with nothing selected the view pinches;
+    // otherwise the selection's turn (mRotation, from the places and angles
+    // the gesture found) grows by the fingers' turn. True when the selection
+    // is to turn.
+    bool _twoFingers(const CanvasGesture& gesture)
+    {
+        if (mSelection.empty())
+        {
+            pinchCamera(mCameraPos, mCameraSize, Kestovar::ScreenCoord::sScreenSize, gesture.mPrevious,
+                        gesture.mSecondPrevious, gesture.mCurrent, gesture.mSecondCurrent);
+            return false;
+        }
+        if (!mRotating)
+        {
+            mRotating = true;
+            _updateSelectionOriginalValues();
+        }
+        mRotation += fingerTurn(gesture.mPrevious, gesture.mSecondPrevious, gesture.mCurrent, gesture.mSecondCurrent);
+        return true;
+    }
+
     // The selection's places and angles as a gesture starts from them.
     void _updateSelectionOriginalValues()
     {
@@ -345,6 +363,9 @@ public:
     std::vector<ObjectGroup<Object>> mGroups;
     int mNameCounter = 0;
     bool mOnTop = true;
+    // The selection's turn in the current two-finger gesture.
+    float mRotation = 0.0f;
+    bool mRotating = false;
 };
 
 } // namespace GameKit

@@ -22,11 +22,8 @@ template <class Base, class Object>
 class EditorPaletteScreen : public Base, public Kestovar::MessageReceiver
 {
 public:
-    enum WidgetId
-    {
-        W_CANVAS = 0,
-        W_BACK = 1
-    };
+    static constexpr int W_CANVAS = 0;
+    static constexpr int W_BACK = 1;
     // The share of a flick's speed kept from one update to the next.
     static constexpr float SCROLL_KEPT = 0.95f;
 

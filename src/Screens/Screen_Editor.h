@@ -207,8 +207,6 @@ public:
     std::string mTrackType;
     bool mPendingDone = false;
     bool mRoomSelected = false;
-    float mRotation = 0.0f;
-    bool mRotating = false;
     Kestovar::Vector2 mGroupOffset;
     bool mLevelLoaded = false;
     YSwitch* mCurrentYSwitch = nullptr;

@@ -178,19 +178,10 @@ void Screen_Editor::_handleCanvasEvent(const CanvasGesture& gesture)
             {
                 return;
             }
-            if (mSelection.empty())
+            if (!_twoFingers(gesture))
             {
-                GameKit::pinchCamera(mCameraPos, mCameraSize, screen, gesture.mPrevious, gesture.mSecondPrevious,
-                                     gesture.mCurrent, gesture.mSecondCurrent);
                 return;
             }
-            if (!mRotating)
-            {
-                mRotating = true;
-                _updateSelectionOriginalValues();
-            }
-            mRotation += GameKit::fingerTurn(gesture.mPrevious, gesture.mSecondPrevious, gesture.mCurrent,
-                                             gesture.mSecondCurrent);
             if (mSelection.size() == 1)
             {
                 auto& [object, data] = *mSelection.begin();

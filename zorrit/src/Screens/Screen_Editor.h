@@ -201,8 +201,6 @@ public:
     int mSequenceIndex = 0;
     std::string mTrackBaseName;
     bool mSequenceDone = false;
-    float mRotation = 0.0f;
-    bool mRotating = false;
     Kestovar::Vector2 mCentroidOffset;
     bool mLoaded = false;
     std::vector<std::string> mFolders;
