@@ -2,6 +2,7 @@
 
 #include "GameKit/EditorCore.h"
 #include "GameKit/EditorKit.h"
+#include "Interactive/InteractiveObject.h"
 #include "Screens/OndrelScreen.h"
 #include "World/World.h"
 
