@@ -49,7 +49,7 @@ std::string indexed(const char* key, int n)
 
 } // namespace
 
-Screen_Editor::Screen_Editor() : OndrelScreen(ST_Editor)
+Screen_Editor::Screen_Editor() : EditorCore(ST_Editor)
 {
     // Two-finger turns and zooms: a second finger may come down while the
     // first is held.
@@ -57,13 +57,7 @@ Screen_Editor::Screen_Editor() : OndrelScreen(ST_Editor)
     mHilightColors = {Color::Cyan, Color::Magenta, Color(188, 69, 238, 255), Color(225, 155, 64, 255)};
 }
 
-Screen_Editor::~Screen_Editor()
-{
-    // The world owns the objects; nothing refers to them after this.
-    mSelection.clear();
-    mObjectData.clear();
-    mWorld.reset();
-}
+Screen_Editor::~Screen_Editor() = default;
 
 // ---------------------------------------------------------------- set-up
 
@@ -230,21 +224,11 @@ void Screen_Editor::_finishedLoadingWidgets(void*)
     mReadOnly.show(widget(W_STATUS));
 }
 
-Vector2 Screen_Editor::screenToWorld(const Vector2& point) const
-{
-    return GameKit::editorScreenToWorld(point, mCameraPos, mCameraSize, ScreenCoord::sScreenSize);
-}
-
 // ---------------------------------------------------------------- slots
 
 void Screen_Editor::enter()
 {
-    mCameraPos = Vector2(0.0f, 0.0f);
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    if (screen.y > 0.0f)
-    {
-        mCameraSize.x = mCameraSize.y * screen.x / screen.y;
-    }
+    _resetView();
     mBackgroundTexture = loadTexture("/Textures/bg_tile.jpg");
     mTargetTexture = loadTexture("/Textures/editor_target.png");
     mLineTexture = loadTexture("/Textures/editor_line.png");
@@ -253,36 +237,15 @@ void Screen_Editor::enter()
 
 void Screen_Editor::update(float elapsedSeconds, bool isTopScreen)
 {
-    mIsTop = isTopScreen;
+    mOnTop = isTopScreen;
     if (mPendingDone && mPendingIndex >= static_cast<int>(mPendingPositions.size()) - 1)
     {
         mPendingDone = false;
         mPlacementMode = PM_IDLE;
     }
-    if (mIsTop)
+    if (mOnTop)
     {
         mWidgetMgr->update(elapsedSeconds);
-    }
-}
-
-void Screen_Editor::beingStacked()
-{
-    OndrelScreen::beingStacked();
-    mIsTop = false;
-}
-
-void Screen_Editor::regainedTop()
-{
-    mIsTop = true;
-}
-
-void Screen_Editor::accelerometerChanged(float x, float y, float z)
-{
-    (void)y;
-    (void)z;
-    if (mWorld)
-    {
-        mWorld->setAccelerometer(Vector2(x, -1.0f));
     }
 }
 
@@ -389,7 +352,7 @@ void Screen_Editor::_reload()
 
 void Screen_Editor::draw(int layer)
 {
-    if (!mIsTop || !mLevelLoaded)
+    if (!mOnTop || !mLevelLoaded)
     {
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "GameKit/EditorCore.h"
 #include "GameKit/EditorKit.h"
+#include "Interactive/InteractiveObject.h"
 #include "Screens/OndrelScreen.h"
 #include "World/World.h"
 
@@ -22,6 +24,9 @@ namespace Ondrel
 class InteractiveObject;
 class YSwitch;
 
+// The editor's record of one level object.
+using EditorObjectData = GameKit::EditorRecord<InteractiveObject, World::WorldSpoutConnection>;
+
 // The level editor (screen 9): one level's objects over its terrain. The
 // terrain is the level image and is not edited; the objects are selected
 // (with their groups), dragged, turned with two fingers, snapped, added,
@@ -29,7 +34,8 @@ class YSwitch;
 // pasted. The view pans and zooms, and the goal room can be moved.
 //
 // The screen keeps one record (ObjectData) per level object, in drawing
-// and saving order; the objects themselves belong to the world.
+// and saving order; the objects themselves belong to the world. What both
+// games' editors do alike is GameKit/EditorCore.h.
 //
 // The behaviour is spread over files by concern:
 //   Screen_Editor.cpp          set-up, the screen slots, buttons, drawing
@@ -41,7 +47,7 @@ class YSwitch;
 //                              play-test
 //
 // The state is public: the palette, the object editor and the tests read it.
-class Screen_Editor : public OndrelScreen
+class Screen_Editor : public GameKit::EditorCore<OndrelScreen, World, InteractiveObject, EditorObjectData>
 {
 public:
     // Layout ids of "/Data/SN_Editor.xml".
@@ -66,10 +72,7 @@ public:
         W_VARIANT_FILTER = 17,
         W_OBJECT_EDITOR = 18,
         W_VARIANT_TYPE = 19,
-        W_PORT = 20,
-        W_LABEL = 1000,
-        // Why the level cannot be saved, or why a save was refused.
-        W_STATUS = 1001
+        W_PORT = 20
     };
 
     // Placement modes: new objects being laid along a track or pasted.
@@ -78,26 +81,6 @@ public:
         PM_IDLE = 0,
         PM_TRACK = 2,
         PM_PASTE = 3
-    };
-
-    // The editor's record of one level object.
-    struct ObjectData
-    {
-        std::string mFilename;
-        InteractiveObject* mObject = nullptr;
-        // The level properties as they are saved, without the link keys.
-        Kestovar::PropertyList mProperties;
-        Kestovar::PropertyList mDefaultProperties;
-        bool mVisible = true;
-        std::vector<World::WorldSpoutConnection> mSpoutConnections;
-        std::set<std::string> mConnectedObjects;
-    };
-
-    struct SelectedObjData
-    {
-        Kestovar::Vector2 mTouchOffset;
-        Kestovar::Vector2 mOriginalPosition;
-        float mOriginalAngle = 0.0f;
     };
 
     // What a canvas event brings: its kind and the finger points (screen
@@ -113,10 +96,7 @@ public:
     void enter() override;
     void exit() override {}
     void update(float elapsedSeconds, bool isTopScreen) override;
-    void beingStacked() override;
-    void regainedTop() override;
     void draw(int layer) override;
-    void accelerometerChanged(float x, float y, float z) override;
     void backKeyPressed() override;
     void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
 
@@ -133,38 +113,25 @@ public:
     // The layout is in: the buttons and the labels follow the state.
     void _finishedLoadingWidgets(void*);
 
-    // A screen point (y down) as a world point of the view.
-    Kestovar::Vector2 screenToWorld(const Kestovar::Vector2& point) const;
-
     // --- Editing (Screen_EditorEditing.cpp) -------------------------------------
 
     void _handleCanvasEvent(const CanvasGesture& gesture);
     Kestovar::Vector2 _snapPosition(const Kestovar::Vector2& position, bool corner) const;
-    void selectObject(InteractiveObject* object, bool withGroup);
+    void selectObject(InteractiveObject* object, bool withGroup) override;
     bool selectObject(const Kestovar::Vector2& point, InteractiveObject* current);
-    void selectAll();
+    bool _containsPoint(InteractiveObject& object, const Kestovar::Vector2& point) const override;
     void removeObject(InteractiveObject* object);
     void addObject(const std::string& file);
     void _gotDefaultPropertiesNewObject(void* params);
-    std::string _getOpenObjectName(const std::string& base);
     void _editObject(InteractiveObject* object);
-    void _moveSelectionInOrder(bool toEnd);
     void _reload();
     void _toggleSnap();
-    void _toggleGhost();
     void _togglePlatinum();
     void _togglePType();
-    void _updateObjectLabel();
     void _showHideTogglePTypeButton();
-    void _updateSelectionOriginalValues();
     void _updateSelectionButtons();
-    bool _passesFilter(const InteractiveObject* object) const;
+    bool _passesFilter(const InteractiveObject* object) const override;
     Kestovar::Color _getObjectHilightColor(InteractiveObject* object) const;
-
-    // Records by object or by name; null when there is none.
-    ObjectData* _getObjectData(const InteractiveObject* object);
-    ObjectData* _getObject(const std::string& name);
-    ObjectData _getObjectDataCopy(const InteractiveObject* object);
 
     // --- Links, groups, tracks, paste (Screen_EditorLinks.cpp) ------------------
 
@@ -186,7 +153,6 @@ public:
     void _showHideLinkButton();
     void _toggleLink();
     void _togglePort();
-    void _toggleGroup();
     void _shiftYSwitchConnection(YSwitch* ySwitch, InteractiveObject* object);
     void _shiftYSwitchPort(InteractiveObject* spout, YSwitch* ySwitch);
     void _startTrack();
@@ -201,8 +167,6 @@ public:
 
     // Asks the file manager for the level's companion file.
     void _readEditorData();
-    // The companion file's bytes (none when it is missing): the groups.
-    void _loadedEditorData(void* params);
     // The keys written for one record (its "Angle" is refreshed first).
     Kestovar::PropertyList _savedProperties(ObjectData& record);
     // The level objects document as text.
@@ -229,9 +193,6 @@ public:
 
     // --- Data ----------------------------------------------------------------------
 
-    std::unique_ptr<World> mWorld;
-    Kestovar::Vector2 mCameraPos;
-    Kestovar::Vector2 mCameraSize{64.0f, 96.0f};
     Kestovar::SharedPtr<Kestovar::Texture> mBackgroundTexture;
     Kestovar::SharedPtr<Kestovar::Texture> mTargetTexture;
     Kestovar::SharedPtr<Kestovar::Texture> mLineTexture;
@@ -246,20 +207,13 @@ public:
     int mPendingIndex = -1;
     std::string mTrackType;
     bool mPendingDone = false;
-    bool mIsTop = true;
-    std::vector<ObjectData> mObjectData;
-    std::map<InteractiveObject*, SelectedObjData> mSelection;
     bool mRoomSelected = false;
-    float mRotation = 0.0f;
-    bool mRotating = false;
     Kestovar::Vector2 mGroupOffset;
     bool mLevelLoaded = false;
-    int mNameCounter = 0;
     YSwitch* mCurrentYSwitch = nullptr;
     int mPlatinumType = 3;
     std::vector<std::string> mFolders;
     bool mSnap = false;
-    std::vector<GameKit::ObjectGroup<InteractiveObject>> mGroups;
     std::vector<Kestovar::Color> mHilightColors;
     // Whether the level may be written (its image and objects file loaded);
     // nothing is saved, uploaded or play-tested from one that may not. Its

@@ -75,36 +75,6 @@ void show(Widget* widget, bool visible)
 
 // ---------------------------------------------------------------- records
 
-Screen_Editor::ObjectData* Screen_Editor::_getObjectData(const InteractiveObject* object)
-{
-    for (ObjectData& record : mObjectData)
-    {
-        if (record.mObject == object && object != nullptr)
-        {
-            return &record;
-        }
-    }
-    return nullptr;
-}
-
-Screen_Editor::ObjectData* Screen_Editor::_getObject(const std::string& name)
-{
-    for (ObjectData& record : mObjectData)
-    {
-        if (record.mObject != nullptr && name == record.mObject->getName())
-        {
-            return &record;
-        }
-    }
-    return nullptr;
-}
-
-Screen_Editor::ObjectData Screen_Editor::_getObjectDataCopy(const InteractiveObject* object)
-{
-    const ObjectData* record = _getObjectData(object);
-    return record != nullptr ? *record : ObjectData();
-}
-
 bool Screen_Editor::_passesFilter(const InteractiveObject* object) const
 {
     switch (mPlatinumFilter)
@@ -133,15 +103,6 @@ Vector2 Screen_Editor::_snapPosition(const Vector2& position, bool corner) const
     return grid.getCellPos(grid.getCellForPos(position + half)) - half;
 }
 
-void Screen_Editor::_updateSelectionOriginalValues()
-{
-    for (auto& [object, data] : mSelection)
-    {
-        data.mOriginalPosition = object->getWorldPosition();
-        data.mOriginalAngle = object->getWorldAngle();
-    }
-}
-
 void Screen_Editor::_handleCanvasEvent(const CanvasGesture& gesture)
 {
     if (mPlacementMode != PM_IDLE)
@@ -165,8 +126,8 @@ void Screen_Editor::_handleCanvasEvent(const CanvasGesture& gesture)
             {
                 const Vector2 position = object->getWorldPosition();
                 data.mTouchOffset = position - p;
-                data.mOriginalPosition = position;
-                data.mOriginalAngle = object->getWorldAngle();
+                data.mStartPosition = position;
+                data.mStartAngle = object->getWorldAngle();
                 sum = sum + position;
             }
             mRotation = 0.0f;
@@ -217,23 +178,14 @@ void Screen_Editor::_handleCanvasEvent(const CanvasGesture& gesture)
             {
                 return;
             }
-            if (mSelection.empty())
+            if (!_twoFingers(gesture))
             {
-                GameKit::pinchCamera(mCameraPos, mCameraSize, screen, gesture.mPrevious, gesture.mSecondPrevious,
-                                     gesture.mCurrent, gesture.mSecondCurrent);
                 return;
             }
-            if (!mRotating)
-            {
-                mRotating = true;
-                _updateSelectionOriginalValues();
-            }
-            mRotation += GameKit::fingerTurn(gesture.mPrevious, gesture.mSecondPrevious, gesture.mCurrent,
-                                             gesture.mSecondCurrent);
             if (mSelection.size() == 1)
             {
                 auto& [object, data] = *mSelection.begin();
-                float angle = data.mOriginalAngle + mRotation;
+                float angle = data.mStartAngle + mRotation;
                 if (mSnap)
                 {
                     angle = GameKit::snapAngle(angle);
@@ -247,13 +199,13 @@ void Screen_Editor::_handleCanvasEvent(const CanvasGesture& gesture)
             Vector2 c;
             for (const auto& entry : mSelection)
             {
-                c = c + entry.second.mOriginalPosition;
+                c = c + entry.second.mStartPosition;
             }
             c = c * (1.0f / float(mSelection.size()));
             for (auto& [object, data] : mSelection)
             {
-                object->setLocalAngle(r + data.mOriginalAngle);
-                object->setLocalPosition(c + GameKit::turnOffset(data.mOriginalPosition - c, r));
+                object->setLocalAngle(r + data.mStartAngle);
+                object->setLocalPosition(c + GameKit::turnOffset(data.mStartPosition - c, r));
                 object->_applyConstraints();
                 object->_updateGlobalShape(true);
             }
@@ -310,7 +262,7 @@ void Screen_Editor::selectObject(InteractiveObject* object, bool withGroup)
         if (record != nullptr && record->mVisible && _passesFilter(object))
         {
             SelectedObjData data;
-            data.mOriginalAngle = object->getWorldAngle();
+            data.mStartAngle = object->getWorldAngle();
             mSelection[object] = data;
         }
     }
@@ -330,51 +282,20 @@ void Screen_Editor::_updateSelectionButtons()
     _updateObjectLabel();
 }
 
+bool Screen_Editor::_containsPoint(InteractiveObject& object, const Vector2& point) const
+{
+    if (!object.mWorldShapes.empty())
+    {
+        int shape = -1;
+        return object.contains(point, shape) && shape != object.mVacuumShape;
+    }
+    return object.mBounds.contains(point);
+}
+
 bool Screen_Editor::selectObject(const Vector2& point, InteractiveObject* current)
 {
     mRoomSelected = false;
-    const int count = static_cast<int>(mObjectData.size());
-    int start = count - 1;
-    if (current != nullptr)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            if (mObjectData[std::size_t(i)].mObject == current)
-            {
-                start = i - 1;
-                break;
-            }
-        }
-    }
-    const auto hit = [&](const ObjectData& record) {
-        InteractiveObject* object = record.mObject;
-        if (!record.mVisible || object == nullptr || !_passesFilter(object))
-        {
-            return false;
-        }
-        if (!object->mWorldShapes.empty())
-        {
-            int shape = -1;
-            return object->contains(point, shape) && shape != object->mVacuumShape;
-        }
-        return object->mBounds.contains(point);
-    };
-    const auto scan = [&](int from) -> InteractiveObject* {
-        for (int i = from; i >= 0; --i)
-        {
-            if (hit(mObjectData[std::size_t(i)]))
-            {
-                return mObjectData[std::size_t(i)].mObject;
-            }
-        }
-        return nullptr;
-    };
-    InteractiveObject* found = scan(start);
-    if (found == nullptr && start != count - 1)
-    {
-        found = scan(count - 1);
-    }
-    if (found != nullptr)
+    if (InteractiveObject* found = _objectAt(point, current))
     {
         selectObject(found, true);
         return true;
@@ -387,21 +308,6 @@ bool Screen_Editor::selectObject(const Vector2& point, InteractiveObject* curren
     mRoomSelected = nearRoom;
     selectObject(nullptr, true);
     return nearRoom;
-}
-
-void Screen_Editor::selectAll()
-{
-    mSelection.clear();
-    for (const ObjectData& record : mObjectData)
-    {
-        if (record.mVisible && record.mObject != nullptr && _passesFilter(record.mObject))
-        {
-            SelectedObjData data;
-            data.mOriginalAngle = record.mObject->getWorldAngle();
-            mSelection[record.mObject] = data;
-        }
-    }
-    _updateObjectLabel();
 }
 
 // ---------------------------------------------------------------- deletion
@@ -453,12 +359,6 @@ void Screen_Editor::removeObject(InteractiveObject* object)
 void Screen_Editor::addObject(const std::string& file)
 {
     InteractiveObject::getDefaultProperties(file, guarded(&Screen_Editor::_gotDefaultPropertiesNewObject));
-}
-
-std::string Screen_Editor::_getOpenObjectName(const std::string& base)
-{
-    return GameKit::openObjectName(base, mNameCounter,
-                                   [&](const std::string& name) { return _getObject(name) != nullptr; });
 }
 
 void Screen_Editor::_gotDefaultPropertiesNewObject(void* params)
@@ -610,56 +510,10 @@ void Screen_Editor::_editObject(InteractiveObject* object)
     ScreenManager::commitScreenChanges();
 }
 
-void Screen_Editor::_moveSelectionInOrder(bool toEnd)
-{
-    if (mSelection.size() != 1 || !mWorld)
-    {
-        return;
-    }
-    InteractiveObject* object = mSelection.begin()->first;
-    const auto record =
-        std::find_if(mObjectData.begin(), mObjectData.end(), [&](const ObjectData& r) { return r.mObject == object; });
-    if (record == mObjectData.end())
-    {
-        return;
-    }
-    const ObjectData moved = *record;
-    mObjectData.erase(record);
-    mObjectData.insert(toEnd ? mObjectData.end() : mObjectData.begin(), moved);
-    std::vector<InteractiveObject*>& objects = mWorld->mObjects;
-    const auto listed = std::find(objects.begin(), objects.end(), object);
-    if (listed != objects.end())
-    {
-        objects.erase(listed);
-        objects.insert(toEnd ? objects.end() : objects.begin(), object);
-    }
-}
-
 void Screen_Editor::_toggleSnap()
 {
     mSnap = !mSnap;
     setButtonTexture(widget(W_SNAP), mSnap ? "/Textures/editor_snap_on.png" : "/Textures/editor_snap_off.png");
-}
-
-void Screen_Editor::_toggleGhost()
-{
-    if (!mSelection.empty())
-    {
-        for (const auto& entry : mSelection)
-        {
-            if (ObjectData* record = _getObjectData(entry.first))
-            {
-                record->mVisible = false;
-            }
-        }
-        selectObject(nullptr, true);
-        return;
-    }
-    for (ObjectData& record : mObjectData)
-    {
-        record.mVisible = true;
-    }
-    _updateObjectLabel();
 }
 
 void Screen_Editor::_togglePlatinum()
@@ -716,21 +570,6 @@ void Screen_Editor::_showHideTogglePTypeButton()
     mPlatinumType = bits == 1 ? 1 : (bits == 2 ? 2 : 3);
     setButtonTexture(button, typeTexture(mPlatinumType));
     show(button, true);
-}
-
-void Screen_Editor::_updateObjectLabel()
-{
-    auto* label = widgetAs<Widget_Label>(W_LABEL);
-    if (label == nullptr)
-    {
-        return;
-    }
-    if (mSelection.empty())
-    {
-        label->setText("No Selection [" + std::to_string(mObjectData.size()) + "]");
-        return;
-    }
-    label->setText(std::string(mSelection.begin()->first->getName()) + " [" + std::to_string(mSelection.size()) + "]");
 }
 
 Color Screen_Editor::_getObjectHilightColor(InteractiveObject* object) const

@@ -65,27 +65,6 @@ void Screen_Editor::_readEditorData()
 
 // ---------------------------------------------------------------- companion
 
-void Screen_Editor::_loadedEditorData(void* params)
-{
-    auto* answer = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    if (answer == nullptr || answer->buffer == nullptr)
-    {
-        return;
-    }
-    // The buffer is the editor's: parsed, then released.
-    std::unique_ptr<char[]> bytes(answer->buffer);
-    answer->buffer = nullptr;
-    const auto names = GameKit::readEditorGroups(bytes.get(), answer->length);
-    bytes.reset();
-    for (auto& group : GameKit::groupsFromNames<InteractiveObject>(names, [&](const std::string& name) {
-             const ObjectData* record = _getObject(name);
-             return record != nullptr ? record->mObject : nullptr;
-         }))
-    {
-        mGroups.push_back(std::move(group));
-    }
-}
-
 // ---------------------------------------------------------------- saving
 
 PropertyList Screen_Editor::_savedProperties(ObjectData& record)

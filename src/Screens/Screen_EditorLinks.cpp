@@ -368,12 +368,6 @@ void Screen_Editor::_shiftYSwitchPort(InteractiveObject* spout, YSwitch* ySwitch
 
 // ---------------------------------------------------------------- groups
 
-void Screen_Editor::_toggleGroup()
-{
-    const auto selection = GameKit::inRecordOrder<InteractiveObject>(mObjectData, mSelection);
-    GameKit::toggleGroups(mGroups, selection, [&](InteractiveObject* member) { return mSelection.count(member) != 0; });
-}
-
 // ---------------------------------------------------------------- placement
 
 void Screen_Editor::_placeObject(InteractiveObject* object, const Vector2& position, float angle)

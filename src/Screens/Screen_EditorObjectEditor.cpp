@@ -64,10 +64,8 @@ bool editableObjectPath(const std::string& path)
 } // namespace
 
 Screen_EditorObjectEditor::Screen_EditorObjectEditor()
-    : OndrelScreen(ST_EditorObjectEditor), MessageReceiver(PLATFORM_MESSAGE_CATEGORY)
+    : ObjectEditorScreen(ST_EditorObjectEditor, PLATFORM_MESSAGE_CATEGORY)
 {
-    // Two-finger turns and scales: a second finger may come down.
-    mWidgetMgr->mMultiTouch = true;
 }
 
 Screen_EditorObjectEditor::~Screen_EditorObjectEditor()
@@ -122,12 +120,6 @@ void Screen_EditorObjectEditor::exit()
     mObject = nullptr;
 }
 
-void Screen_EditorObjectEditor::update(float elapsedSeconds, bool isTopScreen)
-{
-    (void)isTopScreen;
-    mWidgetMgr->update(elapsedSeconds);
-}
-
 void Screen_EditorObjectEditor::backKeyPressed()
 {
     if (mLeaving)
@@ -166,29 +158,11 @@ Vector2 Screen_EditorObjectEditor::_snapPosition(const Vector2& position) const
     return Vector2(roundHalfAway(position.x * 10.0f) * 0.1f, roundHalfAway(position.y * 10.0f) * 0.1f);
 }
 
-void Screen_EditorObjectEditor::handleEvent(int widgetId, const Widget::WidgetActionRet& result, Widget* widget)
+void Screen_EditorObjectEditor::_otherButton(int widgetId)
 {
-    switch (widgetId)
+    if (widgetId == W_SAVE)
     {
-        case W_CANVAS: {
-            CanvasGesture gesture;
-            if (GameKit::canvasGesture(result.valInt1, Vector2(result.valFloat1, result.valFloat2), widget, gesture))
-            {
-                _handleCanvasEvent(gesture);
-            }
-            break;
-        }
-        case W_BACK: backKeyPressed(); break;
-        case W_ADD_SHAPE: _addShape(); break;
-        case W_DELETE_SHAPE: _deleteShape(); break;
-        case W_NEXT_SHAPE: _nextShape(); break;
-        case W_INSERT_POINT: _insertPoint(); break;
-        case W_DELETE_POINTS: _deletePoints(); break;
-        case W_SELECT_ALL: _selectAllOrNone(); break;
-        case W_SNAP: _toggleSnap(); break;
-        case W_ROTATION_LOCK: _toggleRotationLock(); break;
-        case W_SAVE: _saveAndUpload(); break;
-        default: break;
+        _saveAndUpload();
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include "GameKit/EditorKit.h"
 #include "GameKit/ObjectDefinition.h"
+#include "GameKit/ObjectEditorScreen.h"
 #include "GameKit/PointTools.h"
 
-#include "Messages/MessageReceiver.h"
 #include "Utilities/Vector2.h"
 
 #include <set>
@@ -22,24 +22,13 @@ class InteractiveObject;
 // collision outlines in an object-space view that pans and zooms; outline
 // points are selected, moved, turned, scaled, inserted and deleted, whole
 // outlines added and deleted, and the file is written back to the user
-// folder and uploaded to the development content folder.
-class Screen_EditorObjectEditor : public OndrelScreen, public Kestovar::MessageReceiver, public GameKit::PointGesture
+// folder and uploaded to the development content folder. The buttons both
+// games' object editors share are GameKit/ObjectEditorScreen.h.
+class Screen_EditorObjectEditor : public GameKit::ObjectEditorScreen<OndrelScreen>
 {
 public:
-    enum WidgetId
-    {
-        W_CANVAS = 0,
-        W_BACK = 1,
-        W_ADD_SHAPE = 2,
-        W_DELETE_SHAPE = 3,
-        W_NEXT_SHAPE = 4,
-        W_INSERT_POINT = 5,
-        W_DELETE_POINTS = 6,
-        W_SELECT_ALL = 7,
-        W_SNAP = 8,
-        W_ROTATION_LOCK = 9,
-        W_SAVE = 10
-    };
+    static constexpr int W_INSERT_POINT = W_POINT;
+    static constexpr int W_SAVE = 10;
 
     // What a canvas event brings (screen points).
     using CanvasGesture = GameKit::CanvasGesture;
@@ -50,24 +39,24 @@ public:
     void loadPropertyList(const Kestovar::PropertyList& properties) override;
     void enter() override;
     void exit() override;
-    void update(float elapsedSeconds, bool isTopScreen) override;
     void draw(int layer) override;
     void backKeyPressed() override;
-    void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
-    bool messageRx(const Kestovar::Message&) override { return false; }
 
     void _gotObjectFile(void* params);
-    void _handleCanvasEvent(const CanvasGesture& gesture);
+    void _handleCanvasEvent(const CanvasGesture& gesture) override;
     Kestovar::Vector2 _snapPosition(const Kestovar::Vector2& position) const;
     Kestovar::Vector2 screenToObject(const Kestovar::Vector2& point) const;
-    void _addShape();
-    void _deleteShape();
-    void _nextShape();
+    void _addShape() override;
+    void _deleteShape() override;
+    void _nextShape() override;
     void _insertPoint();
-    void _deletePoints();
-    void _selectAllOrNone();
-    void _toggleSnap();
-    void _toggleRotationLock();
+    void _pointButton() override { _insertPoint(); }
+    void _deletePoints() override;
+    void _selectAllOrNone() override;
+    void _toggleSnap() override;
+    void _toggleRotationLock() override;
+    // The save button.
+    void _otherButton(int widgetId) override;
     // Writes the object file; false when it could not be written.
     bool _save(const std::string& path);
     std::string _document() const;

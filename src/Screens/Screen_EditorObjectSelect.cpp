@@ -129,29 +129,13 @@ bool overlaps(const AABB& a, const Vector2& min, const Vector2& max)
 } // namespace
 
 Screen_EditorObjectSelect::Screen_EditorObjectSelect()
-    : OndrelScreen(ST_EditorObjectSelect), MessageReceiver(PLATFORM_MESSAGE_CATEGORY)
+    : EditorPaletteScreen(ST_EditorObjectSelect, PLATFORM_MESSAGE_CATEGORY)
 {
-}
-
-Screen_EditorObjectSelect::~Screen_EditorObjectSelect()
-{
-    clearPreviews();
-}
-
-void Screen_EditorObjectSelect::clearPreviews()
-{
-    for (auto& entry : mPreviews)
-    {
-        delete entry.second;
-    }
-    mPreviews.clear();
 }
 
 void Screen_EditorObjectSelect::enter()
 {
-    mCameraPos = Vector2(0.0f, 0.0f);
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    mCameraSize = Vector2(64.0f, screen.x > 0.0f ? 64.0f * screen.y / screen.x : 96.0f);
+    resetView();
     WidgetHelper::loadWidgetsXML("/Data/SN_EditorObjectSelect.xml", mWidgetMgr, SharedPtr<Callback>());
     PropertyList request;
     request.setValueForKey("extension", Property("hs"));
@@ -159,11 +143,6 @@ void Screen_EditorObjectSelect::enter()
     // Only the answer to this request builds the palette.
     mFileListToken = mRequests.stamp(request);
     sendMessage(MID_DevListFiles, request);
-}
-
-void Screen_EditorObjectSelect::exit()
-{
-    clearPreviews();
 }
 
 bool Screen_EditorObjectSelect::messageRx(const Message& message)
@@ -252,31 +231,6 @@ void Screen_EditorObjectSelect::addSpecialSprite(const std::string& path, Intera
         }
         return;
     }
-}
-
-void Screen_EditorObjectSelect::update(float elapsedSeconds, bool isTopScreen)
-{
-    (void)isTopScreen;
-    mWidgetMgr->update(elapsedSeconds);
-    mCameraPos.y += mScrollVelocity.y;
-    mScrollVelocity = mScrollVelocity * 0.95f;
-}
-
-void Screen_EditorObjectSelect::touchDown(int touchId, Vector2 position)
-{
-    mScrollVelocity = Vector2(0.0f, 0.0f);
-    OndrelScreen::touchDown(touchId, position);
-}
-
-void Screen_EditorObjectSelect::backKeyPressed()
-{
-    if (mLeaving)
-    {
-        return;
-    }
-    mLeaving = true;
-    ScreenManager::popScreen(false);
-    ScreenManager::commitScreenChanges();
 }
 
 void Screen_EditorObjectSelect::handleEvent(int widgetId, const Widget::WidgetActionRet& result, Widget* widget)

@@ -44,7 +44,9 @@ class World;
 //
 // All members are listed here; the behaviour is spread over files by concern:
 //   Screen_WaterTest.cpp         construction, entry and exit, the progress commit
-//   Screen_WaterTestLoading.cpp  the load stages and the HUD set-up
+//   Screen_WaterTestLoading.cpp  the world and HUD layout load stages
+//   Screen_WaterTestFinalStep.cpp the final load step: title, goal icons, view, hints
+//   Screen_WaterTestGoals.cpp    what the stages read of the level's goals and objects
 //   Screen_WaterTestLoop.cpp     the frame update
 //   Screen_WaterTestCamera.cpp   the camera: slider, pull-back, focus, tilt
 //   Screen_WaterTestDrawing.cpp  the two layers, the end caps and the special glow
@@ -153,7 +155,7 @@ public:
     // camera is at rest, or moving in a way that the finger hurries along.
     bool fingerReachesLevel() const;
 
-    // --- Load stages (Screen_WaterTestLoading.cpp) ----------------------------
+    // --- Load stages (Screen_WaterTestLoading.cpp, Screen_WaterTestFinalStep.cpp) ---
 
     void loadLevel(const std::string& levelPath, const std::string& metaPath);
     void _loadLevelPart2(void* params);
@@ -169,7 +171,8 @@ public:
     // The curves' load answer; nothing waits for it.
     void _curveLoaded(void* params);
 
-    // What the load stages read of the level's goals and objects: the number
+    // What the load stages read of the level's goals and objects
+    // (Screen_WaterTestGoals.cpp): the number
     // of goal items of a kind (0-7), whether the level has star seeds, the
     // first seed's kind (0 without seeds), the level's seed kind (the first
     // seed's, 2 when any seed is a duckling) and whether the first collectible
@@ -186,6 +189,8 @@ public:
     // Where an actor stands: its skeleton's world position; false while it
     // has no skeleton.
     static bool _actorPosition(const Kestovar::SkeletonActor* actor, Kestovar::Vector2& position);
+    // Shows or hides a widget; nothing for a widget the layout lacks.
+    static void setVisible(Kestovar::Widget* widget, bool visible);
 
     // --- Camera (Screen_WaterTestCamera.cpp) ----------------------------------
 

@@ -31,14 +31,6 @@ namespace
 // How long after a pack's last level the screen waits before it leaves.
 constexpr float NEXT_PACK_DELAY = 0.01f;
 
-void setVisible(Widget* widget, bool visible)
-{
-    if (widget != nullptr)
-    {
-        widget->mVisible = visible;
-    }
-}
-
 } // namespace
 
 void Screen_WaterTest::_startLevelFade(float duration)

@@ -80,7 +80,7 @@ void setButtonAlpha(Widget* widget, int alpha)
 
 } // namespace
 
-Screen_Editor::Screen_Editor() : OndrelScreen(SID_Editor)
+Screen_Editor::Screen_Editor() : EditorCore(SID_Editor)
 {
     // Two-finger turns and zooms: a second finger may come down while the
     // first is held.
@@ -90,12 +90,9 @@ Screen_Editor::Screen_Editor() : OndrelScreen(SID_Editor)
 
 Screen_Editor::~Screen_Editor()
 {
-    // The world owns the objects; nothing refers to them after this.
-    mSelection.clear();
-    mObjectData.clear();
-    mGroups.clear();
+    // The core lets the world go after this; nothing here refers to its
+    // objects then.
     mSequenceSources.clear();
-    mWorld.reset();
 }
 
 // ---------------------------------------------------------------- set-up
@@ -289,26 +286,6 @@ void Screen_Editor::_gotDefaultProperties(void* params)
     }
 }
 
-void Screen_Editor::_loadedEditorData(void* params)
-{
-    auto* answer = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    if (answer == nullptr || answer->buffer == nullptr)
-    {
-        return;
-    }
-    // The buffer is the editor's: parsed, then released.
-    std::unique_ptr<char[]> bytes(answer->buffer);
-    answer->buffer = nullptr;
-    const auto names = GameKit::readEditorGroups(bytes.get(), answer->length);
-    for (auto& group : GameKit::groupsFromNames<InteractiveObject>(names, [&](const std::string& name) {
-             const ObjectData* record = _getObject(name);
-             return record != nullptr ? record->mObject : nullptr;
-         }))
-    {
-        mGroups.push_back(std::move(group));
-    }
-}
-
 void Screen_Editor::_finishedLoadingWidgets(void* params)
 {
     const bool* loaded = static_cast<const bool*>(params);
@@ -332,61 +309,11 @@ void Screen_Editor::_finishedLoadingWidgets(void* params)
 
 // ---------------------------------------------------------------- records
 
-Screen_Editor::ObjectData* Screen_Editor::_getObjectData(const InteractiveObject* object)
-{
-    if (object == nullptr)
-    {
-        return nullptr;
-    }
-    for (ObjectData& record : mObjectData)
-    {
-        if (record.mObject == object)
-        {
-            return &record;
-        }
-    }
-    return nullptr;
-}
-
-Screen_Editor::ObjectData* Screen_Editor::_getObject(const std::string& name)
-{
-    for (ObjectData& record : mObjectData)
-    {
-        if (record.mObject != nullptr && name == record.mObject->getName())
-        {
-            return &record;
-        }
-    }
-    return nullptr;
-}
-
-Screen_Editor::ObjectData Screen_Editor::_getObjectDataCopy(const InteractiveObject* object)
-{
-    const ObjectData* record = _getObjectData(object);
-    return record != nullptr ? *record : ObjectData();
-}
-
-std::string Screen_Editor::_getOpenObjectName(const std::string& prefix)
-{
-    return GameKit::openObjectName(prefix, mNameCounter,
-                                   [&](const std::string& name) { return _getObject(name) != nullptr; });
-}
-
-Vector2 Screen_Editor::screenToWorld(const Vector2& point) const
-{
-    return GameKit::editorScreenToWorld(point, mCameraPos, mCameraSize, ScreenCoord::sScreenSize);
-}
-
 // ---------------------------------------------------------------- slots
 
 void Screen_Editor::enter()
 {
-    mCameraPos = Vector2(0.0f, 0.0f);
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    if (screen.y > 0.0f)
-    {
-        mCameraSize.x = mCameraSize.y * screen.x / screen.y;
-    }
+    _resetView();
     mBackgroundTexture = loadTexture("/Zorrit/Textures/bg.png");
     mLineTexture = loadTexture("/Zorrit/Textures/editor_line.png");
     loadLayout("/Zorrit/Data/SN_Editor.xml", &Screen_Editor::_finishedLoadingWidgets);
@@ -480,27 +407,6 @@ void Screen_Editor::_updateToolbarSlide(float elapsedSeconds)
             break;
         case 3: fadingOut(W_STEP_FORWARD); break;
         default: break;
-    }
-}
-
-void Screen_Editor::beingStacked()
-{
-    OndrelScreen::beingStacked();
-    mOnTop = false;
-}
-
-void Screen_Editor::regainedTop()
-{
-    mOnTop = true;
-}
-
-void Screen_Editor::accelerometerChanged(float x, float y, float z)
-{
-    (void)y;
-    (void)z;
-    if (mWorld)
-    {
-        mWorld->setAccelerometer(Vector2(x, -1.0f));
     }
 }
 

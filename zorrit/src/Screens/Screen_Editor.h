@@ -1,6 +1,8 @@
 #pragma once
 
+#include "GameKit/EditorCore.h"
 #include "GameKit/EditorKit.h"
+#include "Interactive/InteractiveObject.h"
 #include "Screens/OndrelScreen.h"
 #include "World/World.h"
 
@@ -21,6 +23,23 @@ namespace Zorrit
 
 class InteractiveObject;
 
+// A spout link as the editor keeps it: the linked object's name and share.
+struct EditorSpoutConnection
+{
+    std::string mConnectedName;
+    float mProbability = 1.0f;
+};
+
+// The editor's record of one level object, with the path of an object that
+// follows one.
+struct EditorObjectData : GameKit::EditorRecord<InteractiveObject, EditorSpoutConnection>
+{
+    bool mPathIsPointList = false;
+    bool mPathEditorDefault = false;
+    // Path points in the object's own frame.
+    std::vector<Kestovar::Vector2> mPath;
+};
+
 // The sibling game's level editor (screen 508): a level's objects over its
 // terrain, in the game's own world built in editor mode (never stepped). The
 // objects are selected (with their groups), dragged, turned with two
@@ -28,8 +47,9 @@ class InteractiveObject;
 // laid as tracks; the view pans and zooms under a sliding toolbar.
 //
 // One record (ObjectData) per level object, in drawing and saving order; the
-// objects belong to the world. The rules both games' editors share (snaps,
-// turns, pinch, link shares, groups, tracks, names) are GameKit/EditorKit.
+// objects belong to the world. What both games' editors do alike is
+// GameKit/EditorCore, and the rules beneath it (snaps, turns, pinch, link
+// shares, groups, tracks, names) GameKit/EditorKit.
 //
 //   Screen_Editor.cpp          set-up, records, update, toolbar, drawing
 //   Screen_EditorEditing.cpp   widgets, gestures, selection, deletion, toggles
@@ -37,7 +57,7 @@ class InteractiveObject;
 //   Screen_EditorFiles.cpp     saving, upload and play-test
 //
 // The state is public: the palette, the object editor and the tests read it.
-class Screen_Editor : public OndrelScreen
+class Screen_Editor : public GameKit::EditorCore<OndrelScreen, World, InteractiveObject, EditorObjectData>
 {
 public:
     // Layout ids of "/Zorrit/Data/SN_Editor.xml".
@@ -61,10 +81,7 @@ public:
         W_GROUP = 24,
         W_SELECT_ALL = 30,
         W_TRACK = 31,
-        W_EDIT_OBJECT = 32,
-        W_LABEL = 1000,
-        // Why the level cannot be saved, or why a save was refused.
-        W_STATUS = 1001
+        W_EDIT_OBJECT = 32
     };
     // The widgets that slide with the toolbar.
     static constexpr int FIRST_SLIDING = 10;
@@ -78,35 +95,7 @@ public:
         EM_PASTE = 3
     };
 
-    struct SpoutConnection
-    {
-        std::string mConnectedName;
-        float mProbability = 1.0f;
-    };
-
-    // The editor's record of one level object.
-    struct ObjectData
-    {
-        std::string mFilename;
-        InteractiveObject* mObject = nullptr;
-        // The level properties as they are saved, without the link keys.
-        Kestovar::PropertyList mProperties;
-        Kestovar::PropertyList mDefaultProperties;
-        bool mVisible = true;
-        std::vector<SpoutConnection> mSpoutConnections;
-        std::set<std::string> mConnectedObjects;
-        bool mPathIsPointList = false;
-        bool mPathEditorDefault = false;
-        // Path points in the object's own frame.
-        std::vector<Kestovar::Vector2> mPath;
-    };
-
-    struct SelectedObjData
-    {
-        Kestovar::Vector2 mTouchOffset;
-        Kestovar::Vector2 mStartPosition;
-        float mStartAngle = 0.0f;
-    };
+    using SpoutConnection = EditorSpoutConnection;
 
     Screen_Editor();
     ~Screen_Editor() override;
@@ -117,10 +106,7 @@ public:
     void enter() override;
     void exit() override {}
     void update(float elapsedSeconds, bool isTopScreen) override;
-    void beingStacked() override;
-    void regainedTop() override;
     void draw(int layer) override;
-    void accelerometerChanged(float x, float y, float z) override;
     void backKeyPressed() override;
     void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
 
@@ -131,16 +117,9 @@ public:
     // companion file's groups.
     void _loadLevelPart2(void* params);
     void _gotDefaultProperties(void* params);
-    void _loadedEditorData(void* params);
     void _finishedLoadingWidgets(void* params);
     // Builds the record of a loaded object from its level properties.
     static ObjectData makeRecord(InteractiveObject* object);
-
-    // Records by object or by name; null when there is none.
-    ObjectData* _getObjectData(const InteractiveObject* object);
-    ObjectData* _getObject(const std::string& name);
-    ObjectData _getObjectDataCopy(const InteractiveObject* object);
-    std::string _getOpenObjectName(const std::string& prefix);
 
     void addObject(const std::string& file);
     void _gotDefaultPropertiesNewObject(void* params);
@@ -149,8 +128,6 @@ public:
     // null (the object editor's path mode).
     InteractiveObject* getObjectByName(const std::string& name);
 
-    // A screen point (y down) as a world point of the view.
-    Kestovar::Vector2 screenToWorld(const Kestovar::Vector2& point) const;
     // Toolbar step buttons: one step forward (+1) or back (-1).
     void stepToolbar(int direction);
     void _updateToolbarSlide(float elapsedSeconds);
@@ -159,20 +136,15 @@ public:
 
     void _handleCanvasEvent(const GameKit::CanvasGesture& gesture);
     Kestovar::Vector2 _snapPosition(const Kestovar::Vector2& point) const;
-    void selectObject(InteractiveObject* object, bool toggleGroup);
+    void selectObject(InteractiveObject* object, bool toggleGroup) override;
     bool selectObject(const Kestovar::Vector2& point, InteractiveObject* hint);
-    void selectAll();
+    bool _containsPoint(InteractiveObject& object, const Kestovar::Vector2& point) const override;
     void removeObject(InteractiveObject* object);
     void deleteSelection();
-    void _moveSelectionInOrder(bool toEnd);
     void _reload();
     void _openPalette();
     void _toggleSnap();
-    void _toggleGhost();
-    void _toggleGroup();
-    void _updateObjectLabel();
     void _showHideObjectEdit();
-    void _updateSelectionOriginalValues();
     void _selectGroupMembers(InteractiveObject* object);
     void _deselectGroupMembers(InteractiveObject* object);
     Kestovar::Color _getObjectHilightColor(InteractiveObject* object) const;
@@ -218,9 +190,6 @@ public:
 
     // --- Data ------------------------------------------------------------------------
 
-    std::unique_ptr<World> mWorld;
-    Kestovar::Vector2 mCameraPos;
-    Kestovar::Vector2 mCameraSize{64.0f, 96.0f};
     Kestovar::SharedPtr<Kestovar::Texture> mBackgroundTexture;
     Kestovar::SharedPtr<Kestovar::Texture> mLineTexture;
     std::string mLevelFile;
@@ -233,21 +202,14 @@ public:
     int mSequenceIndex = 0;
     std::string mTrackBaseName;
     bool mSequenceDone = false;
-    bool mOnTop = true;
-    std::vector<ObjectData> mObjectData;
-    std::map<InteractiveObject*, SelectedObjData> mSelection;
-    float mRotation = 0.0f;
-    bool mRotating = false;
     Kestovar::Vector2 mCentroidOffset;
     bool mLoaded = false;
-    int mNameCounter = 0;
     std::vector<std::string> mFolders;
     float mSlideTimer = 0.0f;
     int mToolbarStep = 1;
     float mSlideDistance = 0.0f;
     float mSlideDirection = 1.0f;
     bool mSnap = false;
-    std::vector<GameKit::ObjectGroup<InteractiveObject>> mGroups;
     std::vector<Kestovar::Color> mGroupColors;
     bool mHideWhenCovered = true;
     // Whether the level may be written (its image and objects file loaded);

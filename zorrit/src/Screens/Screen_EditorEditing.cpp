@@ -115,15 +115,6 @@ Vector2 Screen_Editor::_snapPosition(const Vector2& point) const
     return GameKit::snapToHalfCell(point, mWorld->mGrid->mCellWidthAbs, mWorld->mGrid->mCellHeightAbs);
 }
 
-void Screen_Editor::_updateSelectionOriginalValues()
-{
-    for (auto& [object, data] : mSelection)
-    {
-        data.mStartPosition = object->getWorldPosition();
-        data.mStartAngle = object->getWorldAngle();
-    }
-}
-
 void Screen_Editor::_handleCanvasEvent(const GameKit::CanvasGesture& gesture)
 {
     if (mEditMode != EM_NORMAL)
@@ -176,19 +167,10 @@ void Screen_Editor::_handleCanvasEvent(const GameKit::CanvasGesture& gesture)
         }
         case 3: selectObject(screenToWorld(gesture.mCurrent), nullptr); return;
         case 5: {
-            if (mSelection.empty())
+            if (!_twoFingers(gesture))
             {
-                GameKit::pinchCamera(mCameraPos, mCameraSize, screen, gesture.mPrevious, gesture.mSecondPrevious,
-                                     gesture.mCurrent, gesture.mSecondCurrent);
                 return;
             }
-            if (!mRotating)
-            {
-                mRotating = true;
-                _updateSelectionOriginalValues();
-            }
-            mRotation += GameKit::fingerTurn(gesture.mPrevious, gesture.mSecondPrevious, gesture.mCurrent,
-                                             gesture.mSecondCurrent);
             if (mSelection.size() == 1)
             {
                 auto& [object, data] = *mSelection.begin();
@@ -295,49 +277,19 @@ void Screen_Editor::selectObject(InteractiveObject* object, bool toggleGroup)
     _updateObjectLabel();
 }
 
+bool Screen_Editor::_containsPoint(InteractiveObject& object, const Vector2& point) const
+{
+    if (!object.mGlobalShapes.empty())
+    {
+        int shape = -1;
+        return object.contains(point, shape) && shape != object.mVacuumShapeIndex;
+    }
+    return object.mAABB.contains(point);
+}
+
 bool Screen_Editor::selectObject(const Vector2& point, InteractiveObject* hint)
 {
-    const int count = static_cast<int>(mObjectData.size());
-    int start = count - 1;
-    if (hint != nullptr)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            if (mObjectData[std::size_t(i)].mObject == hint)
-            {
-                start = i - 1;
-                break;
-            }
-        }
-    }
-    const auto hit = [&](const ObjectData& record) {
-        const InteractiveObject* object = record.mObject;
-        if (!record.mVisible || object == nullptr)
-        {
-            return false;
-        }
-        if (!object->mGlobalShapes.empty())
-        {
-            int shape = -1;
-            return object->contains(point, shape) && shape != object->mVacuumShapeIndex;
-        }
-        return object->mAABB.contains(point);
-    };
-    const auto scan = [&](int from) -> InteractiveObject* {
-        for (int i = from; i >= 0; --i)
-        {
-            if (hit(mObjectData[std::size_t(i)]))
-            {
-                return mObjectData[std::size_t(i)].mObject;
-            }
-        }
-        return nullptr;
-    };
-    InteractiveObject* found = scan(start);
-    if (found == nullptr && start != count - 1)
-    {
-        found = scan(count - 1);
-    }
+    InteractiveObject* found = _objectAt(point, hint);
     if (found == nullptr)
     {
         selectObject(nullptr, true);
@@ -355,39 +307,9 @@ bool Screen_Editor::selectObject(const Vector2& point, InteractiveObject* hint)
     return true;
 }
 
-void Screen_Editor::selectAll()
-{
-    mSelection.clear();
-    for (const ObjectData& record : mObjectData)
-    {
-        if (record.mVisible && record.mObject != nullptr)
-        {
-            SelectedObjData data;
-            data.mStartAngle = record.mObject->getWorldAngle();
-            mSelection[record.mObject] = data;
-        }
-    }
-    _updateObjectLabel();
-}
-
 void Screen_Editor::_showHideObjectEdit()
 {
     _enable(W_EDIT_OBJECT, mSelection.size() == 1);
-}
-
-void Screen_Editor::_updateObjectLabel()
-{
-    auto* label = widgetAs<Widget_Label>(W_LABEL);
-    if (label == nullptr)
-    {
-        return;
-    }
-    if (mSelection.empty())
-    {
-        label->setText("No Selection [" + std::to_string(mObjectData.size()) + "]");
-        return;
-    }
-    label->setText(std::string(mSelection.begin()->first->getName()) + " [" + std::to_string(mSelection.size()) + "]");
 }
 
 Color Screen_Editor::_getObjectHilightColor(InteractiveObject* object) const
@@ -515,31 +437,6 @@ void Screen_Editor::removeObject(InteractiveObject* object)
 
 // ---------------------------------------------------------------- buttons
 
-void Screen_Editor::_moveSelectionInOrder(bool toEnd)
-{
-    if (mSelection.size() != 1 || !mWorld)
-    {
-        return;
-    }
-    InteractiveObject* object = mSelection.begin()->first;
-    const auto record =
-        std::find_if(mObjectData.begin(), mObjectData.end(), [&](const ObjectData& r) { return r.mObject == object; });
-    if (record == mObjectData.end())
-    {
-        return;
-    }
-    const ObjectData moved = *record;
-    mObjectData.erase(record);
-    mObjectData.insert(toEnd ? mObjectData.end() : mObjectData.begin(), moved);
-    std::vector<InteractiveObject*>& objects = mWorld->mObjects;
-    const auto listed = std::find(objects.begin(), objects.end(), object);
-    if (listed != objects.end())
-    {
-        objects.erase(listed);
-        objects.insert(toEnd ? objects.end() : objects.begin(), object);
-    }
-}
-
 void Screen_Editor::backKeyPressed()
 {
     if (mLeaving)
@@ -593,33 +490,6 @@ void Screen_Editor::_toggleSnap()
             SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false));
         button->_applyTile();
     }
-}
-
-void Screen_Editor::_toggleGhost()
-{
-    if (!mSelection.empty())
-    {
-        for (const auto& entry : mSelection)
-        {
-            if (ObjectData* record = _getObjectData(entry.first))
-            {
-                record->mVisible = false;
-            }
-        }
-        selectObject(nullptr, true);
-        return;
-    }
-    for (ObjectData& record : mObjectData)
-    {
-        record.mVisible = true;
-    }
-    _updateObjectLabel();
-}
-
-void Screen_Editor::_toggleGroup()
-{
-    const auto selection = GameKit::inRecordOrder<InteractiveObject>(mObjectData, mSelection);
-    GameKit::toggleGroups(mGroups, selection, [&](InteractiveObject* member) { return mSelection.count(member) != 0; });
 }
 
 } // namespace Zorrit

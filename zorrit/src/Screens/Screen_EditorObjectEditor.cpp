@@ -82,10 +82,8 @@ bool editableObjectFile(const std::string& path)
 }
 
 Screen_EditorObjectEditor::Screen_EditorObjectEditor()
-    : OndrelScreen(SID_EditorObjectEditor), MessageReceiver(PLATFORM_MESSAGE_CATEGORY)
+    : ObjectEditorScreen(SID_EditorObjectEditor, PLATFORM_MESSAGE_CATEGORY)
 {
-    // Two-finger turns and scales: a second finger may come down.
-    mWidgetMgr->mMultiTouch = true;
 }
 
 Screen_EditorObjectEditor::~Screen_EditorObjectEditor()
@@ -192,12 +190,6 @@ void Screen_EditorObjectEditor::exit()
     }
     mObject = nullptr;
     mOwnsObject = false;
-}
-
-void Screen_EditorObjectEditor::update(float elapsedSeconds, bool isTopScreen)
-{
-    (void)isTopScreen;
-    mWidgetMgr->update(elapsedSeconds);
 }
 
 std::vector<Vector2>* Screen_EditorObjectEditor::points()
@@ -361,27 +353,10 @@ void Screen_EditorObjectEditor::_toggleRotationLock()
                                                             : "/Zorrit/Textures/editor_rotationlock_off.png");
 }
 
-void Screen_EditorObjectEditor::handleEvent(int widgetId, const Widget::WidgetActionRet& result, Widget* widget)
+void Screen_EditorObjectEditor::_otherButton(int widgetId)
 {
     switch (widgetId)
     {
-        case W_CANVAS: {
-            GameKit::CanvasGesture gesture;
-            if (GameKit::canvasGesture(result.valInt1, Vector2(result.valFloat1, result.valFloat2), widget, gesture))
-            {
-                _handleCanvasEvent(gesture);
-            }
-            break;
-        }
-        case W_BACK: backKeyPressed(); break;
-        case W_ADD_SHAPE: _addShape(); break;
-        case W_DELETE_SHAPE: _deleteShape(); break;
-        case W_NEXT_SHAPE: _nextShape(); break;
-        case W_ADD_POINT: _addPoint(); break;
-        case W_DELETE_POINTS: _deletePoints(); break;
-        case W_SELECT_ALL: _selectAllOrNone(); break;
-        case W_SNAP: _toggleSnap(); break;
-        case W_ROTATION_LOCK: _toggleRotationLock(); break;
         case W_CURVE: mPathIsCurve = !mPathIsCurve; break;
         case W_SAVE: _saveAndUpload(); break;
         default: break;

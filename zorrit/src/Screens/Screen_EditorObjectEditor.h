@@ -4,8 +4,8 @@
 
 #include "GameKit/EditorKit.h"
 #include "GameKit/ObjectDefinition.h"
+#include "GameKit/ObjectEditorScreen.h"
 #include "GameKit/PointTools.h"
-#include "Messages/MessageReceiver.h"
 #include "Utilities/Color.h"
 #include "Utilities/Vector2.h"
 
@@ -23,26 +23,15 @@ class InteractiveObject;
 // and saves the file to the user folder and uploads it to the development
 // folder. In path mode it edits a level object's path (a pipe's course or a
 // motor's path) over the level and hands the list back when it closes.
-// Points are held in the object's frame when there is an object.
-class Screen_EditorObjectEditor : public OndrelScreen, public Kestovar::MessageReceiver, public GameKit::PointGesture
+// Points are held in the object's frame when there is an object. The
+// buttons both games' object editors share are GameKit/ObjectEditorScreen.h.
+class Screen_EditorObjectEditor : public GameKit::ObjectEditorScreen<OndrelScreen>
 {
 public:
     static constexpr const char* LAYOUT = "/Zorrit/Data/SN_EditorObjectEditor.xml";
-    enum WidgetId
-    {
-        W_CANVAS = 0,
-        W_BACK = 1,
-        W_ADD_SHAPE = 2,
-        W_DELETE_SHAPE = 3,
-        W_NEXT_SHAPE = 4,
-        W_ADD_POINT = 5,
-        W_DELETE_POINTS = 6,
-        W_SELECT_ALL = 7,
-        W_SNAP = 8,
-        W_ROTATION_LOCK = 9,
-        W_CURVE = 10,
-        W_SAVE = 11
-    };
+    static constexpr int W_ADD_POINT = W_POINT;
+    static constexpr int W_CURVE = 10;
+    static constexpr int W_SAVE = 11;
     // A tap selects the nearest point closer than this many screen points.
     static constexpr float TAP_RADIUS = 50.0f;
 
@@ -52,28 +41,28 @@ public:
     void loadPropertyList(const Kestovar::PropertyList& properties) override;
     void enter() override;
     void exit() override;
-    void update(float elapsedSeconds, bool isTopScreen) override;
     void draw(int layer) override;
     // Path mode hands the edited list back to the level editor; then the
     // screen closes.
     void backKeyPressed() override;
-    void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
-    bool messageRx(const Kestovar::Message&) override { return false; }
 
     void _gotObjectFile(void* params);
     void _finishedLoadingWidgets(void* params);
-    void _handleCanvasEvent(const GameKit::CanvasGesture& gesture);
+    void _handleCanvasEvent(const GameKit::CanvasGesture& gesture) override;
     // Enables the point buttons for the selection.
     void _selectionUpdated();
-    void _toggleSnap();
-    void _toggleRotationLock();
+    void _toggleSnap() override;
+    void _toggleRotationLock() override;
     Kestovar::Vector2 _snapPosition(const Kestovar::Vector2& position) const;
-    void _addShape();
-    void _deleteShape();
-    void _nextShape();
+    void _addShape() override;
+    void _deleteShape() override;
+    void _nextShape() override;
     void _addPoint();
-    void _deletePoints();
-    void _selectAllOrNone();
+    void _pointButton() override { _addPoint(); }
+    void _deletePoints() override;
+    void _selectAllOrNone() override;
+    // The curve and save buttons.
+    void _otherButton(int widgetId) override;
     // Writes the object file; false (logged) when it could not be written.
     bool _save(const std::string& path);
     std::string _document() const;

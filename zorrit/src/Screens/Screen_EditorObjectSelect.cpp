@@ -102,41 +102,20 @@ void viewProjection(const Vector2& centre, const Vector2& size)
 } // namespace
 
 Screen_EditorObjectSelect::Screen_EditorObjectSelect()
-    : OndrelScreen(SID_EditorObjectSelect), MessageReceiver(PLATFORM_MESSAGE_CATEGORY)
+    : EditorPaletteScreen(SID_EditorObjectSelect, PLATFORM_MESSAGE_CATEGORY)
 {
     mWidgetMgr->mMultiTouch = true;
 }
 
-Screen_EditorObjectSelect::~Screen_EditorObjectSelect()
-{
-    clearPreviews();
-}
-
-void Screen_EditorObjectSelect::clearPreviews()
-{
-    for (auto& entry : mPreviews)
-    {
-        delete entry.second;
-    }
-    mPreviews.clear();
-}
-
 void Screen_EditorObjectSelect::enter()
 {
-    mCameraPos = Vector2(0.0f, 0.0f);
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    mCameraSize = Vector2(64.0f, screen.x > 0.0f ? 64.0f * screen.y / screen.x : 96.0f);
+    resetView();
     WidgetHelper::loadWidgetsXML(LAYOUT, mWidgetMgr, SharedPtr<Callback>());
     Message request(PLATFORM_MESSAGE_CATEGORY, MID_ListDevFiles);
     request.mProperties.setValueForKey("extension", Property("hs"));
     request.mProperties.setValueForKey("dir", Property("/Content/Zorrit/Objects"));
     mRequests.stamp(request.mProperties);
     BroadcastManager::getInstancePtr()->messageTx(request);
-}
-
-void Screen_EditorObjectSelect::exit()
-{
-    clearPreviews();
 }
 
 bool Screen_EditorObjectSelect::messageRx(const Message& message)
@@ -225,31 +204,6 @@ void Screen_EditorObjectSelect::addPreviewSprite(const std::string& path, Intera
                            GameKit::previewSpanScale(special.span, sprite->getCurrentSize()), true, 0);
         return;
     }
-}
-
-void Screen_EditorObjectSelect::update(float elapsedSeconds, bool isTopScreen)
-{
-    (void)isTopScreen;
-    mWidgetMgr->update(elapsedSeconds);
-    mCameraPos.y += mScrollVelocity.y;
-    mScrollVelocity = mScrollVelocity * 0.95f;
-}
-
-void Screen_EditorObjectSelect::touchDown(int touchId, Vector2 position)
-{
-    // A touch stops a flick.
-    mScrollVelocity = Vector2(0.0f, 0.0f);
-    OndrelScreen::touchDown(touchId, position);
-}
-
-void Screen_EditorObjectSelect::backKeyPressed()
-{
-    if (mLeaving)
-    {
-        return;
-    }
-    mLeaving = true;
-    closeScreen();
 }
 
 void Screen_EditorObjectSelect::handleEvent(int widgetId, const Widget::WidgetActionRet& result, Widget*)

@@ -2,10 +2,8 @@
 
 #include "Screens/OndrelScreen.h"
 
-#include "Messages/MessageReceiver.h"
-#include "Utilities/Vector2.h"
+#include "GameKit/EditorPaletteScreen.h"
 
-#include <map>
 #include <string>
 
 namespace Zorrit
@@ -15,27 +13,19 @@ class InteractiveObject;
 
 // The level editor's palette of object files (screen 511): a preview of
 // every object file the development folder lists, laid out in rows in a
-// world view that a flick scrolls up and down; a tap on a preview has the
-// level editor add an object of that file, and the palette closes unless
-// the editor has already replaced it.
-class Screen_EditorObjectSelect : public OndrelScreen, public Kestovar::MessageReceiver
+// world view that a flick scrolls up and down (GameKit/EditorPaletteScreen.h);
+// a tap on a preview has the level editor add an object of that file, and
+// the palette closes unless the editor has already replaced it.
+class Screen_EditorObjectSelect : public GameKit::EditorPaletteScreen<OndrelScreen, InteractiveObject>
 {
 public:
     static constexpr const char* LAYOUT = "/Zorrit/Data/SN_EditorObjectSelect.xml";
     static constexpr const char* OBJECT_ROOT = "/Zorrit/Objects/";
-    static constexpr int W_CANVAS = 0;
-    static constexpr int W_BACK = 1;
 
     Screen_EditorObjectSelect();
-    ~Screen_EditorObjectSelect() override;
 
-    void loadPropertyList(const Kestovar::PropertyList&) override {}
     void enter() override;
-    void exit() override;
-    void update(float elapsedSeconds, bool isTopScreen) override;
     void draw(int layer) override;
-    void touchDown(int touchId, Kestovar::Vector2 position) override;
-    void backKeyPressed() override;
     void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
     // 504, the file listing: previews, laid out from the view's top left.
     bool messageRx(const Kestovar::Message& message) override;
@@ -48,15 +38,8 @@ public:
     // their own in an editor.
     static void addPreviewSprite(const std::string& path, InteractiveObject* preview);
 
-    std::map<std::string, InteractiveObject*> mPreviews;
-    Kestovar::Vector2 mScrollVelocity;
-    Kestovar::Vector2 mCameraPos;
-    Kestovar::Vector2 mCameraSize;
     // The level editor clears it when it replaces the palette itself.
     bool mCloseAfterPick = true;
-
-private:
-    void clearPreviews();
 };
 
 } // namespace Zorrit
