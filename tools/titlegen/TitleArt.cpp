@@ -3,6 +3,8 @@
 
 #include "TitleGen.h"
 
+#include "Pictures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,16 +14,6 @@ namespace TitleGen
 {
 
 using namespace KestovarTools;
-
-Picture paintPicture(const std::string& name, int width, int height, const std::vector<Layer>& layers)
-{
-    Picture picture;
-    picture.name = name;
-    picture.width = width;
-    picture.height = height;
-    picture.rgba = paintPixels(width, height, layers);
-    return picture;
-}
 
 namespace
 {
@@ -332,41 +324,27 @@ std::vector<Layer> tvWaves(int frame)
 
 std::vector<Picture> titleTextures()
 {
-    return {paintPicture("title_backdrop.png", 256, 384, backdrop()),
-            paintPicture("title_button_settings.png", 128, 128, gearIcon()),
-            paintPicture("title_button_achievements.png", 128, 128, trophyIcon()),
-            paintPicture("title_button_more.png", 128, 128, moreIcon()),
-            paintPicture("title_button_social.png", 128, 128, heartIcon()),
-            paintPicture("title_button_microblog.png", 128, 128, bubbleIcon()),
-            paintPicture("title_badge.png", 96, 96, badge()),
-            paintPicture("title_tv.png", 128, 128, tvSet()),
-            paintPicture("title_show.png", 128, 64, showButton()),
-            paintPicture("title_wish.png", 96, 96, giftBox()),
-            paintPicture("shower_curtain_01_FESTIVANE_2012.png", 128, 256, curtainStripes()),
-            paintPicture("age_backdrop_tile.png", 64, 64, tile()),
-            paintPicture("spinner_frame.png", 128, 256, spinnerFrame()),
-            paintPicture("spinner_cell.png", 64, 64, spinnerCell())};
-}
-
-// Upside down: the menus draw the characters' skeletons turned for the screen
-// (y growing downward), which turns their pictures over as well.
-Picture upsideDown(Picture picture)
-{
-    const size_t row = static_cast<size_t>(picture.width) * 4;
-    for (int y = 0; y < picture.height / 2; ++y)
-    {
-        std::swap_ranges(picture.rgba.begin() + static_cast<long>(y * row),
-                         picture.rgba.begin() + static_cast<long>((y + 1) * row),
-                         picture.rgba.begin() + static_cast<long>((picture.height - 1 - y) * row));
-    }
-    return picture;
+    return {paintedPicture("title_backdrop.png", 256, 384, backdrop()),
+            paintedPicture("title_button_settings.png", 128, 128, gearIcon()),
+            paintedPicture("title_button_achievements.png", 128, 128, trophyIcon()),
+            paintedPicture("title_button_more.png", 128, 128, moreIcon()),
+            paintedPicture("title_button_social.png", 128, 128, heartIcon()),
+            paintedPicture("title_button_microblog.png", 128, 128, bubbleIcon()),
+            paintedPicture("title_badge.png", 96, 96, badge()),
+            paintedPicture("title_tv.png", 128, 128, tvSet()),
+            paintedPicture("title_show.png", 128, 64, showButton()),
+            paintedPicture("title_wish.png", 96, 96, giftBox()),
+            paintedPicture("shower_curtain_01_FESTIVANE_2012.png", 128, 256, curtainStripes()),
+            paintedPicture("age_backdrop_tile.png", 64, 64, tile()),
+            paintedPicture("spinner_frame.png", 128, 256, spinnerFrame()),
+            paintedPicture("spinner_cell.png", 64, 64, spinnerCell())};
 }
 
 std::vector<Picture> characterParts(Character character)
 {
-    return {upsideDown(paintPicture("body.png", 144, 200, body(character))),
-            upsideDown(paintPicture("arm.png", 36, 64, arm(character))),
-            upsideDown(paintPicture("foot.png", 48, 30, foot(character)))};
+    return {turnedUpsideDown(paintedPicture("body.png", 144, 200, body(character))),
+            turnedUpsideDown(paintedPicture("arm.png", 36, 64, arm(character))),
+            turnedUpsideDown(paintedPicture("foot.png", 48, 30, foot(character)))};
 }
 
 std::vector<Picture> tvFrames()
@@ -374,9 +352,9 @@ std::vector<Picture> tvFrames()
     std::vector<Picture> frames;
     for (int frame = 0; frame < TV_FRAMES; ++frame)
     {
-        frames.push_back(paintPicture("tv0_" + std::to_string(frame) + ".png", 96, 72, tvBars(frame)));
-        frames.push_back(paintPicture("tv1_" + std::to_string(frame) + ".png", 96, 72, tvDrop(frame)));
-        frames.push_back(paintPicture("tv2_" + std::to_string(frame) + ".png", 96, 72, tvWaves(frame)));
+        frames.push_back(paintedPicture("tv0_" + std::to_string(frame) + ".png", 96, 72, tvBars(frame)));
+        frames.push_back(paintedPicture("tv1_" + std::to_string(frame) + ".png", 96, 72, tvDrop(frame)));
+        frames.push_back(paintedPicture("tv2_" + std::to_string(frame) + ".png", 96, 72, tvWaves(frame)));
     }
     return frames;
 }

@@ -16,8 +16,6 @@ namespace TitleGen
 
 using Picture = KestovarTools::Picture;
 
-Picture paintPicture(const std::string& name, int width, int height, const std::vector<KestovarTools::Layer>& layers);
-
 // The title screen's and the age gate's own textures, one file each.
 std::vector<Picture> titleTextures();
 // The parts of a menu character: "body.png", "arm.png", "foot.png".
