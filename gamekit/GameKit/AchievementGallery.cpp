@@ -68,15 +68,6 @@ void setPicture(Widget_PushButton* button, const std::string& path)
     button->_applyTile();
 }
 
-void wrapTitle(Widget_Label* label, const std::string& text, float scale)
-{
-    BitmapFont* font = FontManager::getInstancePtr()->getFont("normal");
-    label->setText(font != nullptr ? font->wrapString(text, scale, label->getSize().x) : text);
-    label->mTextScale = scale;
-    label->mCurrentTextScale = scale;
-    label->_setTextTopLeft();
-}
-
 } // namespace
 
 float AchievementGallery::titleScale(bool siblingMode, Language language, float screenWidth, float lineHeight)
@@ -236,7 +227,7 @@ void AchievementGallery::_fillContents(WidgetManager& manager, int count, bool s
         }
         if (auto* title = widgetAs<Widget_Label>(manager, i + W_TITLE))
         {
-            wrapTitle(title, TextManager::getString(achievement.identifier), scale);
+            wrapLabel(title, TextManager::getString(achievement.identifier), title->getSize().x, scale);
         }
         mAchievementIds.push_back(achievement.identifier);
     }

@@ -1,9 +1,11 @@
 #include "GameKit/ScreenKit.h"
 
+#include "Graphics/BitmapFont.h"
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget.h"
 #include "Graphics/GUI/WidgetHelper.h"
+#include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/Transition.h"
@@ -162,6 +164,29 @@ void setLoadingCaption(PropertyList& list, const Color& color, float scale)
     list.setValueForKey(Transition::tk_fontText, Property(TextManager::getString("LOADING")));
     list.setValueForKey(Transition::tk_fontPos, Property(Vector2(0.5f, 0.5f)));
     list.setValueForKey(Transition::tk_fontScale, Property(scale));
+}
+
+void wrapLabel(Widget_Label* label, const std::string& text, float width, float scale)
+{
+    if (label == nullptr)
+    {
+        return;
+    }
+    BitmapFont* font = FontManager::getInstancePtr()->getFont("normal");
+    std::string wrapped = font != nullptr ? font->wrapString(text, scale, width) : text;
+    const Vector2 box(width, label->getSize().y);
+    if (font != nullptr)
+    {
+        const Vector2 size = font->measureVisibleString(wrapped, scale);
+        if (size.x > box.x || size.y > box.y)
+        {
+            wrapped = font->wrapStringInSize(scale, text, scale, box);
+        }
+    }
+    label->setText(wrapped);
+    label->mTextScale = scale;
+    label->mCurrentTextScale = scale;
+    label->_setTextTopLeft();
 }
 
 } // namespace GameKit

@@ -11,10 +11,12 @@
 #include "Utilities/PropertyList.h"
 
 #include <cstddef>
+#include <string>
 
 namespace Kestovar
 {
 class Widget;
+class Widget_Label;
 class WidgetManager;
 struct ScreenLoadRequest;
 } // namespace Kestovar
@@ -76,5 +78,11 @@ float labelTextScale(float lineHeight);
 // The caption of the "LOADING" fade: the font "outlined" in `color`, the
 // localised "LOADING" in the middle of the screen at `scale`.
 void setLoadingCaption(Kestovar::PropertyList& list, const Kestovar::Color& color, float scale);
+
+// Gives the label `text` in the font "normal", wrapped at `scale` into
+// `width`; where that would outgrow the label's box (more lines than it
+// holds, or a word wider than the width) the text is wrapped into the box at
+// the scale that fits.
+void wrapLabel(Kestovar::Widget_Label* label, const std::string& text, float width, float scale);
 
 } // namespace GameKit

@@ -69,28 +69,7 @@ float labelTextScale()
 
 void wrapLabel(Widget_Label* label, const std::string& text, float width, float scale)
 {
-    if (label == nullptr)
-    {
-        return;
-    }
-    BitmapFont* font = FontManager::getInstancePtr()->getFont("normal");
-    std::string wrapped = font != nullptr ? font->wrapString(text, scale, width) : text;
-    // Wrapped at that scale the text may still outgrow its label (more lines
-    // than it holds, or a word wider than the width): then it is wrapped into
-    // the label's box at the scale that fits.
-    const Vector2 box(width, label->getSize().y);
-    if (font != nullptr)
-    {
-        const Vector2 size = font->measureVisibleString(wrapped, scale);
-        if (size.x > box.x || size.y > box.y)
-        {
-            wrapped = font->wrapStringInSize(scale, text, scale, box);
-        }
-    }
-    label->setText(wrapped);
-    label->mTextScale = scale;
-    label->mCurrentTextScale = scale;
-    label->_setTextTopLeft();
+    GameKit::wrapLabel(label, text, width, scale);
 }
 
 void toggleMusic(int musicGroup)

@@ -107,6 +107,12 @@ TEST_F(CloudSync, WithSyncOnOnlyImprovementsOrMissingProgressCauseAWrite)
 // this device then hears of the other's win.
 TEST_F(CloudSync, ASaveKeepsWhatAnotherDeviceWroteSinceTheLastPoll)
 {
+    // The levels the other device wins (a record is kept only for a level
+    // the database has).
+    ASSERT_TRUE(mDb->exec("INSERT INTO LevelInfo (ID, Name, Filename, PackName) VALUES "
+                          "(9000, 'LN_ELSEWHERE_0', '/Levels/e0', 'LP_ONE'), "
+                          "(9001, 'LN_ELSEWHERE_1', '/Levels/e1', 'LP_ONE'), "
+                          "(9002, 'LN_ELSEWHERE_2', '/Levels/e2', 'LP_ONE')"));
     GameSettings::setCloudSyncSetting(true);
     mSync->initLocalPlayerData();
     mSync->updateLocalPlayerDataAndSendToCloud();

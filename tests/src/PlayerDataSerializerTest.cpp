@@ -265,6 +265,12 @@ TEST_F(Serializer, LevelRecordMerge)
 
 TEST_F(Serializer, TextsAreParsedRecordByRecord)
 {
+    // Records are kept only for rows the database has: these are the keys
+    // the texts below name.
+    ASSERT_TRUE(mDb->exec("INSERT INTO CollectibleInfo (ID, Unlocked, Basename, HasViewed) VALUES "
+                          "(8, 0, 'c8', 0), (9, 0, 'c9', 0), (12, 0, 'c12', 0), (16, 0, 'c16', 0)"));
+    ASSERT_TRUE(mDb->exec("INSERT INTO LevelInfo (ID, Name, Filename, PackName) "
+                          "VALUES (9000, 'LN_FUTURE', '/Levels/future', 'LP_ONE')"));
     struct Case
     {
         const char* text;
@@ -386,7 +392,8 @@ TEST_F(Serializer, ChallengeCollectibleAndFoodRecords)
     EXPECT_EQ(mDb->scalar("SELECT group_concat(Unlocked || HasViewed) FROM FoodInfo"), "00,00,11");
     EXPECT_TRUE(S::deserializeAndMergeVexleyFoodInfo("1:UV;"));
     EXPECT_EQ(mDb->scalar("SELECT group_concat(Unlocked || HasViewed) FROM FoodInfo"), "00,11,11");
-    EXPECT_EQ(S::serializeVexleyChallengeInfo(), "1:C;2:C;5:c;99:C;");
+    // Challenge 99 has no row: it is left out.
+    EXPECT_EQ(S::serializeVexleyChallengeInfo(), "1:C;2:C;5:c;");
 }
 
 // CloudTexts from the cloud are outside input: keys that cannot name a row never
