@@ -14,7 +14,7 @@
 
 namespace Kestovar::Host
 {
-class Services;
+struct Services;
 }
 
 namespace Ondrel::Promotion
