@@ -439,6 +439,12 @@ TEST_F(EditorFiles, ASavedLevelLoadsBackIntoTheSameRecordsAndSavesTheSameBytes)
     ASSERT_TRUE(again->saveAndUpload());
     EXPECT_EQ(readFile(saved("trip.xml")), first);
     EXPECT_EQ(readFile(saved("trip.editordata")), firstGroups);
+
+    // Groups dissolved: the saved companion goes too, or a reload (which
+    // reads the user folder's files first) would bring the groups back.
+    again->mGroups.clear();
+    ASSERT_TRUE(again->saveAndUpload());
+    EXPECT_FALSE(fs::exists(saved("trip.editordata"))) << "the stale companion is removed";
 }
 
 // Every shipped level survives the editor: saved, opened again from what was

@@ -22,6 +22,7 @@
 #include "Utilities/StringHelper.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace Zorrit
 {
@@ -201,6 +202,9 @@ bool Screen_Editor::saveEditorMetafile(const std::string& path)
 {
     if (mGroups.empty())
     {
+        // A companion from an earlier save would bring dissolved groups back.
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
         return false;
     }
     Kestovar::Logger::printf("Zorrit", Kestovar::Logger::Debug, "saveEditorMetafile saving to: %s\n", path.c_str());
