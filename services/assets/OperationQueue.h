@@ -62,7 +62,7 @@ public:
 
 private:
     void work();
-    void growWorkers(); // with mMutex held
+    void growWorkers();  // with mMutex held
     void countChanged(); // without mMutex held
     // With mMutex held: the operation to take next, or none.
     const std::shared_ptr<QueuedOperation>* nextPending() const;
