@@ -22,7 +22,6 @@ OperationQueue::~OperationQueue()
 
 void OperationQueue::add(std::shared_ptr<QueuedOperation> operation)
 {
-    int count = 0;
     {
         std::lock_guard lock(mMutex);
         // Behind every operation of the same or a higher priority.
@@ -30,10 +29,9 @@ void OperationQueue::add(std::shared_ptr<QueuedOperation> operation)
         mPending[priority].push_back(std::move(operation));
         ++mPendingCount;
         growWorkers();
-        count = static_cast<int>(mPendingCount + mRunning.size());
     }
     mWake.notify_all();
-    countChanged(count);
+    countChanged();
 }
 
 void OperationQueue::growWorkers()
@@ -109,11 +107,15 @@ void OperationQueue::setCountObserver(std::function<void(int)> observer)
     mCountObserver = std::move(observer);
 }
 
-void OperationQueue::countChanged(int count)
+void OperationQueue::countChanged()
 {
+    // The count is read here, under the observer's lock, rather than where it
+    // changed: two threads' changes can reach this point in either order, and
+    // a count taken earlier could then overwrite a later one (a queue that has
+    // just emptied would go on reporting one operation, or a new one none).
     std::lock_guard lock(mObserverMutex);
     if (mCountObserver)
-        mCountObserver(count);
+        mCountObserver(operationCount());
 }
 
 const std::shared_ptr<QueuedOperation>* OperationQueue::nextPending() const
@@ -150,10 +152,9 @@ void OperationQueue::work()
         operation->main();
         lock.lock();
         mRunning.erase(std::find(mRunning.begin(), mRunning.end(), operation));
-        const int count = static_cast<int>(mPendingCount + mRunning.size());
         lock.unlock();
         operation.reset();
-        countChanged(count);
+        countChanged();
         mIdle.notify_all();
         mWake.notify_all();
         lock.lock();

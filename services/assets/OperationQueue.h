@@ -56,13 +56,14 @@ public:
     void cancelAll();
     // Blocks until nothing is queued or running.
     void waitUntilAllFinished();
-    // Told (on the thread that changed it) whenever the count changes.
+    // Told (on the thread that changed it) the count after each change; the
+    // last call always carries the current count.
     void setCountObserver(std::function<void(int count)> observer);
 
 private:
     void work();
-    void growWorkers(); // with mMutex held
-    void countChanged(int count);
+    void growWorkers();  // with mMutex held
+    void countChanged(); // without mMutex held
     // With mMutex held: the operation to take next, or none.
     const std::shared_ptr<QueuedOperation>* nextPending() const;
 

@@ -371,20 +371,10 @@ std::string runWalk(Script& script, const Kestovar::Testing::TempFolder& data, c
     const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
     EXPECT_EQ(exitCode, 0);
 
-    std::vector<std::string> waited;
+    // Every wait held, in order: no tap left the player where the walk
+    // could not go on.
     std::string stuck;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (const size_t at = line.find(": waited for "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
-        {
-            waited.push_back(line.substr(at + 13));
-        }
-        if (line.find("still waiting for") != std::string::npos)
-        {
-            stuck = line;
-        }
-    }
+    const std::vector<std::string> waited = waitsHeld(output, stuck);
     EXPECT_EQ(waited, script.waits()) << stuck;
 
     for (const OutputCheck& check : kOutputChecks)

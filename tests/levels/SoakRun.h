@@ -215,16 +215,12 @@ inline double medianOf(std::vector<double> values)
 // The digging strokes' seed.
 constexpr uint64_t kDiggingSeed = 20240611;
 
-// Every particle in play after every step, and no step more than a small
-// multiple of the run's median (with 20 ms of slack for the odd slow step
-// of a busy machine): the soak's checks.
+// Every particle in play after every step: the soak's check. How long the
+// steps take is the soak benchmark's (benchmarks/soak.cpp): a step that walks
+// without bound shows there, and as a run that ends past its test's time.
 inline void expectInPlay(const SoakResult& run)
 {
     EXPECT_EQ(run.strays, 0) << "first " << run.firstStray << "; farthest out " << run.farthestOut;
-    const double median = medianOf(run.stepSeconds);
-    const double worst =
-        run.stepSeconds.empty() ? 0.0 : *std::max_element(run.stepSeconds.begin(), run.stepSeconds.end());
-    EXPECT_LE(worst, 25.0 * median + 0.02) << "median " << median * 1e3 << " ms";
 }
 
 // The soak's test of one level: loaded by `load(name, error)`, seen through

@@ -15,6 +15,7 @@
 #include "MainThreadQueue.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -122,5 +123,32 @@ protected:
     Kestovar::Testing::TempFolder folder;
     std::atomic<int> status{NetworkReachableViaWiFi};
 };
+
+// A reply that stalls: a handler that sends the first ten bytes of a
+// 1,000-byte body, then waits until `release` is set and ends the transfer.
+// The flag is shared so that it outlives the test body (a server thread may
+// still be reading it when the body ends); `ReleaseAtEnd` sets it however the
+// body ends, or stopping the server would wait for ever.
+using ReleaseFlag = std::shared_ptr<std::atomic<bool>>;
+
+struct ReleaseAtEnd
+{
+    ReleaseFlag flag;
+    ~ReleaseAtEnd() { *flag = true; }
+};
+
+inline httplib::Server::Handler stallingReply(const ReleaseFlag& release)
+{
+    return [release](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(1000, "application/octet-stream",
+                                      [release](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (offset == 0)
+                                              return sink.write(std::string(10, 'a').data(), 10);
+                                          while (!*release)
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                          return false;
+                                      });
+    };
+}
 
 } // namespace Ondrel::Assets::Testing

@@ -254,26 +254,10 @@ TEST_F(DownloadsTest, WifiOnlyDownloadsFailAtOnceOnACarrierNetwork)
 
 TEST_F(DownloadsTest, CancellingDuringASlowReplyDeletesThePartialFileAndLeavesOtherTransfers)
 {
-    // The server's handlers wait for this. It outlives the test's body (a
-    // handler may still be looking when the body ends), and it is set however
-    // the body ends, or stopping the server would wait for ever.
+    // The server's handlers wait for this (see stallingReply).
     const auto release = std::make_shared<std::atomic<bool>>(false);
-    struct ReleaseOnExit
-    {
-        std::shared_ptr<std::atomic<bool>> flag;
-        ~ReleaseOnExit() { *flag = true; }
-    } releaseOnExit{release};
-    server.handle("/orvex/api//downloadasset/ondrel/slow",
-                  [release](const httplib::Request&, httplib::Response& response) {
-                      response.set_content_provider(1000, "application/octet-stream",
-                                                    [release](size_t offset, size_t, httplib::DataSink& sink) {
-                                                        if (offset == 0)
-                                                            return sink.write(std::string(10, 'a').data(), 10);
-                                                        while (!*release)
-                                                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                                        return false;
-                                                    });
-                  });
+    const Testing::ReleaseAtEnd releaseAtEnd{release};
+    server.handle("/orvex/api//downloadasset/ondrel/slow", Testing::stallingReply(release));
     manager->parseServerData(
         R"({"result": {"data": [{"asset": "slow", "assetVersion": "1.0", "fileName": "slow.bin", "fileSize": 1000}]}})");
     // Another client's transfer on the same copier.

@@ -3,6 +3,7 @@
 #include "assets/EasyCache.h"
 #include "assets/EasyURLCopy.h"
 #include "assets/EasyURLDownloader.h"
+#include "assets/OperationQueue.h"
 
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/TempFolder.h"
@@ -443,6 +444,33 @@ TEST_F(TransfersTest, HandsOverTheBodyAsTheTypeAskedFor)
     downloader.startDownloading(server.url("/dict"), dict, {}, kDownloadTypeDictionary, true);
     ASSERT_TRUE(pumpUntil(queue, [&] { return dict->ended(); }));
     EXPECT_EQ(dict->object.propertyList["a"], 3);
+}
+
+// The count a queue reports is the count after the last change, whichever of
+// the adding thread and a worker finishing an operation reports first: once
+// the queue is idle, the reports settle on 0 (the downloaders' "currently
+// downloading" and "is operating" read them). A report taken before the
+// other thread's change would stay at 1 for good.
+TEST(OperationQueueTest, TheLastReportedCountIsTheQueuesCount)
+{
+    struct Nothing : QueuedOperation
+    {
+        void main() override {}
+    };
+    OperationQueue queue(3);
+    std::atomic<int> reported{-1};
+    queue.setCountObserver([&](int count) { reported = count; });
+    for (int round = 0; round < 2000; ++round)
+    {
+        queue.add(std::make_shared<Nothing>());
+        queue.waitUntilAllFinished();
+        // The worker reports just after the queue went idle.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (reported.load() != 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        ASSERT_EQ(reported.load(), 0) << "round " << round;
+    }
+    queue.setCountObserver({});
 }
 
 } // namespace

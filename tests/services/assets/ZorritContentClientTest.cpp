@@ -576,27 +576,12 @@ TEST_F(ZorritContentClientTest, AFailedOrUnlistedDemoDownload)
 // goes, and the game hears no failure.
 TEST_F(ZorritContentClientTest, StoppingTheDemoDownloadLeavesNoPartialFile)
 {
-    // The server's reply ends with the test, whatever happens in it; the
-    // flag lives as long as the server's threads that read it.
-    auto release = std::make_shared<std::atomic<bool>>(false);
-    struct Release
-    {
-        std::shared_ptr<std::atomic<bool>> flag;
-        ~Release() { *flag = true; }
-    } releaseAtEnd{release};
+    // The server's reply ends with the test, whatever happens in it.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    const Testing::ReleaseAtEnd releaseAtEnd{release};
     server.serve("/orvex/api//listassets/qjx-ondrel-demo", listing({{"Ondrel-Demo-Content", "1.0", "Demo.zip", 1000}}),
                  "application/json");
-    server.handle("/orvex/api//downloadasset/qjx-ondrel-demo/Ondrel-Demo-Content",
-                  [release](const httplib::Request&, httplib::Response& response) {
-                      response.set_content_provider(1000, "application/octet-stream",
-                                                    [release](size_t offset, size_t, httplib::DataSink& sink) {
-                                                        if (offset == 0)
-                                                            return sink.write(std::string(10, 'a').data(), 10);
-                                                        while (!*release)
-                                                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                                        return false;
-                                                    });
-                  });
+    server.handle("/orvex/api//downloadasset/qjx-ondrel-demo/Ondrel-Demo-Content", Testing::stallingReply(release));
     OndrelDemoAssetManager& demo = client->demoAssetManager();
     client->reachabilityChanged(NetworkReachableViaWiFi);
     demo.downloadAsset("Ondrel-Demo-Content");
