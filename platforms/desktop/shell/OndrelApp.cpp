@@ -1,25 +1,17 @@
 #include "OndrelApp.h"
 
-#include "ConsoleLog.h"
+#include "DesktopProgram.h"
 #include "EAGLView.h"
 #include "InputDriver.h"
-#include "InputMapper.h"
-#include "InputScript.h"
 #include "OndrelAppDelegate.h"
 #include "OndrelViewController.h"
 #include "ServiceClients.h"
 #include "ZorritDemoManager.h"
 
 #include "Environment.h"
-#include "GLContext.h"
-#include "GLExtensions.h"
-#include "HeadlessGLContext.h"
 #include "HostLog.h"
 #include "LevelReport.h"
-#include "PngFile.h"
 #include "PreferredLanguages.h"
-#include "UserFolders.h"
-#include "WindowGLContext.h"
 
 #include "Interactive/StarSeed.h"
 #include "Progress/GameSettings.h"
@@ -30,17 +22,12 @@
 
 #include "Database/DatabaseManager.h"
 #include "Screens/ScreenManager.h"
-#include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/PlatformManager.h"
 
-#include <SDL2/SDL.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 namespace Ondrel
 {
@@ -52,14 +39,6 @@ namespace
 
 constexpr const char* kGame = "ondrel";
 constexpr uint64_t kRefreshNanoseconds = 1000000000ull / Host::kDisplayRefreshesPerSecond;
-
-void printFolder(const char* label, const Host::FolderResult& folder)
-{
-    if (folder)
-        std::printf("%-11s %s\n", label, folder.path.c_str());
-    else
-        std::printf("%-11s (none)\n", label);
-}
 
 std::string joinTags(const std::vector<std::string>& tags)
 {
@@ -148,103 +127,23 @@ bool levelReady(const InputEvent& wait)
            std::filesystem::path(play->mLevelPath).stem() == wait.file;
 }
 
-std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, std::string& error, std::string& driver)
-{
-    const Host::DeviceProfile& device = *options.device;
-    if (options.headless)
-    {
-        driver = "egl-surfaceless";
-        Host::HeadlessGLOptions headless;
-        headless.width = device.pixelWidth();
-        headless.height = device.pixelHeight();
-        return Host::createHeadlessGLContext(headless, error);
-    }
-    Host::WindowGLOptions window;
-    window.title = "Ondrel";
-    window.width = device.pixelWidth();
-    window.height = device.pixelHeight();
-    window.fitToDisplay = true;
-    auto context = Host::WindowGLContext::create(window, error);
-    if (context)
-    {
-        driver = std::string("sdl2/") + context->videoDriver();
-        // The main loop keeps the pace; presenting does not wait as well.
-        SDL_GL_SetSwapInterval(0);
-    }
-    return context;
-}
-
 } // namespace
 
 int OndrelApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
-    Desktop::startConsoleLog(mOptions.verbose);
+    Desktop::DesktopProgram program(mOptions, {kGame, "Ondrel", true});
+    if (const int failure = program.open())
+        return failure;
+    Host::Services& services = program.services();
 
-    // Folders.
-    Host::FolderOptions folders;
-    folders.gameName = kGame;
-    folders.contentOverride = mOptions.contentDir;
-    folders.dataOverride = mOptions.dataDir;
-    folders.executableDir = Host::currentExecutableDir();
-    const Host::FolderResult content = Host::findContentFolder(folders);
-    const Host::FolderResult builtContent = Host::findBuildContentFolder(folders);
-    const Host::FolderResult library = Host::findUserFolder(Host::UserFolder::Library, folders);
-    const Host::FolderResult documents = Host::findUserFolder(Host::UserFolder::Documents, folders);
-    std::printf("%s %s\n", kGame, KESTOVAR_VERSION);
-    printFolder("content:", content);
-    printFolder("library:", library);
-    printFolder("documents:", documents);
-    if (!content)
-        std::fprintf(stderr, "%s: %s\n", kGame, content.error.c_str());
-    if (!library || !documents)
-    {
-        std::fprintf(stderr, "%s: %s\n", kGame, (library ? documents : library).error.c_str());
-        return 1;
-    }
-
-    // The script, before anything starts, so a mistake in it costs nothing.
-    InputScript script;
-    if (!mOptions.script.empty())
-    {
-        std::string error;
-        if (!loadInputScript(mOptions.script.string(), script, error))
-        {
-            std::fprintf(stderr, "%s: %s\n", kGame, error.c_str());
-            return 2;
-        }
-    }
-
-    // Graphics.
-    std::string error;
-    std::string driver;
-    std::unique_ptr<Host::GLContext> graphics = openGraphics(mOptions, error, driver);
-    if (!graphics)
-    {
-        std::fprintf(stderr, "%s: no OpenGL ES 1.1 context: %s\n", kGame, error.c_str());
-        return 1;
-    }
-    const Host::GLInfo gl = Host::currentGLInfo();
-    std::printf("graphics:   %s, %s, %s, %dx%d\n", gl.version.c_str(), gl.renderer.c_str(), driver.c_str(),
-                graphics->pixelWidth(), graphics->pixelHeight());
-    const bool window = !mOptions.headless;
-    if (window)
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-
-    // Services and clients.
-    Host::ServicesOptions serviceOptions;
-    serviceOptions.libraryFolder = library.path;
-    serviceOptions.settings = Host::ServiceSettings::load(library.path / Host::kServiceSettingsFileName);
-    serviceOptions.openLinks = mOptions.openLinks;
-    Host::Services services(serviceOptions);
+    // The online clients.
     OnlineServicesSetup onlineSetup;
-    onlineSetup.libraryFolder = library.path;
+    onlineSetup.libraryFolder = program.library().path;
     onlineSetup.bundleIdentifier = AppInfo::current().bundleIdentifier;
     onlineSetup.bundleVersion = AppInfo::current().bundleVersion;
     onlineSetup.deviceModel = device.modelIdentifier;
-    const std::vector<std::string> languages = Host::preferredLanguages();
-    onlineSetup.languageCode =
-        languages.empty() ? "en" : languages.front().substr(0, languages.front().find_first_of("-_"));
+    onlineSetup.languageCode = Desktop::DesktopProgram::languageCode();
     onlineSetup.trackingAllowed = [] { return GameSettings::isUserAtLeast13(); };
     OnlineServiceClients online(services, onlineSetup);
 
@@ -255,10 +154,10 @@ int OndrelApp::run()
 
     ShellContext context;
     context.device = &device;
-    context.contentFolder = content ? content.path.string() : std::string();
-    context.builtContentFolder = builtContent ? builtContent.path.string() : std::string();
-    context.libraryFolder = library.path.string();
-    context.documentsFolder = documents.path.string();
+    context.contentFolder = program.contentFolder();
+    context.builtContentFolder = program.builtContentFolder();
+    context.libraryFolder = program.library().path.string();
+    context.documentsFolder = program.documents().path.string();
     context.services = &services;
     context.analytics = &online.analytics();
     context.backend = &online.backend();
@@ -284,28 +183,23 @@ int OndrelApp::run()
     };
 
     EAGLView view(static_cast<float>(device.pointWidth), static_cast<float>(device.pointHeight), device.screenScale);
-    view.setContext(graphics.get());
+    view.setContext(&program.graphics());
     auto controller = std::make_unique<OndrelViewController>(context, &view);
     OndrelAppDelegate delegate(controller.get());
     controller->viewDidLoad(&delegate);
 
     // Input from the window, the script and the system.
-    InputDriver input(view);
-    input.enterBackground = [&] {
+    Desktop::DesktopProgram::LifeCycle lifeCycle;
+    lifeCycle.enterBackground = [&] {
         delegate.applicationWillResignActive();
         delegate.applicationDidEnterBackground();
     };
-    input.enterForeground = [&] {
+    lifeCycle.enterForeground = [&] {
         delegate.applicationWillEnterForeground();
         delegate.applicationDidBecomeActive();
     };
-    input.levelReady = levelReady;
-    input.setScript(script);
-    // Screenshots are read back after the frame is drawn, before it is shown.
-    std::deque<std::string>& screenshotsDue = input.screenshotsDue();
-    const uint64_t lastFrame = mOptions.frames > 0 ? static_cast<uint64_t>(mOptions.frames) - 1 : UINT64_MAX;
-    bool finalFrame = false;
-    bool screenshotTaken = false;
+    lifeCycle.levelReady = levelReady;
+    InputDriver& input = program.connectInput(view, lifeCycle);
     // Measuring tools (tools/bench_shell.py) learn from these lines when the
     // first frame is drawn and when the title menu first takes input (its
     // boot has ended).
@@ -314,6 +208,7 @@ int OndrelApp::run()
     // A frame drawn with no screen at all is a dead end for the player: said
     // once each time it happens, for the scripted walks to notice.
     bool stackWasEmpty = false;
+    // Screenshots are read back after the frame is drawn, before it is shown.
     controller->beforePresent = [&](uint64_t frame) {
         const bool stackEmpty = ScreenManager::mScreenStack.empty();
         if (stackEmpty && !stackWasEmpty)
@@ -333,29 +228,9 @@ int OndrelApp::run()
             std::printf("title menu interactive at frame %llu\n", static_cast<unsigned long long>(frame));
             std::fflush(stdout);
         }
-        if (!mOptions.screenshot.empty() && (frame == lastFrame || finalFrame))
-        {
-            screenshotsDue.push_back(mOptions.screenshot.string());
-            screenshotTaken = true;
-        }
-        while (!screenshotsDue.empty())
-        {
-            const ScreenImage image = controller->getUIImageFromScreen();
-            std::string writeError;
-            if (!Host::writePng(screenshotsDue.front(), image.rgba, image.width, image.height, writeError))
-                std::fprintf(stderr, "%s: screenshot: %s\n", kGame, writeError.c_str());
-            screenshotsDue.pop_front();
-        }
+        program.writeScreenshots(frame, [&] { return controller->getUIImageFromScreen(); });
     };
-
-    // Frames that are saved as a screenshot are always filled.
-    if (mOptions.fillEvery > 1)
-    {
-        controller->fillsFrame = [&](uint64_t frame) {
-            return frame % static_cast<uint64_t>(mOptions.fillEvery) == 0 || !screenshotsDue.empty() ||
-                   (!mOptions.screenshot.empty() && (frame == lastFrame || finalFrame));
-        };
-    }
+    controller->fillsFrame = program.fillsFrame();
 
     // The phone's start: launch, the view appears, the application is active.
     delegate.didFinishLaunching();
@@ -364,76 +239,35 @@ int OndrelApp::run()
     delegate.applicationDidBecomeActive();
     printDevice(device, controller->animationFrameInterval());
 
-    if (!mOptions.record.empty() && !input.record(mOptions.record.string(), error))
-        std::fprintf(stderr, "%s: --record: %s\n", kGame, error.c_str());
-
-    InputMapper mapper(view.boundsWidth(), view.boundsHeight());
-    mapper.setWindowSize(graphics->pixelWidth(), graphics->pixelHeight());
     // The tilt reaches the game at the start of every frame, as a device's
     // accelerometer reports all the time.
     controller->beforeFrame = [&](uint64_t) {
         const Tilt& tilt = input.tilt();
         controller->accelerometerDidAccelerate(tilt.x, tilt.y, tilt.z);
     };
-    const std::function<bool()> animating = [&] { return controller->isAnimating(); };
 
-    const bool paced = window || !mOptions.fixedStep;
-    uint64_t nextTick = realClock.now();
-
-    std::unique_ptr<Desktop::LevelWatch> watch;
-    if (!mOptions.level.empty())
-        watch = std::make_unique<Desktop::LevelWatch>(mOptions.level.stem().string());
-    while (!input.quitRequested())
-    {
-        if (window)
-            input.pollWindow(mapper, controller->framesDrawn());
-        // Scripted events of the frame about to be drawn. While the game is
-        // in the background no frame is drawn, so the script moves on at once.
-        input.playScript(controller->framesDrawn(), animating);
-        services.queue.drain();
-        if (input.quitRequested() || controller->quitRequested() ||
-            (mOptions.frames > 0 && controller->framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
-            break;
-        if (!controller->isAnimating() && (!input.scriptLeft() || input.waiting()) && !window)
-            break; // headless, in the background, with nothing left to bring it back
-
-        runLoop.tick();
-        if (watch)
-            watch->afterFrame(controller->framesDrawn(), levelStanding());
-        if (paced)
-        {
-            nextTick += kRefreshNanoseconds;
-            const uint64_t now = realClock.now();
-            if (now + 250000000ull < nextTick || now > nextTick + 250000000ull)
-                nextTick = now; // far off: start pacing afresh
-            else if (nextTick > now)
-                std::this_thread::sleep_for(std::chrono::nanoseconds(nextTick - now));
-        }
-    }
-
-    input.reportUnfinishedWait(controller->framesDrawn());
+    // The display refresh drives the frames through the run loop.
+    Desktop::DesktopProgram::Loop loop;
+    loop.animating = [&] { return controller->isAnimating(); };
+    loop.framesDrawn = [&] { return controller->framesDrawn(); };
+    loop.quitRequested = [&] { return controller->quitRequested(); };
+    loop.step = [&] { runLoop.tick(); };
+    loop.tickNanoseconds = kRefreshNanoseconds;
+    loop.levelStanding = levelStanding;
+    program.runLoop(loop);
 
     // A screenshot of the last frame when the run ended another way.
-    if (!mOptions.screenshot.empty() && !screenshotTaken)
-    {
-        finalFrame = true;
-        controller->drawFrame();
-    }
+    program.finalScreenshot([&] { controller->drawFrame(); });
 
     if (!mOptions.level.empty())
-    {
         printFill(mOptions.level.stem().string());
-        Desktop::printLevelOutcome(mOptions.level.stem().string(), levelStanding());
-    }
+    program.printLevelOutcome(loop);
     delegate.applicationWillTerminate();
-    input.closeRecord();
     ScreenManager::reset();
     controller.reset();
     DatabaseManager::closeDatabase(PlayerDatabases::kMainKey);
     DatabaseManager::closeDatabase(PlayerDatabases::kSiblingKey);
-    // The sound device's thread ends before the program does.
-    SoundManager::teardown();
-    Desktop::stopConsoleLog();
+    program.close();
     return 0;
 }
 

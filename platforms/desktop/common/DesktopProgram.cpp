@@ -1,0 +1,265 @@
+#include "DesktopProgram.h"
+
+#include "ConsoleLog.h"
+#include "EAGLView.h"
+
+#include "Environment.h"
+#include "GLExtensions.h"
+#include "HeadlessGLContext.h"
+#include "PngFile.h"
+#include "PreferredLanguages.h"
+#include "WindowGLContext.h"
+
+#include "Sound/SoundManager.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace Kestovar::Desktop
+{
+
+namespace
+{
+
+void printFolder(const char* label, const Host::FolderResult& folder)
+{
+    if (folder)
+        std::printf("%-11s %s\n", label, folder.path.c_str());
+    else
+        std::printf("%-11s (none)\n", label);
+}
+
+std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, const char* title, std::string& error,
+                                              std::string& driver)
+{
+    const Host::DeviceProfile& device = *options.device;
+    if (options.headless)
+    {
+        driver = "egl-surfaceless";
+        Host::HeadlessGLOptions headless;
+        headless.width = device.pixelWidth();
+        headless.height = device.pixelHeight();
+        return Host::createHeadlessGLContext(headless, error);
+    }
+    Host::WindowGLOptions window;
+    window.title = title;
+    window.width = device.pixelWidth();
+    window.height = device.pixelHeight();
+    window.fitToDisplay = true;
+    auto context = Host::WindowGLContext::create(window, error);
+    if (context)
+    {
+        driver = std::string("sdl2/") + context->videoDriver();
+        // The main loop keeps the pace; presenting does not wait as well.
+        SDL_GL_SetSwapInterval(0);
+    }
+    return context;
+}
+
+uint64_t steadyNanoseconds()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+} // namespace
+
+DesktopProgram::DesktopProgram(const Host::HostOptions& options, const ProgramGame& game)
+    : mOptions(options), mGame(game)
+{
+    if (mOptions.frames > 0)
+        mLastFrame = static_cast<uint64_t>(mOptions.frames) - 1;
+}
+
+DesktopProgram::~DesktopProgram() = default;
+
+std::string DesktopProgram::contentFolder() const
+{
+    return mContent ? mContent.path.string() : std::string();
+}
+
+std::string DesktopProgram::builtContentFolder() const
+{
+    return mBuiltContent ? mBuiltContent.path.string() : std::string();
+}
+
+std::string DesktopProgram::languageCode()
+{
+    const std::vector<std::string> languages = Host::preferredLanguages();
+    return languages.empty() ? "en" : languages.front().substr(0, languages.front().find_first_of("-_"));
+}
+
+int DesktopProgram::open()
+{
+    startConsoleLog(mOptions.verbose);
+
+    // Folders.
+    Host::FolderOptions folders;
+    folders.gameName = mGame.name;
+    folders.contentOverride = mOptions.contentDir;
+    folders.dataOverride = mOptions.dataDir;
+    folders.executableDir = Host::currentExecutableDir();
+    mContent = Host::findContentFolder(folders);
+    mBuiltContent = Host::findBuildContentFolder(folders);
+    mLibrary = Host::findUserFolder(Host::UserFolder::Library, folders);
+    mDocuments = Host::findUserFolder(Host::UserFolder::Documents, folders);
+    std::printf("%s %s\n", mGame.name, KESTOVAR_VERSION);
+    printFolder("content:", mContent);
+    printFolder("library:", mLibrary);
+    printFolder("documents:", mDocuments);
+    if (!mContent)
+        std::fprintf(stderr, "%s: %s\n", mGame.name, mContent.error.c_str());
+    if (!mLibrary || (mGame.documentsRequired && !mDocuments))
+    {
+        std::fprintf(stderr, "%s: %s\n", mGame.name, (mLibrary ? mDocuments : mLibrary).error.c_str());
+        return 1;
+    }
+
+    // The script, before anything starts, so a mistake in it costs nothing.
+    if (!mOptions.script.empty())
+    {
+        std::string error;
+        if (!loadInputScript(mOptions.script.string(), mScript, error))
+        {
+            std::fprintf(stderr, "%s: %s\n", mGame.name, error.c_str());
+            return 2;
+        }
+    }
+
+    // Graphics.
+    std::string error;
+    std::string driver;
+    mGraphics = openGraphics(mOptions, mGame.windowTitle, error, driver);
+    if (!mGraphics)
+    {
+        std::fprintf(stderr, "%s: no OpenGL ES 1.1 context: %s\n", mGame.name, error.c_str());
+        return 1;
+    }
+    const Host::GLInfo gl = Host::currentGLInfo();
+    std::printf("graphics:   %s, %s, %s, %dx%d\n", gl.version.c_str(), gl.renderer.c_str(), driver.c_str(),
+                mGraphics->pixelWidth(), mGraphics->pixelHeight());
+    if (window())
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    // The platform's services, with their identifiers, keys and hosts from
+    // Library/services.json.
+    Host::ServicesOptions serviceOptions;
+    serviceOptions.libraryFolder = mLibrary.path;
+    serviceOptions.settings = Host::ServiceSettings::load(mLibrary.path / Host::kServiceSettingsFileName);
+    serviceOptions.openLinks = mOptions.openLinks;
+    mServices = std::make_unique<Host::Services>(serviceOptions);
+    return 0;
+}
+
+InputDriver& DesktopProgram::connectInput(EAGLView& view, const LifeCycle& lifeCycle)
+{
+    mInput = std::make_unique<InputDriver>(view);
+    mInput->enterBackground = lifeCycle.enterBackground;
+    mInput->enterForeground = lifeCycle.enterForeground;
+    mInput->levelReady = lifeCycle.levelReady;
+    mInput->setScript(mScript);
+    std::string error;
+    if (!mOptions.record.empty() && !mInput->record(mOptions.record.string(), error))
+        std::fprintf(stderr, "%s: --record: %s\n", mGame.name, error.c_str());
+    mMapper = std::make_unique<InputMapper>(view.boundsWidth(), view.boundsHeight());
+    mMapper->setWindowSize(mGraphics->pixelWidth(), mGraphics->pixelHeight());
+    return *mInput;
+}
+
+void DesktopProgram::writeScreenshots(uint64_t frame, const std::function<ScreenImage()>& read)
+{
+    std::deque<std::string>& due = mInput->screenshotsDue();
+    if (!mOptions.screenshot.empty() && (frame == mLastFrame || mFinalFrame))
+    {
+        due.push_back(mOptions.screenshot.string());
+        mScreenshotTaken = true;
+    }
+    while (!due.empty())
+    {
+        const ScreenImage image = read();
+        std::string error;
+        if (!Host::writePng(due.front(), image.rgba, image.width, image.height, error))
+            std::fprintf(stderr, "%s: screenshot: %s\n", mGame.name, error.c_str());
+        due.pop_front();
+    }
+}
+
+std::function<bool(uint64_t)> DesktopProgram::fillsFrame()
+{
+    if (mOptions.fillEvery <= 1)
+        return {};
+    // Frames that are saved as a screenshot are always filled.
+    return [this](uint64_t frame) {
+        return frame % static_cast<uint64_t>(mOptions.fillEvery) == 0 || !mInput->screenshotsDue().empty() ||
+               (!mOptions.screenshot.empty() && (frame == mLastFrame || mFinalFrame));
+    };
+}
+
+void DesktopProgram::runLoop(const Loop& loop)
+{
+    InputDriver& input = *mInput;
+    const bool paced = window() || !mOptions.fixedStep;
+    uint64_t nextTick = steadyNanoseconds();
+    std::unique_ptr<LevelWatch> watch;
+    if (!mOptions.level.empty())
+        watch = std::make_unique<LevelWatch>(mOptions.level.stem().string());
+
+    while (!input.quitRequested())
+    {
+        if (window())
+            input.pollWindow(*mMapper, loop.framesDrawn());
+        // Scripted events of the frame about to be drawn. While the game is
+        // in the background no frame is drawn, so the script moves on at once.
+        input.playScript(loop.framesDrawn(), loop.animating);
+        // Answers and closed pages come in while no frame is drawn too.
+        mServices->queue.drain();
+        if (input.quitRequested() || loop.quitRequested() ||
+            (mOptions.frames > 0 && loop.framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
+            break;
+        if (!loop.animating() && (!input.scriptLeft() || input.waiting()) && !window())
+            break; // headless, in the background, with nothing left to bring it back
+
+        loop.step();
+        if (watch)
+            watch->afterFrame(loop.framesDrawn(), loop.levelStanding());
+        if (paced)
+        {
+            nextTick += loop.tickNanoseconds;
+            const uint64_t now = steadyNanoseconds();
+            if (now + 250000000ull < nextTick || now > nextTick + 250000000ull)
+                nextTick = now; // far off: start pacing afresh
+            else if (nextTick > now)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(nextTick - now));
+        }
+    }
+    input.reportUnfinishedWait(loop.framesDrawn());
+}
+
+void DesktopProgram::finalScreenshot(const std::function<void()>& draw)
+{
+    if (mOptions.screenshot.empty() || mScreenshotTaken)
+        return;
+    mFinalFrame = true;
+    draw();
+}
+
+void DesktopProgram::printLevelOutcome(const Loop& loop) const
+{
+    if (!mOptions.level.empty())
+        Desktop::printLevelOutcome(mOptions.level.stem().string(), loop.levelStanding());
+}
+
+void DesktopProgram::close()
+{
+    if (mInput)
+        mInput->closeRecord();
+    // The sound device's thread ends before the program does.
+    SoundManager::teardown();
+    stopConsoleLog();
+}
+
+} // namespace Kestovar::Desktop

@@ -1,0 +1,129 @@
+#pragma once
+
+// What both games' programs do around their game, in the order a run needs
+// it: the folders (printed, and a missing Library or required Documents
+// folder ends the run), the script (read before anything starts, so a
+// mistake in it costs nothing), the GL surface (a window, or headless), the
+// platform services, the input from the window, the script and the system,
+// the screenshots and partial fills, the main loop with its pacing, and the
+// end of the run. Each game's program builds its own controller and
+// application delegate between these steps and hands its part in as hooks.
+
+#include "FrameDriver.h"
+#include "InputDriver.h"
+#include "InputMapper.h"
+#include "LevelReport.h"
+
+#include "CommandLine.h"
+#include "GLContext.h"
+#include "Services.h"
+#include "UserFolders.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Kestovar::Desktop
+{
+
+class EAGLView;
+
+// What tells one game's program from the other's.
+struct ProgramGame
+{
+    const char* name = "";        // folders' and messages' name, e.g. "ondrel"
+    const char* windowTitle = ""; // e.g. "Ondrel"
+    bool documentsRequired = true;
+};
+
+class DesktopProgram
+{
+public:
+    DesktopProgram(const Host::HostOptions& options, const ProgramGame& game);
+    ~DesktopProgram();
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+    // Starts the console log and opens the folders, the script, the graphics
+    // and the services. 0 when the game can start, else the exit code: 1
+    // (folders, graphics) or 2 (a script that cannot be read).
+    int open();
+
+    const Host::HostOptions& options() const { return mOptions; }
+    const char* name() const { return mGame.name; }
+    // Whether the run has a window (else it is headless).
+    bool window() const { return !mOptions.headless; }
+    // The folders' paths; empty for one that was not found.
+    std::string contentFolder() const;
+    std::string builtContentFolder() const;
+    const Host::FolderResult& library() const { return mLibrary; }
+    const Host::FolderResult& documents() const { return mDocuments; }
+    Host::GLContext& graphics() { return *mGraphics; }
+    Host::Services& services() { return *mServices; }
+    // The language code of the player's first language ("en" when none).
+    static std::string languageCode();
+
+    // The game's part of input: leaving and regaining the foreground (the
+    // application delegate's life cycle), and whether a wait's level is ready.
+    struct LifeCycle
+    {
+        std::function<void()> enterBackground;
+        std::function<void()> enterForeground;
+        std::function<bool(const InputEvent& wait)> levelReady;
+    };
+    // The input on the game's view, with the script and the recording
+    // (--record); the mapper fits the window.
+    InputDriver& connectInput(EAGLView& view, const LifeCycle& lifeCycle);
+    InputDriver& input() { return *mInput; }
+    InputMapper& mapper() { return *mMapper; }
+
+    // The frame hook that writes the screenshots due after a frame is drawn:
+    // the one --screenshot names on the last frame, and those the script asks
+    // for; `read` reads the frame's pixels.
+    void writeScreenshots(uint64_t frame, const std::function<ScreenImage()>& read);
+    // Whether a frame is filled under --fill-every; unset when every frame is.
+    std::function<bool(uint64_t frame)> fillsFrame();
+
+    // The game's part of the main loop.
+    struct Loop
+    {
+        std::function<bool()> animating;              // frames are being drawn
+        std::function<uint64_t()> framesDrawn;        // frames drawn so far
+        std::function<bool()> quitRequested;          // the game asked to end
+        std::function<void()> step;                   // one display refresh
+        uint64_t tickNanoseconds = 0;                 // the pace of a step
+        std::function<std::optional<LevelStanding>()> levelStanding; // for --level
+    };
+    // Runs until the window closes, the script or the game ends the run, or
+    // the frames asked for are drawn; then says whether a wait was left.
+    void runLoop(const Loop& loop);
+    // Draws one frame more through `draw` when --screenshot asked for one and
+    // the run ended before the last frame.
+    void finalScreenshot(const std::function<void()>& draw);
+    // Prints how the --level run ended.
+    void printLevelOutcome(const Loop& loop) const;
+    // The recording closed, the sound device's thread ended and the console
+    // log stopped, before the program ends.
+    void close();
+
+private:
+    const Host::HostOptions& mOptions;
+    ProgramGame mGame;
+    Host::FolderResult mContent;
+    Host::FolderResult mBuiltContent;
+    Host::FolderResult mLibrary;
+    Host::FolderResult mDocuments;
+    InputScript mScript;
+    std::unique_ptr<Host::GLContext> mGraphics;
+    std::unique_ptr<Host::Services> mServices;
+    std::unique_ptr<InputDriver> mInput;
+    std::unique_ptr<InputMapper> mMapper;
+    uint64_t mLastFrame = UINT64_MAX;
+    bool mFinalFrame = false;
+    bool mScreenshotTaken = false;
+};
+
+} // namespace Kestovar::Desktop
