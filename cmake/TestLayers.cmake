@@ -2,7 +2,7 @@
 # test support library, which brings the layer's own libraries and every layer
 # below it, and nothing above.
 #
-#   host      platforms/host                          kestovar_host
+#   host      KestovarEngine/Host                     kestovar_host
 #   engine    KestovarEngine                          + kestovar
 #   gamekit   gamekit/                                + kestovar_gamekit
 #   game      src/                                    + ondrel_game, ondrel_levelmap
