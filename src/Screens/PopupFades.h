@@ -29,7 +29,7 @@ inline Kestovar::Color scaled(const Kestovar::Color& c, float f)
 {
     f = std::clamp(f, 0.0f, 1.0f);
     return Kestovar::Color(static_cast<int>(c.r * f), static_cast<int>(c.g * f), static_cast<int>(c.b * f),
-                 static_cast<int>(c.a * f));
+                           static_cast<int>(c.a * f));
 }
 
 } // namespace Ondrel::PopupFades

@@ -6,11 +6,11 @@
 #include "Drawing/SeaweedStrand.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
+#include "Screens/LevelSelectIds.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "Screens/SelectText.h"
-#include "Screens/LevelSelectIds.h"
 #include "World/GameConstants.h"
 
 #include "Animation/SkeletalAnimation/SkeletonActor.h"

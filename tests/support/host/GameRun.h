@@ -17,16 +17,16 @@ namespace Kestovar::Testing
 // A headless run of a game program; an empty or zero field adds nothing.
 struct GameRun
 {
-    std::string program;     // the program's path (ONDREL_PROGRAM, ZORRIT_PROGRAM)
-    std::string device;      // --device
-    bool fixedStep = true;   // --fixed-step
-    int fillEvery = 0;       // --fill-every: only every n-th frame fills its pixels
-    int frames = 0;          // --frames
-    std::string dataDir;     // --data-dir, the user folder
-    std::string script;      // --script, a script file
-    std::string arguments;   // more arguments, a word list the test writes itself
-    std::string environment; // "NAME=value" words put before the program
-    std::string folder;      // the folder the program runs in; empty: this one
+    std::string program{};     // the program's path (ONDREL_PROGRAM, ZORRIT_PROGRAM)
+    std::string device{};      // --device
+    bool fixedStep = true;     // --fixed-step
+    int fillEvery = 0;         // --fill-every: only every n-th frame fills its pixels
+    int frames = 0;            // --frames
+    std::string dataDir{};     // --data-dir, the user folder
+    std::string script{};      // --script, a script file
+    std::string arguments{};   // more arguments, a word list the test writes itself
+    std::string environment{}; // "NAME=value" words put before the program
+    std::string folder{};      // the folder the program runs in; empty: this one
 
     // The shell command line of the run, errors sent with the output.
     std::string command() const;
