@@ -5,6 +5,7 @@
 #include "Screens/Screen_Hub.h"
 
 #include "GameKit/WidgetCopies.h"
+#include "GameKit/WidgetMeasures.h"
 
 #include "Progress/GameSettings.h"
 #include "Progress/HubCounterQuery.h"
@@ -32,6 +33,10 @@ namespace Ondrel
 {
 
 using namespace Kestovar;
+using GameKit::localPosition;
+using GameKit::shareTextScale;
+using GameKit::worldHeight;
+using GameKit::worldWidth;
 
 const std::map<int, int> Screen_Hub::HUB_ACTION_TO_WIDGET_REF_MAP = {
     {HA_TILE, WN_TILE_BUTTON},
@@ -45,45 +50,12 @@ namespace
 // Touch priorities of the tile copies: the buttons over the decorations.
 constexpr int PRIORITY_TILE = 5;
 constexpr int PRIORITY_BUTTON = 1;
-// A missing line or count when the smallest text scale is taken.
-constexpr float NO_TEXT_SCALE = 100000.0f;
 const Color kLockedButton(128, 128, 128, 255);
 const Color kLockedText(0, 0, 0, 128);
 
 SharedPtr<Texture> texture(const std::string& path)
 {
     return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
-
-float worldHeight(const Widget* w)
-{
-    return w == nullptr ? 0.0f : w->mBaseSize.y * w->getWorldScale().y;
-}
-
-float worldWidth(const Widget* w)
-{
-    return w == nullptr ? 0.0f : w->mBaseSize.x * w->getWorldScale().x;
-}
-
-Vector2 localPosition(const Widget* w)
-{
-    return w == nullptr ? Vector2() : w->getLocalPosition();
-}
-
-// The smaller text scale of two labels (either may be missing), given to both.
-void shareTextScale(Widget_Label* a, Widget_Label* b)
-{
-    const float scale = std::min(a != nullptr ? a->mCurrentTextScale : NO_TEXT_SCALE,
-                                 b != nullptr ? b->mCurrentTextScale : NO_TEXT_SCALE);
-    for (Widget_Label* label : {a, b})
-    {
-        if (label != nullptr)
-        {
-            label->mTextScale = scale;
-            label->mCurrentTextScale = scale;
-            label->_setTextTopLeft();
-        }
-    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The popup's buttons, the back key and the platform replies of the like
-// button and the social posts.
+// The popup's buttons, the back key, the platform replies of the like
+// button and the social posts, and its touches, tilt and stack events.
 
 #include "Screens/Screen_Popup.h"
 
@@ -10,12 +10,14 @@
 #include "Screens/ScreenTypes.h"
 #include "World/GameConstants.h"
 
+#include "Graphics/GUI/ScreenCoord.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/Transition.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Ondrel
@@ -250,6 +252,74 @@ bool Screen_Popup::messageRx(const Message& message)
         }
         case MID_SocialActionPublished: _publishNextFacebookAction(); return false;
         default: return false;
+    }
+}
+
+// --- Input and stack events ---------------------------------------------------
+
+void Screen_Popup::touchMoved(int touchId, Vector2 position, Vector2 lastPosition)
+{
+    OndrelScreen::touchMoved(touchId, position, lastPosition);
+    if (mPopupKind == KIND_VEXLEY)
+    {
+        const Vector2 s = ScreenCoord::sScreenSize;
+        mSpotlightPos = mSpotlightPos + (position - lastPosition);
+        mSpotlightPos.x = std::clamp(mSpotlightPos.x, 0.2f * s.x, 0.8f * s.x);
+        mSpotlightPos.y = std::clamp(mSpotlightPos.y, 0.2f * s.y, 0.8f * s.y);
+        return;
+    }
+    for (int i = 0; i < mCurtainCount; ++i)
+    {
+        mCurtains[i].handleTouchMoved(position, lastPosition);
+    }
+}
+
+void Screen_Popup::accelerometerChanged(float x, float y, float z)
+{
+    (void)y;
+    (void)z;
+    for (ShowerCurtain& curtain : mCurtains)
+    {
+        curtain.mGravityXFactor = 0.125f * x;
+    }
+}
+
+bool Screen_Popup::underMysteryReveal()
+{
+    // The reveal plays over this popup, travels with its stage and leaves
+    // through it: the popup goes on under it.
+    const GameScreen* top = ScreenManager::peekTop();
+    return top != nullptr && top->mName == ST_MysteryShow;
+}
+
+void Screen_Popup::beingStacked()
+{
+    OndrelScreen::beingStacked();
+    mDrawEnabled = mCurtainOnly;
+    mUpdateEnabled = mCurtainOnly;
+    if (mResultMusic.get() != nullptr)
+    {
+        mResultMusic->stop();
+    }
+}
+
+void Screen_Popup::regainedTop()
+{
+    mDrawEnabled = true;
+    mUpdateEnabled = true;
+    SoundManager* sound = SoundManager::getInstancePtr();
+    sound->pauseMusic();
+    if (mResultMusic.get() != nullptr)
+    {
+        mResultMusic->play(1.0f);
+    }
+    if (mChallengeID >= 0)
+    {
+        if (sound->isMusicPlaying())
+        {
+            sound->stopMusic();
+        }
+        mPlayChallengeLevelRequested = true;
     }
 }
 

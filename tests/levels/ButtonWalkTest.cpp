@@ -13,7 +13,7 @@
 // (kFrameChecks, kOutputChecks): a new check is one more row.
 
 #include "levels/ButtonWalk.h"
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/PngReader.h"
 #include "support/host/TempFolder.h"
 
@@ -362,13 +362,11 @@ std::string runWalk(Script& script, const Kestovar::Testing::TempFolder& data, c
                     const std::string& options = "")
 {
     script.line(60, "quit");
-    const fs::path file = fs::path(data.path()) / (name + ".txt");
-    std::ofstream(file) << script.text();
-    const std::string command = std::string(ONDREL_PROGRAM) +
-                                " --device phone --headless --fixed-step --fill-every 60 --frames 60000 --verbose" +
-                                " --data-dir '" + data.path() + "/data' " + options + " --script '" + file.string() +
-                                "' 2>&1";
-    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+    Kestovar::Testing::GameRun game{.program = ONDREL_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 60000};
+    game.dataDir = data.path() + "/data";
+    game.script = Kestovar::Testing::writeScript(fs::path(data.path()) / (name + ".txt"), script.text());
+    game.arguments = "--verbose " + options;
+    const auto [exitCode, output] = game.run();
     EXPECT_EQ(exitCode, 0);
 
     // Every wait held, in order: no tap left the player where the walk

@@ -11,7 +11,7 @@
 // their screen is on top.
 
 #include "levels/WalkChecks.h"
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -92,15 +92,16 @@ TEST(ContentWalk, MenusLogNoMissingContentAndShowNoPlaceholder)
     for (const Stop& stop : kStops)
     {
         SCOPED_TRACE(stop.name);
-        const fs::path script = fs::path(folder.path()) / "walk.txt";
         const fs::path shot = fs::path(folder.path()) / "shot.png";
         fs::remove(shot);
-        std::ofstream(script) << "points 320 480\n" << (first ? kAgeGate : "") << stop.script;
+        Kestovar::Testing::GameRun game{.program = ONDREL_PROGRAM, .device = "phone", .frames = 3000};
+        game.dataDir = folder.path() + "/data";
+        game.script =
+            Kestovar::Testing::writeScript(fs::path(folder.path()) / "walk.txt",
+                                           "points 320 480\n" + std::string(first ? kAgeGate : "") + stop.script);
         first = false;
-        const std::string command = std::string(ONDREL_PROGRAM) + " --device phone --headless --fixed-step" +
-                                    " --frames 3000 --verbose --data-dir '" + folder.path() + "/data' --script '" +
-                                    script.string() + "' --screenshot '" + shot.string() + "' 2>&1";
-        const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+        game.arguments = "--verbose --screenshot " + Kestovar::Testing::shellQuoted(shot.string());
+        const auto [exitCode, output] = game.run();
         EXPECT_EQ(exitCode, 0);
 
         std::istringstream lines(output);

@@ -19,7 +19,7 @@
 
 #include "levels/WalkChecks.h"
 #include "support/engine/SqlFiles.h"
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +252,19 @@ protected:
         return stars;
     }
 
+    // Plays the walk in `program` on the user folder "data"; its output.
+    // Every frame updates and makes its draw calls; only one a second fills
+    // its pixels, which would be most of the walk's time.
+    std::string play(const char* program, int frames, const Walk& walk)
+    {
+        Kestovar::Testing::GameRun game{.program = program, .device = "phone", .fillEvery = 60, .frames = frames};
+        game.dataDir = mData.path() + "/data";
+        game.script = Kestovar::Testing::writeScript(fs::path(mData.path()) / "walk.txt", walk.text());
+        const auto [exitCode, output] = game.run();
+        EXPECT_EQ(exitCode, 0);
+        return output;
+    }
+
     Kestovar::Testing::TempFolder mData;
 };
 
@@ -317,15 +330,7 @@ TEST_F(MenuWalkTest, ANewPlayerReachesEveryPackFromTheTitleAndWinsItsLevelsOneAf
     playInARow(walk, three, 2, played);
     walk.line(60, "quit");
 
-    const fs::path script = fs::path(mData.path()) / "walk.txt";
-    std::ofstream(script) << walk.text();
-    // Every frame updates and makes its draw calls; only one a second fills
-    // its pixels, which would be most of the walk's time.
-    const std::string command = std::string(ONDREL_PROGRAM) +
-                                " --device phone --headless --fixed-step --fill-every 60 --frames 90000" +
-                                " --data-dir '" + mData.path() + "/data' --script '" + script.string() + "' 2>&1";
-    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
-    EXPECT_EQ(exitCode, 0);
+    const std::string output = play(ONDREL_PROGRAM, 90000, walk);
 
     // Every wait held, in order.
     std::string stuck;
@@ -385,13 +390,7 @@ TEST_F(MenuWalkTest, TheSiblingGamesBootLeadsThroughItsFirstPackAndIntoTheSecond
     played[second[0]] = opening.stars;
     walk.line(60, "quit");
 
-    const fs::path script = fs::path(mData.path()) / "walk.txt";
-    std::ofstream(script) << walk.text();
-    const std::string command = std::string(ZORRIT_PROGRAM) +
-                                " --device phone --headless --fixed-step --fill-every 60 --frames 30000" +
-                                " --data-dir '" + mData.path() + "/data' --script '" + script.string() + "' 2>&1";
-    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
-    EXPECT_EQ(exitCode, 0);
+    const std::string output = play(ZORRIT_PROGRAM, 30000, walk);
     std::string stuck;
     EXPECT_EQ(waitsHeld(output, stuck), walk.waits()) << stuck;
     expectSiblingLevelsWon(mData.path() + "/data/Library/zorrit-Lite.db", played);
@@ -427,13 +426,7 @@ TEST_F(MenuWalkTest, TheTitlesSecondCharacterLeadsIntoTheSiblingGameAndBackWithA
     walk.waitScreen(kTitle);
     walk.line(60, "quit");
 
-    const fs::path script = fs::path(mData.path()) / "walk.txt";
-    std::ofstream(script) << walk.text();
-    const std::string command = std::string(ONDREL_PROGRAM) +
-                                " --device phone --headless --fixed-step --fill-every 60 --frames 12000" +
-                                " --data-dir '" + mData.path() + "/data' --script '" + script.string() + "' 2>&1";
-    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
-    EXPECT_EQ(exitCode, 0);
+    const std::string output = play(ONDREL_PROGRAM, 12000, walk);
     std::string stuck;
     EXPECT_EQ(waitsHeld(output, stuck), walk.waits()) << stuck;
     expectSiblingLevelsWon(mData.path() + "/data/Library/zorrit-Lite.db", {{first[0], solution.stars}});

@@ -11,7 +11,7 @@
 // storyline's packs, their challenges and their food pyramid.
 
 #include "levels/WalkScript.h"
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -127,13 +127,12 @@ protected:
             names.emplace_back(stop.name);
         }
         script.line(30, "quit");
-        const fs::path file = fs::path(data.path()) / "walk.txt";
-        std::ofstream(file) << script.text();
-        const std::string command = "LANGUAGE=" + std::string(GetParam().code) + " " + ONDREL_PROGRAM +
-                                    " --device phone --headless --fixed-step --fill-every 60 --frames 30000 " +
-                                    options + " --data-dir '" + data.path() + "/data' --script '" + file.string() +
-                                    "' 2>&1";
-        const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+        Kestovar::Testing::GameRun game{.program = ONDREL_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 30000};
+        game.dataDir = data.path() + "/data";
+        game.script = Kestovar::Testing::writeScript(fs::path(data.path()) / "walk.txt", script.text());
+        game.arguments = options;
+        game.environment = "LANGUAGE=" + std::string(GetParam().code);
+        const auto [exitCode, output] = game.run();
         EXPECT_EQ(exitCode, 0) << output;
 
         std::vector<std::string> fits;

@@ -14,7 +14,7 @@
 
 #include "levels/ButtonWalk.h"
 #include "levels/WalkChecks.h"
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -297,13 +297,11 @@ struct WalkRun
 WalkRun walk(const std::string& dataDir, const std::string& name, Script& script, const std::string& extra = "")
 {
     script.line(60, "quit");
-    const std::filesystem::path file = std::filesystem::path(dataDir) / (name + ".txt");
-    std::ofstream(file) << script.text();
-    const std::string command = std::string(ZORRIT_PROGRAM) +
-                                " --device phone --headless --fixed-step --fill-every 60 --frames 60000 --verbose" +
-                                " --data-dir '" + dataDir + "/data' --script '" + file.string() + "' " + extra +
-                                " 2>&1";
-    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+    Kestovar::Testing::GameRun game{.program = ZORRIT_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 60000};
+    game.dataDir = dataDir + "/data";
+    game.script = Kestovar::Testing::writeScript(std::filesystem::path(dataDir) / (name + ".txt"), script.text());
+    game.arguments = "--verbose " + extra;
+    const auto [exitCode, output] = game.run();
     EXPECT_EQ(exitCode, 0) << name;
     return {output, script.waits(), script.shots()};
 }

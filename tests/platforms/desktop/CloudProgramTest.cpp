@@ -6,7 +6,7 @@
 // has the first's stars in its own player database.
 
 #include "support/engine/SqlFiles.h"
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/ScriptWriter.h"
 #include "support/host/TempFolder.h"
 
@@ -65,22 +65,13 @@ protected:
     // folder; the script's output lines.
     std::string run(const std::string& name, const Script& script)
     {
-        const fs::path file = fs::path(mFolder.path()) / (name + ".txt");
-        std::ofstream(file) << script.text();
-        const std::string command = std::string(ONDREL_PROGRAM) +
-                                    " --device phone --headless --fixed-step --fill-every 60 --frames 20000" +
-                                    " --data-dir '" + data(name) + "' --cloud-dir '" + mFolder.path() +
-                                    "/cloud' --script '" + file.string() + "' 2>&1";
-        const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+        Kestovar::Testing::GameRun game{.program = ONDREL_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 20000};
+        game.dataDir = data(name);
+        game.script = Kestovar::Testing::writeScript(fs::path(mFolder.path()) / (name + ".txt"), script.text());
+        game.arguments = "--cloud-dir " + Kestovar::Testing::shellQuoted(mFolder.path() + "/cloud");
+        const auto [exitCode, output] = game.run();
         EXPECT_EQ(exitCode, 0);
-        std::string scriptLines;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-        {
-            if (line.rfind("script: ", 0) == 0)
-                scriptLines += line.substr(line.find(": ", 8) + 2) + "\n";
-        }
-        return scriptLines;
+        return Kestovar::Testing::scriptLines(output);
     }
 
     std::string data(const std::string& name) const { return mFolder.path() + "/" + name; }

@@ -4,7 +4,7 @@
 // their buttons, and hide again by their third button; without the option
 // the menus show none of them.
 
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/ScriptWriter.h"
 #include "support/host/TempFolder.h"
 
@@ -64,12 +64,11 @@ std::vector<std::string> reports(const std::string& output, const std::string& k
 
 std::string run(const Kestovar::Testing::TempFolder& data, const Script& script, const std::string& options)
 {
-    const fs::path file = fs::path(data.path()) / "walk.txt";
-    std::ofstream(file) << script.textEndingAfter(30);
-    const std::string command = std::string(ONDREL_PROGRAM) +
-                                " --device phone --headless --fixed-step --fill-every 60 --frames 20000 " + options +
-                                " --data-dir '" + data.path() + "/data' --script '" + file.string() + "' 2>&1";
-    const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+    Kestovar::Testing::GameRun game{.program = ONDREL_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 20000};
+    game.dataDir = data.path() + "/data";
+    game.script = Kestovar::Testing::writeScript(fs::path(data.path()) / "walk.txt", script.textEndingAfter(30));
+    game.arguments = options;
+    const auto [exitCode, output] = game.run();
     EXPECT_EQ(exitCode, 0) << output;
     EXPECT_EQ(output.find("still waiting for"), std::string::npos) << output;
     return output;

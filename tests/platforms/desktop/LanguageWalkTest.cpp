@@ -8,7 +8,7 @@
 // through the script's "texts" line: the texts of its shown labels and
 // buttons.
 
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -99,12 +99,10 @@ protected:
     // settings page's texts, one entry per "texts" line.
     std::vector<std::string> run(const Script& script, const std::string& name)
     {
-        const fs::path file = fs::path(mData.path()) / (name + ".txt");
-        std::ofstream(file) << script.text();
-        const std::string command = std::string(ONDREL_PROGRAM) +
-                                    " --device phone --headless --fixed-step --fill-every 60 --frames 20000" +
-                                    " --data-dir '" + mData.path() + "/data' --script '" + file.string() + "' 2>&1";
-        const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+        Kestovar::Testing::GameRun game{.program = ONDREL_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 20000};
+        game.dataDir = mData.path() + "/data";
+        game.script = Kestovar::Testing::writeScript(fs::path(mData.path()) / (name + ".txt"), script.text());
+        const auto [exitCode, output] = game.run();
         EXPECT_EQ(exitCode, 0) << output;
 
         std::vector<std::string> pages;

@@ -1,4 +1,4 @@
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ using ProgramRun = Kestovar::Testing::CommandRun;
 // and errors together.
 ProgramRun runProgram(const std::string& arguments, const std::string& prefix = "")
 {
-    return Kestovar::Testing::runCommand(prefix + std::string(ONDREL_PROGRAM) + " " + arguments + " 2>&1");
+    return Kestovar::Testing::runCommand(Kestovar::Testing::programCommand(ONDREL_PROGRAM, arguments, "", prefix));
 }
 
 class OndrelProgramTest : public ::testing::Test

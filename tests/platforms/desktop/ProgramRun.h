@@ -4,7 +4,7 @@
 // development entry (--screen) do, and copies the fixture script it plays
 // there (a script's screenshots are written beside it).
 
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 
 #include <filesystem>
 #include <string>
@@ -15,9 +15,7 @@ namespace Kestovar::Testing
 // The program's output (standard output and errors) for these arguments.
 inline std::string runProgramIn(const std::filesystem::path& folder, const std::string& arguments)
 {
-    const std::string command =
-        "cd '" + folder.string() + "' && " + std::string(ONDREL_PROGRAM) + " " + arguments + " 2>&1";
-    return runCommand(command).output;
+    return runCommand(programCommand(ONDREL_PROGRAM, arguments, folder.string())).output;
 }
 
 // Copies tests/fixtures/Scripts/<name> into the folder; its path there.

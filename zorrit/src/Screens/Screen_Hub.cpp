@@ -8,6 +8,7 @@
 
 #include "GameKit/PlayerRows.h"
 #include "GameKit/StoredQuery.h"
+#include "GameKit/WidgetMeasures.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Group.h"
@@ -29,45 +30,19 @@ namespace Zorrit
 {
 
 using namespace Kestovar;
+using GameKit::localPosition;
+using GameKit::shareTextScale;
+using GameKit::worldHeight;
 namespace Rows = GameKit::PlayerRows;
 
 namespace
 {
 
 constexpr int KEY = SiblingDatabase::KEY;
-// Stands for a missing label in the common text scale.
-constexpr float NO_TEXT_SCALE = 100000.0f;
 constexpr int PRIORITY_TILE = 5;
 constexpr int PRIORITY_BUTTON = 1;
 constexpr int FIRST_ROW_ID = 1;
 constexpr int LAST_ROW_ID = 99;
-
-float worldHeight(const Widget* w)
-{
-    return w == nullptr ? 0.0f : w->mBaseSize.y * w->getWorldScale().y;
-}
-
-Vector2 localPosition(const Widget* w)
-{
-    return w == nullptr ? Vector2() : w->getLocalPosition();
-}
-
-// The smaller text scale of two labels (either may be missing), given to
-// both.
-void shareTextScale(Widget_Label* a, Widget_Label* b)
-{
-    const float scale = std::min(a != nullptr ? a->mCurrentTextScale : NO_TEXT_SCALE,
-                                 b != nullptr ? b->mCurrentTextScale : NO_TEXT_SCALE);
-    for (Widget_Label* label : {a, b})
-    {
-        if (label != nullptr)
-        {
-            label->mTextScale = scale;
-            label->mCurrentTextScale = scale;
-            label->_setTextTopLeft();
-        }
-    }
-}
 
 bool readEvent(const char* name, int& value)
 {

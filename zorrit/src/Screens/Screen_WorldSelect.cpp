@@ -1,3 +1,6 @@
+// The world select: its tiles, their locks and the locksmith, the start
+// position and the frame. Its input stands beside it.
+
 #include "Screens/Screen_WorldSelect.h"
 
 #include "Progress/GameSettings.h"
@@ -46,14 +49,6 @@ namespace
 constexpr int KEY = SiblingDatabase::KEY;
 constexpr int MSG_SHOW_AD = 533;
 constexpr int MSG_CONNECTION_QUERY = 530;
-constexpr int MSG_CONNECTION_STATUS = 531;
-constexpr int MSG_OPEN_URL = 529;
-constexpr int MSG_CONTENT_QUERY = 546;
-constexpr int MSG_CONTENT_STATUS = 547;
-constexpr int MSG_DIALOGUE_YES = 514;
-constexpr int MSG_DIALOGUE_NO = 515;
-constexpr int MSG_DIALOGUE_THIRD = 516;
-constexpr int RATE_URL = 3;
 constexpr const char* LOCKSMITH_ANIMATIONS = "/Zorrit/Animations/locksmith.xml";
 
 float length(const Vector2& v)
@@ -84,11 +79,6 @@ void fadeGroup(Widget* group, int a)
             label->mTextColor = Color(label->mTextColor.r, label->mTextColor.g, label->mTextColor.b, value);
         }
     }
-}
-
-bool readEvent(const char* name, int& value)
-{
-    return Rows::firstInt(KEY, "SELECT EventValue FROM PlayerData WHERE EventName=?", {name}, value);
 }
 
 } // namespace
@@ -669,201 +659,6 @@ void Screen_WorldSelect::draw(int layer)
         locksmith->draw(&mSpriteBatch, true, false);
     }
     mSpriteBatch.flush();
-}
-
-void Screen_WorldSelect::handleEvent(int widgetId, const Widget::WidgetActionRet&, Widget*)
-{
-    if (mDoorOpening || mInputBlocked)
-    {
-        return;
-    }
-    switch (widgetId)
-    {
-        case W_BACK: backKeyPressed(); return;
-        case W_COLLECTIBLES:
-            mJiggles.clear();
-            ScreenSettings::goCollectibles(W_COLLECTIBLES);
-            return;
-        case W_ACHIEVEMENTS:
-            mJiggles.clear();
-            ScreenSettings::goAchievements(W_ACHIEVEMENTS);
-            return;
-        case W_DEBUG:
-            mJiggles.clear();
-            ScreenSettings::goDebugMenu();
-            return;
-        default: break;
-    }
-    // The tile, lock and locked tile buttons of the tile with key k are
-    // T_BUTTON + k, T_LOCK + k and T_LOCKED_BUTTON + k.
-    int key = 0;
-    for (int base : {T_BUTTON, T_LOCK, T_LOCKED_BUTTON})
-    {
-        if (widgetId > base && widgetId <= base + MAX_TILES)
-        {
-            key = widgetId - base;
-        }
-    }
-    if (mButtonInfo.count(key) == 0)
-    {
-        return;
-    }
-    _tapPack(key);
-}
-
-void Screen_WorldSelect::_tapPack(int key)
-{
-    const ButtonInfo& info = mButtonInfo[key];
-    const int group = key + G_TILE;
-    if (info.isLevelPack && info.unlocked)
-    {
-        _openDoor();
-        GameSettings::currentLevelPackName = info.packName;
-        GameSettings::currentLevelPackIndex = info.index;
-        return;
-    }
-    if (info.isLevelPack)
-    {
-        GameSettings::currentLevelPackIndex = info.index;
-        const int stars = GameSettings::getStarCount(static_cast<ZC::StorylineType>(GameSettings::currentStoryline));
-        PropertyList dialogue;
-        dialogue.setValueForKey("Header", Property(TextManager::getString("PACK_LOCKED_HEADER")));
-        // The body comes from a table that may be downloaded: only its one
-        // number is filled in, never used as a format.
-        dialogue.setValueForKey("Body", Property(GameKit::SelectText::fillValue(
-                                            TextManager::getString("PACK_LOCKED_BODY"),
-                                            GameKit::SelectRules::starsMissing(info.starsRequired, stars), 255)));
-        ScreenSettings::goDialogue(dialogue);
-    }
-    if (Widget* tile = widget(group))
-    {
-        mJiggles[{tile, group}] = ZC::JIGGLE_DURATION;
-    }
-    if (!info.isLevelPack && info.packName == DEMO_TILE)
-    {
-        PropertyList query;
-        mRequests.stamp(query);
-        _send(MSG_CONTENT_QUERY, query);
-    }
-}
-
-void Screen_WorldSelect::_nextScreen()
-{
-    mJiggles.clear();
-    ScreenSettings::goLevelSelect(true);
-}
-
-void Screen_WorldSelect::backKeyPressed()
-{
-    if (mLeaving)
-    {
-        return;
-    }
-    mLeaving = true;
-    mJiggles.clear();
-    ScreenSettings::goMainMenu(false);
-}
-
-void Screen_WorldSelect::_ratePrompt()
-{
-    int eligible = 0;
-    if (!readEvent("RateMePromptEligible", eligible) || eligible == 0)
-    {
-        return;
-    }
-    int finished = 0;
-    Rows::firstInt(KEY, "SELECT IFNULL(SUM(TimesFinished), 0) FROM LevelInfo", {}, finished);
-    int threshold = 0;
-    if (!readEvent("RateMePromptNumToPrompt", threshold))
-    {
-        return;
-    }
-    if (threshold < finished)
-    {
-        Rows::execute(KEY, "UPDATE PlayerData SET EventValue=? WHERE EventName='RateMePromptNumToPrompt'",
-                      {finished + ZC::CompletionRatePromptIncrement});
-        PropertyList dialogue;
-        dialogue.setValueForKey("ID", Property(RATE_DIALOGUE));
-        dialogue.setValueForKey("DialogueType", Property(2));
-        dialogue.setValueForKey("Header", Property(TextManager::getString("RATE_TITLE")));
-        dialogue.setValueForKey("Body", Property(TextManager::getString("RATE_PROMPT")));
-        pushDialogue(dialogue);
-    }
-    else
-    {
-        // Asked again on the next update.
-        mConnectionCheckSent = false;
-    }
-}
-
-void Screen_WorldSelect::_answerRate(bool yes)
-{
-    PropertyList event;
-    event.setValueForKey("Event", Property("navigation_action"));
-    event.setValueForKey("button_pressed", Property("rate_prompt"));
-    event.setValueForKey("from_location", Property("screen_main_menu"));
-    event.setValueForKey("message", Property(yes ? "yes" : "no"));
-    _send(GameSettings::MESSAGE_ANALYTICS_EVENT, event);
-    if (yes)
-    {
-        Logger::printf("ZQJ", Logger::Fatal, "RatePrompt called!");
-    }
-    Rows::execute(KEY, "UPDATE PlayerData SET EventValue=0 WHERE EventName='RateMePromptEligible'");
-    if (yes)
-    {
-        PropertyList url;
-        url.setValueForKey("URLName", Property(RATE_URL));
-        _send(MSG_OPEN_URL, url);
-    }
-}
-
-bool Screen_WorldSelect::messageRx(const Message& message)
-{
-    const PropertyList& properties = message.mProperties;
-    switch (message.getId())
-    {
-        case MSG_CONNECTION_STATUS:
-            // Only the answer to this screen's own check.
-            if (claimAnswer(message) && properties["IsConnected"].asInt() != 0)
-            {
-                _ratePrompt();
-            }
-            return true;
-        case MSG_DIALOGUE_YES:
-        case MSG_DIALOGUE_NO:
-            if (properties["ID"].asInt() != RATE_DIALOGUE)
-            {
-                return false;
-            }
-            if (claimAnswer(message))
-            {
-                _answerRate(message.getId() == MSG_DIALOGUE_YES);
-            }
-            return true;
-        case MSG_DIALOGUE_THIRD: return true;
-        case MSG_CONTENT_STATUS:
-            if (!claimAnswer(message))
-            {
-                return true;
-            }
-            if (properties["exists"].asInt() == 1)
-            {
-                ScreenManager::popAllScreens();
-                PropertyList handOver;
-                handOver.setValueForKey("UnloadCharacters", Property(1));
-                ScreenManager::pushScreen(SID_GameTransition, handOver);
-                ScreenManager::commitScreenChanges();
-            }
-            else
-            {
-                // The main game's content download is not part of this
-                // game: the screen stays.
-                Logger::printf("ZQJ", Logger::Warn,
-                               "The main game's content is not here; the world select stays (no download screen).");
-            }
-            return true;
-        default: return false;
-    }
 }
 
 } // namespace Zorrit

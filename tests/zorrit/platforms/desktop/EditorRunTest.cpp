@@ -9,7 +9,7 @@
 // broken one.
 
 #include "support/engine/PictureFile.h"
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +78,13 @@ TEST_F(EditorRun, BrowseEditSaveUploadAndPlayTestALevelOfTheDevelopmentFolder)
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::string fixtureLevel = readFile(levels() / "World1" / "cave.xml");
 
-    const auto run = Kestovar::Testing::runCommand(
-        std::string(ZORRIT_PROGRAM) + " --headless --fixed-step --frames 3000 --data-dir " + (mRoot / "data").string() +
-        " --dev-content " + (mRoot / "dev").string() + " --screen 509 --script " + (mRoot / "session.txt").string() +
-        " 2>&1");
+    const auto run =
+        Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
+                                   .frames = 3000,
+                                   .dataDir = (mRoot / "data").string(),
+                                   .script = (mRoot / "session.txt").string(),
+                                   .arguments = "--dev-content " + (mRoot / "dev").string() + " --screen 509"}
+            .run();
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string& out = run.output;
 
@@ -127,9 +130,13 @@ TEST_F(EditorRun, ASpoutFromThePaletteIsSavedReloadedAndPours)
 {
     fs::copy_file(fs::path(KESTOVAR_FIXTURES_DIR) / "Scripts" / "zorrit_editor_spout.txt", mRoot / "spout.txt");
     const std::string level = std::string(KESTOVAR_CONTENT_DIR) + "/Zorrit/Levels/zq_first_dig.png";
-    const auto run = Kestovar::Testing::runCommand("cd " + mRoot.string() + " && " + std::string(ZORRIT_PROGRAM) +
-                                                   " --headless --fixed-step --frames 2000 --data-dir data --edit " +
-                                                   level + " --script spout.txt 2>&1");
+    const auto run = Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
+                                                .frames = 2000,
+                                                .dataDir = "data",
+                                                .script = "spout.txt",
+                                                .arguments = "--edit " + level,
+                                                .folder = mRoot.string()}
+                         .run();
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_NE(run.output.find("waited for screen 513"), std::string::npos) << run.output;
 
@@ -175,10 +182,14 @@ TEST_F(EditorRun, ABrokenLevelOpensReadOnlyAndIsNeverSaved)
     const std::string broken = "<Objects><Object name=\"A\"><Properties>";
     std::ofstream(own / "broken.xml", std::ios::binary) << broken;
 
-    const auto run = Kestovar::Testing::runCommand(
-        "cd " + mRoot.string() + " && " + std::string(ZORRIT_PROGRAM) +
-        " --headless --fixed-step --frames 2000 --data-dir data --dev-content own --edit " +
-        (own / "broken.png").string() + " --script broken.txt 2>&1");
+    const auto run =
+        Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
+                                   .frames = 2000,
+                                   .dataDir = "data",
+                                   .script = "broken.txt",
+                                   .arguments = "--dev-content own --edit " + (own / "broken.png").string(),
+                                   .folder = mRoot.string()}
+            .run();
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string why = "level objects file \"/Zorrit/Levels/broken.xml\" is not an \"Objects\" XML document";
     const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(run.output);

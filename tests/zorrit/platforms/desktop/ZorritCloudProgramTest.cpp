@@ -8,7 +8,7 @@
 // question comes on the first return from the background.
 
 #include "support/engine/SqlFiles.h"
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -66,21 +66,14 @@ protected:
     // folder; the script's output lines.
     std::string run(const std::string& name, const std::string& script, int frames)
     {
-        const fs::path file = fs::path(mFolder.path()) / (name + "-" + std::to_string(++mRuns) + ".txt");
-        std::ofstream(file) << "points 320 480\n" << script;
-        const std::string command = std::string(ZORRIT_PROGRAM) + " --headless --fixed-step --fill-every 60 --frames " +
-                                    std::to_string(frames) + " --data-dir '" + data(name) + "' --cloud-dir '" +
-                                    mFolder.path() + "/cloud' --script '" + file.string() + "' 2>&1";
-        const auto [exitCode, output] = Kestovar::Testing::runCommand(command);
+        Kestovar::Testing::GameRun game{.program = ZORRIT_PROGRAM, .fillEvery = 60, .frames = frames};
+        game.dataDir = data(name);
+        game.script = Kestovar::Testing::writeScript(
+            fs::path(mFolder.path()) / (name + "-" + std::to_string(++mRuns) + ".txt"), "points 320 480\n" + script);
+        game.arguments = "--cloud-dir " + Kestovar::Testing::shellQuoted(mFolder.path() + "/cloud");
+        const auto [exitCode, output] = game.run();
         EXPECT_EQ(exitCode, 0) << output;
-        std::string scriptLines;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-        {
-            if (line.rfind("script: ", 0) == 0)
-                scriptLines += line.substr(line.find(": ", 8) + 2) + "\n";
-        }
-        return scriptLines;
+        return Kestovar::Testing::scriptLines(output);
     }
 
     std::string data(const std::string& name) const { return mFolder.path() + "/" + name; }

@@ -6,7 +6,7 @@
 
 #include "support/engine/SqlFiles.h"
 #include "support/engine/ZipWriter.h"
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/TempFolder.h"
 
@@ -68,10 +68,10 @@ TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsks
         {"orvex_url", server.url("/orvex/api/")},
         {"ca_file", server.caFile()}}.dump();
 
-    const std::string command = std::string(ZORRIT_PROGRAM) + " --headless --fixed-step --fill-every 60 --data-dir " +
-                                folder.file("data") + " --frames 900 2>&1";
+    const Kestovar::Testing::GameRun game{
+        .program = ZORRIT_PROGRAM, .fillEvery = 60, .frames = 900, .dataDir = folder.file("data")};
     const int64_t before = static_cast<int64_t>(std::time(nullptr));
-    const auto first = Kestovar::Testing::runCommand(command);
+    const auto first = game.run();
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_EQ(lists.load(), 1) << first.output;
     const fs::path orvex = library / "Orvex";
@@ -82,7 +82,7 @@ TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsks
     EXPECT_GE(playerDataRow(database, "DateOfNextOrvexCheck"), before + 86400);
     EXPECT_EQ(playerDataRow(database, "OrvexDownloadWasInterrupted"), 0);
 
-    const auto second = Kestovar::Testing::runCommand(command);
+    const auto second = game.run();
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(lists.load(), 1) << second.output;
     EXPECT_TRUE(fs::is_regular_file(orvex / "Content/Zorrit/Data/downloaded.txt"));
@@ -118,9 +118,12 @@ TEST(ZorritDownloadsRun, AListNamingTheFolderOrItsContentKeepsEveryInstalledFile
         {"orvex_url", server.url("/orvex/api/")},
         {"ca_file", server.caFile()}}.dump();
 
-    const auto run = Kestovar::Testing::runCommand(std::string(ZORRIT_PROGRAM) +
-                                                   " --headless --fixed-step --fill-every 60 --verbose --data-dir " +
-                                                   folder.file("data") + " --frames 600 2>&1");
+    const auto run = Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
+                                                .fillEvery = 60,
+                                                .frames = 600,
+                                                .dataDir = folder.file("data"),
+                                                .arguments = "--verbose"}
+                         .run();
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(downloads.load(), 0);
     std::ifstream kept(orvex / "Content/Zorrit/Data/installed.txt");

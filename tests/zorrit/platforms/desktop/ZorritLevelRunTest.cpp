@@ -6,7 +6,7 @@
 // main menu through "next" with no high score to claim, and each restart of
 // a level plays the same frames.
 
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include "Graphics/Textures/ImageFile.h"
@@ -60,15 +60,15 @@ protected:
     Kestovar::Testing::CommandRun run(const fs::path& level, const std::string& data, const std::string& script,
                                       const std::string& more = std::string())
     {
-        std::string command = std::string(ZORRIT_PROGRAM) + " --device phone --headless --fixed-step --data-dir '" +
-                              mFolder.path() + "/" + data + "' --level '" + level.string() + "' " + more;
+        Kestovar::Testing::GameRun game{.program = ZORRIT_PROGRAM, .device = "phone"};
+        game.dataDir = mFolder.path() + "/" + data;
+        game.arguments = "--level " + Kestovar::Testing::shellQuoted(level.string()) + " " + more;
         if (!script.empty())
         {
-            const fs::path file = fs::path(mFolder.path()) / (data + ".txt");
-            std::ofstream(file) << "points 320 480\n" << script;
-            command += " --script '" + file.string() + "'";
+            game.script =
+                Kestovar::Testing::writeScript(fs::path(mFolder.path()) / (data + ".txt"), "points 320 480\n" + script);
         }
-        return Kestovar::Testing::runCommand(command + " 2>&1");
+        return game.run();
     }
 
     Kestovar::Testing::TempFolder mFolder;

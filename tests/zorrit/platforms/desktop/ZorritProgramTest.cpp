@@ -1,4 +1,4 @@
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 
 #include "support/engine/PictureFile.h"
 
@@ -34,8 +34,9 @@ protected:
 
     Kestovar::Testing::CommandRun run(const std::string& arguments) const
     {
-        return Kestovar::Testing::runCommand(std::string(ZORRIT_PROGRAM) + " --headless --data-dir " +
-                                             (mData / "data").string() + " " + arguments + " 2>&1");
+        return Kestovar::Testing::GameRun{
+            .program = ZORRIT_PROGRAM, .fixedStep = false, .dataDir = (mData / "data").string(), .arguments = arguments}
+            .run();
     }
 
     fs::path mData;

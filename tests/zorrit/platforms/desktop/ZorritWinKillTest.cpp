@@ -9,7 +9,7 @@
 // KillAtWrite.cpp (loaded with LD_PRELOAD) counts its writes to the player
 // database and kills it with SIGKILL at the one asked for.
 
-#include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +32,6 @@ namespace fs = std::filesystem;
 constexpr const char* kLevel = "zq_first_dig";
 constexpr const char* kNextLevel = "zq_held_pool";
 constexpr int kStars = 3;
-
-std::string quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
 
 // The level's row as the player's database holds it.
 struct Row
@@ -110,14 +105,13 @@ protected:
     Kestovar::Testing::CommandRun run(const std::string& name, const std::string& environment)
     {
         const fs::path data = fs::path(mFolder.path()) / name;
-        const std::string command =
-            "env LD_PRELOAD=" + quoted(KILL_AT_WRITE_LIBRARY) +
-            " KILL_AT_WRITE_FILE=zorrit-Lite.db KILL_AT_WRITE_LOG=1 " + environment + " " + quoted(ZORRIT_PROGRAM) +
-            " --device phone --headless --fixed-step --fill-every 60 --frames 4000"
-            " --data-dir " +
-            quoted(data.string()) + " --script " + quoted(mFolder.path() + "/script.txt") + " 2>&1";
+        Kestovar::Testing::GameRun game{.program = ZORRIT_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 4000};
+        game.dataDir = data.string();
+        game.script = mFolder.path() + "/script.txt";
+        game.environment = "env LD_PRELOAD=" + Kestovar::Testing::shellQuoted(KILL_AT_WRITE_LIBRARY) +
+                           " KILL_AT_WRITE_FILE=zorrit-Lite.db KILL_AT_WRITE_LOG=1 " + environment;
         mLastDatabase = data / "Library" / "zorrit-Lite.db";
-        return Kestovar::Testing::runCommand(command);
+        return game.run();
     }
 
     Kestovar::Testing::TempFolder mFolder;
