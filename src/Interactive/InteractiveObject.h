@@ -400,13 +400,6 @@ public:
     void _initFileLoaded(void* params);
     void _spriteLoaded(void* params);
     void _gotSE(void* params);
-    // Ends the load: on success builds shapes and vacuum and runs
-    // _initFinished; then invokes the init-finished callback (last: the
-    // receiver may do anything with the object).
-    void _finishLoad(bool success, const std::string& error);
-    // Ends a load whose definition file cannot be used; the object keeps the
-    // level's properties.
-    void _failDefinition(const Kestovar::PropertyList& levelProperties, const std::string& error);
     // Applies the definition read from the file (shapes, sprites, defaults).
     void _applyDefinition(const ObjectDefinition& definition);
     // Number of segments of the path: n - 1 open, n closed, 0 without points.

@@ -39,85 +39,21 @@ bool isUsableDefinitionPath(const std::string& path)
 void InteractiveObject::init(const std::string& fileName, const Kestovar::PropertyList& levelProperties,
                              SharedPtr<Kestovar::Callback> initFinished)
 {
-    KESTOVAR_ASSERT(mLoadState != LOAD_PENDING, "an object is initialised once");
-    mInitFinishedCallback = initFinished;
-    mFileName = fileName;
-    // The definition file's own count, held until the level's properties
-    // are applied, so that sprites answering at once cannot end the load
-    // early.
-    beginLoad();
-    if (!isUsableDefinitionPath(fileName))
-    {
-        _failDefinition(levelProperties, "\"" + fileName + "\" is not an object definition path under \"/Objects/\"");
-        return;
-    }
-    mFileReadCallback = SharedPtr<DetachableCallback<InteractiveObject>>(new DetachableCallback<InteractiveObject>(
-        this, &InteractiveObject::_initFileLoaded, &ObjectLoading::freeAbandonedRead));
-    FileManager::getInstancePtr()->readFile(fileName,
-                                            Kestovar::static_pointer_cast<Kestovar::Callback>(mFileReadCallback),
-                                            levelProperties, FileManager::PLATFORM_TAGGED);
-}
-
-void InteractiveObject::_failDefinition(const Kestovar::PropertyList& levelProperties, const std::string& error)
-{
-    // The level's own keys stay with the object, so an editor saves them back
-    // as they were even though the definition never loaded.
-    mProperties = levelProperties;
-    _finishLoad(false, error);
+    ObjectLoading::start(*this, fileName, levelProperties, initFinished, ContentRoots::OBJECTS);
 }
 
 void InteractiveObject::_initFileLoaded(void* params)
 {
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    ObjectDefinition definition;
-    xmlDocPtr document = nullptr;
-    xmlNodePtr root = nullptr;
-    std::string error;
-    if (!ObjectLoading::readDefinition(*read, GameKit::mainGameObjectRules(), "has no \"Sprites\" element", definition,
-                                       document, root, error))
-    {
-        _failDefinition(read->userData, error);
-        return;
-    }
-    _applyDefinition(definition);
-    _initFromXML(document, root);
-    xmlFreeDoc(document);
-    setProperties(read->userData);
-    if (loadAnswered())
-    {
-        _finishLoad(true, std::string());
-    }
+    ObjectLoading::definitionRead(*this, params, GameKit::mainGameObjectRules(), "has no \"Sprites\" element");
 }
 
 void InteractiveObject::_applyDefinition(const ObjectDefinition& definition)
 {
-    for (const std::vector<Vector2>& shape : definition.mShapes)
-    {
-        mLocalShapes.push_back(shape);
-        mWorldShapes.push_back(shape);
-        _updateGlobalShape(false);
-    }
-    if (!mSpriteLoadedCallback)
-    {
-        mSpriteLoadedCallback = SharedPtr<DetachableCallback<InteractiveObject>>(
-            new DetachableCallback<InteractiveObject>(this, &InteractiveObject::_spriteLoaded));
-    }
-    for (const ObjectSpriteDefinition& entry : definition.mSprites)
-    {
-        auto* sprite = new Sprite("IO_Sprite", Vector2::Zero, 0.0f, Vector2::One, 0);
-        addSprite(sprite, entry.mPosition, entry.mAngleDegrees * DEGREES_TO_RADIANS, entry.mGridSize,
-                  !entry.mIsBackground, entry.mSizeRefAnim);
-        if (entry.mHasVisible)
-        {
-            sprite->setVisible(entry.mVisible);
-        }
-        addLoads(1);
-        sprite->loadFromXML(entry.mFileName, Kestovar::static_pointer_cast<Kestovar::Callback>(mSpriteLoadedCallback));
-    }
-    if (!definition.mDefaultProperties.empty())
-    {
-        setProperties(definition.mDefaultProperties);
-    }
+    ObjectLoading::applyDefinition(*this, definition, mLocalShapes, mWorldShapes,
+                                   [this](Sprite* sprite, const ObjectSpriteDefinition& entry) {
+                                       addSprite(sprite, entry.mPosition, entry.mAngleDegrees * DEGREES_TO_RADIANS,
+                                                 entry.mGridSize, !entry.mIsBackground, entry.mSizeRefAnim);
+                                   });
 }
 
 void InteractiveObject::addSprite(Sprite* sprite, const Vector2& position, float angle, const Vector2& size, bool main,
@@ -158,13 +94,8 @@ void InteractiveObject::_spriteLoaded(void* params)
     settle(mBackgroundSprites, false);
     if (loadAnswered())
     {
-        _finishLoad(true, std::string());
+        ObjectLoading::finish(*this, true, std::string());
     }
-}
-
-void InteractiveObject::_finishLoad(bool success, const std::string& error)
-{
-    ObjectLoading::finish(*this, success, error);
 }
 
 // --- Default properties for the level editor ---------------------------------

@@ -299,10 +299,6 @@ public:
     void _spriteLoaded(void* params);
     void _gotSE(void* params);
     void _applyDefinition(const GameKit::ObjectDefinition& definition);
-    void _finishLoad(bool success, const std::string& error);
-    // Ends a load whose definition file cannot be used; the object keeps the
-    // level's properties.
-    void _failDefinition(const Kestovar::PropertyList& levelProperties, const std::string& error);
 
     // --- Data (defaults of the constructor) ---------------------------------------------
 

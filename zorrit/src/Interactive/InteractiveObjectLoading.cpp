@@ -41,86 +41,21 @@ bool isUsableDefinitionPath(const std::string& path)
 void InteractiveObject::init(const std::string& fileName, const Kestovar::PropertyList& levelProperties,
                              SharedPtr<Kestovar::Callback> initFinished)
 {
-    KESTOVAR_ASSERT(mLoadState != LOAD_PENDING, "an object is initialised once");
-    mInitFinishedCallback = initFinished;
-    mFileName = fileName;
-    // The definition file's own count.
-    beginLoad();
-    if (!isUsableDefinitionPath(fileName))
-    {
-        _failDefinition(levelProperties,
-                        "\"" + fileName + "\" is not an object definition path under \"" + OBJECTS_ROOT + "\"");
-        return;
-    }
-    mFileReadCallback = SharedPtr<DetachableCallback<InteractiveObject>>(new DetachableCallback<InteractiveObject>(
-        this, &InteractiveObject::_initFileLoaded, &ObjectLoading::freeAbandonedRead));
-    // The level's properties travel with the request.
-    FileManager::getInstancePtr()->readFile(fileName,
-                                            Kestovar::static_pointer_cast<Kestovar::Callback>(mFileReadCallback),
-                                            levelProperties, FileManager::PLATFORM_TAGGED);
-}
-
-void InteractiveObject::_failDefinition(const Kestovar::PropertyList& levelProperties, const std::string& error)
-{
-    // The level's own keys stay with the object, so an editor saves them back
-    // as they were even though the definition never loaded.
-    mProperties = levelProperties;
-    _finishLoad(false, error);
+    ObjectLoading::start(*this, fileName, levelProperties, initFinished, OBJECTS_ROOT);
 }
 
 void InteractiveObject::_initFileLoaded(void* params)
 {
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    ObjectDefinition definition;
-    xmlDocPtr document = nullptr;
-    xmlNodePtr root = nullptr;
-    std::string error;
-    if (!ObjectLoading::readDefinition(*read, GameKit::siblingObjectRules(), "is not an object definition", definition,
-                                       document, root, error))
-    {
-        _failDefinition(read->userData, error);
-        return;
-    }
-    _applyDefinition(definition);
-    _initFromXML(document, root);
-    xmlFreeDoc(document);
-    setProperties(read->userData);
-    if (loadAnswered())
-    {
-        _finishLoad(true, std::string());
-    }
+    ObjectLoading::definitionRead(*this, params, GameKit::siblingObjectRules(), "is not an object definition");
 }
 
 void InteractiveObject::_applyDefinition(const ObjectDefinition& definition)
 {
-    for (const std::vector<Vector2>& shape : definition.mShapes)
-    {
-        mShapes.push_back(shape);
-        mGlobalShapes.push_back(shape);
-        _updateGlobalShape(false);
-    }
-    // Every sprite is counted before the first one is asked for.
-    addLoads(int(definition.mSprites.size()));
-    if (!mSpriteLoadedCallback)
-    {
-        mSpriteLoadedCallback = SharedPtr<DetachableCallback<InteractiveObject>>(
-            new DetachableCallback<InteractiveObject>(this, &InteractiveObject::_spriteLoaded));
-    }
-    for (const ObjectSpriteDefinition& entry : definition.mSprites)
-    {
-        auto* sprite = new Sprite("IO_Sprite", Vector2::Zero, 0.0f, Vector2::One, 0);
-        addSprite(sprite, entry.mPosition, entry.mAngleDegrees * DEGREES_TO_RADIANS, entry.mGridSize,
-                  !entry.mIsBackground, entry.mDrawLayer);
-        if (entry.mHasVisible)
-        {
-            sprite->setVisible(entry.mVisible);
-        }
-        sprite->loadFromXML(entry.mFileName, Kestovar::static_pointer_cast<Kestovar::Callback>(mSpriteLoadedCallback));
-    }
-    if (!definition.mDefaultProperties.empty())
-    {
-        setProperties(definition.mDefaultProperties);
-    }
+    ObjectLoading::applyDefinition(*this, definition, mShapes, mGlobalShapes,
+                                   [this](Sprite* sprite, const ObjectSpriteDefinition& entry) {
+                                       addSprite(sprite, entry.mPosition, entry.mAngleDegrees * DEGREES_TO_RADIANS,
+                                                 entry.mGridSize, !entry.mIsBackground, entry.mDrawLayer);
+                                   });
 }
 
 void InteractiveObject::_spriteLoaded(void* params)
@@ -145,13 +80,8 @@ void InteractiveObject::_spriteLoaded(void* params)
     }
     if (loadAnswered())
     {
-        _finishLoad(true, std::string());
+        ObjectLoading::finish(*this, true, std::string());
     }
-}
-
-void InteractiveObject::_finishLoad(bool success, const std::string& error)
-{
-    ObjectLoading::finish(*this, success, error);
 }
 
 // --- Default properties for the level editor ---------------------------------
