@@ -1,4 +1,5 @@
 #include "GameKit/IcyHotParts.h"
+#include "GameKit/SpoutEmission.h"
 
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Sprite.h"
@@ -68,6 +69,12 @@ void drawGlowThenBody(Kestovar::SpriteBatch* batch, Kestovar::Sprite* glow, Kest
     {
         body->draw(batch);
     }
+}
+
+void IcyHotDevice::addOffsetToMouthWithProbability(const Kestovar::Vector2& offset, float probability)
+{
+    appendPercentBand(mSpawnBands, probability);
+    mSpawnOffsets.push_back(offset);
 }
 
 } // namespace GameKit

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Containers/Callback.h"
+#include "Containers/SharedPtr.h"
+#include "Graphics/Textures/Texture.h"
+#include "Utilities/Color.h"
 #include "Utilities/Vector2.h"
 
 #include <vector>
@@ -7,6 +11,54 @@
 // The vacuum cone both games' objects can carry: a fan-shaped polygon from a
 // centre point A (or a centre segment A-B) out to an arc, inside which
 // particles are pulled towards the centre line or blown away from it.
+namespace GameKit
+{
+
+// The cone an object carries, its settings from the object's properties and
+// what its last build, occlusion and drawing left; both games' objects hold
+// it as a base. Angles are in degrees, distances in object-local units.
+struct VacuumConeState
+{
+    // -1 without a cone, the game's "requested" mark while a cone is asked
+    // for but not built yet, else the index of the cone among the object's
+    // shapes.
+    int mVacuumShape = -1;
+    float mVacuumMinAngle = -45.0f;
+    float mVacuumMaxAngle = 45.0f;
+    float mVacuumMaxDistance = 8.0f;
+    float mVacuumForce = 20.0f;
+    float mVacuumMaxForce = 50.0f;
+    float mVacuumBaseAngle = 0.0f;
+    float mVacuumFriction = 0.005f;
+    float mVacuumRaycastOffset = 0.0f;
+    bool mVacuumOn = false;
+    bool mVacuumBlows = false;
+    Kestovar::Vector2 mVacuumCenterOffsetA;
+    Kestovar::Vector2 mVacuumCenterOffsetB;
+    // Steps until the cone's rays are cast again.
+    int mVacuumOcclusionCountdown = 0;
+    // The built cone: its arc points (rays) and its 1 or 2 centre points.
+    int mVacuumRayCount = 0;
+    int mVacuumCenterCount = 0;
+    // Time since the cone was switched on, for its fade and wind.
+    float mVacuumTime = 0.0f;
+
+    // The drawn wind.
+    std::vector<Kestovar::Vector2> mVacuumDrawPositions;
+    std::vector<Kestovar::Vector2> mVacuumDrawUVs;
+    std::vector<Kestovar::Color> mVacuumDrawColors;
+    float mWindSpeedMin = 0.8f;
+    float mWindSpeedMax = 2.0f;
+    float mWindScaleU = 0.0325f;
+    float mWindScaleV = 0.0325f;
+    Kestovar::SharedPtr<Kestovar::Texture> mWindTexture;
+
+    // Which objects the rays pass through.
+    Kestovar::SharedPtr<Kestovar::Callback> mVacuumFilterCallback;
+};
+
+} // namespace GameKit
+
 namespace GameKit::VacuumCone
 {
 

@@ -29,8 +29,6 @@ using namespace OndrelConstants;
 namespace
 {
 
-constexpr float SHINE_PERIOD = 10.0f;
-
 std::string lower(const std::string& text)
 {
     std::string out = text;
@@ -94,12 +92,6 @@ void IcyHot::setProperties(const Kestovar::PropertyList& properties)
     {
         glow->setColor(Color::White);
     }
-}
-
-void IcyHot::addOffsetToMouthWithProbability(const Vector2& offset, float probability)
-{
-    GameKit::appendPercentBand(mSpawnRanges, probability);
-    mSpawnOffsets.push_back(offset);
 }
 
 Kestovar::Sprite* IcyHot::_sprite(size_t index) const
@@ -182,9 +174,9 @@ void IcyHot::_emitDrips(float dt)
     {
         const int type = mPendingDrips.front();
         const int r = random.next() % 100;
-        for (size_t m = 0; m < mSpawnRanges.size(); ++m)
+        for (size_t m = 0; m < mSpawnBands.size(); ++m)
         {
-            if (r >= mSpawnRanges[m].first && r <= mSpawnRanges[m].second)
+            if (r >= mSpawnBands[m].first && r <= mSpawnBands[m].second)
             {
                 offset = mSpawnOffsets[m];
                 break;

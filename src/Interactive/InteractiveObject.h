@@ -4,6 +4,7 @@
 #include "World/DetachableCallback.h"
 
 #include "GameKit/ObjectLoadSequence.h"
+#include "GameKit/VacuumCone.h"
 #include "World/GameConstants.h"
 #include "World/Grid.h"
 
@@ -125,7 +126,9 @@ enum WaterBalloonCollisionReason
 // Every member is public: the world, the editors and the kinds read and
 // write an object's state directly. A kind that overrides one of the two
 // draw overloads brings the other in with `using InteractiveObject::draw;`.
-class InteractiveObject : public Kestovar::DrawableNode, public GameKit::ObjectLoadSequence
+class InteractiveObject : public Kestovar::DrawableNode,
+                          public GameKit::ObjectLoadSequence,
+                          public GameKit::VacuumConeState
 {
 public:
     // --- Nested types ------------------------------------------------------
@@ -400,13 +403,6 @@ public:
     void _initFileLoaded(void* params);
     void _spriteLoaded(void* params);
     void _gotSE(void* params);
-    // Ends the load: on success builds shapes and vacuum and runs
-    // _initFinished; then invokes the init-finished callback (last: the
-    // receiver may do anything with the object).
-    void _finishLoad(bool success, const std::string& error);
-    // Ends a load whose definition file cannot be used; the object keeps the
-    // level's properties.
-    void _failDefinition(const Kestovar::PropertyList& levelProperties, const std::string& error);
     // Applies the definition read from the file (shapes, sprites, defaults).
     void _applyDefinition(const ObjectDefinition& definition);
     // Number of segments of the path: n - 1 open, n closed, 0 without points.
@@ -515,36 +511,11 @@ public:
     Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mSound;
     bool mMute = false;
 
-    // Vacuum (angles in degrees): -1 none, VACUUM_REQUESTED, else the index
-    // of the vacuum polygon.
-    int mVacuumShape = -1;
-    float mVacuumMinAngle = -45.0f;
-    float mVacuumMaxAngle = 45.0f;
-    float mVacuumMaxDistance = 8.0f;
-    float mVacuumForce = 20.0f;
-    float mVacuumMaxForce = 50.0f;
-    float mVacuumBaseAngle = 0.0f;
-    float mVacuumFriction = 0.005f;
-    float mVacuumRaycastOffset = 0.0f;
+    // Vacuum: the cone's shared state is GameKit::VacuumConeState (mVacuumShape
+    // is VACUUM_REQUESTED until built); this game also sets the cone's least
+    // arc steps and which materials its rays pass through.
     int mVacuumNumRaycasts = 10;
-    bool mVacuumOn = false;
-    bool mVacuumBlows = false;
-    Kestovar::Vector2 mVacuumCenterOffsetA;
-    Kestovar::Vector2 mVacuumCenterOffsetB;
-    int mVacuumOcclusionCountdown = 0;
-    int mVacuumRayCount = 0;
-    int mVacuumCenterCount = 0;
-    float mVacuumTime = 0.0f;
     float mLifeTime = 0.0f;
-    std::vector<Kestovar::Vector2> mVacuumDrawPositions;
-    std::vector<Kestovar::Vector2> mVacuumDrawUVs;
-    std::vector<Kestovar::Color> mVacuumDrawColors;
-    float mWindSpeedMin = 0.8f;
-    float mWindSpeedMax = 2.0f;
-    float mWindScaleU = 0.0325f;
-    float mWindScaleV = 0.0325f;
-    Kestovar::SharedPtr<Kestovar::Texture> mWindTexture;
-    Kestovar::SharedPtr<Kestovar::Callback> mVacuumFilterCallback;
     std::vector<OndrelConstants::MaterialType> mVacuumPassThrough{OndrelConstants::MT_ALGAE};
 
     // The vacuum's on/off schedule.

@@ -6,20 +6,19 @@
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/ObjectDefinition.h"
 
+#include "GameKit/ObjectLoading.h"
+
 #include "World/ContentRoots.h"
 
 #include "Graphics/Sprite.h"
-#include "IO/ContentReader.h"
 #include "IO/FileManager.h"
-#include "IO/XML.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
-
-#include <memory>
 
 namespace Ondrel
 {
 
+namespace ObjectLoading = GameKit::ObjectLoading;
 using Kestovar::FileManager;
 using Kestovar::SharedPtr;
 using Kestovar::Sprite;
@@ -30,33 +29,9 @@ namespace
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
-// A read answered after its request was abandoned: the buffer is ours to
-// free.
-void freeReadBuffer(void* params)
-{
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    delete[] read->buffer;
-    read->buffer = nullptr;
-}
-
-// A definition path names a file: "/Objects/.hs" (an empty object name made
-// into a path) is refused like a path outside the roots.
 bool isUsableDefinitionPath(const std::string& path)
 {
-    if (!ContentRoots::isInRoots(path, {ContentRoots::OBJECTS}))
-    {
-        return false;
-    }
-    const size_t slash = path.rfind('/');
-    return slash + 1 < path.size() && path[slash + 1] != '.';
-}
-
-// Takes the buffer of a read record; null when the file was not found.
-std::unique_ptr<char[]> takeBuffer(FileManager::ReadFileCallbackParameters& read)
-{
-    std::unique_ptr<char[]> buffer(read.buffer);
-    read.buffer = nullptr;
-    return buffer;
+    return ObjectLoading::isUsableDefinitionPath(path, ContentRoots::OBJECTS);
 }
 
 } // namespace
@@ -64,98 +39,21 @@ std::unique_ptr<char[]> takeBuffer(FileManager::ReadFileCallbackParameters& read
 void InteractiveObject::init(const std::string& fileName, const Kestovar::PropertyList& levelProperties,
                              SharedPtr<Kestovar::Callback> initFinished)
 {
-    KESTOVAR_ASSERT(mLoadState != LOAD_PENDING, "an object is initialised once");
-    mInitFinishedCallback = initFinished;
-    mFileName = fileName;
-    // The definition file's own count, held until the level's properties
-    // are applied, so that sprites answering at once cannot end the load
-    // early.
-    beginLoad();
-    if (!isUsableDefinitionPath(fileName))
-    {
-        _failDefinition(levelProperties, "\"" + fileName + "\" is not an object definition path under \"/Objects/\"");
-        return;
-    }
-    mFileReadCallback = SharedPtr<DetachableCallback<InteractiveObject>>(
-        new DetachableCallback<InteractiveObject>(this, &InteractiveObject::_initFileLoaded, &freeReadBuffer));
-    FileManager::getInstancePtr()->readFile(fileName,
-                                            Kestovar::static_pointer_cast<Kestovar::Callback>(mFileReadCallback),
-                                            levelProperties, FileManager::PLATFORM_TAGGED);
-}
-
-void InteractiveObject::_failDefinition(const Kestovar::PropertyList& levelProperties, const std::string& error)
-{
-    // The level's own keys stay with the object, so an editor saves them back
-    // as they were even though the definition never loaded.
-    mProperties = levelProperties;
-    _finishLoad(false, error);
+    ObjectLoading::start(*this, fileName, levelProperties, initFinished, ContentRoots::OBJECTS);
 }
 
 void InteractiveObject::_initFileLoaded(void* params)
 {
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    const std::unique_ptr<char[]> buffer = takeBuffer(*read);
-    if (!buffer)
-    {
-        _failDefinition(read->userData, "\"" + read->path + "\" was not found");
-        return;
-    }
-    const std::string& path = read->actualPath.empty() ? read->path : read->actualPath;
-    xmlDocPtr document = nullptr;
-    xmlNodePtr root = Kestovar::XML::loadDocMemory(buffer.get(), read->length, "InteractiveObject", document, path);
-    if (root == nullptr)
-    {
-        _failDefinition(read->userData,
-                        "\"" + path + "\" is not an object definition (XML with root \"InteractiveObject\")");
-        return;
-    }
-    ObjectDefinition definition = ObjectDefinition::defaults();
-    if (!ObjectDefinition::read(path, root, definition))
-    {
-        xmlFreeDoc(document);
-        _failDefinition(read->userData, "\"" + path + "\" has no \"Sprites\" element");
-        return;
-    }
-
-    _applyDefinition(definition);
-    _initFromXML(document, root);
-    xmlFreeDoc(document);
-    setProperties(read->userData);
-    if (loadAnswered())
-    {
-        _finishLoad(true, std::string());
-    }
+    ObjectLoading::definitionRead(*this, params, GameKit::mainGameObjectRules(), "has no \"Sprites\" element");
 }
 
 void InteractiveObject::_applyDefinition(const ObjectDefinition& definition)
 {
-    for (const std::vector<Vector2>& shape : definition.mShapes)
-    {
-        mLocalShapes.push_back(shape);
-        mWorldShapes.push_back(shape);
-        _updateGlobalShape(false);
-    }
-    if (!mSpriteLoadedCallback)
-    {
-        mSpriteLoadedCallback = SharedPtr<DetachableCallback<InteractiveObject>>(
-            new DetachableCallback<InteractiveObject>(this, &InteractiveObject::_spriteLoaded));
-    }
-    for (const ObjectSpriteDefinition& entry : definition.mSprites)
-    {
-        auto* sprite = new Sprite("IO_Sprite", Vector2::Zero, 0.0f, Vector2::One, 0);
-        addSprite(sprite, entry.mPosition, entry.mAngleDegrees * DEGREES_TO_RADIANS, entry.mGridSize,
-                  !entry.mIsBackground, entry.mSizeRefAnim);
-        if (entry.mHasVisible)
-        {
-            sprite->setVisible(entry.mVisible);
-        }
-        addLoads(1);
-        sprite->loadFromXML(entry.mFileName, Kestovar::static_pointer_cast<Kestovar::Callback>(mSpriteLoadedCallback));
-    }
-    if (!definition.mDefaultProperties.empty())
-    {
-        setProperties(definition.mDefaultProperties);
-    }
+    ObjectLoading::applyDefinition(*this, definition, mLocalShapes, mWorldShapes,
+                                   [this](Sprite* sprite, const ObjectSpriteDefinition& entry) {
+                                       addSprite(sprite, entry.mPosition, entry.mAngleDegrees * DEGREES_TO_RADIANS,
+                                                 entry.mGridSize, !entry.mIsBackground, entry.mSizeRefAnim);
+                                   });
 }
 
 void InteractiveObject::addSprite(Sprite* sprite, const Vector2& position, float angle, const Vector2& size, bool main,
@@ -188,12 +86,7 @@ void InteractiveObject::_spriteLoaded(void* params)
             {
                 sprite->setAnimation(info.mStartAnimation);
             }
-            const Vector2 frame = sprite->getCurrentSize();
-            if (frame.x != 0.0f && frame.y != 0.0f)
-            {
-                const Vector2 size = sprite->getLocalScale();
-                sprite->setLocalScale(Vector2(size.x / frame.x, size.y / frame.y));
-            }
+            ObjectLoading::scaleToFrame(sprite);
             _spriteHasLoaded(sprite);
         }
     };
@@ -201,36 +94,7 @@ void InteractiveObject::_spriteLoaded(void* params)
     settle(mBackgroundSprites, false);
     if (loadAnswered())
     {
-        _finishLoad(true, std::string());
-    }
-}
-
-void InteractiveObject::_finishLoad(bool success, const std::string& error)
-{
-    if (!endLoad(success))
-    {
-        return;
-    }
-    if (success)
-    {
-        _updateGlobalShape(true);
-        _buildVaccuum();
-        _initFinished();
-    }
-    else
-    {
-        Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error, "Object \"%s\" not loaded: %s\n", getName(),
-                                 error.c_str());
-    }
-    // Last: the receiver may do anything with the object.
-    const SharedPtr<Kestovar::Callback> callback = mInitFinishedCallback;
-    if (callback)
-    {
-        InitFinishedParameters finished;
-        finished.mObject = this;
-        finished.mSuccess = success;
-        finished.mError = error;
-        callback->invoke(&finished);
+        ObjectLoading::finish(*this, true, std::string());
     }
 }
 
@@ -257,28 +121,9 @@ void answerDefaultProperties(const std::string& fileName, const Kestovar::Proper
 void gotDefaultProperties(void* params)
 {
     auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    const std::unique_ptr<char[]> buffer = takeBuffer(*read);
     Kestovar::PropertyList properties;
-    xmlDocPtr document = nullptr;
-    xmlNodePtr root = buffer ? Kestovar::XML::loadDocMemory(buffer.get(), read->length, "InteractiveObject", document,
-                                                            read->actualPath)
-                             : nullptr;
-    if (root == nullptr)
-    {
-        Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
-                                 "Default properties of \"%s\": not an object definition file\n", read->path.c_str());
-        answerDefaultProperties(read->path, properties, false);
-        return;
-    }
-    for (xmlNodePtr child = root->children; child != nullptr; child = child->next)
-    {
-        if (Kestovar::ContentReader::isElement(child, "DefaultProperties"))
-        {
-            Kestovar::XML::parsePropertyList(child, properties);
-        }
-    }
-    xmlFreeDoc(document);
-    answerDefaultProperties(read->path, properties, true);
+    const bool success = ObjectLoading::readDefaultProperties(*read, properties);
+    answerDefaultProperties(read->path, properties, success);
 }
 
 } // namespace

@@ -184,22 +184,15 @@ void Switch::triggerMomentary(const Vector2& position)
 
 void Switch::_triggerMomentary(const Vector2& position)
 {
-    int nearest = -1;
-    float best = 99999.9f;
-    for (size_t i = 0; i < mButtons.size(); ++i)
-    {
-        const Kestovar::Sprite* sprite = _mainSprite(mButtons[i]);
-        if (sprite == nullptr)
+    const int nearest = nearestButton(position, [this](int index, Vector2& at) {
+        const Kestovar::Sprite* button = _mainSprite(index);
+        if (button == nullptr)
         {
-            continue;
+            return false;
         }
-        const float d = (sprite->getWorldPosition() - position).length();
-        if (d < best)
-        {
-            best = d;
-            nearest = int(i);
-        }
-    }
+        at = button->getWorldPosition();
+        return true;
+    });
     if (nearest < 0)
     {
         return;
@@ -210,19 +203,15 @@ void Switch::_triggerMomentary(const Vector2& position)
         _report(SWITCH_ENGAGED);
     }
     mButtonPressed[size_t(nearest)] = true;
-    mTimeLeft = mMomentaryTimeout;
+    mMomentaryTimer = mMomentaryTimeout;
 }
 
 void Switch::update(float dt)
 {
     InteractiveObject::update(dt);
-    if (mSwitchType == SWITCH_MOMENTARY && mOn)
+    if (momentaryRunsOut(dt))
     {
-        mTimeLeft -= dt;
-        if (mTimeLeft <= 0.0f)
-        {
-            _setState(false);
-        }
+        _setState(false);
     }
     if (mOn)
     {

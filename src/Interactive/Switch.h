@@ -2,6 +2,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/SwitchState.h"
+
 #include "Containers/SharedPtr.h"
 
 #include <set>
@@ -30,15 +32,9 @@ struct SwitchCallbackParameters
 // Main sprites play "TURN_ON", "TURN_OFF", then "IDLE_ON" or "IDLE"; the
 // button sprites ("Button0", ...) slide in and out along the line from the
 // switch's origin.
-class Switch : public InteractiveObject
+class Switch : public InteractiveObject, public GameKit::SwitchState<InteractiveObject>
 {
 public:
-    enum SwitchType
-    {
-        SWITCH_FLIP = 0,
-        SWITCH_MOMENTARY = 1
-    };
-
     enum CallbackReason
     {
         SWITCH_ENGAGED = 0,
@@ -65,18 +61,6 @@ public:
     // Presses the button nearest to the point (renewing the timeout).
     void _triggerMomentary(const Kestovar::Vector2& position);
     void _animationEvent(void* params);
-
-    int mSwitchType = SWITCH_FLIP;
-    bool mOn = false;
-    float mTimeLeft = 0.0f;
-    float mMomentaryTimeout = OndrelConstants::SWITCH_MOMENTARY_DEFAULT_TIMEOUT;
-    std::set<InteractiveObject*> mConnectedObjects;
-    std::vector<int> mButtons;
-    std::vector<bool> mButtonPressed;
-    float mButtonIn = 2.0f;
-    float mButtonOut = 4.0f;
-    int mTriggerShape = -1;
-    Kestovar::SharedPtr<Kestovar::Callback> mStateChangeCallback;
 
 private:
     void _report(int reason);

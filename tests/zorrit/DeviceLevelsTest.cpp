@@ -229,8 +229,8 @@ TEST_F(DeviceLevelsTest, OozeClogsAGrateWhichThenBlocksAFansCone)
     ASSERT_NE(fan, nullptr);
     // How far the cone's middle ray reaches.
     const auto reach = [&] {
-        const std::vector<Vector2>& cone = fan->mGlobalShapes[size_t(fan->mVacuumShapeIndex)];
-        const size_t middle = size_t(fan->mVacuumCentreCount + fan->mVacuumRayCount / 2);
+        const std::vector<Vector2>& cone = fan->mGlobalShapes[size_t(fan->mVacuumShape)];
+        const size_t middle = size_t(fan->mVacuumCenterCount + fan->mVacuumRayCount / 2);
         return (cone[middle] - fan->getWorldPosition()).length();
     };
     for (int step = 0; step < 10; ++step)

@@ -353,7 +353,7 @@ TEST_F(DeviceObjectsTest, AFanReportsItsStateAndWindAndItsBladesRamp)
 
     // Off: reported once, blades slow to a stop over two seconds.
     fan.mVacuumOn = false;
-    fan.mVacuumFadeTime = 0.0f;
+    fan.mVacuumTime = 0.0f;
     fan.update(1.0f);
     EXPECT_EQ(states.size(), 2u);
     EXPECT_FALSE(std::get<2>(states[1]));
@@ -386,13 +386,13 @@ TEST_F(DeviceObjectsTest, AVacuumFanShakesItsBodyButNotItsGearAngles)
     ASSERT_TRUE(fan.mIsVacuum);
     fan.mOn = true;
     fan.mVacuumOn = true;
-    fan.mVacuumFadeTime = 0.3f - DT;
+    fan.mVacuumTime = 0.3f - DT;
     fan.update(DT);
-    const Vector2 offset = GameKit::fanShakeOffset(fan.mVacuumFadeTime);
+    const Vector2 offset = GameKit::fanShakeOffset(fan.mVacuumTime);
     EXPECT_GT(offset.length(), 0.01f);
     EXPECT_NEAR((fan.mForegroundSprites[0].mSprite->getLocalPosition() - offset).length(), 0.0f, 1e-5f);
     EXPECT_NEAR(fan.mForegroundSprites[0].mSprite->getLocalAngle(), 120.0f * DT * PI / 180.0f, 1e-5f);
-    EXPECT_GT(std::fabs(GameKit::fanShakeAngle(fan.mVacuumFadeTime)), 0.01f);
+    EXPECT_GT(std::fabs(GameKit::fanShakeAngle(fan.mVacuumTime)), 0.01f);
 }
 
 // --- Grate, algae hider, vacuum tube ---------------------------------------------------------------------

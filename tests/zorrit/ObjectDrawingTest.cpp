@@ -94,7 +94,7 @@ TEST_F(ZorritObjectDrawingTest, ARunningConeDrawsItsWind)
     InteractiveObject* object =
         loaded("/Zorrit/Objects/plain.hs", props({{"VacuumOn", "1"}, {"VacuumBaseAngle", "90"}}));
     ASSERT_TRUE(object->hasVacuum());
-    object->mVacuumFadeTime = 2.0f;
+    object->mVacuumTime = 2.0f;
     const PixelImage on = frame([&](Kestovar::SpriteBatch* b) { object->drawBackground(b, 0, false, 0.2f); });
     int inside = 0;
     int outside = 0;
@@ -131,9 +131,9 @@ TEST_F(ZorritObjectDrawingTest, ARunningConeDrawsItsWind)
     // Half a second after it was switched off, nothing is drawn; halfway
     // through the fade the alpha is halved.
     object->setMotorOn(false);
-    object->mVacuumFadeTime = 0.6f;
+    object->mVacuumTime = 0.6f;
     EXPECT_EQ(litPixels(frame([&](Kestovar::SpriteBatch* b) { object->drawBackground(b, 0, false, 0.2f); })), 0);
-    object->mVacuumFadeTime = 0.25f;
+    object->mVacuumTime = 0.25f;
     frame([&](Kestovar::SpriteBatch* b) { object->drawBackground(b, 0, false, 0.2f); });
     EXPECT_EQ(object->mVacuumDrawColors[20].a, int(float(int(1.5f * 42.0f)) * middle));
 
@@ -148,7 +148,7 @@ TEST_F(ZorritObjectDrawingTest, ARunningConeDrawsItsWind)
     {
         object->setMotorOn(true);
         object->setProperties(keys);
-        object->mVacuumFadeTime = 2.0f;
+        object->mVacuumTime = 2.0f;
         object->mElapsedTime = 1.0f;
         frame([&](Kestovar::SpriteBatch* b) { object->drawBackground(b, 0, false, 0.2f); });
         const float first = object->mVacuumDrawUVs[2].y;

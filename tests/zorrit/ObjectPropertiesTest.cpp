@@ -113,19 +113,19 @@ TEST(ZorritObjectProperties, KeyTable)
         {"VacuumBaseAngle alone requests no cone",
          {props({{"VacuumBaseAngle", "90"}})},
          [](InteractiveObject& o) {
-             EXPECT_EQ(o.mVacuumShapeIndex, -1);
+             EXPECT_EQ(o.mVacuumShape, -1);
              EXPECT_FLOAT_EQ(o.mVacuumBaseAngle, 0.0f);
          }},
         {"VacuumOn alone requests one",
          {props({{"VacuumOn", "1"}})},
          [](InteractiveObject& o) {
-             EXPECT_EQ(o.mVacuumShapeIndex, InteractiveObject::VACUUM_REQUESTED);
+             EXPECT_EQ(o.mVacuumShape, InteractiveObject::VACUUM_REQUESTED);
              EXPECT_TRUE(o.mVacuumOn);
          }},
         {"IgnoreVacuum withdraws a request and leaves the shapes alone",
          {props({{"VacuumForce", "30"}}), props({{"IgnoreVacuum", "1"}})},
          [](InteractiveObject& o) {
-             EXPECT_EQ(o.mVacuumShapeIndex, -1);
+             EXPECT_EQ(o.mVacuumShape, -1);
              EXPECT_EQ(o.mShapes.size(), 1u);
          }},
         {"motor lists are rebuilt from each list",

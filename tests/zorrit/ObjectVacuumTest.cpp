@@ -34,7 +34,7 @@ TEST(ZorritObjectVacuum, ArcPointsFollowTheSpread)
         auto object = coneObject(props({{"VacuumMinAngle", c.min}, {"VacuumMaxAngle", c.max}}));
         ASSERT_TRUE(object->hasVacuum());
         EXPECT_EQ(object->mVacuumRayCount, c.arcPoints);
-        EXPECT_EQ(object->mVacuumCentreCount, 1);
+        EXPECT_EQ(object->mVacuumCenterCount, 1);
         EXPECT_EQ(object->mShapes.back().size(), size_t(c.arcPoints + 1));
         EXPECT_EQ(object->mVacuumDrawPositions.size(), size_t(2 * c.arcPoints));
     }
@@ -47,7 +47,7 @@ TEST(ZorritObjectVacuum, ArcPointsFollowTheSpread)
     EXPECT_NEAR(cone[1].length(), 8.0f, 1e-4f);
     // A centre segment makes two centre points.
     auto wide = coneObject(props({{"VacuumOn", "1"}, {"VacuumCenterOffsetA", "-1 0"}, {"VacuumCenterOffsetB", "1 0"}}));
-    EXPECT_EQ(wide->mVacuumCentreCount, 2);
+    EXPECT_EQ(wide->mVacuumCenterCount, 2);
 }
 
 // Cones built together take the re-aiming slots 0-4 in turn; each re-aims

@@ -800,7 +800,7 @@ TEST_F(SoftBodiesTest, AnIcicleQueuesSteamAndDripsItFromItsBandsAtItsRate)
     hot.mParticlesPerSecond = 60;
     hot.update(DT);
     EXPECT_EQ(hot.mPendingCount, 3) << "the lost drip still leaves the queue";
-    EXPECT_EQ(hot.mRecentParticles.mCount, 0);
+    EXPECT_EQ(hot.mRecentDrips.mCount, 0);
     EXPECT_TRUE(hot.mAnimations.empty());
 }
 

@@ -101,7 +101,7 @@ TEST(IcyHotMouthsTest, ProbabilitiesBecomeInclusivePercentageRanges)
         {
             icicle.addOffsetToMouthWithProbability(Vector2(p, 0.0f), p);
         }
-        EXPECT_EQ(icicle.mSpawnRanges, c.ranges);
+        EXPECT_EQ(icicle.mSpawnBands, c.ranges);
         EXPECT_EQ(icicle.mSpawnOffsets.size(), c.probabilities.size());
     }
 }

@@ -94,7 +94,7 @@ void Fan::_initFinished()
         }
     }
     // A fan that starts running shows its blades at full speed at once.
-    mVacuumFadeTime = ZC::FAN_ACTIVATE_LENGTH;
+    mVacuumTime = ZC::FAN_ACTIVATE_LENGTH;
 }
 
 void Fan::connectDrain(Spout* drain)
@@ -137,7 +137,7 @@ void Fan::particleHasCollided(Fluids* fluids, const ParticleDescription& particl
 void Fan::update(float dt)
 {
     InteractiveObject::update(dt);
-    const float t = mVacuumFadeTime;
+    const float t = mVacuumTime;
     if (mOn)
     {
         const float turn = GameKit::fanGearDegreesPerSecond(mVacuumForce) * dt * DEGREES_TO_RADIANS;

@@ -95,12 +95,6 @@ void IcyHot::setProperties(const Kestovar::PropertyList& properties)
     }
 }
 
-void IcyHot::addOffsetToMouthWithProbability(const Vector2& offset, float probability)
-{
-    GameKit::appendPercentBand(mSpawnBands, probability);
-    mSpawnOffsets.push_back(offset);
-}
-
 void IcyHot::_initFinished()
 {
     if (isColdIcicle())
@@ -175,12 +169,12 @@ void IcyHot::_emitDrips(float dt)
         if (mFluids != nullptr && type >= 0 && type < ZC::NUM_FLUID_TYPES)
         {
             const ZC::FluidDescription& fluid = ZC::FluidDescriptions[type];
-            GameKit::clearDripSpawn(*mFluids, mRecentParticles, p, fluid.neighbourDistanceSqr, fluid.hDistance);
+            GameKit::clearDripSpawn(*mFluids, mRecentDrips, p, fluid.neighbourDistanceSqr, fluid.hDistance);
             const int slot = mFluids->addParticle(type, fluid.mass, p, p + Vector2(0.0f, mParticleSpeed * dt), 0.0f);
             // A drip with no free slot is lost and never becomes recent.
             if (slot >= 0)
             {
-                mRecentParticles.push(mFluids->makeHandle(type, slot));
+                mRecentDrips.push(mFluids->makeHandle(type, slot));
             }
         }
         mPendingCount -= 1;

@@ -6,6 +6,7 @@
 #include "GameKit/DetachableCallback.h"
 #include "GameKit/FluidTypes.h"
 #include "GameKit/ObjectLoadSequence.h"
+#include "GameKit/VacuumCone.h"
 
 #include "Containers/Callback.h"
 #include "Containers/SharedPtr.h"
@@ -95,7 +96,7 @@ enum InteractiveObjectType
 //
 // Every member is public: the world, the editor and the kinds read and write
 // an object's state directly.
-class InteractiveObject : public Kestovar::Node, public GameKit::ObjectLoadSequence
+class InteractiveObject : public Kestovar::Node, public GameKit::ObjectLoadSequence, public GameKit::VacuumConeState
 {
 public:
     // --- Nested types ------------------------------------------------------
@@ -146,7 +147,7 @@ public:
         SWITCH_GRAVITY = 4
     };
 
-    // mVacuumShapeIndex while a cone is requested but not built yet.
+    // mVacuumShape while a cone is requested but not built yet.
     static constexpr int VACUUM_REQUESTED = 999;
 
     // What the load callback receives. mSuccess is false when the definition
@@ -274,7 +275,7 @@ public:
                       Kestovar::Vector2& hit, Kestovar::Vector2& normal, bool skipVacuum) const;
     Kestovar::Vector2 getSpriteWorldSizeAt(int index) const;
     void _handleCollision(Fluids* fluids, const ParticleDescription& particle, int shape);
-    bool hasVacuum() const { return mVacuumShapeIndex >= 0 && mVacuumShapeIndex != VACUUM_REQUESTED; }
+    bool hasVacuum() const { return mVacuumShape >= 0 && mVacuumShape != VACUUM_REQUESTED; }
 
     // --- Vacuum (InteractiveObjectVacuum.cpp) --------------------------------------
 
@@ -299,10 +300,6 @@ public:
     void _spriteLoaded(void* params);
     void _gotSE(void* params);
     void _applyDefinition(const GameKit::ObjectDefinition& definition);
-    void _finishLoad(bool success, const std::string& error);
-    // Ends a load whose definition file cannot be used; the object keeps the
-    // level's properties.
-    void _failDefinition(const Kestovar::PropertyList& levelProperties, const std::string& error);
 
     // --- Data (defaults of the constructor) ---------------------------------------------
 
@@ -361,28 +358,8 @@ public:
     float mPinMinAngle = -1.5707964f;
     float mPinMaxAngle = 1.5707964f;
     float mMaxDragVelocity = ZC::INTERACTIVE_OBJECT_MAX_DRAG_VEL;
-    int mVacuumShapeIndex = -1;
-    float mVacuumMinAngle = -45.0f;
-    float mVacuumMaxAngle = 45.0f;
-    float mVacuumMaxD = 8.0f;
-    float mVacuumForce = 20.0f;
-    float mVacuumMaxForce = 50.0f;
-    float mVacuumBaseAngle = 0.0f;
-    bool mVacuumOn = false;
-    bool mVacuumBlows = false;
-    Kestovar::Vector2 mVacuumCenterOffsetA;
-    Kestovar::Vector2 mVacuumCenterOffsetB;
-    float mVacuumFriction = 0.005f;
-    float mVacuumRaycastOffset = 0.0f;
-    int mVacuumOcclusionCountdown = 0;
     std::vector<PumpInfo> mPumps;
     std::vector<PumpInfo> mBackgroundPumps;
-    std::vector<Kestovar::Vector2> mVacuumDrawPositions;
-    std::vector<Kestovar::Vector2> mVacuumDrawUVs;
-    std::vector<Kestovar::Color> mVacuumDrawColors;
-    int mVacuumRayCount = 0;
-    int mVacuumCentreCount = 0;
-    float mVacuumFadeTime = 0.0f;
     float mElapsedTime = 0.0f;
     std::vector<TimerSetting> mTimers;
     int mTimerIndex = 0;
@@ -402,18 +379,10 @@ public:
     bool mPopsBalloons = false;
     std::set<int> mTouchSprites;
 
-    // Drawing constants of the cone's wind.
-    float mWindSpeedMin = 0.8f;
-    float mWindSpeedMax = 2.0f;
-    float mWindScaleU = 0.0325f;
-    float mWindScaleV = 0.0325f;
-    Kestovar::SharedPtr<Kestovar::Texture> mWindTexture;
-
     // Requests that may be answered after the object is gone.
     Kestovar::SharedPtr<GameKit::DetachableCallback<InteractiveObject>> mFileReadCallback;
     Kestovar::SharedPtr<GameKit::DetachableCallback<InteractiveObject>> mSpriteLoadedCallback;
     Kestovar::SharedPtr<GameKit::DetachableCallback<InteractiveObject>> mSoundCallback;
-    Kestovar::SharedPtr<Kestovar::Callback> mVacuumFilterCallback;
 
     // The world transform the world shapes were last built with.
     Kestovar::Vector2 mShapePosition;

@@ -46,7 +46,7 @@ void InteractiveObject::drawBackground(SpriteBatch* batch, DrawLayer layer, bool
             info.mSprite->draw(batch);
         }
     }
-    if (layer == 0 && hasVacuum() && (mVacuumOn || mVacuumFadeTime < 1.0f))
+    if (layer == 0 && hasVacuum() && (mVacuumOn || mVacuumTime < 1.0f))
     {
         drawVacuum(batch);
     }
@@ -61,7 +61,7 @@ void InteractiveObject::drawBackground(SpriteBatch* batch, DrawLayer layer, bool
     }
     else if (mWorld != nullptr && mWorld->isLevelEditor() && hasVacuum())
     {
-        debugDrawShape(mVacuumShapeIndex, batch, Color::Red, width);
+        debugDrawShape(mVacuumShape, batch, Color::Red, width);
     }
 }
 
@@ -93,23 +93,23 @@ void InteractiveObject::drawVacuum(SpriteBatch* batch)
         mWindTexture = Kestovar::TextureManager::getManager()->getTexture(
             WIND_TEXTURE, Kestovar::SharedPtr<Kestovar::Callback>(), Kestovar::FileManager::PLATFORM_TAGGED, false);
     }
-    const std::vector<Vector2>& cone = mGlobalShapes[size_t(mVacuumShapeIndex)];
+    const std::vector<Vector2>& cone = mGlobalShapes[size_t(mVacuumShape)];
     const Vector2 p0 = cone[0];
-    const Vector2 c1 = mVacuumCentreCount == 2 ? cone[1] : p0;
-    const float reach = transformVector(Vector2(mVacuumMaxD, 0.0f)).length();
+    const Vector2 c1 = mVacuumCenterCount == 2 ? cone[1] : p0;
+    const float reach = transformVector(Vector2(mVacuumMaxDistance, 0.0f)).length();
     const float chord = (cone.back() - cone[0]).length();
     const float gap = (c1 - p0).length();
     const float k = std::clamp((mVacuumForce - 10.0f) / 90.0f, 0.0f, 1.0f);
     const float speed = mWindSpeedMin + (mWindSpeedMax - mWindSpeedMin) * k;
     const float scroll = speed * (mVacuumBlows ? -1.0f : 1.0f) * mElapsedTime;
-    const float fadeIn = std::min(1.0f, 2.0f * mVacuumFadeTime);
+    const float fadeIn = std::min(1.0f, 2.0f * mVacuumTime);
     const float fade = mVacuumOn ? fadeIn : 1.0f - fadeIn;
     const int alpha = int(float(ZC::FAN_OPACITY_BASE) * fade);
     for (int i = 0; i < rays; ++i)
     {
         const float t = float(i) / float(rays - 1);
         const Vector2 origin = c1 + (p0 - c1) * t;
-        const Vector2& tip = cone[size_t(mVacuumCentreCount + i)];
+        const Vector2& tip = cone[size_t(mVacuumCenterCount + i)];
         const size_t inner = size_t(2 * i);
         const size_t outer = inner + 1;
         mVacuumDrawPositions[inner] = origin;

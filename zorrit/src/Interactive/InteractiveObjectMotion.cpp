@@ -42,7 +42,7 @@ T entry(const std::vector<T>& list, int index, T fallback)
 
 void InteractiveObject::update(float dt)
 {
-    mVacuumFadeTime += dt;
+    mVacuumTime += dt;
     mElapsedTime += dt;
 
     if (mMotorRunning)
@@ -114,7 +114,7 @@ void InteractiveObject::update(float dt)
         {
             for (size_t i = 0; i < pumps->size(); ++i)
             {
-                const float s = 0.2f * std::sin(float(i) * PI * 0.5f + 10.0f * mVacuumFadeTime);
+                const float s = 0.2f * std::sin(float(i) * PI * 0.5f + 10.0f * mVacuumTime);
                 (*pumps)[i].mNode->setLocalScale(Vector2(1.0f + s, 1.0f - s));
             }
         }
@@ -257,7 +257,7 @@ void InteractiveObject::setMotorOn(bool on)
         {
             mVacuumOcclusionCountdown = 0;
         }
-        mVacuumFadeTime = 0.0f;
+        mVacuumTime = 0.0f;
     }
     if (mGearIndex >= 0 && size_t(mGearIndex) < mForegroundSprites.size())
     {

@@ -197,12 +197,12 @@ void InteractiveObject::setProperties(const PropertyList& properties)
             mShapes.pop_back();
             mGlobalShapes.pop_back();
         }
-        mVacuumShapeIndex = -1;
+        mVacuumShape = -1;
     }
     else if (std::any_of(std::begin(VACUUM_TRIGGER_KEYS), std::end(VACUUM_TRIGGER_KEYS),
                          [&](const char* key) { return in.has(key); }))
     {
-        in.read("VacuumMaxD", mVacuumMaxD, Kestovar::FloatRange::above(0.0f));
+        in.read("VacuumMaxD", mVacuumMaxDistance, Kestovar::FloatRange::above(0.0f));
         in.read("VacuumMinAngle", mVacuumMinAngle);
         in.read("VacuumMaxAngle", mVacuumMaxAngle);
         in.read("VacuumForce", mVacuumForce);
@@ -229,9 +229,9 @@ void InteractiveObject::setProperties(const PropertyList& properties)
         in.read("VacuumCenterOffsetB", mVacuumCenterOffsetB);
         in.read("VacuumFriction", mVacuumFriction);
         in.read("VacuumRaycastOffset", mVacuumRaycastOffset);
-        if (mVacuumShapeIndex == -1)
+        if (mVacuumShape == -1)
         {
-            mVacuumShapeIndex = VACUUM_REQUESTED;
+            mVacuumShape = VACUUM_REQUESTED;
         }
     }
 

@@ -43,7 +43,7 @@ void InteractiveObject::_updateGlobalShape(bool force)
     {
         // Between occlusion passes a cone that is on keeps its shortened
         // arc.
-        const bool keepCone = int(i) == mVacuumShapeIndex && mVacuumOn && mVacuumOcclusionCountdown != 0 && !force;
+        const bool keepCone = int(i) == mVacuumShape && mVacuumOn && mVacuumOcclusionCountdown != 0 && !force;
         if (!keepCone)
         {
             _transformVertices(mShapes[i], position, angle, scale, mGlobalShapes[i]);
@@ -172,7 +172,7 @@ bool InteractiveObject::rayIntersect(const Vector2& from, const Vector2& to, flo
     bool found = false;
     for (size_t s = 0; s < mGlobalShapes.size(); ++s)
     {
-        if ((skipVacuum && int(s) == mVacuumShapeIndex) || mGlobalShapes[s].empty())
+        if ((skipVacuum && int(s) == mVacuumShape) || mGlobalShapes[s].empty())
         {
             continue;
         }
@@ -214,7 +214,7 @@ void InteractiveObject::_handleCollision(Fluids* fluids, const ParticleDescripti
     }
     Kestovar::FluidParticle& p =
         fluids->getParticlesForFluid(particle.mFluidType)->mParticles[size_t(particle.mParticleIndex)];
-    if (hasVacuum() && shape == mVacuumShapeIndex)
+    if (hasVacuum() && shape == mVacuumShape)
     {
         if (mVacuumOn)
         {
@@ -222,7 +222,7 @@ void InteractiveObject::_handleCollision(Fluids* fluids, const ParticleDescripti
         }
         return;
     }
-    if (hasVacuum() && shapeContains(p.position, mVacuumShapeIndex))
+    if (hasVacuum() && shapeContains(p.position, mVacuumShape))
     {
         applyVacuumForce(p);
     }

@@ -31,7 +31,7 @@ constexpr float NEAREST_PULL_DISTANCE = 0.01f;
 
 void InteractiveObject::_buildVaccuum()
 {
-    if (mVacuumShapeIndex == VACUUM_REQUESTED)
+    if (mVacuumShape == VACUUM_REQUESTED)
     {
         VacuumCone::ConeShape shape;
         shape.mCentreA = mVacuumCenterOffsetA;
@@ -39,14 +39,14 @@ void InteractiveObject::_buildVaccuum()
         shape.mBaseAngle = mVacuumBaseAngle;
         shape.mMinAngle = mVacuumMinAngle;
         shape.mMaxAngle = mVacuumMaxAngle;
-        shape.mReach = mVacuumMaxD;
+        shape.mReach = mVacuumMaxDistance;
         shape.mMinimumSteps = 10;
         shape.mArcFromMaxAngle = true;
         const std::vector<Vector2> polygon = VacuumCone::buildPolygon(shape);
         mShapes.push_back(polygon);
         mGlobalShapes.push_back(polygon);
         _updateGlobalShape(false);
-        mVacuumShapeIndex = int(mShapes.size()) - 1;
+        mVacuumShape = int(mShapes.size()) - 1;
         _updateGlobalShape(true);
         mVacuumOcclusionCountdown = VacuumCone::takePhase(sVacuumSlotCounter, ZC::VACUUM_UPDATES_PER_OCCLUSION_UPDATE);
     }
@@ -54,8 +54,8 @@ void InteractiveObject::_buildVaccuum()
     {
         return;
     }
-    mVacuumCentreCount = (mVacuumCenterOffsetB - mVacuumCenterOffsetA).length() > 0.01f ? 2 : 1;
-    mVacuumRayCount = int(mGlobalShapes[size_t(mVacuumShapeIndex)].size()) - mVacuumCentreCount;
+    mVacuumCenterCount = (mVacuumCenterOffsetB - mVacuumCenterOffsetA).length() > 0.01f ? 2 : 1;
+    mVacuumRayCount = int(mGlobalShapes[size_t(mVacuumShape)].size()) - mVacuumCenterCount;
     const size_t vertices = size_t(2 * std::max(0, mVacuumRayCount));
     mVacuumDrawPositions.assign(vertices, Vector2::Zero);
     mVacuumDrawUVs.assign(vertices, Vector2::Zero);
@@ -74,7 +74,7 @@ void InteractiveObject::_updateVacuum()
             {
                 mVacuumOcclusionCountdown = 0;
             }
-            mVacuumFadeTime = 0.0f;
+            mVacuumTime = 0.0f;
         }
     }
     if (!hasVacuum() || !mVacuumOn)
@@ -89,27 +89,28 @@ void InteractiveObject::_updateVacuum()
     mVacuumOcclusionCountdown = ZC::VACUUM_UPDATES_PER_OCCLUSION_UPDATE;
 
     // The rays start from the freshly placed cone.
-    std::vector<Vector2>& cone = mGlobalShapes[size_t(mVacuumShapeIndex)];
-    _transformVertices(mShapes[size_t(mVacuumShapeIndex)], getWorldPosition(), getWorldAngle(), getWorldScale(), cone);
+    std::vector<Vector2>& cone = mGlobalShapes[size_t(mVacuumShape)];
+    _transformVertices(mShapes[size_t(mVacuumShape)], getWorldPosition(), getWorldAngle(), getWorldScale(), cone);
     if (mWorld == nullptr)
     {
         return;
     }
     const Vector2 p0 = cone[0];
-    const Vector2 c1 = mVacuumCentreCount == 2 ? cone[1] : p0;
+    const Vector2 c1 = mVacuumCenterCount == 2 ? cone[1] : p0;
     const int m = mVacuumRayCount;
     const Vector2 scale = getLocalScale();
     static const std::vector<int> ignored{ZC::MT_ALGAE};
     for (int j = 0; j < m; ++j)
     {
-        const size_t k = size_t(mVacuumCentreCount + j);
+        const size_t k = size_t(mVacuumCenterCount + j);
         const float t = float(j) / float(m);
         const Vector2 origin = c1 + (p0 - c1) * t;
         Vector2 dir = cone[k] - origin;
         dir.normalise();
-        const float length = Vector2(dir.x * mVacuumMaxD * scale.x, dir.y * mVacuumMaxD * scale.y).length();
+        const float length =
+            Vector2(dir.x * mVacuumMaxDistance * scale.x, dir.y * mVacuumMaxDistance * scale.y).length();
         Vector2 end = origin + dir * length;
-        const Vector2 start = origin + dir * ((mVacuumRaycastOffset / mVacuumMaxD) * length);
+        const Vector2 start = origin + dir * ((mVacuumRaycastOffset / mVacuumMaxDistance) * length);
         ObjectWorld::RaycastResults results;
         if (mWorld->raycast(start, end, RAY_MIN_DISTANCE, mVacuumFilterCallback, ignored, results))
         {
@@ -144,7 +145,7 @@ void InteractiveObject::applyVacuumForce(Kestovar::BaseParticle& particle)
     {
         return;
     }
-    const std::vector<Vector2>& cone = mGlobalShapes[size_t(mVacuumShapeIndex)];
+    const std::vector<Vector2>& cone = mGlobalShapes[size_t(mVacuumShape)];
     const Vector2 a = cone[0];
     const Vector2 b = (mVacuumCenterOffsetB - mVacuumCenterOffsetA).length() > 0.01f ? cone[1] : a;
     float t = 0.0f;
@@ -152,7 +153,7 @@ void InteractiveObject::applyVacuumForce(Kestovar::BaseParticle& particle)
     Vector2 dir = c - particle.position;
     const float dist = dir.normalise();
     const float strength =
-        VacuumCone::strength(dist, mVacuumMaxD, mVacuumForce, mVacuumMaxForce, NEAREST_PULL_DISTANCE, false);
+        VacuumCone::strength(dist, mVacuumMaxDistance, mVacuumForce, mVacuumMaxForce, NEAREST_PULL_DISTANCE, false);
     const Vector2 pull = dir * (strength * particle.mass);
     particle.force += mVacuumBlows ? -pull : pull;
     if (mVacuumFriction > 0.0f)

@@ -595,7 +595,7 @@ void Spout::_report(const Vector2& position, int fluid, float temperature)
 void Spout::particleHasCollided(Fluids* fluids, const ParticleDescription& particle, int shape, bool& consume)
 {
     consume = false;
-    if (!mActive || shape == mVacuumShapeIndex)
+    if (!mActive || shape == mVacuumShape)
     {
         _handleCollision(fluids, particle, shape);
         return;

@@ -77,7 +77,7 @@ void Switch::setProperties(const Kestovar::PropertyList& properties)
     }
     in.read("ButtonIn", mButtonIn);
     in.read("ButtonOut", mButtonOut);
-    in.read("SpoutCollisionIndex", mSpoutCollisionIndex);
+    in.read("SpoutCollisionIndex", mTriggerShape);
     mButtonPressed.assign(mButtons.size(), false);
 }
 
@@ -164,13 +164,13 @@ void Switch::particleHasCollided(Fluids* fluids, const ParticleDescription& part
 {
     consume = false;
     // A missing trigger shape triggers nothing.
-    const bool validTrigger = mSpoutCollisionIndex >= 0 && size_t(mSpoutCollisionIndex) < mGlobalShapes.size();
+    const bool validTrigger = mTriggerShape >= 0 && size_t(mTriggerShape) < mGlobalShapes.size();
     bool triggers = false;
     const bool current = fluids != nullptr && fluids->isParticleCurrent(particle);
     const Vector2 at = current ? _particlePosition(fluids, particle) : Vector2::Zero;
     if (validTrigger)
     {
-        triggers = shape == mSpoutCollisionIndex || (current && shapeContains(at, mSpoutCollisionIndex));
+        triggers = shape == mTriggerShape || (current && shapeContains(at, mTriggerShape));
     }
     if (triggers)
     {
@@ -212,22 +212,15 @@ void Switch::_triggerMomentary(const Vector2& position)
     {
         return;
     }
-    int nearest = -1;
-    float best = 99999.9f;
-    for (size_t i = 0; i < mButtons.size(); ++i)
-    {
-        Kestovar::Sprite* button = _sprite(mButtons[i]);
+    const int nearest = nearestButton(position, [this](int index, Vector2& at) {
+        const Kestovar::Sprite* button = _sprite(index);
         if (button == nullptr)
         {
-            continue;
+            return false;
         }
-        const float d = (position - button->getWorldPosition()).length();
-        if (d < best)
-        {
-            best = d;
-            nearest = int(i);
-        }
-    }
+        at = button->getWorldPosition();
+        return true;
+    });
     if (nearest < 0)
     {
         return;
@@ -244,13 +237,9 @@ void Switch::_triggerMomentary(const Vector2& position)
 void Switch::update(float dt)
 {
     InteractiveObject::update(dt);
-    if (mSwitchType == SWITCH_MOMENTARY && mOn)
+    if (momentaryRunsOut(dt))
     {
-        mMomentaryTimer -= dt;
-        if (mMomentaryTimer <= 0.0f)
-        {
-            _setState(false);
-        }
+        _setState(false);
     }
     for (size_t i = 0; i < mButtons.size(); ++i)
     {

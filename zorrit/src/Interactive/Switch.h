@@ -2,6 +2,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/SwitchState.h"
+
 #include <set>
 #include <vector>
 
@@ -16,15 +18,9 @@ namespace Zorrit
 //
 // Its look is its foreground sprites ("TURN_ON", "TURN_OFF", "IDLE",
 // "IDLE_ON"); the buttons are foreground sprites too, moved by the switch.
-class Switch : public InteractiveObject
+class Switch : public InteractiveObject, public GameKit::SwitchState<InteractiveObject>
 {
 public:
-    enum SwitchType
-    {
-        SWITCH_FLIP = 0,
-        SWITCH_MOMENTARY = 1
-    };
-
     enum Code
     {
         CODE_PRESSED = 0,
@@ -59,18 +55,6 @@ public:
     void _triggerMomentary(const Kestovar::Vector2& position);
     void _animationEvent(void* params);
     virtual void _playSound(int group);
-
-    int mSwitchType = SWITCH_FLIP;
-    bool mOn = false;
-    float mMomentaryTimer = 0.0f;
-    float mMomentaryTimeout = ZC::SWITCH_MOMENTARY_DEFAULT_TIMEOUT;
-    std::set<InteractiveObject*> mConnectedObjects;
-    std::vector<int> mButtons;
-    std::vector<bool> mButtonPressed;
-    float mButtonIn = 2.0f;
-    float mButtonOut = 4.0f;
-    int mSpoutCollisionIndex = -1;
-    Kestovar::SharedPtr<Kestovar::Callback> mStateChangeCallback;
 
 private:
     Kestovar::Sprite* _sprite(int index) const;

@@ -282,7 +282,7 @@ bool Screen_Editor::_containsPoint(InteractiveObject& object, const Vector2& poi
     if (!object.mGlobalShapes.empty())
     {
         int shape = -1;
-        return object.contains(point, shape) && shape != object.mVacuumShapeIndex;
+        return object.contains(point, shape) && shape != object.mVacuumShape;
     }
     return object.mAABB.contains(point);
 }

@@ -104,14 +104,14 @@ void World::_fanParticleCallback(void* params)
     Random& random = Random::global();
     const float c = randomFraction(random, 0.0000999f);
     const float t = randomFraction(random, 0.0001f);
-    if (o == nullptr || !o->hasVacuum() || size_t(o->mVacuumShapeIndex) >= o->mGlobalShapes.size())
+    if (o == nullptr || !o->hasVacuum() || size_t(o->mVacuumShape) >= o->mGlobalShapes.size())
     {
         return;
     }
     Vector2 start;
     Vector2 end;
-    if (!GameKit::fanRibbonEnds(o->mGlobalShapes[size_t(o->mVacuumShapeIndex)], o->mGlobalShapes[0], c, t, flow == 1,
-                                start, end))
+    if (!GameKit::fanRibbonEnds(o->mGlobalShapes[size_t(o->mVacuumShape)], o->mGlobalShapes[0], c, t, flow == 1, start,
+                                end))
     {
         return;
     }

@@ -220,7 +220,7 @@ void World::_handleFloaterVsObjectCollision(Floater* floater, InteractiveObject*
         void after(const Vector2& at) const { postContact(floater, object, at); }
     } hooks{floater, object};
     GameKit::SoftBody::pushBodyOutOfObject(*floater, floater->mAABB, floater->mGlobalShapes, *object, object->mAABB,
-                                           object->mGlobalShapes, object->hasVacuum() ? object->mVacuumShapeIndex : -1,
+                                           object->mGlobalShapes, object->hasVacuum() ? object->mVacuumShape : -1,
                                            object->mVelocity * PhysicsUpdateRate, hooks);
 }
 
