@@ -6,6 +6,7 @@
 #include "World/Grid.h"
 #include "World/TerrainTypes.h"
 
+#include "GameKit/LevelLoadChain.h"
 #include "GameKit/TerrainPolicy.h"
 
 #include "Containers/Callback.h"
@@ -82,7 +83,7 @@ class Switch;
 //
 // Every member is public: the objects, the rules object and the screens read
 // and write the world's state directly.
-class World
+class World : public GameKit::LevelLoadChain<World>
 {
 public:
     // --- Records -----------------------------------------------------------
@@ -208,29 +209,6 @@ public:
         int mPulses = 0;
     };
 
-    // What the load-done callback receives. mSuccess is false when the level
-    // image could not be used (nothing was built); mError also names what
-    // went wrong in a level that did load (a missing objects file).
-    // mObjectsUnreadable: an objects file was there but is not one, so the
-    // level stands without the objects it holds.
-    struct LevelLoadedParameters
-    {
-        World* mWorld = nullptr;
-        bool mSuccess = false;
-        std::string mError;
-        bool mObjectsUnreadable = false;
-    };
-
-    // The decoded level image handed to createGridFromFileDataCallback: 8-bit
-    // RGBA pixels, pixel (x, y) at x + y * mRowLength, row 0 at the top.
-    struct LevelImagePixels
-    {
-        int mWidth = 0;
-        int mHeight = 0;
-        int mRowLength = 0;
-        const Kestovar::Color* mPixels = nullptr;
-    };
-
     // --- Construction and loading (WorldLoading.cpp, World.cpp) -------------
 
     World(float cellSize, int maxWidthCells);
@@ -240,9 +218,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Loads the level image and the objects file of the same name with the
-    // extension ".xml".
-    void loadLevel(const std::string& imagePath, Kestovar::SharedPtr<Kestovar::Callback> done);
+    // The load chain's steps and records (GameKit/LevelLoadChain.h): the
+    // image and objects file reads, the paths, the seed and the report.
+    using LevelLoadChain::loadLevel;
     // Loads a level; `done` is invoked exactly once with a
     // LevelLoadedParameters record when the level has loaded or failed
     // (possibly before loadLevel returns). Paths are content paths: an image
@@ -250,11 +228,9 @@ public:
     // is refused.
     void loadLevel(const std::string& imagePath, const std::string& objectsPath,
                    Kestovar::SharedPtr<Kestovar::Callback> done);
-    void createGridFromFile(const std::string& path);
     // Builds the grid, blocks, fluids and seeds from a LevelImagePixels
     // record, then goes on to the objects file.
     void createGridFromFileDataCallback(void* params);
-    void loadLevelMetaFile();
     // The objects file's read callback (FileManager::ReadFileCallbackParameters).
     void loadLevelMetaFileCallback(void* params);
     void loadLevelPart2();
@@ -262,10 +238,8 @@ public:
     void loadLevelDone();
     void _initLookupTables();
 
-    // The level image file's read callback.
-    void _levelImageFileRead(void* params);
-    // Ends a load that cannot go on: logs, reports failure once.
-    void _failLevelLoad(const std::string& reason);
+    // Drops everything a load built, after a failed one.
+    void _discardLevel();
 
     // The objects file reader (objects, room, regions, level properties); a
     // null root reads as a file without elements.
@@ -770,22 +744,10 @@ public:
     int mWaterExitsRight = 0;
 
     // Loading.
-    std::string mImagePath;
-    std::string mMetaPath;
     int mPendingObjectLoads = 0;
     Kestovar::SharedPtr<Kestovar::Callback> mObjectLoadedCallback;
-    Kestovar::SharedPtr<Kestovar::Callback> mLoadDoneCallback;
     bool mDigStarted = false;
     std::vector<StarSeed*> mContaminatedDucks;
-    // Seed of the random source, set again by every loadLevel so that a
-    // level run is the same for the same seed and input.
-    uint64_t mRandomSeed = 1;
-    // The load has reported to mLoadDoneCallback.
-    bool mLoadReported = true;
-    // What went wrong in the last load, empty when nothing did.
-    std::string mLoadError;
-    // The last load's objects file was there but could not be read.
-    bool mObjectsUnreadable = false;
 
     // Sounds, each list indexed by its fixed slot (an empty pointer where
     // the group delivered no sound).
@@ -867,9 +829,7 @@ public:
     float mFluidStepAccumulator = 0.0f;
 
     // Requests that may be answered after the world is gone; detached by the
-    // destructor (and the load ones by the next load).
-    Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
-    Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
+    // destructor.
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
     // The second character's "win_eat" event hook (the actor outlives us).
     Kestovar::SharedPtr<DetachableCallback<World>> mChompCallback;

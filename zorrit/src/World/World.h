@@ -7,6 +7,7 @@
 
 #include "GameKit/DetachableCallback.h"
 #include "GameKit/Grid.h"
+#include "GameKit/LevelLoadChain.h"
 #include "GameKit/LevelObjectsFile.h"
 #include "GameKit/TerrainPolicy.h"
 #include "GameKit/TerrainStrips.h"
@@ -88,7 +89,7 @@ class Switch;
 //
 // Every member is public: the objects, the rules and the screens read and
 // write the world's state directly.
-class World : public ObjectWorld
+class World : public ObjectWorld, public GameKit::LevelLoadChain<World>
 {
 public:
     // One per grid cell. The field names the shared terrain code reads are
@@ -213,29 +214,6 @@ public:
         bool mApplied = false;
     };
 
-    // What the done callback receives. mSuccess is false when the level image
-    // could not be used (nothing was built); mError names what went wrong,
-    // also in a level that did load (a missing objects file).
-    // mObjectsUnreadable: an objects file was there but is not one, so the
-    // level stands without the objects it holds.
-    struct LevelLoadedParameters
-    {
-        World* mWorld = nullptr;
-        bool mSuccess = false;
-        std::string mError;
-        bool mObjectsUnreadable = false;
-    };
-
-    // The decoded level image: 8-bit RGBA pixels, pixel (x, y) at
-    // x + y * mRowLength, row 0 at the top.
-    struct LevelImagePixels
-    {
-        int mWidth = 0;
-        int mHeight = 0;
-        int mRowLength = 0;
-        const Kestovar::Color* mPixels = nullptr;
-    };
-
     // The files of the effect texture slots, in slot order: the 71 that
     // every level loads, then the slots 71-78 of the coal sparks and the
     // icy-hot effects.
@@ -256,9 +234,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Loads the level image and the objects file of the same name with the
-    // extension ".xml".
-    void loadLevel(const std::string& imagePath, Kestovar::SharedPtr<Kestovar::Callback> done);
+    // The load chain's steps and records (GameKit/LevelLoadChain.h): the
+    // image and objects file reads, the paths, the seed and the report.
+    using LevelLoadChain::loadLevel;
     // Loads a level; `done` is invoked exactly once with a
     // LevelLoadedParameters record when the level has loaded or failed,
     // possibly before loadLevel returns. Paths are content paths: a path with
@@ -266,18 +244,16 @@ public:
     // below "/Zorrit/" or "/Levels/".
     void loadLevel(const std::string& imagePath, const std::string& objectsPath,
                    Kestovar::SharedPtr<Kestovar::Callback> done);
-    void createGridFromFile(const std::string& path);
-    void _levelImageFileRead(void* params);
     // Builds the grids, blocks, fluids and seeds from a LevelImagePixels
     // record, then goes on to the objects file.
     void createGridFromFileDataCallback(void* params);
-    void loadLevelMetaFile();
     // The objects file's read callback (FileManager::ReadFileCallbackParameters).
     void loadLevelMetaFileCallback(void* params);
     void loadLevelPart2();
     void _levelDoneLoadingCheck();
     void loadLevelDone();
-    void _failLevelLoad(const std::string& reason);
+    // Drops everything a load built, after a failed one.
+    void _discardLevel();
     void _initLookupTables();
     // The level property "LevelTag", or "" without one.
     std::string getWorldlocationTag() const;
@@ -829,20 +805,7 @@ public:
     float mSteamCeiling = 3.0e38f;
 
     // Loading.
-    std::string mLevelImagePath;
-    std::string mMetaFilePath;
-    Kestovar::SharedPtr<Kestovar::Callback> mLoadedCallback;
     int mPendingLoads = 0;
-    // Seed of the random source, set again by every loadLevel so that a
-    // level run is the same for the same seed and input.
-    uint64_t mRandomSeed = 1;
-    // The load has reported to its done callback.
-    bool mLoadReported = true;
-    std::string mLoadError;
-    // The last load's objects file was there but could not be read.
-    bool mObjectsUnreadable = false;
-    Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
-    Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mObjectLoadedCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mTrackLoadedCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mSpoutStateCallback;
