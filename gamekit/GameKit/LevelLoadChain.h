@@ -7,6 +7,8 @@
 // this base keeps the paths, the pending reads and the report.
 //
 // `W` is the world deriving from it. It provides:
+//   void _startLevelLoad();  // clears what the last level left, then calls
+//                            // _readLevelImage with its image folders
 //   void createGridFromFileDataCallback(void* params); // a LevelImagePixels
 //   void loadLevelMetaFileCallback(void* params);      // FileManager::ReadFileCallbackParameters
 //   void _discardLevel();  // drops everything built, after a failed load
@@ -84,7 +86,19 @@ public:
     // extension ".xml".
     void loadLevel(const std::string& imagePath, Kestovar::SharedPtr<Kestovar::Callback> done)
     {
-        self().loadLevel(imagePath, Kestovar::StringHelper::changeExtension(imagePath, ".xml"), done);
+        loadLevel(imagePath, Kestovar::StringHelper::changeExtension(imagePath, ".xml"), done);
+    }
+
+    // Loads a level; `done` is invoked exactly once with a
+    // LevelLoadedParameters record when the level has loaded or failed,
+    // possibly before loadLevel returns. Paths are content paths: a path
+    // with "..", a backslash or no leading '/' is refused, and so is an image
+    // outside the folders the world reads level images from.
+    void loadLevel(const std::string& imagePath, const std::string& objectsPath,
+                   Kestovar::SharedPtr<Kestovar::Callback> done)
+    {
+        _beginLevelLoad(imagePath, objectsPath, done);
+        self()._startLevelLoad();
     }
 
     // Starts a load: a load still waiting for a file is abandoned, the paths

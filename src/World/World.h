@@ -5,8 +5,10 @@
 #include "World/GameConstants.h"
 #include "World/Grid.h"
 #include "World/TerrainTypes.h"
+#include "World/WorldRecords.h"
 
 #include "GameKit/LevelLoadChain.h"
+#include "GameKit/TerrainDecorations.h"
 #include "GameKit/TerrainPolicy.h"
 
 #include "Containers/Callback.h"
@@ -57,6 +59,7 @@ class Switch;
 // 32 x 32 cells, the level's objects and the rules object.
 //
 // The behaviour is spread over files by concern:
+//   WorldRecords.h          the records the world keeps and hands out
 //   World.cpp               construction, lookup tables, sound preloads, destruction
 //   WorldLoading.cpp        the load chain from the level image to the done callback
 //   WorldObjectsFile.cpp    the level objects file reader
@@ -83,132 +86,9 @@ class Switch;
 //
 // Every member is public: the objects, the rules object and the screens read
 // and write the world's state directly.
-class World : public GameKit::LevelLoadChain<World>
+class World : public WorldRecords, public GameKit::LevelLoadChain<World>
 {
 public:
-    // --- Records -----------------------------------------------------------
-
-    // One per grid cell.
-    struct MaterialInfo
-    {
-        Kestovar::Vector2 mSegmentStart;
-        Kestovar::Vector2 mSegmentEnd;
-        // For a solid interior cell, y * columns + x of the nearest edge
-        // cell; -1 when none is within reach.
-        int mClosestEdgeIndex = 0;
-        uint8_t mMaterial = 0;
-        uint8_t mContactCount = 0;
-        uint8_t mCollisionStatus = 0; // CollisionStatus
-        uint8_t mCollisionLayers = 3; // mask of CollisionLayer
-        // Edge masks: 1 up (row - 1), 2 right, 4 down, 8 left.
-        uint8_t mSmoothEdges = 0;
-        uint8_t mOutlineEdges = 0;
-        uint8_t mCollisionEdges = 0;
-    };
-
-    struct TouchEvent
-    {
-        Kestovar::TouchKind mKind = Kestovar::TOUCH_DOWN;
-        int mTouchId = 0;
-        Kestovar::Vector2 mPosition;
-        Kestovar::Vector2 mPreviousPosition;
-    };
-
-    struct TouchOwner
-    {
-        enum OwnerKind : int
-        {
-            OWNER_DIG = 0,    // the touch digs
-            OWNER_OBJECT = 1, // an object owns it
-        };
-        OwnerKind mOwnerKind = OWNER_DIG;
-        InteractiveObject* mObject = nullptr;
-        float mValueA = 0.0f;
-        float mValueB = 0.0f;
-    };
-
-    enum Direction
-    {
-        DIR_UP = 1,
-        DIR_RIGHT = 2,
-        DIR_DOWN = 4,
-        DIR_LEFT = 8
-    };
-
-    enum EdgeTypeFlag
-    {
-        ETF_SMOOTHING = 0,
-        ETF_OUTLINE = 1,
-        ETF_COLLISION = 2
-    };
-
-    enum CollisionStatus
-    {
-        CS_OPEN = 0,
-        CS_EDGE = 1,  // edge cell holding a segment
-        CS_SOLID = 2, // solid cell without a segment
-    };
-
-    struct AlgaeDot
-    {
-        Kestovar::Vector2 mPosition;
-        int mTextureIndex = 0;
-        float mBaseAngle = 0.0f;
-        float mAngle = 0.0f;
-        Kestovar::Vector2 mBaseSize;
-        Kestovar::Vector2 mSize;
-        float mAnimTime = 0.0f;
-        float mAnimSpeed = 0.0f;
-    };
-
-    struct CoalDot
-    {
-        Kestovar::Vector2 mPosition;
-        int mTextureIndex = 0;
-        float mAngle = 0.0f;
-        Kestovar::Vector2 mSize;
-        Kestovar::Color mColor;
-        float mGlowPhase = 0.0f;
-        uint8_t mGlowRising = 1;
-        uint8_t mGlows = 0;
-    };
-
-    struct RaycastResults
-    {
-        InteractiveObject* mObject = nullptr;
-        int mHitMaterial = 0;
-        Kestovar::Vector2 mPoint;
-        float mDistance = 0.0f;
-    };
-
-    // What the ray cast's object filter receives; setting mSkip leaves the
-    // object out.
-    struct RaycastFilterParameters
-    {
-        InteractiveObject* mObject = nullptr;
-        bool mSkip = false;
-    };
-
-    struct RegionInfo
-    {
-        GridCell mTopLeftCell;
-        GridCell mBottomRightCell;
-        Kestovar::PropertyList mRegionProperties;
-    };
-
-    struct WorldSpoutConnection
-    {
-        std::string mConnectedName;
-        float mProbability = 1.0f;
-        int mPort = 0; // YSwitchPort
-    };
-
-    struct SwitchAnimInfo
-    {
-        float mTime = 0.0f;
-        int mPulses = 0;
-    };
-
     // --- Construction and loading (WorldLoading.cpp, World.cpp) -------------
 
     World(float cellSize, int maxWidthCells);
@@ -218,16 +98,10 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The load chain's steps and records (GameKit/LevelLoadChain.h): the
-    // image and objects file reads, the paths, the seed and the report.
-    using LevelLoadChain::loadLevel;
-    // Loads a level; `done` is invoked exactly once with a
-    // LevelLoadedParameters record when the level has loaded or failed
-    // (possibly before loadLevel returns). Paths are content paths: an image
-    // outside "/Levels/", or a path with "..", a backslash or no leading '/',
-    // is refused.
-    void loadLevel(const std::string& imagePath, const std::string& objectsPath,
-                   Kestovar::SharedPtr<Kestovar::Callback> done);
+    // The load chain (GameKit/LevelLoadChain.h) reads the image and the
+    // objects file and reports once. A load clears the last level's spouts,
+    // goal items and objects and reads level images from "/Levels/".
+    void _startLevelLoad();
     // Builds the grid, blocks, fluids and seeds from a LevelImagePixels
     // record, then goes on to the objects file.
     void createGridFromFileDataCallback(void* params);
@@ -595,26 +469,6 @@ public:
     void _removeListedParticles();
 
     // --- Fluid-pair reactions (WorldReactions.cpp) --------------------------
-
-    // What mBombCallback receives: true for a bomb object's explosion, false
-    // for contaminated water meeting lava.
-    struct BombNotificationParameters
-    {
-        bool mFromObject = false;
-    };
-
-    // What mCollectibleCallback receives when the player finds a collectible
-    // or one of the second character's food items.
-    struct CollectibleNotificationParameters
-    {
-        int mID = -1;
-        // Found on an earlier play: shown as a ghost, not a new find.
-        bool mGhost = false;
-        Kestovar::Vector2 mPosition;
-        // The item sprite's size in world units.
-        Kestovar::Vector2 mSize;
-        bool mFood = false;
-    };
 
     void _setupFluidCollisions();
     // Each receives a FluidCollisionCallbackParameters.

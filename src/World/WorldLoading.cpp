@@ -58,9 +58,8 @@ int nearestPaletteIndex(const Color& c)
 
 } // namespace
 
-void World::loadLevel(const std::string& imagePath, const std::string& objectsPath, SharedPtr<Callback> done)
+void World::_startLevelLoad()
 {
-    _beginLevelLoad(imagePath, objectsPath, done);
     mRoomPosition = Vector2(-1.0f, -1.0f);
 
     std::fill(std::begin(mConverterFluids), std::end(mConverterFluids), false);

@@ -37,10 +37,8 @@ constexpr const char* kChannel = "ZQJ";
 
 } // namespace
 
-void World::loadLevel(const std::string& imagePath, const std::string& objectsPath, SharedPtr<Callback> done)
+void World::_startLevelLoad()
 {
-    _beginLevelLoad(imagePath, objectsPath, done);
-
     std::fill(std::begin(mConverterFluids), std::end(mConverterFluids), false);
     std::fill(std::begin(mTouchSpoutFluids), std::end(mTouchSpoutFluids), false);
     std::fill(std::begin(mInfiniteSpoutFluids), std::end(mInfiniteSpoutFluids), false);
@@ -149,7 +147,7 @@ void World::createGridFromFileDataCallback(void* params)
                     break;
                 case MT_ALGAE: {
                     AlgaeDot& dot = _addAlgaeDot(cell);
-                    dot.mGrowTime = 0.5f + 0.003f * float(random.next() % 10001);
+                    dot.mAnimTime = 0.5f + 0.003f * float(random.next() % 10001);
                     break;
                 }
                 case MT_COAL: _addCoalDot(cell); break;
