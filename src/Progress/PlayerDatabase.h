@@ -8,12 +8,14 @@
 // SQL is written in code from these names; every value from outside
 // (content, the cloud, the player) travels as a bound parameter.
 
+#include "GameKit/LevelInfoColumns.h"
 #include "GameKit/PlayerRows.h"
 
 #include "Database/DatabaseIterator.h"
 #include "Database/DatabaseManager.h"
 #include "World/GameConstants.h"
 
+#include <iterator>
 #include <string>
 
 namespace Ondrel
@@ -83,25 +85,8 @@ std::string joinColumns(const char* const (&columns)[N])
 } // namespace PlayerDatabase
 
 // The shared column lists, in the tables' column order.
-inline constexpr const char* LEVEL_INFO_COLUMNS[] = {"ID",
-                                                     "Name",
-                                                     "Filename",
-                                                     "PackName",
-                                                     "Stars",
-                                                     "Unlocked",
-                                                     "TimesPlayed",
-                                                     "TimesFinished",
-                                                     "ParTime",
-                                                     "BestScore",
-                                                     "CollectibleFound",
-                                                     "PlayTime",
-                                                     "TimesRetried",
-                                                     "IgnoreInStarCount",
-                                                     "Type",
-                                                     "StartDate",
-                                                     "EndDate",
-                                                     "Available",
-                                                     "IsBonus"};
+inline constexpr const char* const (&LEVEL_INFO_COLUMNS)[std::size(GameKit::LEVEL_INFO_COLUMNS)] =
+    GameKit::LEVEL_INFO_COLUMNS;
 inline constexpr const char* LEVEL_PACK_INFO_COLUMNS[] = {"ID",
                                                           "PackName",
                                                           "Unlocked",

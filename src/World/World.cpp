@@ -117,14 +117,6 @@ World::~World()
     {
         callback->detach();
     }
-    if (mImageReadCallback)
-    {
-        mImageReadCallback->detach();
-    }
-    if (mMetaReadCallback)
-    {
-        mMetaReadCallback->detach();
-    }
     if (mChompCallback)
     {
         mChompCallback->detach();

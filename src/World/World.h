@@ -5,7 +5,10 @@
 #include "World/GameConstants.h"
 #include "World/Grid.h"
 #include "World/TerrainTypes.h"
+#include "World/WorldRecords.h"
 
+#include "GameKit/LevelLoadChain.h"
+#include "GameKit/TerrainDecorations.h"
 #include "GameKit/TerrainPolicy.h"
 
 #include "Containers/Callback.h"
@@ -56,6 +59,7 @@ class Switch;
 // 32 x 32 cells, the level's objects and the rules object.
 //
 // The behaviour is spread over files by concern:
+//   WorldRecords.h          the records the world keeps and hands out
 //   World.cpp               construction, lookup tables, sound preloads, destruction
 //   WorldLoading.cpp        the load chain from the level image to the done callback
 //   WorldObjectsFile.cpp    the level objects file reader
@@ -82,155 +86,9 @@ class Switch;
 //
 // Every member is public: the objects, the rules object and the screens read
 // and write the world's state directly.
-class World
+class World : public WorldRecords, public GameKit::LevelLoadChain<World>
 {
 public:
-    // --- Records -----------------------------------------------------------
-
-    // One per grid cell.
-    struct MaterialInfo
-    {
-        Kestovar::Vector2 mSegmentStart;
-        Kestovar::Vector2 mSegmentEnd;
-        // For a solid interior cell, y * columns + x of the nearest edge
-        // cell; -1 when none is within reach.
-        int mClosestEdgeIndex = 0;
-        uint8_t mMaterial = 0;
-        uint8_t mContactCount = 0;
-        uint8_t mCollisionStatus = 0; // CollisionStatus
-        uint8_t mCollisionLayers = 3; // mask of CollisionLayer
-        // Edge masks: 1 up (row - 1), 2 right, 4 down, 8 left.
-        uint8_t mSmoothEdges = 0;
-        uint8_t mOutlineEdges = 0;
-        uint8_t mCollisionEdges = 0;
-    };
-
-    struct TouchEvent
-    {
-        Kestovar::TouchKind mKind = Kestovar::TOUCH_DOWN;
-        int mTouchId = 0;
-        Kestovar::Vector2 mPosition;
-        Kestovar::Vector2 mPreviousPosition;
-    };
-
-    struct TouchOwner
-    {
-        enum OwnerKind : int
-        {
-            OWNER_DIG = 0,    // the touch digs
-            OWNER_OBJECT = 1, // an object owns it
-        };
-        OwnerKind mOwnerKind = OWNER_DIG;
-        InteractiveObject* mObject = nullptr;
-        float mValueA = 0.0f;
-        float mValueB = 0.0f;
-    };
-
-    enum Direction
-    {
-        DIR_UP = 1,
-        DIR_RIGHT = 2,
-        DIR_DOWN = 4,
-        DIR_LEFT = 8
-    };
-
-    enum EdgeTypeFlag
-    {
-        ETF_SMOOTHING = 0,
-        ETF_OUTLINE = 1,
-        ETF_COLLISION = 2
-    };
-
-    enum CollisionStatus
-    {
-        CS_OPEN = 0,
-        CS_EDGE = 1,  // edge cell holding a segment
-        CS_SOLID = 2, // solid cell without a segment
-    };
-
-    struct AlgaeDot
-    {
-        Kestovar::Vector2 mPosition;
-        int mTextureIndex = 0;
-        float mBaseAngle = 0.0f;
-        float mAngle = 0.0f;
-        Kestovar::Vector2 mBaseSize;
-        Kestovar::Vector2 mSize;
-        float mAnimTime = 0.0f;
-        float mAnimSpeed = 0.0f;
-    };
-
-    struct CoalDot
-    {
-        Kestovar::Vector2 mPosition;
-        int mTextureIndex = 0;
-        float mAngle = 0.0f;
-        Kestovar::Vector2 mSize;
-        Kestovar::Color mColor;
-        float mGlowPhase = 0.0f;
-        uint8_t mGlowRising = 1;
-        uint8_t mGlows = 0;
-    };
-
-    struct RaycastResults
-    {
-        InteractiveObject* mObject = nullptr;
-        int mHitMaterial = 0;
-        Kestovar::Vector2 mPoint;
-        float mDistance = 0.0f;
-    };
-
-    // What the ray cast's object filter receives; setting mSkip leaves the
-    // object out.
-    struct RaycastFilterParameters
-    {
-        InteractiveObject* mObject = nullptr;
-        bool mSkip = false;
-    };
-
-    struct RegionInfo
-    {
-        GridCell mTopLeftCell;
-        GridCell mBottomRightCell;
-        Kestovar::PropertyList mRegionProperties;
-    };
-
-    struct WorldSpoutConnection
-    {
-        std::string mConnectedName;
-        float mProbability = 1.0f;
-        int mPort = 0; // YSwitchPort
-    };
-
-    struct SwitchAnimInfo
-    {
-        float mTime = 0.0f;
-        int mPulses = 0;
-    };
-
-    // What the load-done callback receives. mSuccess is false when the level
-    // image could not be used (nothing was built); mError also names what
-    // went wrong in a level that did load (a missing objects file).
-    // mObjectsUnreadable: an objects file was there but is not one, so the
-    // level stands without the objects it holds.
-    struct LevelLoadedParameters
-    {
-        World* mWorld = nullptr;
-        bool mSuccess = false;
-        std::string mError;
-        bool mObjectsUnreadable = false;
-    };
-
-    // The decoded level image handed to createGridFromFileDataCallback: 8-bit
-    // RGBA pixels, pixel (x, y) at x + y * mRowLength, row 0 at the top.
-    struct LevelImagePixels
-    {
-        int mWidth = 0;
-        int mHeight = 0;
-        int mRowLength = 0;
-        const Kestovar::Color* mPixels = nullptr;
-    };
-
     // --- Construction and loading (WorldLoading.cpp, World.cpp) -------------
 
     World(float cellSize, int maxWidthCells);
@@ -240,21 +98,13 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Loads the level image and the objects file of the same name with the
-    // extension ".xml".
-    void loadLevel(const std::string& imagePath, Kestovar::SharedPtr<Kestovar::Callback> done);
-    // Loads a level; `done` is invoked exactly once with a
-    // LevelLoadedParameters record when the level has loaded or failed
-    // (possibly before loadLevel returns). Paths are content paths: an image
-    // outside "/Levels/", or a path with "..", a backslash or no leading '/',
-    // is refused.
-    void loadLevel(const std::string& imagePath, const std::string& objectsPath,
-                   Kestovar::SharedPtr<Kestovar::Callback> done);
-    void createGridFromFile(const std::string& path);
+    // The load chain (GameKit/LevelLoadChain.h) reads the image and the
+    // objects file and reports once. A load clears the last level's spouts,
+    // goal items and objects and reads level images from "/Levels/".
+    void _startLevelLoad();
     // Builds the grid, blocks, fluids and seeds from a LevelImagePixels
     // record, then goes on to the objects file.
     void createGridFromFileDataCallback(void* params);
-    void loadLevelMetaFile();
     // The objects file's read callback (FileManager::ReadFileCallbackParameters).
     void loadLevelMetaFileCallback(void* params);
     void loadLevelPart2();
@@ -262,10 +112,8 @@ public:
     void loadLevelDone();
     void _initLookupTables();
 
-    // The level image file's read callback.
-    void _levelImageFileRead(void* params);
-    // Ends a load that cannot go on: logs, reports failure once.
-    void _failLevelLoad(const std::string& reason);
+    // Drops everything a load built, after a failed one.
+    void _discardLevel();
 
     // The objects file reader (objects, room, regions, level properties); a
     // null root reads as a file without elements.
@@ -622,26 +470,6 @@ public:
 
     // --- Fluid-pair reactions (WorldReactions.cpp) --------------------------
 
-    // What mBombCallback receives: true for a bomb object's explosion, false
-    // for contaminated water meeting lava.
-    struct BombNotificationParameters
-    {
-        bool mFromObject = false;
-    };
-
-    // What mCollectibleCallback receives when the player finds a collectible
-    // or one of the second character's food items.
-    struct CollectibleNotificationParameters
-    {
-        int mID = -1;
-        // Found on an earlier play: shown as a ghost, not a new find.
-        bool mGhost = false;
-        Kestovar::Vector2 mPosition;
-        // The item sprite's size in world units.
-        Kestovar::Vector2 mSize;
-        bool mFood = false;
-    };
-
     void _setupFluidCollisions();
     // Each receives a FluidCollisionCallbackParameters.
     void _fluidCollisionCallback_AtoB(void* params);
@@ -770,22 +598,10 @@ public:
     int mWaterExitsRight = 0;
 
     // Loading.
-    std::string mImagePath;
-    std::string mMetaPath;
     int mPendingObjectLoads = 0;
     Kestovar::SharedPtr<Kestovar::Callback> mObjectLoadedCallback;
-    Kestovar::SharedPtr<Kestovar::Callback> mLoadDoneCallback;
     bool mDigStarted = false;
     std::vector<StarSeed*> mContaminatedDucks;
-    // Seed of the random source, set again by every loadLevel so that a
-    // level run is the same for the same seed and input.
-    uint64_t mRandomSeed = 1;
-    // The load has reported to mLoadDoneCallback.
-    bool mLoadReported = true;
-    // What went wrong in the last load, empty when nothing did.
-    std::string mLoadError;
-    // The last load's objects file was there but could not be read.
-    bool mObjectsUnreadable = false;
 
     // Sounds, each list indexed by its fixed slot (an empty pointer where
     // the group delivered no sound).
@@ -867,9 +683,7 @@ public:
     float mFluidStepAccumulator = 0.0f;
 
     // Requests that may be answered after the world is gone; detached by the
-    // destructor (and the load ones by the next load).
-    Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
-    Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
+    // destructor.
     std::vector<Kestovar::SharedPtr<DetachableCallback<World>>> mSoundCallbacks;
     // The second character's "win_eat" event hook (the actor outlives us).
     Kestovar::SharedPtr<DetachableCallback<World>> mChompCallback;

@@ -10,6 +10,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/LayeredDrawing.h"
+
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Containers/MemberCallback.h"
 #include "Graphics/GraphicsGL.h"
@@ -27,6 +29,7 @@ using Kestovar::SpriteBatch;
 using Kestovar::Texture;
 using Kestovar::Vector2;
 namespace GraphicsGL = Kestovar::GraphicsGL;
+using namespace GameKit::LayeredDrawing;
 
 namespace
 {
@@ -52,26 +55,6 @@ constexpr float kParallax = 0.7f;
 const Color kBandColour(96, 96, 96, 255);
 const Color kRoomInWaterColour(65, 65, 65, 255);
 const Color kHazeAlphaColour(10, 10, 10, 10);
-
-void premultiplied()
-{
-    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-}
-
-void additive()
-{
-    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE);
-}
-
-void startBatch(SpriteBatch* batch)
-{
-    batch->start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-}
-
-void depthStep(float z)
-{
-    glTranslatef(0.0f, 0.0f, z);
-}
 
 bool usable(const SharedPtr<Texture>& texture)
 {

@@ -443,24 +443,7 @@ void World::_updateDecorations(float step)
     {
         CoalDot& dot = entry.second;
         _emitEmber(dot);
-        if (!dot.mGlowRising)
-        {
-            dot.mGlowPhase -= step;
-            if (dot.mGlowPhase <= 0.0f)
-            {
-                dot.mGlowPhase = 0.0f;
-                dot.mGlowRising = 1;
-            }
-        }
-        else
-        {
-            dot.mGlowPhase += step;
-            if (dot.mGlowPhase >= 2.5f)
-            {
-                dot.mGlowPhase = 2.49f;
-                dot.mGlowRising = 0;
-            }
-        }
+        GameKit::stepCoalGlow(dot, step);
         if (colours < 2)
         {
             continue;
@@ -476,7 +459,7 @@ void World::_updateDecorations(float step)
         const Kestovar::Color& from = mEmberColors[size_t(k)];
         const Kestovar::Color& to = mEmberColors[size_t(k + 1)];
         const auto channel = [t](int a, int b) { return a + int(t * float(b - a)); };
-        dot.mColor =
+        dot.mGlowColor =
             Kestovar::Color(channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a));
     }
 }

@@ -7,16 +7,13 @@
 #include "Progress/GameSettings.h"
 #include "World/ContentRoots.h"
 #include "World/GameState.h"
-#include "World/LevelLimits.h"
 
-#include "Graphics/Textures/ImageFile.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Math/CurveManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/Random.h"
-#include "Utilities/StringHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +34,6 @@ namespace
 {
 
 constexpr const char* kChannel = "ZQJ";
-
-// The largest level image side accepted, in pixels.
-constexpr uint32_t kMaxImageSide = MAX_LEVEL_SIDE_CELLS;
 
 // What each palette index puts into a cell: its material, and the fluid it
 // seeds (-1 for none).
@@ -62,42 +56,11 @@ int nearestPaletteIndex(const Color& c)
     return index;
 }
 
-// A file read answered after its request was abandoned: the buffer is ours
-// to free.
-void freeReadBuffer(void* params)
-{
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    delete[] read->buffer;
-    read->buffer = nullptr;
-}
-
 } // namespace
 
-void World::loadLevel(const std::string& imagePath, SharedPtr<Callback> done)
+void World::_startLevelLoad()
 {
-    loadLevel(imagePath, Kestovar::StringHelper::changeExtension(imagePath, ".xml"), done);
-}
-
-void World::loadLevel(const std::string& imagePath, const std::string& objectsPath, SharedPtr<Callback> done)
-{
-    // A load still waiting for a file is abandoned.
-    for (auto* pending : {&mImageReadCallback, &mMetaReadCallback})
-    {
-        if (*pending)
-        {
-            (*pending)->detach();
-            *pending = SharedPtr<DetachableCallback<World>>();
-        }
-    }
-
-    mImagePath = imagePath;
-    mMetaPath = objectsPath;
-    mLoadDoneCallback = done;
-    mLoadReported = false;
-    mLoadError.clear();
-    mObjectsUnreadable = false;
     mRoomPosition = Vector2(-1.0f, -1.0f);
-    Kestovar::Random::global().setSeed(mRandomSeed);
 
     std::fill(std::begin(mConverterFluids), std::end(mConverterFluids), false);
     std::fill(std::begin(mTouchSpoutFluids), std::end(mTouchSpoutFluids), false);
@@ -111,68 +74,7 @@ void World::loadLevel(const std::string& imagePath, const std::string& objectsPa
     _deleteObjects();
     std::fill(mFanSoundTimers.begin(), mFanSoundTimers.end(), -1.0f);
 
-    if (!ContentRoots::checkPath(imagePath, {ContentRoots::LEVELS}, "level image"))
-    {
-        _failLevelLoad("refused level image path \"" + imagePath + "\"");
-        return;
-    }
-    if (!ContentRoots::isContentPath(objectsPath))
-    {
-        Logger::printf(kChannel, Logger::Error, "Refused level objects file path \"%s\"\n", objectsPath.c_str());
-        _failLevelLoad("refused level objects file path \"" + objectsPath + "\"");
-        return;
-    }
-    createGridFromFile(mImagePath);
-}
-
-void World::createGridFromFile(const std::string& path)
-{
-    // The pixels are decoded here rather than through a texture: loading
-    // needs no graphics context.
-    mImageReadCallback = SharedPtr<DetachableCallback<World>>(
-        new DetachableCallback<World>(this, &World::_levelImageFileRead, &freeReadBuffer));
-    const SharedPtr<Callback> callback = Kestovar::static_pointer_cast<Callback>(mImageReadCallback);
-    FileManager::getInstancePtr()->readFile(path, callback, Kestovar::PropertyList(), FileManager::EXACT_PATH);
-}
-
-void World::_levelImageFileRead(void* params)
-{
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    mImageReadCallback = SharedPtr<DetachableCallback<World>>();
-    if (read->buffer == nullptr)
-    {
-        _failLevelLoad("level image \"" + read->path + "\" not found");
-        return;
-    }
-    // The header is checked before anything is decoded: a level image is a
-    // PNG or a JPEG of 1 to kMaxImageSide pixels a side.
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::string why;
-    const bool decoded = Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(read->buffer), read->length,
-                                                   kMaxImageSide, rgba, width, height, why);
-    delete[] read->buffer;
-    read->buffer = nullptr;
-    if (!decoded)
-    {
-        _failLevelLoad("level image \"" + read->path + "\" refused: " + why);
-        return;
-    }
-    static_assert(sizeof(Color) == 4);
-    std::vector<Color> pixels(size_t(width) * size_t(height));
-    for (size_t i = 0; i < pixels.size(); ++i)
-    {
-        pixels[i] = Color(int(rgba[i * 4]), int(rgba[i * 4 + 1]), int(rgba[i * 4 + 2]), int(rgba[i * 4 + 3]));
-    }
-    rgba = std::vector<uint8_t>();
-
-    LevelImagePixels image;
-    image.mWidth = int(width);
-    image.mHeight = int(height);
-    image.mRowLength = int(width);
-    image.mPixels = pixels.data();
-    createGridFromFileDataCallback(&image);
+    _readLevelImage({ContentRoots::LEVELS});
 }
 
 void World::createGridFromFileDataCallback(void* params)
@@ -183,7 +85,7 @@ void World::createGridFromFileDataCallback(void* params)
     const int crop = image->mWidth > mMaxWidthCells ? (image->mWidth - mMaxWidthCells) / 2 : 0;
     if (columns < 1 || rows < 1 || image->mPixels == nullptr)
     {
-        _failLevelLoad("level image \"" + mImagePath + "\" has no pixels");
+        _failLevelLoad("level image \"" + mLevelImagePath + "\" has no pixels");
         return;
     }
 
@@ -286,14 +188,6 @@ void World::createGridFromFileDataCallback(void* params)
     loadLevelMetaFile();
 }
 
-void World::loadLevelMetaFile()
-{
-    mMetaReadCallback = SharedPtr<DetachableCallback<World>>(
-        new DetachableCallback<World>(this, &World::loadLevelMetaFileCallback, &freeReadBuffer));
-    const SharedPtr<Callback> callback = Kestovar::static_pointer_cast<Callback>(mMetaReadCallback);
-    FileManager::getInstancePtr()->readFile(mMetaPath, callback, Kestovar::PropertyList(), FileManager::EXACT_PATH);
-}
-
 void World::loadLevelMetaFileCallback(void* params)
 {
     auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
@@ -307,13 +201,13 @@ void World::loadLevelMetaFileCallback(void* params)
         read->buffer = nullptr;
         if (root == nullptr)
         {
-            mLoadError = "level objects file \"" + mMetaPath + "\" is not an \"Objects\" XML document";
+            mLoadError = "level objects file \"" + mMetaFilePath + "\" is not an \"Objects\" XML document";
             mObjectsUnreadable = true;
         }
     }
     else
     {
-        mLoadError = "level objects file \"" + mMetaPath + "\" not found";
+        mLoadError = "level objects file \"" + mMetaFilePath + "\" not found";
     }
     if (root == nullptr)
     {
@@ -438,19 +332,7 @@ void World::_levelDoneLoadingCheck()
         return;
     }
     loadLevelDone();
-    mLoadReported = true;
-    LevelLoadedParameters result;
-    result.mWorld = this;
-    result.mSuccess = true;
-    result.mError = mLoadError;
-    result.mObjectsUnreadable = mObjectsUnreadable;
-    // The owner may delete or reload the world from inside its callback.
-    const SharedPtr<Callback> done = mLoadDoneCallback;
-    mLoadDoneCallback = SharedPtr<Callback>();
-    if (done)
-    {
-        done->invoke(&result);
-    }
+    _reportLevelLoaded();
 }
 
 void World::loadLevelDone()
@@ -462,11 +344,8 @@ void World::loadLevelDone()
     }
 }
 
-void World::_failLevelLoad(const std::string& reason)
+void World::_discardLevel()
 {
-    Logger::printf(kChannel, Logger::Error, "World: %s; the level is not loaded\n", reason.c_str());
-    mLoadError = reason;
-    // Nothing of an earlier level stays to be played or drawn.
     _deleteTerrainBuffers();
     mGrid.reset();
     mMaterialInfo.reset();
@@ -478,21 +357,6 @@ void World::_failLevelLoad(const std::string& reason)
     mAlgaeDots.clear();
     mCoalDots.clear();
     mFluids.reset();
-    if (mLoadReported)
-    {
-        return;
-    }
-    mLoadReported = true;
-    LevelLoadedParameters result;
-    result.mWorld = this;
-    result.mSuccess = false;
-    result.mError = reason;
-    const SharedPtr<Callback> done = mLoadDoneCallback;
-    mLoadDoneCallback = SharedPtr<Callback>();
-    if (done)
-    {
-        done->invoke(&result);
-    }
 }
 
 } // namespace Ondrel

@@ -178,7 +178,7 @@ void World::_setupObjectParents()
         {
             Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
                                      "%s: object \"%s\" cannot hang below \"%s\" (a loop of parents); left alone\n",
-                                     mMetaPath.c_str(), child->getName(), parent->getName());
+                                     mMetaFilePath.c_str(), child->getName(), parent->getName());
             continue;
         }
         const Vector2 pp = parent->getWorldPosition();
@@ -405,7 +405,7 @@ void World::_spoutStateChangeCallback(void* params)
 void World::_leaveForMysteryVariant()
 {
     PropertyList level;
-    std::string variant = mImagePath;
+    std::string variant = mLevelImagePath;
     variant.insert(variant.size() >= 4 ? variant.size() - 4 : 0, "__m");
     level.setValueForKey("Level", Kestovar::Property(variant));
     level.setValueForKey("CameraSize", Kestovar::Property(Vector2(64.0f, 96.0f)));

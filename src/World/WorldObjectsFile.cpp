@@ -649,7 +649,7 @@ void World::_readLevelObjects(xmlNodePtr root)
     mMysteryLevel = false;
     mVexleyFood = nullptr;
     mCharacter = nullptr;
-    LevelObjectsReader reader(*this, mMetaPath);
+    LevelObjectsReader reader(*this, mMetaFilePath);
     reader.readElements(root);
     reader.finish();
 }

@@ -209,7 +209,7 @@ void World::_drawGridSprites(SpriteBatch* batch)
         const auto texture = textureOf(mCoalTextures, dot.mTextureIndex);
         if (texture)
         {
-            batch->drawQuad(WORLD_LAYER_TOP_PARTICLES, texture, dot.mPosition, dot.mAngle, dot.mSize, dot.mColor,
+            batch->drawQuad(WORLD_LAYER_TOP_PARTICLES, texture, dot.mPosition, dot.mAngle, dot.mSize, dot.mGlowColor,
                             Kestovar::VertexColorBlendMultiply);
         }
     }
@@ -221,7 +221,7 @@ void World::_drawGridSprites(SpriteBatch* batch)
     const bool grey = GameSettings::currentLevelPackName == "LP_BOLTWICK";
     for (const auto& [cell, dot] : mCoalDots)
     {
-        if (!dot.mGlows)
+        if (!dot.mSparkles)
         {
             continue;
         }

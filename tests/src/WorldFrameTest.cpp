@@ -425,18 +425,18 @@ TEST_F(WorldFrameTest, CoalGlowsThroughTheEmberColours)
     ASSERT_EQ(world->mEmberColors.size(), 3u);
     World::CoalDot& dot = world->mCoalDots.begin()->second;
     // Half way from the first colour to the second: L = 1.25, phase 0.625.
-    dot.mGlowRising = 1;
+    dot.mGlowRising = true;
     dot.mGlowPhase = 0.625f - PhysicsUpdateRate;
     world->update(PhysicsUpdateRate);
     const Kestovar::Color& c0 = world->mEmberColors[0];
     const Kestovar::Color& c1 = world->mEmberColors[1];
     const float t = dot.mGlowPhase / 1.25f;
-    EXPECT_EQ(dot.mColor.g, uint8_t(c0.g + int(t * float(c1.g - c0.g))));
-    EXPECT_EQ(dot.mColor.b, uint8_t(c0.b + int(t * float(c1.b - c0.b))));
+    EXPECT_EQ(dot.mGlowColor.g, uint8_t(c0.g + int(t * float(c1.g - c0.g))));
+    EXPECT_EQ(dot.mGlowColor.b, uint8_t(c0.b + int(t * float(c1.b - c0.b))));
     // At the top the wave turns.
     dot.mGlowPhase = 2.49f;
     world->update(PhysicsUpdateRate);
-    EXPECT_EQ(dot.mGlowRising, 0);
+    EXPECT_FALSE(dot.mGlowRising);
     EXPECT_FLOAT_EQ(dot.mGlowPhase, 2.49f);
 }
 

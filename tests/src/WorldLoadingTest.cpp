@@ -467,7 +467,7 @@ TEST_F(WorldLoadTest, TheSameSeedGivesTheSameDecorations)
     int index = 0;
     for (const auto& [cell, dot] : first->mCoalDots)
     {
-        EXPECT_EQ(dot.mGlows, index % 3 == 0 ? 1 : 0) << index;
+        EXPECT_EQ(dot.mSparkles, index % 3 == 0) << index;
         EXPECT_EQ(dot.mGlowPhase, second->mCoalDots.at(cell).mGlowPhase);
         ++index;
     }

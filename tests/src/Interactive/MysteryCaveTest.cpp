@@ -281,7 +281,7 @@ TEST_F(MysteryCaveTest, AMysterySpoutsRevealLeavesForTheVariantOnceTheStepIsOver
     EXPECT_EQ(queued[1].name, unsigned(GameSettings::SCREEN_PLAY));
     const Kestovar::Property* level = queued[1].properties.getValueForKey("Level");
     ASSERT_NE(level, nullptr);
-    std::string expected = mWorld->mImagePath;
+    std::string expected = mWorld->mLevelImagePath;
     expected.insert(expected.size() - 4, "__m");
     EXPECT_EQ(level->asString(), expected);
     EXPECT_EQ(GameSettings::currentLevelName, "???");

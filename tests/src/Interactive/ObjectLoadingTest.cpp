@@ -217,7 +217,7 @@ TEST_F(ObjectLoadingTest, TheLevelsPendingCountComesDownForEveryObject)
         // created every object.
         int done = 0;
         world->mLoadReported = false;
-        world->mLoadDoneCallback = SharedPtr<Kestovar::Callback>(new LambdaCallback([&](void*) { ++done; }));
+        world->mLoadedCallback = SharedPtr<Kestovar::Callback>(new LambdaCallback([&](void*) { ++done; }));
         world->mPendingObjectLoads = 1;
         for (const char* path : {"/Objects/box.hs", "/Objects/missing.hs", "/Objects/junk.hs", "", "/Objects/.hs"})
         {

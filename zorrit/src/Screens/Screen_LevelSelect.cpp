@@ -4,6 +4,7 @@
 #include "Progress/SiblingDatabase.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
+#include "Screens/ZorritPlatformMessages.h"
 #include "World/ZC.h"
 
 #include "GameKit/PlayerRows.h"
@@ -39,20 +40,6 @@ namespace
 {
 
 constexpr int KEY = SiblingDatabase::KEY;
-constexpr int MSG_SHOW_AD = 533;
-constexpr int MSG_HIDE_AD = 534;
-constexpr int MSG_CONNECTION_QUERY = 530;
-constexpr int MSG_CONNECTION_STATUS = 531;
-constexpr int MSG_BLOG_QUERY = 553;
-constexpr int MSG_BLOG_STATUS = 554;
-constexpr int MSG_SOCIAL_QUERY = 560;
-constexpr int MSG_SOCIAL_STATUS = 561;
-constexpr int MSG_LOGIN_QUERY = 564;
-constexpr int MSG_LOGIN_STATUS = 563;
-constexpr int MSG_BLOG_POST = 559;
-constexpr int MSG_SOCIAL_POST = 567;
-constexpr int MSG_FILE_LIST = 503;
-constexpr int MSG_FILE_LIST_ANSWER = 504;
 // The maker's account the micro-blog post starts with.
 constexpr const char* MAKER_HANDLE = "@kestovargames ";
 
@@ -130,7 +117,7 @@ void Screen_LevelSelect::enter()
     loadLayout(LAYOUT, &Screen_LevelSelect::_finishedLoadingWidgets);
     PropertyList ad;
     ad.setValueForKey("ScreenName", Property(static_cast<int>(SID_LevelSelect)));
-    _send(MSG_SHOW_AD, ad);
+    _send(MID_ShowAds, ad);
 }
 
 void Screen_LevelSelect::_send(int id, PropertyList properties)
@@ -155,8 +142,8 @@ void Screen_LevelSelect::_finishedLoadingWidgets(void* data)
     }
     if (stars == total)
     {
-        _send(MSG_BLOG_QUERY);
-        _send(MSG_SOCIAL_QUERY);
+        _send(MID_QueryMicroBlog);
+        _send(MID_QuerySocial);
     }
     _loadLevelList();
     if (Widget* mark = widget(W_COLLECTIBLE_MARK))
@@ -171,7 +158,7 @@ void Screen_LevelSelect::_loadLevelList()
     const std::string& pack = GameSettings::currentLevelPackName;
     if (pack.empty())
     {
-        _send(MSG_FILE_LIST, [] {
+        _send(MID_ListDevFiles, [] {
             PropertyList list;
             list.setValueForKey("extension", Property("png"));
             list.setValueForKey("dir", Property("/Content/Levels"));
@@ -411,7 +398,7 @@ void Screen_LevelSelect::_updateShare(float dt)
                 MAKER_HANDLE + TextManager::getString("TRI_GNOME_PACK_SHARE") + " #dabbleton",
                 TextManager::getString("TITLE_AMORINE"), 511);
             post.setValueForKey("message", Property(text));
-            _send(MSG_BLOG_POST, post);
+            _send(MID_PostMicroBlog, post);
             mShareState = 2;
             break;
         }
@@ -428,7 +415,7 @@ void Screen_LevelSelect::_updateShare(float dt)
                 }
                 PropertyList ad;
                 ad.setValueForKey("ScreenName", Property(static_cast<int>(SID_LevelSelect)));
-                _send(MSG_SHOW_AD, ad);
+                _send(MID_ShowAds, ad);
             }
             break;
         default: break;
@@ -483,7 +470,7 @@ void Screen_LevelSelect::_sendConnectionQuery()
 {
     PropertyList query;
     mConnectionToken = mRequests.stamp(query);
-    _send(MSG_CONNECTION_QUERY, query);
+    _send(MID_QueryReachability, query);
 }
 
 void Screen_LevelSelect::handleEvent(int widgetId, const Widget::WidgetActionRet&, Widget*)
@@ -597,8 +584,8 @@ bool Screen_LevelSelect::messageRx(const Message& message)
     const PropertyList& properties = message.mProperties;
     switch (message.getId())
     {
-        case MSG_FILE_LIST_ANSWER: return true;
-        case MSG_CONNECTION_STATUS: {
+        case MID_DevFileList: return true;
+        case MID_Reachability: {
             // Only the answer to this screen's own check.
             if (!claimAnswer(message))
             {
@@ -626,17 +613,17 @@ bool Screen_LevelSelect::messageRx(const Message& message)
                 mShareState = 1;
                 mShareTimer = 0.0f;
                 GameSettings::isTakingScreenShot = 1;
-                _send(MSG_HIDE_AD);
+                _send(MID_HideAds);
             }
             else if (mSocialPending)
             {
                 mSocialPending = false;
                 mAwaitingLogin = true;
-                _send(MSG_LOGIN_QUERY);
+                _send(MID_SocialLogin);
             }
             return true;
         }
-        case MSG_LOGIN_STATUS:
+        case MID_SocialLoginStatus:
             // Only while this screen's own question waits.
             if (!mAwaitingLogin)
             {
@@ -650,17 +637,17 @@ bool Screen_LevelSelect::messageRx(const Message& message)
                     "message", Property(GameKit::SelectText::fillValue(TextManager::getString("TRI_GNOME_PACK_SHARE"),
                                                                        TextManager::getString("TITLE_AMORINE"), 511)));
                 post.setValueForKey("capture_screen", Property(1));
-                _send(MSG_SOCIAL_POST, post);
+                _send(MID_PostSocialFeed, post);
             }
             return true;
-        case MSG_BLOG_STATUS:
-        case MSG_SOCIAL_STATUS: {
-            const int id = message.getId() == MSG_BLOG_STATUS ? W_SHARE_BLOG : W_SHARE_SOCIAL;
+        case MID_MicroBlogAvailability:
+        case MID_SocialAvailability: {
+            const int id = message.getId() == MID_MicroBlogAvailability ? W_SHARE_BLOG : W_SHARE_SOCIAL;
             if (Widget* button = widget(id))
             {
                 button->mVisible = properties["isAvailable"].asInt() != 0 && mainGameUserAtLeast13();
             }
-            return message.getId() == MSG_SOCIAL_STATUS;
+            return message.getId() == MID_SocialAvailability;
         }
         default: return false;
     }

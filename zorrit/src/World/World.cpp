@@ -220,14 +220,6 @@ World::~World()
     {
         callback->detach();
     }
-    if (mImageReadCallback)
-    {
-        mImageReadCallback->detach();
-    }
-    if (mMetaReadCallback)
-    {
-        mMetaReadCallback->detach();
-    }
     for (auto* callback : {&mObjectLoadedCallback, &mTrackLoadedCallback, &mSpoutStateCallback})
     {
         if (*callback)

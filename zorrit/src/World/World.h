@@ -3,11 +3,14 @@
 #include "Fluids/Fluids.h"
 #include "Interactive/ObjectWorld.h"
 #include "World/TerrainVertex.h"
+#include "World/WorldRecords.h"
 #include "World/ZC.h"
 
 #include "GameKit/DetachableCallback.h"
 #include "GameKit/Grid.h"
+#include "GameKit/LevelLoadChain.h"
 #include "GameKit/LevelObjectsFile.h"
+#include "GameKit/TerrainDecorations.h"
 #include "GameKit/TerrainPolicy.h"
 #include "GameKit/TerrainStrips.h"
 
@@ -67,6 +70,7 @@ class Switch;
 // 32 x 32 cells, and the digging that changes it.
 //
 // The behaviour is spread over files by concern:
+//   WorldRecords.h       the records of cells, objects-file entries and links
 //   World.cpp            construction, lookup tables, the material policy, sounds
 //   WorldLoading.cpp     the load chain from the level image to the done callback
 //   WorldObjectsFile.cpp the objects file: objects, links, regions, properties
@@ -88,154 +92,9 @@ class Switch;
 //
 // Every member is public: the objects, the rules and the screens read and
 // write the world's state directly.
-class World : public ObjectWorld
+class World : public ObjectWorld, public WorldRecords, public GameKit::LevelLoadChain<World>
 {
 public:
-    // One per grid cell. The field names the shared terrain code reads are
-    // the same in both games.
-    struct MaterialInfo
-    {
-        Kestovar::Vector2 mSegmentStart;
-        Kestovar::Vector2 mSegmentEnd;
-        // y * width + x of the nearest edge cell of an inside cell, -1 when
-        // none is near.
-        int32_t mClosestEdgeIndex = 0;
-        uint8_t mSegmentMaterial = 0;
-        uint8_t mMaterial = 0;
-        uint8_t mAbsorbCount = 0;
-        uint8_t mCollisionStatus = 0; // CollisionStatus
-        // Edge masks: 1 up (row - 1), 2 right, 4 down, 8 left.
-        uint8_t mSmoothEdges = 0;
-        uint8_t mOutlineEdges = 0;
-        uint8_t mCollisionEdges = 0;
-    };
-
-    enum CollisionStatus
-    {
-        CS_OPEN = 0,
-        CS_EDGE = 1,   // a collision segment passes through the cell
-        CS_INSIDE = 2, // solid, no segment
-    };
-
-    struct AlgaeDot
-    {
-        Kestovar::Vector2 mPosition;
-        int mSpriteIndex = 0;
-        float mBaseAngle = 0.0f;
-        float mAngle = 0.0f;
-        Kestovar::Vector2 mBaseSize;
-        Kestovar::Vector2 mSize;
-        float mGrowTime = 0.0f;
-        float mRockSpeed = 0.0f;
-    };
-
-    struct CoalDot
-    {
-        Kestovar::Vector2 mPosition;
-        int mSpriteIndex = 0;
-        float mAngle = 0.0f;
-        Kestovar::Vector2 mSize;
-        Kestovar::Color mGlowColor = Kestovar::Color::White;
-        float mGlow = 0.0f;
-        bool mGlowRising = true;
-        bool mSparkles = false;
-    };
-
-    struct RegionInfo
-    {
-        GridCell mTopLeft;
-        GridCell mBottomRight;
-        Kestovar::PropertyList mProperties;
-    };
-
-    // The object kinds by their objects-file "Type" (lower-cased).
-    enum ObjectKind
-    {
-        KIND_ALGAE_HIDER = 0,
-        KIND_PLAIN = 1,
-        KIND_BOMB = 2,
-        KIND_COLLECTIBLE = 3,
-        KIND_DOOR = 4,
-        KIND_FAN = 5,
-        KIND_FLOATER = 6,
-        KIND_FLUID_CONVERTER = 7,
-        KIND_GENERATOR = 8,
-        KIND_ICY_HOT = 9,
-        KIND_PORTAL = 10,
-        KIND_SPOUT = 11,
-        KIND_STAR = 12,
-        KIND_SWITCH = 13,
-        KIND_TEMPERATURE_BALL = 14,
-        KIND_TEMPERATURE_RAY = 15,
-        KIND_WATER_BALLOON = 16,
-        KIND_MIRROR = 17,
-        KIND_MIRROR_STOPPER = 18,
-        KIND_GRATE = 19,
-        KIND_PIPE = 20,
-        KIND_PUFFKIN_VACUUM = 21,
-    };
-    static constexpr int NUM_OBJECT_KINDS = 22;
-
-    // What an "Object" element of the objects file asks for, once read.
-    struct ObjectEntry
-    {
-        std::string mName;
-        std::string mType; // lower-cased
-        int mKind = KIND_PLAIN;
-        Kestovar::Vector2 mPosition;
-        float mAngle = 0.0f; // radians
-        std::string mFile;
-        Kestovar::PropertyList mProperties;
-        // The object made for it; null while objects are not made (see
-        // createObject) or when the entry was skipped.
-        InteractiveObject* mObject = nullptr;
-    };
-
-    // A link between two named objects, collected while the file is read and
-    // applied after its last element.
-    enum LinkKind
-    {
-        LINK_SPOUT = 0,     // (object, spout, probability)
-        LINK_OBJECT = 1,    // (switch, object)
-        LINK_CONVERTER = 2, // (object, converter)
-        LINK_FAN_DRAIN = 3, // (fan, spout)
-        LINK_BALLOON = 4,   // (balloon, spout)
-        LINK_GENERATOR = 5, // (spout or door, generator)
-        LINK_DOOR = 6,      // (door, generator): a generator naming its door
-    };
-    struct ObjectLink
-    {
-        LinkKind mKind = LINK_OBJECT;
-        std::string mFrom;
-        std::string mTo;
-        float mProbability = 1.0f;
-        // Both names were found when the links were applied.
-        bool mApplied = false;
-    };
-
-    // What the done callback receives. mSuccess is false when the level image
-    // could not be used (nothing was built); mError names what went wrong,
-    // also in a level that did load (a missing objects file).
-    // mObjectsUnreadable: an objects file was there but is not one, so the
-    // level stands without the objects it holds.
-    struct LevelLoadedParameters
-    {
-        World* mWorld = nullptr;
-        bool mSuccess = false;
-        std::string mError;
-        bool mObjectsUnreadable = false;
-    };
-
-    // The decoded level image: 8-bit RGBA pixels, pixel (x, y) at
-    // x + y * mRowLength, row 0 at the top.
-    struct LevelImagePixels
-    {
-        int mWidth = 0;
-        int mHeight = 0;
-        int mRowLength = 0;
-        const Kestovar::Color* mPixels = nullptr;
-    };
-
     // The files of the effect texture slots, in slot order: the 71 that
     // every level loads, then the slots 71-78 of the coal sparks and the
     // icy-hot effects.
@@ -256,28 +115,21 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Loads the level image and the objects file of the same name with the
-    // extension ".xml".
-    void loadLevel(const std::string& imagePath, Kestovar::SharedPtr<Kestovar::Callback> done);
-    // Loads a level; `done` is invoked exactly once with a
-    // LevelLoadedParameters record when the level has loaded or failed,
-    // possibly before loadLevel returns. Paths are content paths: a path with
-    // "..", a backslash or no leading '/' is refused, and the image must lie
-    // below "/Zorrit/" or "/Levels/".
-    void loadLevel(const std::string& imagePath, const std::string& objectsPath,
-                   Kestovar::SharedPtr<Kestovar::Callback> done);
-    void createGridFromFile(const std::string& path);
-    void _levelImageFileRead(void* params);
+    // The load chain (GameKit/LevelLoadChain.h) reads the image and the
+    // objects file and reports once. A load starts a fresh rules object,
+    // clears the last level's objects, links and regions, and reads level
+    // images from "/Zorrit/" or "/Levels/".
+    void _startLevelLoad();
     // Builds the grids, blocks, fluids and seeds from a LevelImagePixels
     // record, then goes on to the objects file.
     void createGridFromFileDataCallback(void* params);
-    void loadLevelMetaFile();
     // The objects file's read callback (FileManager::ReadFileCallbackParameters).
     void loadLevelMetaFileCallback(void* params);
     void loadLevelPart2();
     void _levelDoneLoadingCheck();
     void loadLevelDone();
-    void _failLevelLoad(const std::string& reason);
+    // Drops everything a load built, after a failed one.
+    void _discardLevel();
     void _initLookupTables();
     // The level property "LevelTag", or "" without one.
     std::string getWorldlocationTag() const;
@@ -465,30 +317,6 @@ public:
     void _updateLoopSounds(float dt);
 
     // --- Pools, reactions and explosions (WorldPools.cpp) -----------------------
-
-    enum TempChange
-    {
-        TC_HEAT = 0,
-        TC_COOL = 1,
-        TC_NEUTRALISE = 2,
-    };
-    enum PoolParticleMovement
-    {
-        PPM_RANDOM = 0,
-        PPM_AWAY = 1,
-        PPM_TOWARD = 2,
-        PPM_TURN_LEFT = 3,
-        PPM_TURN_RIGHT = 4,
-        PPM_FOLLOW = 5,
-    };
-    // Which neighbours may join a pool.
-    enum PoolRule
-    {
-        ConsiderPoolAny = 0,
-        ConsiderPoolFreezing = 1,
-        ConsiderPoolBoiling = 2,
-    };
-    using Pool = std::set<unsigned>;
 
     // Gathers the pool of `start`: every live particle of its kind reachable
     // through particles whose swept paths come within hDistance x hScale,
@@ -743,22 +571,6 @@ public:
     // Plays one sound of a group (the balloon's pops by their size).
     virtual void _playSoundVariant(int group, int variant);
 
-    // What mCollectibleCallback receives when a collectible is collected.
-    struct CollectibleCollectedParameters
-    {
-        std::string mCollectibleID;
-        Kestovar::Vector2 mPosition;
-        Kestovar::Vector2 mSize;
-        Kestovar::Color mColor;
-    };
-
-    // The three pulses of a flip switch's connected objects.
-    struct SwitchAnim
-    {
-        float mTimer = 0.0f;
-        int mCount = 0;
-    };
-
     // --- Data ---------------------------------------------------------------
 
     // Level geometry and materials.
@@ -829,20 +641,7 @@ public:
     float mSteamCeiling = 3.0e38f;
 
     // Loading.
-    std::string mLevelImagePath;
-    std::string mMetaFilePath;
-    Kestovar::SharedPtr<Kestovar::Callback> mLoadedCallback;
     int mPendingLoads = 0;
-    // Seed of the random source, set again by every loadLevel so that a
-    // level run is the same for the same seed and input.
-    uint64_t mRandomSeed = 1;
-    // The load has reported to its done callback.
-    bool mLoadReported = true;
-    std::string mLoadError;
-    // The last load's objects file was there but could not be read.
-    bool mObjectsUnreadable = false;
-    Kestovar::SharedPtr<DetachableCallback<World>> mImageReadCallback;
-    Kestovar::SharedPtr<DetachableCallback<World>> mMetaReadCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mObjectLoadedCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mTrackLoadedCallback;
     Kestovar::SharedPtr<DetachableCallback<World>> mSpoutStateCallback;

@@ -10,6 +10,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/LayeredDrawing.h"
+
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Containers/MemberCallback.h"
 #include "Graphics/GraphicsGL.h"
@@ -29,6 +31,7 @@ using Kestovar::SpriteBatch;
 using Kestovar::Texture;
 using Kestovar::Vector2;
 namespace GraphicsGL = Kestovar::GraphicsGL;
+using namespace GameKit::LayeredDrawing;
 
 namespace
 {
@@ -49,21 +52,6 @@ constexpr float kTopParticleStep = 0.05f;
 constexpr float kParallax = 0.7f;
 constexpr float kObjectDebugWidth = 0.2f;
 constexpr int kSparkleTexture = 76;
-
-void depthStep(float z)
-{
-    glTranslatef(0.0f, 0.0f, z);
-}
-
-void startBatch(SpriteBatch* batch)
-{
-    batch->start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-}
-
-void premultiplied()
-{
-    GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-}
 
 SharedPtr<Texture> textureAt(const std::vector<SharedPtr<Texture>>& list, int index)
 {
@@ -247,7 +235,7 @@ void World::_drawGridSprites(SpriteBatch* batch)
 {
     for (const auto& [cell, dot] : mAlgaeDots)
     {
-        const SharedPtr<Texture> texture = textureAt(mAlgaeTextures, dot.mSpriteIndex);
+        const SharedPtr<Texture> texture = textureAt(mAlgaeTextures, dot.mTextureIndex);
         if (texture)
         {
             batch->drawQuad(WORLD_LAYER_TOP_PARTICLES, texture, dot.mPosition, dot.mAngle, dot.mSize, Color::White,
@@ -256,7 +244,7 @@ void World::_drawGridSprites(SpriteBatch* batch)
     }
     for (const auto& [cell, dot] : mCoalDots)
     {
-        const SharedPtr<Texture> texture = textureAt(mCoalTextures, dot.mSpriteIndex);
+        const SharedPtr<Texture> texture = textureAt(mCoalTextures, dot.mTextureIndex);
         if (texture)
         {
             batch->drawQuad(WORLD_LAYER_TOP_PARTICLES, texture, dot.mPosition, dot.mAngle, dot.mSize, dot.mGlowColor,
@@ -274,7 +262,7 @@ void World::_drawGridSprites(SpriteBatch* batch)
         {
             batch->drawQuad(WORLD_LAYER_TOP_PARTICLES, sparkle,
                             Vector2(dot.mPosition.x, dot.mPosition.y - 0.75f * dot.mSize.y), dot.mAngle,
-                            dot.mSize * 3.0f, coalSparkleColor(dot.mGlow), Kestovar::VertexColorBlendMultiply);
+                            dot.mSize * 3.0f, coalSparkleColor(dot.mGlowPhase), Kestovar::VertexColorBlendMultiply);
         }
     }
 }

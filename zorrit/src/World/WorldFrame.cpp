@@ -338,18 +338,18 @@ void World::_updateDecorations(float dt)
     for (auto& [cell, dot] : mAlgaeDots)
     {
         // A new dot grows over its first half second.
-        if (dot.mGrowTime < 0.5f)
+        if (dot.mAnimTime < 0.5f)
         {
-            dot.mGrowTime += dt;
+            dot.mAnimTime += dt;
             if (mAlgaeGrowCurve)
             {
-                dot.mSize = dot.mBaseSize * mAlgaeGrowCurve->evaluate(2.0f * dot.mGrowTime);
+                dot.mSize = dot.mBaseSize * mAlgaeGrowCurve->evaluate(2.0f * dot.mAnimTime);
             }
         }
-        dot.mGrowTime += dot.mRockSpeed;
+        dot.mAnimTime += dot.mAnimSpeed;
         if (mAlgaeRockCurve)
         {
-            dot.mAngle = dot.mBaseAngle + 0.75f * std::sin(dot.mGrowTime);
+            dot.mAngle = dot.mBaseAngle + 0.75f * std::sin(dot.mAnimTime);
         }
     }
 
@@ -384,30 +384,13 @@ void World::_updateDecorations(float dt)
                 }
             }
         }
-        if (dot.mGlowRising)
-        {
-            dot.mGlow += dt;
-            if (dot.mGlow >= 2.5f)
-            {
-                dot.mGlow = 2.49f;
-                dot.mGlowRising = false;
-            }
-        }
-        else
-        {
-            dot.mGlow -= dt;
-            if (dot.mGlow <= 0.0f)
-            {
-                dot.mGlow = 0.0f;
-                dot.mGlowRising = true;
-            }
-        }
+        GameKit::stepCoalGlow(dot, dt);
         const size_t k = mCoalGlowColors.size();
         if (k >= 2)
         {
             const float segment = 2.5f / float(k - 1);
-            const size_t i = std::min(k - 2, size_t(dot.mGlow / segment));
-            const float f = std::min(1.0f, std::fmod(dot.mGlow, segment) / segment);
+            const size_t i = std::min(k - 2, size_t(dot.mGlowPhase / segment));
+            const float f = std::min(1.0f, std::fmod(dot.mGlowPhase, segment) / segment);
             const Kestovar::Color& a = mCoalGlowColors[i];
             const Kestovar::Color& b = mCoalGlowColors[i + 1];
             auto mix = [f](float x, float y) { return x + f * (y - x); };

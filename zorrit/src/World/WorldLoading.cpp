@@ -10,13 +10,11 @@
 
 #include "Animation/SkeletalAnimation/CharacterManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
-#include "Graphics/Textures/ImageFile.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
 #include "Math/CurveManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/Random.h"
-#include "Utilities/StringHelper.h"
 
 #include <algorithm>
 
@@ -37,44 +35,10 @@ namespace
 
 constexpr const char* kChannel = "ZQJ";
 
-// The largest level image side accepted, in pixels.
-constexpr uint32_t kMaxImageSide = 4096;
-
-// A file read answered after its request was abandoned: the buffer is ours
-// to free.
-void freeReadBuffer(void* params)
-{
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    delete[] read->buffer;
-    read->buffer = nullptr;
-}
-
 } // namespace
 
-void World::loadLevel(const std::string& imagePath, SharedPtr<Callback> done)
+void World::_startLevelLoad()
 {
-    loadLevel(imagePath, Kestovar::StringHelper::changeExtension(imagePath, ".xml"), done);
-}
-
-void World::loadLevel(const std::string& imagePath, const std::string& objectsPath, SharedPtr<Callback> done)
-{
-    // A load still waiting for a file is abandoned.
-    for (auto* pending : {&mImageReadCallback, &mMetaReadCallback})
-    {
-        if (*pending)
-        {
-            (*pending)->detach();
-            *pending = SharedPtr<DetachableCallback<World>>();
-        }
-    }
-    mLevelImagePath = imagePath;
-    mMetaFilePath = objectsPath;
-    mLoadedCallback = done;
-    mLoadReported = false;
-    mLoadError.clear();
-    mObjectsUnreadable = false;
-    Kestovar::Random::global().setSeed(mRandomSeed);
-
     std::fill(std::begin(mConverterFluids), std::end(mConverterFluids), false);
     std::fill(std::begin(mTouchSpoutFluids), std::end(mTouchSpoutFluids), false);
     std::fill(std::begin(mInfiniteSpoutFluids), std::end(mInfiniteSpoutFluids), false);
@@ -94,63 +58,7 @@ void World::loadLevel(const std::string& imagePath, const std::string& objectsPa
     mIsBonusLevel = false;
     std::fill(mFanSoundTimers.begin(), mFanSoundTimers.end(), -1.0f);
 
-    if (!ContentRoots::checkPath(imagePath, {ContentRoots::ZORRIT, ContentRoots::LEVELS}, "level image"))
-    {
-        _failLevelLoad("refused level image path \"" + imagePath + "\"");
-        return;
-    }
-    if (!ContentRoots::isContentPath(objectsPath))
-    {
-        Logger::printf(kChannel, Logger::Error, "Refused level objects file path \"%s\"\n", objectsPath.c_str());
-        _failLevelLoad("refused level objects file path \"" + objectsPath + "\"");
-        return;
-    }
-    createGridFromFile(mLevelImagePath);
-}
-
-void World::createGridFromFile(const std::string& path)
-{
-    // The pixels are decoded here rather than through a texture, so a level
-    // loads without a graphics context.
-    mImageReadCallback = SharedPtr<DetachableCallback<World>>(
-        new DetachableCallback<World>(this, &World::_levelImageFileRead, &freeReadBuffer));
-    FileManager::getInstancePtr()->readFile(path, Kestovar::static_pointer_cast<Callback>(mImageReadCallback),
-                                            Kestovar::PropertyList(), FileManager::EXACT_PATH);
-}
-
-void World::_levelImageFileRead(void* params)
-{
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    mImageReadCallback = SharedPtr<DetachableCallback<World>>();
-    if (read->buffer == nullptr)
-    {
-        _failLevelLoad("level image \"" + read->path + "\" not found");
-        return;
-    }
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::string why;
-    const bool decoded = Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(read->buffer), read->length,
-                                                   kMaxImageSide, rgba, width, height, why);
-    delete[] read->buffer;
-    read->buffer = nullptr;
-    if (!decoded)
-    {
-        _failLevelLoad("level image \"" + read->path + "\" refused: " + why);
-        return;
-    }
-    std::vector<Color> pixels(size_t(width) * size_t(height));
-    for (size_t i = 0; i < pixels.size(); ++i)
-    {
-        pixels[i] = Color(int(rgba[i * 4]), int(rgba[i * 4 + 1]), int(rgba[i * 4 + 2]), int(rgba[i * 4 + 3]));
-    }
-    LevelImagePixels image;
-    image.mWidth = int(width);
-    image.mHeight = int(height);
-    image.mRowLength = int(width);
-    image.mPixels = pixels.data();
-    createGridFromFileDataCallback(&image);
+    _readLevelImage({ContentRoots::ZORRIT, ContentRoots::LEVELS});
 }
 
 void World::createGridFromFileDataCallback(void* params)
@@ -239,7 +147,7 @@ void World::createGridFromFileDataCallback(void* params)
                     break;
                 case MT_ALGAE: {
                     AlgaeDot& dot = _addAlgaeDot(cell);
-                    dot.mGrowTime = 0.5f + 0.003f * float(random.next() % 10001);
+                    dot.mAnimTime = 0.5f + 0.003f * float(random.next() % 10001);
                     break;
                 }
                 case MT_COAL: _addCoalDot(cell); break;
@@ -272,14 +180,6 @@ void World::createGridFromFileDataCallback(void* params)
     mCutCount = 0;
     mElapsedTime = 0.0f;
     loadLevelMetaFile();
-}
-
-void World::loadLevelMetaFile()
-{
-    mMetaReadCallback = SharedPtr<DetachableCallback<World>>(
-        new DetachableCallback<World>(this, &World::loadLevelMetaFileCallback, &freeReadBuffer));
-    FileManager::getInstancePtr()->readFile(mMetaFilePath, Kestovar::static_pointer_cast<Callback>(mMetaReadCallback),
-                                            Kestovar::PropertyList(), FileManager::EXACT_PATH);
 }
 
 void World::loadLevelMetaFileCallback(void* params)
@@ -351,19 +251,7 @@ void World::_levelDoneLoadingCheck()
     }
     loadLevelDone();
     _createHero();
-    mLoadReported = true;
-    LevelLoadedParameters result;
-    result.mWorld = this;
-    result.mSuccess = true;
-    result.mError = mLoadError;
-    result.mObjectsUnreadable = mObjectsUnreadable;
-    // The owner may delete or reload the world from inside its callback.
-    const SharedPtr<Callback> done = mLoadedCallback;
-    mLoadedCallback = SharedPtr<Callback>();
-    if (done)
-    {
-        done->invoke(&result);
-    }
+    _reportLevelLoaded();
 }
 
 void World::loadLevelDone()
@@ -403,11 +291,8 @@ void World::_createHero()
     mHero = hero;
 }
 
-void World::_failLevelLoad(const std::string& reason)
+void World::_discardLevel()
 {
-    Logger::printf(kChannel, Logger::Error, "World: %s; the level is not loaded\n", reason.c_str());
-    mLoadError = reason;
-    // Nothing of an earlier level stays to be played or drawn.
     mGrid.reset();
     mMaterialGrid.reset();
     mVisitedGrid.reset();
@@ -419,21 +304,6 @@ void World::_failLevelLoad(const std::string& reason)
     mAlgaeDots.clear();
     mCoalDots.clear();
     mFluids.reset();
-    if (mLoadReported)
-    {
-        return;
-    }
-    mLoadReported = true;
-    LevelLoadedParameters result;
-    result.mWorld = this;
-    result.mSuccess = false;
-    result.mError = reason;
-    const SharedPtr<Callback> done = mLoadedCallback;
-    mLoadedCallback = SharedPtr<Callback>();
-    if (done)
-    {
-        done->invoke(&result);
-    }
 }
 
 } // namespace Zorrit

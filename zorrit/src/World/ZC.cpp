@@ -1,5 +1,7 @@
 #include "World/ZC.h"
 
+#include "GameKit/LevelInfoColumns.h"
+
 #include "Utilities/StringHelper.h"
 
 namespace Zorrit::ZC
@@ -137,26 +139,7 @@ FluidDescription blackOoze()
 
 FluidDescription FluidDescriptions[NUM_FLUID_TYPES] = {steam(), water(), blackOoze()};
 
-const char* const LEVEL_INFO_COLUMNS[20] = {"ID",
-                                            "Name",
-                                            "Filename",
-                                            "PackName",
-                                            "Stars",
-                                            "Unlocked",
-                                            "TimesPlayed",
-                                            "TimesFinished",
-                                            "ParTime",
-                                            "BestScore",
-                                            "CollectibleFound",
-                                            "PlayTime",
-                                            "TimesRetried",
-                                            "IgnoreInStarCount",
-                                            "Type",
-                                            "StartDate",
-                                            "EndDate",
-                                            "Available",
-                                            "IsBonus",
-                                            "ForceVO"};
+const std::array<const char*, 20> LEVEL_INFO_COLUMNS = GameKit::levelInfoColumnsWith({"ForceVO"});
 const char* const LEVEL_PACK_INFO_COLUMNS[16] = {"ID",          "Storyline",     "PackName",     "Hidden",
                                                  "Unlocked",    "StarsRequired", "TitleText",    "SubtitleText",
                                                  "LockedText",  "MainTexture",   "FrameTexture", "LockedTexture",

@@ -7,6 +7,7 @@
 #include "Utilities/Color.h"
 #include "Utilities/Vector2.h"
 
+#include <array>
 #include <string>
 
 // The sibling game's constants: fluid and material kinds with their text
@@ -155,7 +156,7 @@ struct FluidDescription
 extern FluidDescription FluidDescriptions[NUM_FLUID_TYPES];
 
 // Column names of the progress store's tables, in column order.
-extern const char* const LEVEL_INFO_COLUMNS[20];
+extern const std::array<const char*, 20> LEVEL_INFO_COLUMNS;
 extern const char* const LEVEL_PACK_INFO_COLUMNS[16];
 extern const char* const SETTINGS_COLUMNS[2];
 extern const char* const HUB_INFO_COLUMNS[17];
