@@ -90,11 +90,11 @@ public:
     // The game's part of the main loop.
     struct Loop
     {
-        std::function<bool()> animating;              // frames are being drawn
-        std::function<uint64_t()> framesDrawn;        // frames drawn so far
-        std::function<bool()> quitRequested;          // the game asked to end
-        std::function<void()> step;                   // one display refresh
-        uint64_t tickNanoseconds = 0;                 // the pace of a step
+        std::function<bool()> animating;                             // frames are being drawn
+        std::function<uint64_t()> framesDrawn;                       // frames drawn so far
+        std::function<bool()> quitRequested;                         // the game asked to end
+        std::function<void()> step;                                  // one display refresh
+        uint64_t tickNanoseconds = 0;                                // the pace of a step
         std::function<std::optional<LevelStanding>()> levelStanding; // for --level
     };
     // Runs until the window closes, the script or the game ends the run, or
