@@ -284,7 +284,23 @@ TEST_F(SoundListTest, RefreshMakesAnArrivedFileUsable)
 
 TEST_F(SoundListTest, ShippedListNamesOnlyFilesThatPlay)
 {
-    Kestovar::FileManager::getInstancePtr()->mDefaultHandler->addBasePath(KESTOVAR_CONTENT_DIR, 0);
+    // The shipped content, behind the test's memory files, for this case
+    // only: a later case's missing list must stay missing.
+    struct ShippedContent
+    {
+        ShippedContent()
+        {
+            folders.addBasePath(KESTOVAR_CONTENT_DIR, 0);
+            Kestovar::FileManager::getInstancePtr()->addFileHandler(40, &folders);
+        }
+        ~ShippedContent()
+        {
+            // Nothing of the manager may read through the folders once they go.
+            SoundManager::teardown();
+            Kestovar::FileManager::getInstancePtr()->removeFileHandler(&folders);
+        }
+        Kestovar::FileManager::FH_StandardFileSystem folders;
+    } shipped;
     SoundManager* manager = SoundManager::getInstancePtr();
     manager->init("/Audio/sounds.xml", kRate);
     int groups = 0;
