@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +136,16 @@ bool copyFileAtomically(const fs::path& source, const fs::path& target, std::str
     if (!readWholeFile(source, bytes, &error))
         return false;
     return writeFileAtomically(target, bytes, error);
+}
+
+std::string setAsideStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
 }
 
 } // namespace Kestovar::Host

@@ -34,4 +34,8 @@ bool writeAll(int fd, const char* data, size_t size);
 // when one is given. Never throws.
 bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error = nullptr);
 
+// The local time as "YYYYMMDD-HHMMSS", for the name of a file set aside
+// beside the one it replaces.
+std::string setAsideStamp();
+
 } // namespace Kestovar::Host

@@ -78,16 +78,6 @@ private:
     int mError = 0;
 };
 
-std::string timeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
-}
-
 } // namespace
 
 CloudKeyValueStore::CloudKeyValueStore(fs::path folder) : mFolder(std::move(folder))
@@ -208,7 +198,7 @@ bool CloudKeyValueStore::synchronize()
 
 bool CloudKeyValueStore::keepAside()
 {
-    const std::string base = filePath().string() + ".malformed-" + timeStamp();
+    const std::string base = filePath().string() + ".malformed-" + setAsideStamp();
     std::string aside = base;
     std::error_code ec;
     for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)

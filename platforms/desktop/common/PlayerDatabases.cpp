@@ -93,16 +93,6 @@ bool pagesCheckOut(int key, std::string& complaint)
     return complaint == "ok";
 }
 
-std::string timeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
-}
-
 } // namespace
 
 void OndrelDatabaseCallbackClass::databaseCompletedCallback(void* parameters)
@@ -258,9 +248,9 @@ bool PlayerDatabases::copyShipped(const std::string& shippedPath, const std::str
 
 void PlayerDatabases::moveAside(const std::string& userPath)
 {
-    std::string aside = userPath + ".unreadable-" + timeStamp();
+    std::string aside = userPath + ".unreadable-" + Kestovar::Host::setAsideStamp();
     for (int n = 2; fs::exists(aside); ++n)
-        aside = userPath + ".unreadable-" + timeStamp() + "-" + std::to_string(n);
+        aside = userPath + ".unreadable-" + Kestovar::Host::setAsideStamp() + "-" + std::to_string(n);
     std::string error;
     if (!Kestovar::Host::replaceFile(userPath, aside, error))
     {
