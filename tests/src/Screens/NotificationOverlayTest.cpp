@@ -14,6 +14,7 @@
 #include "Screens/PlatformMessages.h"
 #include "support/engine/ScreenFixtures.h"
 #include "support/engine/TempDatabase.h"
+#include "Utilities/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ protected:
     void TearDown() override
     {
         overlayOf()->clearNotifications();
+        // The overlay outlives the test: a clock that reads a finished test's
+        // fields would be called by the next test's frames.
+        overlayOf()->mClock = &DateTime::getCurrentUnixLocalTime;
         GameScreenTest::TearDown();
     }
 
