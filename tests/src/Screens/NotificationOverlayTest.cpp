@@ -12,9 +12,9 @@
 #include "Screens/Notification.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/PlatformMessages.h"
+#include "Utilities/DateTime.h"
 #include "support/engine/ScreenFixtures.h"
 #include "support/engine/TempDatabase.h"
-#include "Utilities/DateTime.h"
 
 #include <gtest/gtest.h>
 
