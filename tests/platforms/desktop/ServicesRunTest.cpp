@@ -101,14 +101,20 @@ TEST_F(AssetServiceRun, AServiceFailingEveryDownloadIsAskedOnceAStart)
     EXPECT_EQ(downloads.load(), 2) << second;
 }
 
-// A download still waiting for its answer when the program ends is recorded
-// as interrupted (the next start tries it), and the silent service holds the
-// end up no more than it held the frames.
+// A download still arriving when the program ends is recorded as interrupted
+// (the next start tries it), and the slow service holds the end up no more
+// than it held the frames. The body trickles in (a byte every 200 ms of the
+// listed 1,000) rather than not at all: a download that receives nothing
+// for ten seconds fails on its own, and a loaded machine can take that long
+// for the frames.
 TEST_F(AssetServiceRun, AQuitWithADownloadUnansweredRecordsTheInterruption)
 {
-    answerDownload = [release = release](httplib::Response&) {
-        while (!*release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    answerDownload = [release = release](httplib::Response& r) {
+        r.set_content_provider(1000, "application/zip", [release](size_t, size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 10 && !*release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return !*release && sink.write("x", 1);
+        });
     };
     const std::string output = runProgramIn(folder.path(), std::string(kRun) + "600");
     EXPECT_EQ(lists.load(), 1) << output;
