@@ -84,6 +84,11 @@ bool writeSetting(int key, const std::string& name, int value)
                           "INSERT INTO Settings (Name, Value) VALUES (?, ?)", {name, value});
 }
 
+bool readEvent(int key, const std::string& name, int& value)
+{
+    return firstInt(key, "SELECT EventValue FROM PlayerData WHERE EventName=?", {name}, value);
+}
+
 bool writeEvent(int key, const std::string& name, int value)
 {
     return updateOrInsert(key, "UPDATE PlayerData SET EventValue=? WHERE EventName=?", {value, name},

@@ -35,6 +35,9 @@ bool execute(int key, const std::string& sql, const Kestovar::SQLParams& params 
 // Sets the Value of the Settings row `name`, making the row when the
 // database lacks it, so that a choice is never lost to a missing row.
 bool writeSetting(int key, const std::string& name, int value);
+// EventValue of the PlayerData row `name`; false (value untouched) without
+// the row.
+bool readEvent(int key, const std::string& name, int& value);
 // Sets EventValue (and, with a text, EventStringValue) of the PlayerData row
 // `name`, making the row when the database lacks it.
 bool writeEvent(int key, const std::string& name, int value);

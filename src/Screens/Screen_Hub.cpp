@@ -4,6 +4,7 @@
 
 #include "Screens/Screen_Hub.h"
 
+#include "GameKit/HubRows.h"
 #include "GameKit/WidgetCopies.h"
 #include "GameKit/WidgetMeasures.h"
 
@@ -52,6 +53,8 @@ constexpr int PRIORITY_TILE = 5;
 constexpr int PRIORITY_BUTTON = 1;
 const Color kLockedButton(128, 128, 128, 255);
 const Color kLockedText(0, 0, 0, 128);
+// A tile's main counter counts ducks.
+constexpr GameKit::HubCounterColumns HUB_COUNTER_COLUMNS{"DuckCharacter", "DuckSQL1", "DuckSQL2"};
 
 SharedPtr<Texture> texture(const std::string& path)
 {
@@ -110,30 +113,10 @@ void Screen_Hub::_finishedLoadingWidgets(void* data)
     const float titleY = title != nullptr ? title->getWorldPosition().y : 0.0f;
     const Vector2 pitch(0.0f, ((playY - titleY) + (worldHeight(play) + worldHeight(title)) * 0.5f) * 1.05f);
 
-    DatabaseIterator it(PlayerDatabase::KEY,
-                        "ID, Storyline, TitleTexture, MainTexture, FrameTexture, TextColor, TextLine1, TextLine2, "
-                        "DuckCharacter, ItemCharacter, DuckSQL1, DuckSQL2, ItemSQL1, ItemSQL2, TextButton, AlertText",
-                        PlayerDatabase::HUB_INFO, "");
-    for (int index = 0; it.next(); ++index)
+    int index = 0;
+    for (GameKit::HubRow& row : GameKit::readHubRows(PlayerDatabase::KEY, HUB_COUNTER_COLUMNS))
     {
-        Row row;
-        row.id = it.getIntAtIndex(0);
-        row.storyline = it.getIntAtIndex(1);
-        row.titleTexture = it.getStringAtIndex(2);
-        row.mainTexture = it.getStringAtIndex(3);
-        row.frameTexture = it.getStringAtIndex(4);
-        row.textColor = it.getColorAtIndex(5);
-        row.line1 = it.getStringAtIndex(6);
-        row.line2 = it.getStringAtIndex(7);
-        row.duckCharacter = it.getStringAtIndex(8);
-        row.itemCharacter = it.getStringAtIndex(9);
-        row.duckSQL1 = it.getStringAtIndex(10);
-        row.duckSQL2 = it.getStringAtIndex(11);
-        row.itemSQL1 = it.getStringAtIndex(12);
-        row.itemSQL2 = it.getStringAtIndex(13);
-        row.textButton = it.getStringAtIndex(14);
-        row.alertText = it.getStringAtIndex(15);
-        _buildTile(index, pitch, firstStorylineStars, row);
+        _buildTile(index++, pitch, firstStorylineStars, row);
     }
 
     for (int id : {WN_TITLE, WN_TILE_BUTTON, WN_FRAME, WN_PANEL, WN_LINE_1, WN_LINE_2, WN_DUCK_COUNT, WN_DUCK_ICON,
@@ -147,7 +130,7 @@ void Screen_Hub::_finishedLoadingWidgets(void* data)
     _placeContent();
 }
 
-void Screen_Hub::_buildTile(int index, const Vector2& pitch, int firstStorylineStars, Row& row)
+void Screen_Hub::_buildTile(int index, const Vector2& pitch, int firstStorylineStars, GameKit::HubRow& row)
 {
     const int n = row.id;
     mButtonInfo[n] = ButtonInfo{row.storyline, row.alertText};
@@ -210,11 +193,11 @@ void Screen_Hub::_buildTile(int index, const Vector2& pitch, int firstStorylineS
     }
 
     Widget_Label* duckCount =
-        _copyAndFormatLabel(WN_DUCK_COUNT, n, index, pitch, row.duckCharacter, "", true, false, true);
+        _copyAndFormatLabel(WN_DUCK_COUNT, n, index, pitch, row.counterCharacter, "", true, false, true);
     Widget_Label* itemCount =
         _copyAndFormatLabel(WN_ITEM_COUNT, n, index, pitch, row.itemCharacter, "", true, false, true);
     Widget_Label* duckIcon =
-        _copyAndFormatLabel(WN_DUCK_ICON, n, index, pitch, row.duckCharacter, "", true, false, false);
+        _copyAndFormatLabel(WN_DUCK_ICON, n, index, pitch, row.counterCharacter, "", true, false, false);
     Widget_Label* itemIcon =
         _copyAndFormatLabel(WN_ITEM_ICON, n, index, pitch, row.itemCharacter, "", true, false, false);
     for (Widget_Label* w : {duckCount, itemCount, duckIcon, itemIcon})
@@ -292,21 +275,21 @@ void Screen_Hub::_buildTile(int index, const Vector2& pitch, int firstStorylineS
             const auto storyline = static_cast<GameSettings::StorylineType>(row.storyline);
             std::string earned;
             std::string all;
-            if (row.duckSQL1.empty())
+            if (row.counterSQL1.empty())
             {
                 earned = std::to_string(GameSettings::getStarCount(storyline));
             }
             else
             {
-                HubCounterQuery::firstText(row.duckSQL1, earned);
+                HubCounterQuery::firstText(row.counterSQL1, earned);
             }
-            if (row.duckSQL2.empty())
+            if (row.counterSQL2.empty())
             {
                 all = std::to_string(GameSettings::getTotalStarCount(storyline));
             }
             else
             {
-                HubCounterQuery::firstText(row.duckSQL2, all);
+                HubCounterQuery::firstText(row.counterSQL2, all);
             }
             duckCount->setText(earned + "/" + all);
         }

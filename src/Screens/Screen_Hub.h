@@ -22,6 +22,11 @@ class Widget_PushButton;
 class Widget_ScrollableGroup;
 } // namespace Kestovar
 
+namespace GameKit
+{
+struct HubRow;
+} // namespace GameKit
+
 namespace Ondrel
 {
 
@@ -133,17 +138,7 @@ private:
     void _buildUI();
     void _finishedLoadingWidgets(void* data);
     // One HubInfo row as the hub reads it.
-    struct Row
-    {
-        int id = 0;
-        int storyline = 0;
-        std::string titleTexture, mainTexture, frameTexture;
-        Kestovar::Color textColor;
-        std::string line1, line2, duckCharacter, itemCharacter;
-        std::string duckSQL1, duckSQL2, itemSQL1, itemSQL2;
-        std::string textButton, alertText;
-    };
-    void _buildTile(int index, const Kestovar::Vector2& pitch, int firstStorylineStars, Row& row);
+    void _buildTile(int index, const Kestovar::Vector2& pitch, int firstStorylineStars, GameKit::HubRow& row);
     void _placeContent();
     void _restoreSound();
     Kestovar::Widget_Label* _copyAndFormatLabel(int prototype, int rowId, int index, const Kestovar::Vector2& pitch,

@@ -1,6 +1,7 @@
 // The sibling credits on their shipped layout: the version line, the bands'
 // sway and the back key.
 
+#include "Screens/ZorritPlatformMessages.h"
 #include "ZorritMenuFixture.h"
 
 #include "Screens/Screen_Credits.h"
@@ -22,7 +23,7 @@ using Credits = ZorritTest::ZorritMenus;
 
 void sendVersion(const std::string& version)
 {
-    Message reply(16, Screen_Credits::MID_Version);
+    Message reply(16, Zorrit::MID_Version);
     reply.mProperties.setValueForKey("version", Property(version));
     BroadcastManager::getInstancePtr()->messageTx(reply);
 }
@@ -47,7 +48,7 @@ TEST_F(Credits, TheVersionReplyFillsTheLineAsATemplate)
         restart();
         addTexts(std::string("VERSION_LINE\t") + c.layoutText + "\n");
         ASSERT_NE(open<Screen_Credits>(Zorrit::SID_Credits), nullptr);
-        EXPECT_EQ(count(Screen_Credits::MID_VersionQuery), 1);
+        EXPECT_EQ(count(Zorrit::MID_QueryVersion), 1);
         sendVersion(c.version);
         ASSERT_NE(labelOf(Screen_Credits::W_VERSION), nullptr);
         EXPECT_EQ(labelOf(Screen_Credits::W_VERSION)->getText(), c.shown);
@@ -90,7 +91,7 @@ TEST_F(Credits, TheLinksGoThroughTheShellAndTheBackKeyActsOnce)
     {
         mMessages->sent.clear();
         tap(widgetOf(l.widget));
-        const auto sent = mMessages->withId(Screen_Credits::MID_OpenLink);
+        const auto sent = mMessages->withId(Zorrit::MID_OpenURL);
         ASSERT_EQ(sent.size(), 1u) << l.widget;
         EXPECT_EQ(sent[0].properties["URLName"].asInt(), l.link);
     }

@@ -3,6 +3,7 @@
 // with SELECTs), the rebuilt stack, the version label, the slide and the
 // back key, and a read-back of the opened panel.
 
+#include "Screens/ZorritPlatformMessages.h"
 #include "ZorritMenuFixture.h"
 
 #include "Progress/GameSettings.h"
@@ -224,7 +225,7 @@ TEST_F(DebugMenu, TheLayoutNamesTheOptionsAndHidesTheEmptyOnes)
     }
     EXPECT_TRUE(toggle(Screen_DebugMenu::W_FINGER_DOT)->mOn);
     EXPECT_FALSE(toggle(Screen_DebugMenu::W_RESET)->mOn);
-    const auto query = mMessages->withId(Screen_DebugMenu::MID_QUERY_BUILD_INFO);
+    const auto query = mMessages->withId(Zorrit::MID_QueryBuildInfo);
     ASSERT_EQ(query.size(), 1u);
     EXPECT_EQ(query[0].properties["verbose"].asInt(), 1);
     const auto view = mMessages->withId(GameSettings::MESSAGE_ANALYTICS_EVENT);
@@ -243,7 +244,7 @@ TEST_F(DebugMenu, TheVersionLabelEndsWithTheDatabaseVersion)
             ASSERT_TRUE(mShared.exec(std::string("INSERT INTO Settings VALUES ('DatabaseVersion', ") + stored + ")"));
         }
         openMenu();
-        Message reply(16, Screen_DebugMenu::MID_BUILD_INFO);
+        Message reply(16, Zorrit::MID_BuildInfo);
         reply.mProperties.setValueForKey("buildInfo", Property(std::string("build 12")));
         reply.mProperties.setValueForKey("version", Property(std::string("1.0")));
         BroadcastManager::getInstancePtr()->messageTx(reply);

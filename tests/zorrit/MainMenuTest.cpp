@@ -2,6 +2,7 @@
 // the audio rows, the voice check, the messages it sends once, Play by the
 // weekday, where the hero's Play animation leads, and a frame drawn for real.
 
+#include "Screens/ZorritPlatformMessages.h"
 #include "ZorritMenuFixture.h"
 
 #include "Progress/GameSettings.h"
@@ -91,10 +92,10 @@ TEST_F(MainMenu, BootsOneStepPerFrameBehindItsBarThenHandsOverToTheFirstPack)
     EXPECT_EQ(Screen_MainMenu::mCurrentAtlas, 14);
     EXPECT_FLOAT_EQ(menu->getBoot().fraction(), 1.0f);
 
-    EXPECT_EQ(count(Screen_MainMenu::MID_SoundsReady), 1);
-    EXPECT_EQ(count(Screen_MainMenu::MID_SoundConfig), 1);
-    ASSERT_EQ(count(Screen_MainMenu::MID_GameLoaded), 1);
-    EXPECT_EQ(mMessages->withId(Screen_MainMenu::MID_SoundConfig)[0].properties["SoundConfigPath"].asString(),
+    EXPECT_EQ(count(Zorrit::MID_SoundsLoaded), 1);
+    EXPECT_EQ(count(Zorrit::MID_SoundConfig), 1);
+    ASSERT_EQ(count(Zorrit::MID_GameLoaded), 1);
+    EXPECT_EQ(mMessages->withId(Zorrit::MID_SoundConfig)[0].properties["SoundConfigPath"].asString(),
               "/Zorrit/Audio/sounds.xml");
     EXPECT_EQ(GameSettings::currentLevelPackName, "LP_QJX_AMORINE");
     EXPECT_EQ(GameSettings::currentStoryline, 1000);
@@ -126,12 +127,12 @@ TEST_F(MainMenu, LoginAndContentCheckAreSentOnceWhenLoaded)
     std::vector<int> startup;
     for (int id : ids)
     {
-        if (id == Screen_MainMenu::MID_PlayerLogin || id == Screen_MainMenu::MID_ContentCheck)
+        if (id == Zorrit::MID_AuthenticatePlayer || id == Zorrit::MID_CheckAssetsDue)
         {
             startup.push_back(id);
         }
     }
-    EXPECT_EQ(startup, (std::vector<int>{Screen_MainMenu::MID_PlayerLogin, Screen_MainMenu::MID_ContentCheck}));
+    EXPECT_EQ(startup, (std::vector<int>{Zorrit::MID_AuthenticatePlayer, Zorrit::MID_CheckAssetsDue}));
 }
 
 TEST_F(MainMenu, AudioComesFromTheSharedSettingsRows)
@@ -200,8 +201,8 @@ TEST_F(MainMenu, TheVoiceCheckFollowsMemoryAndLanguage)
         TextManager::mCurrentLanguage = c.language;
         GameSettings::checkForOrvexVO = true;
         openMenu(false);
-        EXPECT_EQ(count(Screen_MainMenu::MID_EnglishVoice), c.english ? 1 : 0);
-        EXPECT_EQ(count(Screen_MainMenu::MID_ConnectionQuery), c.connection ? 1 : 0);
+        EXPECT_EQ(count(Zorrit::MID_MenuEntered), c.english ? 1 : 0);
+        EXPECT_EQ(count(Zorrit::MID_QueryReachability), c.connection ? 1 : 0);
         EXPECT_EQ(GameSettings::checkForOrvexVO, c.memory <= 128);
     }
     TextManager::mCurrentLanguage = ENGLISH_NTSC;
@@ -234,7 +235,7 @@ TEST_F(MainMenu, AStoredLanguageIsRestoredOnAFirstLoadOnlyWhenItDiffers)
                              "('PreferredLanguage', " +
                              std::to_string(c.value) + ", '" + c.stored + "')"));
         openMenu(true);
-        EXPECT_EQ(count(Screen_MainMenu::MID_LanguageChanged), c.from != c.to ? 1 : 0);
+        EXPECT_EQ(count(Zorrit::MID_ReloadLocalisation), c.from != c.to ? 1 : 0);
         EXPECT_EQ(TextManager::mCurrentLanguage, c.to);
     }
     TextManager::mTableLanguages.clear();

@@ -2,6 +2,7 @@
 // decoration names, its buttons (a double "next" goes on once) and the audio
 // switches it shares with the settings page.
 
+#include "Screens/ZorritPlatformMessages.h"
 #include "ZorritMenuFixture.h"
 
 #include "Screens/PlayScreenActions.h"
@@ -117,7 +118,7 @@ TEST_F(PauseOverlay, NextLevelGoesOnOnceAndResumeLeavesOnce)
     tap(widgetOf(Screen_MenuOverlay::W_NEXT_LEVEL));
     tap(widgetOf(Screen_MenuOverlay::W_NEXT_LEVEL));
     EXPECT_EQ(game->nextLevels, 1);
-    EXPECT_EQ(count(Screen_MenuOverlay::MID_HideAd), 1);
+    EXPECT_EQ(count(Zorrit::MID_HideAds), 1);
 
     restart();
     game = overPlayScreen();
@@ -126,7 +127,7 @@ TEST_F(PauseOverlay, NextLevelGoesOnOnceAndResumeLeavesOnce)
     backKey();
     frame();
     EXPECT_EQ(top(), game) << "the level is back on top";
-    EXPECT_EQ(count(Screen_MenuOverlay::MID_HideAd), 1);
+    EXPECT_EQ(count(Zorrit::MID_HideAds), 1);
 }
 
 TEST_F(PauseOverlay, TheVoiceSwitchStopsTheHerosTalkAndMusicIsSetWithoutATrack)

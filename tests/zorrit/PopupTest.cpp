@@ -4,6 +4,7 @@
 // screen, the back key, the social posts through a stand-in shell, the hero's
 // tube, and the drawn popup read back.
 
+#include "Screens/ZorritPlatformMessages.h"
 #include "ZorritScreenFixture.h"
 
 #include "Progress/GameSettings.h"
@@ -81,13 +82,11 @@ public:
     {
         switch (message.getId())
         {
-            case Screen_Popup::MSG_CONNECTION_QUERY:
-                answer(Screen_Popup::MSG_CONNECTION_STATUS, "IsConnected", connected);
-                break;
-            case Screen_Popup::MSG_LOGIN_QUERY: answer(Screen_Popup::MSG_LOGIN_STATUS, "isLoggedIn", loggedIn); break;
-            case Screen_Popup::MSG_PUBLISH_ACTION:
+            case MID_QueryReachability: answer(MID_Reachability, "IsConnected", connected); break;
+            case MID_SocialLogin: answer(MID_SocialLoginStatus, "isLoggedIn", loggedIn); break;
+            case MID_PublishFacebookAction:
                 posts.push_back(message.mProperties);
-                answer(Screen_Popup::MSG_ACTION_PUBLISHED, nullptr, 0);
+                answer(MID_ActionPublished, nullptr, 0);
                 break;
             default: break;
         }
@@ -540,9 +539,9 @@ TEST_F(PopupScreens, SocialPostsGoThroughTheShellOneAtATime)
 
         // Answers nobody asked for change nothing.
         mMessages->sent.clear();
-        StandInShell::answer(Screen_Popup::MSG_CONNECTION_STATUS, "IsConnected", 1);
-        StandInShell::answer(Screen_Popup::MSG_LOGIN_STATUS, "isLoggedIn", 1);
-        StandInShell::answer(Screen_Popup::MSG_ACTION_PUBLISHED, nullptr, 0);
+        StandInShell::answer(MID_Reachability, "IsConnected", 1);
+        StandInShell::answer(MID_SocialLoginStatus, "isLoggedIn", 1);
+        StandInShell::answer(MID_ActionPublished, nullptr, 0);
         EXPECT_TRUE(mMessages->withId(595).empty());
         EXPECT_TRUE(mMessages->withId(564).empty());
         ScreenManager::popScreen(true);

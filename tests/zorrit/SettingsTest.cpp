@@ -2,6 +2,7 @@
 // rows and volumes, the language button swaps in a fresh page, the back key
 // acts once, and a layout that does not load still asks its question.
 
+#include "Screens/ZorritPlatformMessages.h"
 #include "ZorritMenuFixture.h"
 
 #include "Screens/Screen_Settings.h"
@@ -96,7 +97,7 @@ TEST_F(SettingsPage, SwitchesKeepTheirRowsAndVolumes)
         EXPECT_FLOAT_EQ(sound->getMusicVolume(), c.musicAfter);
         EXPECT_FLOAT_EQ(sound->getVoiceVolume(), c.voiceAfter);
         EXPECT_EQ(setting(c.row), c.value);
-        const auto changes = mMessages->withId(Screen_Settings::MID_Analytics);
+        const auto changes = mMessages->withId(Zorrit::MID_AnalyticsEvent);
         ASSERT_EQ(changes.size(), 1u);
         EXPECT_EQ(changes[0].properties["type"].asString(), c.event);
         EXPECT_EQ(changes[0].properties["action"].asString(), "change");
@@ -170,7 +171,7 @@ TEST_F(SettingsPage, TheBackKeyLeavesOnceAndAFailedLayoutStillAsks)
     auto* page = open<Screen_Settings>(Zorrit::SID_Settings);
     FileManager::getInstancePtr()->addFileHandler(40, &mContent);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(count(Screen_Settings::MID_DevLoginQuery), 1);
+    EXPECT_EQ(count(Zorrit::MID_QueryDevLogin), 1);
     EXPECT_EQ(widgetOf(Screen_Settings::W_SOUND), nullptr);
 }
 

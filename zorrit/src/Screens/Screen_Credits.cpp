@@ -1,4 +1,5 @@
 #include "Screens/Screen_Credits.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Screens/ScreenIds.h"
@@ -37,10 +38,10 @@ void Screen_Credits::enter()
     PropertyList view;
     view.setValueForKey("Event", Property("page_view"));
     view.setValueForKey("location", Property("screen_credits"));
-    send(MID_Analytics, view);
-    send(MID_CompanionQuery);
+    send(MID_AnalyticsEvent, view);
+    send(MID_QueryCompanionInstalled);
     loadLayout(LAYOUT, &Screen_Credits::_finishedLoadingWidgets);
-    send(MID_HideAd);
+    send(MID_HideAds);
 }
 
 void Screen_Credits::_finishedLoadingWidgets(void* data)
@@ -49,7 +50,7 @@ void Screen_Credits::_finishedLoadingWidgets(void* data)
     {
         return;
     }
-    send(MID_VersionQuery);
+    send(MID_QueryVersion);
     mWaveA = widgetAs<Widget_Label>(W_WAVE_A);
     mWaveB = widgetAs<Widget_Label>(W_WAVE_B);
     ScreenSettings::setTextToSmallestScale(mWidgetMgr, 400, 403, -1);
@@ -117,7 +118,7 @@ void Screen_Credits::handleEvent(int widgetId, const Widget::WidgetActionRet&, W
     }
     PropertyList properties;
     properties.setValueForKey("URLName", Property(link));
-    send(MID_OpenLink, properties);
+    send(MID_OpenURL, properties);
 }
 
 } // namespace Zorrit

@@ -26,12 +26,6 @@ public:
     static constexpr int W_LEVEL = 30;
     static constexpr int W_BACK = 50;
     static constexpr int W_VERSION = 200;
-    static constexpr int MID_Analytics = 513;
-    static constexpr int MID_CompanionQuery = 517;
-    static constexpr int MID_VersionQuery = 519;
-    static constexpr int MID_Version = 520;
-    static constexpr int MID_OpenLink = 529;
-    static constexpr int MID_HideAd = 534;
     // The version line is cut to this many bytes.
     static constexpr std::size_t MAX_VERSION_TEXT = 127;
 

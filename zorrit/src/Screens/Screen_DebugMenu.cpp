@@ -1,4 +1,5 @@
 #include "Screens/Screen_DebugMenu.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Screens/ScreenIds.h"
@@ -134,12 +135,12 @@ void Screen_DebugMenu::_finishedLoadingWidgets(void* data)
     }
     PropertyList query;
     query.setValueForKey("verbose", Property(1));
-    send(MID_QUERY_BUILD_INFO, query);
+    send(MID_QueryBuildInfo, query);
 }
 
 bool Screen_DebugMenu::messageRx(const Message& message)
 {
-    if (message.getId() != MID_BUILD_INFO)
+    if (message.getId() != MID_BuildInfo)
     {
         return false;
     }
@@ -267,9 +268,9 @@ void Screen_DebugMenu::_apply()
     AchievementManager* achievements = AchievementManager::getInstancePtr();
     if (_isOn(W_RESET))
     {
-        send(MID_RESET_DATABASE);
+        send(MID_ResetDatabase);
         TextManager::mCurrentLanguage = static_cast<Language>(GameSettings::systemLanguage);
-        send(MID_RELOAD_LOCALISATION);
+        send(MID_ReloadLocalisation);
         achievements->resetAchievementProgress();
         rebuilt.setValueForKey("ReloadFonts", Property(1));
     }

@@ -40,10 +40,6 @@ public:
         W_VERSION = 500,
     };
     static constexpr int TOGGLE_SLOTS = 11;
-    static constexpr int MID_QUERY_BUILD_INFO = 521;
-    static constexpr int MID_BUILD_INFO = 522;
-    static constexpr int MID_RESET_DATABASE = 528;
-    static constexpr int MID_RELOAD_LOCALISATION = 569;
 
     Screen_DebugMenu();
     ~Screen_DebugMenu() override;

@@ -1,4 +1,5 @@
 #include "Screens/Screen_Hub.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
@@ -6,6 +7,7 @@
 #include "Screens/ScreenSettings.h"
 #include "World/ZC.h"
 
+#include "GameKit/HubRows.h"
 #include "GameKit/PlayerRows.h"
 #include "GameKit/StoredQuery.h"
 #include "GameKit/WidgetMeasures.h"
@@ -43,11 +45,8 @@ constexpr int PRIORITY_TILE = 5;
 constexpr int PRIORITY_BUTTON = 1;
 constexpr int FIRST_ROW_ID = 1;
 constexpr int LAST_ROW_ID = 99;
-
-bool readEvent(const char* name, int& value)
-{
-    return Rows::firstInt(KEY, "SELECT EventValue FROM PlayerData WHERE EventName=?", {name}, value);
-}
+// A tile's main counter counts stars.
+constexpr GameKit::HubCounterColumns HUB_COUNTER_COLUMNS{"StarCharacter", "StarSQL1", "StarSQL2"};
 
 } // namespace
 
@@ -81,7 +80,7 @@ void Screen_Hub::_restoreAudio()
     sound->mContentBasePath = GameSettings::ContentBasePath;
     sound->init("/Zorrit/Audio/sounds.xml", 16000);
     sound->initDefaultSubtitleText();
-    _send(MID_SoundsReady);
+    _send(MID_SoundsLoaded);
     const std::string query = "SELECT Value FROM Settings WHERE Name=?";
     const int shared = SiblingDatabase::SHARED_SETTINGS_KEY;
     struct Switch
@@ -125,7 +124,7 @@ void Screen_Hub::update(float elapsedSeconds, bool isTopScreen)
         mReachabilitySent = true;
         PropertyList query;
         mRequests.stamp(query);
-        _send(MID_ConnectionQuery, query);
+        _send(MID_QueryReachability, query);
     }
 }
 
@@ -165,31 +164,9 @@ void Screen_Hub::_finishedLoadingWidgets(void* data)
                                  1.05f);
     }
 
-    auto rows = Rows::rows(KEY,
-                           "SELECT ID, Storyline, TitleTexture, MainTexture, FrameTexture, TextColor, TextLine1,"
-                           " TextLine2, StarCharacter, ItemCharacter, StarSQL1, StarSQL2, ItemSQL1, ItemSQL2,"
-                           " TextButton, AlertText FROM HubInfo",
-                           {});
     int index = 0;
-    while (rows.next())
+    for (const GameKit::HubRow& row : GameKit::readHubRows(KEY, HUB_COUNTER_COLUMNS))
     {
-        Row row;
-        row.id = rows.getIntAtIndex(0);
-        row.storyline = rows.getIntAtIndex(1);
-        row.titleTexture = rows.getStringAtIndex(2);
-        row.mainTexture = rows.getStringAtIndex(3);
-        row.frameTexture = rows.getStringAtIndex(4);
-        row.textColor = rows.getColorAtIndex(5);
-        row.line1 = rows.getStringAtIndex(6);
-        row.line2 = rows.getStringAtIndex(7);
-        row.starCharacter = rows.getStringAtIndex(8);
-        row.itemCharacter = rows.getStringAtIndex(9);
-        row.starSQL1 = rows.getStringAtIndex(10);
-        row.starSQL2 = rows.getStringAtIndex(11);
-        row.itemSQL1 = rows.getStringAtIndex(12);
-        row.itemSQL2 = rows.getStringAtIndex(13);
-        row.textButton = rows.getStringAtIndex(14);
-        row.alertText = rows.getStringAtIndex(15);
         // A copy's id is its template's plus the row ID: an ID outside 1-99
         // would take another tile's or template's id.
         if (row.id < FIRST_ROW_ID || row.id > LAST_ROW_ID)
@@ -229,7 +206,7 @@ Widget_PushButton* Screen_Hub::_button(int templ, int id, int index, const Vecto
 
 void Screen_Hub::_buildTile(int index, const Vector2& step, int stars)
 {
-    Row& row = mRow;
+    GameKit::HubRow& row = mRow;
     const int n = row.id;
     mButtonInfo[n] = ButtonInfo{row.storyline, row.alertText};
 
@@ -286,11 +263,11 @@ void Screen_Hub::_buildTile(int index, const Vector2& step, int stars)
         }
     }
 
-    const bool hasStar = !row.starCharacter.empty();
+    const bool hasStar = !row.counterCharacter.empty();
     const bool hasItem = !row.itemCharacter.empty();
-    Widget_Label* starCount = hasStar ? _label(T_STAR_COUNT, n, index, step, row.starCharacter, "", true) : nullptr;
+    Widget_Label* starCount = hasStar ? _label(T_STAR_COUNT, n, index, step, row.counterCharacter, "", true) : nullptr;
     Widget_Label* itemCounter = hasItem ? _label(T_ITEM_COUNT, n, index, step, row.itemCharacter, "", true) : nullptr;
-    Widget_Label* starGlyph = hasStar ? _label(T_STAR_GLYPH, n, index, step, row.starCharacter, "", false) : nullptr;
+    Widget_Label* starGlyph = hasStar ? _label(T_STAR_GLYPH, n, index, step, row.counterCharacter, "", false) : nullptr;
     Widget_Label* itemGlyph = hasItem ? _label(T_ITEM_GLYPH, n, index, step, row.itemCharacter, "", false) : nullptr;
     for (Widget_Label* w : {starCount, itemCounter, starGlyph, itemGlyph})
     {
@@ -363,21 +340,21 @@ void Screen_Hub::_buildTile(int index, const Vector2& step, int stars)
         const auto storyline = static_cast<ZC::StorylineType>(row.storyline);
         std::string left;
         std::string right;
-        if (row.starSQL1.empty())
+        if (row.counterSQL1.empty())
         {
             left = std::to_string(GameSettings::getStarCount(storyline));
         }
         else
         {
-            GameKit::StoredQuery::firstText(KEY, row.starSQL1, left);
+            GameKit::StoredQuery::firstText(KEY, row.counterSQL1, left);
         }
-        if (row.starSQL2.empty())
+        if (row.counterSQL2.empty())
         {
             right = std::to_string(GameSettings::getTotalStarCount(storyline));
         }
         else
         {
-            GameKit::StoredQuery::firstText(KEY, row.starSQL2, right);
+            GameKit::StoredQuery::firstText(KEY, row.counterSQL2, right);
         }
         starCount->setText(left + "/" + right);
     }
@@ -493,7 +470,7 @@ void Screen_Hub::handleEvent(int widgetId, const Widget::WidgetActionRet&, Widge
             event.setValueForKey("Event", Property("navigation_action"));
             event.setValueForKey("button_pressed", Property("whats_new_alert_id"));
             event.setValueForKey("from_location", Property("screen_hub"));
-            _send(MID_Analytics, event);
+            _send(MID_AnalyticsEvent, event);
             GameSettings::currentStoryline = ZC::STORYLINE_ZORRIT;
             PropertyList dialogue;
             dialogue.setValueForKey("ID", Property(WHATS_NEW_DIALOGUE));
@@ -513,7 +490,7 @@ void Screen_Hub::handleEvent(int widgetId, const Widget::WidgetActionRet&, Widge
         {
             PropertyList query;
             mRequests.stamp(query);
-            _send(MID_ContentQuery, query);
+            _send(MID_QueryOndrelDemo, query);
         }
         return;
     }
@@ -543,14 +520,14 @@ void Screen_Hub::backKeyPressed()
 void Screen_Hub::_ratePrompt()
 {
     int eligible = 0;
-    if (!readEvent("RateMePromptEligible", eligible) || eligible == 0)
+    if (!Rows::readEvent(KEY, "RateMePromptEligible", eligible) || eligible == 0)
     {
         return;
     }
     int finished = 0;
     Rows::firstInt(KEY, "SELECT IFNULL(SUM(TimesFinished), 0) FROM LevelInfo", {}, finished);
     int threshold = 0;
-    if (!readEvent("RateMePromptNumToPrompt", threshold) || threshold >= finished)
+    if (!Rows::readEvent(KEY, "RateMePromptNumToPrompt", threshold) || threshold >= finished)
     {
         return;
     }
@@ -571,13 +548,13 @@ void Screen_Hub::_answerRate(bool yes)
     event.setValueForKey("button_pressed", Property("rate_prompt"));
     event.setValueForKey("from_location", Property("screen_main_menu"));
     event.setValueForKey("message", Property(yes ? "yes" : "no"));
-    _send(MID_Analytics, event);
+    _send(MID_AnalyticsEvent, event);
     Rows::execute(KEY, "UPDATE PlayerData SET EventValue=0 WHERE EventName='RateMePromptEligible'");
     if (yes)
     {
         PropertyList url;
         url.setValueForKey("URLName", Property(RATE_URL));
-        _send(MID_OpenUrl, url);
+        _send(MID_OpenURL, url);
     }
 }
 
@@ -599,14 +576,14 @@ bool Screen_Hub::messageRx(const Message& message)
                 _answerRate(message.getId() == MID_DialogueYes);
             }
             return true;
-        case MID_DialogueThird: return properties.keyExists("ID");
-        case MID_ConnectionStatus:
+        case MID_DialogueClosed: return properties.keyExists("ID");
+        case MID_Reachability:
             if (claimAnswer(message) && properties["IsConnected"].asInt() != 0)
             {
                 _ratePrompt();
             }
             return true;
-        case MID_ContentStatus:
+        case MID_OndrelDemoStatus:
             if (!claimAnswer(message))
             {
                 return true;

@@ -2,6 +2,7 @@
 
 #include "Screens/Screen_TubeScreen.h"
 
+#include "GameKit/HubRows.h"
 #include "Messages/MessageReceiver.h"
 #include "Utilities/Color.h"
 
@@ -64,16 +65,6 @@ public:
     static constexpr int DEMO_TILE = 80;
     static constexpr int RATE_DIALOGUE = 4;
     static constexpr int WHATS_NEW_DIALOGUE = 14;
-    static constexpr int MID_Analytics = 513;
-    static constexpr int MID_DialogueYes = 514;
-    static constexpr int MID_DialogueNo = 515;
-    static constexpr int MID_DialogueThird = 516;
-    static constexpr int MID_OpenUrl = 529;
-    static constexpr int MID_ConnectionQuery = 530;
-    static constexpr int MID_ConnectionStatus = 531;
-    static constexpr int MID_ContentQuery = 546;
-    static constexpr int MID_ContentStatus = 547;
-    static constexpr int MID_SoundsReady = 602;
     static constexpr int RATE_URL = 3;
 
     struct ButtonInfo
@@ -115,17 +106,7 @@ private:
                                          const std::string& text, const std::string& texture);
 
     // The row being built.
-    struct Row
-    {
-        int id = 0;
-        int storyline = -1;
-        std::string titleTexture, mainTexture, frameTexture;
-        Kestovar::Color textColor = Kestovar::Color::White;
-        std::string line1, line2, starCharacter, itemCharacter;
-        std::string starSQL1, starSQL2, itemSQL1, itemSQL2;
-        std::string textButton, alertText;
-    };
-    Row mRow;
+    GameKit::HubRow mRow;
 
     std::map<int, ButtonInfo> mButtonInfo;
     bool mReachabilitySent = false;

@@ -2,6 +2,7 @@
 // ready, and the shell's replies.
 
 #include "Screens/Screen_MainMenu.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
@@ -217,7 +218,7 @@ void Screen_MainMenu::_restoreLanguage()
         return;
     }
     TextManager::mCurrentLanguage = language;
-    send(MID_LanguageChanged);
+    send(MID_ReloadLocalisation);
     GameSettings::reloadGameFonts();
 }
 
@@ -269,8 +270,8 @@ void Screen_MainMenu::update(float elapsedSeconds, bool isTopScreen)
     if (!mStartupMessagesSent)
     {
         mStartupMessagesSent = true;
-        send(MID_PlayerLogin);
-        send(MID_ContentCheck);
+        send(MID_AuthenticatePlayer);
+        send(MID_CheckAssetsDue);
     }
     _updateScene(elapsedSeconds);
 }
@@ -423,7 +424,7 @@ void Screen_MainMenu::_loadSounds(void* data)
     sound->init(kSoundList, 16000);
     sound->updateMusicMuteStatus();
     sound->initDefaultSubtitleText();
-    send(MID_SoundsReady);
+    send(MID_SoundsLoaded);
     NotificationSingleton::getInstancePtr()->registerForSubtitles();
     ++paramsOf(data).progress;
     paramsOf(data).done = true;
@@ -502,11 +503,11 @@ void Screen_MainMenu::_voiceCheck()
     const Language language = TextManager::mCurrentLanguage;
     if (language == ENGLISH_NTSC)
     {
-        send(MID_EnglishVoice);
+        send(MID_MenuEntered);
     }
     else if (GameSettings::languageIsSupported(language))
     {
-        send(MID_ConnectionQuery);
+        send(MID_QueryReachability);
     }
 }
 
@@ -591,23 +592,23 @@ bool Screen_MainMenu::messageRx(const Message& message)
                 claimAnswer(message))
             {
                 mQuitToken = -1;
-                send(MID_StopGame);
+                send(MID_StopZorritDemo);
                 return true;
             }
             return false;
         case MID_BuildInfo: _openVersionDialogue(reply); return true;
-        case MID_PlayerLoggedIn:
+        case MID_AuthenticationStarted:
             if (mainGameUserAtLeast13())
             {
-                send(MID_RegisterPush);
+                send(MID_RegisterForPush);
             }
             return true;
-        case MID_PushRegistered: return true;
-        case MID_ConnectionState:
+        case MID_PushRequested: return true;
+        case MID_Reachability:
             if (reply.keyExists("IsConnectedToWifi") && reply["IsConnectedToWifi"].asInt() == 1 &&
                 PlatformManager::getInstancePtr()->getMemoryTier() > VOICE_MEMORY)
             {
-                send(MID_VoiceDownload);
+                send(MID_WifiReady);
                 return true;
             }
             return false;

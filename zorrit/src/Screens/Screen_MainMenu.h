@@ -61,29 +61,6 @@ public:
     static constexpr int W_LEAVES = 330;
     static constexpr int W_GNOME = 410;
 
-    // Messages (category 16).
-    static constexpr int MID_LanguageChanged = 569;
-    static constexpr int MID_SoundsReady = 602;
-    static constexpr int MID_SoundConfig = 601;
-    static constexpr int MID_GameLoaded = 535;
-    static constexpr int MID_PlayerLogin = 523;
-    static constexpr int MID_PlayerLoggedIn = 524;
-    static constexpr int MID_ContentCheck = 539;
-    static constexpr int MID_EnglishVoice = 616;
-    static constexpr int MID_ConnectionQuery = 530;
-    static constexpr int MID_ConnectionState = 531;
-    static constexpr int MID_RegisterPush = 525;
-    static constexpr int MID_PushRegistered = 527;
-    static constexpr int MID_VoiceDownload = 614;
-    static constexpr int MID_BuildInfo = 522;
-    static constexpr int MID_DeviceModel = 613;
-    static constexpr int MID_VersionQuery = 519;
-    static constexpr int MID_Analytics = 513;
-    static constexpr int MID_MoreGames = 510;
-    static constexpr int MID_OpenLink = 529;
-    static constexpr int MID_StopGame = 598;
-    static constexpr int MID_DialogueYes = 514;
-
     // The quit question's dialogue "ID".
     static constexpr int QUIT_DIALOGUE = 7;
     // Devices above this much memory (megabytes) fetch voices.

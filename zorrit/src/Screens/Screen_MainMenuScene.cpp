@@ -2,6 +2,7 @@
 // and leaves, the buttons' slide-out and where each button leads.
 
 #include "Screens/Screen_MainMenu.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
@@ -132,7 +133,7 @@ void Screen_MainMenu::_finishedLoadingWidgets(void* data)
     }
     PropertyList verbose;
     verbose.setValueForKey("verbose", Property(1));
-    send(MID_VersionQuery, verbose);
+    send(MID_QueryVersion, verbose);
 
     const Language language = TextManager::mCurrentLanguage;
     if (language == ITALIAN || language == RUSSIAN || language == DUTCH)
@@ -566,7 +567,7 @@ void Screen_MainMenu::handleEvent(int widgetId, const Widget::WidgetActionRet& r
             _sendAnalytics(widgetId == W_SOCIAL_A ? "facebook" : "twitter");
             PropertyList link;
             link.setValueForKey("URLName", Property(widgetId == W_SOCIAL_A ? 0 : 1));
-            send(MID_OpenLink, link);
+            send(MID_OpenURL, link);
             break;
         }
         case W_TEST_ANIMATION: {
@@ -605,7 +606,7 @@ void Screen_MainMenu::_sendAnalytics(const char* button)
     event.setValueForKey("Event", Property("navigation_action"));
     event.setValueForKey("button_pressed", Property(button));
     event.setValueForKey("from_location", Property("screen_main_menu"));
-    send(MID_Analytics, event);
+    send(MID_AnalyticsEvent, event);
 }
 
 void Screen_MainMenu::_play()

@@ -1,4 +1,5 @@
 #include "Screens/Screen_MenuOverlay.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Screens/PlayScreenActions.h"
@@ -54,7 +55,7 @@ void Screen_MenuOverlay::enter()
     loadLayout(LAYOUT, &Screen_MenuOverlay::_finishedLoadingWidgets);
     PropertyList ad;
     ad.setValueForKey("ScreenName", Property(static_cast<int>(SID_MenuOverlay)));
-    send(MID_ShowAd, ad);
+    send(MID_ShowAds, ad);
     SoundManager::getInstancePtr()->setMusicPaused(true);
 }
 
@@ -155,7 +156,7 @@ void Screen_MenuOverlay::backKeyPressed()
     mLeaving = true;
     ScreenManager::popScreen(false);
     ScreenManager::commitScreenChanges();
-    send(MID_HideAd);
+    send(MID_HideAds);
 }
 
 PlayScreenActions* Screen_MenuOverlay::playScreen()
@@ -184,7 +185,7 @@ void Screen_MenuOverlay::handleEvent(int widgetId, const Widget::WidgetActionRet
             {
                 game->nextLevel(true, true);
             }
-            send(MID_HideAd);
+            send(MID_HideAds);
             break;
         }
         case W_COLLECTIBLES:

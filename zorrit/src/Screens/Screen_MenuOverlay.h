@@ -36,8 +36,6 @@ public:
     static constexpr int W_LEAVE = 502;
     static constexpr int W_NEXT_LEVEL = 503;
     static constexpr int W_COLLECTIBLES = 504;
-    static constexpr int MID_ShowAd = 533;
-    static constexpr int MID_HideAd = 534;
     static constexpr int MUSIC_MENU = 0;
 
     Screen_MenuOverlay();

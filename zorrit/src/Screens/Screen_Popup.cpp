@@ -1,4 +1,5 @@
 #include "Screens/Screen_Popup.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Drawing/SeaweedStrand.h"
 #include "Progress/GameSettings.h"
@@ -119,12 +120,12 @@ void Screen_Popup::enter()
         PropertyList event;
         event.setValueForKey("Event", Property("ScreenEvent"));
         event.setValueForKey("ScreenEnter", Property("Screen_Popup"));
-        _send(MSG_INTERSTITIAL, event);
+        _send(MID_EnableInterstitial, event);
     }
     _buildUI();
     PropertyList screen;
     screen.setValueForKey("ScreenName", Property(static_cast<int>(SID_Popup)));
-    _send(MSG_SCREEN_NAME, screen);
+    _send(MID_ShowAds, screen);
     _createEffectSets();
 
     SoundManager* sound = SoundManager::getInstancePtr();

@@ -103,15 +103,6 @@ public:
         W_COLLECTIBLE_ICON_SOURCE = 311,
     };
 
-    // Platform messages.
-    static constexpr int MSG_INTERSTITIAL = 617;
-    static constexpr int MSG_SCREEN_NAME = 533;
-    static constexpr int MSG_CONNECTION_QUERY = 530;
-    static constexpr int MSG_CONNECTION_STATUS = 531;
-    static constexpr int MSG_LOGIN_QUERY = 564;
-    static constexpr int MSG_LOGIN_STATUS = 563;
-    static constexpr int MSG_PUBLISH_ACTION = 595;
-    static constexpr int MSG_ACTION_PUBLISHED = 596;
     static constexpr int NOTICE_ID = 17;
 
     static const float INTRO_DURATION;

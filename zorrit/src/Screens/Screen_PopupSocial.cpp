@@ -2,6 +2,7 @@
 // actions, one at a time, and the platform's answers.
 
 #include "Screens/Screen_Popup.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 
@@ -62,7 +63,7 @@ void Screen_Popup::_publishLevelResultsToFacebook()
     }
     achievements->clearCompletedAchievementsToPublishToFacebook();
     mAwaitingConnection = true;
-    _send(MSG_CONNECTION_QUERY);
+    _send(MID_QueryReachability);
 }
 
 void Screen_Popup::_publishNextFacebookAction()
@@ -70,7 +71,7 @@ void Screen_Popup::_publishNextFacebookAction()
     PropertyList action;
     if (mSocial.next(action))
     {
-        _send(MSG_PUBLISH_ACTION, action);
+        _send(MID_PublishFacebookAction, action);
     }
 }
 
@@ -79,7 +80,7 @@ bool Screen_Popup::messageRx(const Message& message)
     const PropertyList& properties = message.mProperties;
     switch (message.getId())
     {
-        case MSG_CONNECTION_STATUS:
+        case MID_Reachability:
             // Only the answer to this popup's own question, while it has
             // posts to make.
             if (!mAwaitingConnection || mSocial.empty())
@@ -90,12 +91,12 @@ bool Screen_Popup::messageRx(const Message& message)
             if (properties["IsConnected"].asInt() != 0)
             {
                 mAwaitingLogin = true;
-                _send(MSG_LOGIN_QUERY);
+                _send(MID_SocialLogin);
                 return false;
             }
             mSocial.clear();
             return true;
-        case MSG_LOGIN_STATUS:
+        case MID_SocialLoginStatus:
             if (!mAwaitingLogin || mSocial.empty())
             {
                 return false;
@@ -116,7 +117,7 @@ bool Screen_Popup::messageRx(const Message& message)
                 pushDialogue(notice);
             }
             return false;
-        case MSG_ACTION_PUBLISHED:
+        case MID_ActionPublished:
             // Only while one of this popup's posts is with the shell.
             if (mSocial.inFlight())
             {

@@ -1,4 +1,5 @@
 #include "Screens/Screen_Settings.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
@@ -33,7 +34,7 @@ const char* const kGlobe = "\xE2\x9C\x88 ";
 
 void sendChange(const std::string& type)
 {
-    Message message(GameSettings::MESSAGE_CATEGORY, Screen_Settings::MID_Analytics);
+    Message message(GameSettings::MESSAGE_CATEGORY, MID_AnalyticsEvent);
     message.mProperties.setValueForKey("Event", Property("game_action"));
     message.mProperties.setValueForKey("context", Property("settings"));
     message.mProperties.setValueForKey("action", Property("change"));
@@ -67,7 +68,7 @@ void Screen_Settings::enter()
 {
     mTimeOnPage = 0.0f;
     _buildUI();
-    Message ad(GameSettings::MESSAGE_CATEGORY, MID_ShowAd);
+    Message ad(GameSettings::MESSAGE_CATEGORY, MID_ShowAds);
     ad.mProperties.setValueForKey("ScreenName", Property(static_cast<int>(SID_Settings)));
     BroadcastManager::getInstancePtr()->messageTx(ad);
 }
@@ -81,7 +82,7 @@ void Screen_Settings::_buildUI()
 
 void Screen_Settings::_finishedLoadingWidgets(void* data)
 {
-    BroadcastManager::getInstancePtr()->messageTx(Message(GameSettings::MESSAGE_CATEGORY, MID_DevLoginQuery));
+    BroadcastManager::getInstancePtr()->messageTx(Message(GameSettings::MESSAGE_CATEGORY, MID_QueryDevLogin));
     if (data == nullptr || !*static_cast<bool*>(data))
     {
         return;

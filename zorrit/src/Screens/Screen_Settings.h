@@ -36,9 +36,6 @@ public:
     static constexpr int W_CREDITS = 122;
     // A switch's state label is its id + 200.
     static constexpr int LABEL_OFFSET = 200;
-    static constexpr int MID_Analytics = 513;
-    static constexpr int MID_ShowAd = 533;
-    static constexpr int MID_DevLoginQuery = 507;
     static constexpr int SOUND_CONFIRM = 10;
     static constexpr int MUSIC_MENU = 0;
     static constexpr float LANGUAGE_FADE = 0.325f;

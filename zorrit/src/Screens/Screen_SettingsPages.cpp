@@ -1,4 +1,5 @@
 #include "Screens/Screen_SettingsPages.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Screens/ScreenIds.h"
@@ -128,7 +129,7 @@ void Screen_SettingsProfile::enter()
 {
     mTime = 0.0f;
     loadLayout(LAYOUT, &Screen_SettingsProfile::_finishedLoadingWidgets);
-    _send(MID_ShowAd, screenName(SID_SettingsProfile));
+    _send(MID_ShowAds, screenName(SID_SettingsProfile));
 }
 
 void Screen_SettingsProfile::_finishedLoadingWidgets(void* data)
@@ -173,7 +174,7 @@ void Screen_SettingsProfile::_finishedLoadingWidgets(void* data)
             w->mVisible = false;
         }
     }
-    for (int id : {MID_CloudQuery, MID_DevLoggedInQuery, MID_SocialQuery, MID_BlogQuery})
+    for (int id : {MID_QueryCloud, MID_QueryDevLogin, MID_QuerySocialLogin, MID_QueryMicroBlogLogin})
     {
         _send(id);
     }
@@ -303,13 +304,13 @@ void Screen_SettingsProfile::handleEvent(int widgetId, const Widget::WidgetActio
         case W_BACK: backKeyPressed(); break;
         case W_RESET: ScreenSettings::goSettingsReset(true); break;
         case W_SOCIAL:
-            _send(MID_SocialLogOut);
+            _send(MID_SocialLogout);
             GameSettings::setAllowFacebookPublishing(-1);
             _setRow(W_SOCIAL, ROW_REMOVING);
             _setRow(W_POSTS_ROW, ROW_REMOVING);
             break;
         case W_BLOG:
-            _send(MID_BlogLogOut);
+            _send(MID_MicroBlogLogout);
             _setRow(W_BLOG, ROW_REMOVING);
             break;
         case W_CLOUD:
@@ -320,7 +321,7 @@ void Screen_SettingsProfile::handleEvent(int widgetId, const Widget::WidgetActio
             GameSettings::setAllowFacebookPublishing(GameSettings::getAllowFacebookPublishing() != 1 ? 1 : 0);
             Screen_Settings::_updateToggleLabel(mWidgetMgr, widgetAs<Widget_Toggle>(W_POSTS), W_POSTS_STATE);
             break;
-        case W_DEV_LOGOUT: _send(MID_DevLogOut); break;
+        case W_DEV_LOGOUT: _send(MID_DevLogout); break;
         default: break;
     }
 }
@@ -335,7 +336,7 @@ bool Screen_SettingsProfile::messageRx(const Message& message)
     };
     switch (message.getId())
     {
-        case MID_DevLoggedIn:
+        case MID_DevLoginStatus:
             if (is1("loggedIn"))
             {
                 if (Widget* w = widget(W_DEV_LOGOUT))
@@ -344,13 +345,13 @@ bool Screen_SettingsProfile::messageRx(const Message& message)
                 }
             }
             return true;
-        case MID_BlogLoggedIn:
+        case MID_MicroBlogLoginStatus:
             if (is1("isLoggedInTwitter"))
             {
                 show(W_BLOG);
             }
             return true;
-        case MID_CloudAvailable:
+        case MID_CloudAvailability:
             if (is1("iCloudAvailable"))
             {
                 show(W_CLOUD_ROW);
@@ -361,7 +362,7 @@ bool Screen_SettingsProfile::messageRx(const Message& message)
                 }
             }
             return true;
-        case MID_SocialLoggedIn:
+        case MID_SocialLoginStatus:
             if (is1("isLoggedIn"))
             {
                 show(W_SOCIAL);
@@ -385,7 +386,7 @@ void Screen_SettingsProfile::exit()
 {
     if (GameSettings::getCloudSyncSetting())
     {
-        _send(MID_CloudSync);
+        _send(MID_SyncCloud);
     }
 }
 
@@ -415,7 +416,7 @@ void Screen_SettingsReset::enter()
     requestCurve(&mCurve, CURVE, &Screen_SettingsReset::_curveLoaded);
     mTime = 0.0f;
     loadLayout(LAYOUT, &Screen_SettingsReset::_finishedLoadingWidgets);
-    _send(MID_ShowAd, screenName(SID_SettingsReset));
+    _send(MID_ShowAds, screenName(SID_SettingsReset));
 }
 
 void Screen_SettingsReset::_curveLoaded(void* data)
@@ -487,13 +488,13 @@ bool Screen_SettingsReset::messageRx(const Message& message)
     const int id = named ? properties["ID"].asInt() : -1;
     if (message.getId() == MID_DialogueYes && id == QUESTION_DIALOGUE && claimAnswer(message))
     {
-        _send(MID_Reset);
+        _send(MID_ResetDatabase);
         AchievementManager::getInstancePtr()->resetAchievementProgress();
         // The device's memory class stays as the device table gives it.
         _dialogue(0, "RESET", "GAME_IS_RESET", RESULT_DIALOGUE);
         return true;
     }
-    if (message.getId() == MID_DialogueOk && id == RESULT_DIALOGUE && claimAnswer(message))
+    if (message.getId() == MID_DialogueClosed && id == RESULT_DIALOGUE && claimAnswer(message))
     {
         GameSettings::setLanguageInDB();
         mLeaveCountdown = LEAVE_FRAMES;

@@ -68,19 +68,6 @@ public:
     static constexpr int W_POSTS_TEXT = 143;
     static constexpr int W_UNUSED = 1000;
     static constexpr int W_DEV_LOGOUT = 1001;
-    static constexpr int MID_DevLoggedInQuery = 507;
-    static constexpr int MID_DevLoggedIn = 508;
-    static constexpr int MID_DevLogOut = 509;
-    static constexpr int MID_ShowAd = 533;
-    static constexpr int MID_BlogQuery = 555;
-    static constexpr int MID_BlogLoggedIn = 556;
-    static constexpr int MID_BlogLogOut = 558;
-    static constexpr int MID_SocialQuery = 562;
-    static constexpr int MID_SocialLoggedIn = 563;
-    static constexpr int MID_SocialLogOut = 565;
-    static constexpr int MID_CloudSync = 583;
-    static constexpr int MID_CloudQuery = 584;
-    static constexpr int MID_CloudAvailable = 585;
     // Timers of a row: hidden, shown; above 0 while it is being removed.
     static constexpr float ROW_HIDDEN = -1.0f;
     static constexpr float ROW_SHOWN = 0.0f;
@@ -138,10 +125,6 @@ public:
     static constexpr int QUESTION_DIALOGUE = 0;
     static constexpr int RESULT_DIALOGUE = 1;
     static constexpr int LEAVE_FRAMES = 3;
-    static constexpr int MID_DialogueYes = 514;
-    static constexpr int MID_DialogueOk = 516;
-    static constexpr int MID_Reset = 528;
-    static constexpr int MID_ShowAd = 533;
 
     Screen_SettingsReset();
     ~Screen_SettingsReset() override;

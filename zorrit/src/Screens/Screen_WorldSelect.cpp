@@ -2,6 +2,7 @@
 // position and the frame. Its input stands beside it.
 
 #include "Screens/Screen_WorldSelect.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
@@ -47,8 +48,6 @@ namespace
 {
 
 constexpr int KEY = SiblingDatabase::KEY;
-constexpr int MSG_SHOW_AD = 533;
-constexpr int MSG_CONNECTION_QUERY = 530;
 constexpr const char* LOCKSMITH_ANIMATIONS = "/Zorrit/Animations/locksmith.xml";
 
 float length(const Vector2& v)
@@ -117,7 +116,7 @@ void Screen_WorldSelect::enter()
     loadLayout(LAYOUT, &Screen_WorldSelect::_finishedLoadingWidgets);
     PropertyList ad;
     ad.setValueForKey("ScreenName", Property(static_cast<int>(SID_WorldSelect)));
-    _send(MSG_SHOW_AD, ad);
+    _send(MID_ShowAds, ad);
 }
 
 void Screen_WorldSelect::_send(int id, PropertyList properties)
@@ -479,7 +478,7 @@ void Screen_WorldSelect::_sendConnectionQuery()
 {
     PropertyList query;
     mRequests.stamp(query);
-    _send(MSG_CONNECTION_QUERY, query);
+    _send(MID_QueryReachability, query);
     mConnectionCheckSent = true;
 }
 

@@ -2,6 +2,7 @@
 // rating prompt and the platform's answers.
 
 #include "Screens/Screen_WorldSelect.h"
+#include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
@@ -47,19 +48,7 @@ namespace
 {
 
 constexpr int KEY = SiblingDatabase::KEY;
-constexpr int MSG_CONNECTION_STATUS = 531;
-constexpr int MSG_OPEN_URL = 529;
-constexpr int MSG_CONTENT_QUERY = 546;
-constexpr int MSG_CONTENT_STATUS = 547;
-constexpr int MSG_DIALOGUE_YES = 514;
-constexpr int MSG_DIALOGUE_NO = 515;
-constexpr int MSG_DIALOGUE_THIRD = 516;
 constexpr int RATE_URL = 3;
-
-bool readEvent(const char* name, int& value)
-{
-    return Rows::firstInt(KEY, "SELECT EventValue FROM PlayerData WHERE EventName=?", {name}, value);
-}
 
 } // namespace
 
@@ -135,7 +124,7 @@ void Screen_WorldSelect::_tapPack(int key)
     {
         PropertyList query;
         mRequests.stamp(query);
-        _send(MSG_CONTENT_QUERY, query);
+        _send(MID_QueryOndrelDemo, query);
     }
 }
 
@@ -159,14 +148,14 @@ void Screen_WorldSelect::backKeyPressed()
 void Screen_WorldSelect::_ratePrompt()
 {
     int eligible = 0;
-    if (!readEvent("RateMePromptEligible", eligible) || eligible == 0)
+    if (!Rows::readEvent(KEY, "RateMePromptEligible", eligible) || eligible == 0)
     {
         return;
     }
     int finished = 0;
     Rows::firstInt(KEY, "SELECT IFNULL(SUM(TimesFinished), 0) FROM LevelInfo", {}, finished);
     int threshold = 0;
-    if (!readEvent("RateMePromptNumToPrompt", threshold))
+    if (!Rows::readEvent(KEY, "RateMePromptNumToPrompt", threshold))
     {
         return;
     }
@@ -205,7 +194,7 @@ void Screen_WorldSelect::_answerRate(bool yes)
     {
         PropertyList url;
         url.setValueForKey("URLName", Property(RATE_URL));
-        _send(MSG_OPEN_URL, url);
+        _send(MID_OpenURL, url);
     }
 }
 
@@ -214,26 +203,26 @@ bool Screen_WorldSelect::messageRx(const Message& message)
     const PropertyList& properties = message.mProperties;
     switch (message.getId())
     {
-        case MSG_CONNECTION_STATUS:
+        case MID_Reachability:
             // Only the answer to this screen's own check.
             if (claimAnswer(message) && properties["IsConnected"].asInt() != 0)
             {
                 _ratePrompt();
             }
             return true;
-        case MSG_DIALOGUE_YES:
-        case MSG_DIALOGUE_NO:
+        case MID_DialogueYes:
+        case MID_DialogueNo:
             if (properties["ID"].asInt() != RATE_DIALOGUE)
             {
                 return false;
             }
             if (claimAnswer(message))
             {
-                _answerRate(message.getId() == MSG_DIALOGUE_YES);
+                _answerRate(message.getId() == MID_DialogueYes);
             }
             return true;
-        case MSG_DIALOGUE_THIRD: return true;
-        case MSG_CONTENT_STATUS:
+        case MID_DialogueClosed: return true;
+        case MID_OndrelDemoStatus:
             if (!claimAnswer(message))
             {
                 return true;
