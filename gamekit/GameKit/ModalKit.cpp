@@ -2,6 +2,8 @@
 
 #include "GameKit/RequestTokens.h"
 
+#include "Text/TextManager.h"
+
 #include <algorithm>
 
 namespace GameKit
@@ -92,6 +94,47 @@ Message dialogueAnswer(int answer, int dialogueId, int token, const std::vector<
         message.mProperties.setValueForKey("message", Property(header + "-" + body + " #ZQJ"));
     }
     return message;
+}
+
+void DialogueRequest::read(const PropertyList& properties)
+{
+    auto has = [&](const char* key) { return properties.keyExists(key); };
+    if (has("DialogueType"))
+    {
+        type = properties["DialogueType"].asInt();
+    }
+    if (has("Header"))
+    {
+        texts.resize(std::max<std::size_t>(texts.size(), 1));
+        texts[0] = properties["Header"].asString();
+    }
+    if (has("Body"))
+    {
+        texts.resize(std::max<std::size_t>(texts.size(), 2));
+        texts[1] = properties["Body"].asString();
+    }
+    if (has("ID"))
+    {
+        id = properties["ID"].asInt();
+    }
+    token = RequestTokens::tokenOf(properties);
+    if (has("NoTwitter"))
+    {
+        shareAllowed = false;
+    }
+    if (has("YesText"))
+    {
+        yesText = properties["YesText"].asString();
+    }
+    if (has("NoText"))
+    {
+        noText = properties["NoText"].asString();
+    }
+}
+
+std::string orLocalised(const std::string& given, const char* key)
+{
+    return given.empty() ? TextManager::getString(key) : given;
 }
 
 } // namespace GameKit

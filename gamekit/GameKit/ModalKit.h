@@ -9,6 +9,7 @@
 #include "Math/Curve.h"
 #include "Messages/Message.h"
 #include "Utilities/Color.h"
+#include "Utilities/PropertyList.h"
 
 #include <string>
 #include <vector>
@@ -65,5 +66,26 @@ struct ModalClock
 // share answer "message" = header + "-" + body + " #ZQJ".
 Kestovar::Message dialogueAnswer(int answer, int dialogueId, int token, const std::vector<std::string>& texts,
                                  int shareAnswer);
+
+// What both games' dialogues read alike from the asker's properties: the
+// type ("DialogueType", 0 a message with "OK"), "Header" and "Body" (texts 0
+// and 1; a key that is missing keeps what is there), the asker's "ID" and
+// request token, "NoTwitter" (no share button), and the answer buttons'
+// captions "YesText" and "NoText" (empty: the localised default).
+struct DialogueRequest
+{
+    int type = 0;
+    int id = -1;
+    int token = 0;
+    std::vector<std::string> texts;
+    bool shareAllowed = true;
+    std::string yesText;
+    std::string noText;
+
+    void read(const Kestovar::PropertyList& properties);
+};
+
+// `given` when it is not empty, else the localised text of `key`.
+std::string orLocalised(const std::string& given, const char* key);
 
 } // namespace GameKit
