@@ -10,9 +10,15 @@
 #include "Messages/Message.h"
 #include "Utilities/Color.h"
 #include "Utilities/PropertyList.h"
+#include "Utilities/Vector2.h"
 
 #include <string>
 #include <vector>
+
+namespace Kestovar
+{
+class Widget;
+}
 
 namespace GameKit
 {
@@ -83,6 +89,27 @@ struct DialogueRequest
     std::string noText;
 
     void read(const Kestovar::PropertyList& properties);
+};
+
+// A dialogue's opening and closing pose. At p = 1 the bottom, left and right
+// buttons rest where the layout put them and the panel has its full size; as
+// p falls to 0 the bottom button slides down to 1.5 screen heights, the left
+// one out to half a screen width left of the screen, the right one to 1.5
+// screen widths, and the panel shrinks to half its size (along the curve,
+// when there is one).
+struct DialoguePose
+{
+    Kestovar::Vector2 restBottom;
+    Kestovar::Vector2 restLeft;
+    Kestovar::Vector2 restRight;
+    Kestovar::Vector2 panelSize;
+
+    // Reads the buttons' resting places; a missing button keeps its place.
+    void remember(const Kestovar::Widget* bottom, const Kestovar::Widget* left, const Kestovar::Widget* right);
+    // Places the buttons and sizes the panel for p; missing widgets are
+    // skipped.
+    void apply(float p, const Kestovar::SharedPtr<Kestovar::Curve>& curve, Kestovar::Widget* bottom,
+               Kestovar::Widget* left, Kestovar::Widget* right, Kestovar::Widget* panel) const;
 };
 
 // `given` when it is not empty, else the localised text of `key`.

@@ -268,9 +268,7 @@ void Screen_Dialogue::_broadcastAnswer()
 
 void Screen_Dialogue::_animate(float p)
 {
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    const int m = fadeLevel(p);
-    const Color faded(m, m, m, m);
+    const Color faded = GameKit::fadeTint(p);
     for (int id = 0; id <= 9; ++id)
     {
         auto* label = widgetAs<Widget_Label>(id);
@@ -286,25 +284,9 @@ void Screen_Dialogue::_animate(float p)
     }
     if (auto* header = widgetAs<Widget_Label>(W_HEADER))
     {
-        const float f = p <= 0.0f ? 0.0f : std::min(1.0f, p);
-        header->mTextColor = Color(static_cast<int>(mHeaderColor.r * f), static_cast<int>(mHeaderColor.g * f),
-                                   static_cast<int>(mHeaderColor.b * f), static_cast<int>(mHeaderColor.a * f));
+        header->mTextColor = GameKit::fadeColor(mHeaderColor, p);
     }
-    auto slide = [p](Widget* w, Vector2 start, Vector2 rest) {
-        if (w != nullptr)
-        {
-            w->setLocalPosition(start + (rest - start) * p);
-        }
-    };
-    slide(widget(W_BUTTON_THIRD), Vector2(mRestThird.x, 1.5f * screen.y), mRestThird);
-    slide(widget(_leftButtonId()), Vector2(-0.5f * screen.x, mRestLeft.y), mRestLeft);
-    slide(widget(_rightButtonId()), Vector2(1.5f * screen.x, mRestRight.y), mRestRight);
-    if (Widget* panel = widget(W_PANEL))
-    {
-        const float q = evaluateOr(mCurve, p);
-        const Vector2 half = mPanelSize * 0.5f;
-        panel->setBaseSize(half + (mPanelSize - half) * q);
-    }
+    mPose.apply(p, mCurve, widget(W_BUTTON_THIRD), widget(_leftButtonId()), widget(_rightButtonId()), widget(W_PANEL));
 }
 
 int Screen_Dialogue::_leftButtonId() const

@@ -117,10 +117,7 @@ private:
     bool mBadgeShown = false;
     std::string mLayoutPath;
     Kestovar::SharedPtr<Kestovar::Curve> mCurve;
-    Kestovar::Vector2 mRestThird;
-    Kestovar::Vector2 mRestLeft;
-    Kestovar::Vector2 mRestRight;
-    Kestovar::Vector2 mPanelSize;
+    GameKit::DialoguePose mPose;
     Kestovar::Color mHeaderColor{0, 0, 0, 255};
 };
 

@@ -305,18 +305,7 @@ void Screen_Dialogue::_setUpBody()
 
 void Screen_Dialogue::_rememberRestingPose()
 {
-    if (Widget* third = widget(W_BUTTON_THIRD))
-    {
-        mRestThird = third->getLocalPosition();
-    }
-    if (Widget* left = widget(_leftButtonId()))
-    {
-        mRestLeft = left->getLocalPosition();
-    }
-    if (Widget* right = widget(_rightButtonId()))
-    {
-        mRestRight = right->getLocalPosition();
-    }
+    mPose.remember(widget(W_BUTTON_THIRD), widget(_leftButtonId()), widget(_rightButtonId()));
     for (int id : {W_PANEL, W_PANEL_COMPANION})
     {
         if (Widget* w = widget(id))
@@ -326,7 +315,7 @@ void Screen_Dialogue::_rememberRestingPose()
     }
     if (Widget* panel = widget(W_PANEL))
     {
-        mPanelSize = panel->getSize();
+        mPose.panelSize = panel->getSize();
     }
     mTimer = ANIMATION_LENGTH;
     if (auto* header = widgetAs<Widget_Label>(W_HEADER))

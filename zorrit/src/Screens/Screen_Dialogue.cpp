@@ -167,18 +167,7 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
         }
     }
 
-    if (Widget* bottom = widget(W_BOTTOM))
-    {
-        mRestBottom = bottom->getLocalPosition();
-    }
-    if (Widget* left = widget(_leftButtonId()))
-    {
-        mRestLeft = left->getLocalPosition();
-    }
-    if (Widget* right = widget(_rightButtonId()))
-    {
-        mRestRight = right->getLocalPosition();
-    }
+    mPose.remember(widget(W_BOTTOM), widget(_leftButtonId()), widget(_rightButtonId()));
     for (int id : {W_PANEL, W_BACKDROP})
     {
         if (Widget* w = widget(id))
@@ -189,7 +178,7 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
     if (Widget* panel = widget(W_PANEL))
     {
         const Vector2 scale = panel->getWorldScale();
-        mPanelSize = Vector2(panel->mBaseSize.x * scale.x, panel->mBaseSize.y * scale.y);
+        mPose.panelSize = Vector2(panel->mBaseSize.x * scale.x, panel->mBaseSize.y * scale.y);
     }
     mClock.open();
     if (auto* header = widgetAs<Widget_Label>(W_HEADER))
@@ -319,7 +308,6 @@ void Screen_Dialogue::update(float elapsedSeconds, bool isTopScreen)
 
 void Screen_Dialogue::_animate(float p)
 {
-    const Vector2 screen = ScreenCoord::sScreenSize;
     const Color tint = GameKit::fadeTint(p);
     for (int id = W_BACKDROP; id <= W_IMAGE; ++id)
     {
@@ -334,21 +322,7 @@ void Screen_Dialogue::_animate(float p)
         }
         label->mTextColor = id == W_HEADER ? GameKit::fadeColor(mBaseColor, p) : tint;
     }
-    auto slide = [p](Widget* w, Vector2 start, Vector2 rest) {
-        if (w != nullptr)
-        {
-            w->setLocalPosition(start + (rest - start) * p);
-        }
-    };
-    slide(widget(W_BOTTOM), Vector2(mRestBottom.x, 1.5f * screen.y), mRestBottom);
-    slide(widget(_leftButtonId()), Vector2(-0.5f * screen.x, mRestLeft.y), mRestLeft);
-    slide(widget(_rightButtonId()), Vector2(1.5f * screen.x, mRestRight.y), mRestRight);
-    if (Widget* panel = widget(W_PANEL))
-    {
-        const float q = GameKit::evaluateOr(mCurve, p);
-        const Vector2 half = mPanelSize * 0.5f;
-        panel->setBaseSize(half + (mPanelSize - half) * q);
-    }
+    mPose.apply(p, mCurve, widget(W_BOTTOM), widget(_leftButtonId()), widget(_rightButtonId()), widget(W_PANEL));
 }
 
 int Screen_Dialogue::_leftButtonId() const

@@ -75,11 +75,8 @@ private:
     GameKit::DialogueRequest mRequest;
     int mAnswer = NO_ANSWER;
     GameKit::ModalClock mClock;
-    Kestovar::Vector2 mPanelSize;
+    GameKit::DialoguePose mPose;
     Kestovar::SharedPtr<Kestovar::Curve> mCurve;
-    Kestovar::Vector2 mRestLeft;
-    Kestovar::Vector2 mRestRight;
-    Kestovar::Vector2 mRestBottom;
     Kestovar::SharedPtr<Kestovar::Texture> mImage;
     std::string mLayoutPath;
     bool mBackPressed = false;
