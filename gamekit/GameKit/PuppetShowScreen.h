@@ -5,9 +5,8 @@
 // properties ("SoundtrackID", "TitleText", "TitleDuration", 3 s by default
 // and read only with a title), the check that the show file exists, the
 // layout with the caption shown, the caption's fade over the show, the skip
-// hint's countdown, pausing while another screen is stacked over it,
-// rebuilding the show's textures with a new graphics context, and stopping
-// and freeing the soundtrack on the way out.
+// hint's countdown, pausing while another screen is stacked over it, and
+// stopping and freeing the soundtrack on the way out.
 //
 // `Base` is the game's own screen base (a GameKit::WidgetScreen). Each game's
 // screen names its layout and music volume, says what happens when the show
@@ -73,8 +72,6 @@ public:
         mShow.mSoundtrack = Kestovar::SharedPtr<Kestovar::SoundEffectInstance>();
         Kestovar::SoundManager::getInstancePtr()->freeGroup(mSoundtrackGroup, true);
     }
-
-    void recreateGraphicsContext() override { mShow.recreateGraphicsContext(); }
 
     void beingStacked() override
     {

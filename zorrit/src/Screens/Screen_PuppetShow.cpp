@@ -77,6 +77,11 @@ void Screen_PuppetShow::enter()
     BroadcastManager::getInstancePtr()->messageTx(message);
 }
 
+void Screen_PuppetShow::recreateGraphicsContext()
+{
+    mShow.recreateGraphicsContext();
+}
+
 void Screen_PuppetShow::update(float elapsedSeconds, bool isTopScreen)
 {
     (void)isTopScreen;

@@ -47,6 +47,9 @@ public:
     ~Screen_PuppetShow() override;
 
     void enter() override;
+    // The scene cameras draw through a render buffer, rebuilt with the
+    // graphics context.
+    void recreateGraphicsContext() override;
     void update(float elapsedSeconds, bool isTopScreen) override;
     void draw(int layer) override;
     void loadPropertyList(const Kestovar::PropertyList& properties) override;
