@@ -2,6 +2,10 @@
 
 #include "GameKit/RequestTokens.h"
 
+#include "Graphics/GUI/ScreenCoord.h"
+#include "Graphics/GUI/Widget.h"
+#include "Text/TextManager.h"
+
 #include <algorithm>
 
 namespace GameKit
@@ -92,6 +96,84 @@ Message dialogueAnswer(int answer, int dialogueId, int token, const std::vector<
         message.mProperties.setValueForKey("message", Property(header + "-" + body + " #ZQJ"));
     }
     return message;
+}
+
+void DialogueRequest::read(const PropertyList& properties)
+{
+    auto has = [&](const char* key) { return properties.keyExists(key); };
+    if (has("DialogueType"))
+    {
+        type = properties["DialogueType"].asInt();
+    }
+    if (has("Header"))
+    {
+        texts.resize(std::max<std::size_t>(texts.size(), 1));
+        texts[0] = properties["Header"].asString();
+    }
+    if (has("Body"))
+    {
+        texts.resize(std::max<std::size_t>(texts.size(), 2));
+        texts[1] = properties["Body"].asString();
+    }
+    if (has("ID"))
+    {
+        id = properties["ID"].asInt();
+    }
+    token = RequestTokens::tokenOf(properties);
+    if (has("NoTwitter"))
+    {
+        shareAllowed = false;
+    }
+    if (has("YesText"))
+    {
+        yesText = properties["YesText"].asString();
+    }
+    if (has("NoText"))
+    {
+        noText = properties["NoText"].asString();
+    }
+}
+
+void DialoguePose::remember(const Widget* bottom, const Widget* left, const Widget* right)
+{
+    if (bottom != nullptr)
+    {
+        restBottom = bottom->getLocalPosition();
+    }
+    if (left != nullptr)
+    {
+        restLeft = left->getLocalPosition();
+    }
+    if (right != nullptr)
+    {
+        restRight = right->getLocalPosition();
+    }
+}
+
+void DialoguePose::apply(float p, const SharedPtr<Curve>& curve, Widget* bottom, Widget* left, Widget* right,
+                         Widget* panel) const
+{
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    auto slide = [p](Widget* w, Vector2 start, Vector2 rest) {
+        if (w != nullptr)
+        {
+            w->setLocalPosition(start + (rest - start) * p);
+        }
+    };
+    slide(bottom, Vector2(restBottom.x, 1.5f * screen.y), restBottom);
+    slide(left, Vector2(-0.5f * screen.x, restLeft.y), restLeft);
+    slide(right, Vector2(1.5f * screen.x, restRight.y), restRight);
+    if (panel != nullptr)
+    {
+        const float q = evaluateOr(curve, p);
+        const Vector2 half = panelSize * 0.5f;
+        panel->setBaseSize(half + (panelSize - half) * q);
+    }
+}
+
+std::string orLocalised(const std::string& given, const char* key)
+{
+    return given.empty() ? TextManager::getString(key) : given;
 }
 
 } // namespace GameKit

@@ -9,9 +9,16 @@
 #include "Math/Curve.h"
 #include "Messages/Message.h"
 #include "Utilities/Color.h"
+#include "Utilities/PropertyList.h"
+#include "Utilities/Vector2.h"
 
 #include <string>
 #include <vector>
+
+namespace Kestovar
+{
+class Widget;
+}
 
 namespace GameKit
 {
@@ -65,5 +72,47 @@ struct ModalClock
 // share answer "message" = header + "-" + body + " #ZQJ".
 Kestovar::Message dialogueAnswer(int answer, int dialogueId, int token, const std::vector<std::string>& texts,
                                  int shareAnswer);
+
+// What both games' dialogues read alike from the asker's properties: the
+// type ("DialogueType", 0 a message with "OK"), "Header" and "Body" (texts 0
+// and 1; a key that is missing keeps what is there), the asker's "ID" and
+// request token, "NoTwitter" (no share button), and the answer buttons'
+// captions "YesText" and "NoText" (empty: the localised default).
+struct DialogueRequest
+{
+    int type = 0;
+    int id = -1;
+    int token = 0;
+    std::vector<std::string> texts;
+    bool shareAllowed = true;
+    std::string yesText;
+    std::string noText;
+
+    void read(const Kestovar::PropertyList& properties);
+};
+
+// A dialogue's opening and closing pose. At p = 1 the bottom, left and right
+// buttons rest where the layout put them and the panel has its full size; as
+// p falls to 0 the bottom button slides down to 1.5 screen heights, the left
+// one out to half a screen width left of the screen, the right one to 1.5
+// screen widths, and the panel shrinks to half its size (along the curve,
+// when there is one).
+struct DialoguePose
+{
+    Kestovar::Vector2 restBottom;
+    Kestovar::Vector2 restLeft;
+    Kestovar::Vector2 restRight;
+    Kestovar::Vector2 panelSize;
+
+    // Reads the buttons' resting places; a missing button keeps its place.
+    void remember(const Kestovar::Widget* bottom, const Kestovar::Widget* left, const Kestovar::Widget* right);
+    // Places the buttons and sizes the panel for p; missing widgets are
+    // skipped.
+    void apply(float p, const Kestovar::SharedPtr<Kestovar::Curve>& curve, Kestovar::Widget* bottom,
+               Kestovar::Widget* left, Kestovar::Widget* right, Kestovar::Widget* panel) const;
+};
+
+// `given` when it is not empty, else the localised text of `key`.
+std::string orLocalised(const std::string& given, const char* key);
 
 } // namespace GameKit

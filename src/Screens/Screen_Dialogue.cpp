@@ -71,21 +71,8 @@ float Screen_Dialogue::sizeFactor(float screenWidth)
 
 void Screen_Dialogue::loadPropertyList(const PropertyList& properties)
 {
+    mRequest.read(properties);
     auto has = [&](const char* key) { return properties.keyExists(key); };
-    if (has("DialogueType"))
-    {
-        mDialogueType = properties["DialogueType"].asInt();
-    }
-    if (has("Header"))
-    {
-        mTexts.resize(std::max<std::size_t>(mTexts.size(), 1));
-        mTexts[0] = properties["Header"].asString();
-    }
-    if (has("Body"))
-    {
-        mTexts.resize(std::max<std::size_t>(mTexts.size(), 2));
-        mTexts[1] = properties["Body"].asString();
-    }
     for (int slot = 0; slot < 3; ++slot)
     {
         if (!has(kPictureKeys[slot]))
@@ -115,23 +102,6 @@ void Screen_Dialogue::loadPropertyList(const PropertyList& properties)
             mPictures[slot] = TextureManager::getManager()->getTexture(value, SharedPtr<Callback>(),
                                                                        FileManager::PLATFORM_TAGGED, false);
         }
-    }
-    if (has("ID"))
-    {
-        mDialogueId = properties["ID"].asInt();
-    }
-    mToken = RequestTokens::tokenOf(properties);
-    if (has("NoTwitter"))
-    {
-        mMicroBlogAllowed = false;
-    }
-    if (has("YesText"))
-    {
-        mYesText = properties["YesText"].asString();
-    }
-    if (has("NoText"))
-    {
-        mNoText = properties["NoText"].asString();
     }
     if (has("LaterText"))
     {
@@ -194,15 +164,15 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
         return;
     }
     _setUpButtonsAndPictures();
-    if (!mTexts.empty())
+    if (!mRequest.texts.empty())
     {
         if (auto* header = widgetAs<Widget_Label>(W_HEADER))
         {
             header->mVisible = true;
-            header->setText(mTexts[0]);
+            header->setText(mRequest.texts[0]);
         }
     }
-    if (mTexts.size() == 2)
+    if (mRequest.texts.size() == 2)
     {
         _setUpBody();
     }
@@ -231,7 +201,7 @@ void Screen_Dialogue::backKeyPressed()
     {
         return;
     }
-    switch (mDialogueType)
+    switch (mRequest.type)
     {
         case DT_MESSAGE: _startClosing(MID_DialogueButtonA); break;
         case DT_QUESTION: _startClosing(MID_DialogueButtonB); break;
@@ -292,15 +262,13 @@ void Screen_Dialogue::_broadcastAnswer()
     {
         return;
     }
-    Message message = GameKit::dialogueAnswer(mAnswer, mDialogueId, mToken, mTexts, MID_MicroBlogPost);
+    Message message = GameKit::dialogueAnswer(mAnswer, mRequest.id, mRequest.token, mRequest.texts, MID_MicroBlogPost);
     BroadcastManager::getInstancePtr()->messageTx(message);
 }
 
 void Screen_Dialogue::_animate(float p)
 {
-    const Vector2 screen = ScreenCoord::sScreenSize;
-    const int m = fadeLevel(p);
-    const Color faded(m, m, m, m);
+    const Color faded = GameKit::fadeTint(p);
     for (int id = 0; id <= 9; ++id)
     {
         auto* label = widgetAs<Widget_Label>(id);
@@ -316,35 +284,19 @@ void Screen_Dialogue::_animate(float p)
     }
     if (auto* header = widgetAs<Widget_Label>(W_HEADER))
     {
-        const float f = p <= 0.0f ? 0.0f : std::min(1.0f, p);
-        header->mTextColor = Color(static_cast<int>(mHeaderColor.r * f), static_cast<int>(mHeaderColor.g * f),
-                                   static_cast<int>(mHeaderColor.b * f), static_cast<int>(mHeaderColor.a * f));
+        header->mTextColor = GameKit::fadeColor(mHeaderColor, p);
     }
-    auto slide = [p](Widget* w, Vector2 start, Vector2 rest) {
-        if (w != nullptr)
-        {
-            w->setLocalPosition(start + (rest - start) * p);
-        }
-    };
-    slide(widget(W_BUTTON_THIRD), Vector2(mRestThird.x, 1.5f * screen.y), mRestThird);
-    slide(widget(_leftButtonId()), Vector2(-0.5f * screen.x, mRestLeft.y), mRestLeft);
-    slide(widget(_rightButtonId()), Vector2(1.5f * screen.x, mRestRight.y), mRestRight);
-    if (Widget* panel = widget(W_PANEL))
-    {
-        const float q = evaluateOr(mCurve, p);
-        const Vector2 half = mPanelSize * 0.5f;
-        panel->setBaseSize(half + (mPanelSize - half) * q);
-    }
+    mPose.apply(p, mCurve, widget(W_BUTTON_THIRD), widget(_leftButtonId()), widget(_rightButtonId()), widget(W_PANEL));
 }
 
 int Screen_Dialogue::_leftButtonId() const
 {
-    return mDialogueType == DT_SHARE ? W_BUTTON_MICROBLOG : W_BUTTON_FIRST;
+    return mRequest.type == DT_SHARE ? W_BUTTON_MICROBLOG : W_BUTTON_FIRST;
 }
 
 int Screen_Dialogue::_rightButtonId() const
 {
-    return mDialogueType == DT_SHARE ? W_BUTTON_FURTHER : W_BUTTON_SECOND;
+    return mRequest.type == DT_SHARE ? W_BUTTON_FURTHER : W_BUTTON_SECOND;
 }
 
 void Screen_Dialogue::draw(int layer)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GameKit/ModalKit.h"
+
 #include "Graphics/Textures/Texture.h"
 #include "Math/Curve.h"
 #include "Screens/OndrelScreen.h"
@@ -55,11 +57,11 @@ public:
     void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
 
     // Read access for the screens' tests.
-    int getDialogueType() const { return mDialogueType; }
+    int getDialogueType() const { return mRequest.type; }
     int getAnswer() const { return mAnswer; }
     float getTimer() const { return mTimer; }
     bool isClosing() const { return mClosing; }
-    const std::vector<std::string>& getTexts() const { return mTexts; }
+    const std::vector<std::string>& getTexts() const { return mRequest.texts; }
     const std::string& getLayoutPath() const { return mLayoutPath; }
 
     // The size factor of texts on wide screens: 1 + min(1, (W - 320) / 448)
@@ -95,17 +97,11 @@ private:
     int _rightButtonId() const;
 
     // Properties.
-    int mDialogueType = DT_MESSAGE;
-    int mDialogueId = -1;
-    int mToken = 0;
-    std::vector<std::string> mTexts;
+    GameKit::DialogueRequest mRequest;
     bool mHasPicture = false;
     Kestovar::SharedPtr<Kestovar::Texture> mPictures[3];
     int mTemplateIds[3] = {-1, -1, -1};
     int mBadgeId = -1;
-    bool mMicroBlogAllowed = true;
-    std::string mYesText;
-    std::string mNoText;
     std::string mLaterText;
     bool mVexleyUI = false;
     bool mMysteryUI = false;
@@ -121,10 +117,7 @@ private:
     bool mBadgeShown = false;
     std::string mLayoutPath;
     Kestovar::SharedPtr<Kestovar::Curve> mCurve;
-    Kestovar::Vector2 mRestThird;
-    Kestovar::Vector2 mRestLeft;
-    Kestovar::Vector2 mRestRight;
-    Kestovar::Vector2 mPanelSize;
+    GameKit::DialoguePose mPose;
     Kestovar::Color mHeaderColor{0, 0, 0, 255};
 };
 

@@ -2,6 +2,8 @@
 // dialogue type, header, body text sizing, and the resting pose the opening
 // and closing animations move between.
 
+#include "GameKit/ModalKit.h"
+
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
@@ -40,11 +42,6 @@ constexpr int LANGUAGE_CHINESE_SIMPLIFIED = 11;
 constexpr int LANGUAGE_CHINESE_TRADITIONAL = 12;
 constexpr int LANGUAGE_RUSSIAN = 13;
 
-std::string orLocalised(const std::string& text, const char* key)
-{
-    return text.empty() ? TextManager::getString(key) : text;
-}
-
 // Cuts the body before its first line break when that break is its last
 // character.
 std::string stripTrailingNewline(const std::string& body)
@@ -82,17 +79,17 @@ void Screen_Dialogue::_showButton(int id, const std::string& text)
 
 void Screen_Dialogue::_setUpButtonsAndPictures()
 {
-    switch (mDialogueType)
+    switch (mRequest.type)
     {
         case DT_MESSAGE:
             _showButton(W_BUTTON_THIRD, TextManager::getString("OK"));
             _pictureRule();
             break;
         case DT_QUESTION:
-            _showButton(W_BUTTON_FIRST, orLocalised(mYesText, "YES"));
-            _showButton(W_BUTTON_SECOND, orLocalised(mNoText, "NO"));
+            _showButton(W_BUTTON_FIRST, GameKit::orLocalised(mRequest.yesText, "YES"));
+            _showButton(W_BUTTON_SECOND, GameKit::orLocalised(mRequest.noText, "NO"));
             _slotRule();
-            if (mDialogueId == 21)
+            if (mRequest.id == 21)
             {
                 if (Widget* body = widget(W_BODY))
                 {
@@ -101,15 +98,15 @@ void Screen_Dialogue::_setUpButtonsAndPictures()
             }
             break;
         case DT_THREE_CHOICES:
-            _showButton(W_BUTTON_FIRST, orLocalised(mYesText, "YES"));
-            _showButton(W_BUTTON_SECOND, orLocalised(mNoText, "NO"));
-            _showButton(W_BUTTON_THIRD, orLocalised(mLaterText, "RATE_LATER"));
+            _showButton(W_BUTTON_FIRST, GameKit::orLocalised(mRequest.yesText, "YES"));
+            _showButton(W_BUTTON_SECOND, GameKit::orLocalised(mRequest.noText, "NO"));
+            _showButton(W_BUTTON_THIRD, GameKit::orLocalised(mLaterText, "RATE_LATER"));
             _rowRule();
             break;
         case DT_SHARE:
             _showButton(W_BUTTON_THIRD, TextManager::getString("OK"));
             _showButton(W_BUTTON_FURTHER, std::string());
-            if (mMicroBlogAllowed)
+            if (mRequest.shareAllowed)
             {
                 _showButton(W_BUTTON_MICROBLOG, std::string());
             }
@@ -220,7 +217,7 @@ void Screen_Dialogue::_centringRule()
     {
         return;
     }
-    if (!mMicroBlogAllowed && microBlog != nullptr)
+    if (!mRequest.shareAllowed && microBlog != nullptr)
     {
         further->setLocalPosition(microBlog->getWorldPosition());
     }
@@ -247,7 +244,7 @@ void Screen_Dialogue::_setUpBody()
     const int language = static_cast<int>(TextManager::mCurrentLanguage);
     const float k = sizeFactor(screenWidth);
     BitmapFont* font = FontManager::getInstancePtr()->getFont("normal");
-    std::string& body = mTexts[1];
+    std::string& body = mRequest.texts[1];
     label->mVisible = true;
     if (font == nullptr || font->getLineHeight() <= 0.0f)
     {
@@ -258,7 +255,7 @@ void Screen_Dialogue::_setUpBody()
     }
     const float s0 = OndrelConstants::DESIRED_TEXT_LINE_HEIGHT / font->getLineHeight();
     const Vector2 size = label->getSize();
-    const bool fitMode = mDialogueType == DT_MESSAGE && !mHasPicture;
+    const bool fitMode = mRequest.type == DT_MESSAGE && !mHasPicture;
     if (fitMode)
     {
         const Vector2 box(size.x - (label->mPaddingLeft + label->mPaddingRight),
@@ -295,7 +292,7 @@ void Screen_Dialogue::_setUpBody()
         {
             scale *= russianPicture ? 0.9f : 0.7f;
         }
-        if (!russianPicture && mDialogueId == 21 && language == LANGUAGE_JAPANESE)
+        if (!russianPicture && mRequest.id == 21 && language == LANGUAGE_JAPANESE)
         {
             scale *= 0.8f;
         }
@@ -308,18 +305,7 @@ void Screen_Dialogue::_setUpBody()
 
 void Screen_Dialogue::_rememberRestingPose()
 {
-    if (Widget* third = widget(W_BUTTON_THIRD))
-    {
-        mRestThird = third->getLocalPosition();
-    }
-    if (Widget* left = widget(_leftButtonId()))
-    {
-        mRestLeft = left->getLocalPosition();
-    }
-    if (Widget* right = widget(_rightButtonId()))
-    {
-        mRestRight = right->getLocalPosition();
-    }
+    mPose.remember(widget(W_BUTTON_THIRD), widget(_leftButtonId()), widget(_rightButtonId()));
     for (int id : {W_PANEL, W_PANEL_COMPANION})
     {
         if (Widget* w = widget(id))
@@ -329,7 +315,7 @@ void Screen_Dialogue::_rememberRestingPose()
     }
     if (Widget* panel = widget(W_PANEL))
     {
-        mPanelSize = panel->getSize();
+        mPose.panelSize = panel->getSize();
     }
     mTimer = ANIMATION_LENGTH;
     if (auto* header = widgetAs<Widget_Label>(W_HEADER))

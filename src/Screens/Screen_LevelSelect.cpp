@@ -9,6 +9,7 @@
 #include "Drawing/SeaweedStrand.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
+#include "Screens/LevelSelectIds.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
@@ -30,6 +31,7 @@ namespace Ondrel
 {
 
 using namespace Kestovar;
+using LevelSelectIds::TYPE_DATED;
 
 namespace
 {
@@ -43,7 +45,6 @@ constexpr int W_EDITOR_LIST = 0;
 constexpr int W_COLLECTIBLE_TEMPLATE = 500;
 constexpr int FIRST_COLLECTIBLE = 501;
 constexpr int FIRST_STARBURST = 600;
-constexpr int TYPE_DATED = 2;
 constexpr int SOUND_UNLOCKED = 211;
 constexpr float RADIANS_TO_DEGREES = 57.2957763f;
 

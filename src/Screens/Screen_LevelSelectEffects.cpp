@@ -6,6 +6,7 @@
 
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
+#include "Screens/LevelSelectIds.h"
 #include "World/GameConstants.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
@@ -23,6 +24,7 @@ namespace Ondrel
 {
 
 using namespace Kestovar;
+using namespace LevelSelectIds;
 
 namespace
 {
@@ -30,9 +32,6 @@ namespace
 constexpr int SOUND_UNWRAP = 210;
 constexpr int SOUND_UNWRAP_THEMED = 4000;
 constexpr int SOUND_CHEST = 400;
-constexpr int W_CHEST_BODY = 3021;
-constexpr int TYPE_DATED = 2;
-constexpr int TABLET = 0x4000;
 constexpr float FALLING_FORCE = 32.0f;
 constexpr double PI = 3.14159265358979323846;
 

@@ -431,12 +431,7 @@ void Screen_MenuOverlay::draw(int layer)
         return;
     }
     mSpriteBatch.start(SpriteBatch::BATCH_MODE_OPTIMAL_LAYERED);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0.0f, ScreenCoord::sScreenSize.x, ScreenCoord::sScreenSize.y, 0.0f, 0.1f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -0.11f);
+    loadScreenMatrices();
     GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (Sprite* sprite : mDecorationSprites)
     {

@@ -22,16 +22,6 @@ using namespace Kestovar;
 namespace
 {
 
-void screenProjection()
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0.0f, ScreenCoord::sScreenSize.x, ScreenCoord::sScreenSize.y, 0.0f, 0.1f, 1.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -0.11f);
-}
-
 constexpr int kTopWidgetLayer = 1000;
 
 } // namespace
@@ -60,7 +50,7 @@ void Screen_Popup::draw(int layer)
         for (int i = 0; i < mCurtainCount; ++i)
             mCurtains[i].draw(&batch);
     };
-    screenProjection();
+    loadScreenMatrices();
 
     if (mCurtainOnly)
     {
@@ -104,7 +94,7 @@ void Screen_Popup::draw(int layer)
         target->setViewport();
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        screenProjection();
+        loadScreenMatrices();
         if (mPopupKind != KIND_ORDINARY && mSpotlightTexture.get() != nullptr)
         {
             const Color light = mPopupKind == KIND_VEXLEY ? Color(200, 200, 200, 200) : Color(75, 75, 75, 75);
@@ -120,7 +110,7 @@ void Screen_Popup::draw(int layer)
             });
         }
         target->unbind();
-        screenProjection();
+        loadScreenMatrices();
         // The target holds the screen upside down.
         const Vector2 flipped(s.x, -s.y);
         if (mPopupKind == KIND_ORDINARY)

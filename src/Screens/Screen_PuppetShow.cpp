@@ -7,12 +7,8 @@
 #include "GameKit/ModalKit.h"
 
 #include "Graphics/GUI/Widget_Canvas.h"
-#include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GraphicsGL.h"
-#include "IO/FileManager.h"
 #include "Screens/ScreenManager.h"
-#include "Sound/SoundEffectInstance.h"
-#include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 
 #include <GLES/gl.h>
@@ -27,18 +23,13 @@ namespace
 
 constexpr int W_CANVAS = 0;
 constexpr int W_REPLAY = 1;
-constexpr int W_CAPTION = 2;
-constexpr int W_SKIP_HINT = 3;
-
-void setVisible(Widget* widget, bool visible)
-{
-    if (widget != nullptr)
-        widget->mVisible = visible;
-}
 
 } // namespace
 
-Screen_PuppetShow::Screen_PuppetShow() : OndrelScreen(ST_PuppetShow) {}
+Screen_PuppetShow::Screen_PuppetShow()
+    : PuppetShowScreen(ST_PuppetShow, "/Data/SN_PuppetShow.xml", 1.0f, GameSettings::musicOn)
+{
+}
 
 Screen_PuppetShow::~Screen_PuppetShow() = default;
 
@@ -51,94 +42,23 @@ void Screen_PuppetShow::loadPropertyList(const PropertyList& properties)
     if (const Property* failsafe = properties.getValueForKey("NextScreenFailsafe"))
         mFailsafeScreen = failsafe->asInt();
     mStoredProperties = properties;
-    if (const Property* soundtrack = properties.getValueForKey("SoundtrackID"))
-    {
-        mSoundtrackGroup = soundtrack->asInt();
-        SoundManager::getInstancePtr()->newSoundFromGroup(mSoundtrackGroup, guarded(&Screen_PuppetShow::_gotSoundtrack),
-                                                          PropertyList());
-    }
-    if (const Property* title = properties.getValueForKey("TitleText"))
-    {
-        mTitleText = title->asString();
-        mTitleDuration = DEFAULT_TITLE_SECONDS;
-        if (const Property* duration = properties.getValueForKey("TitleDuration"))
-            mTitleDuration = duration->asFloat();
-    }
-    FileManager::getInstancePtr()->fileExists(path, guarded(&Screen_PuppetShow::_fileExists), properties,
-                                              FileManager::PLATFORM_TAGGED);
+    readShowProperties(properties, path);
 }
 
-void Screen_PuppetShow::_fileExists(void* data)
+void Screen_PuppetShow::showMissing(const std::string& path)
 {
-    auto* params = static_cast<FileManager::FileExistsCallbackParameters*>(data);
-    if (params == nullptr)
-        return;
-    if (params->exists)
-    {
-        mShow.init(params->path);
-        return;
-    }
-    // Without a show there is nothing to watch: straight on, without a fade.
     const int screen = mFailsafeScreen >= 0 ? mFailsafeScreen : static_cast<int>(ST_LevelSelect);
-    Logger::printf("PuppetShow", Logger::Error, "No puppet show at \"%s\"; going on to screen %d\n",
-                   params->path.c_str(), screen);
+    Logger::printf("PuppetShow", Logger::Error, "No puppet show at \"%s\"; going on to screen %d\n", path.c_str(),
+                   screen);
     mFinished = true;
     _queueNextScreens(screen);
     ScreenManager::commitScreenChanges();
 }
 
-void Screen_PuppetShow::_gotSoundtrack(void* data)
-{
-    auto* params = static_cast<SoundManager::SoundInstanceLoadedParameters*>(data);
-    if (params == nullptr)
-        return;
-    mSoundtrack = params->mInstance;
-    mShow.mSoundtrack = params->mInstance;
-}
-
 void Screen_PuppetShow::enter()
 {
-    _buildUI();
-    mShow.start();
-    SoundManager* sound = SoundManager::getInstancePtr();
-    sound->stopMusic();
-    if (GameSettings::musicOn)
-        sound->setMusicVolume(1.0f);
+    PuppetShowScreen::enter();
     sendMessage(MID_HideAd);
-}
-
-void Screen_PuppetShow::_buildUI()
-{
-    WidgetHelper::loadWidgetsXML("/Data/SN_PuppetShow.xml", mWidgetMgr, SharedPtr<Callback>());
-    if (mTitleDuration > 0.0f)
-    {
-        if (auto* caption = widgetAs<Widget_Label>(W_CAPTION))
-        {
-            caption->setText(mTitleText);
-            caption->mVisible = true;
-        }
-    }
-}
-
-void Screen_PuppetShow::exit()
-{
-    if (mSoundtrack.isNull())
-        return;
-    mSoundtrack->stop();
-    mSoundtrack = SharedPtr<SoundEffectInstance>();
-    mShow.mSoundtrack = SharedPtr<SoundEffectInstance>();
-    SoundManager::getInstancePtr()->freeGroup(mSoundtrackGroup, true);
-}
-
-void Screen_PuppetShow::beingStacked()
-{
-    OndrelScreen::beingStacked();
-    mShow.pause();
-}
-
-void Screen_PuppetShow::regainedTop()
-{
-    mShow.resume();
 }
 
 int Screen_PuppetShow::captionLevel(float t, float d)
@@ -153,25 +73,7 @@ void Screen_PuppetShow::update(float elapsedSeconds, bool isTopScreen)
     mWidgetMgr->update(elapsedSeconds);
     if (!mShow.update(elapsedSeconds) && !mFinished)
         _leave("cinamatic_finished");
-
-    if (mTitleDuration > 0.0f)
-    {
-        if (auto* caption = widgetAs<Widget_Label>(W_CAPTION))
-        {
-            const int level = captionLevel(mShow.getShowTime(), mTitleDuration);
-            if (level < 0)
-                caption->mVisible = false;
-            else
-                caption->mTextColor = Color(level, level, level, level);
-        }
-    }
-
-    if (mSkipHintTime > 0.0f)
-    {
-        mSkipHintTime -= elapsedSeconds;
-        if (mSkipHintTime <= 0.0f)
-            setVisible(widget(W_SKIP_HINT), false);
-    }
+    updateTitleAndHint(elapsedSeconds);
 }
 
 void Screen_PuppetShow::_queueNextScreens(int screen)
@@ -219,15 +121,8 @@ void Screen_PuppetShow::handleEvent(int widgetId, const Widget::WidgetActionRet&
         }
         else if (result.valInt1 == Widget_Canvas::CE_TAP)
         {
-            if (mSkipHintTime < 0.0f)
-            {
-                mSkipHintTime = SKIP_HINT_SECONDS;
-                setVisible(widget(W_SKIP_HINT), true);
-            }
-            else
-            {
+            if (!armSkip())
                 _leave("cinamatic_skipped");
-            }
         }
     }
     else if (widgetId == W_REPLAY && !mFinished)

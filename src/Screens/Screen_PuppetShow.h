@@ -3,15 +3,9 @@
 #include "Drawing/ParallaxPuppetShow.h"
 #include "Screens/OndrelScreen.h"
 
-#include "Containers/SharedPtr.h"
+#include "GameKit/PuppetShowScreen.h"
+
 #include "Utilities/PropertyList.h"
-
-#include <string>
-
-namespace Kestovar
-{
-class SoundEffectInstance;
-}
 
 namespace Ondrel
 {
@@ -30,11 +24,9 @@ namespace Ondrel
 // Widgets of "/Data/SN_PuppetShow.xml": 0 the canvas over the screen (drags
 // pan the camera, taps skip), 1 the replay button, 2 the caption, 3 the hint
 // that a second tap skips.
-class Screen_PuppetShow : public OndrelScreen
+class Screen_PuppetShow : public GameKit::PuppetShowScreen<OndrelScreen>
 {
 public:
-    static constexpr float SKIP_HINT_SECONDS = 2.0f;
-    static constexpr float DEFAULT_TITLE_SECONDS = 3.0f;
     static constexpr float FADE_SECONDS = 0.5f;
     static constexpr const char* REPLAY_SHOW = "/PuppetShows/intro_01.ps";
 
@@ -42,9 +34,6 @@ public:
     ~Screen_PuppetShow() override;
 
     void enter() override;
-    void exit() override;
-    void beingStacked() override;
-    void regainedTop() override;
     void update(float elapsedSeconds, bool isTopScreen) override;
     void draw(int layer) override;
     void loadPropertyList(const Kestovar::PropertyList& properties) override;
@@ -57,16 +46,12 @@ public:
     static int captionLevel(float t, float d);
 
     // Read access for tests.
-    ParallaxPuppetShow& getShow() { return mShow; }
-    float getSkipHintTime() const { return mSkipHintTime; }
     bool isFinished() const { return mFinished; }
     int getNextScreen() const { return mNextScreen; }
-    float getTitleDuration() const { return mTitleDuration; }
 
 private:
-    void _buildUI();
-    void _fileExists(void* data);
-    void _gotSoundtrack(void* data);
+    // Without a show there is nothing to watch: straight on, without a fade.
+    void showMissing(const std::string& path) override;
     // Sends the analytics message with `action`, then replaces the stack
     // with the next screens and fades; once only.
     void _leave(const char* action);
@@ -75,16 +60,10 @@ private:
     void _queueNextScreens(int screen);
     bool _isMystery() const;
 
-    ParallaxPuppetShow mShow;
-    float mSkipHintTime = -1.0f;
     bool mFinished = false;
     int mNextScreen = 2;
     int mFailsafeScreen = -1; // -1: none given
     Kestovar::PropertyList mStoredProperties;
-    int mSoundtrackGroup = -1;
-    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mSoundtrack;
-    std::string mTitleText;
-    float mTitleDuration = 0.0f;
 };
 
 } // namespace Ondrel

@@ -182,7 +182,7 @@ TEST_F(PuppetShowScreen, ThreeFingersArmTheSkipAndThreeMoreLeaveForTheLevelSelec
 {
     Screen_PuppetShow* screen = openShow(showProperties("/T/endless.ps"));
     ASSERT_NE(screen, nullptr);
-    EXPECT_FALSE(shown(Screen_PuppetShow::W_SKIP));
+    EXPECT_FALSE(shown(Screen_PuppetShow::W_SKIP_HINT));
 
     // Two fingers do nothing.
     fingers(2);
@@ -190,22 +190,22 @@ TEST_F(PuppetShowScreen, ThreeFingersArmTheSkipAndThreeMoreLeaveForTheLevelSelec
     frame();
     lift(2);
     frame();
-    EXPECT_LT(screen->getSkipCountdown(), 0.0f);
+    EXPECT_LT(screen->getSkipHintTime(), 0.0f);
 
     // A frame of three arms the skip for two seconds; lifted, it runs out.
     fingers(3);
     frame();
-    EXPECT_TRUE(shown(Screen_PuppetShow::W_SKIP));
-    EXPECT_NEAR(screen->getSkipCountdown(), 2.0f, 0.02f);
+    EXPECT_TRUE(shown(Screen_PuppetShow::W_SKIP_HINT));
+    EXPECT_NEAR(screen->getSkipHintTime(), 2.0f, 0.02f);
     lift(3);
     run(2.1f);
-    EXPECT_FALSE(shown(Screen_PuppetShow::W_SKIP));
+    EXPECT_FALSE(shown(Screen_PuppetShow::W_SKIP_HINT));
     EXPECT_EQ(pushesOf(Zorrit::SID_LevelSelect), 0);
 
     // Armed again, a second frame of three fingers leaves, once.
     fingers(3);
     frame();
-    EXPECT_TRUE(shown(Screen_PuppetShow::W_SKIP));
+    EXPECT_TRUE(shown(Screen_PuppetShow::W_SKIP_HINT));
     frame();
     frame();
     run(1.5f);

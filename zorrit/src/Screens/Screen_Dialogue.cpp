@@ -32,11 +32,6 @@ constexpr int W_BOTTOM = 320;
 constexpr int W_MORE = 400;
 constexpr int W_SHARE = 410;
 
-std::string orLocalised(const std::string& given, const char* key)
-{
-    return given.empty() ? TextManager::getString(key) : given;
-}
-
 } // namespace
 
 Screen_Dialogue::Screen_Dialogue() : OndrelScreen(SID_Dialogue)
@@ -48,42 +43,11 @@ Screen_Dialogue::~Screen_Dialogue() = default;
 
 void Screen_Dialogue::loadPropertyList(const PropertyList& properties)
 {
-    auto has = [&](const char* key) { return properties.keyExists(key); };
-    if (has("DialogueType"))
-    {
-        mDialogueType = properties["DialogueType"].asInt();
-    }
-    if (has("Header"))
-    {
-        mTexts.resize(std::max<std::size_t>(mTexts.size(), 1));
-        mTexts[0] = properties["Header"].asString();
-    }
-    if (has("Body"))
-    {
-        mTexts.resize(std::max<std::size_t>(mTexts.size(), 2));
-        mTexts[1] = properties["Body"].asString();
-    }
-    if (has("Image"))
+    mRequest.read(properties);
+    if (properties.keyExists("Image"))
     {
         mImage = TextureManager::getManager()->getTexture(properties["Image"].asString(), SharedPtr<Callback>(),
                                                           FileManager::PLATFORM_TAGGED, false);
-    }
-    if (has("ID"))
-    {
-        mDialogueId = properties["ID"].asInt();
-    }
-    mToken = GameKit::RequestTokens::tokenOf(properties);
-    if (has("NoTwitter"))
-    {
-        mShareAllowed = false;
-    }
-    if (has("YesText"))
-    {
-        mYesText = properties["YesText"].asString();
-    }
-    if (has("NoText"))
-    {
-        mNoText = properties["NoText"].asString();
     }
 }
 
@@ -133,15 +97,15 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
             image->mVisible = true;
         }
     };
-    switch (mDialogueType)
+    switch (mRequest.type)
     {
         case DT_MESSAGE:
             _showButton(W_BOTTOM, TextManager::getString("OK"));
             showImage();
             break;
         case DT_QUESTION:
-            _showButton(W_LEFT, orLocalised(mYesText, "YES"));
-            _showButton(W_RIGHT, orLocalised(mNoText, "NO"));
+            _showButton(W_LEFT, GameKit::orLocalised(mRequest.yesText, "YES"));
+            _showButton(W_RIGHT, GameKit::orLocalised(mRequest.noText, "NO"));
             break;
         case DT_THREE_CHOICES:
             _showButton(W_LEFT, TextManager::getString("YES"));
@@ -155,7 +119,7 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
             {
                 more->mVisible = true;
             }
-            if (mShareAllowed)
+            if (mRequest.shareAllowed)
             {
                 if (Widget* share = widget(W_SHARE))
                 {
@@ -181,11 +145,11 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
         default: break;
     }
 
-    if (!mTexts.empty())
+    if (!mRequest.texts.empty())
     {
         if (auto* header = widgetAs<Widget_Label>(W_HEADER))
         {
-            header->setText(mTexts[0]);
+            header->setText(mRequest.texts[0]);
             // A factor of 0 would shrink the header to nothing; without an
             // image it takes the plain size.
             const bool russian = TextManager::mCurrentLanguage == RUSSIAN;
@@ -193,28 +157,17 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
             header->mVisible = true;
         }
     }
-    if (mTexts.size() == 2)
+    if (mRequest.texts.size() == 2)
     {
         if (auto* body = widgetAs<Widget_Label>(W_BODY))
         {
-            body->setText(mTexts[1]);
+            body->setText(mRequest.texts[1]);
             ScreenSettings::wrapTextInLabel(body, 1.0f);
             body->mVisible = true;
         }
     }
 
-    if (Widget* bottom = widget(W_BOTTOM))
-    {
-        mRestBottom = bottom->getLocalPosition();
-    }
-    if (Widget* left = widget(_leftButtonId()))
-    {
-        mRestLeft = left->getLocalPosition();
-    }
-    if (Widget* right = widget(_rightButtonId()))
-    {
-        mRestRight = right->getLocalPosition();
-    }
+    mPose.remember(widget(W_BOTTOM), widget(_leftButtonId()), widget(_rightButtonId()));
     for (int id : {W_PANEL, W_BACKDROP})
     {
         if (Widget* w = widget(id))
@@ -225,7 +178,7 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
     if (Widget* panel = widget(W_PANEL))
     {
         const Vector2 scale = panel->getWorldScale();
-        mPanelSize = Vector2(panel->mBaseSize.x * scale.x, panel->mBaseSize.y * scale.y);
+        mPose.panelSize = Vector2(panel->mBaseSize.x * scale.x, panel->mBaseSize.y * scale.y);
     }
     mClock.open();
     if (auto* header = widgetAs<Widget_Label>(W_HEADER))
@@ -270,7 +223,7 @@ void Screen_Dialogue::_shareRule()
     Widget* bottom = widget(W_BOTTOM);
     Widget* more = widget(W_MORE);
     Widget* share = widget(W_SHARE);
-    if (!mShareAllowed && more != nullptr && share != nullptr)
+    if (!mRequest.shareAllowed && more != nullptr && share != nullptr)
     {
         more->setLocalPosition(share->getWorldPosition());
     }
@@ -313,7 +266,7 @@ void Screen_Dialogue::backKeyPressed()
         return;
     }
     mBackPressed = true;
-    switch (mDialogueType)
+    switch (mRequest.type)
     {
         case DT_MESSAGE: _startClosing(ANSWER_BOTTOM); break;
         case DT_QUESTION: _startClosing(ANSWER_RIGHT); break;
@@ -347,7 +300,7 @@ void Screen_Dialogue::update(float elapsedSeconds, bool isTopScreen)
         if (mAnswer != NO_ANSWER)
         {
             BroadcastManager::getInstancePtr()->messageTx(
-                GameKit::dialogueAnswer(mAnswer, mDialogueId, mToken, mTexts, ANSWER_SHARE));
+                GameKit::dialogueAnswer(mAnswer, mRequest.id, mRequest.token, mRequest.texts, ANSWER_SHARE));
         }
     }
     _animate(GameKit::evaluateOr(mCurve, 2.0f * mClock.elapsed()));
@@ -355,7 +308,6 @@ void Screen_Dialogue::update(float elapsedSeconds, bool isTopScreen)
 
 void Screen_Dialogue::_animate(float p)
 {
-    const Vector2 screen = ScreenCoord::sScreenSize;
     const Color tint = GameKit::fadeTint(p);
     for (int id = W_BACKDROP; id <= W_IMAGE; ++id)
     {
@@ -370,31 +322,17 @@ void Screen_Dialogue::_animate(float p)
         }
         label->mTextColor = id == W_HEADER ? GameKit::fadeColor(mBaseColor, p) : tint;
     }
-    auto slide = [p](Widget* w, Vector2 start, Vector2 rest) {
-        if (w != nullptr)
-        {
-            w->setLocalPosition(start + (rest - start) * p);
-        }
-    };
-    slide(widget(W_BOTTOM), Vector2(mRestBottom.x, 1.5f * screen.y), mRestBottom);
-    slide(widget(_leftButtonId()), Vector2(-0.5f * screen.x, mRestLeft.y), mRestLeft);
-    slide(widget(_rightButtonId()), Vector2(1.5f * screen.x, mRestRight.y), mRestRight);
-    if (Widget* panel = widget(W_PANEL))
-    {
-        const float q = GameKit::evaluateOr(mCurve, p);
-        const Vector2 half = mPanelSize * 0.5f;
-        panel->setBaseSize(half + (mPanelSize - half) * q);
-    }
+    mPose.apply(p, mCurve, widget(W_BOTTOM), widget(_leftButtonId()), widget(_rightButtonId()), widget(W_PANEL));
 }
 
 int Screen_Dialogue::_leftButtonId() const
 {
-    return mDialogueType == DT_SHARE ? W_SHARE : W_LEFT;
+    return mRequest.type == DT_SHARE ? W_SHARE : W_LEFT;
 }
 
 int Screen_Dialogue::_rightButtonId() const
 {
-    return mDialogueType == DT_SHARE ? W_MORE : W_RIGHT;
+    return mRequest.type == DT_SHARE ? W_MORE : W_RIGHT;
 }
 
 void Screen_Dialogue::draw(int layer)

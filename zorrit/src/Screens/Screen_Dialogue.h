@@ -52,11 +52,11 @@ public:
     void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
 
     // Read access for the tests.
-    int getDialogueType() const { return mDialogueType; }
+    int getDialogueType() const { return mRequest.type; }
     int getAnswer() const { return mAnswer; }
     float getTimer() const { return mClock.timer; }
     bool isClosing() const { return mClock.closing; }
-    const std::vector<std::string>& getTexts() const { return mTexts; }
+    const std::vector<std::string>& getTexts() const { return mRequest.texts; }
     const std::string& getLayoutPath() const { return mLayoutPath; }
 
 private:
@@ -72,21 +72,12 @@ private:
     int _rightButtonId() const;
 
     Kestovar::Color mBaseColor{0, 0, 0, 255};
-    int mDialogueType = DT_MESSAGE;
+    GameKit::DialogueRequest mRequest;
     int mAnswer = NO_ANSWER;
-    std::vector<std::string> mTexts;
-    int mDialogueId = -1;
-    int mToken = 0;
     GameKit::ModalClock mClock;
-    Kestovar::Vector2 mPanelSize;
+    GameKit::DialoguePose mPose;
     Kestovar::SharedPtr<Kestovar::Curve> mCurve;
-    bool mShareAllowed = true;
-    Kestovar::Vector2 mRestLeft;
-    Kestovar::Vector2 mRestRight;
-    Kestovar::Vector2 mRestBottom;
     Kestovar::SharedPtr<Kestovar::Texture> mImage;
-    std::string mYesText;
-    std::string mNoText;
     std::string mLayoutPath;
     bool mBackPressed = false;
 };

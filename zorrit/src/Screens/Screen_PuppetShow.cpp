@@ -6,15 +6,9 @@
 #include "Screens/ScreenSettings.h"
 #include "World/ZC.h"
 
-#include "GameKit/ModalKit.h"
-
-#include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GraphicsGL.h"
-#include "IO/FileManager.h"
 #include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
-#include "Sound/SoundEffectInstance.h"
-#include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 
 #include <GLES/gl.h>
@@ -26,20 +20,7 @@ namespace Zorrit
 
 using namespace Kestovar;
 
-namespace
-{
-
-void setVisible(Widget* widget, bool visible)
-{
-    if (widget != nullptr)
-    {
-        widget->mVisible = visible;
-    }
-}
-
-} // namespace
-
-Screen_PuppetShow::Screen_PuppetShow() : OndrelScreen(SID_PuppetShow)
+Screen_PuppetShow::Screen_PuppetShow() : PuppetShowScreen(SID_PuppetShow, LAYOUT, ZC::MUSIC_VOL, GameSettings::musicOn)
 {
     mShow.setOptions(showOptions());
     // The skip is a three-finger gesture.
@@ -73,40 +54,13 @@ void Screen_PuppetShow::loadPropertyList(const PropertyList& properties)
 {
     const Property* file = properties.getValueForKey("PuppetShowFile");
     mPath = showPath(file != nullptr ? file->asString() : std::string());
-    if (const Property* soundtrack = properties.getValueForKey("SoundtrackID"))
-    {
-        mSoundtrackGroup = soundtrack->asInt();
-        SoundManager::getInstancePtr()->newSoundFromGroup(mSoundtrackGroup, guarded(&Screen_PuppetShow::_gotSoundtrack),
-                                                          PropertyList());
-    }
-    if (const Property* title = properties.getValueForKey("TitleText"))
-    {
-        mTitleText = title->asString();
-        mTitleDuration = DEFAULT_TITLE_SECONDS;
-        if (const Property* duration = properties.getValueForKey("TitleDuration"))
-        {
-            mTitleDuration = duration->asFloat();
-        }
-    }
-    FileManager::getInstancePtr()->fileExists(mPath, guarded(&Screen_PuppetShow::_fileExists), properties,
-                                              FileManager::PLATFORM_TAGGED);
+    readShowProperties(properties, mPath);
     mHoldsTransition = true;
 }
 
-void Screen_PuppetShow::_fileExists(void* data)
+void Screen_PuppetShow::showMissing(const std::string& path)
 {
-    auto* params = static_cast<FileManager::FileExistsCallbackParameters*>(data);
-    if (params == nullptr)
-    {
-        return;
-    }
-    if (params->exists)
-    {
-        mShow.init(params->path);
-        return;
-    }
-    Logger::printf("Zorrit", Logger::Error, "No puppet show at \"%s\"; going to the world select\n",
-                   params->path.c_str());
+    Logger::printf("Zorrit", Logger::Error, "No puppet show at \"%s\"; going to the world select\n", path.c_str());
     // Nothing will load: the transition is not held for it.
     mReadyForTransition = true;
     if (!mLeaving)
@@ -116,70 +70,16 @@ void Screen_PuppetShow::_fileExists(void* data)
     }
 }
 
-void Screen_PuppetShow::_gotSoundtrack(void* data)
-{
-    auto* params = static_cast<SoundManager::SoundInstanceLoadedParameters*>(data);
-    if (params == nullptr)
-    {
-        return;
-    }
-    mSoundtrack = params->mInstance;
-    mShow.mSoundtrack = params->mInstance;
-}
-
 void Screen_PuppetShow::enter()
 {
-    _buildUI();
-    mShow.start();
-    SoundManager* sound = SoundManager::getInstancePtr();
-    sound->stopMusic();
-    if (GameSettings::musicOn)
-    {
-        sound->setMusicVolume(ZC::MUSIC_VOL);
-    }
+    PuppetShowScreen::enter();
     Message message(GameSettings::MESSAGE_CATEGORY, MID_HideAds);
     BroadcastManager::getInstancePtr()->messageTx(message);
-}
-
-void Screen_PuppetShow::_buildUI()
-{
-    WidgetHelper::loadWidgetsXML(LAYOUT, mWidgetMgr, SharedPtr<Callback>());
-    if (mTitleDuration > 0.0f)
-    {
-        if (auto* title = widgetAs<Widget_Label>(W_TITLE))
-        {
-            title->setText(mTitleText);
-            title->mVisible = true;
-        }
-    }
-}
-
-void Screen_PuppetShow::exit()
-{
-    if (mSoundtrack.isNull())
-    {
-        return;
-    }
-    mSoundtrack->stop();
-    mSoundtrack = SharedPtr<SoundEffectInstance>();
-    mShow.mSoundtrack = SharedPtr<SoundEffectInstance>();
-    SoundManager::getInstancePtr()->freeGroup(mSoundtrackGroup, true);
 }
 
 void Screen_PuppetShow::recreateGraphicsContext()
 {
     mShow.recreateGraphicsContext();
-}
-
-void Screen_PuppetShow::beingStacked()
-{
-    OndrelScreen::beingStacked();
-    mShow.pause();
-}
-
-void Screen_PuppetShow::regainedTop()
-{
-    mShow.resume();
 }
 
 void Screen_PuppetShow::update(float elapsedSeconds, bool isTopScreen)
@@ -209,35 +109,7 @@ void Screen_PuppetShow::update(float elapsedSeconds, bool isTopScreen)
         mShowEnded = true;
         _leave();
     }
-    _updateTitle();
-    if (mSkipCountdown > 0.0f)
-    {
-        mSkipCountdown -= elapsedSeconds;
-        if (mSkipCountdown <= 0.0f)
-        {
-            setVisible(widget(W_SKIP), false);
-        }
-    }
-}
-
-void Screen_PuppetShow::_updateTitle()
-{
-    if (mTitleDuration <= 0.0f)
-    {
-        return;
-    }
-    auto* title = widgetAs<Widget_Label>(W_TITLE);
-    if (title == nullptr)
-    {
-        return;
-    }
-    const float v = GameKit::titleFade(mShow.getShowTime(), mTitleDuration);
-    if (v < 0.0f)
-    {
-        title->mVisible = false;
-        return;
-    }
-    title->mTextColor = Color(v, v, v, v);
+    updateTitleAndHint(elapsedSeconds);
 }
 
 void Screen_PuppetShow::_leave()
@@ -259,10 +131,8 @@ void Screen_PuppetShow::handleEvent(int widgetId, const Widget::WidgetActionRet&
         {
             return;
         }
-        if (mSkipCountdown < 0.0f)
+        if (armSkip())
         {
-            mSkipCountdown = SKIP_SECONDS;
-            setVisible(widget(W_SKIP), true);
             return;
         }
         NotificationSingleton::getInstancePtr()->hideSubtitle();

@@ -2,17 +2,11 @@
 
 #include "Screens/OndrelScreen.h"
 
-#include "GameKit/ParallaxPuppetShow.h"
+#include "GameKit/PuppetShowScreen.h"
 
-#include "Containers/SharedPtr.h"
 #include "Utilities/PropertyList.h"
 
 #include <string>
-
-namespace Kestovar
-{
-class SoundEffectInstance;
-}
 
 namespace Zorrit
 {
@@ -34,7 +28,7 @@ namespace Zorrit
 // Widgets of "/Zorrit/Data/SN_PuppetShow.xml": 0 the finger catcher, 1 the
 // button that plays the intro show again, 2 the title, 3 the skip hint (both
 // hidden by the layout).
-class Screen_PuppetShow : public OndrelScreen
+class Screen_PuppetShow : public GameKit::PuppetShowScreen<OndrelScreen>
 {
 public:
     static constexpr const char* LAYOUT = "/Zorrit/Data/SN_PuppetShow.xml";
@@ -43,24 +37,19 @@ public:
     // a path under "/PuppetShows/" is read from there.
     static constexpr const char* SHOW_FOLDER = "/PuppetShows/";
     static constexpr const char* SIBLING_SHOW_FOLDER = "/Zorrit/PuppetShows/";
-    static constexpr float DEFAULT_TITLE_SECONDS = 3.0f;
-    static constexpr float SKIP_SECONDS = 2.0f;
     // How fast the show moves while a screen transition runs.
     static constexpr float TRANSITION_SPEED = 0.01f;
     static constexpr int W_FINGERS = 0;
     static constexpr int W_RESTART = 1;
-    static constexpr int W_TITLE = 2;
-    static constexpr int W_SKIP = 3;
     static constexpr int MID_HideAds = 534;
 
     Screen_PuppetShow();
     ~Screen_PuppetShow() override;
 
     void enter() override;
-    void exit() override;
+    // The scene cameras draw through a render buffer, rebuilt with the
+    // graphics context.
     void recreateGraphicsContext() override;
-    void beingStacked() override;
-    void regainedTop() override;
     void update(float elapsedSeconds, bool isTopScreen) override;
     void draw(int layer) override;
     void loadPropertyList(const Kestovar::PropertyList& properties) override;
@@ -73,29 +62,16 @@ public:
     static std::string showPath(const std::string& path);
 
     // Read access for tests.
-    GameKit::ParallaxPuppetShow& getShow() { return mShow; }
-    float getShowTime() const { return mShow.getShowTime(); }
-    float getSkipCountdown() const { return mSkipCountdown; }
     bool hasShowEnded() const { return mShowEnded; }
-    float getTitleDuration() const { return mTitleDuration; }
     const std::string& getPath() const { return mPath; }
 
 private:
-    void _buildUI();
-    void _fileExists(void* data);
-    void _gotSoundtrack(void* data);
-    void _updateTitle();
+    void showMissing(const std::string& path) override;
     // Goes to the level select, once.
     void _leave();
 
-    GameKit::ParallaxPuppetShow mShow;
-    float mSkipCountdown = -1.0f;
     bool mShowEnded = false;
     bool mReadyReported = false;
-    int mSoundtrackGroup = -1;
-    Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mSoundtrack;
-    std::string mTitleText;
-    float mTitleDuration = 0.0f;
     std::string mPath;
 };
 
