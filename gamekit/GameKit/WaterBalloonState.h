@@ -130,8 +130,8 @@ struct WaterBalloonState
     // middle line, textured with `frame`'s current frame. `frameRows` are the
     // heights in the frame (fractions from its bottom) at the body end, at
     // the mouth and inside the spout.
-    void _drawNeck(Kestovar::SpriteBatch* batch, const Kestovar::SpriteAnimation& frame, const Kestovar::Vector2& centre,
-                   const Kestovar::Vector2& neck, const float (&frameRows)[3]) const
+    void _drawNeck(Kestovar::SpriteBatch* batch, const Kestovar::SpriteAnimation& frame,
+                   const Kestovar::Vector2& centre, const Kestovar::Vector2& neck, const float (&frameRows)[3]) const
     {
         using Kestovar::Vector2;
         const auto unitOr = [](const Vector2& v) {
@@ -150,7 +150,8 @@ struct WaterBalloonState
         const Vector2 d2 = unitOr(m2 - m1);
         const Vector2 d3 = unitOr(d1 * 0.1f + d2 * 0.9f);
         const auto side = [](const Vector2& d) { return Vector2(-d.y, d.x) * 2.0f; };
-        const Vector2 positions[6] = {p + side(d1), p - side(d1), m1 + side(d3), m1 - side(d3), m2 + side(d2), m2 - side(d2)};
+        const Vector2 positions[6] = {p + side(d1),  p - side(d1),  m1 + side(d3),
+                                      m1 - side(d3), m2 + side(d2), m2 - side(d2)};
         Vector2 uvs[6];
         for (int i = 0; i < 3; ++i)
         {
