@@ -91,6 +91,16 @@ bool readDefaultProperties(FileManager::ReadFileCallbackParameters& read, Kestov
     return true;
 }
 
+void answerWaitingCaller(const Kestovar::SharedPtr<Kestovar::Callback>& callback, const std::string& fileName,
+                         const Kestovar::PropertyList& properties, bool success)
+{
+    DefaultPropertiesParameters answer;
+    answer.mFileName = fileName;
+    answer.mProperties = properties;
+    answer.mSuccess = success;
+    callback->invoke(&answer);
+}
+
 void scaleToFrame(Kestovar::Sprite* sprite)
 {
     const Vector2 frame = sprite->getCurrentSize();

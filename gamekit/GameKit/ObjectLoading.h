@@ -6,6 +6,7 @@
 // sprite its true scale, and ending the load exactly once. Each game's
 // object keeps its own lists and answers; these are the steps between.
 
+#include "GameKit/DefaultPropertiesParameters.h"
 #include "GameKit/DetachableCallback.h"
 #include "GameKit/ObjectDefinition.h"
 
@@ -51,6 +52,40 @@ bool readDefinition(Kestovar::FileManager::ReadFileCallbackParameters& read, con
 // buffer is taken); false, logged, when it is not an object definition
 // file.
 bool readDefaultProperties(Kestovar::FileManager::ReadFileCallbackParameters& read, Kestovar::PropertyList& properties);
+
+// Hands one waiting caller a definition file's default properties.
+void answerWaitingCaller(const Kestovar::SharedPtr<Kestovar::Callback>& callback, const std::string& fileName,
+                         const Kestovar::PropertyList& properties, bool success);
+
+// Answers a default-properties read by `Answer(path, properties, success)`.
+template <void (*Answer)(const std::string&, const Kestovar::PropertyList&, bool)>
+void gotDefaultProperties(void* params)
+{
+    auto* read = static_cast<Kestovar::FileManager::ReadFileCallbackParameters*>(params);
+    Kestovar::PropertyList properties;
+    const bool success = readDefaultProperties(*read, properties);
+    Answer(read->path, properties, success);
+}
+
+// Reads the default properties of the definition file `fileName`, which
+// must lie under `objectsRoot`, for the callers waiting for them, whom
+// `Answer(fileName, properties, success)` answers; another path is answered
+// at once, unsuccessfully, with a log line.
+template <void (*Answer)(const std::string&, const Kestovar::PropertyList&, bool)>
+void readDefaultPropertiesFile(const std::string& fileName, const char* objectsRoot)
+{
+    if (!isUsableDefinitionPath(fileName, objectsRoot))
+    {
+        Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
+                                 "Default properties of \"%s\": not an object definition path under \"%s\"\n",
+                                 fileName.c_str(), objectsRoot);
+        Answer(fileName, Kestovar::PropertyList(), false);
+        return;
+    }
+    Kestovar::FileManager::getInstancePtr()->readFile(
+        fileName, Kestovar::SharedPtr<Kestovar::Callback>(new Kestovar::Callback(&gotDefaultProperties<Answer>)),
+        Kestovar::PropertyList(), Kestovar::FileManager::PLATFORM_TAGGED);
+}
 
 // A sprite's scale holds its size in world units until its frame size is
 // known; once loaded, the scale becomes the true one.

@@ -3,6 +3,7 @@
 #include "Fluids/FluidTypes.h"
 #include "World/DetachableCallback.h"
 
+#include "GameKit/DefaultPropertiesParameters.h"
 #include "GameKit/ObjectLoadSequence.h"
 #include "GameKit/VacuumCone.h"
 #include "World/GameConstants.h"
@@ -193,14 +194,8 @@ public:
         std::string mError;
     };
 
-    // What a getDefaultProperties callback receives; mSuccess false (and an
-    // empty list) when the file could not be read as an object definition.
-    struct DefaultPropertiesParameters
-    {
-        std::string mFileName;
-        Kestovar::PropertyList mProperties;
-        bool mSuccess = true;
-    };
+    // What a getDefaultProperties callback receives.
+    using DefaultPropertiesParameters = GameKit::DefaultPropertiesParameters;
 
     // --- Construction and loading (InteractiveObject.cpp, InteractiveObjectLoading.cpp)
 

@@ -29,11 +29,6 @@ namespace
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
-bool isUsableDefinitionPath(const std::string& path)
-{
-    return ObjectLoading::isUsableDefinitionPath(path, ContentRoots::OBJECTS);
-}
-
 } // namespace
 
 void InteractiveObject::init(const std::string& fileName, const Kestovar::PropertyList& levelProperties,
@@ -111,19 +106,7 @@ void answerDefaultProperties(const std::string& fileName, const Kestovar::Proper
         return;
     }
     const SharedPtr<Kestovar::Callback> callback = found->second;
-    InteractiveObject::DefaultPropertiesParameters answer;
-    answer.mFileName = fileName;
-    answer.mProperties = properties;
-    answer.mSuccess = success;
-    callback->invoke(&answer);
-}
-
-void gotDefaultProperties(void* params)
-{
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    Kestovar::PropertyList properties;
-    const bool success = ObjectLoading::readDefaultProperties(*read, properties);
-    answerDefaultProperties(read->path, properties, success);
+    ObjectLoading::answerWaitingCaller(callback, fileName, properties, success);
 }
 
 } // namespace
@@ -131,17 +114,7 @@ void gotDefaultProperties(void* params)
 void InteractiveObject::getDefaultProperties(const std::string& fileName, SharedPtr<Kestovar::Callback> callback)
 {
     mPropertiesCallbacks[fileName] = callback;
-    if (!isUsableDefinitionPath(fileName))
-    {
-        Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
-                                 "Default properties of \"%s\": not an object definition path under \"/Objects/\"\n",
-                                 fileName.c_str());
-        answerDefaultProperties(fileName, Kestovar::PropertyList(), false);
-        return;
-    }
-    FileManager::getInstancePtr()->readFile(
-        fileName, SharedPtr<Kestovar::Callback>(new Kestovar::Callback(&gotDefaultProperties)),
-        Kestovar::PropertyList(), FileManager::PLATFORM_TAGGED);
+    ObjectLoading::readDefaultPropertiesFile<&answerDefaultProperties>(fileName, ContentRoots::OBJECTS);
 }
 
 } // namespace Ondrel

@@ -117,24 +117,6 @@ void StarSeed::_gotTeleportSound(void* params)
     }
 }
 
-StarSeed::StarType StarSeed::strToStarType(const std::string& text)
-{
-    const std::string lower = Kestovar::StringHelper::toLower(text);
-    if (lower == "mega")
-    {
-        return STAR_MEGA;
-    }
-    if (lower == "baby")
-    {
-        return STAR_BABY;
-    }
-    if (lower == "teleport")
-    {
-        return STAR_TELEPORT;
-    }
-    return STAR_NORMAL;
-}
-
 void StarSeed::setProperties(const Kestovar::PropertyList& properties)
 {
     InteractiveObject::setProperties(properties);

@@ -2,6 +2,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/StarSeedState.h"
+
 #include "Math/Curve.h"
 
 #include <string>
@@ -70,18 +72,10 @@ struct TeleportWaypoint
 // level file's entries of its "TeleportID"), jumping or gliding from one to
 // the next (StarSeedTeleport.cpp). Every kind draws its body with a water
 // fill that rises with the particles taken (StarSeedDrawing.cpp).
-class StarSeed : public InteractiveObject
+class StarSeed : public InteractiveObject, public GameKit::StarSeedState
 {
 public:
     using InteractiveObject::draw;
-
-    enum StarType
-    {
-        STAR_NORMAL = 0,
-        STAR_MEGA = 1,
-        STAR_BABY = 2,
-        STAR_TELEPORT = 3
-    };
 
     // States (mState); 2-9 are never states but event codes of the record.
     enum StarSeedState
@@ -112,9 +106,6 @@ public:
 
     StarSeed(const Kestovar::Vector2& position, float angle, const Kestovar::Vector2& scale);
     ~StarSeed() override;
-
-    // "mega", "baby", "teleport" (any case); anything else is normal.
-    static StarType strToStarType(const std::string& text);
 
     void setProperties(const Kestovar::PropertyList& properties) override;
     void update(float dt) override;
@@ -170,19 +161,8 @@ public:
 
     // --- Data ---------------------------------------------------------------
 
-    int mState = SEED_IDLE;
-    int mStarType = STAR_NORMAL;
-    float mCutRadius = float(OndrelConstants::RUBBER_RARER_CUT_RADIUS);
-    int mParticlesToHatch = OndrelConstants::NUMBER_WATER_PARTICLES_FOR_SEED_HATCH;
-    int mParticleCount = 0;
-    Kestovar::SharedPtr<Kestovar::Callback> mStateChangeCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mGoalCallback;
-    float mStateTimer = 0.0f;
-    Kestovar::SharedPtr<Kestovar::Curve> mBobCurve;
-    Kestovar::SharedPtr<Kestovar::Curve> mPulseCurve;
     float mHaloSpin = 0.0f;
-    Kestovar::Color mTint = Kestovar::Color::White;
-    float mBobPhase = 0.0f;
     bool mIntroStep = false;
     float mTimeScale = 1.0f;
     float mIntroTime = 0.0f;
@@ -193,10 +173,8 @@ public:
     float mTiltAngle = 0.0f;
     int mAllowedFluid = OndrelConstants::FT_WATER;
     int mIgnoreFluid = OndrelConstants::FT_STEAM;
-    float mBlastPower = 2000.0f;
     float mBlastRadius = 7.5f;
     bool mVisible = true;
-    Kestovar::SharedPtr<Kestovar::Texture> mFillTexture;
     Kestovar::SharedPtr<Kestovar::Texture> mEmptyHudTexture;
     Kestovar::SharedPtr<Kestovar::Texture> mStarTextureGreen;
     Kestovar::SharedPtr<Kestovar::Texture> mStarTextureYellow;
@@ -206,10 +184,8 @@ public:
     float mFillLevel = 0.0f;
     Kestovar::Vector2 mSpriteBasePosition;
     bool mIntroPoofDone = false;
-    bool mIsSponge = false;
     bool mSpongeAbsorbed = false;
     int mSpongeGulps = 0;
-    bool mCutsRock = false;
     Kestovar::SharedPtr<Kestovar::SoundEffectInstance> mTeleportSound; // group 284
     Kestovar::SharedPtr<DetachableCallback<StarSeed>> mTeleportSoundCallback;
     Kestovar::SharedPtr<DetachableCallback<StarSeed>> mBobCurveCallback;
@@ -218,15 +194,8 @@ public:
     // "TeleportID" merge into them) and the stop it is at.
     int mTeleportID = 0;
     std::vector<TeleportWaypoint> mWaypoints;
-    int mWaypointIndex = 0;
-    float mTeleportTimer = 0.0f; // seconds left of the current stop's slot
-    float mTeleportWaitTime = 4.0f;
-    float mTeleportMoveTime = 0.0f;
     int mTeleportMoveEase = MOVE_EASE_OUT;
     bool mBurst = true;
-    float mLastCutRadius = 0.0f;
-    int mVortexSpriteIndex = -1;
-    Kestovar::Vector2 mVortexSpriteScale = Kestovar::Vector2::One;
     Kestovar::Vector2 mMoveStartPosition;
     bool mMoveCutDone = false;
     bool mArrived = false;

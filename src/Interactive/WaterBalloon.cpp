@@ -28,19 +28,6 @@ using Kestovar::PropertyList;
 using Kestovar::Vector2;
 using namespace OndrelConstants;
 
-namespace
-{
-
-constexpr float PI = 3.14159265358979f;
-
-Vector2 unitOr(const Vector2& v)
-{
-    const float length = v.length();
-    return length > 1e-8f ? v / length : v;
-}
-
-} // namespace
-
 WaterBalloon::WaterBalloon(const Vector2& position, float angle, const Vector2& scale) : Floater(position, angle, scale)
 {
     mType = IOT_WATER_BALLOON;
@@ -48,10 +35,7 @@ WaterBalloon::WaterBalloon(const Vector2& position, float angle, const Vector2& 
 
 WaterBalloon::~WaterBalloon()
 {
-    if (mSpout != nullptr && mSpout->mBalloon == this)
-    {
-        mSpout->mBalloon = nullptr;
-    }
+    _releaseSpoutHold();
 }
 
 void WaterBalloon::setProperties(const PropertyList& properties)
@@ -82,13 +66,7 @@ void WaterBalloon::setProperties(const PropertyList& properties)
     in.read("MinScale", mMinScale, FloatRange::above(0.0f));
     in.read("MaxScale", mMaxScale, FloatRange::above(0.0f));
     in.read("AttachVertIndex", mAttachVertIndex, IntRange::atLeast(0));
-    in.read("MouthSpriteIndex", mMouthSpriteIndex);
-    in.read("MouthSpriteAttachScaleFactor", mMouthSpriteAttachScaleFactor);
-    in.read("StretchPopThresholdMin", mStretchPopThresholdMin);
-    in.read("StretchPopThresholdMax", mStretchPopThresholdMax);
-    in.read("StretchPopVertThreshold", mStretchPopVertThreshold);
-    in.read("ContaminatedSpriteIndex", mContaminatedSpriteIndex);
-    in.read("SteamSpriteIndex", mSteamSpriteIndex);
+    readSharedSettings(in);
     in.read("MudSpriteIndex", mMudSpriteIndex);
 
     // "InitialParticles": pairs of a fluid name and a count, stored with the
@@ -140,13 +118,8 @@ void WaterBalloon::_updateScale()
     const float v = getCapacityInterpVal();
     setLocalScale(mMinScale + (mMaxScale - mMinScale) * v);
     _updateSpringDs();
-    const Vector2 scale = getLocalScale();
-    if (!mLocalShapes.empty() && mAttachVertIndex >= 0 && size_t(mAttachVertIndex) < mLocalShapes[0].size())
-    {
-        const Vector2& vertex = mLocalShapes[0][size_t(mAttachVertIndex)];
-        mRadius = Vector2(vertex.x * scale.x, vertex.y * scale.y).length();
-    }
-    mStretchPopThreshold = mStretchPopThresholdMin + v * (mStretchPopThresholdMax - mStretchPopThresholdMin);
+    static const std::vector<Vector2> noOutline;
+    measureNeck(mLocalShapes.empty() ? noOutline : mLocalShapes[0], getLocalScale(), v);
 }
 
 void WaterBalloon::_updateMass()
@@ -306,9 +279,7 @@ void WaterBalloon::update(float dt)
                                      f * mMouthSpriteScale.y * (mMinScale.y / scale.y)));
         if (mSpout != nullptr)
         {
-            float turn = (mSpout->getWorldAngle() - angle) + mMouthSpriteAngle + PI * 0.5f;
-            turn = Kestovar::VectorTools::wrapAngle(turn);
-            mouth->setLocalAngle(turn);
+            mouth->setLocalAngle(mouthAngleOnSpout(mSpout->getWorldAngle(), angle));
         }
     }
 
@@ -347,8 +318,7 @@ void WaterBalloon::particleHasCollided(Fluids* fluids, const ParticleDescription
 
 void WaterBalloon::handleTouchDown(const Vector2&)
 {
-    mTouchHeld = true;
-    mTouchTime = 0.0f;
+    startTouch();
 }
 
 void WaterBalloon::handleTouchUp(const Vector2&)
@@ -391,37 +361,13 @@ void WaterBalloon::attachToSpout(Spout* spout)
         _detachFromSpout();
         return;
     }
-    if (mSpout != nullptr && mSpout != spout && mSpout->mBalloon == this)
+    // Moved to another spout, the balloon leaves the first without a detach
+    // report.
+    if (mSpout != spout)
     {
-        mSpout->mBalloon = nullptr;
+        _releaseSpoutHold();
     }
-    mSpout = spout;
-    spout->mBalloon = this;
-    if (Kestovar::Sprite* mouth = _mouthSprite())
-    {
-        mouth->setAnimation("spout");
-        mouth->setVisible(false);
-    }
-}
-
-void WaterBalloon::_detachFromSpout()
-{
-    if (mSpout == nullptr)
-    {
-        return;
-    }
-    if (mSpout->mBalloon == this)
-    {
-        mSpout->mBalloon = nullptr;
-    }
-    _report(WBCR_DETACHED, {});
-    mSpout = nullptr;
-    if (Kestovar::Sprite* mouth = _mouthSprite())
-    {
-        mouth->setVisible(true);
-        mouth->setAnimation("bind");
-        mouth->setLocalAngle(mMouthSpriteAngle);
-    }
+    _hangOnSpout(spout);
 }
 
 void WaterBalloon::pop(Fluids* fluids)
@@ -502,29 +448,8 @@ void WaterBalloon::_drawAttachMouth(Kestovar::SpriteBatch* batch)
     {
         return;
     }
-    const Kestovar::SpriteAnimation& animation = *mouth->getCurrentAnimation();
-    Vector2 at;
-    float angle = 0.0f;
-    Vector2 size;
-    Kestovar::Rect r;
-    animation.projectCurrentFrame(Vector2::Zero, 0.0f, Vector2::One, at, angle, size, r, false);
-
-    const Vector2 w = getWorldPosition();
-    const Vector2 p = w + (point(mAttachVertIndex).position - w) * 0.4f;
-    const Vector2 m1 = mSpout->getWorldMouthPosition(0.2f);
-    const Vector2 m2 = mSpout->getWorldMouthPosition(-0.7f);
-    const Vector2 d1 = unitOr(m1 - p);
-    const Vector2 d2 = unitOr(m2 - m1);
-    const Vector2 d3 = unitOr(d1 * 0.1f + d2 * 0.9f);
-    const auto q = [](const Vector2& d) { return Vector2(-d.y, d.x) * 2.0f; };
-    const Vector2 positions[6] = {p + q(d1), p - q(d1), m1 + q(d3), m1 - q(d3), m2 + q(d2), m2 - q(d2)};
-    const Vector2 uvs[6] = {Vector2(r.position.x, r.position.y + 0.75f * r.size.y),
-                            Vector2(r.position.x + r.size.x, r.position.y + 0.75f * r.size.y),
-                            Vector2(r.position.x, r.position.y + 0.2f * r.size.y),
-                            Vector2(r.position.x + r.size.x, r.position.y + 0.2f * r.size.y),
-                            Vector2(r.position.x, r.position.y),
-                            Vector2(r.position.x + r.size.x, r.position.y)};
-    batch->drawVerts(animation.getAtlasTexture(), 6, true, positions, uvs, nullptr, Kestovar::VertexColorBlendMultiply);
+    static constexpr float frameRows[3] = {0.75f, 0.2f, 0.0f};
+    _drawNeck(batch, *mouth->getCurrentAnimation(), getWorldPosition(), point(mAttachVertIndex).position, frameRows);
 }
 
 } // namespace Ondrel

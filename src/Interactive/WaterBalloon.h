@@ -2,8 +2,7 @@
 
 #include "Interactive/Floater.h"
 
-#include "Containers/Callback.h"
-#include "Containers/SharedPtr.h"
+#include "GameKit/WaterBalloonState.h"
 
 #include <vector>
 
@@ -38,7 +37,8 @@ struct WaterBalloonCallbackParameters
 // pops (tap, overstretch, lava, explosions, coal, sharp objects), after
 // which the world pours its contents back into the fluids with pop. Every
 // fill, detach and pop is reported through mStateChangeCallback.
-class WaterBalloon : public Floater
+class WaterBalloon : public Floater,
+                     public GameKit::WaterBalloonState<WaterBalloon, Spout, WaterBalloonStoredParticle, WBCR_DETACHED>
 {
 public:
     WaterBalloon(const Kestovar::Vector2& position = Kestovar::Vector2::Zero, float angle = 0.0f,
@@ -73,38 +73,14 @@ public:
 
     void _updateScale();
     void _updateMass();
-    void _detachFromSpout();
     void _drawAttachMouth(Kestovar::SpriteBatch* batch);
     void _report(int reason, const std::vector<WaterBalloonStoredParticle>& contents, int fluidType = -1);
     Kestovar::Sprite* _mouthSprite() const;
 
-    std::vector<WaterBalloonStoredParticle> mStoredParticles;
-    unsigned mMinParticles = 15;
-    unsigned mMaxParticles = 50;
     float mParticleDryness = 0.0f;
-    Kestovar::Vector2 mMinScale{2.35f, 2.35f};
-    Kestovar::Vector2 mMaxScale{4.0f, 4.0f};
-    float mMinMass = 1.0f;
-    float mMaxMass = 1.0f;
-    Spout* mSpout = nullptr;
-    int mAttachVertIndex = 0;
-    int mMouthSpriteIndex = 1;
-    Kestovar::Vector2 mMouthSpriteScale{1.0f, 1.0f};
-    float mMouthSpriteAttachScaleFactor = 2.0f;
-    float mMouthSpriteAngle = 0.0f;
-    float mRadius = 1.0f;
-    float mStretchPopThresholdMin = 0.5f;
-    float mStretchPopThresholdMax = 0.5f;
-    float mStretchPopThreshold = 0.5f;
-    int mStretchPopVertThreshold = 4;
     float mBaseGravityScale = 0.0f;
     bool mBaseGravityTaken = false;
-    int mContaminatedSpriteIndex = 1;
-    int mSteamSpriteIndex = 2;
     int mMudSpriteIndex = 4;
-    bool mTouchHeld = false;
-    float mTouchTime = -1.0f;
-    Kestovar::SharedPtr<Kestovar::Callback> mStateChangeCallback;
 };
 
 } // namespace Ondrel

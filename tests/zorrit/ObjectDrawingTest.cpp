@@ -237,7 +237,7 @@ TEST_F(SeedDrawingTest, AHalfFilledSeedShowsWaterUpToItsFillLevel)
         SCOPED_TRACE(std::string(c.direction) + " " + std::to_string(c.absorbed));
         StarSeed* s = seed(props({{"NumParticlesToHatch", "4"}, {"FillDirection", c.direction}}));
         s->mForegroundSprites[3].mSprite->setVisible(false);
-        s->mParticlesAbsorbed = c.absorbed;
+        s->mParticleCount = c.absorbed;
         PixelImage image(0, 0, {});
         for (int i = 0; i < 16; ++i)
         {
@@ -282,7 +282,7 @@ TEST_F(SeedDrawingTest, TheVortexGrowsInBeforeAHop)
     StarSeed* hopper = seed(props({{"StarType", "teleport"}, {"TeleportWaitTime", "4"}}));
     ASSERT_EQ(hopper->mWaypoints.size(), 1u);
     const auto at = [&](float countdown) {
-        hopper->mTeleportCountdown = countdown;
+        hopper->mTeleportTimer = countdown;
         return vortexPixels(frame([&](Kestovar::SpriteBatch* b) { hopper->draw(b, 0, false, 0.2f); }));
     };
     EXPECT_EQ(at(3.0f), 0);
@@ -291,7 +291,7 @@ TEST_F(SeedDrawingTest, TheVortexGrowsInBeforeAHop)
     EXPECT_NEAR(at(0.625f), 324, 50);
 
     StarSeed* plain = seed();
-    plain->mTeleportCountdown = 1.0f;
+    plain->mTeleportTimer = 1.0f;
     EXPECT_EQ(vortexPixels(frame([&](Kestovar::SpriteBatch* b) { plain->draw(b, 0, false, 0.2f); })), 0);
 }
 

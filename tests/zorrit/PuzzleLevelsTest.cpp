@@ -144,7 +144,7 @@ TEST_F(PuzzleLevelsTest, SeedsFillWithWaterAndAWrongFluidAfterFourKillsWithTheCo
     drop(*world, FT_WATER, a);
     drop(*world, FT_WATER, a + Vector2(0.1f, 0.0f));
     world->update(DT);
-    EXPECT_EQ(full->mParticlesAbsorbed, 1);
+    EXPECT_EQ(full->mParticleCount, 1);
     EXPECT_EQ(live(*world, FT_WATER), 1);
     removeAll(*world, FT_WATER);
 
@@ -155,13 +155,13 @@ TEST_F(PuzzleLevelsTest, SeedsFillWithWaterAndAWrongFluidAfterFourKillsWithTheCo
         drop(*world, FT_WATER, b);
         world->update(DT);
     }
-    EXPECT_EQ(full->mStarState, StarSeed::STATE_FULL);
+    EXPECT_EQ(full->mState, StarSeed::STATE_FULL);
     EXPECT_EQ(stars, (std::vector<std::pair<bool, bool>>{{true, false}}));
-    EXPECT_EQ(poisoned->mParticlesAbsorbed, 4);
+    EXPECT_EQ(poisoned->mParticleCount, 4);
     world->update(0.16f);
     drop(*world, FT_BLACK_OOZE, b);
     world->update(DT);
-    EXPECT_EQ(poisoned->mStarState, StarSeed::STATE_DEAD);
+    EXPECT_EQ(poisoned->mState, StarSeed::STATE_DEAD);
     EXPECT_TRUE(Screen_Game::mStarseedDead);
     EXPECT_EQ(db.scalar("SELECT EventValue FROM PlayerData WHERE EventName='RubberDuckiesKilled'"), "4");
     EXPECT_EQ(db.scalar("SELECT EventValue FROM PlayerData WHERE EventName='PoisonWaterLosses'"), "7");
@@ -465,7 +465,7 @@ TEST_F(PuzzleLevelsTest, ATappedConverterMakesItsSpoutPourSteamAndAFullSeedCount
         drop(*world, FT_WATER, seed->getWorldPosition());
         world->update(DT);
     }
-    EXPECT_EQ(seed->mStarState, StarSeed::STATE_FULL);
+    EXPECT_EQ(seed->mState, StarSeed::STATE_FULL);
     EXPECT_TRUE(world->mGameState->mSecondaryGoals[0].mSucceeded);
 }
 

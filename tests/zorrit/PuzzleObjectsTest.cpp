@@ -83,7 +83,7 @@ TEST_F(PuzzleObjectsTest, ASeedFillsWithItsFluidOneParticleAPeriodAndDiesOfAnoth
     }
     EXPECT_EQ(log.events, (std::vector<int>{0, 0, 0, 0, 4}));
     EXPECT_EQ(log.stars, (std::vector<std::pair<bool, bool>>{{true, false}}));
-    EXPECT_EQ(seed.mStarState, StarSeed::STATE_FULL);
+    EXPECT_EQ(seed.mState, StarSeed::STATE_FULL);
     EXPECT_TRUE(seed.mGlobalShapes.empty());
     seed.update(0.3f);
     EXPECT_FALSE(offer(seed, FT_WATER));
@@ -120,7 +120,7 @@ TEST_F(PuzzleObjectsTest, ASeedFillsWithItsFluidOneParticleAPeriodAndDiesOfAnoth
         loadPuzzleObject(other, "/Zorrit/Objects/star_seed.hs", list);
         other.update(c.wait);
         EXPECT_EQ(offer(other, c.fluid), c.consumed);
-        EXPECT_EQ(other.mStarState, c.state);
+        EXPECT_EQ(other.mState, c.state);
     }
 
     // The mega seed's period is 0.175 s.
@@ -143,7 +143,7 @@ TEST_F(PuzzleObjectsTest, AWrongFluidAfterFourKillsTheSeedAndKillMeReportsOnce)
     }
     seed.update(0.16f);
     EXPECT_TRUE(offer(seed, FT_BLACK_OOZE));
-    EXPECT_EQ(seed.mStarState, StarSeed::STATE_DEAD);
+    EXPECT_EQ(seed.mState, StarSeed::STATE_DEAD);
     EXPECT_EQ(log.events, (std::vector<int>{0, 0, 0, 0, 5}));
     EXPECT_EQ(log.stars, (std::vector<std::pair<bool, bool>>{{false, true}}));
     // The dead seed vanishes over a quarter second.
@@ -676,7 +676,7 @@ TEST_F(PuzzleObjectsTest, TheShippedKindsLoadWithTheAnimationsTheyPlay)
         seed.update(0.2f);
         ASSERT_TRUE(offer(seed, FT_WATER)) << i;
     }
-    EXPECT_EQ(seed.mStarState, StarSeed::STATE_FULL);
+    EXPECT_EQ(seed.mState, StarSeed::STATE_FULL);
     EXPECT_EQ(playing(seed.mForegroundSprites[2].mSprite), "FULL");
 
     // The bomb's flash and blast end by themselves: lit by a particle, it

@@ -229,7 +229,7 @@ TEST_F(SoftBodiesTest, BalloonScaleContentAndLatticeTables)
         WaterBalloon balloon(Vector2::Zero, 0.0f, Vector2::One);
         loadPuzzleObject(balloon, "/Zorrit/Objects/balloon.hs");
         int reports = 0;
-        balloon.mBalloonCallback =
+        balloon.mStateChangeCallback =
             Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback([&](void*) { ++reports; }));
         for (unsigned i = 0; i < c.stored; ++i)
         {
@@ -304,12 +304,12 @@ TEST_F(SoftBodiesTest, BalloonTouchRulesAndTheRopeAndIndices)
         WaterBalloon balloon(Vector2(0, -1.3f), 0.0f, Vector2::One);
         loadPuzzleObject(balloon, "/Zorrit/Objects/balloon.hs", puzzleProps({{"FingerPoppable", c.poppable}}));
         std::vector<int> reasons;
-        balloon.mBalloonCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
+        balloon.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
             [&](void* p) { reasons.push_back(static_cast<WaterBalloonCallbackParameters*>(p)->mReason); }));
         if (c.onSpout)
         {
             balloon.attachToSpout(&spout);
-            EXPECT_EQ(spout.mWaterBalloon, &balloon);
+            EXPECT_EQ(spout.mBalloon, &balloon);
         }
         balloon.handleTouchDown(Vector2::Zero);
         EXPECT_FLOAT_EQ(balloon.getTouchRadiusSlop(), 4.5f);
@@ -322,7 +322,7 @@ TEST_F(SoftBodiesTest, BalloonTouchRulesAndTheRopeAndIndices)
         EXPECT_EQ(balloon.mMarkedForRemoval, c.popped);
         EXPECT_EQ(std::count(reasons.begin(), reasons.end(), int(WBCR_TAP)), c.popped ? 1 : 0);
         EXPECT_EQ(std::count(reasons.begin(), reasons.end(), int(WBCR_DETACHED)), c.detached ? 1 : 0);
-        EXPECT_EQ(spout.mWaterBalloon, nullptr);
+        EXPECT_EQ(spout.mBalloon, nullptr);
         EXPECT_FALSE(balloon.handleLostTouch());
     }
 
@@ -370,7 +370,7 @@ TEST_F(SoftBodiesTest, BalloonTouchRulesAndTheRopeAndIndices)
         WaterBalloon hit(Vector2::Zero, 0.0f, Vector2::One);
         loadPuzzleObject(hit, "/Zorrit/Objects/balloon.hs");
         int got = -1;
-        hit.mBalloonCallback = Kestovar::SharedPtr<Kestovar::Callback>(
+        hit.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(
             new PuzzleCallback([&](void* p) { got = static_cast<WaterBalloonCallbackParameters*>(p)->mReason; }));
         hit.hitByTemperatureRay(ray);
         EXPECT_EQ(got, reason);
@@ -550,7 +550,7 @@ TEST_F(SoftBodiesTest, ABalloonFillsFromItsSpoutIsTappedFreeRisesAndPopsOnCoal)
     world->handleTouchUp(1, at);
     step(*world, 1);
     EXPECT_EQ(balloon->mSpout, nullptr);
-    EXPECT_EQ(spout->mWaterBalloon, nullptr);
+    EXPECT_EQ(spout->mBalloon, nullptr);
     EXPECT_FALSE(balloon->mMarkedForRemoval);
 
     // It rises to the coal roof and pops there, its ten waters laid out in
@@ -698,7 +698,7 @@ TEST_F(SoftBodiesTest, FloaterPointsLightBombsPressMomentaryButtonsAndPopBalloon
         WaterBalloon balloon(Vector2::Zero, 0.0f, Vector2::One);
         loadPuzzleObject(balloon, "/Zorrit/Objects/balloon.hs");
         std::vector<int> reasons;
-        balloon.mBalloonCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
+        balloon.mStateChangeCallback = Kestovar::SharedPtr<Kestovar::Callback>(new PuzzleCallback(
             [&](void* p) { reasons.push_back(static_cast<WaterBalloonCallbackParameters*>(p)->mReason); }));
         InteractiveObject spike(Vector2(3.0f, 0.0f), 0.0f, Vector2::One);
         loadPuzzleObject(spike, "/Zorrit/Objects/bomb.hs", puzzleProps({{"PopsBalloons", "1"}}));

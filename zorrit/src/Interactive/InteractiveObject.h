@@ -3,6 +3,7 @@
 #include "Interactive/ObjectWorld.h"
 #include "World/ZC.h"
 
+#include "GameKit/DefaultPropertiesParameters.h"
 #include "GameKit/DetachableCallback.h"
 #include "GameKit/FluidTypes.h"
 #include "GameKit/ObjectLoadSequence.h"
@@ -161,14 +162,8 @@ public:
         std::string mError;
     };
 
-    // What a getDefaultProperties callback receives; mSuccess false (and an
-    // empty list) when the file could not be read as an object definition.
-    struct DefaultPropertiesParameters
-    {
-        std::string mFileName;
-        Kestovar::PropertyList mProperties;
-        bool mSuccess = true;
-    };
+    // What a getDefaultProperties callback receives.
+    using DefaultPropertiesParameters = GameKit::DefaultPropertiesParameters;
 
     // What the vacuum state callback (mFanCallback) receives when "VacuumOn"
     // switches the cone on, and the particle callback every step the cone is

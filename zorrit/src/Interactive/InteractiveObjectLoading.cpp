@@ -103,21 +103,9 @@ void answerDefaultProperties(const std::string& fileName, const Kestovar::Proper
     {
         if (callback)
         {
-            InteractiveObject::DefaultPropertiesParameters answer;
-            answer.mFileName = fileName;
-            answer.mProperties = properties;
-            answer.mSuccess = success;
-            callback->invoke(&answer);
+            ObjectLoading::answerWaitingCaller(callback, fileName, properties, success);
         }
     }
-}
-
-void gotDefaultProperties(void* params)
-{
-    auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
-    Kestovar::PropertyList properties;
-    const bool success = ObjectLoading::readDefaultProperties(*read, properties);
-    answerDefaultProperties(read->path, properties, success);
 }
 
 } // namespace
@@ -126,22 +114,13 @@ void InteractiveObject::getDefaultProperties(const std::string& fileName, Shared
 {
     std::vector<SharedPtr<Kestovar::Callback>>& waiting = mPropertiesCallbacks[fileName];
     waiting.push_back(callback);
-    if (!isUsableDefinitionPath(fileName))
-    {
-        Kestovar::Logger::printf("ZQJ", Kestovar::Logger::Error,
-                                 "Default properties of \"%s\": not an object definition path under \"%s\"\n",
-                                 fileName.c_str(), OBJECTS_ROOT);
-        answerDefaultProperties(fileName, Kestovar::PropertyList(), false);
-        return;
-    }
-    // One read answers every caller waiting by then.
-    if (waiting.size() > 1)
+    // One read answers every caller waiting by then (a path that cannot be
+    // read is answered at once, each time).
+    if (waiting.size() > 1 && isUsableDefinitionPath(fileName))
     {
         return;
     }
-    FileManager::getInstancePtr()->readFile(
-        fileName, SharedPtr<Kestovar::Callback>(new Kestovar::Callback(&gotDefaultProperties)),
-        Kestovar::PropertyList(), FileManager::PLATFORM_TAGGED);
+    ObjectLoading::readDefaultPropertiesFile<&answerDefaultProperties>(fileName, OBJECTS_ROOT);
 }
 
 } // namespace Zorrit

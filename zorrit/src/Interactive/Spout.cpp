@@ -130,9 +130,9 @@ Kestovar::Sprite* Spout::_sprite(int index) const
 Spout::~Spout()
 {
     // A balloon hanging on the mouth must not keep a gone spout.
-    if (mWaterBalloon != nullptr && mWaterBalloon->mSpout == this)
+    if (mBalloon != nullptr && mBalloon->mSpout == this)
     {
-        mWaterBalloon->mSpout = nullptr;
+        mBalloon->mSpout = nullptr;
     }
 }
 
@@ -394,9 +394,9 @@ void Spout::notifyObjectDestroyed(InteractiveObject* object)
     {
         mFluidConverter = nullptr;
     }
-    if (object == mWaterBalloon)
+    if (object == mBalloon)
     {
-        mWaterBalloon = nullptr;
+        mBalloon = nullptr;
     }
     if (object->mType == IOT_SPOUT)
     {
@@ -522,12 +522,12 @@ void Spout::_emit(float dt)
             }
             const QueueEntry entry = mParticleQueue.front();
             const Vector2 r = _mouthOffset();
-            if (mWaterBalloon != nullptr)
+            if (mBalloon != nullptr)
             {
                 // The balloon on the mouth takes the particle; none is made.
                 const int fluid = mFluidConverter != nullptr ? mFluidConverter->currentFluidType() : entry.mFluidType;
                 _report(getWorldPosition() + r, fluid, entry.mTemperature);
-                mWaterBalloon->addFluidParticles(fluid, 1);
+                mBalloon->addFluidParticles(fluid, 1);
                 if (!mInfiniteParticles)
                 {
                     mParticleQueue.pop_front();

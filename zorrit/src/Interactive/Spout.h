@@ -144,7 +144,7 @@ public:
     FluidConverter* mFluidConverter = nullptr;
     // The balloon hanging on the mouth takes the poured particles instead of
     // the fluids (not owned; the balloon keeps the link on both sides).
-    WaterBalloon* mWaterBalloon = nullptr;
+    WaterBalloon* mBalloon = nullptr;
     int mValveIndex = -1;
     bool mCutHole = true;
     bool mGoal = false;

@@ -70,24 +70,6 @@ void StarSeed::_curveLoadCallback(void* params)
     }
 }
 
-StarSeed::StarType StarSeed::strToStarType(const std::string& text)
-{
-    const std::string lower = Kestovar::StringHelper::toLower(text);
-    if (lower == "mega")
-    {
-        return STAR_MEGA;
-    }
-    if (lower == "baby")
-    {
-        return STAR_BABY;
-    }
-    if (lower == "teleport")
-    {
-        return STAR_TELEPORT;
-    }
-    return STAR_NORMAL;
-}
-
 Kestovar::Sprite* StarSeed::_sprite(size_t index) const
 {
     return index < mForegroundSprites.size() ? mForegroundSprites[index].mSprite : nullptr;
@@ -112,7 +94,7 @@ void StarSeed::setProperties(const Kestovar::PropertyList& properties)
     }
     in.read("CutRadius", mCutRadius, GameKit::LEVEL_RADIUS_RANGE);
     // At least one particle: a seed that needs none would never fill.
-    in.read("NumParticlesToHatch", mNumParticlesToHatch, Kestovar::IntRange::atLeast(1));
+    in.read("NumParticlesToHatch", mParticlesToHatch, Kestovar::IntRange::atLeast(1));
     if (in.read("FillTexture", mFillTextureName))
     {
         mFillTexture = Kestovar::SharedPtr<Kestovar::Texture>();
@@ -136,7 +118,7 @@ void StarSeed::setProperties(const Kestovar::PropertyList& properties)
         if (Kestovar::Sprite* vortex = _sprite(size_t(std::max(mVortexSpriteIndex, 0)));
             vortex != nullptr && mVortexSpriteIndex >= 0)
         {
-            mVortexBaseScale = vortex->getWorldScale();
+            mVortexSpriteScale = vortex->getWorldScale();
         }
         else
         {
@@ -161,14 +143,14 @@ void StarSeed::_initFinished()
     }
     if (mStarType == STAR_MEGA || mStarType == STAR_BABY)
     {
-        mStarState = STATE_DORMANT;
+        mState = STATE_DORMANT;
     }
     mFillLevel = mFillDirection == 1 ? 0.85f : -0.85f;
     if (mStarType == STAR_TELEPORT)
     {
         mWaypoints.push_back(
             TeleportWaypoint{getWorldPosition(), mTeleportWaitTime, mTeleportMoveTime, mTeleportMoveEase, mCutsRock});
-        mTeleportCountdown += mTeleportWaitTime;
+        mTeleportTimer += mTeleportWaitTime;
     }
     if (mForegroundSprites.size() >= 3)
     {
@@ -204,8 +186,8 @@ void StarSeed::_reportStar(bool gained)
 
 void StarSeed::_becomeFull(bool removeShapes)
 {
-    mParticlesAbsorbed = 0;
-    mStarState = STATE_FULL;
+    mParticleCount = 0;
+    mState = STATE_FULL;
     const Vector2 at = getWorldPosition();
     _report(STATE_FULL, true, 0.0f, at, at, mCutsRock);
     _reportStar(true);
@@ -224,8 +206,8 @@ void StarSeed::_becomeFull(bool removeShapes)
 
 void StarSeed::_die()
 {
-    mStateTime = 0.0f;
-    mStarState = STATE_DEAD;
+    mStateTimer = 0.0f;
+    mState = STATE_DEAD;
     const Vector2 at = getWorldPosition();
     _report(STATE_DEAD, true, 0.0f, at, at, mCutsRock);
     _reportStar(false);
@@ -234,22 +216,22 @@ void StarSeed::_die()
 void StarSeed::particleHasCollided(Fluids*, const ParticleDescription& particle, int, bool& consume)
 {
     // A seed never pushes particles out of its shapes.
-    if (mStarState != STATE_NORMAL)
+    if (mState != STATE_NORMAL)
     {
         return;
     }
     const float period = absorbPeriod();
-    if (mStateTime > period)
+    if (mStateTimer > period)
     {
         if (particle.mFluidType == mAllowedFluid)
         {
-            ++mParticlesAbsorbed;
-            mStateTime = 0.0f;
+            ++mParticleCount;
+            mStateTimer = 0.0f;
             consume = true;
-            if (mParticlesAbsorbed < mNumParticlesToHatch)
+            if (mParticleCount < mParticlesToHatch)
             {
                 const Vector2 at = getWorldPosition();
-                _report(mStarState, true, 0.0f, at, at, mCutsRock);
+                _report(mState, true, 0.0f, at, at, mCutsRock);
             }
         }
         else if (particle.mFluidType != mIgnoreFluid)
@@ -257,7 +239,7 @@ void StarSeed::particleHasCollided(Fluids*, const ParticleDescription& particle,
             consume = true;
             _die();
         }
-        if (mStarState != STATE_DEAD && mParticlesAbsorbed >= mNumParticlesToHatch)
+        if (mState != STATE_DEAD && mParticleCount >= mParticlesToHatch)
         {
             _becomeFull(true);
         }
@@ -269,7 +251,7 @@ void StarSeed::particleHasCollided(Fluids*, const ParticleDescription& particle,
     }
     if (particle.mFluidType == mAllowedFluid)
     {
-        if (mParticlesAbsorbed + mSpongeStored < mNumParticlesToHatch)
+        if (mParticleCount + mSpongeStored < mParticlesToHatch)
         {
             consume = true;
             ++mSpongeStored;
@@ -284,8 +266,8 @@ void StarSeed::particleHasCollided(Fluids*, const ParticleDescription& particle,
 
 void StarSeed::killMe()
 {
-    const bool wasDead = mStarState == STATE_DEAD;
-    mStarState = STATE_DEAD;
+    const bool wasDead = mState == STATE_DEAD;
+    mState = STATE_DEAD;
     if (!wasDead)
     {
         const Vector2 at = getWorldPosition();
@@ -302,30 +284,30 @@ Vector2 StarSeed::getPreviousTeleportPos() const
         return getWorldPosition();
     }
     const int n = int(mWaypoints.size());
-    return mWaypoints[size_t((mCurrentWaypoint + n - 1) % n)].mPosition;
+    return mWaypoints[size_t((mWaypointIndex + n - 1) % n)].mPosition;
 }
 
 void StarSeed::update(float dt)
 {
     InteractiveObject::update(dt);
-    mStateTime += dt;
+    mStateTimer += dt;
     mBobPhase += 0.13333334f * dt;
     mTextureClock += dt;
 
-    if (mStarState == STATE_DORMANT)
+    if (mState == STATE_DORMANT)
     {
         mShowing = false;
     }
-    else if (mStarState == STATE_FULL || mStarState == STATE_DEAD)
+    else if (mState == STATE_FULL || mState == STATE_DEAD)
     {
-        float p = 4.0f * mStateTime;
-        if (mStateTime > kVanishTime)
+        float p = 4.0f * mStateTimer;
+        if (mStateTimer > kVanishTime)
         {
             mMarkedForRemoval = true;
             p = 1.0f;
         }
         const float q = std::clamp(p, 0.0f, 1.0f);
-        if (mStarState == STATE_FULL)
+        if (mState == STATE_FULL)
         {
             mTint = Color(255, 255, 255, channel(255.0f * (1.0f - q)));
             const float grow = mStarType == STAR_BABY ? 1.0f - p : 1.0f + 2.0f * p;
@@ -371,9 +353,9 @@ void StarSeed::update(float dt)
         {
             _updateTeleport(dt);
         }
-        if (mParticlesAbsorbed > 0 && mPulseCurve)
+        if (mParticleCount > 0 && mPulseCurve)
         {
-            const float s = mPulseCurve->evaluate(mStateTime);
+            const float s = mPulseCurve->evaluate(mStateTimer);
             if (s != 0.0f)
             {
                 for (size_t i : {size_t(2), size_t(3)})
@@ -401,19 +383,19 @@ void StarSeed::update(float dt)
         first->setLocalAngle(first->getLocalAngle() + mWobbleSpeed);
     }
 
-    if (mIsSponge && mStateTime > absorbPeriod())
+    if (mIsSponge && mStateTimer > absorbPeriod())
     {
         if (mSpongeForeignAllowance)
         {
             if (mSpongeStored >= 1)
             {
                 --mSpongeStored;
-                ++mParticlesAbsorbed;
-                mStateTime = 0.0f;
-                if (mParticlesAbsorbed < mNumParticlesToHatch)
+                ++mParticleCount;
+                mStateTimer = 0.0f;
+                if (mParticleCount < mParticlesToHatch)
                 {
                     const Vector2 at = getWorldPosition();
-                    _report(mStarState, true, 0.0f, at, at, mCutsRock);
+                    _report(mState, true, 0.0f, at, at, mCutsRock);
                 }
                 else
                 {
@@ -437,11 +419,11 @@ void StarSeed::_updateTeleport(float dt)
         return;
     }
     const int n = int(mWaypoints.size());
-    const int next = (mCurrentWaypoint + 1) % n;
-    const TeleportWaypoint& current = mWaypoints[size_t(mCurrentWaypoint)];
+    const int next = (mWaypointIndex + 1) % n;
+    const TeleportWaypoint& current = mWaypoints[size_t(mWaypointIndex)];
     const TeleportWaypoint& upcoming = mWaypoints[size_t(next)];
-    mTeleportCountdown -= dt;
-    const float c = mTeleportCountdown;
+    mTeleportTimer -= dt;
+    const float c = mTeleportTimer;
     const Vector2 here = getWorldPosition();
     if (c <= 0.0f && upcoming.mMoveTime <= 0.0f)
     {
@@ -456,7 +438,7 @@ void StarSeed::_updateTeleport(float dt)
             if (r - mLastCutRadius >= 0.25f)
             {
                 mLastCutRadius = r;
-                _report(mStarState, false, r, here, here, current.mCutsRock);
+                _report(mState, false, r, here, here, current.mCutsRock);
             }
         }
     }
@@ -478,18 +460,18 @@ void StarSeed::_updateTeleport(float dt)
         setLocalPosition(previous + (current.mPosition - previous) * factor);
         if (!mMoveReported)
         {
-            _report(mStarState, false, mCutRadius, getWorldPosition(), mMoveFrom, current.mCutsRock);
+            _report(mState, false, mCutRadius, getWorldPosition(), mMoveFrom, current.mCutsRock);
         }
         if (s <= 0.0f)
         {
             mMoveReported = true;
         }
     }
-    if (mTeleportCountdown <= 0.0f)
+    if (mTeleportTimer <= 0.0f)
     {
-        mCurrentWaypoint = next;
-        const TeleportWaypoint& now = mWaypoints[size_t(mCurrentWaypoint)];
-        mTeleportCountdown += now.mWaitTime + now.mMoveTime;
+        mWaypointIndex = next;
+        const TeleportWaypoint& now = mWaypoints[size_t(mWaypointIndex)];
+        mTeleportTimer += now.mWaitTime + now.mMoveTime;
         mLastCutRadius = 0.0f;
         if (now.mMoveTime <= 0.0f)
         {
@@ -502,11 +484,11 @@ void StarSeed::_updateTeleport(float dt)
 
 float StarSeed::targetFillLevel() const
 {
-    if (mStarState == STATE_FULL)
+    if (mState == STATE_FULL)
     {
         return mFillDirection == 1 ? 2.0f : -2.0f;
     }
-    const float f = float(mParticlesAbsorbed) / float(mNumParticlesToHatch);
+    const float f = float(mParticleCount) / float(mParticlesToHatch);
     return mFillDirection == 1 ? 1.0f - f : f - 1.0f;
 }
 

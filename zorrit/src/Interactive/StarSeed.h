@@ -2,6 +2,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "GameKit/StarSeedState.h"
+
 #include "Graphics/Textures/Texture.h"
 #include "Math/Curve.h"
 
@@ -19,17 +21,9 @@ namespace Zorrit
 //
 // Sprites by position among the foreground sprites: 0 and 1 behind, 2 the
 // body ("EMPTY", "FULL"; the fill is drawn inside it), 3 over the body.
-class StarSeed : public InteractiveObject
+class StarSeed : public InteractiveObject, public GameKit::StarSeedState
 {
 public:
-    enum StarType
-    {
-        STAR_NORMAL = 0,
-        STAR_MEGA = 1,
-        STAR_BABY = 2,
-        STAR_TELEPORT = 3
-    };
-
     enum StarState
     {
         STATE_NORMAL = 0,
@@ -73,8 +67,6 @@ public:
     StarSeed(const Kestovar::Vector2& position, float angle, const Kestovar::Vector2& scale);
     ~StarSeed() override;
 
-    static StarType strToStarType(const std::string& text);
-
     void setProperties(const Kestovar::PropertyList& properties) override;
     void update(float dt) override;
     void draw(Kestovar::SpriteBatch* batch, DrawLayer layer, bool debug, float width) override;
@@ -90,44 +82,23 @@ public:
     float targetFillLevel() const;
     void _curveLoadCallback(void* params);
 
-    int mStarState = STATE_NORMAL;
-    int mStarType = STAR_NORMAL;
-    float mCutRadius = float(ZC::RUBBER_RARER_CUT_RADIUS);
-    int mNumParticlesToHatch = ZC::NUMBER_WATER_PARTICLES_FOR_SEED_HATCH;
-    int mParticlesAbsorbed = 0;
-    Kestovar::SharedPtr<Kestovar::Callback> mStateChangeCallback;
     Kestovar::SharedPtr<Kestovar::Callback> mStarChangeCallback;
-    float mStateTime = 0.0f;
-    Kestovar::SharedPtr<Kestovar::Curve> mBobCurve;
-    Kestovar::SharedPtr<Kestovar::Curve> mPulseCurve;
-    float mBobPhase = 0.0f;
     float mWobbleSpeed = 0.0f;
-    Kestovar::Color mTint = Kestovar::Color::White;
     Kestovar::Vector2 mDuckBaseScale = Kestovar::Vector2::One;
     Kestovar::Vector2 mDuckRestPosition;
     int mAllowedFluid = ZC::FT_WATER;
     int mIgnoreFluid = ZC::FT_STEAM;
-    float mBlastPower = 2000.0f;
     bool mShowing = true;
+    // The fill texture (mFillTexture) is requested at the first front-layer
+    // draw.
     std::string mFillTextureName = "/Zorrit/Textures/rarer_water_tile.png";
-    // Requested at the first front-layer draw.
-    Kestovar::SharedPtr<Kestovar::Texture> mFillTexture;
     int mFillDirection = 0;
     float mFillLevel = -0.85f;
     float mTextureClock = 0.0f;
     std::vector<TeleportWaypoint> mWaypoints;
-    int mCurrentWaypoint = 0;
-    float mTeleportCountdown = 0.0f;
-    float mTeleportWaitTime = 4.0f;
-    float mTeleportMoveTime = 0.0f;
     int mTeleportMoveEase = MOVE_EASE_NONE;
-    bool mCutsRock = false;
-    float mLastCutRadius = 0.0f;
     Kestovar::Vector2 mMoveFrom;
     bool mMoveReported = false;
-    int mVortexSpriteIndex = -1;
-    Kestovar::Vector2 mVortexBaseScale = Kestovar::Vector2::One;
-    bool mIsSponge = false;
     int mSpongeStored = 0;
     bool mSpongeForeignAllowance = true;
 

@@ -34,9 +34,9 @@ bool StarSeed::_placeVortex()
     {
         return false;
     }
-    const TeleportWaypoint& current = mWaypoints[size_t(mCurrentWaypoint)];
-    const TeleportWaypoint& next = mWaypoints[size_t((mCurrentWaypoint + 1) % n)];
-    const float c = mTeleportCountdown;
+    const TeleportWaypoint& current = mWaypoints[size_t(mWaypointIndex)];
+    const TeleportWaypoint& next = mWaypoints[size_t((mWaypointIndex + 1) % n)];
+    const float c = mTeleportTimer;
     const float m = std::min(kVortexTime, current.mWaitTime);
     if (next.mMoveTime > 0.0f || c < 0.0f || c >= m)
     {
@@ -45,7 +45,7 @@ bool StarSeed::_placeVortex()
     const float f = c / m;
     const Vector2 scale = getWorldScale();
     const Vector2 offset = next.mPosition - getWorldPosition();
-    vortex->setLocalScale(mVortexBaseScale * (1.0f - f));
+    vortex->setLocalScale(mVortexSpriteScale * (1.0f - f));
     vortex->setLocalPosition(
         Vector2(scale.x != 0.0f ? offset.x / scale.x : 0.0f, scale.y != 0.0f ? offset.y / scale.y : 0.0f));
     vortex->setLocalAngle(-4.0f * kPi * f);

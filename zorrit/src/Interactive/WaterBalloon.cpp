@@ -34,18 +34,11 @@ namespace
 {
 
 constexpr const char* kChannel = "ZQJ";
-constexpr float PI = 3.14159265358979f;
 
 // c clamped to [0, 1], where anything not above 0 (NaN included) is 0.
 float unitClamp(float c)
 {
     return c > 0.0f ? std::min(c, 1.0f) : 0.0f;
-}
-
-Vector2 unitOr(const Vector2& v)
-{
-    const float length = v.length();
-    return length > 1e-8f ? v / length : v;
 }
 
 } // namespace
@@ -59,15 +52,13 @@ bool isPoppingReason(int reason)
 WaterBalloon::WaterBalloon(const Vector2& position, float angle, const Vector2& scale) : Floater(position, angle, scale)
 {
     mType = IOT_WATER_BALLOON;
+    mMouthAnimationPlays = true;
 }
 
 WaterBalloon::~WaterBalloon()
 {
     // The spout must not hand particles to a balloon that is gone.
-    if (mSpout != nullptr && mSpout->mWaterBalloon == this)
-    {
-        mSpout->mWaterBalloon = nullptr;
-    }
+    _releaseSpoutHold();
 }
 
 void WaterBalloon::setProperties(const PropertyList& properties)
@@ -118,13 +109,7 @@ void WaterBalloon::setProperties(const PropertyList& properties)
     in.read("MinScale", mMinScale);
     in.read("MaxScale", mMaxScale);
     in.read("AttachVertIndex", mAttachVertIndex);
-    in.read("MouthSpriteIndex", mMouthSpriteIndex);
-    in.read("MouthSpriteAttachScaleFactor", mMouthSpriteAttachScaleFactor);
-    in.read("StretchPopThresholdMin", mStretchPopThresholdMin);
-    in.read("StretchPopThresholdMax", mStretchPopThresholdMax);
-    in.read("StretchPopVertThreshold", mStretchPopVertThreshold);
-    in.read("ContaminatedSpriteIndex", mContaminatedSpriteIndex);
-    in.read("SteamSpriteIndex", mSteamSpriteIndex);
+    readSharedSettings(in);
     in.readFlagOne("FingerPoppable", mFingerPoppable);
 
     int hasString = 0;
@@ -201,8 +186,8 @@ void WaterBalloon::_initFinished()
     _updateGlobalShape(true);
     if (Kestovar::Sprite* mouth = _mouthSprite())
     {
-        mMouthBaseScale = mouth->getLocalScale();
-        mMouthBaseAngle = mouth->getLocalAngle();
+        mMouthSpriteScale = mouth->getLocalScale();
+        mMouthSpriteAngle = mouth->getLocalAngle();
     }
 }
 
@@ -233,13 +218,8 @@ void WaterBalloon::_updateScale()
     const float f = fillLevel();
     setLocalScale((mMinScale + (mMaxScale - mMinScale) * f) * s);
     _updateSpringDs();
-    if (!mShapes.empty() && mAttachVertIndex >= 0 && size_t(mAttachVertIndex) < mShapes[0].size())
-    {
-        const Vector2 neck = mShapes[0][size_t(mAttachVertIndex)];
-        const Vector2 scale = getLocalScale();
-        mAttachRadius = Vector2(neck.x * scale.x, neck.y * scale.y).length();
-    }
-    mStretchPopThreshold = mStretchPopThresholdMin + f * (mStretchPopThresholdMax - mStretchPopThresholdMin);
+    static const std::vector<Vector2> noOutline;
+    measureNeck(mShapes.empty() ? noOutline : mShapes[0], getLocalScale(), f);
 }
 
 void WaterBalloon::_updateMass()
@@ -321,22 +301,20 @@ void WaterBalloon::update(float dt)
         if (!mScalingDown)
         {
             const float k = mSpout != nullptr ? mMouthSpriteAttachScaleFactor : 1.0f;
-            mouth->setLocalScale(Vector2(scale.x != 0.0f ? mMouthBaseScale.x * k * mMinScale.x / scale.x : 0.0f,
-                                         scale.y != 0.0f ? mMouthBaseScale.y * k * mMinScale.y / scale.y : 0.0f));
+            mouth->setLocalScale(Vector2(scale.x != 0.0f ? mMouthSpriteScale.x * k * mMinScale.x / scale.x : 0.0f,
+                                         scale.y != 0.0f ? mMouthSpriteScale.y * k * mMinScale.y / scale.y : 0.0f));
         }
         if (mSpout != nullptr)
         {
-            float angle = mSpout->getWorldAngle() - getWorldAngle() + mMouthBaseAngle + PI * 0.5f;
-            angle = Kestovar::VectorTools::wrapAngle(angle);
-            mouth->setLocalAngle(angle);
+            mouth->setLocalAngle(mouthAngleOnSpout(mSpout->getWorldAngle(), getWorldAngle()));
         }
     }
 
     _updateGlobalShape(false);
 
-    if (!mMarkedForRemoval && mAttachRadius > 0.0f)
+    if (!mMarkedForRemoval && mRadius > 0.0f)
     {
-        if (countStretchedPoints(mAttachRadius, mStretchPopThreshold) >= mStretchPopVertThreshold)
+        if (countStretchedPoints(mRadius, mStretchPopThreshold) >= mStretchPopVertThreshold)
         {
             doPop(WBCR_STRETCH);
         }
@@ -371,7 +349,7 @@ void WaterBalloon::update(float dt)
         }
         _updateScale();
     }
-    if (mTouching)
+    if (mTouchHeld)
     {
         mTouchTime += dt;
     }
@@ -388,14 +366,13 @@ void WaterBalloon::particleHasCollided(Fluids* fluids, const ParticleDescription
 
 void WaterBalloon::handleTouchDown(const Vector2&)
 {
-    mTouching = true;
-    mTouchTime = 0.0f;
+    startTouch();
 }
 
 void WaterBalloon::handleTouchUp(const Vector2&)
 {
     // An up without its down is no tap.
-    if (mTouching && mTouchTime < TAP_TIME)
+    if (mTouchHeld && mTouchTime < TAP_TIME)
     {
         if (mSpout != nullptr)
         {
@@ -406,13 +383,13 @@ void WaterBalloon::handleTouchUp(const Vector2&)
             doPop(WBCR_TAP);
         }
     }
-    mTouching = false;
+    mTouchHeld = false;
     mTouchTime = -1.0f;
 }
 
 float WaterBalloon::getTouchRadiusSlop()
 {
-    return mTouching && mTouchTime >= HOLD_TIME ? 0.0f : ZC::INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS;
+    return mTouchHeld && mTouchTime >= HOLD_TIME ? 0.0f : ZC::INTERACTIVE_OBJECT_TOUCH_SLOP_RADIUS;
 }
 
 void WaterBalloon::notifyObjectDestroyed(InteractiveObject* object)
@@ -436,42 +413,16 @@ void WaterBalloon::attachToSpout(Spout* spout)
     }
     _detachFromSpout();
     // A spout holds one balloon: the one it held lets go.
-    if (spout->mWaterBalloon != nullptr)
+    if (spout->mBalloon != nullptr)
     {
-        spout->mWaterBalloon->_detachFromSpout();
+        spout->mBalloon->_detachFromSpout();
     }
-    mSpout = spout;
-    spout->mWaterBalloon = this;
-    if (Kestovar::Sprite* mouth = _mouthSprite())
-    {
-        mouth->playAnimation("spout");
-        mouth->setVisible(false);
-    }
-}
-
-void WaterBalloon::_detachFromSpout()
-{
-    if (mSpout == nullptr)
-    {
-        return;
-    }
-    if (mSpout->mWaterBalloon == this)
-    {
-        mSpout->mWaterBalloon = nullptr;
-    }
-    _report(WBCR_DETACHED, {});
-    mSpout = nullptr;
-    if (Kestovar::Sprite* mouth = _mouthSprite())
-    {
-        mouth->setVisible(true);
-        mouth->playAnimation("bind");
-        mouth->setLocalAngle(mMouthBaseAngle);
-    }
+    _hangOnSpout(spout);
 }
 
 void WaterBalloon::_report(int reason, const std::vector<int>& fluids)
 {
-    if (!mBalloonCallback)
+    if (!mStateChangeCallback)
     {
         return;
     }
@@ -479,7 +430,7 @@ void WaterBalloon::_report(int reason, const std::vector<int>& fluids)
     record.mBalloon = this;
     record.mReason = reason;
     record.mFluids = fluids;
-    mBalloonCallback->invoke(&record);
+    mStateChangeCallback->invoke(&record);
 }
 
 void WaterBalloon::doPop(int reason)
@@ -611,28 +562,8 @@ void WaterBalloon::_drawAttachMouth(Kestovar::SpriteBatch* batch, DrawLayer)
     {
         return;
     }
-    const Kestovar::SpriteAnimation& animation = *mouth->getCurrentAnimation();
-    Vector2 at;
-    float angle = 0.0f;
-    Vector2 size;
-    Kestovar::Rect r;
-    animation.projectCurrentFrame(Vector2::Zero, 0.0f, Vector2::One, at, angle, size, r, false);
-    const Vector2 w = getWorldPosition();
-    const Vector2 a = w + (point(mAttachVertIndex).position - w) * 0.4f;
-    const Vector2 m1 = mSpout->getWorldMouthPosition(0.2f);
-    const Vector2 m2 = mSpout->getWorldMouthPosition(-0.7f);
-    const Vector2 d1 = unitOr(m1 - a);
-    const Vector2 d2 = unitOr(m2 - m1);
-    const Vector2 e = unitOr(d1 * 0.1f + d2 * 0.9f);
-    const auto side = [](const Vector2& d) { return Vector2(-d.y, d.x) * 2.0f; };
-    const Vector2 positions[6] = {a + side(d1), a - side(d1), m1 + side(e), m1 - side(e), m2 + side(d2), m2 - side(d2)};
-    const Vector2 uvs[6] = {Vector2(r.position.x, r.position.y + r.size.y),
-                            Vector2(r.position.x + r.size.x, r.position.y + r.size.y),
-                            Vector2(r.position.x, r.position.y + 0.55f * r.size.y),
-                            Vector2(r.position.x + r.size.x, r.position.y + 0.55f * r.size.y),
-                            Vector2(r.position.x, r.position.y + 0.3f * r.size.y),
-                            Vector2(r.position.x + r.size.x, r.position.y + 0.3f * r.size.y)};
-    batch->drawVerts(animation.getAtlasTexture(), 6, true, positions, uvs, nullptr, Kestovar::VertexColorBlendMultiply);
+    static constexpr float frameRows[3] = {1.0f, 0.55f, 0.3f};
+    _drawNeck(batch, *mouth->getCurrentAnimation(), getWorldPosition(), point(mAttachVertIndex).position, frameRows);
 }
 
 } // namespace Zorrit

@@ -2,8 +2,7 @@
 
 #include "Interactive/Floater.h"
 
-#include "Containers/Callback.h"
-#include "Containers/SharedPtr.h"
+#include "GameKit/WaterBalloonState.h"
 
 #include <memory>
 #include <vector>
@@ -55,7 +54,7 @@ struct WaterBalloonCallbackParameters
 // on coal, in an explosion, on a balloon-popping object or under a ray. The
 // world's callback releases the content into the fluids (pop or
 // convertToWater).
-class WaterBalloon : public Floater
+class WaterBalloon : public Floater, public GameKit::WaterBalloonState<WaterBalloon, Spout, int, WBCR_DETACHED>
 {
 public:
     // How a temperature ray hits the balloon.
@@ -110,7 +109,6 @@ public:
 
     void _updateScale();
     void _updateMass();
-    void _detachFromSpout();
     void _drawAttachMouth(Kestovar::SpriteBatch* batch, DrawLayer layer);
     void _report(int reason, const std::vector<int>& fluids);
     Kestovar::Sprite* _mouthSprite() const;
@@ -120,30 +118,7 @@ public:
     // does not have.
     void _checkIndices();
 
-    std::vector<int> mStoredParticles;
     bool mFingerPoppable = true;
-    unsigned mMinParticles = 15;
-    unsigned mMaxParticles = 50;
-    Kestovar::Vector2 mMinScale{2.35f, 2.35f};
-    Kestovar::Vector2 mMaxScale{4.0f, 4.0f};
-    float mMinMass = 1.0f;
-    float mMaxMass = 1.0f;
-    Spout* mSpout = nullptr;
-    int mAttachVertIndex = 0;
-    int mMouthSpriteIndex = 1;
-    Kestovar::Vector2 mMouthBaseScale{1.0f, 1.0f};
-    float mMouthBaseAngle = 0.0f;
-    float mMouthSpriteAttachScaleFactor = 2.0f;
-    float mAttachRadius = 1.0f;
-    float mStretchPopThresholdMin = 0.5f;
-    float mStretchPopThresholdMax = 0.5f;
-    float mStretchPopThreshold = 0.5f;
-    int mStretchPopVertThreshold = 4;
-    int mContaminatedSpriteIndex = 1;
-    int mSteamSpriteIndex = 2;
-    bool mTouching = false;
-    float mTouchTime = -1.0f;
-    Kestovar::SharedPtr<Kestovar::Callback> mBalloonCallback;
     std::unique_ptr<SeaweedStrand> mString;
     float mStringSegmentLength = 0.0f;
     bool mScalingDown = false;

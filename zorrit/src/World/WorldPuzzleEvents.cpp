@@ -150,7 +150,7 @@ void World::_explosionHitsObjects(const Vector2& position, float radius, Interac
         else if (o->mType == IOT_STAR_SEED)
         {
             auto* seed = static_cast<StarSeed*>(o);
-            if (d < radius + seedReach && seed->mStarState != StarSeed::STATE_DEAD)
+            if (d < radius + seedReach && seed->mState != StarSeed::STATE_DEAD)
             {
                 seed->killMe();
             }

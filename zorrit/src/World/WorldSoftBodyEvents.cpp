@@ -58,7 +58,7 @@ InteractiveObject* World::_createSoftBodyObject(const ObjectEntry& entry, const 
         case KIND_TEMPERATURE_BALL: return new TemperatureBall(at, entry.mAngle, size);
         case KIND_WATER_BALLOON: {
             auto* balloon = new WaterBalloon(at, entry.mAngle, size);
-            balloon->mBalloonCallback = softCallback(mBalloonCallback, this, &World::_waterBalloonCallback);
+            balloon->mStateChangeCallback = softCallback(mBalloonCallback, this, &World::_waterBalloonCallback);
             return balloon;
         }
         case KIND_ICY_HOT: {
