@@ -32,6 +32,9 @@ namespace fs = std::filesystem;
 constexpr const char* kLevel = "zq_first_dig";
 constexpr const char* kNextLevel = "zq_held_pool";
 constexpr int kStars = 3;
+// Frames of a run to be killed a while after a write: nearly an hour of
+// play, about a minute at headless speed.
+constexpr int kKillRunFrames = 200000;
 
 // The level's row as the player's database holds it.
 struct Row
@@ -102,10 +105,16 @@ protected:
     void SetUp() override { std::ofstream(mFolder.path() + "/script.txt") << script(); }
 
     // A run from a fresh user folder; `environment` goes before the command.
-    Kestovar::Testing::CommandRun run(const std::string& name, const std::string& environment)
+    // The whole run plays 4,000 frames; a run to be killed a while after a
+    // write plays on far longer, so that the kill, up to a second after its
+    // write, comes before the end however fast the frames go (headless frames
+    // take well under a millisecond, so the frames after the win can take
+    // less than that second).
+    Kestovar::Testing::CommandRun run(const std::string& name, const std::string& environment, int frames = 4000)
     {
         const fs::path data = fs::path(mFolder.path()) / name;
-        Kestovar::Testing::GameRun game{.program = ZORRIT_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 4000};
+        Kestovar::Testing::GameRun game{
+            .program = ZORRIT_PROGRAM, .device = "phone", .fillEvery = 60, .frames = frames};
         game.dataDir = data.string();
         game.script = mFolder.path() + "/script.txt";
         game.environment = "env LD_PRELOAD=" + Kestovar::Testing::shellQuoted(KILL_AT_WRITE_LIBRARY) +
@@ -197,7 +206,8 @@ TEST_F(ZorritWinKillTest, AKillFromTheWinOnKeepsItWholeAndOneWithinItKeepsNoneOf
             environment += " KILL_DELAY_MS=" + std::to_string(kill.delayMs);
         }
         const Kestovar::Testing::CommandRun killed =
-            run("kill" + std::to_string(kill.write) + "_" + std::to_string(kill.delayMs), environment);
+            run("kill" + std::to_string(kill.write) + "_" + std::to_string(kill.delayMs), environment,
+                kill.delayMs >= 0 ? kKillRunFrames : 4000);
         ASSERT_NE(killed.output.find("killing at write " + std::to_string(kill.write)), std::string::npos)
             << killed.output;
         EXPECT_NE(killed.exitCode, 0) << "it ran to its end";
