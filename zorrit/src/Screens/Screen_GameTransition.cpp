@@ -109,4 +109,19 @@ bool Screen_GameTransition::messageRx(const Message& message)
     return false;
 }
 
+void Screen_GameTransition::handOverIfMainGameIsHere(const PropertyList& answer, const char* screen)
+{
+    if (answer["exists"].asInt() != 1)
+    {
+        Logger::printf("Zorrit", Logger::Warn,
+                       "The main game's content is not here; the %s stays (no download screen).\n", screen);
+        return;
+    }
+    ScreenManager::popAllScreens();
+    PropertyList handOver;
+    handOver.setValueForKey("UnloadCharacters", Property(1));
+    ScreenManager::pushScreen(SID_GameTransition, handOver);
+    ScreenManager::commitScreenChanges();
+}
+
 } // namespace Zorrit

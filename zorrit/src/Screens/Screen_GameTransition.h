@@ -25,6 +25,12 @@ public:
     Screen_GameTransition();
     ~Screen_GameTransition() override;
 
+    // The answer to whether the main game's content is here ("exists"):
+    // when it is, every screen goes and this one takes control back to the
+    // main game; when not, `screen` (the asking screen's name, for the log)
+    // stays, as nothing here downloads that content.
+    static void handOverIfMainGameIsHere(const Kestovar::PropertyList& answer, const char* screen);
+
     void loadPropertyList(const Kestovar::PropertyList& properties) override;
     void enter() override;
     void exit() override {}

@@ -5,6 +5,7 @@
 #include "Progress/SiblingDatabase.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
+#include "Screens/Screen_GameTransition.h"
 #include "World/ZC.h"
 
 #include "GameKit/HubRows.h"
@@ -588,20 +589,7 @@ bool Screen_Hub::messageRx(const Message& message)
             {
                 return true;
             }
-            if (properties["exists"].asInt() == 1)
-            {
-                ScreenManager::popAllScreens();
-                PropertyList handOver;
-                handOver.setValueForKey("UnloadCharacters", Property(1));
-                ScreenManager::pushScreen(SID_GameTransition, handOver);
-                ScreenManager::commitScreenChanges();
-            }
-            else
-            {
-                // No screen downloads the main game's content: the hub stays.
-                Logger::printf("Zorrit", Logger::Warn,
-                               "The main game's content is not here; the hub stays (no download screen).\n");
-            }
+            Screen_GameTransition::handOverIfMainGameIsHere(properties, "hub");
             return true;
         default: GameSettings::currentStoryline = ZC::STORYLINE_ZORRIT; return false;
     }

@@ -8,6 +8,7 @@
 #include "Progress/SiblingDatabase.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
+#include "Screens/Screen_GameTransition.h"
 #include "World/ZC.h"
 
 #include "Database/DatabaseIterator.h"
@@ -227,21 +228,7 @@ bool Screen_WorldSelect::messageRx(const Message& message)
             {
                 return true;
             }
-            if (properties["exists"].asInt() == 1)
-            {
-                ScreenManager::popAllScreens();
-                PropertyList handOver;
-                handOver.setValueForKey("UnloadCharacters", Property(1));
-                ScreenManager::pushScreen(SID_GameTransition, handOver);
-                ScreenManager::commitScreenChanges();
-            }
-            else
-            {
-                // The main game's content download is not part of this
-                // game: the screen stays.
-                Logger::printf("ZQJ", Logger::Warn,
-                               "The main game's content is not here; the world select stays (no download screen).");
-            }
+            Screen_GameTransition::handOverIfMainGameIsHere(properties, "world select");
             return true;
         default: return false;
     }
