@@ -30,4 +30,7 @@ public:
     static const char* severityToString(int severity);
 };
 
+// The channel of the engine's own lines.
+inline constexpr const char* kEngineChannel = "Kestovar";
+
 } // namespace Kestovar
