@@ -3,7 +3,7 @@
 namespace Kestovar
 {
 
-// Single-precision constants for angles.
+// π and the factors between radians and degrees, in single precision.
 inline constexpr float kPi = 3.14159265358979f;
 inline constexpr float kRadiansToDegrees = 57.2957795f;
 inline constexpr float kDegreesToRadians = 0.017453292f;
