@@ -7,6 +7,7 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
 #include "IO/XML.h"
+#include "Math/MathConstants.h"
 #include "Utilities/AABB.h"
 #include "Utilities/Rect.h"
 
@@ -17,12 +18,11 @@
 namespace GameKit
 {
 
+using Kestovar::kPi;
 using Kestovar::Vector2;
 
 namespace
 {
-
-constexpr float PI = 3.1415927f;
 
 Vector2 unitOrSame(const Vector2& v)
 {
@@ -313,14 +313,14 @@ TrackPlan planTrack(const Vector2& a, const Vector2& b, float pieceLength, bool&
         // Straight up or down: the angle a start a little to the left would
         // give, so the pieces still run towards the other end. Equal points
         // give 0.
-        plan.mAngle = d.y < 0.0f ? PI * 0.5f : (d.y > 0.0f ? -PI * 0.5f : 0.0f);
+        plan.mAngle = d.y < 0.0f ? kPi * 0.5f : (d.y > 0.0f ? -kPi * 0.5f : 0.0f);
     }
     plan.mCount = trackCount(d.length(), pieceLength);
     plan.mValid = plan.mCount > 0;
     if (std::fabs(d.x) < std::fabs(d.y) && plan.mAngle < 0.0f)
     {
         plan.mReversed = true;
-        plan.mAngle += PI;
+        plan.mAngle += kPi;
         startIsA = !startIsA;
     }
     return plan;

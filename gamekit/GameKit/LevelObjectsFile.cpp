@@ -12,8 +12,6 @@ namespace GameKit
 namespace
 {
 
-constexpr const char* kChannel = "ZQJ";
-
 bool nameIs(xmlNodePtr node, const char* name)
 {
     return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
@@ -21,8 +19,9 @@ bool nameIs(xmlNodePtr node, const char* name)
 
 void logBad(const std::string& file, xmlNodePtr node, const char* what, const std::string& text)
 {
-    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "%s:%ld: %s \"%s\" is malformed; ignored\n",
-                             file.c_str(), static_cast<long>(xmlGetLineNo(node)), what, text.c_str());
+    Kestovar::Logger::printf(Kestovar::kGameChannel, Kestovar::Logger::Warn,
+                             "%s:%ld: %s \"%s\" is malformed; ignored\n", file.c_str(),
+                             static_cast<long>(xmlGetLineNo(node)), what, text.c_str());
 }
 
 void readObject(xmlNodePtr node, const std::string& file, LevelObjectsDocument& out)
@@ -111,15 +110,15 @@ bool readLevelObjectsFile(const char* bytes, size_t length, const std::string& f
     out = LevelObjectsDocument();
     if (bytes == nullptr)
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error, "Level objects file \"%s\" not found\n",
-                                 fileName.c_str());
+        Kestovar::Logger::printf(Kestovar::kGameChannel, Kestovar::Logger::Error,
+                                 "Level objects file \"%s\" not found\n", fileName.c_str());
         return false;
     }
     xmlDocPtr document = nullptr;
     xmlNodePtr root = Kestovar::XML::loadDocMemory(bytes, length, "Objects", document);
     if (root == nullptr)
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error,
+        Kestovar::Logger::printf(Kestovar::kGameChannel, Kestovar::Logger::Error,
                                  "Level objects file \"%s\" is not an \"Objects\" XML document\n", fileName.c_str());
         if (document != nullptr)
         {

@@ -5,6 +5,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
+#include "Math/MathConstants.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/VectorTools.h"
@@ -15,11 +16,6 @@ namespace GameKit
 {
 
 using namespace Kestovar;
-
-namespace
-{
-constexpr float PI = 3.14159265358979f;
-} // namespace
 
 NotificationOverlay::NotificationOverlay()
 {
@@ -132,7 +128,7 @@ void NotificationOverlay::_updateBusyIndicator(float elapsed)
     if (mShowBusy)
     {
         mBusyPos += (mBusyShownPos - mBusyPos) * 0.2f;
-        mBusyAngle += elapsed * 2.0f * PI;
+        mBusyAngle += elapsed * 2.0f * kPi;
         mBusyAngle = Kestovar::VectorTools::wrapAngle(mBusyAngle);
         if (mBusyTimer > BUSY_GIVE_UP)
         {

@@ -24,6 +24,7 @@
 #include "IO/FileManager.h"
 #include "IO/XML.h"
 #include "Math/LinearCurve.h"
+#include "Math/MathConstants.h"
 #include "Screens/Transition.h"
 #include "Screens/TransitionLoader.h"
 #include "Sound/SoundEffectInstance.h"
@@ -47,7 +48,6 @@ namespace
 {
 
 constexpr const char* kChannel = "PuppetShow";
-constexpr float kDegreesToRadians = 0.017453292f;
 
 std::string attribute(xmlNodePtr node, const char* name, bool& present)
 {

@@ -1,5 +1,6 @@
 #include "GameKit/SoftBody.h"
 
+#include "Math/MathConstants.h"
 #include "Utilities/VectorTools.h"
 
 #include <algorithm>
@@ -9,12 +10,11 @@ namespace GameKit::SoftBody
 {
 
 using Kestovar::BaseParticle;
+using Kestovar::kPi;
 using Kestovar::Vector2;
 
 namespace
 {
-
-constexpr float PI = 3.14159265358979f;
 
 bool finite(const Vector2& v)
 {
@@ -126,9 +126,9 @@ float meanTurn(const std::vector<Vector2>& rest, const Kestovar::ParticleSet& po
             first = angle;
             firstSign = angle >= 0.0f ? 1.0f : -1.0f;
         }
-        else if (std::fabs(angle - first) > PI && (angle >= 0.0f ? 1.0f : -1.0f) != firstSign)
+        else if (std::fabs(angle - first) > kPi && (angle >= 0.0f ? 1.0f : -1.0f) != firstSign)
         {
-            angle = angle < 0.0f ? angle + 2.0f * PI : (PI - angle) - PI;
+            angle = angle < 0.0f ? angle + 2.0f * kPi : (kPi - angle) - kPi;
         }
         sum += angle;
     }

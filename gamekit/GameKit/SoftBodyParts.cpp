@@ -18,8 +18,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr const char* kChannel = "ZQJ";
-
 bool finite(const Vector2& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
@@ -48,7 +46,7 @@ bool SoftBodyParts::readSoftBodyProperties(PropertyReader& in, PropertyReader& s
                 spring.mPointA < 0 || spring.mPointB < 0 || !std::isfinite(spring.mSpringK) ||
                 !std::isfinite(spring.mSpringDamping))
             {
-                Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error,
+                Kestovar::Logger::printf(Kestovar::kGameChannel, Kestovar::Logger::Error,
                                          "%s: %s \"%s\" is not two point numbers and two numbers\n", where.c_str(),
                                          key.c_str(), text.c_str());
                 continue;
@@ -137,7 +135,7 @@ void SoftBodyParts::dropBadSprings(const std::string& where)
         const InternalSpring& s = mSprings[i];
         if (s.mPointA >= count || s.mPointB >= count || s.mPointA == s.mPointB)
         {
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error,
+            Kestovar::Logger::printf(Kestovar::kGameChannel, Kestovar::Logger::Error,
                                      "%s: a spring between points %d and %d is refused: the body has %d points\n",
                                      where.c_str(), s.mPointA, s.mPointB, count);
             continue;
@@ -155,7 +153,7 @@ void SoftBodyParts::dropUnmappedMesh(const std::string& where)
     {
         if (v >= mUVs.size())
         {
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error,
+            Kestovar::Logger::printf(Kestovar::kGameChannel, Kestovar::Logger::Error,
                                      "%s: mesh vertex %u has no texture coordinate (%zu given); the mesh is not "
                                      "drawn\n",
                                      where.c_str(), v, mUVs.size());

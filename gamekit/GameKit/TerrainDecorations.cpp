@@ -1,5 +1,6 @@
 #include "GameKit/TerrainDecorations.h"
 
+#include "Math/MathConstants.h"
 #include "Utilities/Random.h"
 
 namespace GameKit
@@ -8,7 +9,6 @@ namespace GameKit
 namespace
 {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int kDefaultTextureCount = 5;
 
 int spriteCount(int textureCount)
@@ -28,7 +28,7 @@ void seedAlgaeDot(AlgaeDot& dot, const Kestovar::Vector2& position, int textureC
     Kestovar::Random& random = Kestovar::Random::global();
     dot.mPosition = position;
     dot.mTextureIndex = random.next() % spriteCount(textureCount);
-    dot.mBaseAngle = float(random.next() % 360) * kDegreesToRadians;
+    dot.mBaseAngle = float(random.next() % 360) * Kestovar::kDegreesToRadians;
     dot.mAngle = dot.mBaseAngle;
     const float s = dotSide(random);
     dot.mBaseSize = Kestovar::Vector2(s, s);
@@ -42,7 +42,7 @@ void seedCoalDot(CoalDot& dot, const Kestovar::Vector2& position, int textureCou
     Kestovar::Random& random = Kestovar::Random::global();
     dot.mPosition = position;
     dot.mTextureIndex = random.next() % spriteCount(textureCount);
-    dot.mAngle = float(random.next() % 360) * kDegreesToRadians;
+    dot.mAngle = float(random.next() % 360) * Kestovar::kDegreesToRadians;
     const float s = dotSide(random);
     dot.mSize = Kestovar::Vector2(s, s);
     dot.mGlowColor = Kestovar::Color::White;

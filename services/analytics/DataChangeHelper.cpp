@@ -1,5 +1,6 @@
 #include "DataChangeHelper.h"
 
+#include "AnalyticsCommon.h"
 #include "Utilities/Logger.h"
 
 #include <openssl/err.h>
@@ -17,8 +18,6 @@ using Kestovar::Logger;
 
 namespace
 {
-
-constexpr const char* kChannel = "Analytics";
 
 struct CipherDeleter
 {
@@ -59,7 +58,7 @@ std::optional<std::string> cbc(std::string_view data, std::string_view key, std:
             ivBytes[i] = static_cast<unsigned char>((*iv)[i]);
     std::optional<std::string> result = runCipher(EVP_aes_256_cbc(), encrypt, true, keyBytes, ivBytes, data);
     if (!result)
-        Logger::printf(kChannel, Logger::Error, "[ERROR] failed to %s|CCCryptoStatus: %d\n",
+        Logger::printf(kAnalyticsChannel, Logger::Error, "[ERROR] failed to %s|CCCryptoStatus: %d\n",
                        encrypt ? "encrypt" : "decrypt", static_cast<int>(ERR_get_error()));
     return result;
 }
@@ -193,7 +192,7 @@ std::string newUuidText()
 {
     unsigned char bytes[16] = {};
     if (RAND_bytes(bytes, sizeof bytes) != 1)
-        Logger::printf(kChannel, Logger::Error, "no random bytes for an identifier\n");
+        Logger::printf(kAnalyticsChannel, Logger::Error, "no random bytes for an identifier\n");
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
     const std::string hex = hexText(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes), true);

@@ -1,5 +1,6 @@
 #include "KVQAnalytics.h"
 
+#include "AnalyticsCommon.h"
 #include "DataChangeHelper.h"
 #include "KVQBackendResponse.h"
 #include "KVQBacklogManager.h"
@@ -17,7 +18,6 @@ using Kestovar::Logger;
 namespace
 {
 
-constexpr const char* kChannel = "Analytics";
 std::unique_ptr<KVQAnalytics> gShared;
 
 std::string keysOf(const nlohmann::json& dictionary)
@@ -42,7 +42,7 @@ KVQAnalytics& KVQAnalytics::initWithURL(KVQConnectionQueueManager& transport, KV
 KVQAnalytics* KVQAnalytics::sharedAnalyticsManager()
 {
     if (!gShared)
-        Logger::printf(kChannel, Logger::Error,
+        Logger::printf(kAnalyticsChannel, Logger::Error,
                        "ERROR: KVQAnalytics needs to be initialized with one of its designated initializers, e.g. "
                        "initWithURL:appKey:secret:\n");
     return gShared.get();
@@ -65,11 +65,11 @@ KVQAnalytics::KVQAnalytics(KVQConnectionQueueManager& transport, KVQAnalyticsOpt
     mBackend = KVQBackendConnection::create(mTransport, mOptions.backend);
     mConnection = KVQPersistentAnalyticsConnection::create(mBackend, *mDefaults, *mBacklog);
     if (!mBackend)
-        Logger::printf(kChannel, Logger::Error, "ERROR: No backend connection.\n");
+        Logger::printf(kAnalyticsChannel, Logger::Error, "ERROR: No backend connection.\n");
     if (mConnection)
         setCanUseNetwork(true);
     else
-        Logger::printf(kChannel, Logger::Error, "ERROR: No analytics connection.\n");
+        Logger::printf(kAnalyticsChannel, Logger::Error, "ERROR: No analytics connection.\n");
 }
 
 KVQAnalytics::~KVQAnalytics()
@@ -104,7 +104,7 @@ void KVQAnalytics::logToConsole(const std::string& text)
     if (mOptions.console)
         mOptions.console(line);
     else
-        Logger::printf(kChannel, Logger::Info, "%s\n", line.c_str());
+        Logger::printf(kAnalyticsChannel, Logger::Info, "%s\n", line.c_str());
 }
 
 void KVQAnalytics::echo(const std::string& event, const nlohmann::json& context, const Parameters* fields)

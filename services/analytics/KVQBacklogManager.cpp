@@ -1,5 +1,6 @@
 #include "KVQBacklogManager.h"
 
+#include "AnalyticsCommon.h"
 #include "AtomicFile.h"
 #include "assets/PropertyList.h"
 
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kChannel = "Analytics";
 constexpr const char* kExtension = ".backlog";
 
 // The order of writing in a backlog file's name: "<seconds>" or
@@ -74,7 +74,7 @@ bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& reques
     fs::create_directories(dayFolder, ec);
     if (ec || !fs::is_directory(dayFolder))
     {
-        Logger::printf(kChannel, Logger::Error, "Could not create backlog directories: %s\n",
+        Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog directories: %s\n",
                        ec ? ec.message().c_str() : "not a folder");
         return false;
     }
@@ -117,7 +117,7 @@ bool KVQBacklogManager::saveQueue(const std::vector<Parameters>& requests, const
     std::string error;
     if (bytes.empty() || !Kestovar::Host::writeFileAtomically(file, bytes, error, 0600))
     {
-        Logger::printf(kChannel, Logger::Error, "Could not create backlog file at path: %s\n", file.c_str());
+        Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog file at path: %s\n", file.c_str());
         return false;
     }
     return true;
@@ -194,7 +194,8 @@ std::optional<KVQBacklogManager::BacklogFile> KVQBacklogManager::restoreQueueFro
             requests = readBacklog(bytes);
         if (!requests)
         {
-            Logger::printf(kChannel, Logger::Warn, "backlog file '%s' could not be read; deleted\n", file.c_str());
+            Logger::printf(kAnalyticsChannel, Logger::Warn, "backlog file '%s' could not be read; deleted\n",
+                           file.c_str());
             removeBacklogFile(file);
             return BacklogFile{file, {}};
         }
@@ -263,7 +264,8 @@ void KVQBacklogManager::prune()
         if (count <= mMaxFiles && total <= mMaxBytes)
             break;
         removeBacklogFile(entry.path);
-        Logger::printf(kChannel, Logger::Warn, "backlog full: dropped the oldest file '%s'\n", entry.path.c_str());
+        Logger::printf(kAnalyticsChannel, Logger::Warn, "backlog full: dropped the oldest file '%s'\n",
+                       entry.path.c_str());
         --count;
         total -= entry.size;
     }

@@ -1,5 +1,6 @@
 #include "KVQPersistentAnalyticsConnection.h"
 
+#include "AnalyticsCommon.h"
 #include "KVQBackendResponse.h"
 #include "KVQBacklogManager.h"
 #include "KVQJSON.h"
@@ -18,8 +19,6 @@ using Kestovar::Logger;
 
 namespace
 {
-
-constexpr const char* kChannel = "Analytics";
 
 std::string textOf(const Parameters& parameters, const char* key)
 {
@@ -212,7 +211,8 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
     if (ok || dropOutbound)
         forget(response);
     if (dropOutbound)
-        Logger::printf(kChannel, Logger::Warn, "an analytics request was refused %d times; dropped\n", kMaxRefusals);
+        Logger::printf(kAnalyticsChannel, Logger::Warn, "an analytics request was refused %d times; dropped\n",
+                       kMaxRefusals);
 
     bool backlogEmptied = false;
     std::optional<std::filesystem::path> doneIn;
@@ -226,7 +226,7 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
             if (refused && ++found->refusals >= kMaxRefusals)
             {
                 drop = true;
-                Logger::printf(kChannel, Logger::Warn, "a backlog request was refused %d times; dropped\n",
+                Logger::printf(kAnalyticsChannel, Logger::Warn, "a backlog request was refused %d times; dropped\n",
                                kMaxRefusals);
             }
             if (drop)

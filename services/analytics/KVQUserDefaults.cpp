@@ -1,5 +1,6 @@
 #include "KVQUserDefaults.h"
 
+#include "AnalyticsCommon.h"
 #include "AtomicFile.h"
 #include "DataChangeHelper.h"
 
@@ -13,13 +14,6 @@ namespace Ondrel::Analytics
 
 using Kestovar::Logger;
 
-namespace
-{
-
-constexpr const char* kChannel = "Analytics";
-
-} // namespace
-
 KVQUserDefaults::KVQUserDefaults(std::filesystem::path libraryFolder) : mLibrary(std::move(libraryFolder))
 {
     const std::filesystem::path file = mLibrary / kUserDefaultsFileName;
@@ -32,7 +26,7 @@ KVQUserDefaults::KVQUserDefaults(std::filesystem::path libraryFolder) : mLibrary
     if (values.is_object())
         mValues = std::move(values);
     else
-        Logger::printf(kChannel, Logger::Warn, "'%s' is not a JSON object; starting afresh\n", file.c_str());
+        Logger::printf(kAnalyticsChannel, Logger::Warn, "'%s' is not a JSON object; starting afresh\n", file.c_str());
 }
 
 std::optional<std::string> KVQUserDefaults::text(const std::string& key) const
@@ -62,7 +56,7 @@ bool KVQUserDefaults::synchronize() const
     std::string error;
     if (!Kestovar::Host::writeFileAtomically(mLibrary / kUserDefaultsFileName, mValues.dump(2), error, 0600))
     {
-        Logger::printf(kChannel, Logger::Error, "cannot write the analytics defaults: %s\n", error.c_str());
+        Logger::printf(kAnalyticsChannel, Logger::Error, "cannot write the analytics defaults: %s\n", error.c_str());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "EasyCache.h"
 
+#include "AssetsCommon.h"
 #include "HttpDate.h"
 #include "Md5Text.h"
 #include "PropertyList.h"
@@ -25,15 +26,6 @@ namespace Ondrel::Assets
 namespace
 {
 
-constexpr const char* kChannel = "KVQ";
-
-// Dates in property lists count from 2001-01-01.
-constexpr double kPlistEpoch = 978307200.0;
-
-struct PlistDeleter
-{
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
 using Plist = std::unique_ptr<void, PlistDeleter>;
 
 void setString(plist_t dict, const char* key, const std::string& value)
@@ -110,7 +102,7 @@ fs::path EasyCache::initCache(const fs::path& cachesFolder)
         std::error_code error;
         fs::create_directories(folder, error);
         if (error)
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Could not create the cache folder %s: %s\n",
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Could not create the cache folder %s: %s\n",
                                      folder.c_str(), error.message().c_str());
     });
     return folder;
@@ -198,7 +190,7 @@ uint32_t EasyCache::currentDiskUsage() const
     fs::directory_iterator it(mCacheDir, error);
     if (error)
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Could not get directory contents: %s\n",
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Could not get directory contents: %s\n",
                                  error.message().c_str());
         return UINT32_MAX;
     }
@@ -209,7 +201,7 @@ uint32_t EasyCache::currentDiskUsage() const
         const uintmax_t size = entry.is_regular_file(sizeError) ? entry.file_size(sizeError) : 0;
         if (sizeError)
         {
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Could not get file attributes for %s: %s\n",
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Could not get file attributes for %s: %s\n",
                                      entry.path().c_str(), sizeError.message().c_str());
             continue;
         }
@@ -313,8 +305,8 @@ void EasyCache::storeResponseInDisk(const CachedUrlResponse& response, const std
         clearDiskCacheForSize(bytes.size());
     std::string error;
     if (!Kestovar::Host::writeFileAtomically(mCacheDir / key, bytes, error))
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Could not write cache item %s: %s\n", key.c_str(),
-                                 error.c_str());
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Could not write cache item %s: %s\n",
+                                 key.c_str(), error.c_str());
 }
 
 bool EasyCache::clearDiskCacheForSize(uint64_t size)
@@ -326,7 +318,7 @@ bool EasyCache::clearDiskCacheForSize(uint64_t size)
     fs::directory_iterator it(mCacheDir, error);
     if (error)
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Could not get directory contents: %s\n",
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Could not get directory contents: %s\n",
                                  error.message().c_str());
         return false;
     }
@@ -342,7 +334,7 @@ bool EasyCache::clearDiskCacheForSize(uint64_t size)
         File file{entry.path(), {}};
         const fs::file_time_type time = entry.last_write_time(timeError);
         if (timeError)
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Error getting attributes for %s:%s\n",
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Error getting attributes for %s:%s\n",
                                      entry.path().c_str(), timeError.message().c_str());
         else
             file.time = time;
@@ -358,7 +350,7 @@ bool EasyCache::clearDiskCacheForSize(uint64_t size)
         std::error_code sizeError;
         const uintmax_t fileSize = fs::file_size(files[count].path, sizeError);
         if (sizeError)
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Could not get file attributes for %s: %s\n",
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Could not get file attributes for %s: %s\n",
                                      files[count].path.c_str(), sizeError.message().c_str());
         else
             sum += fileSize;
@@ -376,7 +368,7 @@ bool EasyCache::clearDiskCacheForSize(uint64_t size)
         }
         else
         {
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Could not delete item %s\n",
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Could not delete item %s\n",
                                      files[i].path.c_str());
             ok = false;
         }
@@ -476,7 +468,7 @@ void EasyCache::removeCachedResponseForRequest(const UrlRequest& request)
         if (fs::remove(file, error))
             ++mStats.fileDeletions;
         else
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Cannot remove old cache item %s\n",
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Cannot remove old cache item %s\n",
                                      file.c_str());
     }
 }
@@ -493,7 +485,7 @@ void EasyCache::removeAllCachedResponses()
     fs::directory_iterator it(mCacheDir, error);
     if (error)
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Could not get directory contents %s\n",
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Could not get directory contents %s\n",
                                  mCacheDir.c_str());
         return;
     }
@@ -503,7 +495,7 @@ void EasyCache::removeAllCachedResponses()
         if (fs::remove_all(entry.path(), removeError) > 0 && !removeError)
             ++mStats.fileDeletions;
         else
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Could not delete file %s\n",
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Could not delete file %s\n",
                                      entry.path().c_str());
     }
 }
@@ -557,7 +549,7 @@ std::string EasyCache::printStats() const
                   static_cast<int>(s.memoryHits), static_cast<int>(s.memoryMisses), static_cast<int>(s.memoryDeletions),
                   static_cast<int>(s.memoryFlushes), static_cast<int>(s.diskHits), static_cast<int>(s.diskMisses),
                   static_cast<int>(s.fileDeletions), static_cast<int>(s.totalHits), static_cast<int>(s.totalMisses));
-    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "%s\n", line);
+    Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Info, "%s\n", line);
     return line;
 }
 

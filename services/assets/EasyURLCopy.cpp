@@ -1,5 +1,6 @@
 #include "EasyURLCopy.h"
 
+#include "AssetsCommon.h"
 #include "EasyCache.h"
 #include "TransferOperation.h"
 
@@ -18,8 +19,6 @@ namespace Ondrel::Assets
 namespace
 {
 
-constexpr const char* kChannel = "KVQ";
-
 // The recipient of one copy: writes the body into the destination file on
 // the worker thread and hands each report to the main thread, where it
 // reaches the delegate unless the copy was cancelled by then.
@@ -34,8 +33,9 @@ public:
         mFile = ::open(mDestination.c_str(), O_RDWR | O_CLOEXEC);
         if (mFile < 0 || ::ftruncate(mFile, 0) != 0)
         {
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Failed to open %s for writing with error %s\n",
-                                     mDestination.c_str(), std::strerror(errno));
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
+                                     "Failed to open %s for writing with error %s\n", mDestination.c_str(),
+                                     std::strerror(errno));
             if (mFile >= 0)
                 ::close(mFile);
             mFile = -1;

@@ -1,5 +1,6 @@
 #include "KVQAssetDownloader.h"
 
+#include "AssetsCommon.h"
 #include "ZipUnpacker.h"
 
 #include "AtomicFile.h"
@@ -23,8 +24,6 @@ namespace Ondrel::Assets
 namespace
 {
 
-constexpr const char* kChannel = "KVQ";
-
 ServiceError unpackError(const std::string& reason)
 {
     return {kOrvexErrorDomain, 668, "Unable to unpack the archive: " + reason, {}};
@@ -44,7 +43,7 @@ void mergeFolder(const fs::path& from, const fs::path& to, const fs::path& folde
             Kestovar::Host::pathInside(folder, to / path.lexically_relative(from));
         if (!counterpart)
         {
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                      "[KVQ Unzip Handler] %s would land outside the download folder; skipped\n",
                                      path.c_str());
             it.disable_recursion_pending();
@@ -63,7 +62,7 @@ void mergeFolder(const fs::path& from, const fs::path& to, const fs::path& folde
             std::error_code removeError;
             fs::remove(*counterpart, removeError);
             if (removeError)
-                Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                          "[KVQ Unzip Handler] Error removing old file %s, err=%s\n",
                                          counterpart->c_str(), removeError.message().c_str());
         }
@@ -72,7 +71,7 @@ void mergeFolder(const fs::path& from, const fs::path& to, const fs::path& folde
         std::error_code moveError;
         fs::rename(path, *counterpart, moveError);
         if (moveError)
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                      "[KVQ Unzip Handler] error moving file: %s\n to %s\n Error: %s\n", path.c_str(),
                                      counterpart->c_str(), moveError.message().c_str());
         it.increment(error);
@@ -135,7 +134,7 @@ bool KVQAssetDownloader::startDownload(ServiceError& error)
     // its place, is refused, and what is there stays.
     if (!destination.has_filename() || fs::is_directory(fs::symlink_status(destination, statusError)))
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                  "A download into %s was refused: the name is a folder, not a file\n",
                                  destination.c_str());
         mStatus = Failed;
@@ -266,7 +265,7 @@ void KVQAssetDownloader::finishTheFile()
     if (mEnded || !Kestovar::Host::replaceFile(mPartial, mItem->destinationURL, moveError))
     {
         if (!mEnded)
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                      "A finished download could not be put in place: %s\n", moveError.c_str());
         fail({kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}});
         return;
@@ -309,7 +308,7 @@ void KVQAssetDownloader::unzipTheFile()
     if (!outcome.ok)
     {
         fs::remove_all(temporary, error);
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "[KVQ Unzip Handler] %s: %s\n", archive.c_str(),
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "[KVQ Unzip Handler] %s: %s\n", archive.c_str(),
                                  outcome.error.c_str());
         fail(unpackError(outcome.error));
         return;
@@ -325,7 +324,7 @@ void KVQAssetDownloader::unzipTheFile()
         fs::rename(temporary, target, error);
         if (error)
         {
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                      "[KVQ Unzip Handler] Error moving file %s to %s, err=%s\n", temporary.c_str(),
                                      target.c_str(), error.message().c_str());
             fs::remove_all(temporary, error);
@@ -394,7 +393,8 @@ void KVQAssetDownloadOperation::main()
     }
     catch (const std::exception& exception)
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error, "An asset download ended: %s\n", exception.what());
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Error, "An asset download ended: %s\n",
+                                 exception.what());
     }
 }
 

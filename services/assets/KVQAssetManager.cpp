@@ -1,6 +1,7 @@
 #include "KVQAssetManager.h"
 
 #include "AssetListing.h"
+#include "AssetsCommon.h"
 #include "PropertyList.h"
 #include "UrlTransfer.h"
 
@@ -23,7 +24,6 @@ namespace Ondrel::Assets
 namespace
 {
 
-constexpr const char* kChannel = "KVQ";
 constexpr long kListingTimeoutSeconds = 60;
 
 void setError(ServiceError* error, int code, const std::string& text)
@@ -255,8 +255,8 @@ bool KVQAssetManager::writeLocalAssetCatalog(const std::map<std::string, KVQAsse
     const std::string text = writeXmlPropertyList(array);
     if (text.empty() || !Kestovar::Host::writeFileAtomically(path, text, failure))
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "Unable to write save file %s: %s\n", path.c_str(),
-                                 failure.c_str());
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Unable to write save file %s: %s\n",
+                                 path.c_str(), failure.c_str());
         setError(error, 701, "Unable to write save file");
         return false;
     }
@@ -366,7 +366,7 @@ bool KVQAssetManager::downloadAssetCatalogFromServerBuildAssetCatalog(bool build
         if (!outcome.ok)
         {
             failure = outcome.error;
-            Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "The asset listing failed: %s\n",
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "The asset listing failed: %s\n",
                                      outcome.error.description.c_str());
         }
         else
@@ -536,7 +536,7 @@ bool KVQAssetManager::useStagingServer(bool staging)
     const std::string& base = staging ? mEnvironment.stagingBase : mEnvironment.productionBase;
     if (!isAllowedTransferAddress(base))
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                  "The asset service's %s address is not https; it is not used\n",
                                  staging ? "staging" : "production");
         return false;

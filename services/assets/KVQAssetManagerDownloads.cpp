@@ -20,7 +20,7 @@ namespace
 constexpr int kAssetNotFound = 703;
 constexpr int kAssetWithoutFileName = 704;
 
-void setError(ServiceError* error, int code, const std::string& text)
+void setErrorAndWarn(ServiceError* error, int code, const std::string& text)
 {
     if (error)
         *error = {kCocoaErrorDomain, code, text, {}};
@@ -51,7 +51,7 @@ bool KVQAssetManager::downloadAssetNamed(const std::string& name, const nlohmann
     const KVQAsset* asset = assetNamed(name);
     if (!asset)
     {
-        setError(error, kAssetNotFound, "Asset \"" + name + "\" not found in the local catalog.");
+        setErrorAndWarn(error, kAssetNotFound, "Asset \"" + name + "\" not found in the local catalog.");
         return false;
     }
     return downloadAssetNamed(name, asset->assetVersion, asset->isArchive, asset->isCompoundAsset, userInfo, error);
@@ -66,8 +66,8 @@ bool KVQAssetManager::downloadAssetNamed(const std::string& name, const std::str
         const KVQAsset* server = versionOfAssetNamed(version, name);
         if (!server)
         {
-            setError(error, kAssetNotFound,
-                     "Asset \"" + name + "\" version " + version + " not found in local or server catalogs.");
+            setErrorAndWarn(error, kAssetNotFound,
+                            "Asset \"" + name + "\" version " + version + " not found in local or server catalogs.");
             return false;
         }
         local = mLocalCatalog.emplace(name, *server).first;
@@ -77,8 +77,8 @@ bool KVQAssetManager::downloadAssetNamed(const std::string& name, const std::str
         const KVQAsset* server = versionOfAssetNamed(version, name);
         if (!server)
         {
-            setError(error, kAssetNotFound,
-                     "Asset \"" + name + "\" version " + version + " not found in local or server catalogs.");
+            setErrorAndWarn(error, kAssetNotFound,
+                            "Asset \"" + name + "\" version " + version + " not found in local or server catalogs.");
             return false;
         }
         local->second = *server;
@@ -94,15 +94,16 @@ bool KVQAssetManager::downloadAssetNamed(const std::string& name, const std::str
     if (!destination || !destination->has_filename() ||
         std::filesystem::is_directory(std::filesystem::symlink_status(*destination, statusError)))
     {
-        setError(error, kAssetWithoutFileName,
-                 "Attempting to download file for asset \"" + name + "\" with a missing or unsafe assetFileName \"" +
-                     entry.assetFileName + "\". (Probable case: incomplete KVQAsset object in catalog.)");
+        setErrorAndWarn(error, kAssetWithoutFileName,
+                        "Attempting to download file for asset \"" + name +
+                            "\" with a missing or unsafe assetFileName \"" + entry.assetFileName +
+                            "\". (Probable case: incomplete KVQAsset object in catalog.)");
         return false;
     }
     const std::string url = downloadAssetURL(name, version);
     if (!isAllowedTransferAddress(url) || !mEnvironment.copier)
     {
-        setError(error, 400, "The asset service's address is not set or not allowed");
+        setErrorAndWarn(error, 400, "The asset service's address is not set or not allowed");
         return false;
     }
     auto item = std::make_shared<KVQAssetDownloadItem>();

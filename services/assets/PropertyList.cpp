@@ -14,13 +14,6 @@ namespace
 {
 
 constexpr int kDeepest = 64;
-constexpr double kPlistEpoch = 978307200.0;
-
-struct PlistDeleter
-{
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
 // or values past U+10FFFF).
 bool isUtf8(const char* text, uint64_t length)
@@ -180,6 +173,11 @@ uint64_t bigEndian(const unsigned char* bytes, size_t size)
 }
 
 } // namespace
+
+void PlistDeleter::operator()(void* node) const
+{
+    plist_free(static_cast<plist_t>(node));
+}
 
 bool isPropertyListText(std::string_view text)
 {

@@ -14,6 +14,15 @@
 namespace Ondrel::Assets
 {
 
+// Dates in property lists count from 2001-01-01, this many seconds after 1970.
+inline constexpr double kPlistEpoch = 978307200.0;
+
+// Frees a node of the property-list library (a plist_t) held by a unique_ptr.
+struct PlistDeleter
+{
+    void operator()(void* node) const;
+};
+
 // Nothing when the bytes are not a property list, or nest deeper than 64.
 std::optional<nlohmann::json> readPropertyList(std::string_view bytes);
 

@@ -2,6 +2,7 @@
 
 #include "ConfinedPath.h"
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,12 +23,6 @@ std::string lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-std::string lastComponent(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -67,8 +62,9 @@ PropertyList fileListMessage(std::vector<std::string> cloudPaths, const std::str
             {
                 continue;
             }
-            const bool inCloud = std::any_of(cloudPaths.begin(), cloudPaths.end(),
-                                             [&](const std::string& path) { return lastComponent(path) == name; });
+            const bool inCloud = std::any_of(cloudPaths.begin(), cloudPaths.end(), [&](const std::string& path) {
+                return StringHelper::removePath(path) == name;
+            });
             if (!inCloud)
             {
                 message.setValueForKey(std::to_string(index++), Property(name));

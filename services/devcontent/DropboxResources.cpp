@@ -1,6 +1,7 @@
 #include "devcontent/DropboxResources.h"
 
 #include "Utilities/Logger.h"
+#include "Utilities/StringHelper.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@ namespace Ondrel::DevContent
 
 namespace fs = std::filesystem;
 using Kestovar::Logger;
+using Kestovar::StringHelper;
 
 namespace
 {
@@ -46,16 +48,10 @@ std::string withoutLastComponent(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string lastComponent(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // From the last dot of the last component, without the dot; empty without one.
 std::string extensionOf(const std::string& path)
 {
-    const std::string name = lastComponent(path);
+    const std::string name = StringHelper::removePath(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
@@ -167,7 +163,7 @@ void DropboxResources::fileManagerLoad(const std::string& fullPath)
     {
         mCloud->loadMetadata(folder);
     }
-    const std::string staging = getTempFile(lastComponent(file));
+    const std::string staging = getTempFile(StringHelper::removePath(file));
     pendingFiles[staging] = fullPath;
     mCloud->loadFile(file, staging);
 }
@@ -222,7 +218,7 @@ void DropboxResources::saveFile(const std::string& source, const std::string& de
         return;
     }
     const std::string full = cloudPath(destination);
-    mCloud->uploadFile(lastComponent(full), withoutLastComponent(full), source);
+    mCloud->uploadFile(StringHelper::removePath(full), withoutLastComponent(full), source);
 }
 
 void DropboxResources::invalidateCache()
@@ -322,7 +318,7 @@ void DropboxResources::loadedMetadata(const LocalCloudFolder::Metadata& metadata
         else
         {
             tweakerModifiedDate = metadata.modified;
-            tweakerDestPath = getTempFile(lastComponent(tweakerFilePath));
+            tweakerDestPath = getTempFile(StringHelper::removePath(tweakerFilePath));
             mCloud->loadFile(path, tweakerDestPath);
         }
     }

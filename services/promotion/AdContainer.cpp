@@ -10,7 +10,7 @@ namespace Ondrel::Promotion
 namespace
 {
 
-constexpr const char* kChannel = "Ads";
+constexpr const char* kAdsChannel = "Ads";
 
 AdFrame between(const AdFrame& a, const AdFrame& b, float t)
 {
@@ -75,7 +75,8 @@ void AdContainer::bannerShown()
 
 void AdContainer::bannerFailed()
 {
-    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "banner failed in zone %s\n", mCurrentAdZoneStr.c_str());
+    Kestovar::Logger::printf(kAdsChannel, Kestovar::Logger::Info, "banner failed in zone %s\n",
+                             mCurrentAdZoneStr.c_str());
     mHasAd = false;
     mShowInterstitial = false;
     hideAds();
@@ -89,7 +90,7 @@ void AdContainer::interstitialShown()
 
 void AdContainer::interstitialFailed()
 {
-    Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "interstitial failed in zone %s\n",
+    Kestovar::Logger::printf(kAdsChannel, Kestovar::Logger::Info, "interstitial failed in zone %s\n",
                              mCurrentAdZoneStr.c_str());
     mHasAd = false;
     mShowInterstitial = false;

@@ -1,5 +1,6 @@
 #include "KVQPromoter.h"
 
+#include "PromotionCommon.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -12,15 +13,6 @@ using Kestovar::Logger;
 
 namespace
 {
-
-constexpr const char* kChannel = "Promotion";
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string typeOf(const nlohmann::json& data)
 {
@@ -78,7 +70,7 @@ std::string KVQPromoter::imagePage(const std::string& url)
 void KVQPromoter::requestInterstitial(unsigned type)
 {
     if (mConnection->transport().networkStatus() == 0)
-        Logger::printf(kChannel, Logger::Info, "reachability failed\n");
+        Logger::printf(kPromotionChannel, Logger::Info, "reachability failed\n");
     nlohmann::json parameters = mClientInfo.clientInfo();
     parameters["interstitial_type"] = type;
     const nlohmann::json context = parameters;

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "Graphics/Textures/ImageFile.h"
 #include "MainThreadQueue.h"
+#include "PromotionCommon.h"
 #include "Utilities/Logger.h"
 #include "assets/UrlTransfer.h"
 
@@ -17,15 +18,6 @@ using Kestovar::Logger;
 
 namespace
 {
-
-constexpr const char* kChannel = "Promotion";
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The last path component's extension of an address (query and fragment left out).
 std::string urlExtension(const std::string& url)
@@ -52,7 +44,8 @@ void KVQFileDownload::downloadImageFromURL(const SponsorSettings& settings, cons
     request.url = url;
     if (!settings.imageHosts.count(request.host()) || !Assets::isAllowedTransferAddress(url))
     {
-        Logger::printf(kChannel, Logger::Warn, "sponsor image host '%s' is not allowed\n", request.host().c_str());
+        Logger::printf(kPromotionChannel, Logger::Warn, "sponsor image host '%s' is not allowed\n",
+                       request.host().c_str());
         if (done)
             done(false);
         return;
@@ -86,13 +79,13 @@ void KVQFileDownload::downloadImageFromURL(const SponsorSettings& settings, cons
             uint32_t width = 0, height = 0;
             std::string error;
             if (!result->ok || result->bytes.empty())
-                Logger::printf(kChannel, Logger::Warn, "sponsor image download failed\n");
+                Logger::printf(kPromotionChannel, Logger::Warn, "sponsor image download failed\n");
             else if (!Kestovar::decodeImageFile(reinterpret_cast<const uint8_t*>(result->bytes.data()),
                                                 result->bytes.size(), Kestovar::kMaxTextureImageSide, rgba, width,
                                                 height, error))
-                Logger::printf(kChannel, Logger::Warn, "sponsor image refused: %s\n", error.c_str());
+                Logger::printf(kPromotionChannel, Logger::Warn, "sponsor image refused: %s\n", error.c_str());
             else if (!Kestovar::Host::writeFileAtomically(localPath, result->bytes, error))
-                Logger::printf(kChannel, Logger::Warn, "sponsor image not kept: %s\n", error.c_str());
+                Logger::printf(kPromotionChannel, Logger::Warn, "sponsor image not kept: %s\n", error.c_str());
             else
                 written = true;
             if (done)

@@ -1,6 +1,7 @@
 #include "XJWReferralStore.h"
 
 #include "AtomicFile.h"
+#include "PromotionCommon.h"
 #include "Utilities/Logger.h"
 #include "assets/UrlTransfer.h"
 
@@ -19,14 +20,7 @@ namespace Host = Kestovar::Host;
 namespace
 {
 
-constexpr const char* kChannel = "ReferralStore";
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+constexpr const char* kReferralStoreChannel = "ReferralStore";
 
 std::string percentDecode(const std::string& text)
 {
@@ -310,7 +304,7 @@ void XJWReferralStoreViewController::initConnectionManager()
                 // page only ever receives it re-written as a JSON literal.
                 const nlohmann::json parsed = nlohmann::json::parse(result->body, nullptr, false);
                 if (parsed.is_discarded())
-                    Logger::printf(kChannel, Logger::Warn, "the store configuration is not JSON\n");
+                    Logger::printf(kReferralStoreChannel, Logger::Warn, "the store configuration is not JSON\n");
                 else
                     mConfigJson = parsed.dump(-1, ' ', true);
                 loadWebView(mSettings.bootStrapUrl);
@@ -362,7 +356,7 @@ void XJWReferralStoreViewController::loadWebView(const std::string& url)
             std::string headers;
             for (const auto& [name, value] : result->response.headers)
                 headers += (headers.empty() ? "" : ", ") + name + " = " + value;
-            Logger::printf(kChannel, Logger::Info, "The headers are: {%s}\n", headers.c_str());
+            Logger::printf(kReferralStoreChannel, Logger::Info, "The headers are: {%s}\n", headers.c_str());
             mWebView->loadHTMLString(result->body, url);
         });
 }
@@ -373,7 +367,7 @@ void XJWReferralStoreViewController::loadErrorView()
         return;
     std::string page;
     if (!Host::readWholeFile(mSettings.offlinePage, page))
-        Logger::printf(kChannel, Logger::Warn, "the offline page '%s' cannot be read\n",
+        Logger::printf(kReferralStoreChannel, Logger::Warn, "the offline page '%s' cannot be read\n",
                        mSettings.offlinePage.string().c_str());
     mWebView->loadHTMLString(page, std::string());
 }

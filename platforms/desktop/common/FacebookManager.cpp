@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kChannel = "Social";
+constexpr const char* kSocialChannel = "Social";
 
 // Percent-escapes a text for a URL's query, "?" included.
 std::string escapedForUrl(const std::string& text)
@@ -71,7 +71,7 @@ std::string FacebookManager::pathForDataFile() const
 
 void FacebookManager::decodeAccessTokens()
 {
-    Logger::printf(kChannel, Logger::Info, "Loading access tokens from file '%s'\n", pathForDataFile().c_str());
+    Logger::printf(kSocialChannel, Logger::Info, "Loading access tokens from file '%s'\n", pathForDataFile().c_str());
     std::string bytes;
     if (!Kestovar::Host::readWholeFile(pathForDataFile(), bytes))
         return;
@@ -79,7 +79,7 @@ void FacebookManager::decodeAccessTokens()
     if (!saved.is_object() || !saved.contains("FB_accessToken") || !saved["FB_accessToken"].is_string() ||
         !saved.contains("FB_expiryDate") || !saved["FB_expiryDate"].is_number_integer())
     {
-        Logger::printf(kChannel, Logger::Warn, "the saved access token is unreadable; logged out\n");
+        Logger::printf(kSocialChannel, Logger::Warn, "the saved access token is unreadable; logged out\n");
         return;
     }
     mClient.setSession(saved["FB_accessToken"].get<std::string>(), saved["FB_expiryDate"].get<long long>());
@@ -89,13 +89,13 @@ bool FacebookManager::encodeAccessTokens()
 {
     if (!mIsLoggedIn)
         return false;
-    Logger::printf(kChannel, Logger::Info, "Writing access tokens to '%s'\n", pathForDataFile().c_str());
+    Logger::printf(kSocialChannel, Logger::Info, "Writing access tokens to '%s'\n", pathForDataFile().c_str());
     const nlohmann::json saved = {{"FB_accessToken", mClient.accessToken()},
                                   {"FB_expiryDate", mClient.expirationDate()}};
     std::string error;
     if (!Kestovar::Host::writeFileAtomically(pathForDataFile(), saved.dump(), error, 0600))
     {
-        Logger::printf(kChannel, Logger::Error, "cannot save the access token: %s\n", error.c_str());
+        Logger::printf(kSocialChannel, Logger::Error, "cannot save the access token: %s\n", error.c_str());
         return false;
     }
     return true;
@@ -145,7 +145,7 @@ void FacebookManager::publishActionWithType(const std::string& actionType, const
                             "&object_title=" + escapedForUrl(objectTitle) + "&fbid=" + escapedForUrl(redirectPhotoID) +
                             "&locale=" + escapedForUrl(locale) + "&image_url=" + escapedForUrl(imageURL);
     const std::string path = "me/" + mAppNamespace + ":" + actionType;
-    Logger::printf(kChannel, Logger::Debug,
+    Logger::printf(kSocialChannel, Logger::Debug,
                    "FacebookManager.m publishActionWithType\n%s\nobjectType=%s\ngraphPath=%s\n", url.c_str(),
                    objectType.c_str(), path.c_str());
     SocialRequest request;
@@ -301,7 +301,7 @@ void FacebookManager::requestLoaded(const std::string& key, const nlohmann::json
         return;
     const int kind = found->second;
     mRequests.erase(found);
-    Logger::printf(kChannel, Logger::Debug, "Request Output: kind %d\n", kind);
+    Logger::printf(kSocialChannel, Logger::Debug, "Request Output: kind %d\n", kind);
     nlohmann::json array;
     if (result.is_array())
         array = result;
@@ -315,7 +315,7 @@ void FacebookManager::requestLoaded(const std::string& key, const nlohmann::json
 
 void FacebookManager::requestFailed(const std::string& key, const std::string& error, bool authorisation)
 {
-    Logger::printf(kChannel, Logger::Warn, "FacebookManager.m didFailWithError: %s\n", error.c_str());
+    Logger::printf(kSocialChannel, Logger::Warn, "FacebookManager.m didFailWithError: %s\n", error.c_str());
     const auto found = mRequests.find(key);
     if (found == mRequests.end())
         return;

@@ -19,7 +19,7 @@ using Kestovar::Logger;
 namespace
 {
 
-constexpr const char* kChannel = "Likes";
+constexpr const char* kLikesChannel = "Likes";
 
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS LevelPackage (packageId TEXT, packageName TEXT);"
                                 "CREATE TABLE IF NOT EXISTS Level (levelId TEXT, levelName TEXT, packageId TEXT,"
@@ -70,7 +70,7 @@ PackageLevelHandler::PackageLevelHandler(const std::string& file)
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, kSchema, nullptr, nullptr, &error) != SQLITE_OK)
     {
-        Logger::printf(kChannel, Logger::Error, "Unresolved error %s, %s\n",
+        Logger::printf(kLikesChannel, Logger::Error, "Unresolved error %s, %s\n",
                        file.empty() ? "no store file" : file.c_str(),
                        error ? error : (db ? sqlite3_errmsg(db) : "cannot open"));
         sqlite3_free(error);
@@ -148,7 +148,7 @@ bool PackageLevelHandler::execute(const char* sql, std::initializer_list<std::st
     if (statement.ok() && statement.step() == SQLITE_DONE)
         return true;
     if (failure)
-        Logger::printf(kChannel, Logger::Error, failure, sqlite3_errmsg(mDb));
+        Logger::printf(kLikesChannel, Logger::Error, failure, sqlite3_errmsg(mDb));
     return false;
 }
 
@@ -162,8 +162,8 @@ void PackageLevelHandler::saveLevelPackages(const nlohmann::json& albums)
     {
         const std::string id = field(album, "object_id");
         const std::string name = field(album, "name");
-        Logger::printf(kChannel, Logger::Debug, "SAVE LevelPack ID: %s\n", id.c_str());
-        Logger::printf(kChannel, Logger::Debug, "SAVE LevelPack NAME: %s\n", name.c_str());
+        Logger::printf(kLikesChannel, Logger::Debug, "SAVE LevelPack ID: %s\n", id.c_str());
+        Logger::printf(kLikesChannel, Logger::Debug, "SAVE LevelPack NAME: %s\n", name.c_str());
         execute("INSERT INTO LevelPackage (packageId, packageName) VALUES (?, ?)", {id, name}, nullptr);
     }
     sqlite3_exec(mDb, "COMMIT", nullptr, nullptr, nullptr);
@@ -190,11 +190,11 @@ void PackageLevelHandler::saveLevel(const nlohmann::json& photo)
     const std::string pack = field(photo, "album_object_id");
     const std::string count = field(likeInfo, "like_count");
     const std::string likes = field(likeInfo, "user_likes");
-    Logger::printf(kChannel, Logger::Debug, "SAVE Level ID: %s\n", id.c_str());
-    Logger::printf(kChannel, Logger::Debug, "SAVE Level NAME: %s\n", name.c_str());
-    Logger::printf(kChannel, Logger::Debug, "SAVE Pack ID: %s\n", pack.c_str());
-    Logger::printf(kChannel, Logger::Debug, "SAVE Number of Likes: %s\n", count.c_str());
-    Logger::printf(kChannel, Logger::Debug, "SAVE User Likes: %s\n", likes.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "SAVE Level ID: %s\n", id.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "SAVE Level NAME: %s\n", name.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "SAVE Pack ID: %s\n", pack.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "SAVE Number of Likes: %s\n", count.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "SAVE User Likes: %s\n", likes.c_str());
     execute("INSERT INTO Level (levelId, levelName, packageId, numberOfLikes, userLikes) VALUES (?, ?, ?, ?, ?)",
             {id, name, pack, count, likes}, nullptr);
 }
@@ -205,9 +205,9 @@ void PackageLevelHandler::updateLevelInfo(const nlohmann::json& likeInfo, const 
         return;
     const std::string count = field(likeInfo, "like_count");
     const std::string likes = field(likeInfo, "user_likes");
-    Logger::printf(kChannel, Logger::Debug, "SAVE Level ID: %s\n", levelId.c_str());
-    Logger::printf(kChannel, Logger::Debug, "SAVE Number of Likes: %s\n", count.c_str());
-    Logger::printf(kChannel, Logger::Debug, "SAVE User Likes: %s\n", likes.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "SAVE Level ID: %s\n", levelId.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "SAVE Number of Likes: %s\n", count.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "SAVE User Likes: %s\n", likes.c_str());
     execute("UPDATE Level SET numberOfLikes = ?, userLikes = ? WHERE levelId = ?", {count, likes, levelId},
             "Error deleting - error:%s\n");
 }
@@ -227,7 +227,7 @@ std::optional<std::string> PackageLevelHandler::getLevelPackageIDWithIdOrName(co
     if (statement.step() != SQLITE_ROW)
         return std::nullopt;
     const std::string id = statement.column(0);
-    Logger::printf(kChannel, Logger::Debug, "packageID: %s\n", id.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "packageID: %s\n", id.c_str());
     return id;
 }
 
@@ -249,7 +249,7 @@ std::optional<std::string> PackageLevelHandler::getLevelIDWithLevelName(const st
     std::optional<Level> level = getLevelObjectWithLevelName(levelName, packageId);
     if (!level)
         return std::nullopt;
-    Logger::printf(kChannel, Logger::Debug, "levelID: %s\n", level->levelId.c_str());
+    Logger::printf(kLikesChannel, Logger::Debug, "levelID: %s\n", level->levelId.c_str());
     return level->levelId;
 }
 

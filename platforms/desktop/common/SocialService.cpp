@@ -20,7 +20,7 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
+constexpr const char* kShellChannel = "Shell";
 
 // The first record of an answer, or null when the answer holds none.
 const nlohmann::json* first(const nlohmann::json& answer)
@@ -227,7 +227,7 @@ int SocialService::pendingLevelNumber() const
 void SocialService::requestSuccessful(int kind, const nlohmann::json& answer)
 {
     // Answers are logged by kind and size only, as the manager logs them.
-    Logger::printf(kChannel, Logger::Debug, "Request returned successfully: %i - %zu\n", kind, answer.size());
+    Logger::printf(kShellChannel, Logger::Debug, "Request returned successfully: %i - %zu\n", kind, answer.size());
     PackageLevelHandler& store = PackageLevelHandler::getInstance();
     const nlohmann::json* record = first(answer);
     switch (kind)
@@ -280,7 +280,7 @@ void SocialService::requestSuccessful(int kind, const nlohmann::json& answer)
             const bool liked = record && record->contains("result") && (*record)["result"].is_string() &&
                                (*record)["result"].get<std::string>() == "true";
             if (liked)
-                Logger::printf(kChannel, Logger::Debug, "SUCCESS\n");
+                Logger::printf(kShellChannel, Logger::Debug, "SUCCESS\n");
             PropertyList result;
             result.setValueForKey("LikeSuccessful", Property(liked ? 1 : 0));
             mBroadcast(mSetup.likeResultReply, result);
@@ -291,13 +291,13 @@ void SocialService::requestSuccessful(int kind, const nlohmann::json& answer)
                 break;
             if (!record)
             {
-                Logger::printf(kChannel, Logger::Debug, "RESPONSE WAS EMPTY!\n");
+                Logger::printf(kShellChannel, Logger::Debug, "RESPONSE WAS EMPTY!\n");
                 mHasPendingActionToPublish = false;
                 if (mSetup.emptyActionAnswerReplies)
                     mBroadcast(mSetup.actionPublishedReply, PropertyList());
                 break;
             }
-            Logger::printf(kChannel, Logger::Debug, "About to search for photos\n");
+            Logger::printf(kShellChannel, Logger::Debug, "About to search for photos\n");
             if (mManager)
                 mManager->fetchPhotoByIndex(mPendingAction.photoIndex, field(record, "object_id"));
             break;

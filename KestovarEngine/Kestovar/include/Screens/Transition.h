@@ -130,6 +130,9 @@ protected:
 
     // Per channel a + (b − a) × t, each product truncated toward zero.
     static Color _lerpColor(const Color& a, const Color& b, float t);
+    // 0.5 − 0.5 cos(π t): eases in and out between 0 and 1 as t goes from 0
+    // to 1.
+    static float _ease(float t);
 
     // Draws the caption (when there is a font) into mSpriteBatch, which the
     // caller has started and flushes afterwards.

@@ -30,4 +30,9 @@ public:
     static const char* severityToString(int severity);
 };
 
+// The channel of the engine's own lines, and the one the games write on
+// (which a few failures of the engine use too).
+inline constexpr const char* kEngineChannel = "Kestovar";
+inline constexpr const char* kGameChannel = "ZQJ";
+
 } // namespace Kestovar

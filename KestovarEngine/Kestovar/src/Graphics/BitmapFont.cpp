@@ -22,11 +22,9 @@ namespace Kestovar
 namespace
 {
 
-const char* const kChannel = "Kestovar";
-
 void logGlyph(const BitmapFont::GlyphInfo& g)
 {
-    Logger::printf(kChannel, Logger::Debug,
+    Logger::printf(kEngineChannel, Logger::Debug,
                    " -> Glyph added: [%d]  size:[%f x %f]  texcoords:[%f,%f] -> [%f,%f]  offset:[x: %f, y: %f] "
                    "xadvance:[%f] page:[%d]\n",
                    static_cast<int>(g.id), g.size.x, g.size.y, g.texCoords.position.x, g.texCoords.position.y,
@@ -58,16 +56,17 @@ void BitmapFont::_xmlFileLoaded(void* readParameters)
     delete[] params->buffer;
     params->buffer = nullptr;
 
-    Logger::printf(kChannel, Logger::Debug, "\n\nBitmapFont constructor - filename:%s\n", params->actualPath.c_str());
+    Logger::printf(kEngineChannel, Logger::Debug, "\n\nBitmapFont constructor - filename:%s\n",
+                   params->actualPath.c_str());
     bool ok = false;
     if (!root)
     {
-        Logger::printf(kChannel, Logger::Error, "font file %s could not be read as a font (handler %s)\n",
+        Logger::printf(kEngineChannel, Logger::Error, "font file %s could not be read as a font (handler %s)\n",
                        params->path.c_str(), params->handlerName.c_str());
     }
     else
     {
-        Logger::printf(kChannel, Logger::Debug, "root element: %s\n", reinterpret_cast<const char*>(root->name));
+        Logger::printf(kEngineChannel, Logger::Debug, "root element: %s\n", reinterpret_cast<const char*>(root->name));
         ok = readDocument(root, params->actualPath);
     }
     if (doc)
@@ -98,7 +97,7 @@ bool BitmapFont::readDocument(void* rootNode, const std::string& path)
     bool ok = true;
 
     // "info" and "common": the scan ends at the first "common".
-    Logger::printf(kChannel, Logger::Debug, "\n\nBitmapFont constructor - finding texture properties\n");
+    Logger::printf(kEngineChannel, Logger::Debug, "\n\nBitmapFont constructor - finding texture properties\n");
     float scaleW = 1.0f;
     float scaleH = 1.0f;
     for (xmlNodePtr node = font.element()->children; node && ok; node = node->next)
@@ -107,7 +106,7 @@ bool BitmapFont::readDocument(void* rootNode, const std::string& path)
         {
             continue;
         }
-        Logger::printf(kChannel, Logger::Debug, "node name: %s\n", reinterpret_cast<const char*>(node->name));
+        Logger::printf(kEngineChannel, Logger::Debug, "node name: %s\n", reinterpret_cast<const char*>(node->name));
         ContentReader in = font.at(node);
         if (ContentReader::isElement(node, "info"))
         {
@@ -115,7 +114,7 @@ bool BitmapFont::readDocument(void* rootNode, const std::string& path)
         }
         else if (ContentReader::isElement(node, "common"))
         {
-            Logger::printf(kChannel, Logger::Debug, "\n\nBitmapFont constructor - found common");
+            Logger::printf(kEngineChannel, Logger::Debug, "\n\nBitmapFont constructor - found common");
             float drawScale = 1.0f;
             float lineHeight = 0.0f;
             float base = 0.0f;
@@ -131,21 +130,21 @@ bool BitmapFont::readDocument(void* rootNode, const std::string& path)
             mDrawScale = drawScale;
             mLineHeight = lineHeight * mDrawScale;
             mBase = base * mDrawScale;
-            Logger::printf(kChannel, Logger::Debug, "after common\n");
+            Logger::printf(kEngineChannel, Logger::Debug, "after common\n");
             break;
         }
     }
 
-    Logger::printf(kChannel, Logger::Debug, "looping through sub categories\n");
+    Logger::printf(kEngineChannel, Logger::Debug, "looping through sub categories\n");
     font.forEachChild("pages", [&](ContentReader& pages) {
-        Logger::printf(kChannel, Logger::Debug, "looping through pages\n");
+        Logger::printf(kEngineChannel, Logger::Debug, "looping through pages\n");
         pages.forEachChild("page", [&](ContentReader& page) {
             std::string file;
             if (ok && (ok = page.require("file", file)))
             {
-                Logger::printf(kChannel, Logger::Debug, "found file name\n");
+                Logger::printf(kEngineChannel, Logger::Debug, "found file name\n");
                 mPageFiles.push_back(file);
-                Logger::printf(kChannel, Logger::Debug, "after page\n");
+                Logger::printf(kEngineChannel, Logger::Debug, "after page\n");
             }
         });
     });
@@ -213,8 +212,8 @@ bool BitmapFont::readDocument(void* rootNode, const std::string& path)
             }
             mKernings[kerningKey(static_cast<uint32_t>(first), static_cast<uint32_t>(second))] =
                 static_cast<float>(amount) * mDrawScale;
-            Logger::printf(kChannel, Logger::Debug, "got kerning first(%d) second(%d) amt(%d) key(%d_%d)\n", first,
-                           second, amount, first, second);
+            Logger::printf(kEngineChannel, Logger::Debug, "got kerning first(%d) second(%d) amt(%d) key(%d_%d)\n",
+                           first, second, amount, first, second);
         });
     });
     return ok;
@@ -297,7 +296,7 @@ const BitmapFont::GlyphInfo& BitmapFont::getGlyph(std::size_t& index, const std:
     {
         return *glyph;
     }
-    Logger::printf(kChannel, Logger::Debug, "Glyph with key: [%d] does not exist!\n", static_cast<int>(code));
+    Logger::printf(kEngineChannel, Logger::Debug, "Glyph with key: [%d] does not exist!\n", static_cast<int>(code));
     if (const GlyphInfo* question = findGlyph('?'))
     {
         return *question;

@@ -2,6 +2,7 @@
 
 #include "Graphics/BitmapFont.h"
 
+#include "LineBreak.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -13,13 +14,6 @@ namespace Kestovar
 
 namespace
 {
-
-const char* const kChannel = "Kestovar";
-
-bool isLineBreak(uint32_t code)
-{
-    return code == 10 || code == 13 || code == 8232;
-}
 
 std::string joinLines(const std::vector<std::string>& lines)
 {
@@ -276,14 +270,14 @@ std::string BitmapFont::wrapStringInSize(float& outScale, const std::string& tex
     outScale = scale;
     const std::string spaced = spaceHyphens(text);
     const Vector2 size = measureString(spaced, scale);
-    Logger::printf(kChannel, Logger::Debug, "[wrapStringInSize]: box -> %f, %f", size.x, size.y);
+    Logger::printf(kEngineChannel, Logger::Debug, "[wrapStringInSize]: box -> %f, %f", size.x, size.y);
     if (size.x <= box.x && size.y <= box.y)
     {
         return text;
     }
     int lines = 1;
     std::string result = wrapString(lines, spaced, scale, box.x);
-    Logger::printf(kChannel, Logger::Debug, "[wrapStringInSize]: lines -> %i", lines);
+    Logger::printf(kEngineChannel, Logger::Debug, "[wrapStringInSize]: lines -> %i", lines);
     const float wrappedHeight = static_cast<float>(lines) * mLineHeight * scale;
     if (wrappedHeight > box.y)
     {
@@ -319,20 +313,20 @@ std::string BitmapFont::_recursiveBinaryMeasure(float& outScale, const std::stri
         int lines = 1;
         wrapped = wrapString(lines, text, mid, box.x);
         const float height = static_cast<float>(lines) * mLineHeight * mid;
-        Logger::printf(kChannel, Logger::Debug, "[_recursiveBinaryMeasure]: y_height -> %f", height);
+        Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: y_height -> %f", height);
         if (std::fabs(height - box.y) < 5.0f || !(upper > lower))
         {
-            Logger::printf(kChannel, Logger::Debug, "[_recursiveBinaryMeasure]: GOOD!");
+            Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: GOOD!");
             return wrapped;
         }
         if (height > box.y)
         {
-            Logger::printf(kChannel, Logger::Debug, "[_recursiveBinaryMeasure]: TOO BIG!");
+            Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: TOO BIG!");
             upper = mid - 0.01f;
         }
         else
         {
-            Logger::printf(kChannel, Logger::Debug, "[_recursiveBinaryMeasure]: TOO SMALL!");
+            Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: TOO SMALL!");
             lower = mid + 0.01f;
         }
     }

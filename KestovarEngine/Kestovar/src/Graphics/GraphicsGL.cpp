@@ -15,8 +15,6 @@ namespace GraphicsGL
 namespace
 {
 
-const char* const kChannel = "Kestovar";
-
 void resetUnitOnActive(State::Texture& unit)
 {
     unit = State::Texture();
@@ -278,7 +276,7 @@ void setViewport(int32_t x, int32_t y, int32_t width, int32_t height)
     state.viewportWidth = width;
     state.viewportHeight = height;
     glViewport(x, y, width, height);
-    Logger::printf(kChannel, Logger::Debug, "viewport %d,%d %d,%d\n", x, y, width, height);
+    Logger::printf(kEngineChannel, Logger::Debug, "viewport %d,%d %d,%d\n", x, y, width, height);
 }
 
 void bindFramebuffer(int32_t name)
@@ -291,7 +289,7 @@ void bindFramebuffer(int32_t name)
     if (glBindFramebufferOES == nullptr)
     {
         // Without the extension only the window's framebuffer 0 exists.
-        Logger::printf(kChannel, Logger::Error, "cannot bind framebuffer %d: no framebuffer objects\n", name);
+        Logger::printf(kEngineChannel, Logger::Error, "cannot bind framebuffer %d: no framebuffer objects\n", name);
         return;
     }
     state.framebuffer = name;
@@ -306,9 +304,9 @@ GLenum checkForError()
         return 0;
     }
     const std::string rule(90, '#');
-    Logger::printf(kChannel, Logger::Debug, "%s", rule.c_str());
-    Logger::printf(kChannel, Logger::Debug, "OpenGL error: %s [%x]", errorName(code), code);
-    Logger::printf(kChannel, Logger::Debug, "%s", rule.c_str());
+    Logger::printf(kEngineChannel, Logger::Debug, "%s", rule.c_str());
+    Logger::printf(kEngineChannel, Logger::Debug, "OpenGL error: %s [%x]", errorName(code), code);
+    Logger::printf(kEngineChannel, Logger::Debug, "%s", rule.c_str());
     return code;
 }
 
@@ -333,16 +331,16 @@ const Extensions& getExtensions()
         {
             continue;
         }
-        Logger::printf(kChannel, Logger::Debug, "%s\n", name.c_str());
+        Logger::printf(kEngineChannel, Logger::Debug, "%s\n", name.c_str());
         if (name == "GL_OES_mapbuffer")
         {
             extensions.mappedBuffers = true;
-            Logger::printf(kChannel, Logger::Debug, "got mapped buffers.\n");
+            Logger::printf(kEngineChannel, Logger::Debug, "got mapped buffers.\n");
         }
         else if (name == "GL_OES_framebuffer_object")
         {
             extensions.framebufferObjects = true;
-            Logger::printf(kChannel, Logger::Debug, "got RTT support.\n");
+            Logger::printf(kEngineChannel, Logger::Debug, "got RTT support.\n");
         }
         else if (name == "GL_IMG_texture_compression_pvrtc")
         {

@@ -14,7 +14,6 @@ namespace Kestovar
 namespace
 {
 
-const char* const kChannel = "Kestovar";
 // More copies of one frame than any animation needs; a bigger "repeat" is a
 // content error rather than a request for gigabytes.
 const int kMaxRepeat = 10000;
@@ -107,8 +106,9 @@ void SpriteAnimation::_atlasLoaded(void* atlasParameters)
     auto* params = static_cast<TextureAtlasLoadedParameters*>(atlasParameters);
     if (!params->texture)
     {
-        Logger::printf(kChannel, Logger::Error, "sprite file %s: animation '%s' has no atlas: %s could not be read\n",
-                       mFileName.c_str(), mName.c_str(), params->imageListFileName.c_str());
+        Logger::printf(kEngineChannel, Logger::Error,
+                       "sprite file %s: animation '%s' has no atlas: %s could not be read\n", mFileName.c_str(),
+                       mName.c_str(), params->imageListFileName.c_str());
         mFrameImports.clear();
         finishLoad(false);
         return;
@@ -129,8 +129,9 @@ void SpriteAnimation::buildFrames()
             manager->getTexture(import.textureName, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
         if (texture->getType() != TextureTypeSubtexture)
         {
-            Logger::printf(kChannel, Logger::Warn, "sprite file %s: frame '%s' of animation '%s' is not in its atlas\n",
-                           mFileName.c_str(), import.textureName.c_str(), mName.c_str());
+            Logger::printf(kEngineChannel, Logger::Warn,
+                           "sprite file %s: frame '%s' of animation '%s' is not in its atlas\n", mFileName.c_str(),
+                           import.textureName.c_str(), mName.c_str());
         }
         AnimationFrame frame;
         frame.offset = import.offset;

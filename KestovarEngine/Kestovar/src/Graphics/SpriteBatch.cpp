@@ -2,6 +2,7 @@
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/Textures/Texture.h"
+#include "Math/MathConstants.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
 
@@ -17,7 +18,6 @@ namespace Kestovar
 namespace
 {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kSqrtHalf = 0.70710677f;
 constexpr size_t kMaxKeptLayers = 16384;
 

@@ -4,6 +4,7 @@
 #include "Graphics/BitmapFont.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
+#include "LineBreak.h"
 #include "Utilities/Assert.h"
 #include "Utilities/StringHelper.h"
 
@@ -15,11 +16,6 @@ namespace Kestovar
 
 namespace
 {
-
-bool isLineBreak(uint32_t id)
-{
-    return id == 10 || id == 13 || id == 8232;
-}
 
 uint32_t pageTextureName(const BitmapFont* font, int32_t page)
 {

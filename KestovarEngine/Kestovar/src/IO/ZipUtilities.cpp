@@ -26,8 +26,6 @@ std::string ZipUtilities::mUserStoreBasePath;
 namespace
 {
 
-const char* const kChannel = "Kestovar";
-
 // The engine's own managers: textures and atlases go to the texture manager,
 // sounds and streamed tracks to the sound manager.
 class EngineTargets : public ZipUtilities::ArchiveTargets
@@ -129,7 +127,8 @@ std::string ZipUtilities::_confinedPath(const std::string& path, bool relative)
 {
     if (mUserStoreBasePath.empty() || mUserStoreBasePath[0] != '/')
     {
-        Logger::printf(kChannel, Logger::Error, "ZipUtilities - no download folder set; '%s' refused\n", path.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "ZipUtilities - no download folder set; '%s' refused\n",
+                       path.c_str());
         return std::string();
     }
     std::string full;
@@ -139,8 +138,8 @@ std::string ZipUtilities::_confinedPath(const std::string& path, bool relative)
         full = path;
     if (full.empty() || full == mUserStoreBasePath || full == mUserStoreBasePath + "/")
     {
-        Logger::printf(kChannel, Logger::Error, "ZipUtilities - path '%s' is outside the download folder; refused\n",
-                       path.c_str());
+        Logger::printf(kEngineChannel, Logger::Error,
+                       "ZipUtilities - path '%s' is outside the download folder; refused\n", path.c_str());
         return std::string();
     }
     return full;
@@ -160,7 +159,7 @@ void ZipUtilities::_xmlFileRead(void* parameters)
     auto* record = static_cast<FileManager::ReadFileCallbackParameters*>(parameters);
     if (!record->buffer)
     {
-        Logger::printf(kChannel, Logger::Error, "ZipUtilities - archive description '%s' not found\n",
+        Logger::printf(kEngineChannel, Logger::Error, "ZipUtilities - archive description '%s' not found\n",
                        record->path.c_str());
         return;
     }
@@ -176,7 +175,7 @@ void ZipUtilities::_xmlFileRead(void* parameters)
         }
         else
         {
-            Logger::printf(kChannel, Logger::Error, "ZipUtilities - archive description '%s' is not usable\n",
+            Logger::printf(kEngineChannel, Logger::Error, "ZipUtilities - archive description '%s' is not usable\n",
                            record->path.c_str());
         }
     }
@@ -187,7 +186,7 @@ void ZipUtilities::_xmlFileRead(void* parameters)
         if (record->handlerName == "FILE_SYSTEM" && ContentPath::isInsideFolder(record->actualPath, mUserStoreBasePath))
             _deleteFile(record->actualPath);
         else
-            Logger::printf(kChannel, Logger::Warn,
+            Logger::printf(kEngineChannel, Logger::Warn,
                            "ZipUtilities - description '%s' is not in the download folder; kept\n",
                            record->actualPath.c_str());
     }
@@ -211,7 +210,7 @@ void ZipUtilities::_handleFiles(const XMLDocument& document, bool runScripts)
             _handleStreamedTracks(list);
         else if (name == "SQLScripts" && !runScripts)
         {
-            Logger::printf(kChannel, Logger::Warn,
+            Logger::printf(kEngineChannel, Logger::Warn,
                            "ZipUtilities - the description's SQL scripts are not run for downloaded content\n");
         }
         else if (name == "SQLScripts")
@@ -221,7 +220,7 @@ void ZipUtilities::_handleFiles(const XMLDocument& document, bool runScripts)
                 Property key, path;
                 if (!attribute(script, "databaseKey", key) || !attribute(script, "path", path))
                 {
-                    Logger::printf(kChannel, Logger::Error,
+                    Logger::printf(kEngineChannel, Logger::Error,
                                    "ZipUtilities - Script without databaseKey or path skipped\n");
                     continue;
                 }
@@ -285,20 +284,21 @@ void ZipUtilities::_handleSQLFile(int databaseKey, const std::string& path)
 {
     if (mAllowedDatabaseKeys.count(databaseKey) == 0)
     {
-        Logger::printf(kChannel, Logger::Error, "ZipUtilities - script '%s' names database %d, which it may not use\n",
-                       path.c_str(), databaseKey);
+        Logger::printf(kEngineChannel, Logger::Error,
+                       "ZipUtilities - script '%s' names database %d, which it may not use\n", path.c_str(),
+                       databaseKey);
         return;
     }
     sqlite3* db = DatabaseManager::getConnection(databaseKey);
     if (!db)
     {
-        Logger::printf(kChannel, Logger::Error, "ZipUtilities - database %d is not open; script '%s' not run\n",
+        Logger::printf(kEngineChannel, Logger::Error, "ZipUtilities - database %d is not open; script '%s' not run\n",
                        databaseKey, path.c_str());
         return;
     }
     if (!sqlite3_get_autocommit(db) || !DatabaseManager::queryDatabase(databaseKey, "BEGIN IMMEDIATE"))
     {
-        Logger::printf(kChannel, Logger::Error,
+        Logger::printf(kEngineChannel, Logger::Error,
                        "ZipUtilities - cannot start a transaction on database %d; script '%s' not run\n", databaseKey,
                        path.c_str());
         return;
@@ -325,7 +325,7 @@ void ZipUtilities::_sqlScriptRead(int databaseKey, void* parameters)
     }
     if (!committed)
     {
-        Logger::printf(kChannel, Logger::Error,
+        Logger::printf(kEngineChannel, Logger::Error,
                        "ZipUtilities - script '%s' failed with %d error(s); database %d left unchanged\n",
                        record->path.c_str(), record->errorCount, databaseKey);
         return;
@@ -333,7 +333,7 @@ void ZipUtilities::_sqlScriptRead(int databaseKey, void* parameters)
     if (ContentPath::isInsideFolder(record->actualPath, mUserStoreBasePath))
         _deleteFile(record->actualPath);
     else
-        Logger::printf(kChannel, Logger::Warn, "ZipUtilities - script '%s' is not in the download folder; kept\n",
+        Logger::printf(kEngineChannel, Logger::Warn, "ZipUtilities - script '%s' is not in the download folder; kept\n",
                        record->actualPath.c_str());
 }
 
@@ -361,8 +361,9 @@ void ZipUtilities::_handleDeleteFiles(const XMLDocument& document)
         const VersionRead read = readVersionFile(versionPath, bytes);
         if (read == VersionRead::Failed)
         {
-            Logger::printf(kChannel, Logger::Error, "ZipUtilities - version file '%s' cannot be read; '%s' kept\n",
-                           versionPath.c_str(), full.c_str());
+            Logger::printf(kEngineChannel, Logger::Error,
+                           "ZipUtilities - version file '%s' cannot be read; '%s' kept\n", versionPath.c_str(),
+                           full.c_str());
             continue;
         }
         PropertyList userData;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace Kestovar
 {
@@ -156,6 +157,11 @@ Color Transition::_lerpColor(const Color& a, const Color& b, float t)
 {
     auto channel = [t](int from, int to) { return from + static_cast<int>(static_cast<float>(to - from) * t); };
     return Color(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
+}
+
+float Transition::_ease(float t)
+{
+    return 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * t);
 }
 
 void Transition::_drawFont()

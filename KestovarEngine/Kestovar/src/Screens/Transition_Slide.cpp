@@ -10,21 +10,10 @@
 #include "Utilities/PlatformManager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace Kestovar
 {
-
-namespace
-{
-
-float ease(float t)
-{
-    return 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * t);
-}
-
-} // namespace
 
 Transition_Slide::Transition_Slide()
 {
@@ -226,7 +215,7 @@ void Transition_Slide::draw()
     {
         t = half > 0.0f ? (mElapsed - half) / half : 1.0f;
     }
-    const float f = ease(t);
+    const float f = _ease(t);
     const Vector2 screenPosition = mScreenStart + (mScreenEnd - mScreenStart) * f;
     const Vector2 maskPosition = mMaskStart + (mMaskEnd - mMaskStart) * f;
 

@@ -3,8 +3,6 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 
-#include <cmath>
-
 namespace Kestovar
 {
 
@@ -14,12 +12,6 @@ namespace
 Vector2 toPixels(const Vector2& relative)
 {
     return ScreenCoord(relative, Vector2()).toScreen();
-}
-
-// 0.5 − 0.5 cos(π t): eases in and out between 0 and 1.
-float ease(float t)
-{
-    return 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * t);
 }
 
 } // namespace
@@ -113,11 +105,11 @@ unsigned int Transition_Wipe::update(float elapsedSeconds)
     const CoverStep step = _advanceCover(elapsedSeconds, t);
     switch (step)
     {
-        case CS_Covering: mCurrentPosition = mStartPosition + (mCoverPosition - mStartPosition) * ease(t); break;
+        case CS_Covering: mCurrentPosition = mStartPosition + (mCoverPosition - mStartPosition) * _ease(t); break;
         case CS_CoverShown:
         case CS_Covered:
         case CS_Holding: mCurrentPosition = mCoverPosition; break;
-        case CS_Uncovering: mCurrentPosition = mCoverPosition + (mEndPosition - mCoverPosition) * ease(t); break;
+        case CS_Uncovering: mCurrentPosition = mCoverPosition + (mEndPosition - mCoverPosition) * _ease(t); break;
         case CS_Finished: mCurrentPosition = mEndPosition; break;
     }
     return _phaseOf(step);

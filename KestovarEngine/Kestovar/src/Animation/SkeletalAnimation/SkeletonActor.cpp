@@ -17,8 +17,6 @@ namespace Kestovar
 namespace
 {
 
-const char* const Channel = "Kestovar";
-
 // Forwards to the actor while it exists.
 class ActorCallback : public Callback
 {
@@ -114,7 +112,7 @@ void SkeletonActor::_skeletonLoaded(void* parameters)
     Skeleton* skeleton = *static_cast<Skeleton**>(parameters);
     if (skeleton == nullptr)
     {
-        Logger::printf(Channel, Logger::Error, "Skeleton actor: the skeleton could not be loaded\n");
+        Logger::printf(kEngineChannel, Logger::Error, "Skeleton actor: the skeleton could not be loaded\n");
         return;
     }
     stopListening();
@@ -142,7 +140,7 @@ bool SkeletonActor::init(const Vector2& position, const std::string& sceneName, 
         auto it = mSceneBits.find(sceneName);
         if (it == mSceneBits.end())
         {
-            Logger::printf(Channel, Logger::Error, "Skeleton actor: no scene named \"%s\"\n", sceneName.c_str());
+            Logger::printf(kEngineChannel, Logger::Error, "Skeleton actor: no scene named \"%s\"\n", sceneName.c_str());
             return false;
         }
         mask = static_cast<unsigned>(it->second);

@@ -14,13 +14,6 @@
 namespace Kestovar
 {
 
-namespace
-{
-
-const char* const Channel = "Kestovar";
-
-} // namespace
-
 void SkeletonActor::_animationEventCallback(void* parameters)
 {
     const auto* event = static_cast<const AnimationEventParameters*>(parameters);
@@ -145,7 +138,7 @@ void SkeletonActor::_doEventAction(const EventActionData& action)
             }
             if (emitterAction.emitterIndex < 0 || static_cast<size_t>(emitterAction.emitterIndex) >= mEmitters.size())
             {
-                Logger::printf(Channel, Logger::Error, "Skeleton actor: no emitter number %d\n",
+                Logger::printf(kEngineChannel, Logger::Error, "Skeleton actor: no emitter number %d\n",
                                emitterAction.emitterIndex);
                 return;
             }

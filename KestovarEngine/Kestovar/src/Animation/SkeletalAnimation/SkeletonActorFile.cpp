@@ -23,8 +23,6 @@ namespace Kestovar
 namespace
 {
 
-const char* const Channel = "Kestovar";
-
 std::string lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -77,7 +75,7 @@ void SkeletonActor::_xmlFileLoaded(void* parameters)
     }
     else
     {
-        Logger::printf(Channel, Logger::Error, "Could not read animation description %s\n", read->path.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "Could not read animation description %s\n", read->path.c_str());
     }
     mLoaded = true;
     if (!mNoInitWaiting)
@@ -93,7 +91,7 @@ void SkeletonActor::loadDescriptionFromMemory(const char* buffer, size_t length,
     xmlNodePtr root = XML::loadDocMemory(buffer, length, "AnimationList", doc, source);
     if (root == nullptr)
     {
-        Logger::printf(Channel, Logger::Error, "%s: not an \"AnimationList\" file\n", source.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "%s: not an \"AnimationList\" file\n", source.c_str());
         return;
     }
     if (xmlNodePtr scenes = XML::getNode(root, "Scenes"))

@@ -13,13 +13,6 @@
 namespace Kestovar
 {
 
-namespace
-{
-
-const char* const Channel = "Kestovar";
-
-} // namespace
-
 bool SkeletonActor::playAnimation(const std::string& name, float playOffset, AnimationPlaybackMode mode, int loops,
                                   bool crossFade)
 {
@@ -32,7 +25,7 @@ bool SkeletonActor::playAnimation(const std::string& name, AnimationSoundState s
     auto it = mAnimationIndexByName.find(name);
     if (it == mAnimationIndexByName.end())
     {
-        Logger::printf(Channel, Logger::Error, "Skeleton actor: no animation named \"%s\"\n", name.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "Skeleton actor: no animation named \"%s\"\n", name.c_str());
         return false;
     }
     return _playAnimation(it->second, soundState, playOffset, mode, loops, crossFade);
@@ -50,7 +43,8 @@ bool SkeletonActor::playAnimationFromGroup(const std::string& groupName, Animati
     auto it = mGroupBits.find(groupName);
     if (it == mGroupBits.end())
     {
-        Logger::printf(Channel, Logger::Error, "Skeleton actor: no animation group named \"%s\"\n", groupName.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "Skeleton actor: no animation group named \"%s\"\n",
+                       groupName.c_str());
         return false;
     }
     return _playAnimationFromGroup(it->second, soundState, mode, loops, crossFade);
@@ -71,7 +65,7 @@ bool SkeletonActor::_playAnimation(int index, AnimationSoundState soundState, fl
     const std::string& armature = mArmatureNames[static_cast<size_t>(index)];
     if (manager.getAnimation(armature) == nullptr)
     {
-        Logger::printf(Channel, Logger::Error, "Skeleton actor: the skeleton has no animation \"%s\"\n",
+        Logger::printf(kEngineChannel, Logger::Error, "Skeleton actor: the skeleton has no animation \"%s\"\n",
                        armature.c_str());
         return false;
     }
@@ -142,7 +136,7 @@ std::string SkeletonActor::playNextAnimation(bool forward, AnimationPlaybackMode
     {
         mBrowseCursor = static_cast<int16_t>(mBrowseCursor <= 0 ? count - 1 : mBrowseCursor - 1);
     }
-    Logger::printf(Channel, Logger::Debug, "Play Animation %d/%d\n", mBrowseCursor, count - 1);
+    Logger::printf(kEngineChannel, Logger::Debug, "Play Animation %d/%d\n", mBrowseCursor, count - 1);
     _playAnimation(mBrowseCursor, ASS_Always, 0.0f, mode, -1, crossFade);
     return mArmatureNames[static_cast<size_t>(mBrowseCursor)];
 }

@@ -4,6 +4,7 @@
 #include "Graphics/GUI/WidgetTextureRect.h"
 #include "Graphics/QuadHelper.h"
 #include "Graphics/SpriteBatch.h"
+#include "Math/MathConstants.h"
 #include "SceneGraph/Node.h"
 
 #include <cmath>
@@ -15,7 +16,6 @@ namespace
 {
 // Grids larger than this are taken as no grid.
 constexpr int32_t kMaxSwatches = 1 << 16;
-constexpr float kRadiansToDegrees = 57.2957795f;
 } // namespace
 
 Widget_ColorPicker::Widget_ColorPicker(int id, Vector2 position, Vector2 size)

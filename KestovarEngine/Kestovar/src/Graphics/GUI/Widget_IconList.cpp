@@ -5,6 +5,7 @@
 #include "Graphics/GUI/Widget_ScrollableGroup.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/TextureManager.h"
+#include "Math/MathConstants.h"
 #include "SceneGraph/Node.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 
 namespace Kestovar
 {
-
-namespace
-{
-constexpr float kPi = 3.14159265358979f;
-}
 
 Widget_IconList::Widget_IconList(int id, Vector2 position, Vector2 size)
     : Widget(id, WT_ICON_LIST, position, size, WO_Portrait, 1)

@@ -4,6 +4,7 @@
 #include "Graphics/GUI/FingerInfo.h"
 #include "Graphics/GUI/WidgetTextureRect.h"
 #include "Graphics/SpriteBatch.h"
+#include "Math/MathConstants.h"
 #include "SceneGraph/Node.h"
 
 #include "AxisDragFinger.h"
@@ -13,11 +14,6 @@
 
 namespace Kestovar
 {
-
-namespace
-{
-constexpr float kPi = 3.14159265358979f;
-}
 
 Widget_Spinner::Widget_Spinner(int id, Vector2 position, Vector2 size)
     : Widget(id, WT_SPINNER, position, size, WO_Portrait, 1)

@@ -3,17 +3,13 @@
 #include "Graphics/CircleHelper.h"
 #include "Graphics/GUI/WidgetTextureRect.h"
 #include "Graphics/SpriteBatch.h"
+#include "Math/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Kestovar
 {
-
-namespace
-{
-constexpr float kRadiansToDegrees = 57.2957795f;
-}
 
 Widget_TimedButton::Widget_TimedButton(int id, Vector2 position, Vector2 size)
     : Widget(id, WT_TIMED_BUTTON, position, size, WO_Portrait, 1)

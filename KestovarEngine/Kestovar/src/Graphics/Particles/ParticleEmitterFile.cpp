@@ -34,8 +34,6 @@ public:
 namespace
 {
 
-const char* const Channel = "Kestovar";
-
 // "min" (required) and "max" (defaults to "min") of an element, or "start"
 // and "end", each within `range` and the first not above the second. False
 // when the first is missing (quietly) or a value is refused (logged).
@@ -99,7 +97,7 @@ bool ParticleEmitter::readZone(ContentReader& in, EmitterZone& zone)
     if (ring < 1 || ring > MaxRingParticles)
     {
         const int clamped = ring < 1 ? 1 : MaxRingParticles;
-        Logger::printf(Channel, Logger::Error, "%s, line %ld: ringparticles %d is outside 1-%d; using %d\n",
+        Logger::printf(kEngineChannel, Logger::Error, "%s, line %ld: ringparticles %d is outside 1-%d; using %d\n",
                        in.file().c_str(), in.line(), ring, MaxRingParticles, clamped);
         ring = clamped;
     }
@@ -140,7 +138,7 @@ void ParticleEmitter::_xmlFileLoaded(void* parameters)
     }
     else
     {
-        Logger::printf(Channel, Logger::Error, "Could not read emitter file %s\n", read->path.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "Could not read emitter file %s\n", read->path.c_str());
     }
     detachPendingRead();
     const SharedPtr<Callback> loaded = mLoadedCallback;
@@ -157,7 +155,7 @@ bool ParticleEmitter::loadFromMemory(const char* buffer, std::size_t length, con
     xmlNodePtr root = XML::loadDocMemory(buffer, length, "Emitter", doc, source);
     if (root == nullptr)
     {
-        Logger::printf(Channel, Logger::Error, "%s: not an \"Emitter\" file\n", source.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "%s: not an \"Emitter\" file\n", source.c_str());
         return false;
     }
     ContentReader in(source, root);
@@ -172,8 +170,8 @@ bool ParticleEmitter::loadFromMemory(const char* buffer, std::size_t length, con
         if (maxParticles < 0 || maxParticles > MaxFileParticles)
         {
             const int clamped = maxParticles < 0 ? 0 : MaxFileParticles;
-            Logger::printf(Channel, Logger::Error, "%s: maxParticles %d is outside 0-%d; using %d\n", source.c_str(),
-                           maxParticles, MaxFileParticles, clamped);
+            Logger::printf(kEngineChannel, Logger::Error, "%s: maxParticles %d is outside 0-%d; using %d\n",
+                           source.c_str(), maxParticles, MaxFileParticles, clamped);
             maxParticles = clamped;
         }
         mParticles.initParticles(static_cast<unsigned>(maxParticles));
@@ -224,12 +222,12 @@ bool ParticleEmitter::loadFromMemory(const char* buffer, std::size_t length, con
     {
         if (mTextures.empty())
         {
-            Logger::printf(Channel, Logger::Error, "%s: the emitter lists no texture; its particles will not show\n",
-                           source.c_str());
+            Logger::printf(kEngineChannel, Logger::Error,
+                           "%s: the emitter lists no texture; its particles will not show\n", source.c_str());
         }
         if (!(mLifeTimeMax > 0.0f))
         {
-            Logger::printf(Channel, Logger::Error,
+            Logger::printf(kEngineChannel, Logger::Error,
                            "%s: the emitter gives its particles no lifetime; it will emit nothing\n", source.c_str());
         }
     }

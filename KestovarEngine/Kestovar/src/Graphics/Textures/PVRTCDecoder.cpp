@@ -1,6 +1,7 @@
 #include "Graphics/Textures/PVRTCDecoder.h"
 
 #include "Graphics/Textures/TextureFormats.h"
+#include "TextureBytes.h"
 
 #include <algorithm>
 
@@ -45,11 +46,6 @@ Endpoint colourB(uint32_t word)
     const int g4 = int((word >> 20) & 0xF);
     const int b4 = int((word >> 16) & 0xF);
     return {(r4 << 1) | (r4 >> 3), (g4 << 1) | (g4 >> 3), (b4 << 1) | (b4 >> 3), a3 << 1};
-}
-
-uint32_t readU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 bool isPowerOfTwo(uint32_t v)

@@ -11,8 +11,6 @@ namespace Kestovar
 namespace
 {
 
-const char* const kChannel = "Kestovar";
-
 void bufferLayout(int32_t format, GLenum& glFormat, GLenum& glType)
 {
     switch (format)
@@ -59,8 +57,9 @@ SharedPtr<Texture> createRenderTexture2D(unsigned int width, unsigned int height
 
 RenderTexture2D::~RenderTexture2D()
 {
-    Logger::printf(kChannel, Logger::Debug, "RenderTexture2D::~RenderTexture2D() - frame buffer [%d] texture [%d] \n",
-                   int(framebuffer_), int(name_));
+    Logger::printf(kEngineChannel, Logger::Debug,
+                   "RenderTexture2D::~RenderTexture2D() - frame buffer [%d] texture [%d] \n", int(framebuffer_),
+                   int(name_));
     if (framebuffer_ != 0 && glDeleteFramebuffersOES)
     {
         glDeleteFramebuffersOES(1, &framebuffer_);
@@ -89,7 +88,8 @@ void RenderTexture2D::initWithSize(unsigned int width, unsigned int height, Buff
 
     if (!GraphicsGL::getExtensions().framebufferObjects || glGenFramebuffersOES == nullptr)
     {
-        Logger::printf(kChannel, Logger::Error, "failed to make complete framebuffer object: no framebuffer objects\n");
+        Logger::printf(kEngineChannel, Logger::Error,
+                       "failed to make complete framebuffer object: no framebuffer objects\n");
         return;
     }
 
@@ -100,8 +100,8 @@ void RenderTexture2D::initWithSize(unsigned int width, unsigned int height, Buff
     glGenTextures(1, &texture);
     name_ = texture;
     GraphicsGL::bindTexture(name_);
-    Logger::printf(kChannel, Logger::Debug, "RenderTexture2D::initWithSize() - tex: %d framebuffer: %d", int(name_),
-                   int(framebuffer_));
+    Logger::printf(kEngineChannel, Logger::Debug, "RenderTexture2D::initWithSize() - tex: %d framebuffer: %d",
+                   int(name_), int(framebuffer_));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
@@ -117,7 +117,7 @@ void RenderTexture2D::initWithSize(unsigned int width, unsigned int height, Buff
         {
             break;
         }
-        Logger::printf(kChannel, Logger::Error, "failed to make complete framebuffer object %x", status);
+        Logger::printf(kEngineChannel, Logger::Error, "failed to make complete framebuffer object %x", status);
         // Errors the failed attempt raised (a size GL refuses, say).
         for (int i = 0; i < 8 && GraphicsGL::checkForError() != 0; ++i)
         {
@@ -132,8 +132,8 @@ void RenderTexture2D::initWithSize(unsigned int width, unsigned int height, Buff
         glDeleteFramebuffersOES(1, &framebuffer_);
         GraphicsGL::forgetFramebuffer(int32_t(framebuffer_));
         framebuffer_ = 0;
-        Logger::printf(kChannel, Logger::Error, "render texture of %ux%u is not used: no complete framebuffer\n", width,
-                       height);
+        Logger::printf(kEngineChannel, Logger::Error, "render texture of %ux%u is not used: no complete framebuffer\n",
+                       width, height);
         return;
     }
 
@@ -152,23 +152,23 @@ void RenderTexture2D::bind()
     previousViewport_[3] = state.viewportHeight;
     glGetFloatv(GL_MODELVIEW_MATRIX, savedModelView_);
     glGetFloatv(GL_PROJECTION_MATRIX, savedProjection_);
-    Logger::printf(kChannel, Logger::Debug, "RenderTexture2D::bind() - prev buffer [%d] viewport[%d %d %d %d]\n",
+    Logger::printf(kEngineChannel, Logger::Debug, "RenderTexture2D::bind() - prev buffer [%d] viewport[%d %d %d %d]\n",
                    int(previousFramebuffer_), previousViewport_[0], previousViewport_[1], previousViewport_[2],
                    previousViewport_[3]);
-    Logger::printf(kChannel, Logger::Debug, "RenderTexture2D::bind() - this buffer [%d]\n", int(framebuffer_));
+    Logger::printf(kEngineChannel, Logger::Debug, "RenderTexture2D::bind() - this buffer [%d]\n", int(framebuffer_));
     if (framebuffer_ == 0)
     {
-        Logger::printf(kChannel, Logger::Error, "RenderTexture2D::bind() - no complete framebuffer; not bound\n");
+        Logger::printf(kEngineChannel, Logger::Error, "RenderTexture2D::bind() - no complete framebuffer; not bound\n");
         return;
     }
     GraphicsGL::bindFramebuffer(int32_t(framebuffer_));
-    Logger::printf(kChannel, Logger::Debug, "RenderTexture2D::bind() - check for error\n");
+    Logger::printf(kEngineChannel, Logger::Debug, "RenderTexture2D::bind() - check for error\n");
     GraphicsGL::checkForError();
 }
 
 void RenderTexture2D::unbind()
 {
-    Logger::printf(kChannel, Logger::Debug, "RenderTexture2D::unbind() - prev buffer [%d]\n",
+    Logger::printf(kEngineChannel, Logger::Debug, "RenderTexture2D::unbind() - prev buffer [%d]\n",
                    int(previousFramebuffer_));
     GraphicsGL::bindFramebuffer(int32_t(previousFramebuffer_));
     GraphicsGL::setViewport(previousViewport_[0], previousViewport_[1], previousViewport_[2], previousViewport_[3]);

@@ -17,7 +17,6 @@ namespace Kestovar
 namespace
 {
 
-const char* const kChannel = "Kestovar";
 const char* const kPlaceholder = "NO_TEX.png";
 
 PropertyList readRequest(int initTex, int keepBuffer)
@@ -93,7 +92,7 @@ void Texture2D::_fileLoaded(void* data)
 {
     auto* params = static_cast<FileManager::ReadFileCallbackParameters*>(data);
     std::unique_ptr<char[]> buffer(params->buffer);
-    Logger::printf(kChannel, Logger::Debug, "texture file loaded (%s)\n", fileName_.c_str());
+    Logger::printf(kEngineChannel, Logger::Debug, "texture file loaded (%s)\n", fileName_.c_str());
 
     const int initTex = params->userData["init_tex"].asInt();
     const int keepBuffer = params->userData["keep_buffer"].asInt();
@@ -103,12 +102,12 @@ void Texture2D::_fileLoaded(void* data)
     {
         if (isPlaceholder)
         {
-            Logger::printf(kChannel, Logger::Error, "no placeholder texture either (%s) for '%s'\n",
+            Logger::printf(kEngineChannel, Logger::Error, "no placeholder texture either (%s) for '%s'\n",
                            params->path.c_str(), fileName_.c_str());
         }
         else
         {
-            Logger::printf(kChannel, Logger::Debug, "FAILED TO FIND TEXTURE: %s\n", params->path.c_str());
+            Logger::printf(kEngineChannel, Logger::Debug, "FAILED TO FIND TEXTURE: %s\n", params->path.c_str());
         }
         fallBack(*params, isPlaceholder, initTex, keepBuffer);
         return;
@@ -131,15 +130,16 @@ void Texture2D::_fileLoaded(void* data)
         switch (fileKind_)
         {
             case TextureFilePVR:
-                Logger::printf(kChannel, Logger::Error, "error loading compressed image! --> filename:%s (%s)\n",
+                Logger::printf(kEngineChannel, Logger::Error, "error loading compressed image! --> filename:%s (%s)\n",
                                params->path.c_str(), decoded.error.c_str());
                 break;
             case TextureFileKEST:
-                Logger::printf(kChannel, Logger::Error, "error loading kestovar raw texture --> filename:%s (%s)\n",
-                               params->path.c_str(), decoded.error.c_str());
+                Logger::printf(kEngineChannel, Logger::Error,
+                               "error loading kestovar raw texture --> filename:%s (%s)\n", params->path.c_str(),
+                               decoded.error.c_str());
                 break;
             default:
-                Logger::printf(kChannel, Logger::Error, "error loading image!  reason: %s\n  --> filename:%s\n",
+                Logger::printf(kEngineChannel, Logger::Error, "error loading image!  reason: %s\n  --> filename:%s\n",
                                decoded.error.c_str(), params->path.c_str());
                 break;
         }
@@ -208,7 +208,7 @@ bool Texture2D::uploadTexture(const DecodedTexture& decoded)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0 && (decoded.pw > uint32_t(maxSize) || decoded.ph > uint32_t(maxSize)))
     {
-        Logger::printf(kChannel, Logger::Error,
+        Logger::printf(kEngineChannel, Logger::Error,
                        "texture '%s' is %ux%u once padded, more than the %d this GL takes; refused\n",
                        fileName_.c_str(), decoded.pw, decoded.ph, int(maxSize));
         return false;
@@ -230,7 +230,7 @@ bool Texture2D::uploadTexture(const DecodedTexture& decoded)
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR)
         {
-            Logger::printf(kChannel, Logger::Error,
+            Logger::printf(kEngineChannel, Logger::Error,
                            "Error creating gl texture from compressed data for file '%s' --> 0x%04X\n",
                            fileName_.c_str(), error);
         }
@@ -242,7 +242,7 @@ bool Texture2D::uploadTexture(const DecodedTexture& decoded)
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR)
         {
-            Logger::printf(kChannel, Logger::Error,
+            Logger::printf(kEngineChannel, Logger::Error,
                            "Error creating gl texture for file '%s' (%ux%u) --> 0x%04X; refused\n", fileName_.c_str(),
                            decoded.pw, decoded.ph, error);
             glDeleteTextures(1, &name_);
@@ -288,7 +288,8 @@ void Texture2D::_getData(SharedPtr<Callback> callback)
 {
     if (fileKind_ == TextureFilePVR)
     {
-        Logger::printf(kChannel, Logger::Error, "cannot get data on compressed texture '%s'!\n", fileName_.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "cannot get data on compressed texture '%s'!\n",
+                       fileName_.c_str());
         if (callback)
         {
             TextureDataCallbackParameters params{this, SharedPtr<ColorArray>()};
@@ -315,7 +316,8 @@ void Texture2D::setData(SharedPtr<ColorArray> data)
 {
     if (fileKind_ == TextureFilePVR || !data || !imageBuffer_)
     {
-        Logger::printf(kChannel, Logger::Error, "Cannot set data on compressed texture '%s'!\n", fileName_.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "Cannot set data on compressed texture '%s'!\n",
+                       fileName_.c_str());
         return;
     }
     KESTOVAR_ASSERT(data->size() == imageBuffer_->size(), "data->size() == imageBuffer_->size()");
@@ -334,7 +336,8 @@ void Texture2D::setData(SharedPtr<ColorArray> data, int sx, int sy, int d_x, int
 {
     if (fileKind_ == TextureFilePVR || !data || !imageBuffer_)
     {
-        Logger::printf(kChannel, Logger::Error, "Cannot set data on compressed texture '%s'!\n", fileName_.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "Cannot set data on compressed texture '%s'!\n",
+                       fileName_.c_str());
         return;
     }
     KESTOVAR_ASSERT(d_x + width <= int(width_), "d_x + width <= width_");

@@ -1,5 +1,7 @@
 #include "Graphics/Textures/TextureFormats.h"
 
+#include "TextureBytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,11 +10,6 @@ namespace Kestovar
 
 namespace
 {
-
-uint32_t readU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 uint16_t readU16(const uint8_t* p)
 {

@@ -21,8 +21,6 @@ namespace Kestovar
 namespace
 {
 
-const char* const kChannel = "Kestovar";
-
 void callWithName(const SharedPtr<Callback>& callback, const std::string& name)
 {
     if (callback)
@@ -250,7 +248,7 @@ void TextureManager::_loadedTextureAtlas(void* data)
     }
     if (!buffer)
     {
-        Logger::printf(kChannel, Logger::Error, "image list '%s' not found\n", imageList.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "image list '%s' not found\n", imageList.c_str());
         finishAtlasCallbacks(imageList, SharedPtr<Texture>());
         return;
     }
@@ -258,7 +256,7 @@ void TextureManager::_loadedTextureAtlas(void* data)
     buffer.reset();
     if (!document.isLoaded() || !_loadImageList(document, document.getRootNode(), imageList))
     {
-        Logger::printf(kChannel, Logger::Error, "image list '%s' (%s) could not be read\n", imageList.c_str(),
+        Logger::printf(kEngineChannel, Logger::Error, "image list '%s' (%s) could not be read\n", imageList.c_str(),
                        params->actualPath.c_str());
         finishAtlasCallbacks(imageList, SharedPtr<Texture>());
     }
@@ -335,7 +333,7 @@ void TextureManager::_loadAtlasGotTexture(void* data)
     {
         if (info.texName == atlas->getFileName())
         {
-            Logger::printf(kChannel, Logger::Error,
+            Logger::printf(kEngineChannel, Logger::Error,
                            "atlas '%s': an image may not share the atlas's own name; skipped\n", atlasName.c_str());
             continue;
         }
@@ -391,14 +389,15 @@ void TextureManager::_loadedTextureSettings(void* data)
     std::unique_ptr<char[]> buffer(params->buffer);
     if (!buffer)
     {
-        Logger::printf(kChannel, Logger::Error, "texture settings '%s' not found\n", params->path.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "texture settings '%s' not found\n", params->path.c_str());
         return;
     }
     XMLDocument document(buffer.get(), params->length, "TextureSettings");
     buffer.reset();
     if (!document.isLoaded())
     {
-        Logger::printf(kChannel, Logger::Error, "texture settings '%s' could not be read\n", params->path.c_str());
+        Logger::printf(kEngineChannel, Logger::Error, "texture settings '%s' could not be read\n",
+                       params->path.c_str());
         return;
     }
     const ContentReader list(params->actualPath, document.getRootNode());
@@ -455,7 +454,7 @@ void TextureManager::reloadTextureFromDisk(const std::string& requested, SharedP
     auto cached = textures_.find(name);
     if (cached == textures_.end())
     {
-        Logger::printf(kChannel, Logger::Info, "reloadTextureFromDisk: '%s' is not loaded; nothing to reload\n",
+        Logger::printf(kEngineChannel, Logger::Info, "reloadTextureFromDisk: '%s' is not loaded; nothing to reload\n",
                        name.c_str());
         callWithName(callback, name);
         return;
