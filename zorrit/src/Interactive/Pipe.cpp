@@ -34,9 +34,7 @@ namespace
 {
 
 constexpr const char* kChannel = "ZQJ";
-constexpr float PI = 3.14159265358979f;
-constexpr float TWO_PI = 2.0f * PI;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+constexpr float TWO_PI = 2.0f * ZC::PI;
 constexpr float RADIANS_TO_DEGREES = 57.29578f;
 constexpr int CHORDS_PER_CURVE = 24;
 
@@ -262,7 +260,7 @@ std::vector<Vector2> Pipe::_segmentedOutline(const std::vector<Vector2>& path) c
         return {};
     }
     const float h = mPipeWidth * 0.5f;
-    const float limit = mCornerAngleLimit * DEGREES_TO_RADIANS;
+    const float limit = mCornerAngleLimit * ZC::DEGREES_TO_RADIANS;
     std::vector<Vector2> side;
     std::vector<Vector2> other;
     for (size_t i = 0; i < n; ++i)
@@ -452,14 +450,14 @@ void Pipe::_buildSegmentedVisuals(const std::vector<Vector2>& path)
             }
         }
         float angle = std::atan2(d.y, d.x);
-        float upright = std::fmod(angle + worldAngle - PI * 0.5f, TWO_PI);
+        float upright = std::fmod(angle + worldAngle - ZC::PI * 0.5f, TWO_PI);
         if (upright < 0.0f)
         {
             upright += TWO_PI;
         }
         if (upright < mUprightMin || upright > mUprightMax)
         {
-            angle += PI;
+            angle += ZC::PI;
         }
         auto* sprite = new Sprite("PipeSprite" + std::to_string(i + 1), textureNamed(mStraightTexture), Vector2::Zero,
                                   Vector2::One, 0.0f, "IDLE", 0);

@@ -35,7 +35,6 @@ namespace
 {
 
 constexpr const char* kChannel = "ZQJ";
-constexpr float kDegreesToRadians = 0.017453292f;
 
 const Kestovar::Property* property(const PropertyList& list, const std::string& key)
 {
@@ -101,7 +100,7 @@ void World::_applyObjectsDocument(const GameKit::LevelObjectsDocument& document)
         }
         if (const Kestovar::Property* angle = property(entry.mProperties, "Angle"))
         {
-            entry.mAngle = angle->asFloat() * kDegreesToRadians;
+            entry.mAngle = angle->asFloat() * DEGREES_TO_RADIANS;
         }
         // A file named by the level must stay inside the sibling content.
         if (!entry.mFile.empty() &&
