@@ -33,7 +33,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr const char* kChannel = "ZQJ";
 constexpr float TWO_PI = 2.0f * ZC::PI;
 constexpr float RADIANS_TO_DEGREES = 57.29578f;
 constexpr int CHORDS_PER_CURVE = 24;
@@ -140,7 +139,7 @@ void Pipe::setProperties(const Kestovar::PropertyList& properties)
             }
             else
             {
-                Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                Kestovar::Logger::printf(LOG_CHANNEL, Kestovar::Logger::Warn,
                                          "%s: pipe \"%s\": path point \"%s\" is not two numbers; skipped\n",
                                          mFileName.c_str(), getName(), piece.c_str());
             }
@@ -364,7 +363,7 @@ void Pipe::updateCollisionByPath(const std::vector<Vector2>& path)
     {
         // The outline lives in the first shape; without one there is
         // nowhere to keep it.
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+        Kestovar::Logger::printf(LOG_CHANNEL, Kestovar::Logger::Warn,
                                  "%s: pipe \"%s\" has no shape for its outline; none made\n", mFileName.c_str(),
                                  getName());
         return;

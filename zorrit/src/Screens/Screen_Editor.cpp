@@ -41,8 +41,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "EDITOR";
-
 SharedPtr<Texture> loadTexture(const std::string& path)
 {
     return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
@@ -151,7 +149,7 @@ Screen_Editor::ObjectData Screen_Editor::makeRecord(InteractiveObject* object)
 
     PropertyList& properties = record.mProperties;
     GameKit::forEachIndexedKey(properties, "ConnectedSpout", [&](const std::string& key, int i) {
-        Logger::printf(kChannel, Logger::Debug, "got connection property (%s)\n", key.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Debug, "got connection property (%s)\n", key.c_str());
         const std::string probabilityKey = indexed("ConnectedSpoutProbability", i);
         SpoutConnection connection;
         connection.mConnectedName = properties[key].asString();
@@ -161,7 +159,7 @@ Screen_Editor::ObjectData Screen_Editor::makeRecord(InteractiveObject* object)
         properties.removeValueForKey(probabilityKey);
     });
     GameKit::forEachIndexedKey(properties, "ConnectedObject", [&](const std::string& key, int) {
-        Logger::printf(kChannel, Logger::Debug, "got switch connection (%s)\n", key.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Debug, "got switch connection (%s)\n", key.c_str());
         record.mConnectedObjects.insert(properties[key].asString());
         properties.removeValueForKey(key);
     });
@@ -175,7 +173,7 @@ Screen_Editor::ObjectData Screen_Editor::makeRecord(InteractiveObject* object)
     }
     if (properties.keyExists("PathPoints"))
     {
-        Logger::printf(kChannel, Logger::Debug, "got path (%s)\n", "PathPoints");
+        Logger::printf(LOG_CHANNEL, Logger::Debug, "got path (%s)\n", "PathPoints");
         const std::string text = properties["PathPoints"].asString();
         std::size_t from = 0;
         for (;;)
@@ -216,11 +214,11 @@ void Screen_Editor::_loadLevelPart2(void* params)
     }
     if (loaded != nullptr && !loaded->mError.empty())
     {
-        Logger::printf(kChannel, Logger::Error, "The editor's level: %s\n", loaded->mError.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Error, "The editor's level: %s\n", loaded->mError.c_str());
     }
     if (loaded != nullptr)
     {
-        mReadOnly.takeLoad(mLevelFile, loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError, kChannel);
+        mReadOnly.takeLoad(mLevelFile, loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError, LOG_CHANNEL);
         mReadOnly.show(widget(W_STATUS));
     }
     World& world = *mWorld;
@@ -276,7 +274,7 @@ void Screen_Editor::_gotDefaultProperties(void* params)
     {
         return;
     }
-    Logger::printf(kChannel, Logger::Debug, " got default props for %s\n", answer->mFileName.c_str());
+    Logger::printf(LOG_CHANNEL, Logger::Debug, " got default props for %s\n", answer->mFileName.c_str());
     for (ObjectData& record : mObjectData)
     {
         if (record.mFilename == answer->mFileName)

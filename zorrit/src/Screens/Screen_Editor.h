@@ -87,6 +87,8 @@ public:
     static constexpr int FIRST_SLIDING = 10;
     static constexpr int LAST_SLIDING = 33;
     static constexpr float SLIDE_TIME = 0.15f;
+    // The channel the editor logs on.
+    static constexpr const char* LOG_CHANNEL = "EDITOR";
 
     enum EditMode
     {

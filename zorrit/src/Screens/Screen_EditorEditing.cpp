@@ -35,8 +35,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "EDITOR";
-
 std::string indexed(const char* key, int n)
 {
     return key + std::to_string(n);
@@ -471,7 +469,7 @@ void Screen_Editor::_openPalette()
 {
     if (!GameKit::canBuildScreen(SID_EditorObjectSelect))
     {
-        Logger::printf(kChannel, Logger::Warn, "The object palette (%u) is not built yet.\n",
+        Logger::printf(LOG_CHANNEL, Logger::Warn, "The object palette (%u) is not built yet.\n",
                        unsigned(SID_EditorObjectSelect));
         return;
     }

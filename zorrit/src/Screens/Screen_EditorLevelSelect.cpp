@@ -38,8 +38,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "EDITOR";
-
 void send(int id, const PropertyList& properties)
 {
     Message message(PLATFORM_MESSAGE_CATEGORY, id);
@@ -90,7 +88,7 @@ void Screen_EditorLevelSelect::loadPropertyList(const PropertyList& properties)
         if (!isPlainFolder(folder))
         {
             // The listing must stay below the levels folder: back to its top.
-            Logger::printf(kChannel, Logger::Error, "The level browser refuses the folder \"%s\"\n", folder.c_str());
+            Logger::printf(LOG_CHANNEL, Logger::Error, "The level browser refuses the folder \"%s\"\n", folder.c_str());
             mFolders.clear();
             break;
         }
@@ -180,7 +178,7 @@ bool Screen_EditorLevelSelect::messageRx(const Message& message)
         std::string name;
         if (!isListableEntry(entry, name))
         {
-            Logger::printf(kChannel, Logger::Warn, "The level browser skips \"%s\"\n", entry.c_str());
+            Logger::printf(LOG_CHANNEL, Logger::Warn, "The level browser skips \"%s\"\n", entry.c_str());
             continue;
         }
         const std::string extension = StringHelper::getExtension(name);
