@@ -3,6 +3,7 @@
 
 #include "Interactive/Pipe.h"
 
+#include "Drawing/PlatformTexture.h"
 #include "World/World.h"
 
 #include "GameKit/LevelLimits.h"
@@ -12,7 +13,6 @@
 #include "Graphics/SpriteAnimation.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
-#include "Graphics/Textures/TextureManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -52,12 +52,6 @@ Vector2 safeNormalise(const Vector2& v)
 {
     const float length = v.length();
     return length > 1e-8f ? v / length : v;
-}
-
-SharedPtr<Kestovar::Texture> textureNamed(const std::string& name)
-{
-    return Kestovar::TextureManager::getManager()->getTexture(name, SharedPtr<Kestovar::Callback>(),
-                                                              Kestovar::FileManager::PLATFORM_TAGGED, false);
 }
 
 std::vector<std::string> splitAt(const std::string& text, char separator)
@@ -125,7 +119,7 @@ void Pipe::setProperties(const Kestovar::PropertyList& properties)
     in.read("Smooth_SegmentsPerCurve", mSegmentsPerCurve, Kestovar::IntRange::between(0, GameKit::MAX_CURVE_SEGMENTS));
     if (in.read("Smooth_Texture", text))
     {
-        mSmoothTexture = textureNamed(text);
+        mSmoothTexture = platformTexture(text);
     }
     if (in.read("PathPoints", text))
     {
@@ -458,8 +452,8 @@ void Pipe::_buildSegmentedVisuals(const std::vector<Vector2>& path)
         {
             angle += ZC::PI;
         }
-        auto* sprite = new Sprite("PipeSprite" + std::to_string(i + 1), textureNamed(mStraightTexture), Vector2::Zero,
-                                  Vector2::One, 0.0f, "IDLE", 0);
+        auto* sprite = new Sprite("PipeSprite" + std::to_string(i + 1), platformTexture(mStraightTexture),
+                                  Vector2::Zero, Vector2::One, 0.0f, "IDLE", 0);
         sprite->setVisible(mRepeatStep == 0.0f);
         addSprite(sprite, (a + b) * 0.5f, angle, Vector2(d.length(), mPipeWidth), mSpritesInFront, 0);
         (mSpritesInFront ? mForegroundSprites : mBackgroundSprites).back().mLoaded = true;
@@ -484,7 +478,7 @@ void Pipe::_buildSegmentedVisuals(const std::vector<Vector2>& path)
         }
         const Vector2 at = k == 0 ? startEnd : (k == n - 1 ? finishEnd : path[k]);
         const float size = mPipeWidth * mCornerScaleFactor;
-        auto* sprite = new Sprite("ElbowSprite" + std::to_string(k + 1), textureNamed(name + ".png"), Vector2::Zero,
+        auto* sprite = new Sprite("ElbowSprite" + std::to_string(k + 1), platformTexture(name + ".png"), Vector2::Zero,
                                   Vector2::One, 0.0f, "IDLE", 0);
         addSprite(sprite, at, std::atan2(out.y, out.x) + mAngleOffset,
                   Vector2(cross(in, out) < 0.0f ? -size : size, size), mSpritesInFront, 0);

@@ -3,6 +3,7 @@
 #include "Screens/Screen_Editor.h"
 #include "Screens/Screen_EditorObjectEditor.h"
 
+#include "Drawing/PlatformTexture.h"
 #include "Interactive/Door.h"
 #include "Interactive/Fan.h"
 #include "Interactive/FluidConverter.h"
@@ -19,7 +20,6 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GraphicsGL.h"
-#include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
@@ -40,16 +40,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-SharedPtr<Texture> loadTexture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
-
-std::string indexed(const char* key, int n)
-{
-    return key + std::to_string(n);
-}
 
 // A companion file answered after the editor went: its bytes are dropped.
 void freeCompanionBuffer(void* params)
@@ -121,10 +111,10 @@ void Screen_Editor::loadLevel(const std::string& image, const std::string& metaF
     for (const char* path : {"/Zorrit/Textures/materials_dirt.pvr", "/Zorrit/Textures/materials_stone_small.pvr",
                              "/Zorrit/Textures/materials_ice.pvr"})
     {
-        world.mMaterialTextures.push_back(loadTexture(path));
+        world.mMaterialTextures.push_back(platformTexture(path));
     }
-    world.mBackgroundTexture = loadTexture("/Zorrit/Textures/materials_rock_backdrop.pvr");
-    world.mWaterBackgroundTexture = loadTexture("/Zorrit/Textures/materials_rock_backdrop-bright.pvr");
+    world.mBackgroundTexture = platformTexture("/Zorrit/Textures/materials_rock_backdrop.pvr");
+    world.mWaterBackgroundTexture = platformTexture("/Zorrit/Textures/materials_rock_backdrop-bright.pvr");
 
     // The world refuses level and objects paths outside the content roots.
     const SharedPtr<Callback> done = guarded(&Screen_Editor::_loadLevelPart2);
@@ -312,8 +302,8 @@ void Screen_Editor::_finishedLoadingWidgets(void* params)
 void Screen_Editor::enter()
 {
     _resetView();
-    mBackgroundTexture = loadTexture("/Zorrit/Textures/bg.png");
-    mLineTexture = loadTexture("/Zorrit/Textures/editor_line.png");
+    mBackgroundTexture = platformTexture("/Zorrit/Textures/bg.png");
+    mLineTexture = platformTexture("/Zorrit/Textures/editor_line.png");
     loadLayout("/Zorrit/Data/SN_Editor.xml", &Screen_Editor::_finishedLoadingWidgets);
 }
 

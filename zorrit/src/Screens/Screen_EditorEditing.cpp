@@ -35,17 +35,12 @@ using namespace Kestovar;
 namespace
 {
 
-std::string indexed(const char* key, int n)
-{
-    return key + std::to_string(n);
-}
-
 PropertyList folderProperties(const std::vector<std::string>& folders)
 {
     PropertyList properties;
     for (std::size_t i = 0; i < folders.size(); ++i)
     {
-        properties.setValueForKey(indexed("Folder", static_cast<int>(i)), Property(folders[i]));
+        properties.setValueForKey(Screen_Editor::indexed("Folder", static_cast<int>(i)), Property(folders[i]));
     }
     properties.setValueForKey("FolderSize", Property(static_cast<int>(folders.size())));
     return properties;

@@ -32,11 +32,6 @@ using namespace Kestovar;
 namespace
 {
 
-std::string indexed(const char* key, int n)
-{
-    return key + std::to_string(n);
-}
-
 // Keys written even when they hold their default.
 const GameKit::SavedKeyRule& savedKeys()
 {

@@ -4,6 +4,7 @@
 #include "Screens/Screen_EditorLevelSelect.h"
 
 #include "Progress/GameSettings.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "Screens/ZorritPlatformMessages.h"
@@ -20,7 +21,6 @@
 #include "Graphics/GUI/Widget_Toggle.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
-#include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/Transition.h"
 #include "Sound/SoundManager.h"
@@ -37,13 +37,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-void send(int id, const PropertyList& properties)
-{
-    Message message(PLATFORM_MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
-}
 
 // A folder name of the launch properties: one plain name.
 bool isPlainFolder(const std::string& name)
@@ -102,7 +95,7 @@ void Screen_EditorLevelSelect::enter()
     PropertyList event;
     event.setValueForKey("Event", Property("page_view"));
     event.setValueForKey("location", Property("screen_editor_level_select"));
-    send(MID_AnalyticsEvent, event);
+    sendPlatformMessage(MID_AnalyticsEvent, event);
     loadLayout(LAYOUT, &Screen_EditorLevelSelect::_finishedLoadingWidgets);
 }
 
@@ -130,7 +123,7 @@ void Screen_EditorLevelSelect::_finishedLoadingWidgets(void* params)
     request.setValueForKey("extension", Property("png"));
     // Set first: a shell may answer inside the send.
     mAwaitingListing = true;
-    send(MID_ListDevFiles, request);
+    sendPlatformMessage(MID_ListDevFiles, request);
     if (mEditMode)
     {
         if (auto* toggle = widgetAs<Widget_Toggle>(W_PLAY_TOGGLE))

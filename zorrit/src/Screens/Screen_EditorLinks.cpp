@@ -12,6 +12,7 @@
 #include "Interactive/Pipe.h"
 #include "Interactive/Spout.h"
 #include "Interactive/WaterBalloon.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 
 #include "GameKit/ContentRoots.h"
@@ -64,12 +65,6 @@ std::string lower(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::string withoutFolders(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The roles of the link table.
