@@ -672,7 +672,8 @@ void Spout::_breakPieces(const std::vector<ParticlinatorPiece>& pieces)
 void Spout::_particlinatorSpriteCallback(void* params)
 {
     const auto* event = static_cast<Kestovar::Sprite::EventParameters*>(params);
-    if (event == nullptr || event->eventType != Kestovar::SpriteAnimation::EVENT_STOPPED || mParticlinatorPieces.empty() || !event->animation ||
+    if (event == nullptr || event->eventType != Kestovar::SpriteAnimation::EVENT_STOPPED ||
+        mParticlinatorPieces.empty() || !event->animation ||
         event->animation->getName() != mParticlinatorPieces.front().mBreakAnimation || mMarkedForRemoval)
     {
         return;

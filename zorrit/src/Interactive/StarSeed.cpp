@@ -318,8 +318,8 @@ void StarSeed::update(float dt)
                 }
             }
             const float a = float(mTint.a) / 255.0f;
-            const Color shown(seedChannel(float(mTint.r) * a), seedChannel(float(mTint.g) * a), seedChannel(float(mTint.b) * a),
-                              int(mTint.a));
+            const Color shown(seedChannel(float(mTint.r) * a), seedChannel(float(mTint.g) * a),
+                              seedChannel(float(mTint.b) * a), int(mTint.a));
             for (SpriteInfo& info : mForegroundSprites)
             {
                 info.mSprite->setColor(shown);
