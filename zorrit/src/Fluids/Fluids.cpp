@@ -26,7 +26,6 @@ namespace
 // Largest neighbour grid the simulation builds; a smaller H is refused.
 constexpr long kMaxGridCells = 1L << 20;
 constexpr size_t kCellListReserve = 48;
-constexpr float kPi = 3.14159265358979f;
 
 bool validType(int type)
 {
@@ -337,7 +336,7 @@ void Fluids::_integrate(float dt)
         // Eased into the range, and a fifth of the way there each step.
         GameKit::stepAndSizeByDensity(
             *fluid.mParticles, dt, mSizeDensityMin, densityRange, [&](FluidParticle& p, float t) {
-                const float s = t <= 0.0f ? 0.0f : 0.5f + 0.5f * std::sin(std::min(t, 1.0f) * kPi - kPi / 2.0f);
+                const float s = t <= 0.0f ? 0.0f : 0.5f + 0.5f * std::sin(std::min(t, 1.0f) * PI - PI / 2.0f);
                 const float target = sizeMin + sizeRange * s;
                 p.size.x += (target - p.size.x) * 0.2f;
                 p.size.y += (target - p.size.y) * 0.2f;

@@ -20,13 +20,6 @@ namespace Zorrit
 using Kestovar::Color;
 using Kestovar::Vector2;
 
-namespace
-{
-
-constexpr float kDegreesToRadians = 0.017453292f;
-
-} // namespace
-
 const Color Collectible::NORMAL_COLOR(255, 255, 255, 255);
 const Color Collectible::GHOST_COLOR(127, 127, 127, 127);
 
@@ -160,7 +153,7 @@ void Collectible::update(float dt)
     {
         if (mExposedState == EXPOSED_PARTLY)
         {
-            glow->setLocalAngle(8.0f * std::sin(8.0f * mStateTime) * kDegreesToRadians);
+            glow->setLocalAngle(8.0f * std::sin(8.0f * mStateTime) * ZC::DEGREES_TO_RADIANS);
         }
         else if (mExposedState == EXPOSED_FULLY)
         {

@@ -25,14 +25,11 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kLightStep = 0.025f;
 constexpr float kTickInterval = 0.25f;
 constexpr float kSurplusTime = 2.0f;
 constexpr float kBlinkInterval = 0.5f;
 constexpr float kPatternStep = 0.15f;
-constexpr int SOUND_PLAYING = 0;
-constexpr int SOUND_PAUSED = 1;
 
 // from + trunc(f x (to - from)) per channel.
 Color blend(const Color& from, const Color& to, float f)
@@ -325,9 +322,9 @@ void Door::update(float dt)
         }
         else
         {
-            if (mLoopSound && mLoopSound->getState() != SOUND_PLAYING)
+            if (mLoopSound && mLoopSound->getState() != Kestovar::SoundEffectInstance::Playing)
             {
-                if (mLoopSound->getState() == SOUND_PAUSED)
+                if (mLoopSound->getState() == Kestovar::SoundEffectInstance::Paused)
                 {
                     mLoopSound->resume();
                 }
@@ -343,7 +340,7 @@ void Door::update(float dt)
     if (mLoopPauseTimer > 0.0f && mLoopSound)
     {
         mLoopPauseTimer -= dt;
-        if (mLoopPauseTimer <= 0.0f && mLoopSound->getState() == SOUND_PLAYING)
+        if (mLoopPauseTimer <= 0.0f && mLoopSound->getState() == Kestovar::SoundEffectInstance::Playing)
         {
             mLoopSound->pause();
         }
@@ -371,7 +368,7 @@ void Door::update(float dt)
                 mBottomColor = colour;
                 if (!mFlashSilent)
                 {
-                    _playSound(SOUND_TICK, 1.0f, 0.55f + 0.25f * std::sin(kPi * f - kPi / 2.0f));
+                    _playSound(SOUND_TICK, 1.0f, 0.55f + 0.25f * std::sin(ZC::PI * f - ZC::PI / 2.0f));
                 }
             }
             for (size_t i = 0; i < mLights.size(); ++i)

@@ -24,8 +24,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-
 // Indices separated by spaces, each read as C reads "%i" (decimal, octal
 // with a leading 0, hexadecimal with 0x); a piece that is no number counts
 // as 0.
@@ -140,7 +138,7 @@ void Fan::update(float dt)
     const float t = mVacuumTime;
     if (mOn)
     {
-        const float turn = GameKit::fanGearDegreesPerSecond(mVacuumForce) * dt * DEGREES_TO_RADIANS;
+        const float turn = GameKit::fanGearDegreesPerSecond(mVacuumForce) * dt * ZC::DEGREES_TO_RADIANS;
         for (int index : mGearIndices)
         {
             if (index >= 0 && size_t(index) < mForegroundSprites.size())

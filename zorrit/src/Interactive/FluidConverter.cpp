@@ -20,7 +20,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // The handle swings down to -90 degrees; at -75 the sign plays out.
 constexpr float kHandleLowest = -1.5707964f;
 constexpr float kHandleSignAngle = -1.3089969f;
@@ -130,7 +129,7 @@ void FluidConverter::update(float dt)
     if (mConverterState == STATE_TURNING_DOWN || mConverterState == STATE_RETURNING)
     {
         const float k = mConverterState == STATE_TURNING_DOWN ? -1.0f : 2.0f;
-        mHandleAngle += dt * 150.0f * k * kDegreesToRadians;
+        mHandleAngle += dt * 150.0f * k * ZC::DEGREES_TO_RADIANS;
         if (mHandleAngle <= kHandleSignAngle)
         {
             if (Kestovar::Sprite* sign = _sprite(mFluidSpriteIndices[currentFluidType()]))

@@ -19,7 +19,6 @@ namespace
 
 // The motor's looping sound.
 constexpr int MOTOR_SOUND_GROUP = 110;
-constexpr int SOUND_PLAYING = 0;
 
 } // namespace
 
@@ -74,7 +73,7 @@ void InteractiveObject::_gotSE(void* params)
 
 void InteractiveObject::stopSounds()
 {
-    if (mMotorSound && !mMute && mMotorSound->getState() == SOUND_PLAYING)
+    if (mMotorSound && !mMute && mMotorSound->getState() == Kestovar::SoundEffectInstance::Playing)
     {
         mMotorSound->pause();
     }

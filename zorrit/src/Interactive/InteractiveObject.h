@@ -208,6 +208,8 @@ public:
     bool getMotorPath(std::vector<Kestovar::Vector2>& path, bool& closed) const;
 
     static MoveEase strToMoveEase(const std::string& text);
+    // The words of a property's text, split at white space.
+    static std::vector<std::string> splitWords(const std::string& text);
 
     // --- Virtual interface ------------------------------------------------------
 

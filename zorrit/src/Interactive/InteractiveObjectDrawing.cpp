@@ -27,7 +27,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
 constexpr const char* WIND_TEXTURE = "/Zorrit/Textures/pattern_wind_zone.png";
 
 uint8_t channel(int value)
@@ -127,7 +126,7 @@ void InteractiveObject::drawVacuum(SpriteBatch* batch)
         else
         {
             // A fan from a point: brightest along the middle ray.
-            const float middle = std::clamp(std::sin(PI * t), 0.0f, 1.0f);
+            const float middle = std::clamp(std::sin(ZC::PI * t), 0.0f, 1.0f);
             const uint8_t w = channel(int(float(int(1.5f * float(alpha))) * middle));
             mVacuumDrawColors[inner] = Color(w, w, w, w);
         }

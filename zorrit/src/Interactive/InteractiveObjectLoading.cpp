@@ -28,7 +28,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr const char* OBJECTS_ROOT = "/Zorrit/Objects/";
 
 bool isUsableDefinitionPath(const std::string& path)
@@ -53,7 +52,7 @@ void InteractiveObject::_applyDefinition(const ObjectDefinition& definition)
 {
     ObjectLoading::applyDefinition(*this, definition, mShapes, mGlobalShapes,
                                    [this](Sprite* sprite, const ObjectSpriteDefinition& entry) {
-                                       addSprite(sprite, entry.mPosition, entry.mAngleDegrees * DEGREES_TO_RADIANS,
+                                       addSprite(sprite, entry.mPosition, entry.mAngleDegrees * ZC::DEGREES_TO_RADIANS,
                                                  entry.mGridSize, !entry.mIsBackground, entry.mDrawLayer);
                                    });
 }

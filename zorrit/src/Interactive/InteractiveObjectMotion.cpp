@@ -22,10 +22,8 @@ namespace ObjectMotion = GameKit::ObjectMotion;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
 constexpr float FIVE_DEGREES = 0.0872665f;
 constexpr float HALF_DEGREE = 0.00872665f;
-constexpr int SOUND_PLAYING = 0;
 // The knock of a motor arriving at the end of its path.
 constexpr int ARRIVAL_SOUND_GROUP = 111;
 // A command rate that completes the command in the next step (a zero
@@ -103,7 +101,7 @@ void InteractiveObject::update(float dt)
     }
 
     const Vector2 position = getWorldPosition();
-    if (mMotorSound && !mMute && mMotorSound->getState() == SOUND_PLAYING)
+    if (mMotorSound && !mMute && mMotorSound->getState() == Kestovar::SoundEffectInstance::Playing)
     {
         mMotorSound->setPitch(1.0f + std::min(0.5f, (position - mLastWorldPosition).length()));
     }
@@ -114,7 +112,7 @@ void InteractiveObject::update(float dt)
         {
             for (size_t i = 0; i < pumps->size(); ++i)
             {
-                const float s = 0.2f * std::sin(float(i) * PI * 0.5f + 10.0f * mVacuumTime);
+                const float s = 0.2f * std::sin(float(i) * ZC::PI * 0.5f + 10.0f * mVacuumTime);
                 (*pumps)[i].mNode->setLocalScale(Vector2(1.0f + s, 1.0f - s));
             }
         }

@@ -28,7 +28,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float QUARTER_TURN = 1.5707964f;
 
 const char* const VACUUM_TRIGGER_KEYS[] = {"VacuumMaxD",     "VacuumForce",    "VacuumMaxForce", "VacuumOn",
@@ -67,7 +66,9 @@ bool readInteger(const std::string& text, int& out)
     return true;
 }
 
-std::vector<std::string> words(const std::string& text)
+} // namespace
+
+std::vector<std::string> InteractiveObject::splitWords(const std::string& text)
 {
     std::istringstream in(text);
     std::vector<std::string> out;
@@ -78,8 +79,6 @@ std::vector<std::string> words(const std::string& text)
     }
     return out;
 }
-
-} // namespace
 
 void InteractiveObject::setProperties(const PropertyList& properties)
 {
@@ -148,8 +147,8 @@ void InteractiveObject::setProperties(const PropertyList& properties)
     mMotorWaitTurns.assign(entries, 0.0f);
     readMotorList(in, "MotorMoveSpeed", mMotorMoveSpeeds, 1.0f);
     readMotorList(in, "MotorWaitTime", mMotorWaitTimes, 1.0f);
-    readMotorList(in, "MotorTurnSpeed", mMotorTurnSpeeds, DEGREES_TO_RADIANS);
-    readMotorList(in, "MotorWaitTurn", mMotorWaitTurns, DEGREES_TO_RADIANS);
+    readMotorList(in, "MotorTurnSpeed", mMotorTurnSpeeds, ZC::DEGREES_TO_RADIANS);
+    readMotorList(in, "MotorWaitTurn", mMotorWaitTurns, ZC::DEGREES_TO_RADIANS);
     in.readFlag("MotorPingPong", mMotorPingPong);
     in.read("GearIndex", mGearIndex);
     in.readDegrees("DegreesPerSecond", mRotationSpeed);
@@ -256,7 +255,7 @@ void InteractiveObject::setProperties(const PropertyList& properties)
     std::string pumpIndices;
     if (in.read("PumpIndices", pumpIndices))
     {
-        const std::vector<std::string> indices = words(pumpIndices);
+        const std::vector<std::string> indices = splitWords(pumpIndices);
         for (size_t i = 0; i < indices.size(); ++i)
         {
             int k = -1;
@@ -299,7 +298,7 @@ void InteractiveObject::setProperties(const PropertyList& properties)
     std::string touchSprites;
     if (in.read("TouchSprites", touchSprites))
     {
-        for (const std::string& word : words(touchSprites))
+        for (const std::string& word : splitWords(touchSprites))
         {
             int k = 0;
             if (readInteger(word, k))

@@ -3,6 +3,7 @@
 
 #include "Interactive/Pipe.h"
 
+#include "Drawing/PlatformTexture.h"
 #include "World/World.h"
 
 #include "GameKit/LevelLimits.h"
@@ -12,7 +13,6 @@
 #include "Graphics/SpriteAnimation.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
-#include "Graphics/Textures/TextureManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -33,10 +33,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr const char* kChannel = "ZQJ";
-constexpr float PI = 3.14159265358979f;
-constexpr float TWO_PI = 2.0f * PI;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+constexpr float TWO_PI = 2.0f * ZC::PI;
 constexpr float RADIANS_TO_DEGREES = 57.29578f;
 constexpr int CHORDS_PER_CURVE = 24;
 
@@ -55,12 +52,6 @@ Vector2 safeNormalise(const Vector2& v)
 {
     const float length = v.length();
     return length > 1e-8f ? v / length : v;
-}
-
-SharedPtr<Kestovar::Texture> textureNamed(const std::string& name)
-{
-    return Kestovar::TextureManager::getManager()->getTexture(name, SharedPtr<Kestovar::Callback>(),
-                                                              Kestovar::FileManager::PLATFORM_TAGGED, false);
 }
 
 std::vector<std::string> splitAt(const std::string& text, char separator)
@@ -128,7 +119,7 @@ void Pipe::setProperties(const Kestovar::PropertyList& properties)
     in.read("Smooth_SegmentsPerCurve", mSegmentsPerCurve, Kestovar::IntRange::between(0, GameKit::MAX_CURVE_SEGMENTS));
     if (in.read("Smooth_Texture", text))
     {
-        mSmoothTexture = textureNamed(text);
+        mSmoothTexture = platformTexture(text);
     }
     if (in.read("PathPoints", text))
     {
@@ -142,7 +133,7 @@ void Pipe::setProperties(const Kestovar::PropertyList& properties)
             }
             else
             {
-                Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+                Kestovar::Logger::printf(LOG_CHANNEL, Kestovar::Logger::Warn,
                                          "%s: pipe \"%s\": path point \"%s\" is not two numbers; skipped\n",
                                          mFileName.c_str(), getName(), piece.c_str());
             }
@@ -262,7 +253,7 @@ std::vector<Vector2> Pipe::_segmentedOutline(const std::vector<Vector2>& path) c
         return {};
     }
     const float h = mPipeWidth * 0.5f;
-    const float limit = mCornerAngleLimit * DEGREES_TO_RADIANS;
+    const float limit = mCornerAngleLimit * ZC::DEGREES_TO_RADIANS;
     std::vector<Vector2> side;
     std::vector<Vector2> other;
     for (size_t i = 0; i < n; ++i)
@@ -366,7 +357,7 @@ void Pipe::updateCollisionByPath(const std::vector<Vector2>& path)
     {
         // The outline lives in the first shape; without one there is
         // nowhere to keep it.
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
+        Kestovar::Logger::printf(LOG_CHANNEL, Kestovar::Logger::Warn,
                                  "%s: pipe \"%s\" has no shape for its outline; none made\n", mFileName.c_str(),
                                  getName());
         return;
@@ -452,17 +443,17 @@ void Pipe::_buildSegmentedVisuals(const std::vector<Vector2>& path)
             }
         }
         float angle = std::atan2(d.y, d.x);
-        float upright = std::fmod(angle + worldAngle - PI * 0.5f, TWO_PI);
+        float upright = std::fmod(angle + worldAngle - ZC::PI * 0.5f, TWO_PI);
         if (upright < 0.0f)
         {
             upright += TWO_PI;
         }
         if (upright < mUprightMin || upright > mUprightMax)
         {
-            angle += PI;
+            angle += ZC::PI;
         }
-        auto* sprite = new Sprite("PipeSprite" + std::to_string(i + 1), textureNamed(mStraightTexture), Vector2::Zero,
-                                  Vector2::One, 0.0f, "IDLE", 0);
+        auto* sprite = new Sprite("PipeSprite" + std::to_string(i + 1), platformTexture(mStraightTexture),
+                                  Vector2::Zero, Vector2::One, 0.0f, "IDLE", 0);
         sprite->setVisible(mRepeatStep == 0.0f);
         addSprite(sprite, (a + b) * 0.5f, angle, Vector2(d.length(), mPipeWidth), mSpritesInFront, 0);
         (mSpritesInFront ? mForegroundSprites : mBackgroundSprites).back().mLoaded = true;
@@ -487,7 +478,7 @@ void Pipe::_buildSegmentedVisuals(const std::vector<Vector2>& path)
         }
         const Vector2 at = k == 0 ? startEnd : (k == n - 1 ? finishEnd : path[k]);
         const float size = mPipeWidth * mCornerScaleFactor;
-        auto* sprite = new Sprite("ElbowSprite" + std::to_string(k + 1), textureNamed(name + ".png"), Vector2::Zero,
+        auto* sprite = new Sprite("ElbowSprite" + std::to_string(k + 1), platformTexture(name + ".png"), Vector2::Zero,
                                   Vector2::One, 0.0f, "IDLE", 0);
         addSprite(sprite, at, std::atan2(out.y, out.x) + mAngleOffset,
                   Vector2(cross(in, out) < 0.0f ? -size : size, size), mSpritesInFront, 0);

@@ -42,6 +42,8 @@ public:
 
     static constexpr float EXPLOSION_INTERVAL = 0.1f;
     static constexpr float EXPLOSION_FORCE = 1000.0f;
+    // The channel the pipe logs on.
+    static constexpr const char* LOG_CHANNEL = "ZQJ";
 
     Pipe(const Kestovar::Vector2& position, float angle, const Kestovar::Vector2& scale);
 

@@ -24,7 +24,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 namespace Zorrit
 {
@@ -40,20 +39,6 @@ namespace
 constexpr float kValveOpenAngle = 2.3561945f;
 constexpr float kValveSpeed = 4.712389f;
 constexpr float kShootTime = 0.5f;
-// The animation event that ends an animation.
-constexpr int kAnimationEnded = 4;
-
-std::vector<std::string> words(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word)
-    {
-        out.push_back(word);
-    }
-    return out;
-}
 
 // value x rand() / 2^31, negated when a second rand() % 100 is at most 49.
 float randomSpread(float value)
@@ -224,7 +209,7 @@ void Spout::setProperties(const Kestovar::PropertyList& properties)
         if (in.read(key, text))
         {
             set->clear();
-            for (const std::string& word : words(text))
+            for (const std::string& word : splitWords(text))
             {
                 set->insert(int(stringToFluidType(word)));
             }
@@ -238,10 +223,10 @@ void Spout::setProperties(const Kestovar::PropertyList& properties)
         in.read("IdleAnimation", idle);
         in.read("ShootAnimation", shoot);
         in.read("BreakAnimation", breaking);
-        const std::vector<std::string> idles = words(idle);
-        const std::vector<std::string> shoots = words(shoot);
-        const std::vector<std::string> breaks = words(breaking);
-        const std::vector<std::string> indices = words(text);
+        const std::vector<std::string> idles = splitWords(idle);
+        const std::vector<std::string> shoots = splitWords(shoot);
+        const std::vector<std::string> breaks = splitWords(breaking);
+        const std::vector<std::string> indices = splitWords(text);
         for (size_t i = 0; i < indices.size(); ++i)
         {
             int index = -1;
@@ -687,7 +672,8 @@ void Spout::_breakPieces(const std::vector<ParticlinatorPiece>& pieces)
 void Spout::_particlinatorSpriteCallback(void* params)
 {
     const auto* event = static_cast<Kestovar::Sprite::EventParameters*>(params);
-    if (event == nullptr || event->eventType != kAnimationEnded || mParticlinatorPieces.empty() || !event->animation ||
+    if (event == nullptr || event->eventType != Kestovar::SpriteAnimation::EVENT_STOPPED ||
+        mParticlinatorPieces.empty() || !event->animation ||
         event->animation->getName() != mParticlinatorPieces.front().mBreakAnimation || mMarkedForRemoval)
     {
         return;

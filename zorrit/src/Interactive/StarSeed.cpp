@@ -27,11 +27,10 @@ namespace
 
 constexpr const char* kBobCurve = "/Zorrit/Curves/test_curve_1.xml";
 constexpr const char* kPulseCurve = "/Zorrit/Curves/StarScaleCurve.xml";
-constexpr float kPi = 3.14159265f;
 // A full or dead seed vanishes over this time.
 constexpr float kVanishTime = 0.25f;
 
-int channel(float value)
+int seedChannel(float value)
 {
     return int(std::clamp(value, 0.0f, 255.0f));
 }
@@ -309,7 +308,7 @@ void StarSeed::update(float dt)
         const float q = std::clamp(p, 0.0f, 1.0f);
         if (mState == STATE_FULL)
         {
-            mTint = Color(255, 255, 255, channel(255.0f * (1.0f - q)));
+            mTint = Color(255, 255, 255, seedChannel(255.0f * (1.0f - q)));
             const float grow = mStarType == STAR_BABY ? 1.0f - p : 1.0f + 2.0f * p;
             for (size_t i : {size_t(2), size_t(3)})
             {
@@ -319,8 +318,8 @@ void StarSeed::update(float dt)
                 }
             }
             const float a = float(mTint.a) / 255.0f;
-            const Color shown(channel(float(mTint.r) * a), channel(float(mTint.g) * a), channel(float(mTint.b) * a),
-                              int(mTint.a));
+            const Color shown(seedChannel(float(mTint.r) * a), seedChannel(float(mTint.g) * a),
+                              seedChannel(float(mTint.b) * a), int(mTint.a));
             for (SpriteInfo& info : mForegroundSprites)
             {
                 info.mSprite->setColor(shown);
@@ -329,7 +328,7 @@ void StarSeed::update(float dt)
         }
         else
         {
-            const int c = channel(255.0f * (1.0f - q));
+            const int c = seedChannel(255.0f * (1.0f - q));
             mTint = Color(c, c, c, c);
             for (size_t i : {size_t(2), size_t(3)})
             {
@@ -451,9 +450,9 @@ void StarSeed::_updateTeleport(float dt)
         float factor = s;
         switch (current.mMoveEase)
         {
-            case MOVE_EASE_IN: factor = 1.0f - std::cos(s * kPi / 2.0f); break;
-            case MOVE_EASE_OUT: factor = std::sin(s * kPi / 2.0f); break;
-            case MOVE_EASE_BOTH: factor = 0.5f - 0.5f * std::cos(s * kPi); break;
+            case MOVE_EASE_IN: factor = 1.0f - std::cos(s * ZC::PI / 2.0f); break;
+            case MOVE_EASE_OUT: factor = std::sin(s * ZC::PI / 2.0f); break;
+            case MOVE_EASE_BOTH: factor = 0.5f - 0.5f * std::cos(s * ZC::PI); break;
             default: break;
         }
         const Vector2 previous = getPreviousTeleportPos();

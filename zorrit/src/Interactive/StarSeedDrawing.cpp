@@ -20,7 +20,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float kPi = 3.14159265f;
 // The vortex grows in over at most this long before a hop.
 constexpr float kVortexTime = 2.5f;
 
@@ -48,7 +47,7 @@ bool StarSeed::_placeVortex()
     vortex->setLocalScale(mVortexSpriteScale * (1.0f - f));
     vortex->setLocalPosition(
         Vector2(scale.x != 0.0f ? offset.x / scale.x : 0.0f, scale.y != 0.0f ? offset.y / scale.y : 0.0f));
-    vortex->setLocalAngle(-4.0f * kPi * f);
+    vortex->setLocalAngle(-4.0f * ZC::PI * f);
     return true;
 }
 

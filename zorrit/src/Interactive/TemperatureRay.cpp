@@ -35,8 +35,6 @@ namespace
 
 constexpr const char* HEAT_TEXTURE = "/Zorrit/Textures/part_heat_texture.png";
 constexpr const char* FREEZE_TEXTURE = "/Zorrit/Textures/part_freeze_texture.png";
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-constexpr float PI = 3.14159265f;
 
 std::string lowered(std::string text)
 {
@@ -153,7 +151,7 @@ void TemperatureRay::setProperties(const Kestovar::PropertyList& properties)
     float degrees = 0.0f;
     if (in.read("RayAngle", degrees))
     {
-        mRayAngle = degrees * DEGREES_TO_RADIANS;
+        mRayAngle = degrees * ZC::DEGREES_TO_RADIANS;
     }
     int startActive = 0;
     if (in.read("StartActive", startActive))
@@ -410,9 +408,9 @@ void TemperatureRay::update(float dt)
     if (mGlowTexture)
     {
         mGlowPhase += dt;
-        if (mGlowPhase > 2.0f * PI)
+        if (mGlowPhase > 2.0f * ZC::PI)
         {
-            mGlowPhase -= 2.0f * PI;
+            mGlowPhase -= 2.0f * ZC::PI;
         }
     }
 }
@@ -738,7 +736,7 @@ void TemperatureRay::draw(Kestovar::SpriteBatch* batch, DrawLayer layer, bool de
             {
                 float x = std::min(1.0f, (mFadeDuration - mFadeTimer) / mFadeDuration);
                 x = x > 0.0f ? x : 0.0f;
-                const float swell = std::sin(PI * x);
+                const float swell = std::sin(ZC::PI * x);
                 w = x <= 0.5f ? w + w * swell : 2.0f * w * swell;
             }
             Vector2 dir = b - a;

@@ -33,8 +33,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr const char* kChannel = "ZQJ";
-
 // c clamped to [0, 1], where anything not above 0 (NaN included) is 0.
 float unitClamp(float c)
 {
@@ -128,14 +126,14 @@ void WaterBalloon::_checkIndices()
     const int points = mShapes.empty() ? 0 : int(mShapes[0].size());
     if (mAttachVertIndex < 0 || mAttachVertIndex >= points)
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error,
+        Kestovar::Logger::printf(LOG_CHANNEL, Kestovar::Logger::Error,
                                  "%s: AttachVertIndex %d is not one of the %d body points; point 0 is the neck\n",
                                  mFileName.c_str(), mAttachVertIndex, points);
         mAttachVertIndex = 0;
     }
     if (mMouthSpriteIndex != -1 && (mMouthSpriteIndex < 0 || size_t(mMouthSpriteIndex) >= mForegroundSprites.size()))
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Error,
+        Kestovar::Logger::printf(LOG_CHANNEL, Kestovar::Logger::Error,
                                  "%s: MouthSpriteIndex %d is not one of the %zu sprites; the balloon has no mouth\n",
                                  mFileName.c_str(), mMouthSpriteIndex, mForegroundSprites.size());
         mMouthSpriteIndex = -1;

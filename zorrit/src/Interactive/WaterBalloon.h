@@ -67,6 +67,8 @@ public:
     static constexpr float TAP_TIME = 0.5f;
     static constexpr float HOLD_TIME = 0.33f;
     static constexpr float NECK_BEYOND_MOUTH = 0.4f;
+    // The channel the balloon logs on.
+    static constexpr const char* LOG_CHANNEL = "ZQJ";
 
     WaterBalloon(const Kestovar::Vector2& position = Kestovar::Vector2::Zero, float angle = 0.0f,
                  const Kestovar::Vector2& scale = Kestovar::Vector2::One);

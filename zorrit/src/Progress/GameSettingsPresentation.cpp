@@ -1,6 +1,7 @@
 // The sibling game's two fonts per language with their icon glyphs, and the
 // pictures its fluids are drawn with.
 
+#include "Drawing/PlatformTexture.h"
 #include "GameKit/GameFonts.h"
 #include "Progress/GameSettings.h"
 #include "Screens/NotificationSingleton.h"
@@ -97,12 +98,6 @@ GameKit::FontChoice fontsFor(Kestovar::Language language)
     }
 }
 
-SharedPtr<Texture> texture(const char* file)
-{
-    return TextureManager::getManager()->getTexture(file, SharedPtr<Kestovar::Callback>(), FileManager::PLATFORM_TAGGED,
-                                                    false);
-}
-
 } // namespace
 
 void GameSettings::reloadGameFonts()
@@ -128,8 +123,8 @@ void GameSettings::reloadGameFonts()
 
 void GameSettings::loadFluidTextures()
 {
-    const SharedPtr<Texture> color = texture(WATER_COLOR);
-    const SharedPtr<Texture> alpha = texture(WATER_ALPHA);
+    const SharedPtr<Texture> color = platformTexture(WATER_COLOR);
+    const SharedPtr<Texture> alpha = platformTexture(WATER_ALPHA);
     for (ZC::FluidDescription& fluid : ZC::FluidDescriptions)
     {
         fluid.texture = color;
@@ -142,7 +137,7 @@ void GameSettings::reloadFluidTextures()
 {
     for (const char* file : {WATER_COLOR, WATER_ALPHA})
     {
-        const SharedPtr<Texture> picture = texture(file);
+        const SharedPtr<Texture> picture = platformTexture(file);
         if (picture)
         {
             picture->reload(SharedPtr<Kestovar::Callback>(), FileManager::PLATFORM_TAGGED);

@@ -1,11 +1,11 @@
 #include "Screens/CollectiblesGallery.h"
 
 #include "Progress/GameSettings.h"
+#include "Progress/SiblingDatabase.h"
 
 #include "GameKit/PlayerRows.h"
 
 #include "Achievements/AchievementManager.h"
-#include "Database/DatabaseManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
@@ -18,13 +18,7 @@ namespace Zorrit
 
 using namespace Kestovar;
 namespace Rows = GameKit::PlayerRows;
-
-namespace
-{
-
-constexpr int KEY = DatabaseManager::SIBLING_GAME_DATABASE_KEY;
-
-} // namespace
+using SiblingDatabase::KEY;
 
 const char* const CollectiblesGallery::TAB_NAMES[TAB_NAME_COUNT] = {"AGENTS", "MARBOINATORS"};
 

@@ -1,5 +1,6 @@
 #include "Screens/NotificationSingleton.h"
 
+#include "Drawing/PlatformTexture.h"
 #include "GameKit/Notification.h"
 #include "Screens/OndrelScreen.h"
 #include "Screens/ScreenSettings.h"
@@ -11,7 +12,6 @@
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_ProgressBar.h"
 #include "Graphics/GraphicsGL.h"
-#include "Graphics/Textures/TextureManager.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
@@ -28,11 +28,6 @@ namespace
 constexpr int W_SUBTITLE = 0;
 constexpr int W_VO_LABEL = 0;
 constexpr int W_VO_BAR = 1;
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 } // namespace
 
@@ -77,8 +72,8 @@ void NotificationSingleton::_buildVODownloadUI()
     mVOManager->addWidget(mVOLabel, 0);
     mVOBar = new Widget_ProgressBar(
         W_VO_BAR, Vector2(0.5f * screen.x, 0.85f * screen.y), Vector2(0.3f * screen.x, 0.01f * screen.y),
-        texture("/Zorrit/Textures/vo_download_bar.png"), texture("/Zorrit/Textures/vo_download_bar_full.png"), 0.0f,
-        Widget_ProgressBar::FM_CUT);
+        platformTexture("/Zorrit/Textures/vo_download_bar.png"),
+        platformTexture("/Zorrit/Textures/vo_download_bar_full.png"), 0.0f, Widget_ProgressBar::FM_CUT);
     mVOBar->updateValue(0.0f);
     mVOBar->mVisible = false;
     mVOManager->addWidget(mVOBar, 0);

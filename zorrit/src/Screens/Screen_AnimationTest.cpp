@@ -1,6 +1,7 @@
 #include "Screens/Screen_AnimationTest.h"
 
 #include "Progress/GameSettings.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "World/ZC.h"
@@ -8,7 +9,6 @@
 #include "Animation/SkeletalAnimation/Skeleton.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
-#include "Messages/BroadcastManager.h"
 
 namespace Zorrit
 {
@@ -25,13 +25,6 @@ constexpr int W_BACKGROUND = 501;
 constexpr int W_FIRST_HERO_STAGE = 502;
 constexpr int W_LAST_HERO_STAGE = 505;
 constexpr int ACTOR_LAYER_AFTER_SWITCH = 9;
-
-void send(int id, const PropertyList& properties = PropertyList())
-{
-    Message message(GameSettings::MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
-}
 
 bool isHero(const char* skeleton)
 {
@@ -65,7 +58,7 @@ void Screen_AnimationTest::loadPropertyList(const PropertyList& properties)
 void Screen_AnimationTest::enter()
 {
     AnimationTestScreen::enter();
-    send(MID_HIDE_ADS);
+    sendPlatformMessage(MID_HIDE_ADS);
 }
 
 void Screen_AnimationTest::exit()
@@ -73,7 +66,7 @@ void Screen_AnimationTest::exit()
     AnimationTestScreen::exit();
     PropertyList shown;
     shown.setValueForKey("ScreenName", Property(static_cast<int>(SID_AnimationTest)));
-    send(MID_SHOW_ADS, shown);
+    sendPlatformMessage(MID_SHOW_ADS, shown);
 }
 
 Vector2 Screen_AnimationTest::_heroPosition() const

@@ -1,6 +1,7 @@
 #include "Screens/Screen_Collectibles.h"
 
 #include "Progress/GameSettings.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "Screens/ZorritPlatformMessages.h"
@@ -10,7 +11,6 @@
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/Textures/Texture.h"
-#include "Messages/BroadcastManager.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 
@@ -24,13 +24,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-void send(int id, const PropertyList& properties = PropertyList())
-{
-    Message message(PLATFORM_MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
-}
 
 // The file name of a texture without its folder; empty without a texture.
 std::string fileNameOf(const SharedPtr<Texture>& texture)
@@ -68,17 +61,17 @@ void Screen_Collectibles::enter()
     PropertyList view;
     view.setValueForKey("Event", Property("page_view"));
     view.setValueForKey("location", Property("screen_collectibles"));
-    send(MID_AnalyticsEvent, view);
+    sendPlatformMessage(MID_AnalyticsEvent, view);
     mTileSpeed = ZC::LINES_TILE_SPEED;
     _buildUI();
-    send(MID_HideAds);
+    sendPlatformMessage(MID_HideAds);
 }
 
 void Screen_Collectibles::exit()
 {
     PropertyList list;
     list.setValueForKey("ScreenName", Property(static_cast<int>(SID_Collectibles)));
-    send(MID_ShowAds, list);
+    sendPlatformMessage(MID_ShowAds, list);
 }
 
 void Screen_Collectibles::_buildUI()

@@ -2,13 +2,13 @@
 #include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 
 #include "GameKit/SelectText.h"
 
 #include "Graphics/GUI/Widget_Label.h"
-#include "Messages/BroadcastManager.h"
 
 #include <cmath>
 
@@ -16,18 +16,6 @@ namespace Zorrit
 {
 
 using namespace Kestovar;
-
-namespace
-{
-
-void send(int id, const PropertyList& properties = PropertyList())
-{
-    Message message(GameSettings::MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
-}
-
-} // namespace
 
 Screen_Credits::Screen_Credits() : OndrelScreen(SID_Credits), MessageReceiver(16) {}
 
@@ -38,10 +26,10 @@ void Screen_Credits::enter()
     PropertyList view;
     view.setValueForKey("Event", Property("page_view"));
     view.setValueForKey("location", Property("screen_credits"));
-    send(MID_AnalyticsEvent, view);
-    send(MID_QueryCompanionInstalled);
+    sendPlatformMessage(MID_AnalyticsEvent, view);
+    sendPlatformMessage(MID_QueryCompanionInstalled);
     loadLayout(LAYOUT, &Screen_Credits::_finishedLoadingWidgets);
-    send(MID_HideAds);
+    sendPlatformMessage(MID_HideAds);
 }
 
 void Screen_Credits::_finishedLoadingWidgets(void* data)
@@ -50,7 +38,7 @@ void Screen_Credits::_finishedLoadingWidgets(void* data)
     {
         return;
     }
-    send(MID_QueryVersion);
+    sendPlatformMessage(MID_QueryVersion);
     mWaveA = widgetAs<Widget_Label>(W_WAVE_A);
     mWaveB = widgetAs<Widget_Label>(W_WAVE_B);
     ScreenSettings::setTextToSmallestScale(mWidgetMgr, 400, 403, -1);
@@ -118,7 +106,7 @@ void Screen_Credits::handleEvent(int widgetId, const Widget::WidgetActionRet&, W
     }
     PropertyList properties;
     properties.setValueForKey("URLName", Property(link));
-    send(MID_OpenURL, properties);
+    sendPlatformMessage(MID_OpenURL, properties);
 }
 
 } // namespace Zorrit

@@ -2,6 +2,7 @@
 #include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "World/ZC.h"
@@ -14,7 +15,6 @@
 #include "Graphics/GUI/Widget_Group.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_Toggle.h"
-#include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Text/TextManager.h"
 
@@ -48,13 +48,6 @@ const char* const OPTION_NAMES[] = {
     "",
 };
 
-void send(int id, const PropertyList& properties = PropertyList())
-{
-    Message message(GameSettings::MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
-}
-
 } // namespace
 
 Screen_DebugMenu::Screen_DebugMenu() : OndrelScreen(SID_DebugMenu), MessageReceiver(GameSettings::MESSAGE_CATEGORY) {}
@@ -74,7 +67,7 @@ void Screen_DebugMenu::enter()
     PropertyList view;
     view.setValueForKey("Event", Property("page_view"));
     view.setValueForKey("location", Property("screen_debug_menu"));
-    send(GameSettings::MESSAGE_ANALYTICS_EVENT, view);
+    sendPlatformMessage(GameSettings::MESSAGE_ANALYTICS_EVENT, view);
     loadLayout(LAYOUT, &Screen_DebugMenu::_finishedLoadingWidgets);
 }
 
@@ -135,7 +128,7 @@ void Screen_DebugMenu::_finishedLoadingWidgets(void* data)
     }
     PropertyList query;
     query.setValueForKey("verbose", Property(1));
-    send(MID_QueryBuildInfo, query);
+    sendPlatformMessage(MID_QueryBuildInfo, query);
 }
 
 bool Screen_DebugMenu::messageRx(const Message& message)
@@ -268,9 +261,9 @@ void Screen_DebugMenu::_apply()
     AchievementManager* achievements = AchievementManager::getInstancePtr();
     if (_isOn(W_RESET))
     {
-        send(MID_ResetDatabase);
+        sendPlatformMessage(MID_ResetDatabase);
         TextManager::mCurrentLanguage = static_cast<Language>(GameSettings::systemLanguage);
-        send(MID_ReloadLocalisation);
+        sendPlatformMessage(MID_ReloadLocalisation);
         achievements->resetAchievementProgress();
         rebuilt.setValueForKey("ReloadFonts", Property(1));
     }

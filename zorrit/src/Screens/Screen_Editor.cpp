@@ -3,6 +3,7 @@
 #include "Screens/Screen_Editor.h"
 #include "Screens/Screen_EditorObjectEditor.h"
 
+#include "Drawing/PlatformTexture.h"
 #include "Interactive/Door.h"
 #include "Interactive/Fan.h"
 #include "Interactive/FluidConverter.h"
@@ -19,7 +20,6 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GraphicsGL.h"
-#include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
@@ -40,18 +40,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-constexpr const char* kChannel = "EDITOR";
-
-SharedPtr<Texture> loadTexture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
-
-std::string indexed(const char* key, int n)
-{
-    return key + std::to_string(n);
-}
 
 // A companion file answered after the editor went: its bytes are dropped.
 void freeCompanionBuffer(void* params)
@@ -123,10 +111,10 @@ void Screen_Editor::loadLevel(const std::string& image, const std::string& metaF
     for (const char* path : {"/Zorrit/Textures/materials_dirt.pvr", "/Zorrit/Textures/materials_stone_small.pvr",
                              "/Zorrit/Textures/materials_ice.pvr"})
     {
-        world.mMaterialTextures.push_back(loadTexture(path));
+        world.mMaterialTextures.push_back(platformTexture(path));
     }
-    world.mBackgroundTexture = loadTexture("/Zorrit/Textures/materials_rock_backdrop.pvr");
-    world.mWaterBackgroundTexture = loadTexture("/Zorrit/Textures/materials_rock_backdrop-bright.pvr");
+    world.mBackgroundTexture = platformTexture("/Zorrit/Textures/materials_rock_backdrop.pvr");
+    world.mWaterBackgroundTexture = platformTexture("/Zorrit/Textures/materials_rock_backdrop-bright.pvr");
 
     // The world refuses level and objects paths outside the content roots.
     const SharedPtr<Callback> done = guarded(&Screen_Editor::_loadLevelPart2);
@@ -151,7 +139,7 @@ Screen_Editor::ObjectData Screen_Editor::makeRecord(InteractiveObject* object)
 
     PropertyList& properties = record.mProperties;
     GameKit::forEachIndexedKey(properties, "ConnectedSpout", [&](const std::string& key, int i) {
-        Logger::printf(kChannel, Logger::Debug, "got connection property (%s)\n", key.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Debug, "got connection property (%s)\n", key.c_str());
         const std::string probabilityKey = indexed("ConnectedSpoutProbability", i);
         SpoutConnection connection;
         connection.mConnectedName = properties[key].asString();
@@ -161,7 +149,7 @@ Screen_Editor::ObjectData Screen_Editor::makeRecord(InteractiveObject* object)
         properties.removeValueForKey(probabilityKey);
     });
     GameKit::forEachIndexedKey(properties, "ConnectedObject", [&](const std::string& key, int) {
-        Logger::printf(kChannel, Logger::Debug, "got switch connection (%s)\n", key.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Debug, "got switch connection (%s)\n", key.c_str());
         record.mConnectedObjects.insert(properties[key].asString());
         properties.removeValueForKey(key);
     });
@@ -175,7 +163,7 @@ Screen_Editor::ObjectData Screen_Editor::makeRecord(InteractiveObject* object)
     }
     if (properties.keyExists("PathPoints"))
     {
-        Logger::printf(kChannel, Logger::Debug, "got path (%s)\n", "PathPoints");
+        Logger::printf(LOG_CHANNEL, Logger::Debug, "got path (%s)\n", "PathPoints");
         const std::string text = properties["PathPoints"].asString();
         std::size_t from = 0;
         for (;;)
@@ -216,11 +204,11 @@ void Screen_Editor::_loadLevelPart2(void* params)
     }
     if (loaded != nullptr && !loaded->mError.empty())
     {
-        Logger::printf(kChannel, Logger::Error, "The editor's level: %s\n", loaded->mError.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Error, "The editor's level: %s\n", loaded->mError.c_str());
     }
     if (loaded != nullptr)
     {
-        mReadOnly.takeLoad(mLevelFile, loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError, kChannel);
+        mReadOnly.takeLoad(mLevelFile, loaded->mSuccess, loaded->mObjectsUnreadable, loaded->mError, LOG_CHANNEL);
         mReadOnly.show(widget(W_STATUS));
     }
     World& world = *mWorld;
@@ -276,7 +264,7 @@ void Screen_Editor::_gotDefaultProperties(void* params)
     {
         return;
     }
-    Logger::printf(kChannel, Logger::Debug, " got default props for %s\n", answer->mFileName.c_str());
+    Logger::printf(LOG_CHANNEL, Logger::Debug, " got default props for %s\n", answer->mFileName.c_str());
     for (ObjectData& record : mObjectData)
     {
         if (record.mFilename == answer->mFileName)
@@ -314,8 +302,8 @@ void Screen_Editor::_finishedLoadingWidgets(void* params)
 void Screen_Editor::enter()
 {
     _resetView();
-    mBackgroundTexture = loadTexture("/Zorrit/Textures/bg.png");
-    mLineTexture = loadTexture("/Zorrit/Textures/editor_line.png");
+    mBackgroundTexture = platformTexture("/Zorrit/Textures/bg.png");
+    mLineTexture = platformTexture("/Zorrit/Textures/editor_line.png");
     loadLayout("/Zorrit/Data/SN_Editor.xml", &Screen_Editor::_finishedLoadingWidgets);
 }
 

@@ -87,6 +87,10 @@ public:
     static constexpr int FIRST_SLIDING = 10;
     static constexpr int LAST_SLIDING = 33;
     static constexpr float SLIDE_TIME = 0.15f;
+    // The channel the editor logs on.
+    static constexpr const char* LOG_CHANNEL = "EDITOR";
+    // A numbered key of a record's properties: "ConnectedSpout0", "PathPos3".
+    static std::string indexed(const char* key, int n) { return key + std::to_string(n); }
 
     enum EditMode
     {

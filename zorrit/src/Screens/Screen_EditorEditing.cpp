@@ -35,19 +35,12 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "EDITOR";
-
-std::string indexed(const char* key, int n)
-{
-    return key + std::to_string(n);
-}
-
 PropertyList folderProperties(const std::vector<std::string>& folders)
 {
     PropertyList properties;
     for (std::size_t i = 0; i < folders.size(); ++i)
     {
-        properties.setValueForKey(indexed("Folder", static_cast<int>(i)), Property(folders[i]));
+        properties.setValueForKey(Screen_Editor::indexed("Folder", static_cast<int>(i)), Property(folders[i]));
     }
     properties.setValueForKey("FolderSize", Property(static_cast<int>(folders.size())));
     return properties;
@@ -471,7 +464,7 @@ void Screen_Editor::_openPalette()
 {
     if (!GameKit::canBuildScreen(SID_EditorObjectSelect))
     {
-        Logger::printf(kChannel, Logger::Warn, "The object palette (%u) is not built yet.\n",
+        Logger::printf(LOG_CHANNEL, Logger::Warn, "The object palette (%u) is not built yet.\n",
                        unsigned(SID_EditorObjectSelect));
         return;
     }

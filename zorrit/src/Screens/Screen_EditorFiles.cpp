@@ -32,13 +32,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "EDITOR";
-
-std::string indexed(const char* key, int n)
-{
-    return key + std::to_string(n);
-}
-
 // Keys written even when they hold their default.
 const GameKit::SavedKeyRule& savedKeys()
 {
@@ -191,7 +184,7 @@ bool Screen_Editor::saveLevel(const std::string& path, bool& wroteCompanion)
     std::string error;
     if (!GameKit::writeEditorFile(path, _levelDocument(), error))
     {
-        Logger::printf(kChannel, Logger::Error, "The level was not saved: %s\n", error.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Error, "The level was not saved: %s\n", error.c_str());
         return false;
     }
     wroteCompanion = saveEditorMetafile(StringHelper::changeExtension(path, ".editordata"));
@@ -213,7 +206,7 @@ bool Screen_Editor::saveEditorMetafile(const std::string& path)
     // one), so that a level loaded and saved again gives the same bytes.
     if (!GameKit::writeEditorFile(path, GameKit::editorGroupsDocument(GameKit::groupNames(mGroups)), error))
     {
-        Logger::printf(kChannel, Logger::Error, "The level's groups were not saved: %s\n", error.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Error, "The level's groups were not saved: %s\n", error.c_str());
         return false;
     }
     return true;
@@ -224,7 +217,7 @@ bool Screen_Editor::_uploadPaths(std::string& local, std::string& destination) c
     const std::string name = StringHelper::removePath(StringHelper::changeExtension(mLevelFile, ".xml"));
     if (!isPlainName(name))
     {
-        Logger::printf(kChannel, Logger::Error, "Refused to save the level as \"%s\"\n", name.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Error, "Refused to save the level as \"%s\"\n", name.c_str());
         return false;
     }
     destination = "Content/Zorrit/Levels/";
@@ -232,7 +225,7 @@ bool Screen_Editor::_uploadPaths(std::string& local, std::string& destination) c
     {
         if (!isPlainName(folder))
         {
-            Logger::printf(kChannel, Logger::Error, "Refused to upload into the folder \"%s\"\n", folder.c_str());
+            Logger::printf(LOG_CHANNEL, Logger::Error, "Refused to upload into the folder \"%s\"\n", folder.c_str());
             return false;
         }
         destination += folder + "/";

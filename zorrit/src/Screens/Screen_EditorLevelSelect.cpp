@@ -4,6 +4,7 @@
 #include "Screens/Screen_EditorLevelSelect.h"
 
 #include "Progress/GameSettings.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "Screens/ZorritPlatformMessages.h"
@@ -20,7 +21,6 @@
 #include "Graphics/GUI/Widget_Toggle.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
-#include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/Transition.h"
 #include "Sound/SoundManager.h"
@@ -37,15 +37,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-constexpr const char* kChannel = "EDITOR";
-
-void send(int id, const PropertyList& properties)
-{
-    Message message(PLATFORM_MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
-}
 
 // A folder name of the launch properties: one plain name.
 bool isPlainFolder(const std::string& name)
@@ -90,7 +81,7 @@ void Screen_EditorLevelSelect::loadPropertyList(const PropertyList& properties)
         if (!isPlainFolder(folder))
         {
             // The listing must stay below the levels folder: back to its top.
-            Logger::printf(kChannel, Logger::Error, "The level browser refuses the folder \"%s\"\n", folder.c_str());
+            Logger::printf(LOG_CHANNEL, Logger::Error, "The level browser refuses the folder \"%s\"\n", folder.c_str());
             mFolders.clear();
             break;
         }
@@ -104,7 +95,7 @@ void Screen_EditorLevelSelect::enter()
     PropertyList event;
     event.setValueForKey("Event", Property("page_view"));
     event.setValueForKey("location", Property("screen_editor_level_select"));
-    send(MID_AnalyticsEvent, event);
+    sendPlatformMessage(MID_AnalyticsEvent, event);
     loadLayout(LAYOUT, &Screen_EditorLevelSelect::_finishedLoadingWidgets);
 }
 
@@ -132,7 +123,7 @@ void Screen_EditorLevelSelect::_finishedLoadingWidgets(void* params)
     request.setValueForKey("extension", Property("png"));
     // Set first: a shell may answer inside the send.
     mAwaitingListing = true;
-    send(MID_ListDevFiles, request);
+    sendPlatformMessage(MID_ListDevFiles, request);
     if (mEditMode)
     {
         if (auto* toggle = widgetAs<Widget_Toggle>(W_PLAY_TOGGLE))
@@ -180,7 +171,7 @@ bool Screen_EditorLevelSelect::messageRx(const Message& message)
         std::string name;
         if (!isListableEntry(entry, name))
         {
-            Logger::printf(kChannel, Logger::Warn, "The level browser skips \"%s\"\n", entry.c_str());
+            Logger::printf(LOG_CHANNEL, Logger::Warn, "The level browser skips \"%s\"\n", entry.c_str());
             continue;
         }
         const std::string extension = StringHelper::getExtension(name);

@@ -21,6 +21,8 @@ class Screen_EditorLevelSelect : public OndrelScreen, public Kestovar::MessageRe
 public:
     static constexpr const char* LAYOUT = "/Zorrit/Data/SN_EditorLevelSelect.xml";
     static constexpr const char* LEVELS_DIR = "/Content/Zorrit/Levels";
+    // The channel the screen logs on.
+    static constexpr const char* LOG_CHANNEL = "EDITOR";
 
     // Layout ids, and the ids of what is made in code.
     enum WidgetId

@@ -12,6 +12,7 @@
 #include "Interactive/Pipe.h"
 #include "Interactive/Spout.h"
 #include "Interactive/WaterBalloon.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 
 #include "GameKit/ContentRoots.h"
@@ -30,8 +31,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-constexpr const char* kChannel = "EDITOR";
 
 // What a new object of each objects-file "Type" is made as, and its name
 // prefix. Other types (rays, balls, mirrors, grates, icy-hot objects) are
@@ -66,12 +65,6 @@ std::string lower(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::string withoutFolders(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The roles of the link table.
@@ -169,10 +162,10 @@ void Screen_Editor::_gotDefaultPropertiesNewObject(void* params)
         return;
     }
     const std::string& file = answer->mFileName;
-    Logger::printf(kChannel, Logger::Debug, " got default props for NEW OBJECT %s\n", file.c_str());
+    Logger::printf(LOG_CHANNEL, Logger::Debug, " got default props for NEW OBJECT %s\n", file.c_str());
     if (!answer->mSuccess)
     {
-        Logger::printf(kChannel, Logger::Error, "The editor cannot add \"%s\": not a readable object file.\n",
+        Logger::printf(LOG_CHANNEL, Logger::Error, "The editor cannot add \"%s\": not a readable object file.\n",
                        file.c_str());
         if (mEditMode != EM_NORMAL)
         {
@@ -519,7 +512,7 @@ void Screen_Editor::_pressTrack(ObjectData piece)
     const GameKit::TrackPlan plan = GameKit::planTrack(a->getWorldPosition(), b->getWorldPosition(), length, startIsA);
     if (!plan.mValid)
     {
-        Logger::printf(kChannel, Logger::Error, "The track piece \"%s\" has no length; no track is laid.\n",
+        Logger::printf(LOG_CHANNEL, Logger::Error, "The track piece \"%s\" has no length; no track is laid.\n",
                        piece.mFilename.c_str());
         stop();
         return;
@@ -623,7 +616,7 @@ void Screen_Editor::_editObject(InteractiveObject* object)
     }
     if (!GameKit::canBuildScreen(SID_EditorObjectEditor))
     {
-        Logger::printf(kChannel, Logger::Warn, "The object editor (%u) is not built yet.\n",
+        Logger::printf(LOG_CHANNEL, Logger::Warn, "The object editor (%u) is not built yet.\n",
                        unsigned(SID_EditorObjectEditor));
         return;
     }

@@ -31,8 +31,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "ZORRIT";
-
 void freeObjectFile(void* params)
 {
     auto* answer = static_cast<FileManager::ReadFileCallbackParameters*>(params);
@@ -110,7 +108,7 @@ void Screen_EditorObjectEditor::loadPropertyList(const PropertyList& properties)
     if (properties.keyExists("Object") && mObject == nullptr)
     {
         mObjectFile = properties["Object"].asString();
-        Logger::printf(kChannel, Logger::Debug, "ObjectEditor got object: %s\n", mObjectFile.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Debug, "ObjectEditor got object: %s\n", mObjectFile.c_str());
         mObject = new InteractiveObject(Vector2(0.0f, 0.0f), 0.0f, Vector2(1.0f, 1.0f), true, false);
         mOwnsObject = true;
         mObject->init(mObjectFile, PropertyList(), SharedPtr<Callback>());
@@ -563,7 +561,7 @@ bool Screen_EditorObjectEditor::_save(const std::string& path)
     std::string error;
     if (!GameKit::writeEditorFile(path, _document(), error))
     {
-        Logger::printf(kChannel, Logger::Error, "The object file was not saved: %s\n", error.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Error, "The object file was not saved: %s\n", error.c_str());
         return false;
     }
     return true;
@@ -575,7 +573,7 @@ bool Screen_EditorObjectEditor::_saveAndUpload()
     // objects folder is written, and only into the user folder.
     if (mPathMode || mObject == nullptr || !editableObjectFile(mObjectFile))
     {
-        Logger::printf(kChannel, Logger::Error, "The object editor does not save \"%s\".\n", mObjectFile.c_str());
+        Logger::printf(LOG_CHANNEL, Logger::Error, "The object editor does not save \"%s\".\n", mObjectFile.c_str());
         return false;
     }
     const std::string local = StringHelper::appendPath(GameSettings::UserStoreBasePath, mObjectFile);

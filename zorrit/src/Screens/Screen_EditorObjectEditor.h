@@ -29,6 +29,8 @@ class Screen_EditorObjectEditor : public GameKit::ObjectEditorScreen<OndrelScree
 {
 public:
     static constexpr const char* LAYOUT = "/Zorrit/Data/SN_EditorObjectEditor.xml";
+    // The channel the screen logs on.
+    static constexpr const char* LOG_CHANNEL = "ZORRIT";
     static constexpr int W_ADD_POINT = W_POINT;
     static constexpr int W_CURVE = 10;
     static constexpr int W_SAVE = 11;

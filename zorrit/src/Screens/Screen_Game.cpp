@@ -5,6 +5,7 @@
 
 #include "Screens/Screen_Game.h"
 
+#include "Drawing/PlatformTexture.h"
 #include "Progress/GameSettings.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
@@ -20,8 +21,6 @@
 #include "Graphics/Camera.h"
 #include "Graphics/CameraController.h"
 #include "Graphics/GUI/ScreenCoord.h"
-#include "Graphics/Textures/TextureManager.h"
-#include "IO/FileManager.h"
 #include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Screens/Transition.h"
@@ -42,11 +41,6 @@ namespace
 
 const char* const kHeadTextures[3] = {"/Zorrit/Textures/gnome_hud_head_empty.png",
                                       "/Zorrit/Textures/gnome_hud_head.png", "/Zorrit/Textures/gnome_hud_skull.png"};
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 } // namespace
 
@@ -141,11 +135,11 @@ void Screen_Game::enter()
     requestCurve(&mBounceCurve, "/Zorrit/Curves/one_to_one_bounce_fade.xml", &Screen_Game::_curveLoaded);
     for (int t = 0; t < 3; ++t)
     {
-        mHeadEmpty.push_back(texture(kHeadTextures[0]));
-        mHeadFull.push_back(texture(kHeadTextures[1]));
-        mHeadSkull.push_back(texture(kHeadTextures[2]));
+        mHeadEmpty.push_back(platformTexture(kHeadTextures[0]));
+        mHeadFull.push_back(platformTexture(kHeadTextures[1]));
+        mHeadSkull.push_back(platformTexture(kHeadTextures[2]));
     }
-    mEndcapTexture = texture("/Zorrit/Textures/obj_endcap.jpg");
+    mEndcapTexture = platformTexture("/Zorrit/Textures/obj_endcap.jpg");
     loadLayout(LAYOUT, &Screen_Game::_finishedLoadingWidgets);
     _sendMessage(MESSAGE_HIDE_BANNER);
 }
@@ -242,10 +236,10 @@ void Screen_Game::loadLevel(const std::string& levelPath, const std::string& met
     for (const char* name : {"/Zorrit/Textures/materials_dirt.pvr", "/Zorrit/Textures/materials_stone_small.pvr",
                              "/Zorrit/Textures/materials_ice.pvr"})
     {
-        world.mMaterialTextures.push_back(texture(name));
+        world.mMaterialTextures.push_back(platformTexture(name));
     }
-    world.mBackgroundTexture = texture("/Zorrit/Textures/materials_rock_backdrop.pvr");
-    world.mWaterBackgroundTexture = texture("/Zorrit/Textures/materials_rock_backdrop-bright.pvr");
+    world.mBackgroundTexture = platformTexture("/Zorrit/Textures/materials_rock_backdrop.pvr");
+    world.mWaterBackgroundTexture = platformTexture("/Zorrit/Textures/materials_rock_backdrop-bright.pvr");
 
     const SharedPtr<Callback> done(
         new GuardedMemberCallback<Screen_Game>(this, &Screen_Game::_loadLevelPart2, mScreenAlive));

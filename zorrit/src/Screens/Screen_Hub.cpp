@@ -41,7 +41,7 @@ namespace Rows = GameKit::PlayerRows;
 namespace
 {
 
-constexpr int KEY = SiblingDatabase::KEY;
+using SiblingDatabase::KEY;
 constexpr int PRIORITY_TILE = 5;
 constexpr int PRIORITY_BUTTON = 1;
 constexpr int FIRST_ROW_ID = 1;

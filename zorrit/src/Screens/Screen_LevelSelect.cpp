@@ -1,7 +1,9 @@
 #include "Screens/Screen_LevelSelect.h"
 
+#include "Drawing/PlatformTexture.h"
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "Screens/ZorritPlatformMessages.h"
@@ -15,7 +17,6 @@
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GraphicsGL.h"
-#include "Graphics/Textures/TextureManager.h"
 #include "Math/Curve.h"
 #include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
@@ -39,27 +40,13 @@ using GameKit::SelectRules::DatedLook;
 namespace
 {
 
-constexpr int KEY = SiblingDatabase::KEY;
+using SiblingDatabase::KEY;
 // The maker's account the micro-blog post starts with.
 constexpr const char* MAKER_HANDLE = "@kestovargames ";
 
 long long localNow()
 {
     return DateTime::getCurrentUnixLocalTime();
-}
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
-
-// The main game's age check: its player's age, kept in its own database.
-bool mainGameUserAtLeast13()
-{
-    int age = -1;
-    Rows::firstInt(SiblingDatabase::SHARED_SETTINGS_KEY, "SELECT EventValue FROM PlayerData WHERE EventName=?",
-                   {"PlayerAge"}, age);
-    return age > 12;
 }
 
 const char* const kBurstTextures[] = {"/Zorrit/Textures/Bubble_0.png",
@@ -106,13 +93,13 @@ void Screen_LevelSelect::enter()
     mBurstTextures.clear();
     for (const char* path : kBurstTextures)
     {
-        mBurstTextures.push_back(texture(path));
+        mBurstTextures.push_back(platformTexture(path));
     }
     mSnow = std::make_unique<ParticleSet>(PARTICLE_COUNT);
     mSnowTextures.clear();
     for (const char* path : kSnowTextures)
     {
-        mSnowTextures.push_back(texture(path));
+        mSnowTextures.push_back(platformTexture(path));
     }
     loadLayout(LAYOUT, &Screen_LevelSelect::_finishedLoadingWidgets);
     PropertyList ad;
@@ -246,8 +233,8 @@ void Screen_LevelSelect::_loadLevelList()
                 button->_resizeFont();
                 const int shown = std::clamp(levelStars, 0, 3);
                 const std::string base = "/Zorrit/Textures/ui_lev_icon_" + std::to_string(shown) + "_gnomes";
-                button->setNormalTexture(texture(base + ".png"));
-                button->setHilightTexture(texture(base + "_highlight.png"));
+                button->setNormalTexture(platformTexture(base + ".png"));
+                button->setHilightTexture(platformTexture(base + "_highlight.png"));
                 const int icon = collectible.empty() ? -1 : GameSettings::getCollectibleTextureIndex(collectible);
                 auto* mark = widgetAs<Widget_Label>(W_COLLECTIBLE_MARK);
                 auto* iconLabel = widgetAs<Widget_Label>(W_COLLECTIBLE_ICONS + icon);
@@ -276,7 +263,7 @@ void Screen_LevelSelect::_loadLevelList()
             }
             if (look == DatedLook::Waiting || look == DatedLook::Expired)
             {
-                SharedPtr<Texture> clear = texture("/Zorrit/Textures/clear.png");
+                SharedPtr<Texture> clear = platformTexture("/Zorrit/Textures/clear.png");
                 button->setNormalTexture(clear);
                 if (!clear.isNull() && clear->width_ > 0)
                 {

@@ -4,13 +4,13 @@
 
 #include "Screens/Screen_LevelSelect.h"
 
+#include "Drawing/PlatformTexture.h"
 #include "World/ZC.h"
 
 #include "GameKit/SelectRules.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_PushButton.h"
-#include "Graphics/Textures/TextureManager.h"
 #include "Math/Curve.h"
 #include "Utilities/PlatformManager.h"
 
@@ -25,11 +25,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 std::mt19937& randomSource()
 {
@@ -82,7 +77,7 @@ void Screen_LevelSelect::_addGift(Widget_PushButton* button, int row, bool openi
     if (!mUnlockScalesSet)
     {
         // Every opening gift of the visit takes the first one's scales.
-        SharedPtr<Texture> face = texture(CALENDAR_TEXTURES[kind]);
+        SharedPtr<Texture> face = platformTexture(CALENDAR_TEXTURES[kind]);
         const Vector2 size = button->mBaseSize * button->getWorldScale();
         const Vector2 frame = gift.sprite->getCurrentSize();
         if (!face.isNull() && face->width_ > 0 && frame.x > 0.0f && frame.y > 0.0f)

@@ -9,6 +9,7 @@
 #include "Screens/HDAssetsNotification.h"
 #include "Screens/Notification.h"
 #include "Screens/NotificationSingleton.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "World/ZC.h"
@@ -29,7 +30,6 @@
 #include "Graphics/Textures/Texture.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "Math/CurveManager.h"
-#include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundEffectInstance.h"
 #include "Sound/SoundManager.h"
@@ -78,13 +78,6 @@ GameKit::LoadStepParams& paramsOf(void* data)
     return *static_cast<GameKit::LoadStepParams*>(data);
 }
 
-void send(int id, const PropertyList& properties = PropertyList())
-{
-    Message message(GameSettings::MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
-}
-
 // The hero, made and loaded once for the process.
 SkeletonActor* heroActor()
 {
@@ -101,15 +94,6 @@ SkeletonActor* heroActor()
         }
     }
     return actor;
-}
-
-// The main game's age check: its player's age, kept in its own database.
-bool mainGameUserAtLeast13()
-{
-    int age = -1;
-    Rows::firstInt(SiblingDatabase::SHARED_SETTINGS_KEY, "SELECT EventValue FROM PlayerData WHERE EventName=?",
-                   {"PlayerAge"}, age);
-    return age > 12;
 }
 
 } // namespace
@@ -218,7 +202,7 @@ void Screen_MainMenu::_restoreLanguage()
         return;
     }
     TextManager::mCurrentLanguage = language;
-    send(MID_ReloadLocalisation);
+    sendPlatformMessage(MID_ReloadLocalisation);
     GameSettings::reloadGameFonts();
 }
 
@@ -270,8 +254,8 @@ void Screen_MainMenu::update(float elapsedSeconds, bool isTopScreen)
     if (!mStartupMessagesSent)
     {
         mStartupMessagesSent = true;
-        send(MID_AuthenticatePlayer);
-        send(MID_CheckAssetsDue);
+        sendPlatformMessage(MID_AuthenticatePlayer);
+        sendPlatformMessage(MID_CheckAssetsDue);
     }
     _updateScene(elapsedSeconds);
 }
@@ -299,7 +283,7 @@ void Screen_MainMenu::_finishBoot()
     GameSettings::currentStoryline = ZC::STORYLINE_ZORRIT;
     bool wentToLevelSelect = false;
     GameSettings::goPlayPack(FIRST_PACK, 0, wentToLevelSelect);
-    send(MID_GameLoaded);
+    sendPlatformMessage(MID_GameLoaded);
 }
 
 // --- Boot steps -------------------------------------------------------------------
@@ -424,13 +408,13 @@ void Screen_MainMenu::_loadSounds(void* data)
     sound->init(kSoundList, 16000);
     sound->updateMusicMuteStatus();
     sound->initDefaultSubtitleText();
-    send(MID_SoundsLoaded);
+    sendPlatformMessage(MID_SoundsLoaded);
     NotificationSingleton::getInstancePtr()->registerForSubtitles();
     ++paramsOf(data).progress;
     paramsOf(data).done = true;
     PropertyList config;
     config.setValueForKey("SoundConfigPath", Property(kSoundList));
-    send(MID_SoundConfig, config);
+    sendPlatformMessage(MID_SoundConfig, config);
 }
 
 void Screen_MainMenu::_loadOutro(void* data)
@@ -503,11 +487,11 @@ void Screen_MainMenu::_voiceCheck()
     const Language language = TextManager::mCurrentLanguage;
     if (language == ENGLISH_NTSC)
     {
-        send(MID_MenuEntered);
+        sendPlatformMessage(MID_MenuEntered);
     }
     else if (GameSettings::languageIsSupported(language))
     {
-        send(MID_QueryReachability);
+        sendPlatformMessage(MID_QueryReachability);
     }
 }
 
@@ -592,7 +576,7 @@ bool Screen_MainMenu::messageRx(const Message& message)
                 claimAnswer(message))
             {
                 mQuitToken = -1;
-                send(MID_StopZorritDemo);
+                sendPlatformMessage(MID_StopZorritDemo);
                 return true;
             }
             return false;
@@ -600,7 +584,7 @@ bool Screen_MainMenu::messageRx(const Message& message)
         case MID_AuthenticationStarted:
             if (mainGameUserAtLeast13())
             {
-                send(MID_RegisterForPush);
+                sendPlatformMessage(MID_RegisterForPush);
             }
             return true;
         case MID_PushRequested: return true;
@@ -608,7 +592,7 @@ bool Screen_MainMenu::messageRx(const Message& message)
             if (reply.keyExists("IsConnectedToWifi") && reply["IsConnectedToWifi"].asInt() == 1 &&
                 PlatformManager::getInstancePtr()->getMemoryTier() > VOICE_MEMORY)
             {
-                send(MID_WifiReady);
+                sendPlatformMessage(MID_WifiReady);
                 return true;
             }
             return false;

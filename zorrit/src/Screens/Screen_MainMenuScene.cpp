@@ -6,6 +6,7 @@
 
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "World/ZC.h"
@@ -26,7 +27,6 @@
 #include "Graphics/SpriteAnimation.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
-#include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundEffectInstance.h"
 #include "Sound/SoundManager.h"
@@ -56,13 +56,6 @@ namespace
 std::time_t systemClock()
 {
     return std::time(nullptr);
-}
-
-void send(int id, const PropertyList& properties = PropertyList())
-{
-    Message message(GameSettings::MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
 }
 
 float lengthOf(const Vector2& v)
@@ -133,7 +126,7 @@ void Screen_MainMenu::_finishedLoadingWidgets(void* data)
     }
     PropertyList verbose;
     verbose.setValueForKey("verbose", Property(1));
-    send(MID_QueryVersion, verbose);
+    sendPlatformMessage(MID_QueryVersion, verbose);
 
     const Language language = TextManager::mCurrentLanguage;
     if (language == ITALIAN || language == RUSSIAN || language == DUTCH)
@@ -557,7 +550,7 @@ void Screen_MainMenu::handleEvent(int widgetId, const Widget::WidgetActionRet& r
         case W_PLAY: _play(); break;
         case W_MORE_GAMES:
             _sendAnalytics("more_norvane");
-            send(MID_MoreGames);
+            sendPlatformMessage(MID_MoreGames);
             mResumeLoop = true;
             _stopAmbient();
             break;
@@ -567,7 +560,7 @@ void Screen_MainMenu::handleEvent(int widgetId, const Widget::WidgetActionRet& r
             _sendAnalytics(widgetId == W_SOCIAL_A ? "facebook" : "twitter");
             PropertyList link;
             link.setValueForKey("URLName", Property(widgetId == W_SOCIAL_A ? 0 : 1));
-            send(MID_OpenURL, link);
+            sendPlatformMessage(MID_OpenURL, link);
             break;
         }
         case W_TEST_ANIMATION: {
@@ -606,7 +599,7 @@ void Screen_MainMenu::_sendAnalytics(const char* button)
     event.setValueForKey("Event", Property("navigation_action"));
     event.setValueForKey("button_pressed", Property(button));
     event.setValueForKey("from_location", Property("screen_main_menu"));
-    send(MID_AnalyticsEvent, event);
+    sendPlatformMessage(MID_AnalyticsEvent, event);
 }
 
 void Screen_MainMenu::_play()

@@ -3,6 +3,7 @@
 
 #include "Progress/GameSettings.h"
 #include "Screens/PlayScreenActions.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "Screens/Screen_Settings.h"
@@ -12,7 +13,6 @@
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Sprite.h"
-#include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
@@ -22,18 +22,6 @@ namespace Zorrit
 {
 
 using namespace Kestovar;
-
-namespace
-{
-
-void send(int id, const PropertyList& properties = PropertyList())
-{
-    Message message(GameSettings::MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
-}
-
-} // namespace
 
 Screen_MenuOverlay::Screen_MenuOverlay() : OndrelScreen(SID_MenuOverlay) {}
 
@@ -55,7 +43,7 @@ void Screen_MenuOverlay::enter()
     loadLayout(LAYOUT, &Screen_MenuOverlay::_finishedLoadingWidgets);
     PropertyList ad;
     ad.setValueForKey("ScreenName", Property(static_cast<int>(SID_MenuOverlay)));
-    send(MID_ShowAds, ad);
+    sendPlatformMessage(MID_ShowAds, ad);
     SoundManager::getInstancePtr()->setMusicPaused(true);
 }
 
@@ -156,7 +144,7 @@ void Screen_MenuOverlay::backKeyPressed()
     mLeaving = true;
     ScreenManager::popScreen(false);
     ScreenManager::commitScreenChanges();
-    send(MID_HideAds);
+    sendPlatformMessage(MID_HideAds);
 }
 
 PlayScreenActions* Screen_MenuOverlay::playScreen()
@@ -185,7 +173,7 @@ void Screen_MenuOverlay::handleEvent(int widgetId, const Widget::WidgetActionRet
             {
                 game->nextLevel(true, true);
             }
-            send(MID_HideAds);
+            sendPlatformMessage(MID_HideAds);
             break;
         }
         case W_COLLECTIBLES:

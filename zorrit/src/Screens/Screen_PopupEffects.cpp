@@ -4,6 +4,7 @@
 
 #include "Screens/Screen_Popup.h"
 
+#include "Drawing/PlatformTexture.h"
 #include "Drawing/SeaweedStrand.h"
 #include "GameKit/RibbonStep.h"
 #include "World/ZC.h"
@@ -19,8 +20,6 @@
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/RenderTexture2D.h"
-#include "Graphics/Textures/TextureManager.h"
-#include "IO/FileManager.h"
 #include "Utilities/PlatformManager.h"
 #include "Utilities/Random.h"
 
@@ -50,11 +49,6 @@ constexpr int kLongFlakesDevice = 0x4000;
 unsigned r(unsigned n)
 {
     return Random::global().next() % n;
-}
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
 }
 
 float diagonalRatio()
@@ -140,7 +134,7 @@ void Screen_Popup::_createCharacters()
     {
         mStrand = std::make_unique<SeaweedStrand>();
         mStrand->init(3.0f, 0.2f * screen.y, 20, mBalloonBone->getWorldPosition(), 4.0f, 0.0f, Vector2::UnitY);
-        mStrandTexture = texture(kStrandTexture);
+        mStrandTexture = platformTexture(kStrandTexture);
         mStrand->setTexture(mStrandTexture);
         mStrand->mGravity = 5.0f * ZC::GRAVITY_MAG * ScreenCoord::sResConvert.y;
         mStrand->mSwayForce = 10.0f;
@@ -152,12 +146,12 @@ void Screen_Popup::_createEffectSets()
 {
     mRibbons = std::make_unique<RibbonParticleSet<10>>(RIBBON_COUNT);
     mRibbons->mIntegrator.mDamping = 0.02f;
-    mRibbonTexture = texture(kRibbonTexture);
+    mRibbonTexture = platformTexture(kRibbonTexture);
     mFlakes = std::make_unique<ParticleSet>(FLAKE_COUNT);
     mFlakeTextures.clear();
     for (const char* path : kFlakeTextures)
     {
-        mFlakeTextures.push_back(texture(path));
+        mFlakeTextures.push_back(platformTexture(path));
     }
 }
 

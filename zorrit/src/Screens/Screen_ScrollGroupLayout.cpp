@@ -9,6 +9,7 @@
 #include "World/ZC.h"
 
 #include "GameKit/SelectRules.h"
+#include "GameKit/WidgetMeasures.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Group.h"
@@ -24,17 +25,7 @@ namespace Zorrit
 {
 
 using namespace Kestovar;
-
-namespace
-{
-
-// The world height of a widget (its base height times its world scale).
-float worldHeight(const Widget* w)
-{
-    return w->mBaseSize.y * w->getWorldScale().y;
-}
-
-} // namespace
+using GameKit::worldHeight;
 
 void Screen_ScrollGroup::_setupWidgets(int tabCount, Vector2& out)
 {

@@ -2,12 +2,14 @@
 #include "Screens/ZorritPlatformMessages.h"
 
 #include "Progress/GameSettings.h"
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenIds.h"
 #include "Screens/ScreenSettings.h"
 #include "Screens/Screen_Settings.h"
 #include "World/ZC.h"
 
 #include "GameKit/SelectRules.h"
+#include "GameKit/WidgetMeasures.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
@@ -17,7 +19,6 @@
 #include "Graphics/GUI/Widget_Toggle.h"
 #include "Graphics/GraphicsGL.h"
 #include "Math/Curve.h"
-#include "Messages/BroadcastManager.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
@@ -30,27 +31,16 @@ namespace Zorrit
 {
 
 using namespace Kestovar;
+using GameKit::worldHeight;
 
 namespace
 {
-
-void sendMessage(int id, const PropertyList& properties)
-{
-    Message message(GameSettings::MESSAGE_CATEGORY, id);
-    message.mProperties = properties;
-    BroadcastManager::getInstancePtr()->messageTx(message);
-}
 
 PropertyList screenName(unsigned int id)
 {
     PropertyList list;
     list.setValueForKey("ScreenName", Property(static_cast<int>(id)));
     return list;
-}
-
-float worldHeight(const Widget* w)
-{
-    return w->mBaseSize.y * w->getWorldScale().y;
 }
 
 } // namespace
@@ -122,7 +112,7 @@ Screen_SettingsProfile::~Screen_SettingsProfile() = default;
 
 void Screen_SettingsProfile::_send(int id, PropertyList properties)
 {
-    sendMessage(id, properties);
+    sendPlatformMessage(id, properties);
 }
 
 void Screen_SettingsProfile::enter()
@@ -408,7 +398,7 @@ Screen_SettingsReset::~Screen_SettingsReset() = default;
 
 void Screen_SettingsReset::_send(int id, PropertyList properties)
 {
-    sendMessage(id, properties);
+    sendPlatformMessage(id, properties);
 }
 
 void Screen_SettingsReset::enter()

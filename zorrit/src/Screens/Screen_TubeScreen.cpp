@@ -1,5 +1,6 @@
 #include "Screens/Screen_TubeScreen.h"
 
+#include "Screens/ScreenHelpers.h"
 #include "Screens/ScreenSettings.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
@@ -15,17 +16,6 @@ namespace Zorrit
 {
 
 using namespace Kestovar;
-
-namespace
-{
-
-std::string withoutFolders(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
 
 int tubeSegmentCount(float height, float spacing)
 {

@@ -47,7 +47,7 @@ namespace Rows = GameKit::PlayerRows;
 namespace
 {
 
-constexpr int KEY = SiblingDatabase::KEY;
+using SiblingDatabase::KEY;
 constexpr const char* LOCKSMITH_ANIMATIONS = "/Zorrit/Animations/locksmith.xml";
 
 float length(const Vector2& v)

@@ -48,7 +48,7 @@ namespace Rows = GameKit::PlayerRows;
 namespace
 {
 
-constexpr int KEY = SiblingDatabase::KEY;
+using SiblingDatabase::KEY;
 constexpr int RATE_URL = 3;
 
 } // namespace

@@ -101,6 +101,8 @@ public:
     static const std::vector<std::string>& effectTextureNames();
     static constexpr int NUM_LEVEL_EFFECT_TEXTURES = 71;
     static constexpr int NUM_EFFECT_TEXTURES = 79;
+    // The channel the world logs on.
+    static constexpr const char* LOG_CHANNEL = "ZQJ";
 
     // The name of the n-th door made by the level's portals.
     static std::string portalDoorName(int n);

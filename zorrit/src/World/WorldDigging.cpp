@@ -24,15 +24,13 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float kPi = 3.14159265f;
-
 // An effect particle of the digging: mass 0.5, at rest apart from its first
 // step, spinning 30-59 degrees a second either way.
 void addDigParticle(Kestovar::ParticleSet& set, Random& random, const Vector2& position, const Vector2& previous,
                     float size, float lifetime, int texture)
 {
     const float angle = float(random.next() % 360);
-    float spin = float(30 + random.next() % 30) * kPi / 180.0f;
+    float spin = float(30 + random.next() % 30) * PI / 180.0f;
     if (random.next() % 2 == 0)
     {
         spin = -spin;

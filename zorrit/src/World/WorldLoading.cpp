@@ -30,13 +30,6 @@ using Kestovar::SharedPtr;
 using Kestovar::Vector2;
 namespace ContentRoots = GameKit::ContentRoots;
 
-namespace
-{
-
-constexpr const char* kChannel = "ZQJ";
-
-} // namespace
-
 void World::_startLevelLoad()
 {
     std::fill(std::begin(mConverterFluids), std::end(mConverterFluids), false);
@@ -281,7 +274,7 @@ void World::_createHero()
     }
     if (!hero->isLoaded() || hero->getSkeletonAnimationManager() == nullptr)
     {
-        Logger::printf(kChannel, Logger::Error, "World: the hero's skeleton is not loaded; the level has no hero\n");
+        Logger::printf(LOG_CHANNEL, Logger::Error, "World: the hero's skeleton is not loaded; the level has no hero\n");
         return;
     }
     // Other screens place the same actor in their own space and scale.

@@ -46,7 +46,6 @@ int World::sAutotrackCounter = 0;
 namespace
 {
 
-constexpr const char* kChannel = "ZQJ";
 constexpr const char* DRAIN_FILES[] = {"basic_drain", "broken_pipe.hs", "broken_pipe_vexley.hs"};
 constexpr const char* DOOR_FILE = "/Zorrit/Objects/door.hs";
 constexpr float kSpoutSoundTime = 0.3f;
@@ -82,7 +81,7 @@ void World::interactiveObjectLoaded(void* params)
     auto* finished = static_cast<InteractiveObject::InitFinishedParameters*>(params);
     if (!finished->mSuccess)
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn, "%s: object \"%s\" keeps its defaults: %s\n",
+        Kestovar::Logger::printf(LOG_CHANNEL, Kestovar::Logger::Warn, "%s: object \"%s\" keeps its defaults: %s\n",
                                  mMetaFilePath.c_str(), finished->mObject->getName(), finished->mError.c_str());
     }
     else

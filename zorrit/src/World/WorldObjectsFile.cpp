@@ -34,9 +34,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr const char* kChannel = "ZQJ";
-constexpr float kDegreesToRadians = 0.017453292f;
-
 const Kestovar::Property* property(const PropertyList& list, const std::string& key)
 {
     return list.getValueForKey(key);
@@ -101,13 +98,13 @@ void World::_applyObjectsDocument(const GameKit::LevelObjectsDocument& document)
         }
         if (const Kestovar::Property* angle = property(entry.mProperties, "Angle"))
         {
-            entry.mAngle = angle->asFloat() * kDegreesToRadians;
+            entry.mAngle = angle->asFloat() * DEGREES_TO_RADIANS;
         }
         // A file named by the level must stay inside the sibling content.
         if (!entry.mFile.empty() &&
             !GameKit::ContentRoots::checkPath(entry.mFile, {GameKit::ContentRoots::ZORRIT}, "object file"))
         {
-            Logger::printf(kChannel, Logger::Warn, "%s:%ld: object \"%s\" skipped\n", mMetaFilePath.c_str(),
+            Logger::printf(LOG_CHANNEL, Logger::Warn, "%s:%ld: object \"%s\" skipped\n", mMetaFilePath.c_str(),
                            element.line, entry.mName.c_str());
             continue;
         }
@@ -264,8 +261,8 @@ void World::_setupObjectParents()
         }
         if (!usable)
         {
-            Logger::printf(kChannel, Logger::Warn, "%s: object \"%s\" cannot hang on \"%s\"\n", mMetaFilePath.c_str(),
-                           object->getName(), parentName.c_str());
+            Logger::printf(LOG_CHANNEL, Logger::Warn, "%s: object \"%s\" cannot hang on \"%s\"\n",
+                           mMetaFilePath.c_str(), object->getName(), parentName.c_str());
             continue;
         }
         const Vector2 position = object->getWorldPosition();
@@ -338,7 +335,7 @@ void World::_applyObjectLinks()
         const auto to = names.find(link.mTo);
         if (from == names.end() || to == names.end())
         {
-            Logger::printf(kChannel, Logger::Warn, "%s: link from \"%s\" to \"%s\" names no object; skipped\n",
+            Logger::printf(LOG_CHANNEL, Logger::Warn, "%s: link from \"%s\" to \"%s\" names no object; skipped\n",
                            mMetaFilePath.c_str(), link.mFrom.c_str(), link.mTo.c_str());
             continue;
         }

@@ -28,8 +28,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float kPi = 3.14159265f;
-
 // a + (b - a) x a draw of 0-1 in steps of 0.0001.
 float drawBetween(Random& random, float a, float b)
 {
@@ -48,7 +46,7 @@ Vector2 randomUnit(Random& random)
 
 Vector2 turned(const Vector2& v, float degrees)
 {
-    const float a = degrees * kPi / 180.0f;
+    const float a = degrees * PI / 180.0f;
     const float c = std::cos(a);
     const float s = std::sin(a);
     return Vector2(v.x * c - v.y * s, v.x * s + v.y * c);

@@ -29,8 +29,6 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float PI = 3.14159265358979f;
-
 Kestovar::SharedPtr<Kestovar::Callback> softCallback(Kestovar::SharedPtr<DetachableCallback<World>>& slot, World* world,
                                                      void (World::*handler)(void*))
 {

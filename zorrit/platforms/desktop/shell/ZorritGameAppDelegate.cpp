@@ -19,7 +19,6 @@ using Ondrel::TextDictionary;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
 constexpr int kPlatformCategory = 16;
 
 void broadcast(int id)

@@ -34,6 +34,8 @@ public:
     static constexpr const char* kLogLevelPath = "/misc/analytics/get_log_level";
     static constexpr int kMessageWillResignActive = 511;
     static constexpr int kMessageDidBecomeActive = 512;
+    // The channel the shell logs on.
+    static constexpr const char* kChannel = "Shell";
 
     // None of them owned; `services`, `analytics` and `backend` may be null.
     ZorritGameAppDelegate(ZorritGameViewController* viewController, Kestovar::Host::Services* services,

@@ -57,7 +57,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
 // The intro show's soundtrack, a group of "/Zorrit/Audio/sounds.xml".
 constexpr int kIntroSoundtrack = 400;
 
@@ -69,8 +68,8 @@ fs::path commandLineLevel(const std::string& file)
     const fs::path path = fs::absolute(file, error);
     if (error || !fs::is_regular_file(path, error) || path.parent_path().filename() != "Levels")
     {
-        Logger::printf(kChannel, Logger::Error, "No level image at %s (it must lie in a folder named Levels)\n",
-                       file.c_str());
+        Logger::printf(ZorritGameViewController::kChannel, Logger::Error,
+                       "No level image at %s (it must lie in a folder named Levels)\n", file.c_str());
         return fs::path();
     }
     return path;

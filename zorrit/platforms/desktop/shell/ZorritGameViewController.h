@@ -95,6 +95,8 @@ public:
     static constexpr float kMaxFrameSeconds = Kestovar::Desktop::FrameDriver::kMaxFrameSeconds;
     static constexpr unsigned int kPlayScreen = 513;
     static constexpr unsigned int kPauseOverlay = 520;
+    // The channel the shell logs on.
+    static constexpr const char* kChannel = "Shell";
 
     // `contentFolder`: the shipped content; `libraryFolder`: the player's
     // Library folder; `builtContentFolder`: content made at build time,

@@ -15,13 +15,6 @@ namespace Zorrit
 
 using namespace Kestovar;
 
-namespace
-{
-
-constexpr const char* kChannel = "Shell";
-
-} // namespace
-
 void ZorritGameViewController::initiCloudAvailability()
 {
     if (mCloudSync)

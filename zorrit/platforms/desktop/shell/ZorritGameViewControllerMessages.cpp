@@ -46,7 +46,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
 // The maker's site, unless the services' settings name another (web_host).
 constexpr const char* kDefaultWebHost = "https://zorrit.kestovar.invalid";
 // The cloud-sync prompt's dialogue id.

@@ -22,8 +22,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
-
 void pushDialogue(int type, const std::string& header, const std::string& body, int id)
 {
     PropertyList dialogue;
