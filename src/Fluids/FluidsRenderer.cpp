@@ -29,7 +29,7 @@ float FluidsRenderer::sRefractionPhase = 0.0f;
 namespace
 {
 
-const char* const kChannel = "ZQJ";
+const char* const kFluidsChannel = "ZQJ";
 
 int nextPowerOfTwo(int value)
 {
@@ -76,7 +76,7 @@ GLuint makeTargetTexture(int side[2], GLenum format, GLenum type, GLint filter, 
     GLenum status = glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
     if (status != GL_FRAMEBUFFER_COMPLETE_OES)
     {
-        Logger::printf(kChannel, Logger::Error, "failed to make complete framebuffer object %x\n", status);
+        Logger::printf(kFluidsChannel, Logger::Error, "failed to make complete framebuffer object %x\n", status);
         specifyImage(side, GL_RGBA, GL_UNSIGNED_BYTE);
         glFramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, texture, 0);
         status = glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
@@ -161,7 +161,7 @@ void FluidsRenderer::release()
 void FluidsRenderer::_setupRenderTextureBuffer()
 {
     const int previous = GraphicsGL::getState().framebuffer;
-    Logger::printf(kChannel, Logger::Debug, "Fluids::_setupRenderTextureBuffer() - prev buffer [%d]\n", previous);
+    Logger::printf(kFluidsChannel, Logger::Debug, "Fluids::_setupRenderTextureBuffer() - prev buffer [%d]\n", previous);
     const Vector2 screen = Kestovar::ScreenCoord::sScreenSize;
     const GameKit::FluidTargetSizes sizes = GameKit::fluidTargetSizes(mMemoryClass, screen);
     mFluidTargetSize[0] = int(screen.x);
@@ -180,7 +180,7 @@ void FluidsRenderer::_setupRenderTextureBuffer()
 
     glGenFramebuffersOES(1, &mFluidFramebuffer);
     GraphicsGL::bindFramebuffer(int32_t(mFluidFramebuffer));
-    Logger::printf(kChannel, Logger::Debug, "Fluids::_setupRenderTextureBuffer() - frame buffer 1 [%d]\n",
+    Logger::printf(kFluidsChannel, Logger::Debug, "Fluids::_setupRenderTextureBuffer() - frame buffer 1 [%d]\n",
                    int(mFluidFramebuffer));
     const bool reduced = GameSettings::TargetFramerate == 0;
     bool fluidComplete = false;
@@ -198,7 +198,7 @@ void FluidsRenderer::_setupRenderTextureBuffer()
                                   float(mBackgroundTargetSize[1]) / float(backgroundSide[1]));
     glGenFramebuffersOES(1, &mBackgroundFramebuffer);
     GraphicsGL::bindFramebuffer(int32_t(mBackgroundFramebuffer));
-    Logger::printf(kChannel, Logger::Debug, "Fluids::_setupRenderTextureBuffer() - frame buffer 2 [%d]\n",
+    Logger::printf(kFluidsChannel, Logger::Debug, "Fluids::_setupRenderTextureBuffer() - frame buffer 2 [%d]\n",
                    int(mBackgroundFramebuffer));
     bool backgroundComplete = false;
     mBackgroundTexture =
@@ -213,7 +213,7 @@ void FluidsRenderer::_setupRenderTextureBuffer()
     {
         // Drawing into a target GL refuses would lose the fluids every frame;
         // without both targets they are drawn straight into the frame.
-        Logger::printf(kChannel, Logger::Error, "fluid targets unusable; drawing fluids without them\n");
+        Logger::printf(kFluidsChannel, Logger::Error, "fluid targets unusable; drawing fluids without them\n");
         for (GLuint* framebuffer : {&mFluidFramebuffer, &mBackgroundFramebuffer})
         {
             glDeleteFramebuffersOES(1, framebuffer);

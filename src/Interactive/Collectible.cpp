@@ -5,6 +5,7 @@
 
 #include "Interactive/PropertyReader.h"
 #include "Progress/PlayerDatabase.h"
+#include "World/Angles.h"
 
 #include "GameKit/ObjectSpin.h"
 
@@ -23,7 +24,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+using Angles::DEGREES_TO_RADIANS;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "Fluids/Fluids.h"
 #include "Interactive/PropertyReader.h"
+#include "World/Angles.h"
 
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
@@ -21,7 +22,7 @@ using namespace OndrelConstants;
 namespace
 {
 
-constexpr float PI = 3.14159265358979f;
+using Angles::PI;
 // Sound group of the wall starting to crumble.
 constexpr int CRUMBLE_SOUND_GROUP = 302;
 // Dirt releases per second when the wall starts dissolving.

@@ -6,6 +6,8 @@
 
 #include "Interactive/PropertyReader.h"
 #include "Interactive/Spout.h"
+#include "World/Angles.h"
+#include "World/TextCase.h"
 
 #include "GameKit/FanMotion.h"
 
@@ -26,8 +28,8 @@ using namespace OndrelConstants;
 namespace
 {
 
-constexpr float PI = 3.14159265358979f;
-constexpr float DEGREES_TO_RADIANS = PI / 180.0f;
+using Angles::DEGREES_TO_RADIANS;
+using Angles::PI;
 
 void readIndices(const std::string& text, std::vector<int>& out)
 {
@@ -37,15 +39,6 @@ void readIndices(const std::string& text, std::vector<int>& out)
     {
         out.push_back(index);
     }
-}
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-    {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Fluids/Fluids.h"
 #include "Interactive/PropertyReader.h"
 #include "World/LevelLimits.h"
+#include "World/TextCase.h"
 
 #include "GameKit/IcyHotParts.h"
 #include "GameKit/SpoutEmission.h"
@@ -25,21 +26,6 @@ using Kestovar::FloatRange;
 using Kestovar::IntRange;
 using Kestovar::Vector2;
 using namespace OndrelConstants;
-
-namespace
-{
-
-std::string lower(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out)
-    {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-} // namespace
 
 IcyHot::IcyHot(const Vector2& position, float angle, const Vector2& scale, Fluids* fluids)
     : InteractiveObject(position, angle, scale, false, false), mFluids(fluids)

@@ -6,6 +6,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "World/Angles.h"
 #include "World/World.h"
 
 #include "Graphics/Sprite.h"
@@ -25,7 +26,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
+using Angles::PI;
 constexpr float DEFAULT_DEBUG_WIDTH = 0.2f;
 
 void drawBar(SpriteBatch* batch, const Vector2& from, const Vector2& to, const Color& colour, float width)

@@ -5,6 +5,7 @@
 
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/ObjectDefinition.h"
+#include "World/Angles.h"
 
 #include "GameKit/ObjectLoading.h"
 
@@ -27,7 +28,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+using Angles::DEGREES_TO_RADIANS;
 
 } // namespace
 

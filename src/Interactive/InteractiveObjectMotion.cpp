@@ -4,6 +4,8 @@
 
 #include "Interactive/InteractiveObject.h"
 
+#include "World/Angles.h"
+
 #include "GameKit/ObjectMotion.h"
 
 #include "Graphics/Sprite.h"
@@ -22,7 +24,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
+using Angles::PI;
 constexpr float FIVE_DEGREES = 0.0872665f;
 constexpr float HALF_DEGREE = 0.0087266f;
 

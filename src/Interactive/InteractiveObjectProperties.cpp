@@ -6,6 +6,7 @@
 
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/PropertyReader.h"
+#include "World/Angles.h"
 
 #include "World/LevelLimits.h"
 
@@ -23,7 +24,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+using Angles::DEGREES_TO_RADIANS;
 
 // Vacuum angles and the ray count decide how many arc points the cone gets.
 constexpr FloatRange VACUUM_ANGLE_RANGE = FloatRange::between(-720.0f, 720.0f);

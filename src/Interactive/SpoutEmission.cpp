@@ -4,6 +4,7 @@
 #include "Interactive/Spout.h"
 
 #include "Fluids/Fluids.h"
+#include "World/Angles.h"
 #include "World/World.h"
 
 #include "GameKit/SpoutEmission.h"
@@ -24,7 +25,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
+using Angles::PI;
 
 // value x rand()/2^31, negated on a coin toss (rand() mod 100 <= 49); no
 // draw at all for a zero range.

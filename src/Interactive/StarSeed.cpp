@@ -2,7 +2,9 @@
 // the sponge's gulps and the special kinds' intros.
 
 #include "Interactive/StarSeed.h"
+#include "Drawing/Textures.h"
 #include "Interactive/PropertyReader.h"
+#include "World/Angles.h"
 
 #include "Fluids/Fluids.h"
 #include "World/LevelLimits.h"
@@ -32,16 +34,10 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
+using Angles::PI;
 constexpr int kTeleportSoundGroup = 284;
 constexpr const char* kBobCurve = "/Curves/test_curve_1.xml";
 constexpr const char* kPulseCurve = "/Curves/StarScaleCurve.xml";
-
-SharedPtr<Kestovar::Texture> texture(const std::string& name)
-{
-    return Kestovar::TextureManager::getManager()->getTexture(name, SharedPtr<Kestovar::Callback>(),
-                                                              Kestovar::FileManager::PLATFORM_TAGGED, false);
-}
 
 // Alpha of a fade factor: 255 at 0 or below, 0 at 1 or above.
 int fadeAlpha(float f)

@@ -6,6 +6,7 @@
 #include "Interactive/StarSeed.h"
 
 #include "Drawing/DrawHelpers.h"
+#include "World/Angles.h"
 #include "World/World.h"
 
 #include "Graphics/GraphicsGL.h"
@@ -27,9 +28,9 @@ namespace
 {
 
 constexpr float kIntroLength = 2.5f;
-constexpr float kPi = 3.14159265f;
+using Angles::PI;
 
-int channel(float value)
+int unitChannel(float value)
 {
     return int(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -130,16 +131,16 @@ void StarSeed::_drawShockwaveIntro(SpriteBatch* batch)
     {
         // The empty outline swells to one and a half times the body, then
         // shrinks back and darkens.
-        float k = 1.0f + 0.5f * (1.0f - std::cos(2.0f * kPi * t));
+        float k = 1.0f + 0.5f * (1.0f - std::cos(2.0f * PI * t));
         float g = 1.0f;
         if (t >= 0.25f)
         {
-            const float w = std::sin((t - 0.25f) * kPi);
+            const float w = std::sin((t - 0.25f) * PI);
             k = 1.5f - 0.5f * w;
             g = 1.0f - w;
         }
         const Vector2 at = mSprites[2].mSprite->getWorldPosition();
-        _drawEmptyHud(batch, at, k, Color(channel(g), channel(g), channel(g), 255));
+        _drawEmptyHud(batch, at, k, Color(unitChannel(g), unitChannel(g), unitChannel(g), 255));
     }
     batch->flush();
     glEnable(GL_COLOR_LOGIC_OP);
@@ -175,15 +176,15 @@ void StarSeed::_drawEmptyHud(SpriteBatch* batch, const Vector2& position, float 
 void StarSeed::_drawSpiralIntro(SpriteBatch* batch)
 {
     const float t = mIntroTime;
-    const float radius = 170.0f * std::sin(t * kPi / 16.0f);
-    const float earlier = 170.0f * std::sin((t - 0.2f) * kPi / 16.0f);
+    const float radius = 170.0f * std::sin(t * PI / 16.0f);
+    const float earlier = 170.0f * std::sin((t - 0.2f) * PI / 16.0f);
 
     // 1. The level darkens while the spiral turns.
     if (mWorld != nullptr)
     {
         const Kestovar::AABB& bounds = mWorld->mLevelBounds;
         batch->drawQuadColored((bounds.mMin + bounds.mMax) * 0.5f, 0.0f, bounds.mMax - bounds.mMin,
-                               Color(0, 0, 0, channel(std::min(0.25f * t, 0.5f))));
+                               Color(0, 0, 0, unitChannel(std::min(0.25f * t, 0.5f))));
     }
     batch->flush();
     Kestovar::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE);
@@ -192,7 +193,7 @@ void StarSeed::_drawSpiralIntro(SpriteBatch* batch)
     // 2. Fifteen rings of arms closing in on the spawn point, each arm a
     // white teardrop from where it was a fifth of a second ago with a star
     // at its head.
-    const float degrees = kPi / 180.0f;
+    const float degrees = PI / 180.0f;
     const int layer = batch->getCurrentLayer();
     for (int i = 0; i < 15; ++i)
     {
@@ -234,7 +235,7 @@ void StarSeed::_drawSpiralIntro(SpriteBatch* batch)
     // place as the rings close.
     if (mSprites.size() > 2)
     {
-        const float s = 0.6f + 0.4f * std::sin(std::max(0.0f, (radius - 100.0f) / 280.0f) * kPi - kPi / 2.0f);
+        const float s = 0.6f + 0.4f * std::sin(std::max(0.0f, (radius - 100.0f) / 280.0f) * PI - PI / 2.0f);
         const Vector2 at = mSpawnPosition + (mSprites[2].mSprite->getWorldPosition() - mSpawnPosition) * s;
         _drawEmptyHud(batch, at, s, Color::White);
     }

@@ -4,6 +4,8 @@
 
 #include "Interactive/StarSeed.h"
 
+#include "World/Angles.h"
+
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteAnimation.h"
 #include "Sound/SoundEffectInstance.h"
@@ -21,7 +23,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
+using Angles::PI;
 constexpr int kDashSoundGroup = 287;
 constexpr int kVanishSoundGroup = 283;
 

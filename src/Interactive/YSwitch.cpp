@@ -2,6 +2,7 @@
 
 #include "Interactive/YSwitch.h"
 #include "Interactive/PropertyReader.h"
+#include "World/Angles.h"
 
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
@@ -19,8 +20,8 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
-constexpr float HALF_PI = 1.5707963f;
+using Angles::PI;
+constexpr float kQuarterTurn = 1.5707963f;
 constexpr float kLeftAngle = 2.0f * PI / 3.0f;
 constexpr float kToggleSpeed = 300.0f * PI / 180.0f; // radians per second
 constexpr float kPlugPopTime = 0.175f;
@@ -202,11 +203,11 @@ void YSwitch::_initFinished()
     const float worldAngle = getWorldAngle();
     if (Kestovar::Sprite* window = _mainSprite(mWindowSpriteIndex))
     {
-        window->setLocalAngle(mLightDirection - HALF_PI - worldAngle);
+        window->setLocalAngle(mLightDirection - kQuarterTurn - worldAngle);
     }
     if (plug != nullptr)
     {
-        float a = mLightDirection - HALF_PI - mPlugBaseAngle - worldAngle;
+        float a = mLightDirection - kQuarterTurn - mPlugBaseAngle - worldAngle;
         a = Kestovar::VectorTools::wrapAngle(a);
         if (a < 0.0f)
         {

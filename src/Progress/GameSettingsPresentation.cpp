@@ -1,6 +1,7 @@
 // Shared presentation resources: the two game fonts of the current language
 // with their icon glyphs, the fluids' textures, and themed names.
 
+#include "Drawing/Textures.h"
 #include "GameKit/GameFonts.h"
 #include "Progress/GameSettings.h"
 #include "Screens/Notification.h"
@@ -68,12 +69,6 @@ GameKit::FontChoice fontsFor(Kestovar::Language language)
             return {"Bleeker", "/Fonts/Bleeker-42.fnt",           "/Fonts/Bleeker-42-outline.fnt", false, false, false,
                     false,     Kestovar::VertexColorBlendMultiply};
     }
-}
-
-SharedPtr<Texture> texture(const char* file)
-{
-    return TextureManager::getManager()->getTexture(file, SharedPtr<Kestovar::Callback>(),
-                                                    Kestovar::FileManager::PLATFORM_TAGGED, false);
 }
 
 } // namespace

@@ -31,10 +31,7 @@ void writeSetting(const char* name, int value)
 }
 
 // The EventValue of a PlayerData row; false without the row.
-bool readEvent(const char* name, int& value)
-{
-    return PlayerDatabase::firstInt("SELECT EventValue FROM PlayerData WHERE EventName=?", {name}, value);
-}
+using PlayerDatabase::readEvent;
 
 void writeEvent(const char* name, int value)
 {

@@ -58,6 +58,13 @@ bool hasRow(const std::string& sql, const Kestovar::SQLParams& params);
 // Runs one statement that returns no rows; true when it ran.
 bool execute(const std::string& sql, const Kestovar::SQLParams& params = Kestovar::SQLParams());
 
+// EventValue of the PlayerData row `name`; false (value untouched) without
+// the row.
+inline bool readEvent(const std::string& name, int& value)
+{
+    return GameKit::PlayerRows::readEvent(KEY, name, value);
+}
+
 // The writes of one progress change, together or not at all (see
 // GameKit::PlayerRows::Transaction), on the main game's database.
 class Transaction : public GameKit::PlayerRows::Transaction

@@ -21,14 +21,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_TEXT = 1;
-constexpr int W_DOWNLOAD = 2;
-constexpr int W_CLOSE = 3;
-constexpr int W_PROGRESS = 4;
-constexpr int W_CAPTION = 5;
-
-constexpr int SOUND_ERROR = 11;
-
 const Color kClear(0, 0, 0, 0);
 
 // c - trunc(f x c) per channel: the colour faded out by f.

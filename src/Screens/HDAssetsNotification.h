@@ -51,6 +51,15 @@ public:
     bool mWidgetsReady = false;
 
 private:
+    // Widgets of the layout.
+    static constexpr int W_TEXT = 1;
+    static constexpr int W_DOWNLOAD = 2;
+    static constexpr int W_CLOSE = 3;
+    static constexpr int W_PROGRESS = 4;
+    static constexpr int W_CAPTION = 5;
+    // Sound group of the network error.
+    static constexpr int SOUND_ERROR = 11;
+
     void _restoreOffer();
     void _onConnectionStatus(const Kestovar::Message& message);
 

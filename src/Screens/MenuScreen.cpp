@@ -47,10 +47,7 @@ const char* const kFoodLevels[] = {
     "LN_VALVE_CONTROL",         "LN_VOLCANO",        "LN_VICIOUS_CYCLE",   "LN_WORTHLESS_WATER"};
 constexpr int kFirstFoodId = 3;
 
-bool readEvent(const char* name, int& value)
-{
-    return PlayerDatabase::firstInt("SELECT EventValue FROM PlayerData WHERE EventName=?", {name}, value);
-}
+using PlayerDatabase::readEvent;
 
 // Sets an event's value; the row is made when the database lacks it.
 void storeEvent(const char* name, int value)

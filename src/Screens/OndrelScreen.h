@@ -26,6 +26,8 @@ public:
     // Sound groups of a push button that takes a finger, and lets it go.
     static constexpr int SOUND_BUTTON_PRESSED = GameKit::SOUND_BUTTON_PRESSED;
     static constexpr int SOUND_BUTTON_RELEASED = GameKit::SOUND_BUTTON_RELEASED;
+    // The curve of the screens' moves that ease in and out.
+    static constexpr const char* EASE_IN_OUT_CURVE = "/Curves/ease_in_out.xml";
 
     explicit OndrelScreen(unsigned int screenId) : WidgetScreen(screenId) {}
 

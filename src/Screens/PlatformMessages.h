@@ -80,6 +80,8 @@ enum PlatformMessageId : int
     MID_MicroBlogAvailable = 63,
     MID_MicroBlogLoginQuery = 64,
     MID_MicroBlogLogin = 65,
+    // The micro-blog's log-out; the shell takes it and does nothing more.
+    MID_MicroBlogLogout = 67,
     // The dialogue's micro-blog button.
     MID_MicroBlogPost = 68,
     MID_SocialAvailableQuery = 69,

@@ -1,5 +1,6 @@
 #include "Screens/Screen_AgeSelectPopup.h"
 
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
 #include "Screens/PlatformMessages.h"
@@ -31,11 +32,6 @@ const char* const kEaseCurve = "/Curves/ease_in_out.xml";
 const char* const kLayout = "/Data/SN_AgeSelectPopup.xml";
 constexpr int kHighResolution = 0x1000;
 constexpr int kTablet = 0x4000;
-
-SharedPtr<Texture> texture(const char* path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Screens/Screen_AnimationTest.h"
 
+#include "Drawing/Textures.h"
 #include "Screens/ScreenTypes.h"
 #include "World/GameConstants.h"
 
@@ -21,11 +22,6 @@ constexpr int W_NEXT_ACTOR = 8;
 constexpr int W_ROOM = 502;
 constexpr int W_ROOM_OVERLAY = 999;
 constexpr int ACTOR_LAYER = 100;
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 // Shows the room's widget for the lead character (with its picture) and
 // hides it for the others.

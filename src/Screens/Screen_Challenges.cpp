@@ -26,27 +26,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_BACK = 0;
-constexpr int W_BACKGROUND = 10;
-constexpr int W_MINING = 11;
-constexpr int W_POSTER = 100;
-constexpr int W_TITLE = 200;
-constexpr int W_CHALLENGE = 300;
-constexpr int W_STATUS = 400;
-constexpr int W_DECORATION = 500;
-constexpr int W_LEVEL = 600;
-constexpr int W_BONUS = 700;
-constexpr int W_MARK = 1100;
-constexpr int W_BADGE = 1200;
-constexpr int W_CONTENT = 5000;
-constexpr int W_SCROLLER = 5001;
-constexpr int W_TOP_PIECE = 10000;
-constexpr int W_FURTHER_PIECE = 10001;
-// Every widget from the background to the last badge scrolls.
-constexpr int LAST_CONTENT_ID = 1299;
-// The first page's buttons need no scrolling back to them.
-constexpr int FIRST_RETURN_ID = 603;
-
 const char* const RATING_ICONS[4] = {
     "/Textures/Vexley_Level_Icon_0_Ducks.png", "/Textures/Vexley_Level_Icon_1_Duck.png",
     "/Textures/Vexley_Level_Icon_2_Ducks.png", "/Textures/Vexley_Level_Icon_3_Ducks.png"};

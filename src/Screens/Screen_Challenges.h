@@ -76,6 +76,28 @@ public:
     const std::map<Kestovar::Widget*, std::string>& getBonusLevelFiles() const { return mBonusLevelFiles; }
 
 private:
+    // Widgets of the layout ("SN_Challenges.xml").
+    static constexpr int W_BACK = 0;
+    static constexpr int W_BACKGROUND = 10;
+    static constexpr int W_MINING = 11;
+    static constexpr int W_POSTER = 100;
+    static constexpr int W_TITLE = 200;
+    static constexpr int W_CHALLENGE = 300;
+    static constexpr int W_STATUS = 400;
+    static constexpr int W_DECORATION = 500;
+    static constexpr int W_LEVEL = 600;
+    static constexpr int W_BONUS = 700;
+    static constexpr int W_MARK = 1100;
+    static constexpr int W_BADGE = 1200;
+    static constexpr int W_CONTENT = 5000;
+    static constexpr int W_SCROLLER = 5001;
+    static constexpr int W_TOP_PIECE = 10000;
+    static constexpr int W_FURTHER_PIECE = 10001;
+    // Every widget from the background to the last badge scrolls.
+    static constexpr int LAST_CONTENT_ID = 1299;
+    // The first page's buttons need no scrolling back to them.
+    static constexpr int FIRST_RETURN_ID = 603;
+
     void _buildUI();
     void _finishedLoadingWidgets(void* data);
     void _buildPage(int page, const std::vector<Challenge>& challenges, float step);

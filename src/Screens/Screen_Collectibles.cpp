@@ -31,26 +31,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_BACK = 0;
-constexpr int W_COLLECTIBLE = 1;
-constexpr int W_BONUS = 100;
-constexpr int W_FOOT = 281;
-constexpr int W_FOOT_TOP = 282;
-constexpr int W_LEVEL_A = 296;
-constexpr int W_LEVEL_B = 297;
-constexpr int W_LEVEL_C = 298;
-constexpr int W_BACKGROUND = 299;
-constexpr int W_PACK_TITLE = 300;
-constexpr int W_CONTENT = 400;
-constexpr int W_SCROLLER = 401;
-constexpr int W_MARK = 500;
-constexpr int W_STARS = 600;
-constexpr int W_UNKNOWN = 601;
-constexpr int W_TOP_PIECE = 2003;
-// Every widget up to this id scrolls with the content; 270-299 do not count
-// for its bottom.
-constexpr int LAST_CONTENT_ID = 319;
-
 constexpr int SOUND_LOCKED = 10;
 constexpr int SOUND_NEW_ITEMS = 130;
 constexpr float PRESS_SECONDS = 0.5f;

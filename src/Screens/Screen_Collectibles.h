@@ -66,6 +66,27 @@ public:
     bool isDialogueOpen() const { return mDialogueOpen; }
 
 private:
+    // Widgets of the layout ("SN_Collectibles.xml").
+    static constexpr int W_BACK = 0;
+    static constexpr int W_COLLECTIBLE = 1;
+    static constexpr int W_BONUS = 100;
+    static constexpr int W_FOOT = 281;
+    static constexpr int W_FOOT_TOP = 282;
+    static constexpr int W_LEVEL_A = 296;
+    static constexpr int W_LEVEL_B = 297;
+    static constexpr int W_LEVEL_C = 298;
+    static constexpr int W_BACKGROUND = 299;
+    static constexpr int W_PACK_TITLE = 300;
+    static constexpr int W_CONTENT = 400;
+    static constexpr int W_SCROLLER = 401;
+    static constexpr int W_MARK = 500;
+    static constexpr int W_STARS = 600;
+    static constexpr int W_UNKNOWN = 601;
+    static constexpr int W_TOP_PIECE = 2003;
+    // Every widget up to this id scrolls with the content; 270-299 do not count
+    // for its bottom.
+    static constexpr int LAST_CONTENT_ID = 319;
+
     void _buildUI();
     void _finishedLoadingWidgets(void* data);
     void _curveLoaded(void* data) { (void)data; }

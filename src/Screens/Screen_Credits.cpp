@@ -1,5 +1,6 @@
 #include "Screens/Screen_Credits.h"
 
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Screens/DialogueIds.h"
 #include "Screens/MenuSupport.h"
@@ -29,14 +30,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_BACKDROP = 0;
-constexpr int W_BACK = 1;
-constexpr int W_SUPPORT = 2;
-constexpr int W_TERMS = 3;
-constexpr int W_VERSION = 4;
-constexpr int W_PRIVACY = 5;
-constexpr int W_SECRET = 99;
-
 // Pages of message 31.
 constexpr int URL_TERMS = 5;
 constexpr int URL_PRIVACY = 6;
@@ -46,11 +39,6 @@ constexpr int MUSIC_GROUP = 0;
 // The reciprocal of the 320 x 480 diagonal: the walker's scale per point of
 // screen diagonal.
 constexpr float WALKER_SCALE_PER_POINT = 0.0017334382f;
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 void openPage(int page)
 {

@@ -51,6 +51,15 @@ public:
     int getSecretLevelCountdown() const { return mSecretLevelCountdown; }
 
 private:
+    // Widgets of the layout ("SN_Credits.xml").
+    static constexpr int W_BACKDROP = 0;
+    static constexpr int W_BACK = 1;
+    static constexpr int W_SUPPORT = 2;
+    static constexpr int W_TERMS = 3;
+    static constexpr int W_VERSION = 4;
+    static constexpr int W_PRIVACY = 5;
+    static constexpr int W_SECRET = 99;
+
     void _buildUI();
     void _finishedLoadingWidgets(void* data);
     void _walk(float dt);

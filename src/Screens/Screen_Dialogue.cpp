@@ -23,17 +23,6 @@ using namespace Kestovar;
 namespace
 {
 
-const char* const kEaseInOut = "/Curves/ease_in_out.xml";
-
-// Widgets of the layout.
-constexpr int W_PANEL = 0;
-constexpr int W_HEADER = 2;
-constexpr int W_BUTTON_FIRST = 10;
-constexpr int W_BUTTON_SECOND = 11;
-constexpr int W_BUTTON_THIRD = 12;
-constexpr int W_BUTTON_MICROBLOG = 13;
-constexpr int W_BUTTON_FURTHER = 14;
-
 // Picture keywords: the template widget that holds the picture and, for the
 // centre picture, the badge shown with it.
 struct Keyword
@@ -125,7 +114,7 @@ void Screen_Dialogue::loadPropertyList(const PropertyList& properties)
 
 void Screen_Dialogue::enter()
 {
-    requestCurve(&mCurve, kEaseInOut, &Screen_Dialogue::_curveLoadCallback);
+    requestCurve(&mCurve, EASE_IN_OUT_CURVE, &Screen_Dialogue::_curveLoadCallback);
 }
 
 void Screen_Dialogue::_curveLoadCallback(void* data)
@@ -133,7 +122,7 @@ void Screen_Dialogue::_curveLoadCallback(void* data)
     const auto* params = static_cast<const CurveManager::CurveLoadedCallbackParameters*>(data);
     // A curve that failed to load still opens the dialogue: the animation
     // then runs on a straight line.
-    if (params != nullptr && params->name == kEaseInOut)
+    if (params != nullptr && params->name == EASE_IN_OUT_CURVE)
     {
         _buildUI();
     }

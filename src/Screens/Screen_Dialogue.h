@@ -69,6 +69,20 @@ public:
     static float sizeFactor(float screenWidth);
 
 private:
+    // Widgets of the layouts ("SN_Dialogue*.xml").
+    static constexpr int W_PANEL = 0;
+    static constexpr int W_PANEL_COMPANION = 1;
+    static constexpr int W_HEADER = 2;
+    static constexpr int W_BODY = 3;
+    static constexpr int W_PICTURE_LEFT = 4;
+    static constexpr int W_PICTURE_CENTRE = 5;
+    static constexpr int W_PICTURE_RIGHT = 6;
+    static constexpr int W_BUTTON_FIRST = 10;
+    static constexpr int W_BUTTON_SECOND = 11;
+    static constexpr int W_BUTTON_THIRD = 12;
+    static constexpr int W_BUTTON_MICROBLOG = 13;
+    static constexpr int W_BUTTON_FURTHER = 14;
+
     enum Slot
     {
         SLOT_CENTRE = 0,

@@ -23,25 +23,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_PANEL = 0;
-constexpr int W_PANEL_COMPANION = 1;
-constexpr int W_HEADER = 2;
-constexpr int W_BODY = 3;
-constexpr int W_PICTURE_LEFT = 4;
-constexpr int W_PICTURE_CENTRE = 5;
-constexpr int W_PICTURE_RIGHT = 6;
-constexpr int W_BUTTON_FIRST = 10;
-constexpr int W_BUTTON_SECOND = 11;
-constexpr int W_BUTTON_THIRD = 12;
-constexpr int W_BUTTON_MICROBLOG = 13;
-constexpr int W_BUTTON_FURTHER = 14;
-
-// Languages whose texts get their own sizes.
-constexpr int LANGUAGE_JAPANESE = 9;
-constexpr int LANGUAGE_CHINESE_SIMPLIFIED = 11;
-constexpr int LANGUAGE_CHINESE_TRADITIONAL = 12;
-constexpr int LANGUAGE_RUSSIAN = 13;
-
 // Cuts the body before its first line break when that break is its last
 // character.
 std::string stripTrailingNewline(const std::string& body)
@@ -272,11 +253,11 @@ void Screen_Dialogue::_setUpBody()
         if (mSiblingSizing)
         {
             float f = 0.53f;
-            if (language == LANGUAGE_CHINESE_SIMPLIFIED || language == LANGUAGE_CHINESE_TRADITIONAL)
+            if (language == CHINESE_SIMPLIFIED || language == CHINESE_TRADITIONAL)
             {
                 f = 0.63f;
             }
-            else if (language == LANGUAGE_RUSSIAN)
+            else if (language == RUSSIAN)
             {
                 f = 0.4f;
             }
@@ -287,12 +268,12 @@ void Screen_Dialogue::_setUpBody()
     else
     {
         float scale = s0 * k;
-        const bool russianPicture = mHasPicture && language == LANGUAGE_RUSSIAN;
+        const bool russianPicture = mHasPicture && language == RUSSIAN;
         if (mHasPicture)
         {
             scale *= russianPicture ? 0.9f : 0.7f;
         }
-        if (!russianPicture && mRequest.id == 21 && language == LANGUAGE_JAPANESE)
+        if (!russianPicture && mRequest.id == 21 && language == JAPANESE)
         {
             scale *= 0.8f;
         }

@@ -2,6 +2,7 @@
 
 #include "Screens/Screen_Editor.h"
 
+#include "Drawing/Textures.h"
 #include "Interactive/Fan.h"
 #include "Interactive/FluidConverter.h"
 #include "Interactive/InteractiveObject.h"
@@ -32,22 +33,6 @@ namespace Ondrel
 {
 
 using namespace Kestovar;
-
-namespace
-{
-
-SharedPtr<Texture> loadTexture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
-
-// The keys of a spout connection saved at index n.
-std::string indexed(const char* key, int n)
-{
-    return key + std::to_string(n);
-}
-
-} // namespace
 
 Screen_Editor::Screen_Editor() : EditorCore(ST_Editor)
 {
@@ -99,14 +84,14 @@ void Screen_Editor::loadLevel(const std::string& image, const std::string& metaF
     for (const char* path :
          {"/Textures/dirt.jpg", "/Textures/rock.jpg", "/Textures/rock_hilight.jpg", "/Textures/rock_shadow.jpg"})
     {
-        world.mMaterialTextures.push_back(loadTexture(path));
+        world.mMaterialTextures.push_back(texture(path));
     }
     for (int i = 1; i <= 3; ++i)
     {
-        world.mAlgaeTextures.push_back(loadTexture("/Textures/ALGAE_S4_" + std::to_string(i) + ".png"));
+        world.mAlgaeTextures.push_back(texture("/Textures/ALGAE_S4_" + std::to_string(i) + ".png"));
     }
-    world.mBackgroundTile = loadTexture("/Textures/bg_tile.jpg");
-    world.mBackgroundTileBright = loadTexture("/Textures/bg_tile_bright.jpg");
+    world.mBackgroundTile = texture("/Textures/bg_tile.jpg");
+    world.mBackgroundTileBright = texture("/Textures/bg_tile_bright.jpg");
 
     SharedPtr<Callback> done = guarded(&Screen_Editor::_loadLevelPart2);
     if (metaFile.size() < 2)
@@ -229,9 +214,9 @@ void Screen_Editor::_finishedLoadingWidgets(void*)
 void Screen_Editor::enter()
 {
     _resetView();
-    mBackgroundTexture = loadTexture("/Textures/bg_tile.jpg");
-    mTargetTexture = loadTexture("/Textures/editor_target.png");
-    mLineTexture = loadTexture("/Textures/editor_line.png");
+    mBackgroundTexture = texture("/Textures/bg_tile.jpg");
+    mTargetTexture = texture("/Textures/editor_target.png");
+    mLineTexture = texture("/Textures/editor_line.png");
     loadLayout("/Data/SN_Editor.xml", &Screen_Editor::_finishedLoadingWidgets);
 }
 

@@ -105,6 +105,8 @@ public:
     // The grid's column limit for a screen: 120 x width / height rounded,
     // at least 90.
     static int columnsForScreen(const Kestovar::Vector2& screen);
+    // A key saved at an index: the name with the number after it.
+    static std::string indexed(const char* key, int n) { return key + std::to_string(n); }
     void loadLevel(const std::string& image, const std::string& metaFile);
     // The world's level-loaded callback: one record per loaded object.
     void _loadLevelPart2(void* params);

@@ -17,6 +17,7 @@
 #include "Interactive/WaterBalloon.h"
 #include "Interactive/YSwitch.h"
 #include "Screens/ScreenTypes.h"
+#include "World/TextCase.h"
 
 #include "GameKit/EditorKit.h"
 #include "Graphics/GUI/ScreenCoord.h"
@@ -39,13 +40,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string withoutFolders(const std::string& path)
 {

@@ -41,11 +41,6 @@ const GameKit::SavedKeyRule& savedKeys()
     return rule;
 }
 
-std::string indexed(const char* key, int n)
-{
-    return key + std::to_string(n);
-}
-
 // A companion file answered after the editor went: its bytes are dropped.
 void freeCompanionBuffer(void* params)
 {

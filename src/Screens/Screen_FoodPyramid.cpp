@@ -27,25 +27,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_BACK = 0;
-constexpr int W_BACKGROUND = 10;
-constexpr int W_ROW_EVEN = 101;
-constexpr int W_ROW_ODD = 102;
-constexpr int W_FOOT = 199;
-constexpr int W_ROW_LABEL = 200;
-constexpr int W_PANTRY = 299;
-constexpr int W_GROUP_NAME = 300;
-constexpr int W_ITEM = 400;
-constexpr int W_GROUP_BACK = 500;
-constexpr int W_DECORATION = 600;
-constexpr int W_CONTENT = 2000;
-constexpr int W_SCROLLER = 2001;
-constexpr int W_TOP_PIECE = 2002;
-constexpr int LAST_CONTENT_ID = 902;
-constexpr int LAST_ITEM_ID = 499;
-// New items below the first three rows are glided to.
-constexpr int LAST_NEAR_TOP_ITEM = 406;
-
 constexpr int SOUND_POP = 130;
 constexpr int DIALOGUE_FOOD = 9;
 const char* const POP_CURVE = "/Curves/one_to_one_bounce_fade.xml";

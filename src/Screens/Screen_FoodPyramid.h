@@ -56,6 +56,26 @@ public:
     int getRowCount() const { return mRows; }
 
 private:
+    // Widgets of the layout ("SN_FoodPyramid.xml").
+    static constexpr int W_BACK = 0;
+    static constexpr int W_BACKGROUND = 10;
+    static constexpr int W_ROW_EVEN = 101;
+    static constexpr int W_ROW_ODD = 102;
+    static constexpr int W_FOOT = 199;
+    static constexpr int W_ROW_LABEL = 200;
+    static constexpr int W_PANTRY = 299;
+    static constexpr int W_GROUP_NAME = 300;
+    static constexpr int W_ITEM = 400;
+    static constexpr int W_GROUP_BACK = 500;
+    static constexpr int W_DECORATION = 600;
+    static constexpr int W_CONTENT = 2000;
+    static constexpr int W_SCROLLER = 2001;
+    static constexpr int W_TOP_PIECE = 2002;
+    static constexpr int LAST_CONTENT_ID = 902;
+    static constexpr int LAST_ITEM_ID = 499;
+    // New items below the first three rows are glided to.
+    static constexpr int LAST_NEAR_TOP_ITEM = 406;
+
     struct Item
     {
         std::string basename;

@@ -1,5 +1,6 @@
 #include "Screens/Screen_FullScreenAlert.h"
 
+#include "Drawing/ColourScale.h"
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
@@ -19,26 +20,10 @@ using namespace Kestovar;
 namespace
 {
 
-const char* const kEaseInOut = "/Curves/ease_in_out.xml";
-
-constexpr int W_BACKDROP = 0;
-constexpr int W_PANEL = 100;
-constexpr int W_TITLE = 101;
-constexpr int W_CLOSE = 200;
-
-constexpr int LANGUAGE_CHINESE_SIMPLIFIED = 11;
-constexpr int LANGUAGE_CHINESE_TRADITIONAL = 12;
-
-SharedPtr<Texture> texture(const std::string& name)
+SharedPtr<Texture> alertTexture(const std::string& name)
 {
     return TextureManager::getManager()->getTexture("/Textures/" + name, SharedPtr<Callback>(),
                                                     FileManager::PLATFORM_TAGGED, false);
-}
-
-Color scaled(const Color& colour, float f)
-{
-    return Color(static_cast<int>(colour.r * f), static_cast<int>(colour.g * f), static_cast<int>(colour.b * f),
-                 static_cast<int>(colour.a * f));
 }
 
 } // namespace
@@ -72,13 +57,13 @@ void Screen_FullScreenAlert::loadPropertyList(const PropertyList& properties)
 
 void Screen_FullScreenAlert::enter()
 {
-    requestCurve(&mCurve, kEaseInOut, &Screen_FullScreenAlert::_curveLoadCallback);
+    requestCurve(&mCurve, EASE_IN_OUT_CURVE, &Screen_FullScreenAlert::_curveLoadCallback);
 }
 
 void Screen_FullScreenAlert::_curveLoadCallback(void* data)
 {
     const auto* params = static_cast<const CurveManager::CurveLoadedCallbackParameters*>(data);
-    if (params != nullptr && params->name == kEaseInOut)
+    if (params != nullptr && params->name == EASE_IN_OUT_CURVE)
     {
         _buildUI();
     }
@@ -100,14 +85,14 @@ void Screen_FullScreenAlert::_finishedLoadingWidgets(void* data)
     {
         if (panel != nullptr)
         {
-            panel->setBGTexture(texture(mImage));
+            panel->setBGTexture(alertTexture(mImage));
         }
     }
     else if (!mBGImage.empty())
     {
         if (auto* backdrop = widgetAs<Widget_Label>(W_BACKDROP))
         {
-            backdrop->setBGTexture(texture(mBGImage));
+            backdrop->setBGTexture(alertTexture(mBGImage));
         }
     }
     if (mFullScreen)
@@ -174,7 +159,7 @@ void Screen_FullScreenAlert::_panelText()
             const Vector2 box(size.x - paddings, size.y * 0.3f);
             text = font != nullptr ? font->wrapStringInSize(scale, both, s0 * k, box) : both;
         }
-        else if (language == LANGUAGE_CHINESE_SIMPLIFIED || language == LANGUAGE_CHINESE_TRADITIONAL)
+        else if (language == CHINESE_SIMPLIFIED || language == CHINESE_TRADITIONAL)
         {
             scale = s0 * k * 0.8f;
             text = font != nullptr ? font->wrapString(mText, scale, size.x - 0.9f * paddings) : mText;
@@ -185,7 +170,7 @@ void Screen_FullScreenAlert::_panelText()
         }
         panel->mTextScale = scale;
         panel->setText(text);
-        if (!mFullScreen && (language == LANGUAGE_CHINESE_SIMPLIFIED || language == LANGUAGE_CHINESE_TRADITIONAL))
+        if (!mFullScreen && (language == CHINESE_SIMPLIFIED || language == CHINESE_TRADITIONAL))
         {
             panel->setTextEdgePaddingPercentSize(0.2f, 0.2f, 0.55f, 0.2f);
         }
@@ -263,7 +248,7 @@ void Screen_FullScreenAlert::_animate(float p)
         if (auto* label = widgetAs<Widget_Label>(id))
         {
             label->mBGColor = Color(m, m, m, m);
-            label->mTextColor = scaled(mTextColor, f);
+            label->mTextColor = scaledColour(mTextColor, f);
         }
     }
     if (auto* panel = widgetAs<Widget_Label>(W_PANEL))

@@ -37,6 +37,12 @@ public:
     bool isClosing() const { return mClosing; }
 
 private:
+    // Widgets of the layout.
+    static constexpr int W_BACKDROP = 0;
+    static constexpr int W_PANEL = 100;
+    static constexpr int W_TITLE = 101;
+    static constexpr int W_CLOSE = 200;
+
     void _curveLoadCallback(void* data);
     void _buildUI();
     void _finishedLoadingWidgets(void* data);

@@ -8,6 +8,7 @@
 #include "GameKit/WidgetCopies.h"
 #include "GameKit/WidgetMeasures.h"
 
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Progress/HubCounterQuery.h"
 #include "Progress/PlayerDatabase.h"
@@ -55,11 +56,6 @@ const Color kLockedButton(128, 128, 128, 255);
 const Color kLockedText(0, 0, 0, 128);
 // A tile's main counter counts ducks.
 constexpr GameKit::HubCounterColumns HUB_COUNTER_COLUMNS{"DuckCharacter", "DuckSQL1", "DuckSQL2"};
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "Screens/Screen_Hub.h"
 
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/DialogueIds.h"
@@ -10,6 +11,7 @@
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
 #include "World/GameConstants.h"
+#include "World/WorldEffectParticles.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
@@ -33,7 +35,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int TABLET = 0x4000;
 constexpr int PACK_TYPE_ORDINARY = 0;
 constexpr int PACK_TYPE_SEASONAL = 3;
 
@@ -42,16 +43,7 @@ int roll()
     return Random::global().next();
 }
 
-// A fresh draw of 0 to 10000.
-float u()
-{
-    return static_cast<float>(roll() % 10001);
-}
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
+using WorldEffects::r10001;
 
 // The boolean stored in a Settings row; false (and `found` false) without it.
 bool settingOn(const char* name, bool& found)
@@ -151,18 +143,18 @@ void Screen_Hub::_emitParticle()
     }
     const Vector2 screen = ScreenCoord::sScreenSize;
     const int kind = roll() & 3;
-    float size = screen.x * (0.05f + u() * 0.000005f);
+    float size = screen.x * (0.05f + r10001() * 0.000005f);
     if (kind == 0)
     {
-        size = screen.x * (0.0075f + u() * 0.00000025f);
+        size = screen.x * (0.0075f + r10001() * 0.00000025f);
     }
-    const float x = screen.x * u() * 0.0001f;
+    const float x = screen.x * r10001() * 0.0001f;
     const Vector2 position(x, 0.0f);
-    const float driftX = screen.x * (u() * 0.0000002f - 0.001f);
-    const float driftY = screen.y * (u() * 0.0000001f - 0.0015f);
+    const float driftX = screen.x * (r10001() * 0.0000002f - 0.001f);
+    const float driftY = screen.y * (r10001() * 0.0000001f - 0.0015f);
     const Vector2 previous = position + Vector2(driftX, driftY);
-    const bool tablet = PlatformManager::getInstancePtr()->getDeviceClass() == TABLET;
-    const float life = tablet ? 6.0f + u() * 0.0009f : 3.0f + u() * 0.00045f;
+    const bool tablet = PlatformManager::getInstancePtr()->getDeviceClass() == PlatformManager::DeviceTablet;
+    const float life = tablet ? 6.0f + r10001() * 0.0009f : 3.0f + r10001() * 0.00045f;
     float spin = static_cast<float>(roll() % 3 + 2);
     if (roll() % 2 == 0)
     {

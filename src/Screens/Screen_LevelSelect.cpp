@@ -7,6 +7,7 @@
 #include "GameKit/SelectRules.h"
 
 #include "Drawing/SeaweedStrand.h"
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/LevelSelectIds.h"
@@ -76,11 +77,6 @@ const GreyTexture kGreyTextures[] = {
     {"/Textures/ZQJ_UI_water_dark.png", 1.0f},
     {"/Textures/tile_magenta_lighting.png", 1.0f},
 };
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 bool isThemedPack(const std::string& pack)
 {

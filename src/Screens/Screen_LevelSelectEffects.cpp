@@ -8,6 +8,7 @@
 #include "Progress/PlayerDatabase.h"
 #include "Screens/LevelSelectIds.h"
 #include "World/GameConstants.h"
+#include "World/WorldEffectParticles.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_PushButton.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace Ondrel
 {
@@ -33,13 +35,8 @@ constexpr int SOUND_UNWRAP = 210;
 constexpr int SOUND_UNWRAP_THEMED = 4000;
 constexpr int SOUND_CHEST = 400;
 constexpr float FALLING_FORCE = 32.0f;
-constexpr double PI = 3.14159265358979323846;
 
-// A fresh draw of 0 to 10000.
-float u()
-{
-    return static_cast<float>(Random::global().below(10001));
-}
+using WorldEffects::r10001;
 
 bool onTablet()
 {
@@ -99,7 +96,7 @@ void Screen_LevelSelect::_playUnlockAnimationForSprite(int k)
     for (int j = 0; j < n; ++j)
     {
         const float v = 0.01f * screenWidth * (j % 2 == 1 ? 0.5f : 1.0f);
-        const double a = (r + static_cast<double>(j) / n * 360.0) * PI / 180.0;
+        const double a = (r + static_cast<double>(j) / n * 360.0) * std::numbers::pi / 180.0;
         const Vector2 previous = p - Vector2(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))) * v;
         _addParticle(p, previous, 0.0f, w / 3.0f, 1.5f, 2 + Random::global().below(4), true);
     }
@@ -213,7 +210,7 @@ void Screen_LevelSelect::_updateChestRise(float dt)
     }
     const float s = mRevealTime + dt;
     mRevealTime = std::min(1.0f, s);
-    const float f = 0.5f - 0.5f * static_cast<float>(std::cos(PI * mRevealTime));
+    const float f = 0.5f - 0.5f * static_cast<float>(std::cos(std::numbers::pi * mRevealTime));
     mRevealedButton->setLocalPosition(mRevealStart + (mRevealEnd - mRevealStart) * f);
     if (s >= 1.0f)
     {
@@ -234,11 +231,11 @@ void Screen_LevelSelect::_chestBurst()
     const bool tablet = onTablet();
     for (int i = 0; i < 20; ++i)
     {
-        const float size = screenWidth * (0.025f + u() * 0.0000025f);
-        const Vector2 position(q.x - 0.5f * chest.x + u() * 0.0001f * (0.5f * chest.x + 0.5f * chest.y), q.y);
-        const float bx = chest.x * (-0.006f + u() * 0.0000012f);
-        const float by = chest.y * (0.0075f + u() * 0.00000075f);
-        const float u5 = u();
+        const float size = screenWidth * (0.025f + r10001() * 0.0000025f);
+        const Vector2 position(q.x - 0.5f * chest.x + r10001() * 0.0001f * (0.5f * chest.x + 0.5f * chest.y), q.y);
+        const float bx = chest.x * (-0.006f + r10001() * 0.0000012f);
+        const float by = chest.y * (0.0075f + r10001() * 0.00000075f);
+        const float u5 = r10001();
         const float life = tablet ? 3.0f + u5 * 0.0003f : 1.5f + u5 * 0.00015f;
         const float angle = static_cast<float>(Random::global().below(60) - 30);
         const int textureIndex = Random::global().below(2);
@@ -271,11 +268,11 @@ void Screen_LevelSelect::_updateParticles(float dt)
 void Screen_LevelSelect::_addAmbientBubble()
 {
     const Vector2 screen = ScreenCoord::sScreenSize;
-    const float size = screen.x * (0.025f + u() * 0.0000025f);
-    const Vector2 position(u() * 0.0001f * screen.x, 1.05f * screen.y);
-    const float dx = -0.25f + u() * 0.00005f;
-    const float dy = 0.4f + u() * 0.00002f;
-    const float u5 = u();
+    const float size = screen.x * (0.025f + r10001() * 0.0000025f);
+    const Vector2 position(r10001() * 0.0001f * screen.x, 1.05f * screen.y);
+    const float dx = -0.25f + r10001() * 0.00005f;
+    const float dy = 0.4f + r10001() * 0.00002f;
+    const float u5 = r10001();
     float life = GameSettings::currentStoryline == OndrelConstants::ST_LOSTLEVELS ? 6.875f + u5 * 0.000125f
                                                                                   : 5.5f + u5 * 0.0001f;
     if (onTablet())

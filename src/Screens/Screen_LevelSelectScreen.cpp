@@ -4,6 +4,7 @@
 #include "Screens/Screen_LevelSelect.h"
 
 #include "Drawing/SeaweedStrand.h"
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/LevelSelectIds.h"
@@ -43,16 +44,6 @@ const char* const kMicroBlogHandle = "@ondrelgame";
 const char* const kDecorationSprites[5] = {"/Sprites/Gift_Orange.sprite", "/Sprites/Gift_Red.sprite",
                                            "/Sprites/Gift_Blue.sprite", "/Sprites/Gift_Green.sprite",
                                            "/Sprites/hanging_decorations.sprite"};
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
-
-Vector2 worldSize(const Widget* w)
-{
-    return w->mBaseSize * w->getWorldScale();
-}
 
 // The frame width of a sprite's animation, 0 when it has none.
 float frameWidth(const Sprite& sprite, const std::string& animation)
@@ -107,7 +98,7 @@ void Screen_LevelSelect::_finishedLoadingWidgets(void* data)
     {
         return;
     }
-    mButtonWorldSize = worldSize(first);
+    mButtonWorldSize = first->getSize();
     first->mText = "1";
     first->_resizeFont();
     mButtonTextScale = first->mTextScale;
@@ -132,7 +123,7 @@ void Screen_LevelSelect::_finishedLoadingWidgets(void* data)
         const float frame = frameWidth(*decoration, "Idle");
         if (frame > 0.0f)
         {
-            const float k0 = worldSize(place).x / frame * (k < 4 ? 0.4f : 1.0f);
+            const float k0 = place->getSize().x / frame * (k < 4 ? 0.4f : 1.0f);
             decoration->setLocalScale(Vector2(k0, k0));
         }
         decoration->setLayer(place->getLayer());
@@ -243,7 +234,7 @@ void Screen_LevelSelect::_buildChest()
     const float frame = frameWidth(*mChestBody, "Open");
     if (frame > 0.0f)
     {
-        const float k = worldSize(body).x / frame;
+        const float k = body->getSize().x / frame;
         mChestLid->setLocalScale(Vector2(k, k));
         mChestBody->setLocalScale(Vector2(k, k));
     }
@@ -261,7 +252,7 @@ void Screen_LevelSelect::_buildStrands()
             {
                 continue;
             }
-            const Vector2 size = worldSize(place);
+            const Vector2 size = place->getSize();
             auto strand = std::make_unique<SeaweedStrand>();
             const float phase = static_cast<float>(Random::global().below(10001)) * 0.00013089969f;
             strand->init(size.x, size.y, 5, place->getWorldPosition(), 4.0f, phase);

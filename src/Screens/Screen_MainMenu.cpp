@@ -2,6 +2,7 @@
 
 #include "Screens/Screen_MainMenu.h"
 
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
@@ -55,22 +56,12 @@ MenuScreen::BootStatics Screen_MainMenu::sStatics{Screen_MainMenu::mAtlasesToLoa
 namespace
 {
 
-const char* const kLayout = "/Data/SN_MainMenu.xml";
+const char* const kMainMenuLayout = "/Data/SN_MainMenu.xml";
 const char* const kCurtainTexture = "/Textures/shower_curtain_01.png";
 const char* const kLogoTexture = "/Textures/norvane_mobile.png";
 // The curtain's own texture repeat.
 constexpr float kCurtainTextureRepeat = 10.0f;
 constexpr int kSoundCurtainOpens = 120;
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
-
-Vector2 scaledSize(const Widget* widget)
-{
-    return widget->mBaseSize * widget->getWorldScale();
-}
 
 } // namespace
 
@@ -263,7 +254,7 @@ void Screen_MainMenu::loadParticleTextures()
 
 void Screen_MainMenu::_buildUI()
 {
-    loadLayout(kLayout, &Screen_MainMenu::_finishedLoadingWidgets);
+    loadLayout(kMainMenuLayout, &Screen_MainMenu::_finishedLoadingWidgets);
 }
 
 void Screen_MainMenu::_finishedLoadingWidgets(void* data)
@@ -292,11 +283,11 @@ void Screen_MainMenu::_finishedLoadingWidgets(void* data)
     if (Widget* note = widget(W_MUSIC_NOTE))
     {
         mMusicNoteBasePos = note->getLocalPosition();
-        mMusicNoteSize = scaledSize(note);
+        mMusicNoteSize = note->getSize();
     }
     if (Widget* water = widget(W_WATER))
     {
-        mWaterButtonSize = scaledSize(water);
+        mWaterButtonSize = water->getSize();
     }
     rememberBadgeAndBirthdayGeometry();
     showCompletionBadges();

@@ -6,6 +6,7 @@
 #include "Progress/GameSettings.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
+#include "World/WorldEffectParticles.h"
 
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/GUI/ScreenCoord.h"
@@ -35,16 +36,7 @@ constexpr int kSoundWaterPop = 21;
 // Particle frames: two notes and the drop.
 constexpr int kFrameDrop = 2;
 
-Vector2 scaledSize(const Widget* widget)
-{
-    return widget->mBaseSize * widget->getWorldScale();
-}
-
-// A fresh random number from 0 to 10000.
-float r()
-{
-    return static_cast<float>(Random::global().below(10001));
-}
+using WorldEffects::r10001;
 
 void addParticle(ParticleSet* particles, const Vector2& position, const Vector2& previous, float angle, float size,
                  float lifetime, int frame)
@@ -100,7 +92,7 @@ void Screen_MainMenu::updateMenu(float dt)
     }
     if (Widget* note = widget(W_MUSIC_NOTE); note != nullptr && mMusicNotePopTime > 0.0f)
     {
-        popWidget(W_MUSIC_NOTE, mMusicNotePopTime, scaledSize(note), dt);
+        popWidget(W_MUSIC_NOTE, mMusicNotePopTime, note->getSize(), dt);
     }
     updateBirthdayButton(dt);
     if (mWaterPopTime > 0.0f)
@@ -170,9 +162,9 @@ void Screen_MainMenu::addDriftingNote()
     const Vector2 screen = ScreenCoord::sScreenSize;
     const float w = mMusicNoteSize.x;
     const Vector2 p(mMusicNoteBasePos.x + 0.25f * w, mMusicNoteBasePos.y);
-    const float dx = -0.001f * screen.x + 5e-8f * screen.x * r();
-    const float dy = 0.001f * screen.y + 1e-7f * screen.y * r();
-    const float lifetime = 1.0f + 0.00005f * r();
+    const float dx = -0.001f * screen.x + 5e-8f * screen.x * r10001();
+    const float dy = 0.001f * screen.y + 1e-7f * screen.y * r10001();
+    const float lifetime = 1.0f + 0.00005f * r10001();
     const float angle = static_cast<float>(Random::global().below(60) - 30);
     const int frame = Random::global().below(2);
     addParticle(mParticles, p, p + Vector2(dx, dy), angle, w / 3.0f, lifetime, frame);
@@ -207,8 +199,8 @@ void Screen_MainMenu::squirtDrops()
     for (int k = 0; k < 5; ++k)
     {
         const double b = (80 + 3 * k) * kDegrees;
-        const float v = k % 2 == 0 ? 4.0f + 0.0004f * r() : 2.0f + 0.0002f * r();
-        const float s = mWaterButtonSize.x / (6.0f + 0.0002f * r());
+        const float v = k % 2 == 0 ? 4.0f + 0.0004f * r10001() : 2.0f + 0.0002f * r10001();
+        const float s = mWaterButtonSize.x / (6.0f + 0.0002f * r10001());
         const Vector2 previous = p - Vector2(static_cast<float>(std::cos(b)), static_cast<float>(std::sin(b))) * v;
         addParticle(mParticles, p, previous, 0.0f, s, 0.7f, kFrameDrop);
     }

@@ -29,22 +29,11 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_RESUME = 0;
-constexpr int W_LIST = 1;
-constexpr int W_TITLE_SCREEN = 2;
-constexpr int W_NEXT = 3;
-constexpr int W_LEVEL_TITLE = 4;
-constexpr int W_CHALLENGE = 5;
-constexpr int W_LANGUAGE = 30;
-constexpr int W_MUSIC = 40;
-constexpr int W_SOUND = 41;
-constexpr int W_FIRST_DECORATION = 70;
-
 const MenuSupport::AudioButtonTextures kThemedAudioButtons = {
     "/Textures/Boltwick_UI_button_sfx_on.png", "/Textures/Boltwick_UI_button_sfx_off.png",
     "/Textures/Boltwick_UI_button_music_on.png", "/Textures/Boltwick_UI_button_music_off.png"};
 
-bool isThemedPack(const std::string& pack)
+bool isAnyThemedPack(const std::string& pack)
 {
     return pack == "LP_BOLTWICK" || pack == "LP_BONUS_BOLTWICK";
 }
@@ -127,8 +116,9 @@ void Screen_MenuOverlay::_finishedLoadingWidgets(void* data)
 void Screen_MenuOverlay::_updateAudioButtons()
 {
     MenuSupport::showAudioState(widgetAs<Widget_PushButton>(W_MUSIC), widgetAs<Widget_PushButton>(W_SOUND),
-                                isThemedPack(GameSettings::currentLevelPackName) ? kThemedAudioButtons
-                                                                                 : MenuSupport::STANDARD_AUDIO_BUTTONS);
+                                isAnyThemedPack(GameSettings::currentLevelPackName)
+                                    ? kThemedAudioButtons
+                                    : MenuSupport::STANDARD_AUDIO_BUTTONS);
 }
 
 void Screen_MenuOverlay::_setTitle()

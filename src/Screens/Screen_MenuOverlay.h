@@ -47,6 +47,18 @@ public:
     const Kestovar::Sprite* decoration(int slot) const { return mDecorationSprites[slot]; }
 
 private:
+    // Widgets of the layout ("SN_PauseMenu.xml").
+    static constexpr int W_RESUME = 0;
+    static constexpr int W_LIST = 1;
+    static constexpr int W_TITLE_SCREEN = 2;
+    static constexpr int W_NEXT = 3;
+    static constexpr int W_LEVEL_TITLE = 4;
+    static constexpr int W_CHALLENGE = 5;
+    static constexpr int W_LANGUAGE = 30;
+    static constexpr int W_MUSIC = 40;
+    static constexpr int W_SOUND = 41;
+    static constexpr int W_FIRST_DECORATION = 70;
+
     void _buildUI();
     void _finishedLoadingWidgets(void* data);
     void _updateAudioButtons();

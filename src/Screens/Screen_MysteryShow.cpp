@@ -37,9 +37,6 @@ constexpr const char* kBoxOpenSound = "/Audio/Duckies/DANI011.wav";
 constexpr const char* kBoxMoveSound = "/Audio/Duckies/DANI012.wav";
 constexpr const char* kBoxSettleSound = "/Audio/Duckies/DANI013.wav";
 
-// The sound-state value of an instance that is playing.
-constexpr int SOUND_PLAYING = 0;
-
 void playFile(const char* path)
 {
     SoundManager::getInstancePtr()->playSoundFile(path, 1.0f, 1.0f, false);
@@ -327,7 +324,7 @@ void Screen_MysteryShow::_updateBox(float t)
     }
     else if (t < 3.5f)
     {
-        if (!mBoxSound.isNull() && mBoxSound->getState() == SOUND_PLAYING)
+        if (!mBoxSound.isNull() && mBoxSound->getState() == SoundEffectInstance::Playing)
             mBoxSound->stop();
     }
     else if (t < open + 3.5f && mStep == 0)

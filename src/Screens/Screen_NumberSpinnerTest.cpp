@@ -1,5 +1,6 @@
 #include "Screens/Screen_NumberSpinnerTest.h"
 
+#include "Drawing/Textures.h"
 #include "Screens/ScreenTypes.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
@@ -13,20 +14,6 @@ namespace Ondrel
 {
 
 using namespace Kestovar;
-
-namespace
-{
-
-constexpr int W_BACK = 0;
-constexpr int W_SPINNER = 1;
-constexpr int W_VALUE = 2;
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
-
-} // namespace
 
 Screen_NumberSpinnerTest::Screen_NumberSpinnerTest() : OndrelScreen(ST_NumberSpinnerTest) {}
 

@@ -30,6 +30,11 @@ public:
     Kestovar::Widget_Label* getValueLabel() const { return mValueLabel; }
 
 private:
+    // Widgets of the layout ("SN_NumberSpinnerTest.xml").
+    static constexpr int W_BACK = 0;
+    static constexpr int W_SPINNER = 1;
+    static constexpr int W_VALUE = 2;
+
     void _finishedLoadingWidgets(void* data);
 
     Kestovar::Widget_Label* mValueLabel = nullptr;

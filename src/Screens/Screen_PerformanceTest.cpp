@@ -24,16 +24,12 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_PROGRESS = 0;
-constexpr int W_STATUS = 1;
-constexpr int W_RATE = 2;
-
 bool driverOffersRenderToTexture()
 {
     return GraphicsGL::getExtensions().framebufferObjects;
 }
 
-void writeSetting(const char* name, int value)
+void updateSetting(const char* name, int value)
 {
     DatabaseManager::updateEntry(PlayerDatabase::KEY, PlayerDatabase::SETTINGS, "Value=?", "Name=?",
                                  SQLParams{SQLValue(value), SQLValue(name)});
@@ -115,8 +111,8 @@ void Screen_PerformanceTest::_sampleFinished()
     if (average > KEEP_LEVEL_RATE)
     {
         GameSettings::TargetFramerate = average > FULL_RATE_AVERAGE ? 1 : 0;
-        writeSetting("Graphics", mGraphicsLevel);
-        writeSetting("TargetFramerate", GameSettings::TargetFramerate);
+        updateSetting("Graphics", mGraphicsLevel);
+        updateSetting("TargetFramerate", GameSettings::TargetFramerate);
         _leave();
         mFinished = true;
         return;
@@ -133,7 +129,7 @@ void Screen_PerformanceTest::_sampleFinished()
         }
         return;
     }
-    writeSetting("Graphics", 0);
+    updateSetting("Graphics", 0);
     PropertyList tooSlow;
     tooSlow.setValueForKey("percent", Property(TOO_SLOW_PERCENT));
     sendMessage(MID_PercentSetting, tooSlow);

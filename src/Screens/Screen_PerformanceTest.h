@@ -62,6 +62,11 @@ public:
     float getLastAverage() const { return mLastAverage; }
 
 private:
+    // Widgets of the layout ("SN_PerformanceTest.xml").
+    static constexpr int W_PROGRESS = 0;
+    static constexpr int W_STATUS = 1;
+    static constexpr int W_RATE = 2;
+
     void _finishedLoadingWidgets(void* data);
     // Memory tier, capability word, the play screen's graphics and the fluid
     // textures for a level.

@@ -1,5 +1,6 @@
 #include "Screens/Screen_Popup.h"
 
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/PlatformMessages.h"
@@ -39,11 +40,6 @@ constexpr int kMysteryMusicGroup = 295;
 constexpr const char* kVexleySpotlight = "/Textures/vexley_spotlight.jpg";
 constexpr const char* kMysterySpotlight = "/Textures/MD_result_spotlight.jpg";
 constexpr const char* kOwnPackTextures = "LP_BONUS_BOLTWICK";
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "Screens/Screen_Popup.h"
 
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
@@ -30,14 +31,8 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kEaseInOut = "/Curves/ease_in_out.xml";
 constexpr const char* kEaseOut = "/Curves/ease_out.xml";
 constexpr const char* kBounceFade = "/Curves/one_to_one_bounce_fade.xml";
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 std::string text(const char* key)
 {
@@ -153,7 +148,7 @@ void Screen_Popup::_finishedLoadingWidgets(void* data)
     }
     mShowLike = GameSettings::currentLevelPackFacebookName.size() > 1 && mChallengeID < 0;
 
-    requestCurve(&mEaseInOutCurve, kEaseInOut, &Screen_Popup::_curveLoadCallback);
+    requestCurve(&mEaseInOutCurve, EASE_IN_OUT_CURVE, &Screen_Popup::_curveLoadCallback);
     requestCurve(&mEaseOutCurve, kEaseOut, &Screen_Popup::_curveLoadCallback);
     requestCurve(&mBounceFadeCurve, kBounceFade, &Screen_Popup::_curveLoadCallback);
 }
@@ -165,7 +160,7 @@ void Screen_Popup::_curveLoadCallback(void* data)
     {
         return;
     }
-    if (loaded->name == kEaseInOut || loaded->name == kEaseOut || loaded->name == kBounceFade)
+    if (loaded->name == EASE_IN_OUT_CURVE || loaded->name == kEaseOut || loaded->name == kBounceFade)
     {
         ++mCurvesLoaded;
     }

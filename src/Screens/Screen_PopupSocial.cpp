@@ -29,7 +29,7 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "Screen_Popup";
+constexpr const char* kPopupChannel = "Screen_Popup";
 // The sibling game's player database.
 constexpr int kSiblingDatabase = 1000;
 
@@ -155,26 +155,26 @@ int Screen_Popup::_checkCollectibleFoundAchievements()
 
 void Screen_Popup::_publishLevelResultsToFacebook()
 {
-    Logger::printf(kChannel, Logger::Debug, "Screen_Popup::_publishLevelResultsToFacebook()\n");
+    Logger::printf(kPopupChannel, Logger::Debug, "Screen_Popup::_publishLevelResultsToFacebook()\n");
     if (GameSettings::getAllowFacebookPublishing() != 1)
     {
-        Logger::printf(kChannel, Logger::Debug, "Facebook publishing NOT allowed by the user\n");
+        Logger::printf(kPopupChannel, Logger::Debug, "Facebook publishing NOT allowed by the user\n");
         return;
     }
-    Logger::printf(kChannel, Logger::Debug, "Facebook publishing is allowed by the user\n");
+    Logger::printf(kPopupChannel, Logger::Debug, "Facebook publishing is allowed by the user\n");
     if (mCollectibleID != -1)
     {
         mSocialActions.add(GameKit::socialAction("find", "collectible", mCollectibleName,
                                                  mIsVexleyCollectible ? "Vexley's Food Groups" : "Collectibles",
                                                  mCollectibleID + 1));
-        Logger::printf(kChannel, Logger::Debug, "post: found %s\n", mCollectibleName.c_str());
+        Logger::printf(kPopupChannel, Logger::Debug, "post: found %s\n", mCollectibleName.c_str());
     }
     if (mStars == 3)
     {
         const std::string title = TextManager::getString(GameSettings::currentLevelName);
         mSocialActions.add(GameKit::socialAction("razaruz", "level", title, GameSettings::currentLevelPackFacebookName,
                                                  GameSettings::currentLevelIndex + 1));
-        Logger::printf(kChannel, Logger::Debug, "post: three stars in %s\n", title.c_str());
+        Logger::printf(kPopupChannel, Logger::Debug, "post: three stars in %s\n", title.c_str());
     }
     AchievementManager* achievements = AchievementManager::getInstancePtr();
     for (const Achievement* achievement : achievements->getCompletedToPublish())
@@ -186,7 +186,7 @@ void Screen_Popup::_publishLevelResultsToFacebook()
                                  rowid);
         const std::string title = TextManager::getString(achievement->facebookDescription);
         mSocialActions.add(GameKit::socialAction("succeed_in", "achievement", title, "Achievements", rowid));
-        Logger::printf(kChannel, Logger::Debug, "post: achievement %s\n", title.c_str());
+        Logger::printf(kPopupChannel, Logger::Debug, "post: achievement %s\n", title.c_str());
     }
     achievements->clearCompletedAchievementsToPublishToFacebook();
     sendMessage(MID_ConnectionQuery);

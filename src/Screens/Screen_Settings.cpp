@@ -23,16 +23,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_BACK = 10;
-constexpr int W_MUSIC = 20;
-constexpr int W_SOUND = 21;
-constexpr int W_LANGUAGE = 22;
-constexpr int W_PROFILE = 23;
-constexpr int W_CREDITS = 24;
-constexpr int W_GRAPHICS = 26;
-constexpr int W_MARKETING = 27;
-constexpr int W_DUCK_LOCK = 28;
-
 // The globe icon of the game's fonts (U+2708).
 const char* const kGlobe = "\xE2\x9C\x88 ";
 

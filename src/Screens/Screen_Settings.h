@@ -33,6 +33,17 @@ public:
     static int nextMemoryTier(int tier);
 
 private:
+    // Widgets of the layout ("SN_Settings.xml").
+    static constexpr int W_BACK = 10;
+    static constexpr int W_MUSIC = 20;
+    static constexpr int W_SOUND = 21;
+    static constexpr int W_LANGUAGE = 22;
+    static constexpr int W_PROFILE = 23;
+    static constexpr int W_CREDITS = 24;
+    static constexpr int W_GRAPHICS = 26;
+    static constexpr int W_MARKETING = 27;
+    static constexpr int W_DUCK_LOCK = 28;
+
     void _buildUI();
     void _finishedLoadingWidgets(void* data);
     void _updateAudioButtons();

@@ -19,23 +19,6 @@ namespace Ondrel
 
 using namespace Kestovar;
 
-namespace
-{
-
-constexpr int W_BACK = 10;
-constexpr int W_RESET_PAGE = 20;
-constexpr int W_CLOUD = 21;
-constexpr int W_SOCIAL = 22;
-constexpr int W_MICRO_BLOG = 23;
-constexpr int W_DEV_FOLDER = 24;
-constexpr int W_WIPE = 25;
-constexpr int W_POSTING = 26;
-
-// The micro-blog's log-out; the shell takes it and does nothing more.
-constexpr int MID_MicroBlogLogout = 67;
-
-} // namespace
-
 Screen_SettingsProfile::Screen_SettingsProfile()
     : SettingsPage(ST_SettingsProfile, W_RESET_PAGE, W_POSTING), MessageReceiver(PLATFORM_MESSAGE_CATEGORY)
 {

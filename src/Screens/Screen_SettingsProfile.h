@@ -42,6 +42,16 @@ public:
     const Kestovar::Vector2& getRowStep() const { return mRowStep; }
 
 private:
+    // Widgets of the layout ("SN_SettingsProfile.xml").
+    static constexpr int W_BACK = 10;
+    static constexpr int W_RESET_PAGE = 20;
+    static constexpr int W_CLOUD = 21;
+    static constexpr int W_SOCIAL = 22;
+    static constexpr int W_MICRO_BLOG = 23;
+    static constexpr int W_DEV_FOLDER = 24;
+    static constexpr int W_WIPE = 25;
+    static constexpr int W_POSTING = 26;
+
     void _curveLoadCallback(void* data);
     void _buildUI();
     void _finishedLoadingWidgets(void* data);

@@ -20,17 +20,9 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_BACK = 10;
-constexpr int W_TEXT = 20;
-constexpr int W_SECOND_TEXT = 21;
-constexpr int W_FIRST_BUTTON = 30;
-constexpr int W_LAST_BUTTON = 32;
-
 constexpr int SOUND_TAP = 10;
 constexpr int SOUND_ERRORS = 11;
 constexpr int SOUND_WRONG = 1;
-// The micro-blog's log-out; the shell takes it and does nothing more.
-constexpr int MID_MicroBlogLogout = 67;
 
 PropertyList dialogue(int type, const char* header, const char* body, int id)
 {

@@ -46,6 +46,13 @@ public:
     const std::map<int, float>& getButtonBounce() const { return mButtonBounce; }
 
 private:
+    // Widgets of the layout ("SN_SettingsReset.xml").
+    static constexpr int W_BACK = 10;
+    static constexpr int W_TEXT = 20;
+    static constexpr int W_SECOND_TEXT = 21;
+    static constexpr int W_FIRST_BUTTON = 30;
+    static constexpr int W_LAST_BUTTON = 32;
+
     void _curveLoadCallback(void* data);
     void _buildUI();
     void _finishedLoadingWidgets(void* data);

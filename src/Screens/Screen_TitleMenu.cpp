@@ -64,7 +64,7 @@ const char* const kTitleAtlases[] = {"/Textures/ui_atlas.imagelist",
                                      "/Zorrit/Textures/ui_atlas.imagelist",
                                      "/Zorrit/Textures/ui_atlas_ingame.imagelist"};
 
-const char* const kCurtainTexture = "/Textures/shower_curtain_01_FESTIVANE_2012.png";
+const char* const kTitleCurtainTexture = "/Textures/shower_curtain_01_FESTIVANE_2012.png";
 
 LoadStepParams* stepParams(void* data)
 {
@@ -167,7 +167,7 @@ void Screen_TitleMenu::enter()
         _goEnter();
     }
     mPackCount = countPacks();
-    setUpCurtain(kCurtainTexture, 5.0f);
+    setUpCurtain(kTitleCurtainTexture, 5.0f);
 }
 
 void Screen_TitleMenu::registerLoadSteps()

@@ -7,6 +7,7 @@
 #include "Screens/NotificationSingleton.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
+#include "World/Angles.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Animation/Animation.h"
@@ -53,14 +54,9 @@ const std::string kZorritTimeouts[] = {"Zorrit_Timeout1", "Zorrit_Timeout2"};
 // The seasonal pack the lead character starts.
 const char* const kSeasonalPack = OndrelConstants::SEASONAL_PACK;
 
-constexpr float kPi = 3.14159265358979f;
+using Angles::PI;
 // Platform device flag of tablets.
 constexpr int kTabletFlag = 0x4000;
-
-Vector2 scaledSize(const Widget* widget)
-{
-    return widget->mBaseSize * widget->getWorldScale();
-}
 
 } // namespace
 
@@ -205,12 +201,12 @@ void Screen_TitleMenu::computeOffsets()
         mMenuOffsetY = 0.0f;
         return;
     }
-    const float artHalf = scaledSize(art).y * 0.5f;
+    const float artHalf = art->getSize().y * 0.5f;
     mLoadingOffsetY = artHalf - 0.5f * screen.y;
     const bool tablet = (PlatformManager::getInstancePtr()->getPlatformFlags() & kTabletFlag) != 0;
     const float margin = tablet ? 80.0f : 60.0f;
     mMenuOffsetY = 0.5f * screen.y - ((bottom->getLocalPosition().y - top->getLocalPosition().y) + artHalf +
-                                      scaledSize(top).y * 0.5f + scaledSize(bottom).y * 0.5f + margin);
+                                      top->getSize().y * 0.5f + bottom->getSize().y * 0.5f + margin);
 }
 
 void Screen_TitleMenu::fitLogo()
@@ -553,7 +549,7 @@ void Screen_TitleMenu::updateSlide(float dt)
     {
         ratio = mSlideElapsed / mSlideDuration;
     }
-    const float f = 0.5f - 0.5f * std::cos(kPi * ratio);
+    const float f = 0.5f - 0.5f * std::cos(PI * ratio);
     _offsetWidgets(mSlideFrom + (mSlideTo - mSlideFrom) * f);
 }
 

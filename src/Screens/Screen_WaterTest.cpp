@@ -3,6 +3,7 @@
 
 #include "Screens/Screen_WaterTest.h"
 
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/PlatformMessages.h"
@@ -27,11 +28,6 @@ using namespace Kestovar;
 
 namespace
 {
-
-SharedPtr<Texture> loadTexture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 // A number of the grey texture table; text that does not hold one reads 0.
 float greyValue(const char* text)
@@ -195,19 +191,19 @@ void Screen_WaterTest::enter()
     {
         const bool themedDuck = kind == 1 && isBoltwickPack();
         mGoalIconEmptyTextures.push_back(
-            loadTexture(themedDuck ? "/Textures/Ducks2_boltwick__empty_hud.png" : kIcons[kind][0]));
+            texture(themedDuck ? "/Textures/Ducks2_boltwick__empty_hud.png" : kIcons[kind][0]));
         mGoalIconFilledTextures.push_back(
-            loadTexture(themedDuck ? "/Textures/Ducks2_boltwick__filled_hud.png" : kIcons[kind][1]));
-        mGoalIconFailedTextures.push_back(loadTexture(kIcons[kind][2]));
+            texture(themedDuck ? "/Textures/Ducks2_boltwick__filled_hud.png" : kIcons[kind][1]));
+        mGoalIconFailedTextures.push_back(texture(kIcons[kind][2]));
     }
 
-    mEndcapTexture = loadTexture("/Textures/Endcap-01.jpg");
-    mLevelEndCapTexture = loadTexture("/Textures/level_end_cap.jpg");
-    mEndcapGradientTexture = loadTexture("/Textures/level_endcap_gradient.png");
-    mTeleportGlowTexture = loadTexture("/Textures/rarer_teleport_glow.png");
-    mTeleportBurstTexture = loadTexture("/Textures/rarer_teleport_burst.png");
-    mMagicStarGreenTexture = loadTexture("/Textures/magic_star_green.png");
-    mMagicStarYellowTexture = loadTexture("/Textures/magic_star_yellow.png");
+    mEndcapTexture = texture("/Textures/Endcap-01.jpg");
+    mLevelEndCapTexture = texture("/Textures/level_end_cap.jpg");
+    mEndcapGradientTexture = texture("/Textures/level_endcap_gradient.png");
+    mTeleportGlowTexture = texture("/Textures/rarer_teleport_glow.png");
+    mTeleportBurstTexture = texture("/Textures/rarer_teleport_burst.png");
+    mMagicStarGreenTexture = texture("/Textures/magic_star_green.png");
+    mMagicStarYellowTexture = texture("/Textures/magic_star_yellow.png");
 
     mCameraSlider = nullptr;
     _buildUI();

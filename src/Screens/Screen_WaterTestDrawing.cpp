@@ -7,6 +7,7 @@
 
 #include "Drawing/DrawHelpers.h"
 #include "Progress/GameSettings.h"
+#include "World/Angles.h"
 #include "World/World.h"
 
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
@@ -31,9 +32,9 @@ using namespace OndrelConstants;
 namespace
 {
 
-constexpr float PI = 3.14159265f;
+using Angles::PI;
 
-bool usable(const SharedPtr<Texture>& texture)
+bool drawable(const SharedPtr<Texture>& texture)
 {
     return texture && texture->hasGLTexture() && texture->width_ > 0;
 }
@@ -157,12 +158,12 @@ void Screen_WaterTest::_drawEndcaps(SpriteBatch* batch)
 
     if (mViewMax.y > top)
     {
-        if (mShowTopEdge && usable(mLevelEndCapTexture))
+        if (mShowTopEdge && drawable(mLevelEndCapTexture))
         {
             const float h = heightAtWidth(mLevelEndCapTexture, w);
             batch->drawQuad(0, mLevelEndCapTexture, Vector2(x, top + h * 0.5f), 0.0f, Vector2(w, -h), Color::White,
                             VertexColorBlendMultiply);
-            if (usable(mEndcapGradientTexture))
+            if (drawable(mEndcapGradientTexture))
             {
                 batch->drawQuad(0, mEndcapGradientTexture, Vector2(x, top + 1.5f * h), 0.0f, Vector2(w, h),
                                 Color::White, VertexColorBlendMultiply);
@@ -178,7 +179,7 @@ void Screen_WaterTest::_drawEndcaps(SpriteBatch* batch)
     if (mShowBottomEdge)
     {
         const SharedPtr<Texture>& tile = mWorld->mBackgroundTile;
-        if (usable(tile))
+        if (drawable(tile))
         {
             // The fill continues the level background's tiling.
             const float k = mWorld->mBackgroundTileScale;
@@ -192,14 +193,14 @@ void Screen_WaterTest::_drawEndcaps(SpriteBatch* batch)
                             Vector2(x, bottom + CAMERA_SCROLL_EXTRA_BUFFER * cameraHeight - cameraHeight * 0.25f), 0.0f,
                             Vector2(w, cameraHeight * 0.5f), window, Color::White, VertexColorBlendMultiply);
         }
-        if (usable(mLevelEndCapTexture))
+        if (drawable(mLevelEndCapTexture))
         {
             const float h = heightAtWidth(mLevelEndCapTexture, w);
             batch->drawQuad(0, mLevelEndCapTexture, Vector2(x, bottom - h * 0.5f), 0.0f, Vector2(w, -h), Color::White,
                             VertexColorBlendMultiply);
         }
     }
-    if (!usable(mEndcapTexture))
+    if (!drawable(mEndcapTexture))
     {
         return;
     }

@@ -61,14 +61,6 @@ int fadeOut(float x)
     return 255 - fadeLevel(std::fabs(x));
 }
 
-void show(Widget* widget, bool visible)
-{
-    if (widget != nullptr)
-    {
-        widget->mVisible = visible;
-    }
-}
-
 void colourLabel(Widget_Label* label, const Color& colour, bool text, bool background)
 {
     if (label == nullptr)
@@ -102,24 +94,24 @@ void Screen_WaterTest::_updateTitleCard(float dt)
     const bool titleFades = !mIsBonusLevel || mIsMysteryLevel;
     if (mTitleTimer == duration)
     {
-        show(widget(HUD_TITLE), true);
-        show(widget(HUD_LEVEL_NUMBER), true);
-        show(widget(HUD_TITLE_PANEL_LEFT), false);
-        show(widget(HUD_TITLE_PANEL_RIGHT), false);
-        show(widget(mTitleWidgetID), true);
+        setVisible(widget(HUD_TITLE), true);
+        setVisible(widget(HUD_LEVEL_NUMBER), true);
+        setVisible(widget(HUD_TITLE_PANEL_LEFT), false);
+        setVisible(widget(HUD_TITLE_PANEL_RIGHT), false);
+        setVisible(widget(mTitleWidgetID), true);
         if (mTiltPrompt)
         {
             mTiltPrompt->setVisible(true);
-            show(widget(HUD_TILT_TEXT), true);
+            setVisible(widget(HUD_TILT_TEXT), true);
             if (promotion)
             {
-                show(widget(HUD_PROMOTION_PANEL), true);
+                setVisible(widget(HUD_PROMOTION_PANEL), true);
             }
         }
         if (challenge)
         {
-            show(widget(HUD_TITLE), false);
-            show(widget(HUD_CHALLENGE_TEXT), true);
+            setVisible(widget(HUD_TITLE), false);
+            setVisible(widget(HUD_CHALLENGE_TEXT), true);
         }
     }
     mTitleTimer -= dt;
@@ -127,18 +119,18 @@ void Screen_WaterTest::_updateTitleCard(float dt)
     {
         if (titleFades)
         {
-            show(widget(HUD_TITLE), false);
+            setVisible(widget(HUD_TITLE), false);
         }
-        show(widget(HUD_LEVEL_NUMBER), false);
-        show(widget(HUD_TITLE_PANEL_LEFT), false);
-        show(widget(HUD_TITLE_PANEL_RIGHT), false);
+        setVisible(widget(HUD_LEVEL_NUMBER), false);
+        setVisible(widget(HUD_TITLE_PANEL_LEFT), false);
+        setVisible(widget(HUD_TITLE_PANEL_RIGHT), false);
         if (challenge)
         {
-            show(widget(HUD_CHALLENGE_TEXT), false);
+            setVisible(widget(HUD_CHALLENGE_TEXT), false);
         }
         if (themedBonusPack())
         {
-            show(widget(HUD_THEMED_PANEL), false);
+            setVisible(widget(HUD_THEMED_PANEL), false);
         }
     }
 
@@ -267,7 +259,7 @@ void Screen_WaterTest::_updateCollectibleFlyIn(float dt)
     if (mCollectibleShowTimer <= 0.0f)
     {
         mCollectibleShowTimer = 0.0f;
-        show(widget(HUD_COLLECTIBLE_TARGET), false);
+        setVisible(widget(HUD_COLLECTIBLE_TARGET), false);
     }
     const float k = ease(mCollectibleShowTimer);
     if (icon != nullptr)
@@ -302,11 +294,11 @@ void Screen_WaterTest::_updateHints(float dt)
         if (mTiltPrompt)
         {
             colourLabel(widgetAs<Widget_Label>(HUD_TILT_TEXT), OPAQUE, true, true);
-            show(widget(HUD_TILT_TEXT), true);
+            setVisible(widget(HUD_TILT_TEXT), true);
             if (!GameSettings::promotionSuffix.empty())
             {
                 colourLabel(widgetAs<Widget_Label>(HUD_PROMOTION_PANEL), OPAQUE, false, true);
-                show(widget(HUD_PROMOTION_PANEL), true);
+                setVisible(widget(HUD_PROMOTION_PANEL), true);
             }
             mTiltPrompt->setVisible(true);
         }
@@ -347,8 +339,8 @@ void Screen_WaterTest::_updateHints(float dt)
         else if (mHintTime > 1.5f)
         {
             mFirstCutTutorial = false;
-            show(hand, false);
-            show(text, false);
+            setVisible(hand, false);
+            setVisible(text, false);
             return;
         }
     }
@@ -378,8 +370,8 @@ void Screen_WaterTest::_updateHints(float dt)
     {
         colourLabel(hand, grey(fadeOut((t - 1.5f) * HINT_FADE_OUT_RATE)), false, true);
     }
-    show(hand, true);
-    show(text, true);
+    setVisible(hand, true);
+    setVisible(text, true);
     if (mHintShown)
     {
         mHintTime += 4.0f * dt;
@@ -403,7 +395,7 @@ void Screen_WaterTest::_updateHandHint(float dt)
     if (mHandHintTime >= HAND_HINT_DELAY)
     {
         mHintTimer += dt;
-        show(hand, true);
+        setVisible(hand, true);
     }
     if (mHintTimer > 3.75f && !mHandHintDone)
     {

@@ -7,6 +7,7 @@
 
 #include "GameKit/PlayView.h"
 
+#include "Drawing/Textures.h"
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/StarSeed.h"
 #include "Progress/GameSettings.h"
@@ -45,11 +46,6 @@ using namespace OndrelConstants;
 
 namespace
 {
-
-SharedPtr<Texture> loadTexture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 // 1 + min(1, (W - 320) / 448) on screens wider than 320 points, else 1.
 float textFactor()
@@ -115,17 +111,17 @@ void Screen_WaterTest::loadLevel(const std::string& levelPath, const std::string
     for (const char* path :
          {"/Textures/dirt.jpg", "/Textures/rock.jpg", "/Textures/rock_hilight.jpg", "/Textures/rock_shadow.jpg"})
     {
-        world.mMaterialTextures.push_back(loadTexture(path));
+        world.mMaterialTextures.push_back(texture(path));
     }
     for (int i = 1; i <= 3; ++i)
     {
-        world.mAlgaeTextures.push_back(loadTexture("/Textures/ALGAE_S4_" + StringHelper::intToStr(i) + ".png"));
+        world.mAlgaeTextures.push_back(texture("/Textures/ALGAE_S4_" + StringHelper::intToStr(i) + ".png"));
     }
-    world.mBackgroundTile = loadTexture("/Textures/bg_tile.jpg");
-    world.mBackgroundTileBright = loadTexture("/Textures/bg_tile_bright.jpg");
+    world.mBackgroundTile = texture("/Textures/bg_tile.jpg");
+    world.mBackgroundTileBright = texture("/Textures/bg_tile_bright.jpg");
     if (GameSettings::currentStoryline == ST_MYSTERY)
     {
-        world.mStorylineTileTexture = loadTexture("/Textures/MD_stars_level_tile.jpg");
+        world.mStorylineTileTexture = texture("/Textures/MD_stars_level_tile.jpg");
     }
     if (!mLevelRequirements.empty())
     {
@@ -410,8 +406,8 @@ void Screen_WaterTest::_buildFirstCutHint()
     {
         auto* hint = new Widget_Label(HUD_CUT_HINT,
                                       Vector2(Vector2::Zero.x + 0.225f * screen.x, Vector2::Zero.y + 0.3f * screen.y),
-                                      Vector2(2.25f * h, 1.75f * h), loadTexture("/Textures/transparent_black.png"),
-                                      text, "normal", 0.0f, Widget_Label::VA_CENTER, Widget_Label::HA_CENTER);
+                                      Vector2(2.25f * h, 1.75f * h), texture("/Textures/transparent_black.png"), text,
+                                      "normal", 0.0f, Widget_Label::VA_CENTER, Widget_Label::HA_CENTER);
         hint->mTextScale = scale;
         hint->mTextColor = Color::White;
         hint->setTextEdgePaddingPercentSize(0.05f);
@@ -428,7 +424,7 @@ void Screen_WaterTest::_buildHandHint()
 {
     const float h = Vector2::Zero.x + 0.175f * ScreenCoord::sScreenSize.x;
     auto* hand =
-        new Widget_Label(HUD_HAND_HINT, Vector2(0.0f, 0.0f), Vector2(h, h), loadTexture("/Textures/tobbel_hand.png"));
+        new Widget_Label(HUD_HAND_HINT, Vector2(0.0f, 0.0f), Vector2(h, h), texture("/Textures/tobbel_hand.png"));
     hand->setLayer(0);
     hand->mVisible = false;
     mWidgetMgr->addWidget(hand, 0);

@@ -27,7 +27,6 @@ namespace
 {
 
 constexpr int TYPE_LEVEL_PACK = 0;
-constexpr int TYPE_DATED = 2;
 constexpr int TYPE_LEVEL_PACK_TOO = 3;
 const char* const kBonusPack = "LP_TOBBEL_PICKS";
 
@@ -159,7 +158,7 @@ void Screen_WorldSelect::_readTiles()
     for (int row = 0; row < static_cast<int>(mTiles.size()); ++row)
     {
         Tile& tile = mTiles[static_cast<std::size_t>(row)];
-        if (tile.type == TYPE_DATED && !tile.unlocked &&
+        if (tile.type == PACK_TYPE_DATED && !tile.unlocked &&
             (DateTime::hasDatePassedUnixTime(tile.startDate) || mUnlockPresent))
         {
             PlayerDatabase::execute("UPDATE LevelPackInfo SET Unlocked=1 WHERE ID=?", {tile.id});

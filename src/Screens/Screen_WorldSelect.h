@@ -117,6 +117,22 @@ public:
     int tileOfButton(int widgetId) const;
 
 private:
+    // Widgets of the layouts ("SN_WorldSelect*.xml").
+    static constexpr int W_BACK = 0;
+    static constexpr int W_STAR_COUNTER = 1003;
+    static constexpr int W_COLLECTIBLES = 1004;
+    static constexpr int W_SCROLLER = 1005;
+    static constexpr int W_ACHIEVEMENTS = 1006;
+    static constexpr int W_CHALLENGES = 1100;
+    static constexpr int W_FOOD = 1101;
+    static constexpr int W_BACKDROP_FAR = 1120;
+    static constexpr int W_BACKDROP_NEAR = 1121;
+    static constexpr int W_UNLOCK_OVERLAY = 1122;
+    static constexpr int W_NEW_BADGE = 1123;
+    static constexpr int W_PAGE_MARKER = 1200;
+    static constexpr int W_STARS_BACKDROP = 1510;
+    static constexpr int W_PLANETS = 2001;
+
     // Pack list (entry).
     std::vector<Tile> _queryTiles() const;
     void _revealBonusPack();

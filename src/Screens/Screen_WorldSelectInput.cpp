@@ -4,6 +4,7 @@
 
 #include "Screens/Screen_WorldSelect.h"
 
+#include "Drawing/ColourScale.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Ondrel
 {
@@ -33,31 +35,12 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr int W_BACK = 0;
-constexpr int W_COLLECTIBLES = 1004;
-constexpr int W_SCROLLER = 1005;
-constexpr int W_ACHIEVEMENTS = 1006;
-constexpr int W_CHALLENGES = 1100;
-constexpr int W_FOOD = 1101;
-constexpr int W_BACKDROP_FAR = 1120;
-constexpr int W_BACKDROP_NEAR = 1121;
-constexpr int W_UNLOCK_OVERLAY = 1122;
-constexpr int W_NEW_BADGE = 1123;
-constexpr int W_STARS_BACKDROP = 1510;
-constexpr int W_PLANETS = 2001;
 constexpr int SOUND_BOUNCE = 10;
 constexpr int SOUND_UNLOCK = 132;
 constexpr int SOUND_PRESENT = 212;
 constexpr int TRANSITION_SLIDE = 3;
 constexpr int SLIDE_INDEX = 4;
 const Vector2 kStarTileSpeed(0.0005f, 0.0f);
-constexpr double PI = 3.14159265358979323846;
-
-Color scaled(const Color& c, float f)
-{
-    auto channel = [f](int v) { return static_cast<int>(static_cast<float>(v) * f); };
-    return Color(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
-}
 
 void setWidgetColour(Widget* w, const Color& colour)
 {
@@ -283,7 +266,7 @@ void Screen_WorldSelect::_updateArrivalFades()
         const float u = 1.0f - mStepTimer;
         if (mPicksRevealed)
         {
-            const float a = 0.5f - 0.5f * static_cast<float>(std::cos(PI * u));
+            const float a = 0.5f - 0.5f * static_cast<float>(std::cos(std::numbers::pi * u));
             const float s = 0.75f + 0.25f * a;
             const int v = fadeLevel(u);
             for (int role : {ROLE_BUTTON, ROLE_FRAME})
@@ -296,7 +279,7 @@ void Screen_WorldSelect::_updateArrivalFades()
             }
             if (auto* title = dynamic_cast<Widget_Label*>(tileWidget(mRevealTile, ROLE_TITLE)))
             {
-                title->mTextColor = u <= 0.0f ? Color(0, 0, 0, 0) : scaled(mSavedTextColor, std::min(1.0f, u));
+                title->mTextColor = u <= 0.0f ? Color(0, 0, 0, 0) : scaledColour(mSavedTextColor, std::min(1.0f, u));
             }
         }
         else
@@ -307,10 +290,10 @@ void Screen_WorldSelect::_updateArrivalFades()
                 setWidgetColour(tileWidget(mRevealTile, role), Color(v, v, v, v));
             }
             const float left = 1.0f - std::min(1.0f, u);
-            setWidgetColour(widget(W_UNLOCK_OVERLAY), scaled(mLockColor, left));
+            setWidgetColour(widget(W_UNLOCK_OVERLAY), scaledColour(mLockColor, left));
             if (auto* text = dynamic_cast<Widget_Label*>(tileWidget(mRevealTile, ROLE_STARS_TEXT)))
             {
-                text->mTextColor = scaled(mSavedTextColor, left);
+                text->mTextColor = scaledColour(mSavedTextColor, left);
             }
         }
     }

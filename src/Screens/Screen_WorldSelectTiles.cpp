@@ -4,6 +4,7 @@
 
 #include "Screens/Screen_WorldSelect.h"
 
+#include "Drawing/Textures.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/MenuSupport.h"
@@ -39,25 +40,7 @@ constexpr int T_LOCK_TOP = 401;
 constexpr int T_LOCK_BODY = 501;
 constexpr int T_FRAME = 601;
 constexpr int T_LOCKED_ICON = 701;
-constexpr int W_BACK = 0;
-constexpr int W_STAR_COUNTER = 1003;
-constexpr int W_COLLECTIBLES = 1004;
-constexpr int W_SCROLLER = 1005;
-constexpr int W_ACHIEVEMENTS = 1006;
-constexpr int W_CHALLENGES = 1100;
-constexpr int W_FOOD = 1101;
-constexpr int W_UNLOCK_OVERLAY = 1122;
-constexpr int W_NEW_BADGE = 1123;
-constexpr int W_PAGE_MARKER = 1200;
-constexpr int TABLET = 0x4000;
-constexpr int LANGUAGE_JAPANESE = 9;
-constexpr int LANGUAGE_RUSSIAN = 13;
 const Color kLargeTitleColour(2, 70, 105, 255);
-
-SharedPtr<Texture> texture(const std::string& path)
-{
-    return TextureManager::getManager()->getTexture(path, SharedPtr<Callback>(), FileManager::PLATFORM_TAGGED, false);
-}
 
 Vector2 worldSize(const Widget* w)
 {
@@ -377,7 +360,7 @@ void Screen_WorldSelect::_addBanners(int t, const Tile& tile)
         front = "/Textures/brisko_world_banner_front.png";
         frontLayerAboveTitle = 1;
     }
-    else if (tile.name == "LP_BOLTWICK" && static_cast<int>(TextManager::mCurrentLanguage) != LANGUAGE_RUSSIAN)
+    else if (tile.name == "LP_BOLTWICK" && static_cast<int>(TextManager::mCurrentLanguage) != RUSSIAN)
     {
         back = "/Textures/Boltwick_UI_world_banner_back.png";
         front = "/Textures/Boltwick_UI_world_banner_front.png";
@@ -529,8 +512,8 @@ void Screen_WorldSelect::_fillStarCounter()
     if (counter != nullptr)
     {
         counter->setText(std::to_string(mStorylineStars) + "/" + std::to_string(total));
-        if (PlatformManager::getInstancePtr()->getDeviceClass() == TABLET &&
-            static_cast<int>(TextManager::mCurrentLanguage) == LANGUAGE_JAPANESE)
+        if (PlatformManager::getInstancePtr()->getDeviceClass() == PlatformManager::DeviceTablet &&
+            static_cast<int>(TextManager::mCurrentLanguage) == JAPANESE)
         {
             counter->mTextScale = 2.0f;
         }

@@ -27,7 +27,7 @@ bool downloading = false;
 namespace
 {
 
-constexpr const char* kLayout = "/Data/SN_ZorritDemo.xml";
+constexpr const char* kZorritDemoLayout = "/Data/SN_ZorritDemo.xml";
 constexpr int SOUND_ERROR = 11;
 
 } // namespace
@@ -44,7 +44,7 @@ void Screen_ZorritDemo::enter()
 
 void Screen_ZorritDemo::_buildUI()
 {
-    loadLayout(kLayout, &Screen_ZorritDemo::_finishedLoadingWidgets);
+    loadLayout(kZorritDemoLayout, &Screen_ZorritDemo::_finishedLoadingWidgets);
 }
 
 void Screen_ZorritDemo::_show(int id, bool visible)

@@ -17,11 +17,6 @@ namespace Ondrel
 
 using namespace Kestovar;
 
-namespace
-{
-constexpr int W_BACKDROP = 0;
-}
-
 SettingsPage::SettingsPage(unsigned int screenId, int slideFirst, int slideLast)
     : OndrelScreen(screenId), mSlideFirst(slideFirst), mSlideLast(slideLast)
 {

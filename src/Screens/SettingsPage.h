@@ -72,6 +72,9 @@ protected:
     int mNextScreen = 0;
 
 private:
+    // The backdrop widget of every settings layout.
+    static constexpr int W_BACKDROP = 0;
+
     void _slideCurveArrived(void* data);
 
     int mSlideFirst;

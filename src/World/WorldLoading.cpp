@@ -33,7 +33,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr const char* kChannel = "ZQJ";
+constexpr const char* kLevelChannel = "ZQJ";
 
 // What each palette index puts into a cell: its material, and the fluid it
 // seeds (-1 for none).
@@ -211,7 +211,7 @@ void World::loadLevelMetaFileCallback(void* params)
     }
     if (root == nullptr)
     {
-        Logger::printf(kChannel, Logger::Error, "%s; the level has no objects\n", mLoadError.c_str());
+        Logger::printf(kLevelChannel, Logger::Error, "%s; the level has no objects\n", mLoadError.c_str());
     }
 
     // The reader holds one count of its own while it creates the objects, so

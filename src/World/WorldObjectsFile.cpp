@@ -19,6 +19,7 @@
 #include "Interactive/Switch.h"
 #include "Interactive/WaterBalloon.h"
 #include "Progress/GameSettings.h"
+#include "World/Angles.h"
 #include "World/ContentRoots.h"
 #include "World/GameState.h"
 
@@ -44,7 +45,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+using Angles::DEGREES_TO_RADIANS;
 constexpr const char* SHOWER_HEAD_NAME = "TOBBEL_SPOUT";
 // The object a vacuum fan pumps when they overlap.
 constexpr const char* VACUUM_TUBE_FILE = "/Objects/fan_vacuum_tube.hs";

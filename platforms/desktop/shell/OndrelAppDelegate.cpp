@@ -12,13 +12,6 @@ namespace Ondrel
 
 using namespace Kestovar;
 
-namespace
-{
-
-constexpr const char* kChannel = "Shell";
-
-} // namespace
-
 OndrelAppDelegate::OndrelAppDelegate(OndrelViewController* viewController) : mViewController(viewController) {}
 
 std::string OndrelAppDelegate::backendUrl(const char* path) const
@@ -78,7 +71,7 @@ void OndrelAppDelegate::applicationDidEnterBackground()
 {
     // Cloud progress is pushed before its notifications stop; downloads
     // pause and an unfinished one is recorded.
-    Logger::printf(kChannel, Logger::Debug, "entering the background\n");
+    Logger::printf(kShellChannel, Logger::Debug, "entering the background\n");
     mViewController->updateLocalPlayerDataAndSendToCloud();
     mViewController->unregisteriCloudNotifications();
     mViewController->downloadsToBackground();
@@ -118,7 +111,7 @@ void OndrelAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const s
 {
     const std::string token = tokenText(tokenBytes);
     // The token identifies the device to the push service: it is not logged.
-    Logger::printf(kChannel, Logger::Debug, "Push Notification Compiled Device Token: (%zu characters)\n",
+    Logger::printf(kShellChannel, Logger::Debug, "Push Notification Compiled Device Token: (%zu characters)\n",
                    token.size());
     const ShellContext& context = mViewController->context();
     if (context.services && context.services->push.enabledTypes() != 0)
@@ -127,13 +120,13 @@ void OndrelAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const s
 
 void OndrelAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const std::string& error)
 {
-    Logger::printf(kChannel, Logger::Warn, "Error in registration. Error: %s\n", error.c_str());
+    Logger::printf(kShellChannel, Logger::Warn, "Error in registration. Error: %s\n", error.c_str());
     mViewController->setHasRegisteredForPush(false);
 }
 
 void OndrelAppDelegate::didReceiveRemoteNotification(const std::string& description, bool applicationActive)
 {
-    Logger::printf(kChannel, Logger::Info, "%s\n", description.c_str());
+    Logger::printf(kShellChannel, Logger::Info, "%s\n", description.c_str());
     if (applicationActive)
         mViewController->didReceiveRemoteNotificationInGame();
 }
@@ -155,7 +148,7 @@ void OndrelAppDelegate::submitPushCompleted(const BackendResponse& response)
     if (response.ok)
         mViewController->setHasRegisteredForPush(true);
     else
-        Logger::printf(kChannel, Logger::Warn, "Error: %s (Error Code: %ld)\n", response.statusText.c_str(),
+        Logger::printf(kShellChannel, Logger::Warn, "Error: %s (Error Code: %ld)\n", response.statusText.c_str(),
                        static_cast<long>(response.statusCode));
 }
 
@@ -173,7 +166,7 @@ void OndrelAppDelegate::analyticsGetLogLevelResponse(const BackendResponse& resp
     if (!analytics)
         return;
     if (!response.ok)
-        Logger::printf(kChannel, Logger::Warn, "Error: %s (Error Code: %ld)\n", response.statusText.c_str(),
+        Logger::printf(kShellChannel, Logger::Warn, "Error: %s (Error Code: %ld)\n", response.statusText.c_str(),
                        static_cast<long>(response.statusCode));
     applyAnalyticsLogLevel(response, *analytics);
     analytics->flushAnalyticsQueue();

@@ -46,8 +46,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
-
 Promotion::AdZones adZones(const ShellContext& context)
 {
     return adZonesFromSettings(context.services ? context.services->settings : Host::ServiceSettings());
@@ -59,9 +57,9 @@ OndrelViewController::OndrelViewController(ShellContext context, EAGLView* view)
     : mContext(std::move(context)), mView(view), mAdContainer(adZones(mContext))
 {
     if (!mView || !mView->context())
-        Logger::printf(kChannel, Logger::Error, "Failed to create ES context\n");
+        Logger::printf(kShellChannel, Logger::Error, "Failed to create ES context\n");
     else if (!mView->context()->makeCurrent())
-        Logger::printf(kChannel, Logger::Error, "Failed to set ES context current\n");
+        Logger::printf(kShellChannel, Logger::Error, "Failed to set ES context current\n");
     if (mView)
         mView->setFramebuffer();
     soundUpdate = [](float seconds) { SoundManager::getInstancePtr()->update(seconds); };
@@ -334,7 +332,7 @@ void OndrelViewController::loadLocalizationScript()
     for (const std::string& entry : entries)
     {
         const std::string path = "/Script/" + entry;
-        Logger::printf(kChannel, Logger::Info, "loading additional script: %s\n", path.c_str());
+        Logger::printf(kShellChannel, Logger::Info, "loading additional script: %s\n", path.c_str());
         TextManager::loadScriptFromTSV(path, languages);
     }
 }

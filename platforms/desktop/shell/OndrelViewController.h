@@ -76,6 +76,9 @@ class ScreenLoader;
 class OndrelAppDelegate;
 class OndrelMessageForwarder;
 
+// The log channel of the shell's own messages.
+inline constexpr const char* kShellChannel = "Shell";
+
 enum InterfaceOrientation
 {
     UIInterfaceOrientationPortrait = 1,

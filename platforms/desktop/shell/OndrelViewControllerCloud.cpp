@@ -16,20 +16,13 @@ namespace Ondrel
 
 using namespace Kestovar;
 
-namespace
-{
-
-constexpr const char* kChannel = "Shell";
-
-} // namespace
-
 void OndrelViewController::initiCloudAvailability()
 {
     if (!mContext.cloudFolder.empty())
     {
         mCloudStore = std::make_unique<Host::CloudKeyValueStore>(mContext.cloudFolder);
         if (!mCloudStore->isAvailable())
-            Logger::printf(kChannel, Logger::Error, "The cloud folder %s cannot be used: no cloud progress\n",
+            Logger::printf(kShellChannel, Logger::Error, "The cloud folder %s cannot be used: no cloud progress\n",
                            mContext.cloudFolder.c_str());
     }
     // Without a store the sync still keeps the serializer loaded from the

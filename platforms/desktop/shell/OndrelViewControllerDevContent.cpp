@@ -29,8 +29,6 @@ using DevContent::DropboxResources;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
-
 std::string listingKey(const std::string& directory, const std::string& extension)
 {
     return directory + "\n" + extension;
@@ -45,7 +43,7 @@ void OndrelViewController::initDevContent()
     std::error_code ec;
     if (!std::filesystem::is_directory(mContext.devContentFolder, ec))
     {
-        Logger::printf(kChannel, Logger::Error, "No development content folder at %s\n",
+        Logger::printf(kShellChannel, Logger::Error, "No development content folder at %s\n",
                        mContext.devContentFolder.c_str());
         return;
     }
@@ -71,7 +69,7 @@ void OndrelViewController::initDevContent()
 
 void OndrelViewController::DropboxResourcesInitSuccess(DropboxResources* client)
 {
-    Logger::printf(kChannel, Logger::Info, "DropboxResourcesInitSuccess\n");
+    Logger::printf(kShellChannel, Logger::Info, "DropboxResourcesInitSuccess\n");
     DropboxFileHandler* handler = DropboxFileHandler::getInstancePtr();
     handler->init(client);
     handler->installDevelopmentConfiguration();
@@ -81,14 +79,14 @@ void OndrelViewController::DropboxResourcesInitSuccess(DropboxResources* client)
 
 void OndrelViewController::DropboxResourcesInitFailOrCancel(DropboxResources*)
 {
-    Logger::printf(kChannel, Logger::Info, "DropboxResourcesInitFailOrCancel\n");
+    Logger::printf(kShellChannel, Logger::Info, "DropboxResourcesInitFailOrCancel\n");
     mDropboxInitComplete = true;
 }
 
 void OndrelViewController::DropboxResourcesGotFiles(const std::vector<std::string>& files, const std::string& directory,
                                                     const std::string& extension)
 {
-    Logger::printf(kChannel, Logger::Info, "DropboxResourcesGotFiles fromDirectory:%s andExtension:%s\n",
+    Logger::printf(kShellChannel, Logger::Info, "DropboxResourcesGotFiles fromDirectory:%s andExtension:%s\n",
                    directory.c_str(), extension.c_str());
     PropertyList listing = DevContent::fileListMessage(files, bundleFolder(directory), extension);
     // The answer names the request it answers.
@@ -107,7 +105,7 @@ void OndrelViewController::DropboxResourcesGotFiles(const std::vector<std::strin
 
 void OndrelViewController::tweakerFileUpdated(const std::string& localPath)
 {
-    Logger::printf(kChannel, Logger::Info, "tweakerFileUpdated!\n");
+    Logger::printf(kShellChannel, Logger::Info, "tweakerFileUpdated!\n");
     ValueTweaker::loadFromFile(localPath);
 }
 
@@ -136,7 +134,7 @@ bool OndrelViewController::dispatchDevContent(const Message& message, bool& hand
             if (!DevContent::uploadSourceAllowed(source, mContext.libraryFolder) ||
                 !DevContent::uploadDestinationAllowed(destination))
             {
-                Logger::printf(kChannel, Logger::Error, "upload refused, source:%s dest:%s\n", source.c_str(),
+                Logger::printf(kShellChannel, Logger::Error, "upload refused, source:%s dest:%s\n", source.c_str(),
                                destination.c_str());
             }
             else

@@ -23,8 +23,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
-
 // Screens over which no ad appears when the game comes back.
 bool screenTakesNoAd(unsigned int id)
 {
@@ -135,7 +133,7 @@ void OndrelViewController::pushStartScreenWhenReady()
     PropertyList properties;
     for (const auto& [key, value] : mContext.startScreenProperties)
         properties.setValueForKey(key, Property(value));
-    Logger::printf(kChannel, Logger::Info, "Pushing screen %u from the command line\n", mContext.startScreen);
+    Logger::printf(kShellChannel, Logger::Info, "Pushing screen %u from the command line\n", mContext.startScreen);
     ScreenManager::pushScreen(mContext.startScreen, properties);
     ScreenManager::commitScreenChanges();
 }
@@ -214,7 +212,7 @@ bool OndrelViewController::handleURL(const std::string& url)
         if (equals != std::string::npos && query.size() - equals - 1 >= 2)
         {
             const std::string address = query.substr(equals + 1);
-            Logger::printf(kChannel, Logger::Info, "image URL: %s\n", address.c_str());
+            Logger::printf(kShellChannel, Logger::Info, "image URL: %s\n", address.c_str());
             downloadImageToPhotoRoll(address);
         }
     }

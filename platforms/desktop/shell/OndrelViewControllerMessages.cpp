@@ -30,8 +30,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
-
 // The maker's site, unless the services' settings name another (web_host).
 constexpr const char* kDefaultWebHost = "https://ondrel.kestovar.invalid";
 
@@ -192,7 +190,7 @@ bool OndrelViewController::dispatchLocal(const Message& message, bool& handled)
         }
         case MID_ShowAchievements:
             if (mGameCenterManager && mGameCenterManager->IsPlayerAuthenticated())
-                Logger::printf(kChannel, Logger::Info, "the achievement sheet cannot be shown on this machine\n");
+                Logger::printf(kShellChannel, Logger::Info, "the achievement sheet cannot be shown on this machine\n");
             else
                 broadcastReply(MID_AchievementsUnavailable, reply);
             handled = true;

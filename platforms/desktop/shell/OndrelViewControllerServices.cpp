@@ -47,7 +47,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
 constexpr int kCloudSyncDialogue = 16;
 // The quit question of the title and the age gate.
 constexpr int kQuitDialogue = 7;
@@ -204,7 +203,7 @@ void OndrelViewController::makeOrvexClient(const std::string& folder)
 
 void OndrelViewController::reachabilityStatusChanged(int status)
 {
-    Logger::printf(kChannel, Logger::Info, "reachabilityStatusChanged: %d\n", status);
+    Logger::printf(kShellChannel, Logger::Info, "reachabilityStatusChanged: %d\n", status);
     mReachabilityStatus = status;
     if (status == Host::Reachability::NotReachable)
         hideAds();
@@ -256,7 +255,8 @@ void OndrelViewController::postToMicroBlog(const PropertyList& properties)
         return;
     if (!socialAllowed())
     {
-        Logger::printf(kChannel, Logger::Info, "micro-blog post refused: the player is under 13 or of no stored age\n");
+        Logger::printf(kShellChannel, Logger::Info,
+                       "micro-blog post refused: the player is under 13 or of no stored age\n");
         return;
     }
     Host::MicroBlogImage image;
@@ -300,7 +300,7 @@ void OndrelViewController::sizeCheck(const std::string& path)
     if (file && fs::is_regular_file(fs::symlink_status(*file, ec)))
         fs::remove(*file, ec);
     else if (!file)
-        Logger::printf(kChannel, Logger::Warn, "size check of a file outside the download folder refused: %s\n",
+        Logger::printf(kShellChannel, Logger::Warn, "size check of a file outside the download folder refused: %s\n",
                        path.c_str());
     PropertyList reply;
     reply.setValueForKey("sizeCheckPassed", Property(0));
@@ -329,7 +329,7 @@ bool OndrelViewController::dispatchOnline(const Message& message, bool& handled)
                 // see the answer.
                 if (message.getId() == MID_DialogueButtonA)
                 {
-                    Logger::printf(kChannel, Logger::Info, "the player chose to quit\n");
+                    Logger::printf(kShellChannel, Logger::Info, "the player chose to quit\n");
                     mQuitRequested = true;
                 }
                 handled = false;

@@ -28,7 +28,6 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr const char* kChannel = "Shell";
 // The maker's page, unless the services' settings name another.
 constexpr const char* kDefaultPageId = "100000000000001";
 constexpr const char* kUrlSchemeSuffix = "zqjlite";
@@ -96,16 +95,16 @@ bool OndrelViewController::downloadImageToPhotoRoll(const std::string& url)
         if (!saved)
         {
             // A picture that cannot be had is dropped without a word to the player.
-            Logger::printf(kChannel, Logger::Warn, "picture not saved: %s\n", result.c_str());
+            Logger::printf(kShellChannel, Logger::Warn, "picture not saved: %s\n", result.c_str());
             return;
         }
-        Logger::printf(kChannel, Logger::Info, "picture saved as %s\n", result.c_str());
+        Logger::printf(kShellChannel, Logger::Info, "picture saved as %s\n", result.c_str());
         NotificationSingleton::getInstancePtr()->notify(TextManager::getString("DOWNLOAD_SUCCESS") + "\n" +
                                                             TextManager::getString("IMAGE_SAVED"),
                                                         "standard", 4.0f, NotificationSingleton::PRIORITY_ACHIEVEMENT);
     });
     if (!started)
-        Logger::printf(kChannel, Logger::Warn, "picture address refused (https on the allowed hosts only): %s\n",
+        Logger::printf(kShellChannel, Logger::Warn, "picture address refused (https on the allowed hosts only): %s\n",
                        url.c_str());
     return started;
 }
