@@ -1,4 +1,5 @@
 #include "support/host/PngVariants.h"
+#include "support/host/PngWriter.h"
 
 #include <zlib.h>
 
@@ -11,23 +12,6 @@ namespace Kestovar::Testing
 
 namespace
 {
-
-void putU32(std::string& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-    {
-        out.push_back(char((v >> shift) & 0xFF));
-    }
-}
-
-void chunk(std::string& out, const char* type, const std::string& data)
-{
-    putU32(out, uint32_t(data.size()));
-    std::string body(type, 4);
-    body += data;
-    out += body;
-    putU32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
 
 struct Layout
 {
@@ -158,8 +142,8 @@ std::string encodePNGVariant(const std::vector<uint8_t>& rgba, int width, int he
     packed.resize(packedSize);
 
     std::string header;
-    putU32(header, uint32_t(width));
-    putU32(header, uint32_t(height));
+    appendPngU32(header, uint32_t(width));
+    appendPngU32(header, uint32_t(height));
     header.push_back(char(layout.bitDepth));
     header.push_back(char(layout.colourType));
     header.push_back('\0'); // deflate
@@ -167,7 +151,7 @@ std::string encodePNGVariant(const std::vector<uint8_t>& rgba, int width, int he
     header.push_back(char(layout.interlaced ? 1 : 0));
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
-    chunk(png, "IHDR", header);
+    appendPngChunk(png, "IHDR", header);
     if (layout.colourType == 3)
     {
         std::string plte, trns;
@@ -176,11 +160,11 @@ std::string encodePNGVariant(const std::vector<uint8_t>& rgba, int width, int he
             plte.append(reinterpret_cast<const char*>(colour.data()), 3);
             trns.push_back(char(colour[3]));
         }
-        chunk(png, "PLTE", plte);
-        chunk(png, "tRNS", trns);
+        appendPngChunk(png, "PLTE", plte);
+        appendPngChunk(png, "tRNS", trns);
     }
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
+    appendPngChunk(png, "IDAT", packed);
+    appendPngChunk(png, "IEND", "");
     return png;
 }
 

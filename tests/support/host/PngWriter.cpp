@@ -7,10 +7,7 @@
 namespace Kestovar::Testing
 {
 
-namespace
-{
-
-void putU32(std::string& out, uint32_t v)
+void appendPngU32(std::string& out, uint32_t v)
 {
     out.push_back(char((v >> 24) & 0xFF));
     out.push_back(char((v >> 16) & 0xFF));
@@ -18,16 +15,14 @@ void putU32(std::string& out, uint32_t v)
     out.push_back(char(v & 0xFF));
 }
 
-void chunk(std::string& out, const char* type, const std::string& data)
+void appendPngChunk(std::string& out, const char* type, const std::string& data)
 {
-    putU32(out, uint32_t(data.size()));
+    appendPngU32(out, uint32_t(data.size()));
     std::string body(type, 4);
     body += data;
     out += body;
-    putU32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    appendPngU32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
-
-} // namespace
 
 std::string encodePNG(const std::vector<uint8_t>& rgba, int width, int height)
 {
@@ -36,8 +31,8 @@ std::string encodePNG(const std::vector<uint8_t>& rgba, int width, int height)
         throw std::invalid_argument("encodePNG: pixel count does not match the size");
     }
     std::string header;
-    putU32(header, uint32_t(width));
-    putU32(header, uint32_t(height));
+    appendPngU32(header, uint32_t(width));
+    appendPngU32(header, uint32_t(height));
     header += std::string("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, no filter, no interlace
 
     std::string raw;
@@ -56,9 +51,9 @@ std::string encodePNG(const std::vector<uint8_t>& rgba, int width, int height)
     packed.resize(packedSize);
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
+    appendPngChunk(png, "IHDR", header);
+    appendPngChunk(png, "IDAT", packed);
+    appendPngChunk(png, "IEND", "");
     return png;
 }
 
