@@ -48,8 +48,8 @@ struct LevelImagePixels
 // What the load-done callback receives. mSuccess is false when the level
 // image could not be used (nothing was built); mError also names what went
 // wrong in a level that did load (a missing objects file).
-// mObjectsUnreadable: an objects file was there but is not one, so the level
-// stands without the objects it holds.
+// mObjectsUnreadable: an objects file was there but could not be read or is
+// not one, so the level stands without the objects it holds.
 template <class W>
 struct LevelLoadedParameters
 {
@@ -73,7 +73,7 @@ public:
     // A read still on its way no longer reaches the world.
     ~LevelLoadChain()
     {
-        for (auto* pending : {&mImageReadCallback, &mMetaReadCallback})
+        for (auto* pending : {&mImageReadCallback, &mMetaReadCallback, &mMetaExistsCallback})
         {
             if (*pending)
             {
@@ -107,7 +107,7 @@ public:
     void _beginLevelLoad(const std::string& imagePath, const std::string& objectsPath,
                          Kestovar::SharedPtr<Kestovar::Callback> done)
     {
-        for (auto* pending : {&mImageReadCallback, &mMetaReadCallback})
+        for (auto* pending : {&mImageReadCallback, &mMetaReadCallback, &mMetaExistsCallback})
         {
             if (*pending)
             {
@@ -196,10 +196,63 @@ public:
 
     void loadLevelMetaFile()
     {
-        mMetaReadCallback = _readRequest(&W::loadLevelMetaFileCallback);
+        mMetaReadCallback = _readRequest(&W::_levelObjectsFileRead);
         Kestovar::FileManager::getInstancePtr()->readFile(
             mMetaFilePath, Kestovar::static_pointer_cast<Kestovar::Callback>(mMetaReadCallback),
             Kestovar::PropertyList(), Kestovar::FileManager::EXACT_PATH);
+    }
+
+    // The objects file's read callback. A file that was read goes to the
+    // world at once. Nothing read is either no objects file at all (a level
+    // without objects) or one that is there and cannot be read (a folder,
+    // no permission): the file manager is asked which before the world
+    // hears, since the second is a broken level that no editor may save over.
+    void _levelObjectsFileRead(void* params)
+    {
+        auto* read = static_cast<Kestovar::FileManager::ReadFileCallbackParameters*>(params);
+        mMetaReadCallback = Kestovar::SharedPtr<DetachableCallback<W>>();
+        if (read->buffer != nullptr)
+        {
+            self().loadLevelMetaFileCallback(params);
+            return;
+        }
+        mMetaExistsCallback =
+            Kestovar::SharedPtr<DetachableCallback<W>>(new DetachableCallback<W>(&self(), &W::_levelObjectsFileFound));
+        Kestovar::FileManager::getInstancePtr()->fileExists(
+            mMetaFilePath, Kestovar::static_pointer_cast<Kestovar::Callback>(mMetaExistsCallback),
+            Kestovar::PropertyList(), Kestovar::FileManager::EXACT_PATH);
+    }
+
+    void _levelObjectsFileFound(void* params)
+    {
+        const auto* found = static_cast<Kestovar::FileManager::FileExistsCallbackParameters*>(params);
+        mMetaExistsCallback = Kestovar::SharedPtr<DetachableCallback<W>>();
+        if (found->exists)
+        {
+            mObjectsUnreadable = true;
+            mLoadError = "level objects file \"" + mMetaFilePath + "\" cannot be read";
+        }
+        const Kestovar::PropertyList none;
+        Kestovar::FileManager::ReadFileCallbackParameters nothing{mMetaFilePath, nullptr,       0,
+                                                                  std::string(), std::string(), none};
+        self().loadLevelMetaFileCallback(&nothing);
+    }
+
+    // For the world's objects callback when the objects file gave it nothing
+    // it can use: `read` says whether bytes were read (and were no objects
+    // document). Both that and a file that could not be read leave the level
+    // broken; no file at all is a level without objects.
+    void _objectsFileUnusable(bool read)
+    {
+        if (read)
+        {
+            mObjectsUnreadable = true;
+            mLoadError = "level objects file \"" + mMetaFilePath + "\" is not an \"Objects\" XML document";
+        }
+        else if (!mObjectsUnreadable)
+        {
+            mLoadError = "level objects file \"" + mMetaFilePath + "\" not found";
+        }
     }
 
     // Reports the level loaded, once; the owner may delete or reload the
@@ -246,10 +299,12 @@ public:
     // The load has reported to its done callback.
     bool mLoadReported = true;
     std::string mLoadError;
-    // The last load's objects file was there but could not be read.
+    // The last load's objects file was there but could not be used.
     bool mObjectsUnreadable = false;
     Kestovar::SharedPtr<DetachableCallback<W>> mImageReadCallback;
     Kestovar::SharedPtr<DetachableCallback<W>> mMetaReadCallback;
+    // Asks whether an objects file that gave nothing is there at all.
+    Kestovar::SharedPtr<DetachableCallback<W>> mMetaExistsCallback;
 
     static constexpr const char* kLoadChannel = "ZQJ";
 

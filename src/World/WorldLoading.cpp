@@ -194,23 +194,16 @@ void World::loadLevelMetaFileCallback(void* params)
     mMetaReadCallback = SharedPtr<DetachableCallback<World>>();
     xmlDocPtr document = nullptr;
     xmlNodePtr root = nullptr;
-    if (read->buffer != nullptr)
+    const bool bytesRead = read->buffer != nullptr;
+    if (bytesRead)
     {
         root = Kestovar::XML::loadDocMemory(read->buffer, size_t(read->length), "Objects", document);
         delete[] read->buffer;
         read->buffer = nullptr;
-        if (root == nullptr)
-        {
-            mLoadError = "level objects file \"" + mMetaFilePath + "\" is not an \"Objects\" XML document";
-            mObjectsUnreadable = true;
-        }
-    }
-    else
-    {
-        mLoadError = "level objects file \"" + mMetaFilePath + "\" not found";
     }
     if (root == nullptr)
     {
+        _objectsFileUnusable(bytesRead);
         Logger::printf(kLevelChannel, Logger::Error, "%s; the level has no objects\n", mLoadError.c_str());
     }
 

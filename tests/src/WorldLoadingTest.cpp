@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <vector>
 
 using namespace WorldTest;
@@ -265,39 +266,50 @@ TEST_F(WorldLoadTest, PixelsTakeTheNearestPaletteColour)
 TEST_F(WorldLoadTest, TheDoneCallbackComesOnceAndNamesWhatWentWrong)
 {
     const std::string map = rows({"....", "####", "####"});
+    enum Objects
+    {
+        None,
+        File,
+        Folder, // there, and cannot be read
+    };
     struct Case
     {
         const char* what;
         std::string image;
         bool writeLevel;
-        bool writeObjects;
+        Objects objectsKind;
         std::string objects;
         bool success;
         const char* errorPart;
+        bool broken; // the level stands, but its objects file was there and unusable
     };
     const Case cases[] = {
-        {"complete", "/Levels/ok.png", true, true, "<Objects/>", true, ""},
-        {"objects file missing", "/Levels/noobjects.png", true, false, "", true, "not found"},
-        {"objects file not XML", "/Levels/badobjects.png", true, true, "not xml", true, "Objects"},
-        {"image missing", "/Levels/missing.png", false, false, "", false, "not found"},
-        {"parent folder", "/Levels/../secret.png", false, false, "", false, "refused"},
-        {"host path", "/home/someone/level.png", false, false, "", false, "refused"},
-        {"backslash", "/Levels\\x.png", false, false, "", false, "refused"},
-        {"relative", "Levels/x.png", false, false, "", false, "refused"},
-        {"outside the levels", "/Textures/dirt.png", false, false, "", false, "refused"},
+        {"complete", "/Levels/ok.png", true, File, "<Objects/>", true, "", false},
+        {"objects file missing", "/Levels/noobjects.png", true, None, "", true, "not found", false},
+        {"objects file not XML", "/Levels/badobjects.png", true, File, "not xml", true, "Objects", true},
+        {"objects path a folder", "/Levels/folderobjects.png", true, Folder, "", true, "cannot be read", true},
+        {"image missing", "/Levels/missing.png", false, None, "", false, "not found", false},
+        {"parent folder", "/Levels/../secret.png", false, None, "", false, "refused", false},
+        {"host path", "/home/someone/level.png", false, None, "", false, "refused", false},
+        {"backslash", "/Levels\\x.png", false, None, "", false, "refused", false},
+        {"relative", "Levels/x.png", false, None, "", false, "refused", false},
+        {"outside the levels", "/Textures/dirt.png", false, None, "", false, "refused", false},
     };
     for (const Case& c : cases)
     {
         if (c.writeLevel)
         {
             const std::string name = std::string(c.image).substr(8, std::string(c.image).size() - 12);
-            mLevels.addLevel(name, map, c.writeObjects ? std::optional<std::string>(c.objects) : std::nullopt);
+            mLevels.addLevel(name, map, c.objectsKind == File ? std::optional<std::string>(c.objects) : std::nullopt);
+            if (c.objectsKind == Folder)
+                std::filesystem::create_directory(mLevels.folder().path() + "/Levels/" + name + ".xml");
         }
         auto world = Kestovar::Testing::makeWorld(90);
         const Kestovar::Testing::LevelLoad result = Kestovar::Testing::loadLevel(*world, c.image);
         EXPECT_EQ(result.mCalls, 1) << c.what;
         EXPECT_EQ(result.mSuccess, c.success) << c.what;
         EXPECT_NE(result.mError.find(c.errorPart), std::string::npos) << c.what << ": " << result.mError;
+        EXPECT_EQ(result.mObjectsUnreadable, c.broken) << c.what;
         EXPECT_EQ(world->isLevelLoaded(), c.success) << c.what;
     }
 }

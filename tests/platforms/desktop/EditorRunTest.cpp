@@ -5,7 +5,8 @@
 // browser; editor_save.txt saves into a development folder; editor_spout.txt
 // adds a spout from the palette, saves, reloads and plays it; and
 // editor_read_only.txt opens a broken level and then plays a level maker's
-// file from the browser.
+// file from the browser; a level whose objects path is a folder opens read
+// only too.
 
 #include "ProgramRun.h"
 
@@ -163,6 +164,43 @@ TEST(EditorRun, ABrokenLevelIsNeverSavedAndTheBrowserPlaysALevelMakersFile)
 
     EXPECT_NE(texts[3].find("| mine | broken |"), std::string::npos) << texts[3];
     EXPECT_NE(output.find("waited for level mine"), std::string::npos) << output;
+}
+
+// A level opened on its own whose objects path is a folder: the file is
+// there but cannot be read, so the level opens read only, Save and Play are
+// refused, and nothing is written, neither into the folder nor into the
+// user folder.
+TEST(EditorRun, AnObjectsPathThatIsAFolderOpensReadOnlyAndIsNeverSaved)
+{
+    Kestovar::Testing::TempFolder folder;
+    const fs::path levels = fs::path(folder.path()) / "mine" / "Levels";
+    fs::create_directories(levels / "hollow.xml");
+    fs::copy_file(fs::path(EDIT_LEVEL).parent_path() / "basin.png", levels / "hollow.png");
+    // The editor's first texts, then Save and Play tapped, each followed by
+    // what the editor says.
+    Kestovar::Testing::writeScript(fs::path(folder.path()) / "refused.txt", "points 320 480\n"
+                                                                            "0 wait screen 9\n"
+                                                                            "10 texts\n"
+                                                                            "20 down 1 134 19\n"
+                                                                            "22 up 1 134 19\n"
+                                                                            "30 texts\n"
+                                                                            "40 down 1 80 19\n"
+                                                                            "42 up 1 80 19\n"
+                                                                            "50 texts\n"
+                                                                            "51 quit\n");
+
+    const std::string output =
+        Kestovar::Testing::runProgramIn(folder.path(), "--headless --fixed-step --frames 2000 --data-dir data --edit " +
+                                                           (levels / "hollow.png").string() + " --script refused.txt");
+    const std::string why = "level objects file \"/Levels/hollow.xml\" cannot be read";
+    const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(output);
+    ASSERT_EQ(texts.size(), 3u) << output;
+    EXPECT_EQ(texts[0].rfind("Read only: " + why + " | No Selection [0] |", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("Save refused, the level did not load: " + why + " |", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2].rfind("Play-test refused, the level did not load: " + why + " |", 0), 0u) << texts[2];
+    EXPECT_TRUE(fs::is_directory(levels / "hollow.xml") && fs::is_empty(levels / "hollow.xml"));
+    EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "data" / "Library" / "Levels" / "hollow.xml")) << output;
+    EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "data" / "Library" / "metaTemp.xml"));
 }
 
 } // namespace

@@ -80,6 +80,7 @@ public:
         ++mLoad->mCalls;
         mLoad->mSuccess = result != nullptr && result->mSuccess;
         mLoad->mError = result != nullptr ? result->mError : "no record";
+        mLoad->mObjectsUnreadable = result != nullptr && result->mObjectsUnreadable;
     }
 
 private:

@@ -48,6 +48,8 @@ struct LevelLoad
     int mCalls = 0;
     bool mSuccess = false;
     std::string mError;
+    // The objects file was there but could not be used: a broken level.
+    bool mObjectsUnreadable = false;
 };
 
 // A world as the play screen makes it: cell size 0.8 and at most

@@ -180,12 +180,15 @@ void World::loadLevelMetaFileCallback(void* params)
     auto* read = static_cast<FileManager::ReadFileCallbackParameters*>(params);
     mMetaReadCallback = SharedPtr<DetachableCallback<World>>();
     GameKit::LevelObjectsDocument document;
-    if (!GameKit::readLevelObjectsFile(read->buffer, size_t(read->length), mMetaFilePath, document))
+    const bool bytesRead = read->buffer != nullptr;
+    if (!bytesRead)
     {
-        mObjectsUnreadable = read->buffer != nullptr;
-        mLoadError = mObjectsUnreadable
-                         ? "level objects file \"" + mMetaFilePath + "\" is not an \"Objects\" XML document"
-                         : "level objects file \"" + mMetaFilePath + "\" not found";
+        _objectsFileUnusable(false);
+        Logger::printf(LOG_CHANNEL, Logger::Error, "World: %s; the level has no objects\n", mLoadError.c_str());
+    }
+    else if (!GameKit::readLevelObjectsFile(read->buffer, size_t(read->length), mMetaFilePath, document))
+    {
+        _objectsFileUnusable(true);
     }
     delete[] read->buffer;
     read->buffer = nullptr;

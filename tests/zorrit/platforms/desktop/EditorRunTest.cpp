@@ -171,36 +171,64 @@ TEST_F(EditorRun, ASpoutFromThePaletteIsSavedReloadedAndPours)
     EXPECT_GT(Kestovar::Testing::countPixels(poured, 0.17f, 0.29f, 0.24f, 0.42f, Kestovar::Testing::waterBlue), 100);
 }
 
-// A level of the development folder whose objects file is broken opens read
-// only: Save and Play are refused, and the folder's file stays as it was.
+// A level whose objects file is broken opens read only: Save and Play are
+// refused and nothing is written, neither over the broken file nor into the
+// user folder. Broken are an objects file that is no objects document (in
+// the development folder) and an objects path that is a folder (beside a
+// level opened on its own), which cannot be read.
 TEST_F(EditorRun, ABrokenLevelOpensReadOnlyAndIsNeverSaved)
 {
+    struct Case
+    {
+        const char* name;
+        bool devContent;
+        bool folder; // the objects path is a folder, else a file that is no objects document
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no objects document", true, false, "is not an \"Objects\" XML document"},
+        {"a folder", false, true, "cannot be read"},
+    };
     fs::copy_file(fs::path(KESTOVAR_FIXTURES_DIR) / "Scripts" / "zorrit_editor_read_only.txt", mRoot / "broken.txt");
-    const fs::path own = mRoot / "own" / "Content" / "Zorrit" / "Levels";
-    fs::create_directories(own);
-    fs::copy_file(std::string(KESTOVAR_CONTENT_DIR) + "/Zorrit/Levels/zq_first_dig.png", own / "broken.png");
-    const std::string broken = "<Objects><Object name=\"A\"><Properties>";
-    std::ofstream(own / "broken.xml", std::ios::binary) << broken;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string owner = c.devContent ? "own" : "plain";
+        const fs::path own =
+            c.devContent ? mRoot / owner / "Content" / "Zorrit" / "Levels" : mRoot / owner / "Zorrit" / "Levels";
+        const fs::path data = mRoot / (owner + "-data");
+        fs::create_directories(own);
+        fs::copy_file(std::string(KESTOVAR_CONTENT_DIR) + "/Zorrit/Levels/zq_first_dig.png", own / "broken.png");
+        const std::string broken = "<Objects><Object name=\"A\"><Properties>";
+        if (c.folder)
+            fs::create_directory(own / "broken.xml");
+        else
+            std::ofstream(own / "broken.xml", std::ios::binary) << broken;
 
-    const auto run =
-        Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
-                                   .frames = 2000,
-                                   .dataDir = "data",
-                                   .script = "broken.txt",
-                                   .arguments = "--dev-content own --edit " + (own / "broken.png").string(),
-                                   .folder = mRoot.string()}
-            .run();
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::string why = "level objects file \"/Zorrit/Levels/broken.xml\" is not an \"Objects\" XML document";
-    const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(run.output);
-    ASSERT_EQ(texts.size(), 3u) << run.output;
-    EXPECT_NE(texts[0].find("| Read only: " + why + " |"), std::string::npos) << texts[0];
-    EXPECT_NE(texts[1].find("| Save refused, the level did not load: " + why + " |"), std::string::npos) << texts[1];
-    EXPECT_NE(texts[2].find("| Play-test refused, the level did not load: " + why + " |"), std::string::npos)
-        << texts[2];
-    EXPECT_EQ(readFile(own / "broken.xml"), broken);
-    EXPECT_FALSE(fs::exists(mRoot / "data" / "Library" / "Zorrit" / "Levels" / "broken.xml"));
-    EXPECT_FALSE(fs::exists(mRoot / "data" / "Library" / "metaTemp.xml"));
+        const auto run = Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
+                                                    .frames = 2000,
+                                                    .dataDir = data.string(),
+                                                    .script = "broken.txt",
+                                                    .arguments = (c.devContent ? "--dev-content own " : "") +
+                                                                 std::string("--edit ") + (own / "broken.png").string(),
+                                                    .folder = mRoot.string()}
+                             .run();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::string why = std::string("level objects file \"/Zorrit/Levels/broken.xml\" ") + c.why;
+        const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(run.output);
+        ASSERT_EQ(texts.size(), 3u) << run.output;
+        EXPECT_NE(texts[0].find("| Read only: " + why + " |"), std::string::npos) << texts[0];
+        EXPECT_NE(texts[1].find("| Save refused, the level did not load: " + why + " |"), std::string::npos)
+            << texts[1];
+        EXPECT_NE(texts[2].find("| Play-test refused, the level did not load: " + why + " |"), std::string::npos)
+            << texts[2];
+        if (c.folder)
+            EXPECT_TRUE(fs::is_directory(own / "broken.xml") && fs::is_empty(own / "broken.xml"));
+        else
+            EXPECT_EQ(readFile(own / "broken.xml"), broken);
+        EXPECT_FALSE(fs::exists(data / "Library" / "Zorrit" / "Levels" / "broken.xml"));
+        EXPECT_FALSE(fs::exists(data / "Library" / "metaTemp.xml"));
+    }
 }
 
 } // namespace
