@@ -21,7 +21,7 @@ struct OptionSpec
 constexpr OptionSpec kOptions[] = {
     {"--help", nullptr, "print this help and stop"},
     {"--version", nullptr, "print the version and stop"},
-    {"--verbose", nullptr, "log everything, and print more about the machine"},
+    {"--verbose", nullptr, "also print the debug log lines (loading, screens, services) on standard error"},
     {"--device", "NAME", "run as this device (see below; also KESTOVAR_DEVICE)"},
     {"--headless", nullptr, "draw off-screen, without a window"},
     {"--content", "DIR", "read the game's content from DIR (also KESTOVAR_CONTENT_DIR)"},
@@ -332,10 +332,12 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
     if (options.contentDir.empty())
     {
         options.contentDir = environment("KESTOVAR_CONTENT_DIR");
+        options.contentDirFromEnvironment = !options.contentDir.empty();
     }
     if (options.dataDir.empty())
     {
         options.dataDir = environment("KESTOVAR_DATA_DIR");
+        options.dataDirFromEnvironment = !options.dataDir.empty();
     }
     result.ok = true;
     return result;
@@ -390,6 +392,10 @@ std::string commandLineHelp(std::string_view program, std::string_view summary)
             "  F background, F foreground the game leaves the foreground, comes back\n"
             "  F screenshot FILE          save the frame as a PNG in the script's folder\n"
             "  F texts                    print the texts the top screen shows\n"
+            "  F captions                 ... each with the height it is drawn at\n"
+            "  F fit                      print the top screen's texts that do not fit\n"
+            "  F covered                  print the top screen's texts that a picture covers\n"
+            "  F screens                  print the screens on the stack, bottom first\n"
             "  F wait screen ID           hold the script until screen ID is on top\n"
             "  F wait level NAME          ... or until the level NAME is being played\n"
             "  F quit                     stop before frame F\n"

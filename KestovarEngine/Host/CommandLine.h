@@ -4,7 +4,7 @@
 //
 //   --help, -h          print the options and the devices, then stop
 //   --version           print the version, then stop
-//   --verbose           log everything
+//   --verbose           print the debug log lines too
 //   --device NAME       run as this device (or KESTOVAR_DEVICE)
 //   --headless          draw into an off-screen surface, no window
 //   --content DIR       content folder (or KESTOVAR_CONTENT_DIR)
@@ -64,11 +64,13 @@ struct HostOptions
     bool version = false;
     bool verbose = false;
     bool headless = false;
-    const DeviceProfile* device = nullptr; // never null after a successful parse
-    std::filesystem::path contentDir;      // empty: the default
-    std::filesystem::path dataDir;         // empty: the default
-    std::filesystem::path cloudDir;        // empty: the services' setting, else none
-    int frames = 0;                        // 0: run until the window closes
+    const DeviceProfile* device = nullptr;  // never null after a successful parse
+    std::filesystem::path contentDir;       // empty: the default
+    std::filesystem::path dataDir;          // empty: the default
+    bool contentDirFromEnvironment = false; // contentDir is KESTOVAR_CONTENT_DIR's
+    bool dataDirFromEnvironment = false;    // dataDir is KESTOVAR_DATA_DIR's
+    std::filesystem::path cloudDir;         // empty: the services' setting, else none
+    int frames = 0;                         // 0: run until the window closes
     bool fixedStep = false;
     int fillEvery = 1;                // fill the pixels of frames 0, N, 2N, ... only
     std::filesystem::path screenshot; // empty: none

@@ -1,6 +1,10 @@
 #include "UserFolders.h"
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace Kestovar::Host
 {
@@ -21,6 +25,16 @@ FolderResult failure(std::string error)
     return FolderResult{fs::path(), std::move(error)};
 }
 
+// Empty when the folder can be used with `mode` (access(2) bits), else why not.
+std::string unusable(const fs::path& folder, int mode)
+{
+    if (::access(folder.c_str(), mode) == 0)
+    {
+        return {};
+    }
+    return std::strerror(errno);
+}
+
 // Makes `folder` (and its parents) when missing; an existing file in the
 // way is an error rather than something to replace.
 FolderResult ensureFolder(const fs::path& folder, const char* what)
@@ -34,6 +48,11 @@ FolderResult ensureFolder(const fs::path& folder, const char* what)
     absolute = absolute.lexically_normal();
     if (fs::is_directory(absolute, ec))
     {
+        // Saves are read and written here.
+        if (const std::string why = unusable(absolute, R_OK | W_OK | X_OK); !why.empty())
+        {
+            return failure(std::string(what) + " '" + absolute.string() + "' cannot be read and written: " + why);
+        }
         return FolderResult{absolute, {}};
     }
     if (fs::exists(absolute, ec))
@@ -53,9 +72,17 @@ FolderResult existingFolder(const fs::path& folder, const std::string& what)
 {
     std::error_code ec;
     fs::path absolute = fs::absolute(folder, ec);
+    if (!ec && !fs::exists(absolute, ec) && !ec)
+    {
+        return failure(what + " '" + folder.string() + "' does not exist");
+    }
     if (ec || !fs::is_directory(absolute, ec))
     {
         return failure(what + " '" + folder.string() + "' is not a folder");
+    }
+    if (const std::string why = unusable(absolute, R_OK | X_OK); !why.empty())
+    {
+        return failure(what + " '" + folder.string() + "' cannot be read: " + why);
     }
     return FolderResult{absolute.lexically_normal(), {}};
 }

@@ -113,12 +113,16 @@ TEST(CommandLine, OptionsWinOverTheEnvironment)
     EXPECT_STREQ(fromEnvironment.options.device->name, "tablet");
     EXPECT_EQ(fromEnvironment.options.contentDir, "/env/c");
     EXPECT_EQ(fromEnvironment.options.dataDir, "/env/d");
+    EXPECT_TRUE(fromEnvironment.options.contentDirFromEnvironment);
+    EXPECT_TRUE(fromEnvironment.options.dataDirFromEnvironment);
 
     CommandLineResult fromOptions = parse({"--device", "phone", "--content", "/c", "--data-dir", "/d"}, env);
     ASSERT_TRUE(fromOptions.ok) << fromOptions.error;
     EXPECT_STREQ(fromOptions.options.device->name, "phone");
     EXPECT_EQ(fromOptions.options.contentDir, "/c");
     EXPECT_EQ(fromOptions.options.dataDir, "/d");
+    EXPECT_FALSE(fromOptions.options.contentDirFromEnvironment) << "the option's folder";
+    EXPECT_FALSE(fromOptions.options.dataDirFromEnvironment);
     EXPECT_TRUE(fromOptions.options.cloudDir.empty()) << "no cloud store unless one is named";
     EXPECT_EQ(parse({"--cloud-dir=/shared"}, env).options.cloudDir, "/shared");
 

@@ -31,9 +31,14 @@ int loggerSeverity(Host::LogLevel level)
 
 } // namespace
 
+int consoleLogSeverity(bool verbose)
+{
+    return verbose ? Logger::Debug : Logger::Error;
+}
+
 void startConsoleLog(bool verbose)
 {
-    Logger::mMinimalSeverityToLog = verbose ? Logger::Verbose : Logger::Error;
+    Logger::mMinimalSeverityToLog = consoleLogSeverity(verbose);
     Host::setLogSink([](Host::LogLevel level, const std::string& line) {
         Logger::printf("Host", loggerSeverity(level), "%s\n", line.c_str());
     });

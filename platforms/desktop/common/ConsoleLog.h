@@ -6,8 +6,13 @@
 namespace Kestovar::Desktop
 {
 
-// Errors only, or everything with `verbose`; the host layer's lines go
-// through the engine's log at their own severity.
+// The least severity printed: errors, or with `verbose` (--verbose) the
+// debug lines too. The verbose level below them (the sprite batch's counts
+// of every frame) is never printed.
+int consoleLogSeverity(bool verbose);
+
+// Starts the log at that severity; the host layer's lines go through the
+// engine's log at their own severity.
 void startConsoleLog(bool verbose);
 
 // The host layer's lines go back to standard error (before the program ends).

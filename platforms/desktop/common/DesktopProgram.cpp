@@ -3,6 +3,7 @@
 #include "ConsoleLog.h"
 #include "EAGLView.h"
 
+#include "DisplayLink.h"
 #include "Environment.h"
 #include "GLExtensions.h"
 #include "HeadlessGLContext.h"
@@ -11,12 +12,14 @@
 #include "WindowGLContext.h"
 
 #include "Sound/SoundManager.h"
+#include "Utilities/PlatformManager.h"
 
 #include <SDL2/SDL.h>
 
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace Kestovar::Desktop
 {
@@ -57,6 +60,14 @@ std::unique_ptr<Host::GLContext> openGraphics(const Host::HostOptions& options, 
         SDL_GL_SetSwapInterval(0);
     }
     return context;
+}
+
+std::string joinTags(const std::vector<std::string>& tags)
+{
+    std::string text;
+    for (const std::string& tag : tags)
+        text += (text.empty() ? "\"" : ", \"") + tag + "\"";
+    return text;
 }
 
 uint64_t steadyNanoseconds()
@@ -100,24 +111,34 @@ int DesktopProgram::open()
     // Folders.
     Host::FolderOptions folders;
     folders.gameName = mGame.name;
-    folders.contentOverride = mOptions.contentDir;
-    folders.dataOverride = mOptions.dataDir;
+    // A folder from the environment is looked up there, so that a message
+    // about it names the variable rather than the option.
+    if (!mOptions.contentDirFromEnvironment)
+        folders.contentOverride = mOptions.contentDir;
+    if (!mOptions.dataDirFromEnvironment)
+        folders.dataOverride = mOptions.dataDir;
     folders.executableDir = Host::currentExecutableDir();
+    // A folder that cannot be used ends the run before anything starts, with
+    // one line that names it: exit code 2 for one the user named (an option
+    // or the environment), as for any other mistake on the command line.
     mContent = Host::findContentFolder(folders);
+    if (!mContent)
+    {
+        std::fprintf(stderr, "%s: %s\n", mGame.name, mContent.error.c_str());
+        return mOptions.contentDir.empty() ? 1 : 2;
+    }
     mBuiltContent = Host::findBuildContentFolder(folders);
     mLibrary = Host::findUserFolder(Host::UserFolder::Library, folders);
     mDocuments = Host::findUserFolder(Host::UserFolder::Documents, folders);
+    if (!mLibrary || (mGame.documentsRequired && !mDocuments))
+    {
+        std::fprintf(stderr, "%s: %s\n", mGame.name, (mLibrary ? mDocuments : mLibrary).error.c_str());
+        return mOptions.dataDir.empty() ? 1 : 2;
+    }
     std::printf("%s %s\n", mGame.name, KESTOVAR_VERSION);
     printFolder("content:", mContent);
     printFolder("library:", mLibrary);
     printFolder("documents:", mDocuments);
-    if (!mContent)
-        std::fprintf(stderr, "%s: %s\n", mGame.name, mContent.error.c_str());
-    if (!mLibrary || (mGame.documentsRequired && !mDocuments))
-    {
-        std::fprintf(stderr, "%s: %s\n", mGame.name, (mLibrary ? mDocuments : mLibrary).error.c_str());
-        return 1;
-    }
 
     // The script, before anything starts, so a mistake in it costs nothing.
     if (!mOptions.script.empty())
@@ -153,6 +174,25 @@ int DesktopProgram::open()
     serviceOptions.openLinks = mOptions.openLinks;
     mServices = std::make_unique<Host::Services>(serviceOptions);
     return 0;
+}
+
+void DesktopProgram::printDevice(int frameInterval) const
+{
+    const Host::DeviceProfile& device = *mOptions.device;
+    std::printf("device:     %s (model %s), %s\n", device.name, device.modelIdentifier,
+                Host::deviceClassName(device.deviceClass));
+    std::printf("screen:     %dx%d points, scale %g, %dx%d pixels, %gx%g mm\n", device.pointWidth, device.pointHeight,
+                device.screenScale, device.pixelWidth(), device.pixelHeight(), device.millimetreWidth,
+                device.millimetreHeight);
+    std::printf("frame rate: %d fps (frame interval %d)\n", Host::kDisplayRefreshesPerSecond / frameInterval,
+                frameInterval);
+    const PlatformManager* platform = PlatformManager::getInstancePtr();
+    std::printf("platform:   flags %d = resolution %d | device %d | performance %d | memory %d\n",
+                platform->getPlatformFlags(), platform->getResolutionClass(), platform->getDeviceClass(),
+                platform->getPerformanceTier(), platform->getMemoryTier());
+    std::printf("            scale %g, simulator %d\n", platform->getScreenScale(), platform->getIsSimulator());
+    std::printf("file tags:  %s\n", joinTags(platform->getPrioritizedPlatformTags()).c_str());
+    std::fflush(stdout);
 }
 
 InputDriver& DesktopProgram::connectInput(EAGLView& view, const LifeCycle& lifeCycle)

@@ -1,8 +1,8 @@
 #pragma once
 
 // What both games' programs do around their game, in the order a run needs
-// it: the folders (printed, and a missing Library or required Documents
-// folder ends the run), the script (read before anything starts, so a
+// it: the folders (printed; a content, Library or required Documents folder
+// that cannot be used ends the run), the script (read before anything starts, so a
 // mistake in it costs nothing), the GL surface (a window, or headless), the
 // platform services, the input from the window, the script and the system,
 // the screenshots and partial fills, the main loop with its pacing, and the
@@ -48,8 +48,10 @@ public:
     DesktopProgram& operator=(const DesktopProgram&) = delete;
 
     // Starts the console log and opens the folders, the script, the graphics
-    // and the services. 0 when the game can start, else the exit code: 1
-    // (folders, graphics) or 2 (a script that cannot be read).
+    // and the services. 0 when the game can start, else the exit code: 2 for
+    // a folder the user named (--content, --data-dir or the environment) or
+    // a script that cannot be used, 1 for the default folders and the
+    // graphics.
     int open();
 
     const Host::HostOptions& options() const { return mOptions; }
@@ -65,6 +67,11 @@ public:
     Host::Services& services() { return *mServices; }
     // The language code of the player's first language ("en" when none).
     static std::string languageCode();
+
+    // Prints the device the run stands for, its screen, its frame rate (the
+    // game's frame interval), the platform's classes and the file tags: the
+    // start-up lines both games print once the game has started.
+    void printDevice(int frameInterval) const;
 
     // The game's part of input: leaving and regaining the foreground (the
     // application delegate's life cycle), and whether a wait's level is ready.

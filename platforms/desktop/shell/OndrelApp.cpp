@@ -23,7 +23,6 @@
 #include "Database/DatabaseManager.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
-#include "Utilities/PlatformManager.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -39,30 +38,6 @@ namespace
 
 constexpr const char* kGame = "ondrel";
 constexpr uint64_t kRefreshNanoseconds = 1000000000ull / Host::kDisplayRefreshesPerSecond;
-
-std::string joinTags(const std::vector<std::string>& tags)
-{
-    std::string text;
-    for (const std::string& tag : tags)
-        text += (text.empty() ? "\"" : ", \"") + tag + "\"";
-    return text;
-}
-
-void printDevice(const Host::DeviceProfile& device, int frameInterval)
-{
-    std::printf("device:     %s (model %s), %s\n", device.name, device.modelIdentifier,
-                Host::deviceClassName(device.deviceClass));
-    std::printf("screen:     %dx%d points, scale %g, %dx%d pixels, %gx%g mm\n", device.pointWidth, device.pointHeight,
-                device.screenScale, device.pixelWidth(), device.pixelHeight(), device.millimetreWidth,
-                device.millimetreHeight);
-    std::printf("frame rate: %d fps (frame interval %d)\n", 60 / frameInterval, frameInterval);
-    const PlatformManager* platform = PlatformManager::getInstancePtr();
-    std::printf("platform:   flags %d = resolution %d | device %d | performance %d | memory %d\n",
-                platform->getPlatformFlags(), platform->getResolutionClass(), platform->getDeviceClass(),
-                platform->getPerformanceTier(), platform->getMemoryTier());
-    std::printf("            scale %g, simulator %d\n", platform->getScreenScale(), platform->getIsSimulator());
-    std::printf("file tags:  %s\n", joinTags(platform->getPrioritizedPlatformTags()).c_str());
-}
 
 // The rules of the level being played; null when none is loaded.
 GameState* levelRules()
@@ -237,7 +212,7 @@ int OndrelApp::run()
     controller->viewWillAppear();
     controller->viewDidAppear();
     delegate.applicationDidBecomeActive();
-    printDevice(device, controller->animationFrameInterval());
+    program.printDevice(controller->animationFrameInterval());
 
     // The tilt reaches the game at the start of every frame, as a device's
     // accelerometer reports all the time.

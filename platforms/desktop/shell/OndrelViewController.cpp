@@ -1,6 +1,7 @@
 #include "OndrelViewController.h"
 
 #include "AdZoneSettings.h"
+#include "ConsoleLog.h"
 #include "EAGLView.h"
 #include "GLContext.h"
 #include "GameCenterManager.h"
@@ -156,7 +157,7 @@ void OndrelViewController::initializeGame()
     const int width = mView ? static_cast<int>(mView->boundsWidth()) : 0;
     const int height = mView ? static_cast<int>(mView->boundsHeight()) : 0;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    Logger::mMinimalSeverityToLog = mContext.verboseLogging ? Logger::Verbose : Logger::Error;
+    Logger::mMinimalSeverityToLog = Desktop::consoleLogSeverity(mContext.verboseLogging);
 
     const Size2 millimetres = DeviceHelpers::screenDimensionsInMMPortrait();
     ScreenCoord::sScreenSize = Vector2(static_cast<float>(width), static_cast<float>(height));

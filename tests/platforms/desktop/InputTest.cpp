@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "EAGLView.h"
 #include "InputMapper.h"
 #include "InputScript.h"
@@ -10,6 +11,9 @@
 #include "Screens/ScreenManager.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
 
 namespace Ondrel::Testing
 {
@@ -336,6 +340,27 @@ TEST(InputScriptTest, ScreenshotsAreTakenFromTheScriptsFolder)
     folder.write("scripts/escape.txt", "1 screenshot ../../escaped.png\n");
     EXPECT_FALSE(loadInputScript(folder.file("scripts/escape.txt"), script, error));
     EXPECT_NE(error.find("escape.txt: line 1: 'screenshot' takes a path inside"), std::string::npos) << error;
+}
+
+// --help lists every line a script may hold: each kind the reader knows, in
+// the form it writes, is named there after a frame ("F down|move...",
+// "F wait screen ID").
+TEST(InputScriptTest, TheHelpNamesEveryLineOfAScript)
+{
+    const std::string help = Kestovar::Host::commandLineHelp("ondrel", "");
+    for (int kind = InputEvent::Down; kind <= InputEvent::Screens; ++kind)
+    {
+        InputEvent event;
+        event.frame = 7;
+        event.kind = static_cast<InputEvent::Kind>(kind);
+        std::istringstream words(formatInputEvent(event));
+        std::string frame, name, what;
+        words >> frame >> name;
+        if (name == "wait" && words >> what)
+            name += " " + what;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(help.find("F " + name) != std::string::npos || help.find("|" + name) != std::string::npos) << help;
+    }
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)
     {
         std::string arguments;
         int exitCode;
-        std::vector<const char*> expected;
+        std::vector<std::string> expected;
     };
     const Case cases[] = {
         {"--help", 0, {"Usage: ondrel", "--device NAME", "--headless", "tablet-hd", "player-2g"}},
@@ -119,8 +119,8 @@ TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)
         {"stray", 2, {"unexpected argument 'stray'"}},
         {"--headless --frames 1 --data-dir " + (mData / "content" / "x").string() + " --content " +
              (mData / "missing").string(),
-         0,
-         {"content:    (none)", "--content"}},
+         2,
+         {"ondrel: content folder (--content) '" + (mData / "missing").string() + "' does not exist"}},
         {"--frames 0", 2, {"'--frames' needs a whole number"}},
         {"--frames 1x", 2, {"'--frames' needs a whole number"}},
         {"--headless --frames 1 --script " + (mData / "no-such-script").string() + " " + folders(), 2, {"cannot read"}},
@@ -130,7 +130,7 @@ TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)
         SCOPED_TRACE(c.arguments);
         ProgramRun run = runProgram(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
-        for (const char* part : c.expected)
+        for (const std::string& part : c.expected)
         {
             EXPECT_NE(run.output.find(part), std::string::npos) << "missing '" << part << "' in\n" << run.output;
         }
@@ -277,7 +277,7 @@ TEST_F(OndrelProgramTest, UnusableDataFolderFailsTheRun)
     ASSERT_NE(blocker, nullptr);
     std::fclose(blocker);
     ProgramRun run = runProgram("--headless --data-dir " + (mData / "blocker").string());
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("not a folder"), std::string::npos) << run.output;
 }
 

@@ -125,6 +125,7 @@ int ZorritApp::run()
     };
     delegate.didFinishLaunching();
     delegate.applicationDidBecomeActive();
+    program.printDevice(controller.animationFrameInterval());
 
     // Input from the window, the script and the system. No frame is drawn
     // while the program is in the background.
