@@ -3,8 +3,10 @@
 #include "HostLog.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -47,6 +49,28 @@ bool launchDetached(const std::vector<std::string>& arguments)
     return true;
 }
 
+// Whether `program` names an executable file in one of the PATH's folders.
+bool onPath(const std::string& program, const std::string& path)
+{
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find(':', start);
+        if (end == std::string::npos)
+            end = path.size();
+        // An empty entry is the current folder.
+        const std::string folder = end == start ? std::string(".") : path.substr(start, end - start);
+        const std::string candidate = folder + "/" + program;
+        struct stat info
+        {
+        };
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string lowerCase(std::string text)
 {
     for (char& c : text)
@@ -65,6 +89,11 @@ LinkOpener::LinkOpener(LinkOpenerOptions options) : mOptions(std::move(options))
         mOptions.environment = systemEnvironment;
     if (!mOptions.launch)
         mOptions.launch = launchDetached;
+    if (!mOptions.installed)
+    {
+        const EnvironmentLookup environment = mOptions.environment;
+        mOptions.installed = [environment](const std::string& program) { return onPath(program, environment("PATH")); };
+    }
 }
 
 std::string LinkOpener::httpsHost(const std::string& url)
@@ -119,6 +148,31 @@ bool LinkOpener::desktopSession() const
     return !mOptions.environment("DISPLAY").empty() || !mOptions.environment("WAYLAND_DISPLAY").empty();
 }
 
+std::string LinkOpener::browserMissing() const
+{
+    if (!mOptions.openInBrowser)
+        return {};
+    if (!desktopSession())
+        return "no desktop session (DISPLAY and WAYLAND_DISPLAY are unset)";
+    if (!mOptions.installed("xdg-open"))
+        return "no xdg-open on the PATH";
+    return {};
+}
+
+void LinkOpener::sayNoBrowser(const std::string& why)
+{
+    if (mSaidNoBrowser)
+        return;
+    mSaidNoBrowser = true;
+    hostNotice("links:      --open-links: no browser can be opened here: " + why + "; links are only printed");
+}
+
+void LinkOpener::reportMissingBrowser()
+{
+    if (const std::string why = browserMissing(); !why.empty())
+        sayNoBrowser(why);
+}
+
 bool LinkOpener::open(const std::string& url)
 {
     if (!canOpen(url) || url.find_first_of("\r\n") != std::string::npos)
@@ -127,12 +181,13 @@ bool LinkOpener::open(const std::string& url)
         return false;
     }
     mOpened.push_back(url);
-    hostLog(LogLevel::Info, "link: " + url);
-    if (mOptions.openInBrowser && desktopSession())
-    {
-        if (!mOptions.launch({"xdg-open", url}))
-            hostLog(LogLevel::Warn, "link: could not start xdg-open");
-    }
+    hostNotice("link: " + url);
+    if (!mOptions.openInBrowser)
+        return true;
+    if (const std::string why = browserMissing(); !why.empty())
+        sayNoBrowser(why);
+    else if (!mOptions.launch({"xdg-open", url}))
+        sayNoBrowser("xdg-open could not be started");
     return true;
 }
 

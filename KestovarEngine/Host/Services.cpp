@@ -41,6 +41,7 @@ Services::Services(const ServicesOptions& options)
              options.settings.flag("social_login_allowed", true)),
       microBlog(options.libraryFolder.empty() ? std::filesystem::path() : options.libraryFolder / kMicroBlogOutboxName)
 {
+    links.reportMissingBrowser();
     reachability.setHostName(options.settings.text("reachability_host", "www.debian.org"));
     social.post = poster(queue);
     ads.post = poster(queue);

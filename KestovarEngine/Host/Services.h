@@ -5,7 +5,7 @@
 //
 //   host/AnalyticsLog.h        analytics events, as JSON lines in the user folder
 //   host/GameCentre.h          the local player and their achievements (JSON file)
-//   host/LinkOpener.h          outside links and store pages: logged, opened on request
+//   host/LinkOpener.h          outside links and store pages: printed, opened on request
 //   host/AdNetwork.h           banner and interstitial ads: logged, answered with blank ads
 //   host/OutsideClients.h      install attribution, crash reporter, audience measurement: logged
 //   host/IdleTimer.h           the screen's sleep timer (SDL's screen saver)

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -138,34 +139,60 @@ TEST_F(ServicesTest, GameCentreKeepsTheBestPercentageOfASignedInPlayer)
     EXPECT_FALSE(ok);
 }
 
-TEST_F(ServicesTest, LinksAreLoggedAndOpenedOnlyWhenAskedWithADesktop)
+// Every link is printed; with --open-links it goes to xdg-open when a
+// desktop session and xdg-open are there, and otherwise the program says
+// once, at start and not again for later links, that no browser opens.
+TEST_F(ServicesTest, LinksArePrintedAndOpenedOnlyWhenAskedWithADesktop)
 {
     struct Case
     {
         bool option;
         const char* display;
-        bool launched;
+        bool xdgOpen;    // xdg-open is on the PATH
+        bool starts;     // ... and starting it works
+        bool launched;   // the links were handed to it
+        const char* why; // what the program says once; "" for nothing
     };
-    for (const Case& c : {Case{false, ":0", false}, Case{true, "", false}, Case{true, ":0", true}})
+    const Case cases[] = {
+        {false, ":0", true, true, false, ""},
+        {false, "", false, false, false, ""},
+        {true, "", true, true, false, "no desktop session"},
+        {true, ":0", false, false, false, "no xdg-open on the PATH"},
+        {true, ":0", true, false, true, "xdg-open could not be started"},
+        {true, ":0", true, true, true, ""},
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.option) + c.display);
+        SCOPED_TRACE(std::to_string(c.option) + c.display + std::to_string(c.xdgOpen) + std::to_string(c.starts));
+        mLog.clear();
         std::vector<std::vector<std::string>> launches;
         LinkOpenerOptions options;
         options.openInBrowser = c.option;
         options.allowedHosts = {"example.org"};
         options.environment = [&](const char* name) { return std::string(name) == "DISPLAY" ? c.display : ""; };
+        options.installed = [&](const std::string& program) { return c.xdgOpen && program == "xdg-open"; };
         options.launch = [&](const std::vector<std::string>& arguments) {
             launches.push_back(arguments);
-            return true;
+            return c.starts;
         };
         LinkOpener links(options);
+        links.reportMissingBrowser();
         EXPECT_TRUE(links.open("https://example.org/a b;rm -rf"));
-        EXPECT_EQ(launches.size(), c.launched ? 1u : 0u);
+        EXPECT_TRUE(links.open("https://example.org/two"));
+        EXPECT_EQ(launches.size(), c.launched ? 2u : 0u);
         if (c.launched)
         {
             EXPECT_EQ(launches[0], (std::vector<std::string>{"xdg-open", "https://example.org/a b;rm -rf"}))
                 << "one argument, no shell";
         }
+        int said = 0;
+        for (const std::string& line : mLog)
+            said += line.find("no browser can be opened here") != std::string::npos;
+        EXPECT_EQ(said, *c.why ? 1 : 0) << testing::PrintToString(mLog);
+        if (*c.why)
+            EXPECT_NE(testing::PrintToString(mLog).find(c.why), std::string::npos) << testing::PrintToString(mLog);
+        EXPECT_NE(std::find(mLog.begin(), mLog.end(), "link: https://example.org/two"), mLog.end())
+            << "every link is printed";
     }
 
     // Only https pages of the allowed hosts open.
