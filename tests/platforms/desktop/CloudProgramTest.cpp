@@ -3,7 +3,8 @@
 // cloud folder. The first, with syncing on, wins the first level of the
 // first pack through the menus by its recorded solution and leaves for the
 // background; the second is asked once whether to sync, answers yes, and
-// has the first's stars in its own player database.
+// has the first's stars in its own player database. A run on an empty cloud
+// folder is never asked.
 
 #include "support/engine/SqlFiles.h"
 #include "support/host/GameRun.h"
@@ -139,6 +140,38 @@ TEST_F(CloudProgramTest, AWinOnOneDeviceReachesAnotherThatSaysYesToSyncing)
               std::vector<std::string>{"1"});
     EXPECT_EQ(queryRows(database("second"), "SELECT EventValue FROM PlayerData WHERE EventName='CloudSyncPrompted'"),
               std::vector<std::string>{"1"});
+}
+
+// The question comes only when the cloud store holds progress: a first start
+// on an empty cloud folder is never asked, neither after the title's boot
+// nor on a return to the foreground, and its syncing stays off.
+TEST_F(CloudProgramTest, AnEmptyCloudFolderBringsNoQuestion)
+{
+    Script alone;
+    alone.ageGate();
+    alone.line(1, "wait screen 3");
+    alone.line(120, "screens");
+    alone.line(1, "background");
+    alone.line(1, "foreground");
+    alone.line(120, "screens");
+    alone.line(1, "quit");
+    const std::string lines = run("alone", alone);
+    EXPECT_EQ(lines.find("still waiting"), std::string::npos) << lines;
+    std::istringstream in(lines);
+    int stacks = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        const size_t at = line.find("screens: ");
+        if (at == std::string::npos)
+            continue;
+        ++stacks;
+        EXPECT_EQ((line.substr(at + 8) + " ").find(" 13 "), std::string::npos) << "the question is up: " << line;
+    }
+    EXPECT_EQ(stacks, 2) << lines;
+    EXPECT_EQ(queryRows(database("alone"), "SELECT EventValue FROM PlayerData WHERE EventName='CloudSyncPrompted'"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(queryRows(database("alone"), "SELECT Value FROM Settings WHERE Name='CloudSync'"),
+              std::vector<std::string>{"0"});
 }
 
 } // namespace

@@ -1,19 +1,25 @@
-// Both programs as a user starts them, headless: what the console shows on a
-// machine without a sound device, that every thread they started has ended
-// when they exit, and that their memory stays flat while a player goes back
-// and forth between the menus and changes the language.
+// Both programs as a user starts them, headless: what the console shows (the
+// same start-up lines in both, on a machine without a sound device, for a
+// folder that cannot be used, with --verbose, for links and --open-links),
+// that every thread they started has ended when they exit, and that their
+// memory stays flat while a player goes back and forth between the menus and
+// changes the language.
 
 #include "support/host/CommandRun.h"
+#include "support/host/GameRun.h"
+#include "support/host/ScriptWriter.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -100,6 +106,222 @@ TEST(ProgramConsoleTest, AFirstStartSaysWhatAUserNeedsAndEndsWithEveryThreadJoin
             EXPECT_EQ(noDevice, audio.device ? 0 : 1) << run.output;
             EXPECT_NE(run.output.find("threads at exit: 1\n"), std::string::npos) << run.output;
         }
+    }
+}
+
+// A short headless run of a game on the phone, on the data folder `data`,
+// after `environment` (words before the program); output and exit code.
+Kestovar::Testing::CommandRun startBriefly(const Game& game, const std::string& data, const std::string& arguments,
+                                           const std::string& environment = "", int frames = 5)
+{
+    return Kestovar::Testing::GameRun{.program = game.program,
+                                      .device = "phone",
+                                      .frames = frames,
+                                      .dataDir = data,
+                                      .arguments = arguments,
+                                      .environment = environment}
+        .run();
+}
+
+// The start-up lines, by their label ("device:", "frame rate:", ...), in the
+// order printed; the label's text after it.
+std::vector<std::pair<std::string, std::string>> startUpLines(const std::string& output)
+{
+    static const char* const labels[] = {"content:", "library:",    "documents:", "graphics:", "device:",
+                                         "screen:",  "frame rate:", "platform:",  "file tags:"};
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const std::string& line : linesOf(output))
+        for (const char* label : labels)
+            if (line.rfind(label, 0) == 0)
+                lines.emplace_back(label, line.substr(std::string(label).size()));
+    return lines;
+}
+
+// Both programs say the same about the machine they run on: the same lines
+// in the same order, the same words for the same device.
+TEST(ProgramConsoleTest, BothProgramsPrintTheSameStartUpLines)
+{
+    std::vector<std::pair<std::string, std::string>> lines[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(kGames[i].name);
+        TempFolder data;
+        const Kestovar::Testing::CommandRun run = startBriefly(kGames[i], data.path(), "");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.rfind(std::string(kGames[i].name) + " " + KESTOVAR_VERSION + "\n", 0), 0u) << run.output;
+        lines[i] = startUpLines(run.output);
+        ASSERT_EQ(lines[i].size(), 9u) << run.output;
+    }
+    for (size_t line = 0; line < lines[0].size(); ++line)
+    {
+        const std::string& label = lines[0][line].first;
+        EXPECT_EQ(lines[1][line].first, label);
+        // The folders are each game's own; the rest describes the machine.
+        if (label != "library:" && label != "documents:")
+            EXPECT_EQ(lines[1][line].second, lines[0][line].second) << label;
+    }
+    EXPECT_NE(lines[0][4].second.find("phone (model "), std::string::npos) << lines[0][4].second;
+    EXPECT_EQ(lines[0][6].second, " 60 fps (frame interval 1)");
+}
+
+// A content or data folder that cannot be used stops the run at once, with
+// one line that names it and the exit code of a mistake in the options;
+// nothing is made on the way.
+TEST(ProgramConsoleTest, AFolderThatCannotBeUsedStopsTheRunWithOneLine)
+{
+    TempFolder root;
+    const std::string file = root.write("file", "not a folder");
+    const std::string missing = root.file("nonexistent");
+    struct Case
+    {
+        const char* name;
+        std::string arguments;
+        std::string environment;
+        std::string line; // after "<game>: "
+    };
+    const Case cases[] = {
+        {"missing content", "--content " + missing, "", "content folder (--content) '" + missing + "' does not exist"},
+        {"content a file", "--content " + file, "", "content folder (--content) '" + file + "' is not a folder"},
+        {"missing content from the environment", "", "KESTOVAR_CONTENT_DIR=" + missing,
+         "content folder (KESTOVAR_CONTENT_DIR) '" + missing + "' does not exist"},
+        {"data folder a file", "--data-dir " + file, "",
+         "data folder (--data-dir) '" + file + "' exists and is not a folder"},
+        {"data folder from the environment a file", "", "KESTOVAR_DATA_DIR=" + file,
+         "data folder (KESTOVAR_DATA_DIR) '" + file + "' exists and is not a folder"},
+    };
+    for (const Game& game : kGames)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(game.name) + ", " + c.name);
+            const std::string data = root.file(std::string(game.name) + "-data");
+            const Kestovar::Testing::CommandRun run =
+                Kestovar::Testing::GameRun{.program = game.program,
+                                           .frames = 5,
+                                           .dataDir = c.line.rfind("data folder", 0) == 0 ? "" : data,
+                                           .arguments = c.arguments,
+                                           .environment = c.environment}
+                    .run();
+            EXPECT_EQ(run.exitCode, 2) << run.output;
+            EXPECT_EQ(run.output, std::string(game.name) + ": " + c.line + "\n");
+            EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is made for a run that cannot start";
+        }
+    }
+}
+
+// --verbose adds the debug log lines on standard error, and nothing of the
+// drawing's counts of every frame; the start-up lines stay as they are.
+TEST(ProgramConsoleTest, VerbosePrintsTheDebugLinesButNoCountsOfEveryFrame)
+{
+    for (const Game& game : kGames)
+    {
+        SCOPED_TRACE(game.name);
+        TempFolder plainData, verboseData;
+        const Kestovar::Testing::CommandRun plain = startBriefly(game, plainData.path(), "", "", 60);
+        const Kestovar::Testing::CommandRun verbose = startBriefly(game, verboseData.path(), "--verbose", "", 60);
+        ASSERT_EQ(plain.exitCode, 0) << plain.output;
+        ASSERT_EQ(verbose.exitCode, 0) << verbose.output;
+        int debug = 0;
+        for (const std::string& line : linesOf(verbose.output))
+        {
+            debug += line.find(" DEBUG:") != std::string::npos;
+            EXPECT_EQ(line.find("VERBOSE:"), std::string::npos) << line;
+            EXPECT_EQ(line.find("numVerts"), std::string::npos) << line;
+        }
+        EXPECT_GT(debug, 0) << verbose.output;
+        EXPECT_EQ(plain.output.find("DEBUG:"), std::string::npos) << plain.output;
+        const auto plainLines = startUpLines(plain.output);
+        const auto verboseLines = startUpLines(verbose.output);
+        ASSERT_EQ(verboseLines.size(), plainLines.size()) << verbose.output;
+        for (size_t i = 0; i < plainLines.size(); ++i)
+            if (plainLines[i].first != "library:" && plainLines[i].first != "documents:")
+                EXPECT_EQ(verboseLines[i], plainLines[i]);
+    }
+}
+
+// --open-links on a machine where no browser can be opened says so once, at
+// start; without the option nothing is said.
+TEST(ProgramConsoleTest, OpenLinksSaysOnceWhenNoBrowserCanBeOpened)
+{
+    TempFolder noPrograms;
+    struct Case
+    {
+        const char* name;
+        const char* option;
+        std::string environment;
+        const char* why; // "" for nothing said
+    };
+    const Case cases[] = {
+        {"no desktop session", "--open-links", "env -u DISPLAY -u WAYLAND_DISPLAY", "no desktop session"},
+        {"no xdg-open", "--open-links", "env -u WAYLAND_DISPLAY DISPLAY=:99 PATH=" + noPrograms.path(),
+         "no xdg-open on the PATH"},
+        {"not asked", "", "env -u DISPLAY -u WAYLAND_DISPLAY", ""},
+    };
+    for (const Game& game : kGames)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(game.name) + ", " + c.name);
+            TempFolder data;
+            const Kestovar::Testing::CommandRun run = startBriefly(game, data.path(), c.option, c.environment);
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            int said = 0;
+            for (const std::string& line : linesOf(run.output))
+            {
+                if (line.find("no browser can be opened") == std::string::npos)
+                    continue;
+                ++said;
+                EXPECT_NE(line.find(c.why), std::string::npos) << line;
+            }
+            EXPECT_EQ(said, *c.why ? 1 : 0) << run.output;
+        }
+    }
+}
+
+// The links a player opens from the credits are printed, each time; with
+// --open-links and no desktop session the program says once, at start, that
+// no browser opens them, and not again for each link.
+TEST(ProgramConsoleTest, LinksOpenedFromTheCreditsArePrinted)
+{
+    struct Credits
+    {
+        const Game& game;
+        bool ageGate;     // a first start of the main game asks the age first
+        int screen;       // the credits, opened by --screen
+        int linkX, linkY; // its support button
+    };
+    const Credits runs[] = {{kGames[0], true, 16, 160, 264}, {kGames[1], false, 504, 160, 259}};
+    for (const Credits& credits : runs)
+    {
+        SCOPED_TRACE(credits.game.name);
+        TempFolder data;
+        Kestovar::Testing::ScriptWriter script;
+        if (credits.ageGate)
+            script.ageGate();
+        script.waitScreen(credits.screen);
+        script.tap(60, credits.linkX, credits.linkY);
+        script.tap(60, credits.linkX, credits.linkY);
+        const Kestovar::Testing::CommandRun run =
+            Kestovar::Testing::GameRun{
+                .program = credits.game.program,
+                .device = "phone",
+                .fillEvery = 30,
+                .frames = 3000,
+                .dataDir = data.file("user"),
+                .script = Kestovar::Testing::writeScript(data.file("credits.txt"), script.textEndingAfter(30)),
+                .arguments = "--open-links --screen " + std::to_string(credits.screen),
+                .environment = "env -u DISPLAY -u WAYLAND_DISPLAY"}
+                .run();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("still waiting"), std::string::npos) << run.output;
+        int links = 0, said = 0;
+        for (const std::string& line : linesOf(run.output))
+        {
+            links += line.rfind("link: https://", 0) == 0 && line.find("/support") != std::string::npos;
+            said += line.find("no browser can be opened") != std::string::npos;
+        }
+        EXPECT_EQ(links, 2) << run.output;
+        EXPECT_EQ(said, 1) << run.output;
     }
 }
 

@@ -4,8 +4,9 @@
 // before its run (as a won level leaves it); the runs carry it over.
 //
 // The question whether to sync comes once the game has loaded and no screen
-// change runs; the boot's own change into the first level is one, so the
-// question comes on the first return from the background.
+// change runs, and only when the cloud store holds progress; the boot's own
+// change into the first level is one, so the question comes on the first
+// return from the background.
 
 #include "support/engine/SqlFiles.h"
 #include "support/host/GameRun.h"
@@ -141,6 +142,17 @@ TEST_F(ZorritCloudProgramTest, ADeviceThatSaysNoIsAskedOnceAndTakesNothing)
     EXPECT_EQ(queryRows(shared("second"), kSync), Rows{"0"});
     EXPECT_EQ(queryRows(database("second"), kPrompted), Rows{"1"});
     EXPECT_EQ(queryRows(database("second"), kLevel + "'ZQ_FIRST_DIG'"), Rows{"0,0,0"});
+}
+
+// The question comes only when the cloud store holds progress: a first start
+// on an empty cloud folder is not asked on its return from the background.
+TEST_F(ZorritCloudProgramTest, AnEmptyCloudFolderBringsNoQuestion)
+{
+    const std::string lines =
+        run("alone", "0 wait screen 513\n120 background\n121 foreground\n122 wait screen 506\n", 600);
+    EXPECT_NE(lines.find("still waiting for screen 506"), std::string::npos) << lines;
+    EXPECT_EQ(queryRows(database("alone"), kPrompted), Rows{"0"});
+    EXPECT_EQ(queryRows(shared("alone"), kSync), Rows{"0"});
 }
 
 // Closing the window ends the program without a trip to the background:
