@@ -2,6 +2,7 @@
 
 #include "KVQAssetDownloader.h"
 
+#include "AtomicFile.h"
 #include "ConfinedPath.h"
 
 #include "Utilities/Logger.h"
@@ -80,10 +81,10 @@ std::optional<fs::path> takeArchiveDescription(const fs::path& folder, const std
                                  assetName.c_str());
         return description;
     }
-    fs::rename(description, *renamed, error);
-    if (error)
+    std::string moveError;
+    if (!Kestovar::Host::replaceFile(description, *renamed, moveError))
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "File rename error: %s\n", error.message().c_str());
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "File rename error: %s\n", moveError.c_str());
         return description;
     }
     Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "great success for %s, renaming!\n", assetName.c_str());
