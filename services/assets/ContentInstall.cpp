@@ -132,8 +132,13 @@ void markFolderDoNotBackup(const fs::path& folder)
             Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "ERROR - %s\n", error.message().c_str());
             return;
         }
+        // A link is left alone: what it leads to may lie outside the folder.
+        // The walk never enters a linked folder either.
+        std::error_code statusError;
+        if (it->is_symlink(statusError) || statusError)
+            continue;
         const char value = 1;
-        if (::setxattr(it->path().c_str(), kBackupAttribute, &value, 1, 0) != 0)
+        if (::lsetxattr(it->path().c_str(), kBackupAttribute, &value, 1, 0) != 0)
             Kestovar::Logger::printf(kChannel, Kestovar::Logger::Debug, "Error setting permissions for file: %s\n",
                                      it->path().c_str());
     }
