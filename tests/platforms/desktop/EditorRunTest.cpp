@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,101 @@ TEST(EditorRun, ABrokenLevelIsNeverSavedAndTheBrowserPlaysALevelMakersFile)
 
     EXPECT_NE(texts[3].find("| mine | broken |"), std::string::npos) << texts[3];
     EXPECT_NE(output.find("waited for level mine"), std::string::npos) << output;
+}
+
+// Every entry below `root`: a file's bytes, a link's target, or "<folder>".
+std::map<std::string, std::string> treeOf(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+    {
+        const std::string name = entry.path().lexically_relative(root).string();
+        if (entry.is_symlink())
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            entries[name] = "<folder>";
+        else
+            entries[name] = fileText(entry.path());
+    }
+    return entries;
+}
+
+// Links leading out of the development folder and the user folder: at every
+// name the save's or the upload's temporary file could have been given, at
+// the level itself, and at the user folder's copy. Save lands inside the
+// folders or is refused with a line saying why; nothing outside changes.
+TEST(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
+{
+    struct Case
+    {
+        const char* what;
+        bool levelLinked;    // dev/Content/Levels/one_01.xml leads out
+        bool userCopyLinked; // the user folder's one_01.xml leads out
+        const char* refusal; // in the output; nullptr: saved and uploaded
+    };
+    const Case cases[] = {
+        {"links at the temporary names", false, false, nullptr},
+        {"the level a link leading out", true, false, "File upload failed"},
+        {"the user folder's copy a link leading out", false, true, "is a symbolic link"},
+    };
+    const fs::path level(EDIT_LEVEL);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Kestovar::Testing::TempFolder folder;
+        Kestovar::Testing::copyScript("editor_save.txt", folder.path());
+        const fs::path root(folder.path());
+        const fs::path levels = root / "dev" / "Content" / "Levels";
+        const fs::path user = root / "data" / "Library" / "Levels";
+        const fs::path outside = root / "outside";
+        fs::create_directories(levels);
+        fs::create_directories(user);
+        fs::create_directories(outside);
+        const std::string shipped = fileText(fs::path(level).replace_extension(".xml"));
+        std::ofstream(outside / "victim.xml") << "outside bytes";
+        std::ofstream(outside / "level.xml") << shipped;
+        fs::copy_file(level, levels / level.filename());
+        if (c.levelLinked)
+            fs::create_symlink(outside / "level.xml", levels / "one_01.xml");
+        else
+            fs::copy_file(fs::path(level).replace_extension(".xml"), levels / "one_01.xml");
+        if (c.userCopyLinked)
+            fs::create_symlink(outside / "victim.xml", user / "one_01.xml");
+        // Every name a temporary file was given by count or process id; every
+        // other link dangles, so that following it would make a file.
+        std::vector<std::string> names = {"one_01.xml.tmp", ".one_01.xml.tmp", ".one_01.xml.partial"};
+        for (int n = 0; n <= 5; ++n)
+            names.push_back("one_01.xml.part" + std::to_string(n));
+        for (const fs::path& where : {levels, user})
+            for (size_t i = 0; i < names.size(); ++i)
+                fs::create_symlink(i % 2 == 0 ? outside / "victim.xml" : outside / ("made-" + std::to_string(i)),
+                                   where / names[i]);
+        const auto before = treeOf(outside);
+
+        const std::string output = Kestovar::Testing::runProgramIn(
+            folder.path(), std::string("--headless --fixed-step --frames 3000 --data-dir data --dev-content dev "
+                                       "--edit ") +
+                               EDIT_LEVEL + " --script editor_save.txt");
+        ASSERT_NE(output.find("texts: star1 [1]"), std::string::npos) << output;
+        EXPECT_EQ(treeOf(outside), before) << output;
+        if (c.refusal == nullptr)
+        {
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(levels / "one_01.xml")));
+            const std::string saved = fileText(levels / "one_01.xml");
+            EXPECT_NE(saved, shipped) << output;
+            EXPECT_EQ(saved, fileText(user / "one_01.xml"));
+        }
+        else
+        {
+            EXPECT_NE(output.find(c.refusal), std::string::npos) << output;
+            if (c.levelLinked)
+                EXPECT_EQ(fs::read_symlink(levels / "one_01.xml"), outside / "level.xml");
+            else
+                EXPECT_EQ(fileText(levels / "one_01.xml"), shipped);
+            if (c.userCopyLinked)
+                EXPECT_EQ(fs::read_symlink(user / "one_01.xml"), outside / "victim.xml");
+        }
+    }
 }
 
 } // namespace
