@@ -5,6 +5,7 @@
 
 #include "AtomicFile.h"
 
+#include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -21,29 +21,8 @@ namespace
 
 namespace fs = std::filesystem;
 using namespace Kestovar::Host;
-
-// Every entry below `root`: a file's bytes, a link's target, or "<folder>".
-std::map<std::string, std::string> snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> entries;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error))
-    {
-        const std::string name = it->path().lexically_relative(root).string();
-        const fs::file_status status = it->symlink_status();
-        if (fs::is_symlink(status))
-            entries[name] = "-> " + fs::read_symlink(it->path()).string();
-        else if (fs::is_directory(status))
-            entries[name] = "<folder>";
-        else
-        {
-            std::string bytes;
-            readWholeFile(it->path(), bytes);
-            entries[name] = bytes;
-        }
-    }
-    return entries;
-}
+using Kestovar::Testing::folderTree;
+using Kestovar::Testing::plantLinksAtTemporaryNames;
 
 std::string slurp(const fs::path& file)
 {
@@ -94,8 +73,7 @@ TEST_F(AtomicFileTest, SavesLandInsideTheFolderOrAreRefusedWhateverWasPlanted)
     };
     const Case cases[] = {
         {"nothing there", [](AtomicFileTest&, const fs::path&) {}, true},
-        {"a plain older file", [](AtomicFileTest&, const fs::path& target) { std::ofstream(target) << "older"; },
-         true},
+        {"a plain older file", [](AtomicFileTest&, const fs::path& target) { std::ofstream(target) << "older"; }, true},
         {"a link at the target to a file outside",
          [](AtomicFileTest& t, const fs::path& target) { fs::create_symlink(t.outside("victim.xml"), target); }, false},
         {"a dangling link at the target",
@@ -110,20 +88,8 @@ TEST_F(AtomicFileTest, SavesLandInsideTheFolderOrAreRefusedWhateverWasPlanted)
          true},
         {"links at every name a temporary file could be given by count or process",
          [](AtomicFileTest& t, const fs::path& target) {
-             const std::string name = target.filename().string();
-             const std::string pid = std::to_string(::getpid());
-             std::vector<std::string> names = {name + ".tmp", "." + name + ".tmp", "." + name + ".partial",
-                                               name + ".tmp-" + pid, "." + name + ".tmp-" + pid};
-             for (int n = 0; n <= 5; ++n)
-             {
-                 names.push_back(name + ".part" + std::to_string(n));
-                 names.push_back(name + ".tmp-" + pid + "-" + std::to_string(n));
-                 names.push_back(name + ".tmp" + pid + "-" + std::to_string(n));
-             }
-             // Every other one dangles, so that following it would make a file.
-             for (size_t i = 0; i < names.size(); ++i)
-                 fs::create_symlink(i % 2 == 0 ? t.outside("victim.xml") : t.outside("made-" + names[i]),
-                                    target.parent_path() / names[i]);
+             plantLinksAtTemporaryNames(target.parent_path(), target.filename().string(), t.outside("victim.xml"),
+                                        t.outside(""));
          },
          true},
     };
@@ -140,8 +106,7 @@ TEST_F(AtomicFileTest, SavesLandInsideTheFolderOrAreRefusedWhateverWasPlanted)
         {"pieces",
          [](AtomicFileTest&, const fs::path& target, std::string& error) {
              AtomicFileWriter writer;
-             return writer.open(target, error) && writer.write("new ") && writer.write("level") &&
-                    writer.commit(error);
+             return writer.open(target, error) && writer.write("new ") && writer.write("level") && writer.commit(error);
          }},
         {"rename",
          [](AtomicFileTest& t, const fs::path& target, std::string& error) {
@@ -158,7 +123,7 @@ TEST_F(AtomicFileTest, SavesLandInsideTheFolderOrAreRefusedWhateverWasPlanted)
             SCOPED_TRACE(std::string(c.what) + ", " + operation.name);
             const fs::path target = inside("Levels/one_01.xml");
             c.plant(*this, target);
-            const auto outsideBefore = snapshot(scratch.file("outside"));
+            const auto outsideBefore = folderTree(scratch.file("outside"));
             const bool wasLink = fs::is_symlink(fs::symlink_status(target));
             const fs::path linkTarget = wasLink ? fs::read_symlink(target) : fs::path();
 
@@ -166,7 +131,7 @@ TEST_F(AtomicFileTest, SavesLandInsideTheFolderOrAreRefusedWhateverWasPlanted)
             const bool saved = operation.run(*this, target, error);
 
             EXPECT_EQ(saved, c.saved) << error;
-            EXPECT_EQ(snapshot(scratch.file("outside")), outsideBefore) << "nothing outside changes";
+            EXPECT_EQ(folderTree(scratch.file("outside")), outsideBefore) << "nothing outside changes";
             if (c.saved)
             {
                 EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
@@ -250,8 +215,7 @@ TEST_F(AtomicFileTest, AppendingAddsToAPlainFileOfItsOwnOnly)
          [](AtomicFileTest& t, const fs::path& target) { fs::create_symlink(t.outside("victim.xml"), target); },
          nullptr},
         {"a dangling link",
-         [](AtomicFileTest& t, const fs::path& target) { fs::create_symlink(t.outside("made.log"), target); },
-         nullptr},
+         [](AtomicFileTest& t, const fs::path& target) { fs::create_symlink(t.outside("made.log"), target); }, nullptr},
         {"a hard link to a file outside",
          [](AtomicFileTest& t, const fs::path& target) { fs::create_hard_link(t.outside("victim.xml"), target); },
          nullptr},
@@ -262,13 +226,13 @@ TEST_F(AtomicFileTest, AppendingAddsToAPlainFileOfItsOwnOnly)
         SCOPED_TRACE(c.what);
         const fs::path target = inside("Levels/events.jsonl");
         c.plant(*this, target);
-        const auto outsideBefore = snapshot(scratch.file("outside"));
+        const auto outsideBefore = folderTree(scratch.file("outside"));
         std::string error;
         const bool appended = appendToFile(target, "line\n", error);
         EXPECT_EQ(appended, c.expected != nullptr) << error;
         if (c.expected)
             EXPECT_EQ(slurp(target), c.expected);
-        EXPECT_EQ(snapshot(scratch.file("outside")), outsideBefore);
+        EXPECT_EQ(folderTree(scratch.file("outside")), outsideBefore);
         fs::remove_all(inside("Levels"));
         fs::create_directories(inside("Levels"));
     }
@@ -290,7 +254,7 @@ TEST_F(AtomicFileTest, LeftoverTemporariesOfOneTargetAreRemoved)
         std::ofstream(inside("Levels/pack.bin")) << "installed";
     }
     removeLeftoverTemporaries(target);
-    const auto left = snapshot(inside("Levels"));
+    const auto left = folderTree(inside("Levels"));
     EXPECT_EQ(left, (std::map<std::string, std::string>{
                         {".other.bin.tmp-zzzzzzzzzzzz", "another file's"},
                         {".pack.bin.tmp-yyyyyyyyyyyy", "-> " + outside("victim.xml").string()},

@@ -10,6 +10,7 @@
 #include "ProgramRun.h"
 
 #include "support/engine/PictureFile.h"
+#include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -166,23 +166,6 @@ TEST(EditorRun, ABrokenLevelIsNeverSavedAndTheBrowserPlaysALevelMakersFile)
     EXPECT_NE(output.find("waited for level mine"), std::string::npos) << output;
 }
 
-// Every entry below `root`: a file's bytes, a link's target, or "<folder>".
-std::map<std::string, std::string> treeOf(const fs::path& root)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-    {
-        const std::string name = entry.path().lexically_relative(root).string();
-        if (entry.is_symlink())
-            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            entries[name] = "<folder>";
-        else
-            entries[name] = fileText(entry.path());
-    }
-    return entries;
-}
-
 // Links leading out of the development folder and the user folder: at every
 // name the save's or the upload's temporary file could have been given, at
 // the level itself, and at the user folder's copy. Save lands inside the
@@ -224,23 +207,16 @@ TEST(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
             fs::copy_file(fs::path(level).replace_extension(".xml"), levels / "one_01.xml");
         if (c.userCopyLinked)
             fs::create_symlink(outside / "victim.xml", user / "one_01.xml");
-        // Every name a temporary file was given by count or process id; every
-        // other link dangles, so that following it would make a file.
-        std::vector<std::string> names = {"one_01.xml.tmp", ".one_01.xml.tmp", ".one_01.xml.partial"};
-        for (int n = 0; n <= 5; ++n)
-            names.push_back("one_01.xml.part" + std::to_string(n));
         for (const fs::path& where : {levels, user})
-            for (size_t i = 0; i < names.size(); ++i)
-                fs::create_symlink(i % 2 == 0 ? outside / "victim.xml" : outside / ("made-" + std::to_string(i)),
-                                   where / names[i]);
-        const auto before = treeOf(outside);
+            Kestovar::Testing::plantLinksAtTemporaryNames(where, "one_01.xml", outside / "victim.xml", outside);
+        const auto before = Kestovar::Testing::folderTree(outside);
 
         const std::string output = Kestovar::Testing::runProgramIn(
             folder.path(), std::string("--headless --fixed-step --frames 3000 --data-dir data --dev-content dev "
                                        "--edit ") +
                                EDIT_LEVEL + " --script editor_save.txt");
         ASSERT_NE(output.find("texts: star1 [1]"), std::string::npos) << output;
-        EXPECT_EQ(treeOf(outside), before) << output;
+        EXPECT_EQ(Kestovar::Testing::folderTree(outside), before) << output;
         if (c.refusal == nullptr)
         {
             ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(levels / "one_01.xml")));

@@ -11,6 +11,7 @@
 #include "services/analytics/AnalyticsTestServer.h"
 #include "support/engine/SqlFiles.h"
 #include "support/host/LocalHttpsServer.h"
+#include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -132,22 +133,10 @@ TEST_F(AssetServiceRun, AQuitWithADownloadUnansweredRecordsTheInterruption)
 // listed size, a short one. Only the download's own hidden file goes.
 TEST_F(AssetServiceRun, AFailedDownloadKeepsTheInstalledFile)
 {
-    struct Case
-    {
-        const char* what;
-        int status;
-        size_t bodySize;
-    };
-    const Case cases[] = {
-        {"an error page", 500, 1000},
-        {"a body longer than listed", 200, 1500},
-        {"a body far beyond the listed size", 200, 200000},
-        {"a short body", 200, 500},
-    };
     fileName = "keep.bin";
     const fs::path orvex = folder.file("data/Library/Orvex");
     const std::string installed = "the installed version, kept";
-    for (const Case& c : cases)
+    for (const FailingDownload& c : failingDownloads(1000))
     {
         SCOPED_TRACE(c.what);
         fs::create_directories(orvex);

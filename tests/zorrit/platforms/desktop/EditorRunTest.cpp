@@ -10,13 +10,13 @@
 
 #include "support/engine/PictureFile.h"
 #include "support/host/GameRun.h"
+#include "support/host/PlantedLinks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,23 +204,6 @@ TEST_F(EditorRun, ABrokenLevelOpensReadOnlyAndIsNeverSaved)
     EXPECT_FALSE(fs::exists(mRoot / "data" / "Library" / "metaTemp.xml"));
 }
 
-// Every entry below `root`: a file's bytes, a link's target, or "<folder>".
-std::map<std::string, std::string> treeOf(const fs::path& root)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-    {
-        const std::string name = entry.path().lexically_relative(root).string();
-        if (entry.is_symlink())
-            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            entries[name] = "<folder>";
-        else
-            entries[name] = readFile(entry.path());
-    }
-    return entries;
-}
-
 // Links leading out of the development folder and the user folder, at every
 // name the save's or the upload's temporary file could have been given, or
 // at the level itself: Save lands inside the folders or the upload is
@@ -259,16 +242,9 @@ TEST_F(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
             fs::create_symlink(outside / "level.xml", own / "zq_first_dig.xml");
         else
             std::ofstream(own / "zq_first_dig.xml", std::ios::binary) << shipped;
-        // Every name a temporary file was given by count or process id; every
-        // other link dangles, so that following it would make a file.
-        std::vector<std::string> names = {"zq_first_dig.xml.tmp", ".zq_first_dig.xml.tmp"};
-        for (int n = 0; n <= 5; ++n)
-            names.push_back("zq_first_dig.xml.part" + std::to_string(n));
         for (const fs::path& where : {own, user})
-            for (size_t i = 0; i < names.size(); ++i)
-                fs::create_symlink(i % 2 == 0 ? outside / "victim.xml" : outside / ("made-" + std::to_string(i)),
-                                   where / names[i]);
-        const auto before = treeOf(outside);
+            Kestovar::Testing::plantLinksAtTemporaryNames(where, "zq_first_dig.xml", outside / "victim.xml", outside);
+        const auto before = Kestovar::Testing::folderTree(outside);
 
         const auto run =
             Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
@@ -280,7 +256,7 @@ TEST_F(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
                 .run();
         ASSERT_EQ(run.exitCode, 0) << run.output;
         ASSERT_EQ(Kestovar::Testing::scriptTexts(run.output).size(), 1u) << run.output;
-        EXPECT_EQ(treeOf(outside), before) << run.output;
+        EXPECT_EQ(Kestovar::Testing::folderTree(outside), before) << run.output;
         const std::string saved = readFile(user / "zq_first_dig.xml");
         ASSERT_FALSE(saved.empty()) << run.output;
         if (c.refusal == nullptr)

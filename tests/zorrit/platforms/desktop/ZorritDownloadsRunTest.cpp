@@ -10,6 +10,7 @@
 #include "support/engine/ZipWriter.h"
 #include "support/host/GameRun.h"
 #include "support/host/LocalHttpsServer.h"
+#include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -177,22 +178,10 @@ TEST(ZorritDownloadsRun, AFailedDownloadKeepsTheInstalledFileAndLinksOutAreNotMa
         {"orvex_url", server.url("/orvex/api/")},
         {"ca_file", server.caFile()}}.dump();
 
-    struct Case
-    {
-        const char* what;
-        int status;
-        size_t bodySize;
-    };
-    const Case cases[] = {
-        {"an error page", 500, 1000},
-        {"a body longer than listed", 200, 1500},
-        {"a body far beyond the listed size", 200, 200000},
-        {"a short body", 200, 500},
-    };
     const std::string installed = "the installed version, kept";
     const Kestovar::Testing::GameRun game{
         .program = ZORRIT_PROGRAM, .fillEvery = 60, .frames = 600, .dataDir = folder.file("data")};
-    for (const Case& c : cases)
+    for (const Kestovar::Testing::FailingDownload& c : Kestovar::Testing::failingDownloads(1000))
     {
         SCOPED_TRACE(c.what);
         std::ofstream(orvex / "keep.bin", std::ios::binary) << installed;
