@@ -1,11 +1,11 @@
 #include "AnalyticsLog.h"
 
+#include "AtomicFile.h"
 #include "HostLog.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <fstream>
 
 namespace Kestovar::Host
 {
@@ -34,13 +34,11 @@ bool AnalyticsLog::append(const std::string& event, const std::map<std::string, 
     }
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
-    std::ofstream out(mFile, std::ios::app | std::ios::binary);
-    if (out)
-        out << text;
-    if (!out)
+    std::string error;
+    if (!appendToFile(mFile, text, error))
     {
         if (!mReportedFailure)
-            hostLog(LogLevel::Error, "analytics: cannot append to '" + mFile.string() + "'");
+            hostLog(LogLevel::Error, "analytics: cannot append to '" + mFile.string() + "': " + error);
         mReportedFailure = true;
         return false;
     }

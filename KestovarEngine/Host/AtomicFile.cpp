@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <random>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +22,46 @@ std::string reason(const char* what, const fs::path& path)
     return std::string(what) + " '" + path.string() + "': " + std::strerror(errno);
 }
 
-// A name beside the target that no other writer of this process uses.
-fs::path temporaryBeside(const fs::path& target)
+std::string linkRefused(const fs::path& path)
 {
-    static unsigned counter = 0;
-    return fs::path(target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    return "'" + path.string() + "' is a symbolic link; nothing is written through it";
+}
+
+// Temporary names: "." + the target's name (cut to leave room) + ".tmp-" and
+// random letters, so that no one can plant a link at the name beforehand.
+constexpr size_t kNameRoom = 200;
+constexpr const char* kTemporaryMark = ".tmp-";
+constexpr size_t kRandomLetters = 12;
+
+std::string temporaryPrefix(const fs::path& target)
+{
+    return "." + target.filename().string().substr(0, kNameRoom) + kTemporaryMark;
+}
+
+std::string randomLetters()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char noise[kRandomLetters];
+    size_t got = 0;
+    while (got < sizeof noise)
+    {
+        const ssize_t n = ::getrandom(noise + got, sizeof noise - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    if (got < sizeof noise)
+    {
+        std::random_device device;
+        for (unsigned char& byte : noise)
+            byte = static_cast<unsigned char>(device());
+    }
+    std::string letters;
+    for (unsigned char byte : noise)
+        letters += kLetters[byte % (sizeof kLetters - 1)];
+    return letters;
 }
 
 void syncFolder(const fs::path& folder)
@@ -35,6 +72,13 @@ void syncFolder(const fs::path& folder)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// True when `path` is a symbolic link (a dangling one too).
+bool isLink(const fs::path& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 } // namespace
@@ -56,6 +100,11 @@ bool writeAll(int fd, const char* data, size_t size)
 
 bool replaceFile(const fs::path& from, const fs::path& to, std::string& error)
 {
+    if (isLink(to))
+    {
+        error = linkRefused(to);
+        return false;
+    }
     if (::rename(from.c_str(), to.c_str()) != 0)
     {
         error = reason("cannot rename into", to);
@@ -65,28 +114,172 @@ bool replaceFile(const fs::path& from, const fs::path& to, std::string& error)
     return true;
 }
 
-bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)
+AtomicFileWriter::~AtomicFileWriter()
 {
-    const fs::path temporary = temporaryBeside(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0)
+    abandon();
+}
+
+bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned mode)
+{
+    abandon();
+    struct stat info;
+    if (::lstat(target.c_str(), &info) == 0)
     {
-        error = reason("cannot create", temporary);
+        if (S_ISLNK(info.st_mode))
+        {
+            error = linkRefused(target);
+            return false;
+        }
+        if (S_ISDIR(info.st_mode))
+        {
+            error = "'" + target.string() + "' is a folder";
+            return false;
+        }
+    }
+    if (!target.has_filename())
+    {
+        error = "'" + target.string() + "' names no file";
         return false;
     }
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    if (!ok)
-        error = reason("cannot write", temporary);
-    if (ok && ::fsync(fd) != 0)
+    const std::string prefix = temporaryPrefix(target);
+    // A clash of random names is next to impossible; a few tries cover it.
+    for (int attempt = 0; attempt < 8; ++attempt)
     {
-        error = reason("cannot flush", temporary);
+        const fs::path temporary = target.parent_path() / (prefix + randomLetters());
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+        {
+            error = reason("cannot create", temporary);
+            return false;
+        }
+        if (::fstat(fd, &info) != 0)
+        {
+            error = reason("cannot examine", temporary);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        mTarget = target;
+        mTemporary = temporary;
+        mFd = fd;
+        mDevice = info.st_dev;
+        mInode = info.st_ino;
+        return true;
+    }
+    error = "cannot create a temporary file beside '" + target.string() + "'";
+    return false;
+}
+
+bool AtomicFileWriter::write(std::string_view bytes)
+{
+    return mFd >= 0 && writeAll(mFd, bytes.data(), bytes.size());
+}
+
+bool AtomicFileWriter::commit(std::string& error)
+{
+    if (mFd < 0)
+    {
+        error = "no file is being written";
+        return false;
+    }
+    bool ok = true;
+    if (::fsync(mFd) != 0)
+    {
+        error = reason("cannot flush", mTemporary);
+        ok = false;
+    }
+    if (::close(mFd) != 0 && ok)
+    {
+        error = reason("cannot write", mTemporary);
+        ok = false;
+    }
+    mFd = -1;
+    // Someone may have put something else at the temporary name meanwhile:
+    // only the file this writer made goes in place.
+    struct stat info;
+    if (ok && (::lstat(mTemporary.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != mDevice ||
+               info.st_ino != mInode))
+    {
+        error = "the temporary file '" + mTemporary.string() + "' was replaced while it was written";
+        // What is there now is not ours to remove.
+        mTemporary.clear();
+        ok = false;
+    }
+    if (ok)
+        ok = replaceFile(mTemporary, mTarget, error);
+    if (ok)
+        mTemporary.clear();
+    abandon();
+    return ok;
+}
+
+void AtomicFileWriter::abandon()
+{
+    if (mFd >= 0)
+    {
+        ::close(mFd);
+        mFd = -1;
+    }
+    if (!mTemporary.empty())
+    {
+        ::unlink(mTemporary.c_str());
+        mTemporary.clear();
+    }
+}
+
+void removeLeftoverTemporaries(const fs::path& target)
+{
+    const std::string prefix = temporaryPrefix(target);
+    std::error_code error;
+    for (fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), error), end;
+         !error && it != end; it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        std::error_code statusError;
+        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0 &&
+            it->symlink_status(statusError).type() == fs::file_type::regular)
+            fs::remove(it->path(), statusError);
+    }
+}
+
+bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)
+{
+    AtomicFileWriter writer;
+    if (!writer.open(target, error, mode))
+        return false;
+    if (!writer.write(bytes))
+    {
+        error = reason("cannot write", writer.temporaryPath());
+        return false;
+    }
+    return writer.commit(error);
+}
+
+bool appendToFile(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)
+{
+    const int fd =
+        ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0)
+    {
+        error = errno == ELOOP ? linkRefused(target) : reason("cannot open", target);
+        return false;
+    }
+    struct stat info;
+    bool ok = true;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+    {
+        error = "'" + target.string() + "' is not a plain file of its own; nothing is added to it";
+        ok = false;
+    }
+    if (ok && !writeAll(fd, bytes.data(), bytes.size()))
+    {
+        error = reason("cannot write", target);
         ok = false;
     }
     ::close(fd);
-    if (ok)
-        ok = replaceFile(temporary, target, error);
-    if (!ok)
-        ::unlink(temporary.c_str());
     return ok;
 }
 
@@ -132,10 +325,48 @@ bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
 
 bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
 {
-    std::string bytes;
-    if (!readWholeFile(source, bytes, &error))
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+    {
+        error = reason("cannot open", source);
         return false;
-    return writeFileAtomically(target, bytes, error);
+    }
+    struct stat info;
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        error = "'" + source.string() + "' is not a regular file";
+        ::close(in);
+        return false;
+    }
+    AtomicFileWriter writer;
+    if (!writer.open(target, error))
+    {
+        ::close(in);
+        return false;
+    }
+    char chunk[65536];
+    for (;;)
+    {
+        const ssize_t got = ::read(in, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            error = reason("cannot read", source);
+            ::close(in);
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (!writer.write(std::string_view(chunk, static_cast<size_t>(got))))
+        {
+            error = reason("cannot write", writer.temporaryPath());
+            ::close(in);
+            return false;
+        }
+    }
+    ::close(in);
+    return writer.commit(error);
 }
 
 std::string setAsideStamp()

@@ -4,6 +4,12 @@
 // file or the new one, never a torn mix: the bytes go to a temporary file
 // beside the target, are flushed to the disk, and the temporary file is then
 // renamed over the target.
+//
+// The folders written to can be reached by other programs and by whatever a
+// download or a level maker put there, so nothing here writes through a
+// symbolic link: the temporary file is created exclusively under a name no one
+// can guess and without following a link, and a link found where the target
+// should be is refused (the link and what it points at stay as they were).
 
 #include <filesystem>
 #include <string>
@@ -18,12 +24,62 @@ namespace Kestovar::Host
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string& error,
                          unsigned mode = 0644);
 
-// Copies `source` to `target` the same way (a copy, then a rename).
+// Copies `source` to `target` the same way (a copy, then a rename). The
+// source must be a regular file; it is read in pieces, whatever its size.
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::string& error);
 
 // Renames `from` over `to` and flushes the folder, so the rename itself
-// survives a crash. False, with the reason in `error`, when it fails.
+// survives a crash. A link at `to` is refused. False, with the reason in
+// `error`, when it fails; both names are then as they were.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+
+// Adds `bytes` at the end of `target` (made when missing) in one write, for
+// logs that only grow. Refused when `target` is a link, not a regular file, or
+// a file with other names too (a hard link to something elsewhere).
+bool appendToFile(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+                  unsigned mode = 0644);
+
+// Writing a file in pieces with the same guarantees: open() makes the
+// temporary file, the pieces go to it, and commit() puts it in place. A
+// writer dropped without a commit removes its temporary file, so a failed or
+// cancelled write leaves the target as it was.
+class AtomicFileWriter
+{
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Makes the temporary file for `target`; false, with the reason, when
+    // the target is a link or a folder or no file can be made beside it.
+    bool open(const std::filesystem::path& target, std::string& error, unsigned mode = 0644);
+    bool write(std::string_view bytes);
+    // Flushes the temporary file and renames it over the target. False, with
+    // the reason, when that fails or when the temporary name no longer holds
+    // the file this writer made; the temporary file is then removed.
+    bool commit(std::string& error);
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+    bool isOpen() const { return mFd >= 0; }
+    // The temporary file, for a writer that fills it by its name (it must
+    // open it without following links).
+    const std::filesystem::path& temporaryPath() const { return mTemporary; }
+    const std::filesystem::path& target() const { return mTarget; }
+
+private:
+    std::filesystem::path mTarget;
+    std::filesystem::path mTemporary;
+    int mFd = -1;
+    unsigned long long mDevice = 0;
+    unsigned long long mInode = 0;
+};
+
+// Removes temporary files that writers for `target` left behind when the
+// program was killed. Only for a folder that this program alone writes: a
+// temporary file of another program's running write would go too.
+void removeLeftoverTemporaries(const std::filesystem::path& target);
 
 // Writes all `size` bytes to the descriptor, going on after an interrupted
 // call; false when a write fails or writes nothing.

@@ -38,7 +38,7 @@ std::string newVersion()
 class FileLock
 {
 public:
-    explicit FileLock(const fs::path& path) : mFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    explicit FileLock(const fs::path& path) : mFd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
     {
         if (mFd < 0)
         {
@@ -205,9 +205,10 @@ bool CloudKeyValueStore::keepAside()
     {
         aside = base + "-" + std::to_string(n);
     }
-    if (::rename(filePath().c_str(), aside.c_str()) != 0)
+    std::string error;
+    if (!replaceFile(filePath(), aside, error))
     {
-        mLastError = "cannot keep the malformed " + filePath().string() + " aside: " + std::strerror(errno);
+        mLastError = "cannot keep the malformed " + filePath().string() + " aside: " + error;
         hostLog(LogLevel::Error, "cloud store: " + mLastError + "; it is not replaced");
         return false;
     }
@@ -369,20 +370,10 @@ bool CloudKeyValueStore::writeFile(const Contents& contents)
     // Invalid UTF-8 in a value is replaced rather than refused.
     const std::string bytes = document.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
-    const fs::path temporary = mFolder / (std::string(FILE_NAME) + ".tmp-" + std::to_string(getpid()));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    std::string error;
+    if (!writeFileAtomically(filePath(), bytes, error))
     {
-        mLastError = "cannot write " + temporary.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), filePath().c_str()) != 0)
-    {
-        mLastError = "cannot write " + filePath().string() + ": " + std::strerror(written ? errno : error);
-        ::unlink(temporary.c_str());
+        mLastError = "cannot write " + filePath().string() + ": " + error;
         return false;
     }
     return true;

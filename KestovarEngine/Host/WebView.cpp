@@ -1,6 +1,7 @@
 #include "WebView.h"
 
 #include "AtomicFile.h"
+#include "HostLog.h"
 
 namespace Kestovar::Host
 {
@@ -33,6 +34,8 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
         std::filesystem::create_directories(mOptions.pageFolder, ec);
         if (writeFileAtomically(file, html, error, 0600))
             mPageFile = file;
+        else
+            hostLog(LogLevel::Error, "web view: the page was not written: " + error);
     }
     if (mOptions.closeAfterLoad)
         finishLoad();

@@ -2,14 +2,12 @@
 
 #include "IO/XML.h"
 
+#include "AtomicFile.h"
+
 #include <libxml/tree.h>
 
-#include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace GameKit
 {
@@ -149,7 +147,6 @@ bool UnsavedRecordRule::leavesOut(const std::string& fileName, const std::string
 bool writeEditorFile(const std::string& path, const std::string& bytes, std::string& error)
 {
     namespace fs = std::filesystem;
-    static std::atomic<unsigned> counter{0};
     const fs::path target(path);
     std::error_code ec;
     if (target.has_parent_path())
@@ -161,30 +158,7 @@ bool writeEditorFile(const std::string& path, const std::string& bytes, std::str
             return false;
         }
     }
-    const fs::path temporary = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-    {
-        error = "cannot open " + temporary.string();
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 &&
-                         ::fsync(::fileno(file)) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-    {
-        error = "cannot write " + temporary.string();
-        fs::remove(temporary, ec);
-        return false;
-    }
-    fs::rename(temporary, target, ec);
-    if (ec)
-    {
-        error = "cannot replace " + target.string() + ": " + ec.message();
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return Kestovar::Host::writeFileAtomically(target, bytes, error);
 }
 
 } // namespace GameKit

@@ -2,6 +2,7 @@
 
 #include "KVQAssetDownloader.h"
 
+#include "AtomicFile.h"
 #include "ConfinedPath.h"
 
 #include "Utilities/Logger.h"
@@ -80,10 +81,10 @@ std::optional<fs::path> takeArchiveDescription(const fs::path& folder, const std
                                  assetName.c_str());
         return description;
     }
-    fs::rename(description, *renamed, error);
-    if (error)
+    std::string moveError;
+    if (!Kestovar::Host::replaceFile(description, *renamed, moveError))
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "File rename error: %s\n", error.message().c_str());
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "File rename error: %s\n", moveError.c_str());
         return description;
     }
     Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "great success for %s, renaming!\n", assetName.c_str());
@@ -131,8 +132,13 @@ void markFolderDoNotBackup(const fs::path& folder)
             Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "ERROR - %s\n", error.message().c_str());
             return;
         }
+        // A link is left alone: what it leads to may lie outside the folder.
+        // The walk never enters a linked folder either.
+        std::error_code statusError;
+        if (it->is_symlink(statusError) || statusError)
+            continue;
         const char value = 1;
-        if (::setxattr(it->path().c_str(), kBackupAttribute, &value, 1, 0) != 0)
+        if (::lsetxattr(it->path().c_str(), kBackupAttribute, &value, 1, 0) != 0)
             Kestovar::Logger::printf(kChannel, Kestovar::Logger::Debug, "Error setting permissions for file: %s\n",
                                      it->path().c_str());
     }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Ondrel::Assets
@@ -30,8 +31,14 @@ public:
         : mDelegate(std::move(delegate)), mSource(std::move(source)), mDestination(std::move(destination)), mTag(tag),
           mQueue(queue), mCache(cache)
     {
-        mFile = ::open(mDestination.c_str(), O_RDWR | O_CLOEXEC);
-        if (mFile < 0 || ::ftruncate(mFile, 0) != 0)
+        // The destination was made for this copy; a link or a file with
+        // other names in its place is not written through.
+        mFile = ::open(mDestination.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info;
+        const bool plain = mFile >= 0 && ::fstat(mFile, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+        if (mFile >= 0 && !plain)
+            errno = EPERM;
+        if (!plain || ::ftruncate(mFile, 0) != 0)
         {
             Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                      "Failed to open %s for writing with error %s\n", mDestination.c_str(),

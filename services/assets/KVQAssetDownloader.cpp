@@ -68,20 +68,13 @@ void mergeFolder(const fs::path& from, const fs::path& to, const fs::path& folde
         }
         // A moved folder goes with everything in it.
         it.disable_recursion_pending();
-        std::error_code moveError;
-        fs::rename(path, *counterpart, moveError);
-        if (moveError)
+        std::string moveError;
+        if (!Kestovar::Host::replaceFile(path, *counterpart, moveError))
             Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                      "[KVQ Unzip Handler] error moving file: %s\n to %s\n Error: %s\n", path.c_str(),
-                                     counterpart->c_str(), moveError.message().c_str());
+                                     counterpart->c_str(), moveError.c_str());
         it.increment(error);
     }
-}
-
-// The hidden file beside a package that its body arrives in.
-fs::path partialFileFor(const fs::path& destination)
-{
-    return destination.parent_path() / ("." + destination.filename().string() + ".partial");
 }
 
 } // namespace
@@ -141,15 +134,22 @@ bool KVQAssetDownloader::startDownload(ServiceError& error)
         error = {kCocoaErrorDomain, 666, "Unable to create destination file for writing: the name is a folder", {}};
         return false;
     }
-    mPartial = partialFileFor(destination);
-    const int fd = ::open(mPartial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // What a download of this file left when the program was killed goes
+    // first; the package in place stays until a complete body replaces it.
+    Kestovar::Host::removeLeftoverTemporaries(destination);
+    std::string reason;
     {
-        mStatus = Failed;
-        error = {kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}};
-        return false;
+        std::lock_guard lock(mPartialMutex);
+        if (!mPartialFile.open(destination, reason))
+        {
+            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "A download into %s was refused: %s\n",
+                                     destination.c_str(), reason.c_str());
+            mStatus = Failed;
+            error = {kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}};
+            return false;
+        }
+        mPartial = mPartialFile.temporaryPath();
     }
-    ::close(fd);
     mContext.copier->startDownloading(mItem->sourceURL, mPartial.string(), shared_from_this(), {}, true, false, -1,
                                       downloadLimits(mItem->expectedFileSize, mContext.minimumSeconds));
     mStatus = TransferRequested;
@@ -158,10 +158,10 @@ bool KVQAssetDownloader::startDownload(ServiceError& error)
 
 void KVQAssetDownloader::removePartialFile()
 {
-    if (mPartial.empty() || mPartialPlaced)
-        return;
-    std::error_code error;
-    fs::remove(mPartial, error);
+    // Only the body's own file: once in place it is the package, and an
+    // earlier package is never touched.
+    std::lock_guard lock(mPartialMutex);
+    mPartialFile.abandon();
 }
 
 void KVQAssetDownloader::cancelDownload()
@@ -260,9 +260,22 @@ void KVQAssetDownloader::finishTheFile()
             return;
         }
     }
+    // An archive that cannot be unpacked is refused before it takes the
+    // place of what is installed.
+    const std::string extension = mItem->destinationURL.extension().string();
+    if (mItem->isArchive && !extension.empty() && extension != ".zip")
+    {
+        fail(unpackError("Attempted to unzip file of type \"" + extension.substr(1) + "\"."));
+        return;
+    }
     // Complete: the body takes the package's place in one step.
     std::string moveError;
-    if (mEnded || !Kestovar::Host::replaceFile(mPartial, mItem->destinationURL, moveError))
+    bool placed = false;
+    {
+        std::lock_guard lock(mPartialMutex);
+        placed = !mEnded && mPartialFile.commit(moveError);
+    }
+    if (!placed)
     {
         if (!mEnded)
             Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
@@ -270,7 +283,6 @@ void KVQAssetDownloader::finishTheFile()
         fail({kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}});
         return;
     }
-    mPartialPlaced = true;
     if (mItem->isArchive)
         unzipTheFile();
     else
@@ -289,12 +301,6 @@ void KVQAssetDownloader::notifyDownloadComplete()
 void KVQAssetDownloader::unzipTheFile()
 {
     const fs::path& package = mItem->destinationURL;
-    const std::string extension = package.extension().string();
-    if (!extension.empty() && extension != ".zip")
-    {
-        fail(unpackError("Attempted to unzip file of type \"" + extension.substr(1) + "\"."));
-        return;
-    }
     fs::path base = package;
     base.replace_extension();
     const fs::path archive = fs::path(base.string() + ".zip");
@@ -310,6 +316,9 @@ void KVQAssetDownloader::unzipTheFile()
         fs::remove_all(temporary, error);
         Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "[KVQ Unzip Handler] %s: %s\n", archive.c_str(),
                                  outcome.error.c_str());
+        // The package is this download's own body: it goes, so the next
+        // attempt starts afresh.
+        fs::remove(package, error);
         fail(unpackError(outcome.error));
         return;
     }
@@ -321,13 +330,14 @@ void KVQAssetDownloader::unzipTheFile()
     }
     else
     {
-        fs::rename(temporary, target, error);
-        if (error)
+        std::string moveError;
+        if (!Kestovar::Host::replaceFile(temporary, target, moveError))
         {
             Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                      "[KVQ Unzip Handler] Error moving file %s to %s, err=%s\n", temporary.c_str(),
-                                     target.c_str(), error.message().c_str());
+                                     target.c_str(), moveError.c_str());
             fs::remove_all(temporary, error);
+            fs::remove(package, error);
             fail(unpackError("the unpacked folder could not be moved into place"));
             return;
         }

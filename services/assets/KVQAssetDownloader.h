@@ -10,6 +10,8 @@
 #include "UrlTransfer.h"
 #include "UrlTypes.h"
 
+#include "AtomicFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -150,8 +152,11 @@ private:
     std::shared_ptr<const KVQAssetDownloadItem> mItem;
     std::weak_ptr<KVQAssetDownloaderNotifyProtocol> mDelegate;
     DownloadContext mContext;
+    // The body's file: a temporary beside the destination that takes the
+    // destination's place only once the body is complete and checked.
+    Kestovar::Host::AtomicFileWriter mPartialFile;
+    std::mutex mPartialMutex;       // guards mPartialFile (cancel, main and finishing threads)
     std::filesystem::path mPartial; // set when the download starts
-    std::atomic<bool> mPartialPlaced{false};
     std::atomic<int> mStatus{TransferRequested};
     std::atomic<float> mPercentage{0.0f};
     int mHttpStatus = 0; // main thread

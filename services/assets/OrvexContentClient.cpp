@@ -428,18 +428,15 @@ void OrvexContentClient::downloadEnded(const DownloadNotification& notification,
         mZorrit->finishDownload();
         if (!cancelled)
             send(ZorritDownloadFailed);
-        if (entry)
-            deletePartiallyDownloadedFileAtPath(mFolder / entry->assetFileName);
         return;
     }
     ++mReturnedDownloads;
     if (mReturnedDownloads == mTotalNumDownloads)
         send(DownloadsFinished);
+    // The download has removed the file its body went to; the file in place
+    // is an earlier complete download and stays.
     if (entry)
-    {
         rememberFailure(*entry);
-        deletePartiallyDownloadedFileAtPath(mFolder / entry->assetFileName);
-    }
     if (!cancelled)
         setRow(kDateRow, 0);
     setOrvexDownloadInterrupted();

@@ -2,6 +2,8 @@
 
 #include "ContentInstall.h"
 
+#include "AtomicFile.h"
+
 #include <system_error>
 #include <utility>
 
@@ -46,15 +48,9 @@ void SingleAssetManager::finishDownload()
 
 void SingleAssetManager::stopAllDownloads()
 {
-    KVQAssetManager& manager = *mAssetManager;
-    manager.stopAllDownloads();
-    if (mNumBytesForDownload <= 0)
-        return;
-    const KVQAsset* entry = manager.assetNamed(mDownloadingAssetName);
-    if (!entry)
-        return;
-    if (const std::optional<fs::path> partial = manager.assetPath(entry->assetFileName))
-        deletePartialFileInside(folder(), *partial);
+    // Each stopped download removes the file its body was arriving in; a
+    // file of the same name from an earlier, complete download stays.
+    mAssetManager->stopAllDownloads();
 }
 
 bool SingleAssetManager::moveDownloadToArchive()
@@ -75,11 +71,10 @@ bool SingleAssetManager::moveDownloadToArchive()
     // The move replaces an older archive in one step, so a newer download is
     // never lost to one already there; when it fails, everything stays as it
     // was.
-    fs::rename(*source, target, error);
-    if (error)
+    std::string moveError;
+    if (!Kestovar::Host::replaceFile(*source, target, moveError))
     {
-        logContent("Error moving %s to %s: %s\n", source->string().c_str(), target.string().c_str(),
-                   error.message().c_str());
+        logContent("Error moving %s to %s: %s\n", source->string().c_str(), target.string().c_str(), moveError.c_str());
         return false;
     }
     logContent("Moved %s to %s\n", source->string().c_str(), target.string().c_str());

@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -49,6 +47,13 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
     if (error)
     {
         outcome.error = "cannot make the folder " + folder.string() + ": " + error.message();
+        return outcome;
+    }
+    // The folder is the unpacker's own: a link in its place would lead the
+    // archive's files elsewhere.
+    if (!fs::is_directory(fs::symlink_status(folder, error)))
+    {
+        outcome.error = "the folder " + folder.string() + " is a link";
         return outcome;
     }
     std::vector<char> buffer(256 * 1024);
@@ -107,10 +112,11 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
             outcome.error = "cannot read the archive member \"" + name + "\"";
             return outcome;
         }
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0)
+        Kestovar::Host::AtomicFileWriter writer;
+        std::string reason;
+        if (!writer.open(target, reason))
         {
-            outcome.error = "cannot write " + target.string() + ": " + std::strerror(errno);
+            outcome.error = "cannot write " + target.string() + ": " + reason;
             unzCloseCurrentFile(file);
             return outcome;
         }
@@ -139,20 +145,24 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
                 ok = false;
                 break;
             }
-            if (!Kestovar::Host::writeAll(fd, buffer.data(), static_cast<size_t>(n)))
+            if (!writer.write(std::string_view(buffer.data(), static_cast<size_t>(n))))
             {
                 outcome.error = "cannot write " + target.string() + ": " + std::strerror(errno);
                 ok = false;
                 break;
             }
         }
-        const bool closed = ::close(fd) == 0;
         const int crc = unzCloseCurrentFile(file);
         if (!ok)
             return outcome;
-        if (!closed || crc != UNZ_OK)
+        if (crc != UNZ_OK)
         {
             outcome.error = "the archive member \"" + name + "\" is damaged";
+            return outcome;
+        }
+        if (!writer.commit(reason))
+        {
+            outcome.error = "cannot write " + target.string() + ": " + reason;
             return outcome;
         }
     }

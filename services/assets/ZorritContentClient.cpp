@@ -266,8 +266,8 @@ void ZorritContentClient::downloadEnded(const DownloadNotification& notification
             mHooks.voiceOverFinished(false);
         return;
     }
-    if (entry)
-        deletePartialFileInside(mFolder, mFolder / entry->assetFileName);
+    // The download has removed the file its body went to; the file in place
+    // is an earlier complete download and stays.
     if (kind == Kind::Demo)
     {
         mDemo->finishDownload();

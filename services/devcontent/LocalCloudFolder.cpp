@@ -1,11 +1,10 @@
 #include "devcontent/LocalCloudFolder.h"
 
+#include "AtomicFile.h"
 #include "ConfinedPath.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -22,38 +21,6 @@ std::int64_t modifiedTime(const fs::path& path)
     std::error_code ec;
     const auto time = fs::last_write_time(path, ec);
     return ec ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
-}
-
-// Copies through a temporary file beside the target and a rename.
-bool copyReplacing(const fs::path& from, const fs::path& to)
-{
-    static std::atomic<unsigned> counter{0};
-    std::error_code ec;
-    const fs::path temporary = to.string() + ".part" + std::to_string(++counter);
-    {
-        std::ifstream in(from, std::ios::binary);
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!in || !out)
-        {
-            fs::remove(temporary, ec);
-            return false;
-        }
-        out << in.rdbuf();
-        out.flush();
-        if (!out || in.bad())
-        {
-            out.close();
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, to, ec);
-    if (ec)
-    {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -93,17 +60,24 @@ bool copyIntoFolder(const std::string& from, const std::string& folder, const st
         reason = "outside the development folder";
         return false;
     }
-    if (!fs::is_regular_file(from, ec))
+    // A link in the user folder would upload whatever it leads to.
+    if (!fs::is_regular_file(fs::symlink_status(from, ec)))
     {
-        reason = "no such file";
+        reason = fs::is_symlink(fs::symlink_status(from, ec)) ? "the file to upload is a link" : "no such file";
         return false;
     }
     fs::create_directories(fs::path(host).parent_path(), ec);
     // The folders made, the real path must still be inside.
     host = ec ? std::string() : pathInsideFolder(folder, relative);
-    if (host.empty() || !copyReplacing(from, host))
+    std::string error;
+    if (host.empty())
     {
         reason = "cannot write";
+        return false;
+    }
+    if (!Kestovar::Host::copyFileAtomically(from, host, error))
+    {
+        reason = "cannot write: " + error;
         return false;
     }
     return true;
@@ -179,7 +153,9 @@ void LocalCloudFolder::loadFile(const std::string& path, const std::string& dest
 {
     const std::string host = resolve(path);
     std::error_code ec;
-    const bool copied = mLinked && !host.empty() && fs::is_regular_file(host, ec) && copyReplacing(host, destination);
+    std::string error;
+    const bool copied = mLinked && !host.empty() && fs::is_regular_file(host, ec) &&
+                        Kestovar::Host::copyFileAtomically(host, destination, error);
     mPost([this, copied, path, destination]() {
         if (mDelegate == nullptr)
         {

@@ -1,5 +1,8 @@
 #include "InputScript.h"
 
+#include "AtomicFile.h"
+#include "HostLog.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -269,30 +272,36 @@ std::string formatInputEvent(const InputEvent& event)
 bool InputRecorder::open(const std::string& path, float pointWidth, float pointHeight, std::string& error)
 {
     close();
-    auto out = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-    if (!*out)
+    const std::string header = "# Ondrel input script, recorded. Each line: frame, event, values.\n"
+                               "points " +
+                               number(pointWidth) + " " + number(pointHeight) + "\n";
+    // A fresh file in place of any older one; the events are then added one
+    // by one, so a run that ends abruptly keeps what it recorded.
+    std::string reason;
+    if (!Kestovar::Host::writeFileAtomically(path, header, reason))
     {
-        error = "cannot write '" + path + "'";
+        error = "cannot write '" + path + "': " + reason;
         return false;
     }
-    *out << "# Ondrel input script, recorded. Each line: frame, event, values.\n";
-    *out << "points " << number(pointWidth) << " " << number(pointHeight) << "\n";
-    out->flush();
-    mOut = std::move(out);
+    mPath = path;
     return true;
 }
 
 void InputRecorder::record(const InputEvent& event)
 {
-    if (!mOut)
+    if (mPath.empty())
         return;
-    *mOut << formatInputEvent(event) << "\n";
-    mOut->flush();
+    std::string error;
+    if (!Kestovar::Host::appendToFile(mPath, formatInputEvent(event) + "\n", error))
+    {
+        Kestovar::Host::hostLog(Kestovar::Host::LogLevel::Error, "input recording stopped: " + error);
+        mPath.clear();
+    }
 }
 
 void InputRecorder::close()
 {
-    mOut.reset();
+    mPath.clear();
 }
 
 } // namespace Kestovar::Desktop

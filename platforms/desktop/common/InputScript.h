@@ -134,14 +134,14 @@ std::string formatInputEvent(const InputEvent& event);
 class InputRecorder
 {
 public:
-    // Opens (truncates) the file and writes the header; false when it cannot.
+    // Replaces the file with one holding the header; false when it cannot.
     bool open(const std::string& path, float pointWidth, float pointHeight, std::string& error);
     void record(const InputEvent& event);
     void close();
-    bool isOpen() const { return mOut != nullptr; }
+    bool isOpen() const { return !mPath.empty(); }
 
 private:
-    std::unique_ptr<std::ofstream> mOut;
+    std::string mPath;
 };
 
 } // namespace Kestovar::Desktop

@@ -67,7 +67,8 @@ PackageLevelHandler::PackageLevelHandler(const std::string& file)
     sqlite3* db = nullptr;
     char* error = nullptr;
     if (file.empty() ||
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK ||
         sqlite3_exec(db, kSchema, nullptr, nullptr, &error) != SQLITE_OK)
     {
         Logger::printf(kLikesChannel, Logger::Error, "Unresolved error %s, %s\n",

@@ -258,8 +258,9 @@ void PlayerDatabases::moveAside(const std::string& userPath)
         return;
     }
     std::error_code ec;
-    if (fs::exists(userPath + "-journal", ec))
-        fs::rename(userPath + "-journal", aside + "-journal", ec);
+    if (fs::exists(userPath + "-journal", ec) &&
+        !Kestovar::Host::replaceFile(userPath + "-journal", aside + "-journal", error))
+        std::fprintf(stderr, "ERROR!  could not move the unreadable database's journal aside: %s\n", error.c_str());
     removeSideFiles(userPath);
     Logger::printf(kChannel, Logger::Error, "player database %s could not be read; kept as %s\n", userPath.c_str(),
                    aside.c_str());

@@ -11,6 +11,7 @@
 #include "ProgramRun.h"
 
 #include "support/engine/PictureFile.h"
+#include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,77 @@ TEST(EditorRun, AnObjectsPathThatIsAFolderOpensReadOnlyAndIsNeverSaved)
     EXPECT_TRUE(fs::is_directory(levels / "hollow.xml") && fs::is_empty(levels / "hollow.xml"));
     EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "data" / "Library" / "Levels" / "hollow.xml")) << output;
     EXPECT_FALSE(fs::exists(fs::path(folder.path()) / "data" / "Library" / "metaTemp.xml"));
+}
+
+// Links leading out of the development folder and the user folder: at every
+// name the save's or the upload's temporary file could have been given, at
+// the level itself, and at the user folder's copy. Save lands inside the
+// folders or is refused with a line saying why; nothing outside changes.
+TEST(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
+{
+    struct Case
+    {
+        const char* what;
+        bool levelLinked;    // dev/Content/Levels/one_01.xml leads out
+        bool userCopyLinked; // the user folder's one_01.xml leads out
+        const char* refusal; // in the output; nullptr: saved and uploaded
+    };
+    const Case cases[] = {
+        {"links at the temporary names", false, false, nullptr},
+        {"the level a link leading out", true, false, "File upload failed"},
+        {"the user folder's copy a link leading out", false, true, "is a symbolic link"},
+    };
+    const fs::path level(EDIT_LEVEL);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Kestovar::Testing::TempFolder folder;
+        Kestovar::Testing::copyScript("editor_save.txt", folder.path());
+        const fs::path root(folder.path());
+        const fs::path levels = root / "dev" / "Content" / "Levels";
+        const fs::path user = root / "data" / "Library" / "Levels";
+        const fs::path outside = root / "outside";
+        fs::create_directories(levels);
+        fs::create_directories(user);
+        fs::create_directories(outside);
+        const std::string shipped = fileText(fs::path(level).replace_extension(".xml"));
+        std::ofstream(outside / "victim.xml") << "outside bytes";
+        std::ofstream(outside / "level.xml") << shipped;
+        fs::copy_file(level, levels / level.filename());
+        if (c.levelLinked)
+            fs::create_symlink(outside / "level.xml", levels / "one_01.xml");
+        else
+            fs::copy_file(fs::path(level).replace_extension(".xml"), levels / "one_01.xml");
+        if (c.userCopyLinked)
+            fs::create_symlink(outside / "victim.xml", user / "one_01.xml");
+        for (const fs::path& where : {levels, user})
+            Kestovar::Testing::plantLinksAtTemporaryNames(where, "one_01.xml", outside / "victim.xml", outside);
+        const auto before = Kestovar::Testing::folderTree(outside);
+
+        const std::string output = Kestovar::Testing::runProgramIn(
+            folder.path(), std::string("--headless --fixed-step --frames 3000 --data-dir data --dev-content dev "
+                                       "--edit ") +
+                               EDIT_LEVEL + " --script editor_save.txt");
+        ASSERT_NE(output.find("texts: star1 [1]"), std::string::npos) << output;
+        EXPECT_EQ(Kestovar::Testing::folderTree(outside), before) << output;
+        if (c.refusal == nullptr)
+        {
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(levels / "one_01.xml")));
+            const std::string saved = fileText(levels / "one_01.xml");
+            EXPECT_NE(saved, shipped) << output;
+            EXPECT_EQ(saved, fileText(user / "one_01.xml"));
+        }
+        else
+        {
+            EXPECT_NE(output.find(c.refusal), std::string::npos) << output;
+            if (c.levelLinked)
+                EXPECT_EQ(fs::read_symlink(levels / "one_01.xml"), outside / "level.xml");
+            else
+                EXPECT_EQ(fileText(levels / "one_01.xml"), shipped);
+            if (c.userCopyLinked)
+                EXPECT_EQ(fs::read_symlink(user / "one_01.xml"), outside / "victim.xml");
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The main program run as a player would, headless, from its main menu, with
 // its services pointing at local ones on 127.0.0.1: an asset service that
 // fails every download is asked once a start, a download unanswered at the
-// end is recorded as interrupted, and an analytics service that
+// end is recorded as interrupted, a failed download keeps the installed file
+// of its name, and an analytics service that
 // fails through one start receives every event of both starts once, none of
 // them carrying the per-install identifier while the player's age is unknown.
 
@@ -10,6 +11,7 @@
 #include "services/analytics/AnalyticsTestServer.h"
 #include "support/engine/SqlFiles.h"
 #include "support/host/LocalHttpsServer.h"
+#include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -52,7 +55,7 @@ protected:
             ++lists;
             const nlohmann::json entry = {{"asset", "HD"},
                                           {"assetVersion", "1.0"},
-                                          {"fileName", "HD.zip"},
+                                          {"fileName", fileName},
                                           {"fileSize", 1000},
                                           {"fileSizeUncompressed", 4000}};
             r.set_content(nlohmann::json{{"result", {{"data", nlohmann::json::array({entry})}}}}.dump(),
@@ -78,6 +81,7 @@ protected:
     TempFolder folder;
     const std::string database = folder.file("data/Library/ondrel-Lite.db");
     std::atomic<int> lists{0}, downloads{0};
+    std::string fileName = "HD.zip"; // the listed file's name (set before a run)
     std::function<void(httplib::Response&)> answerDownload;
     // Lets a held answer go before the server stops.
     std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
@@ -121,6 +125,35 @@ TEST_F(AssetServiceRun, AQuitWithADownloadUnansweredRecordsTheInterruption)
     EXPECT_EQ(downloads.load(), 1) << output;
     EXPECT_EQ(playerDataRow(database, "OrvexDownloadWasInterrupted"), 1);
     EXPECT_GT(playerDataRow(database, "DateOfNextOrvexCheck"), 0) << "the catalog's answer set the next check";
+}
+
+// A file of the listed name already in the download folder (an earlier,
+// complete download) stays byte for byte through every download of it that
+// fails: an error page, a body longer than listed, one far beyond the
+// listed size, a short one. Only the download's own hidden file goes.
+TEST_F(AssetServiceRun, AFailedDownloadKeepsTheInstalledFile)
+{
+    fileName = "keep.bin";
+    const fs::path orvex = folder.file("data/Library/Orvex");
+    const std::string installed = "the installed version, kept";
+    for (const FailingDownload& c : failingDownloads(1000))
+    {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(orvex);
+        std::ofstream(orvex / "keep.bin", std::ios::binary) << installed;
+        answerDownload = [c](httplib::Response& r) {
+            r.status = c.status;
+            r.set_content(std::string(c.bodySize, 'n'), "application/octet-stream");
+        };
+        const int before = downloads.load();
+        const std::string output = runProgramIn(folder.path(), std::string(kRun) + "600");
+        EXPECT_EQ(downloads.load(), before + 1) << output;
+        std::ifstream in(orvex / "keep.bin", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), installed) << output;
+        for (const auto& entry : fs::directory_iterator(orvex))
+            EXPECT_EQ(entry.path().filename().string().find(".keep.bin"), std::string::npos)
+                << entry.path() << " is left";
+    }
 }
 
 TEST(OndrelServicesRun, TwoStartsWithTheServiceFailingInTheFirstDeliverEveryEventOnce)

@@ -54,6 +54,18 @@ inline std::string readFile(const std::filesystem::path& path)
     return bytes;
 }
 
+// Whether a download's body is arriving in (or was left in) its hidden file
+// beside `name` in `folder`.
+inline bool hasPartialFile(const std::filesystem::path& folder, const std::string& name)
+{
+    const std::string prefix = "." + name + ".tmp-";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
 // The archive's bytes, made by minizip at `level` (stored by default, so an
 // archive is a little over its members' sizes).
 inline std::string zipBytes(const std::vector<Kestovar::Testing::ZipMember>& members, int level = 0)

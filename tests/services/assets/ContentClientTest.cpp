@@ -34,6 +34,7 @@ using Kestovar::Testing::LocalHttpsServer;
 using Kestovar::Testing::TempFolder;
 using Kestovar::Testing::writeZipFile;
 using Kestovar::Testing::ZipMember;
+using Testing::hasPartialFile;
 using Testing::Listed;
 using Testing::listing;
 using Testing::pumpUntil;
@@ -497,7 +498,7 @@ TEST_F(ContentClientTest, SiblingDownloadBeforeTheCatalogAndWithNothingToFetch)
     EXPECT_FALSE(inPlace);
 }
 
-// Stop during a download deletes the partial file; a failed sibling
+// Stop during a download deletes the partial file (and only it); a failed sibling
 // download is reported (60) and leaves the main counters alone.
 TEST_F(ContentClientTest, SiblingStopAndFailure)
 {
@@ -517,21 +518,23 @@ TEST_F(ContentClientTest, SiblingStopAndFailure)
     ASSERT_TRUE(pumpUntil(queue, [&] { return zorrit.assetManager().assetCatalogDownloaded(); }));
     zorrit.downloadAsset();
     ASSERT_EQ(zorrit.numBytesForDownload(), 5000);
-    // The transfer has made its file once the server sees the request; only
-    // then does a partial file stand where a stop must find it.
+    // The transfer has made its file once the server sees the request.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!reached && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(reached);
-    const fs::path partial = fs::path(folder.path()) / "ZorritDemoContent-Final.zip";
-    std::ofstream(partial) << "part";
+    EXPECT_TRUE(hasPartialFile(folder.path(), "ZorritDemoContent-Final.zip"));
+    // A file of the download's name is an earlier, complete one: the stop
+    // removes only the file the body was arriving in.
+    const fs::path installed = fs::path(folder.path()) / "ZorritDemoContent-Final.zip";
+    std::ofstream(installed) << "earlier";
     zorrit.stopAllDownloads();
-    EXPECT_FALSE(fs::exists(partial));
     EXPECT_EQ(zorrit.numBytesForDownload(), 5000);
     release = true;
     pumpUntil(queue, [&] { return zorrit.assetManager().pendingDownloads() == 0; });
     queue.drain();
-    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(hasPartialFile(folder.path(), "ZorritDemoContent-Final.zip"));
+    EXPECT_EQ(Testing::readFile(installed), "earlier");
 
     sent.clear();
     zorrit.downloadAsset();

@@ -29,6 +29,7 @@ using Kestovar::Testing::LocalHttpsServer;
 using Kestovar::Testing::TempFolder;
 using Kestovar::Testing::writeZipFile;
 using Kestovar::Testing::ZipMember;
+using Testing::hasPartialFile;
 using Testing::pumpUntil;
 using Testing::readFile;
 using Testing::zipBytes;
@@ -130,7 +131,7 @@ TEST_F(DownloadsTest, ASizeOtherThanTheListedOneFailsWithBothSizes)
     EXPECT_EQ(last(DownloadSucceededNotification), nullptr);
     // The body never took the package's place, and is gone.
     EXPECT_EQ(readFile(folder.file("short.bin")), "the earlier version");
-    EXPECT_FALSE(fs::exists(folder.file(".short.bin.partial")));
+    EXPECT_FALSE(hasPartialFile(folder.path(), "short.bin"));
 
     // A listed size of 0 is never compared.
     offer("unsized", "unsized.bin", "anything", 0);
@@ -217,18 +218,27 @@ TEST_F(DownloadsTest, RefusesMembersThatWouldLandOutsideAndFails)
     EXPECT_FALSE(fs::exists("/tmp/escaped.txt"));
 }
 
+// An archive that cannot be unpacked fails. One of a kind that is never
+// unpacked is refused before it takes the place of the file of its name; a
+// zip that turns out broken goes once it has failed (it was this download's
+// own body), so no package is left that looks installed.
 TEST_F(DownloadsTest, AnArchiveThatCannotBeUnpackedFails)
 {
     for (const char* file : {"broken.zip", "broken.rar"})
     {
         const std::string name = file;
+        folder.write(file, "an earlier file");
         offer(name, file, "not a zip archive", 17);
         ASSERT_TRUE(download(name, true, false)) << file;
         const DownloadNotification* failed = last(DownloadFailedNotification);
         ASSERT_NE(failed, nullptr) << file;
         EXPECT_EQ(failed->error->code, 668) << file;
         EXPECT_EQ(last(DownloadSucceededNotification), nullptr) << file;
-        EXPECT_TRUE(fs::exists(folder.file(file))) << file; // the package stays
+        if (name == "broken.rar")
+            EXPECT_EQ(readFile(folder.file(file)), "an earlier file");
+        else
+            EXPECT_FALSE(fs::exists(folder.file(file))) << file;
+        EXPECT_FALSE(hasPartialFile(folder.path(), file)) << file;
         seen.clear();
     }
 }
@@ -280,12 +290,12 @@ TEST_F(DownloadsTest, CancellingDuringASlowReplyDeletesThePartialFileAndLeavesOt
     ASSERT_TRUE(manager->downloadAssetNamed("slow", "1.0", false, false, {}));
     ASSERT_TRUE(pumpUntil(queue, [&] { return last(DownloadProgressUpdateNotification) != nullptr; }));
     // The body arrives beside the package, which it replaces only when complete.
-    EXPECT_TRUE(fs::exists(folder.file(".slow.bin.partial")));
+    EXPECT_TRUE(hasPartialFile(folder.path(), "slow.bin"));
     EXPECT_FALSE(fs::exists(folder.file("slow.bin")));
     manager->stopAllDownloads();
     ASSERT_TRUE(pumpUntil(queue, [&] { return ends() == 1; }));
     EXPECT_NE(last(DownloadCancelledNotification), nullptr);
-    EXPECT_FALSE(fs::exists(folder.file(".slow.bin.partial")));
+    EXPECT_FALSE(hasPartialFile(folder.path(), "slow.bin"));
     EXPECT_FALSE(fs::exists(folder.file("slow.bin")));
     *release = true;
     ASSERT_TRUE(pumpUntil(queue, [&] { return other->body == "other"; }));
@@ -409,7 +419,7 @@ TEST_F(DownloadsTest, ABodyBeyondItsListedSizeIsCutOffWhileItArrives)
         // Stopped long before the end (what the sockets hold is all that went).
         EXPECT_LT(sent.load(), size_t(32) << 20) << announced;
         EXPECT_FALSE(fs::exists(folder.file("huge.bin"))) << announced;
-        EXPECT_FALSE(fs::exists(folder.file(".huge.bin.partial"))) << announced;
+        EXPECT_FALSE(hasPartialFile(folder.path(), "huge.bin")) << announced;
     }
 }
 

@@ -36,6 +36,7 @@ using Kestovar::Testing::LocalHttpsServer;
 using Kestovar::Testing::TempFolder;
 using Kestovar::Testing::writeZipFile;
 using Kestovar::Testing::ZipMember;
+using Testing::hasPartialFile;
 using Testing::Listed;
 using Testing::listing;
 using Testing::pumpUntil;
@@ -587,11 +588,11 @@ TEST_F(ZorritContentClientTest, StoppingTheDemoDownloadLeavesNoPartialFile)
     demo.downloadAsset("Ondrel-Demo-Content");
     ASSERT_TRUE(pumpUntil(queue, [&] { return count(ZorritContentClient::DemoDownloadProgress) > 0; }));
     // The body arrives beside the file it will replace once complete.
-    EXPECT_TRUE(fs::exists(folder.path() / fs::path(".Demo.zip.partial")));
+    EXPECT_TRUE(hasPartialFile(folder.path(), "Demo.zip"));
     EXPECT_FALSE(fs::exists(folder.path() / fs::path("Demo.zip")));
     demo.stopAllDownloads();
     ASSERT_TRUE(pumpUntil(queue, [&] { return demo.numBytesForDownload() == 0 && queue.empty(); }));
-    ASSERT_TRUE(pumpUntil(queue, [&] { return !fs::exists(folder.path() / fs::path(".Demo.zip.partial")); }));
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !hasPartialFile(folder.path(), "Demo.zip"); }));
     EXPECT_FALSE(fs::exists(folder.path() / fs::path("Demo.zip")));
     EXPECT_EQ(count(ZorritContentClient::DemoDownloadFailed), 0);
     EXPECT_FALSE(demo.checkIfDownloadedFileIsComplete());

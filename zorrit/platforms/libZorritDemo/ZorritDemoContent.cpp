@@ -16,9 +16,10 @@
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
+#include "AtomicFile.h"
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -200,21 +201,16 @@ void ZipExtractionCallbackClass::completedExtractionCallback(void* data)
     {
         std::error_code ec;
         fs::create_directories(fs::path(destination).parent_path(), ec);
-        bool written = false;
-        {
-            std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-            if (out)
-            {
-                out.write(read->buffer, static_cast<std::streamsize>(read->length));
-                written = static_cast<bool>(out);
-            }
-        }
+        std::string error;
+        const bool written = Kestovar::Host::writeFileAtomically(
+            destination, std::string_view(read->buffer, static_cast<size_t>(read->length)), error);
         // The sound manager streams the copy only once it is complete.
         if (written)
             SoundManager::getInstancePtr()->modifyMusicFilePath(read->userData["oldPath"].asString(), destination);
         else
-            Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Error, "[ZorritDemoManager] could not write %s\n",
-                                     destination.c_str());
+            Kestovar::Logger::printf("ZorritDemo", Kestovar::Logger::Error,
+                                     "[ZorritDemoManager] could not write %s: %s\n", destination.c_str(),
+                                     error.c_str());
     }
     delete[] read->buffer;
     read->buffer = nullptr;

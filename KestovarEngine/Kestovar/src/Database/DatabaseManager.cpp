@@ -33,7 +33,9 @@ bool DatabaseManager::openDatabase(const std::string& path, int key)
 {
     Logger::printf("Kestovar", Logger::Debug, "opening database: %s", path.c_str());
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Changes are written into the file in place: a link in its place is
+    // refused rather than followed to a file elsewhere.
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK || !looksLikeDatabase(db))
     {
         Logger::printf("ZQJ", Logger::Fatal, "Can't open database: %s %s\n",

@@ -10,6 +10,7 @@
 
 #include "support/engine/PictureFile.h"
 #include "support/host/GameRun.h"
+#include "support/host/PlantedLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,74 @@ TEST_F(EditorRun, ABrokenLevelOpensReadOnlyAndIsNeverSaved)
             EXPECT_EQ(readFile(own / "broken.xml"), broken);
         EXPECT_FALSE(fs::exists(data / "Library" / "Zorrit" / "Levels" / "broken.xml"));
         EXPECT_FALSE(fs::exists(data / "Library" / "metaTemp.xml"));
+    }
+}
+
+// Links leading out of the development folder and the user folder, at every
+// name the save's or the upload's temporary file could have been given, or
+// at the level itself: Save lands inside the folders or the upload is
+// refused with a line saying why; nothing outside changes.
+TEST_F(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
+{
+    fs::copy_file(fs::path(KESTOVAR_FIXTURES_DIR) / "Scripts" / "zorrit_editor_save.txt", mRoot / "save.txt");
+    const fs::path shippedLevel = std::string(KESTOVAR_CONTENT_DIR) + "/Zorrit/Levels/zq_first_dig.png";
+    const std::string shipped = readFile(fs::path(shippedLevel).replace_extension(".xml"));
+    struct Case
+    {
+        const char* what;
+        bool levelLinked;    // own/Content/Zorrit/Levels/zq_first_dig.xml leads out
+        const char* refusal; // in the output; nullptr: saved and uploaded
+    };
+    const Case cases[] = {
+        {"links at the temporary names", false, nullptr},
+        {"the level a link leading out", true, "outside the development folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path own = mRoot / "own" / "Content" / "Zorrit" / "Levels";
+        const fs::path user = mRoot / "data" / "Library" / "Zorrit" / "Levels";
+        const fs::path outside = mRoot / "outside";
+        fs::remove_all(mRoot / "own");
+        fs::remove_all(mRoot / "data");
+        fs::remove_all(outside);
+        fs::create_directories(own);
+        fs::create_directories(user);
+        fs::create_directories(outside);
+        std::ofstream(outside / "victim.xml") << "outside bytes";
+        std::ofstream(outside / "level.xml") << shipped;
+        fs::copy_file(shippedLevel, own / "zq_first_dig.png");
+        if (c.levelLinked)
+            fs::create_symlink(outside / "level.xml", own / "zq_first_dig.xml");
+        else
+            std::ofstream(own / "zq_first_dig.xml", std::ios::binary) << shipped;
+        for (const fs::path& where : {own, user})
+            Kestovar::Testing::plantLinksAtTemporaryNames(where, "zq_first_dig.xml", outside / "victim.xml", outside);
+        const auto before = Kestovar::Testing::folderTree(outside);
+
+        const auto run =
+            Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
+                                       .frames = 600,
+                                       .dataDir = "data",
+                                       .script = "save.txt",
+                                       .arguments = "--dev-content own --edit " + (own / "zq_first_dig.png").string(),
+                                       .folder = mRoot.string()}
+                .run();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_EQ(Kestovar::Testing::scriptTexts(run.output).size(), 1u) << run.output;
+        EXPECT_EQ(Kestovar::Testing::folderTree(outside), before) << run.output;
+        const std::string saved = readFile(user / "zq_first_dig.xml");
+        ASSERT_FALSE(saved.empty()) << run.output;
+        if (c.refusal == nullptr)
+        {
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(own / "zq_first_dig.xml")));
+            EXPECT_EQ(readFile(own / "zq_first_dig.xml"), saved);
+        }
+        else
+        {
+            EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
+            EXPECT_EQ(fs::read_symlink(own / "zq_first_dig.xml"), outside / "level.xml");
+        }
     }
 }
 

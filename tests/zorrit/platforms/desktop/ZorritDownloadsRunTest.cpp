@@ -2,12 +2,15 @@
 // pointing at an asset service on 127.0.0.1: the main menu's daily check
 // installs the service's content on a first start, and a second start the
 // same day asks nothing; a list that names the download folder itself, or
-// its "Content" folder, leaves every installed file.
+// its "Content" folder, leaves every installed file; a failed download keeps
+// the installed file of its name; and the do-not-back-up mark stays inside
+// the download folder.
 
 #include "support/engine/SqlFiles.h"
 #include "support/engine/ZipWriter.h"
 #include "support/host/GameRun.h"
 #include "support/host/LocalHttpsServer.h"
+#include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +18,14 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <sys/xattr.h>
 
 namespace
 {
@@ -132,6 +138,77 @@ TEST(ZorritDownloadsRun, AListNamingTheFolderOrItsContentKeepsEveryInstalledFile
     // Each refusal is logged with the name it refused.
     for (const char* fileName : {"\"Content/\"", "\".\"", "\"Content\""})
         EXPECT_NE(run.output.find(std::string("unsafe assetFileName ") + fileName), std::string::npos) << fileName;
+}
+
+// A file of the listed name already in the download folder (an earlier,
+// complete download) stays byte for byte through every download of it that
+// fails: an error page, a body longer than listed, one far beyond the listed
+// size, a short one. Only the download's own hidden file goes. A folder
+// linked out of the download folder gets no do-not-back-up mark at a start,
+// nor does anything in it, while the folder's own files do.
+TEST(ZorritDownloadsRun, AFailedDownloadKeepsTheInstalledFileAndLinksOutAreNotMarked)
+{
+    TempFolder folder;
+    LocalHttpsServer server;
+    ASSERT_TRUE(server.running());
+    const nlohmann::json entry = {{"asset", "Keep"},
+                                  {"assetVersion", "1.0"},
+                                  {"fileName", "keep.bin"},
+                                  {"fileSize", 1000},
+                                  {"fileSizeUncompressed", 4000}};
+    server.serve("/orvex/api//listassets/dabbleton-free",
+                 nlohmann::json{{"result", {{"data", nlohmann::json::array({entry})}}}}.dump(), "application/json");
+    std::atomic<int> status{500};
+    std::atomic<size_t> bodySize{1000};
+    std::atomic<int> downloads{0};
+    server.handle("/orvex/api//downloadasset/dabbleton-free/Keep", [&](const httplib::Request&, httplib::Response& r) {
+        ++downloads;
+        r.status = status;
+        r.set_content(std::string(bodySize, 'n'), "application/octet-stream");
+    });
+    const fs::path library = folder.file("data/Library");
+    const fs::path orvex = library / "Orvex";
+    const fs::path outside = folder.file("outside");
+    fs::create_directories(orvex);
+    fs::create_directories(outside / "inner");
+    std::ofstream(outside / "inner" / "file.txt") << "outside";
+    fs::create_directory_symlink(outside, orvex / "linked");
+    std::ofstream(library / "services.json") << nlohmann::json{
+        {"network_reachable", "1"},
+        {"orvex_url", server.url("/orvex/api/")},
+        {"ca_file", server.caFile()}}.dump();
+
+    const std::string installed = "the installed version, kept";
+    const Kestovar::Testing::GameRun game{
+        .program = ZORRIT_PROGRAM, .fillEvery = 60, .frames = 600, .dataDir = folder.file("data")};
+    for (const Kestovar::Testing::FailingDownload& c : Kestovar::Testing::failingDownloads(1000))
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(orvex / "keep.bin", std::ios::binary) << installed;
+        status = c.status;
+        bodySize = c.bodySize;
+        const int before = downloads.load();
+        // Each failure leaves the interruption, so every start asks again.
+        const auto run = game.run();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(downloads.load(), before + 1) << run.output;
+        std::ifstream in(orvex / "keep.bin", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), installed) << run.output;
+        for (const auto& left : fs::directory_iterator(orvex))
+            EXPECT_EQ(left.path().filename().string().find(".keep.bin"), std::string::npos)
+                << left.path() << " is left";
+    }
+
+    const char* mark = "user.com.apple.MobileBackup";
+    char value = 0;
+    ASSERT_EQ(::getxattr((orvex / "keep.bin").c_str(), mark, &value, 1), 1) << "the folder's own files are marked";
+    for (const fs::path& path : {outside, outside / "inner", outside / "inner" / "file.txt"})
+    {
+        errno = 0;
+        EXPECT_LT(::getxattr(path.c_str(), mark, &value, 1), 0) << path;
+        EXPECT_EQ(errno, ENODATA) << path;
+    }
+    EXPECT_TRUE(fs::is_symlink(orvex / "linked"));
 }
 
 } // namespace

@@ -1,0 +1,265 @@
+// The atomic writer in folders that others can reach: whatever was planted
+// there (links at the target, at names a temporary file might take, hard
+// links to files elsewhere), a save lands in the folder or is refused, and
+// nothing outside the folder changes.
+
+#include "AtomicFile.h"
+
+#include "support/host/PlantedLinks.h"
+#include "support/host/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace Kestovar::Host;
+using Kestovar::Testing::folderTree;
+using Kestovar::Testing::plantLinksAtTemporaryNames;
+
+std::string slurp(const fs::path& file)
+{
+    std::string bytes;
+    readWholeFile(file, bytes);
+    return bytes;
+}
+
+// An inside folder where the saves go and an outside folder that the links
+// planted inside point at.
+class AtomicFileTest : public ::testing::Test
+{
+public:
+    AtomicFileTest()
+    {
+        scratch.write("outside/victim.xml", "outside bytes");
+        scratch.write("outside/folder/kept.txt", "kept");
+        scratch.write("inside/source.xml", "new level");
+        fs::create_directories(scratch.file("inside/Levels"));
+    }
+
+    fs::path inside(const std::string& name) const { return scratch.file("inside/" + name); }
+    fs::path outside(const std::string& name) const { return scratch.file("outside/" + name); }
+
+    // Names in the folder that a writer's temporary file would have.
+    std::vector<std::string> temporariesIn(const fs::path& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tmp-") != std::string::npos && !fs::is_symlink(entry.symlink_status()))
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    Kestovar::Testing::TempFolder scratch;
+};
+
+TEST_F(AtomicFileTest, SavesLandInsideTheFolderOrAreRefusedWhateverWasPlanted)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(AtomicFileTest&, const fs::path& target)> plant;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"nothing there", [](AtomicFileTest&, const fs::path&) {}, true},
+        {"a plain older file", [](AtomicFileTest&, const fs::path& target) { std::ofstream(target) << "older"; }, true},
+        {"a link at the target to a file outside",
+         [](AtomicFileTest& t, const fs::path& target) { fs::create_symlink(t.outside("victim.xml"), target); }, false},
+        {"a dangling link at the target",
+         [](AtomicFileTest& t, const fs::path& target) { fs::create_symlink(t.outside("made.xml"), target); }, false},
+        {"a link at the target to a folder outside",
+         [](AtomicFileTest& t, const fs::path& target) { fs::create_directory_symlink(t.outside("folder"), target); },
+         false},
+        {"a folder at the target",
+         [](AtomicFileTest&, const fs::path& target) { fs::create_directories(target / "inner"); }, false},
+        {"a hard link at the target to a file outside",
+         [](AtomicFileTest& t, const fs::path& target) { fs::create_hard_link(t.outside("victim.xml"), target); },
+         true},
+        {"links at every name a temporary file could be given by count or process",
+         [](AtomicFileTest& t, const fs::path& target) {
+             plantLinksAtTemporaryNames(target.parent_path(), target.filename().string(), t.outside("victim.xml"),
+                                        t.outside(""));
+         },
+         true},
+    };
+    struct Operation
+    {
+        const char* name;
+        std::function<bool(AtomicFileTest&, const fs::path& target, std::string& error)> run;
+    };
+    const Operation operations[] = {
+        {"write", [](AtomicFileTest&, const fs::path& target,
+                     std::string& error) { return writeFileAtomically(target, "new level", error); }},
+        {"copy", [](AtomicFileTest& t, const fs::path& target,
+                    std::string& error) { return copyFileAtomically(t.inside("source.xml"), target, error); }},
+        {"pieces",
+         [](AtomicFileTest&, const fs::path& target, std::string& error) {
+             AtomicFileWriter writer;
+             return writer.open(target, error) && writer.write("new ") && writer.write("level") && writer.commit(error);
+         }},
+        {"rename",
+         [](AtomicFileTest& t, const fs::path& target, std::string& error) {
+             const fs::path made = t.inside("Levels/made.xml");
+             std::ofstream(made) << "new level";
+             const bool replaced = replaceFile(made, target, error);
+             fs::remove(made);
+             return replaced;
+         }},
+    };
+    for (const Case& c : cases)
+        for (const Operation& operation : operations)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + operation.name);
+            const fs::path target = inside("Levels/one_01.xml");
+            c.plant(*this, target);
+            const auto outsideBefore = folderTree(scratch.file("outside"));
+            const bool wasLink = fs::is_symlink(fs::symlink_status(target));
+            const fs::path linkTarget = wasLink ? fs::read_symlink(target) : fs::path();
+
+            std::string error;
+            const bool saved = operation.run(*this, target, error);
+
+            EXPECT_EQ(saved, c.saved) << error;
+            EXPECT_EQ(folderTree(scratch.file("outside")), outsideBefore) << "nothing outside changes";
+            if (c.saved)
+            {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+                EXPECT_EQ(slurp(target), "new level");
+            }
+            else
+            {
+                EXPECT_FALSE(error.empty());
+                if (wasLink)
+                {
+                    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(target)));
+                    EXPECT_EQ(fs::read_symlink(target), linkTarget) << "the refused link stays as it was";
+                }
+            }
+            EXPECT_TRUE(temporariesIn(inside("Levels")).empty()) << "no temporary file is left";
+            fs::remove_all(inside("Levels"));
+            fs::remove_all(scratch.file("outside"));
+            scratch.write("outside/victim.xml", "outside bytes");
+            scratch.write("outside/folder/kept.txt", "kept");
+            fs::create_directories(inside("Levels"));
+        }
+}
+
+// A link that appears at the target while a long write runs, or that takes
+// the temporary file's place, stops the write at its commit: the target stays,
+// nothing outside changes.
+TEST_F(AtomicFileTest, ALinkThatAppearsDuringAWriteStopsItsCommit)
+{
+    const fs::path target = inside("Levels/pack.bin");
+    std::ofstream(target) << "installed";
+    {
+        AtomicFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(target, error)) << error;
+        ASSERT_TRUE(writer.write("half of the new"));
+        fs::remove(target);
+        fs::create_symlink(outside("victim.xml"), target);
+        EXPECT_FALSE(writer.commit(error));
+        EXPECT_NE(error.find("link"), std::string::npos) << error;
+        EXPECT_EQ(fs::read_symlink(target), outside("victim.xml"));
+    }
+    fs::remove(target);
+    std::ofstream(target) << "installed";
+    {
+        AtomicFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(target, error)) << error;
+        const fs::path temporary = writer.temporaryPath();
+        EXPECT_EQ(temporary.parent_path(), target.parent_path()) << "the temporary file is made beside the target";
+        fs::remove(temporary);
+        fs::create_symlink(outside("victim.xml"), temporary);
+        EXPECT_FALSE(writer.commit(error));
+        EXPECT_EQ(slurp(target), "installed");
+        fs::remove(temporary);
+    }
+    EXPECT_EQ(slurp(outside("victim.xml")), "outside bytes");
+    // A writer dropped without a commit takes its temporary file with it.
+    {
+        AtomicFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(target, error)) << error;
+        ASSERT_TRUE(writer.write("never finished"));
+    }
+    EXPECT_EQ(slurp(target), "installed");
+    EXPECT_TRUE(temporariesIn(inside("Levels")).empty());
+}
+
+TEST_F(AtomicFileTest, AppendingAddsToAPlainFileOfItsOwnOnly)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(AtomicFileTest&, const fs::path& target)> plant;
+        const char* expected; // the file's bytes after the append; nullptr: refused
+    };
+    const Case cases[] = {
+        {"missing", [](AtomicFileTest&, const fs::path&) {}, "line\n"},
+        {"a plain file", [](AtomicFileTest&, const fs::path& target) { std::ofstream(target) << "first\n"; },
+         "first\nline\n"},
+        {"a link to a file outside",
+         [](AtomicFileTest& t, const fs::path& target) { fs::create_symlink(t.outside("victim.xml"), target); },
+         nullptr},
+        {"a dangling link",
+         [](AtomicFileTest& t, const fs::path& target) { fs::create_symlink(t.outside("made.log"), target); }, nullptr},
+        {"a hard link to a file outside",
+         [](AtomicFileTest& t, const fs::path& target) { fs::create_hard_link(t.outside("victim.xml"), target); },
+         nullptr},
+        {"a folder", [](AtomicFileTest&, const fs::path& target) { fs::create_directories(target); }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path target = inside("Levels/events.jsonl");
+        c.plant(*this, target);
+        const auto outsideBefore = folderTree(scratch.file("outside"));
+        std::string error;
+        const bool appended = appendToFile(target, "line\n", error);
+        EXPECT_EQ(appended, c.expected != nullptr) << error;
+        if (c.expected)
+            EXPECT_EQ(slurp(target), c.expected);
+        EXPECT_EQ(folderTree(scratch.file("outside")), outsideBefore);
+        fs::remove_all(inside("Levels"));
+        fs::create_directories(inside("Levels"));
+    }
+}
+
+// What a killed download left behind goes at its next start; links and other
+// names stay.
+TEST_F(AtomicFileTest, LeftoverTemporariesOfOneTargetAreRemoved)
+{
+    const fs::path target = inside("Levels/pack.bin");
+    std::string error;
+    {
+        AtomicFileWriter left;
+        ASSERT_TRUE(left.open(target, error)) << error;
+        // As a kill would leave it: a copy of the temporary stays behind.
+        fs::copy_file(left.temporaryPath(), inside("Levels") / (".pack.bin.tmp-" + std::string(12, 'x')));
+        fs::create_symlink(outside("victim.xml"), inside("Levels") / (".pack.bin.tmp-" + std::string(12, 'y')));
+        std::ofstream(inside("Levels/.other.bin.tmp-" + std::string(12, 'z'))) << "another file's";
+        std::ofstream(inside("Levels/pack.bin")) << "installed";
+    }
+    removeLeftoverTemporaries(target);
+    const auto left = folderTree(inside("Levels"));
+    EXPECT_EQ(left, (std::map<std::string, std::string>{
+                        {".other.bin.tmp-zzzzzzzzzzzz", "another file's"},
+                        {".pack.bin.tmp-yyyyyyyyyyyy", "-> " + outside("victim.xml").string()},
+                        {"pack.bin", "installed"},
+                    }));
+}
+
+} // namespace
