@@ -8,8 +8,8 @@ backdrop under content/Zorrit/Textures/:
   (the scroll group's opening panel, the settings backdrop);
 - scroll_bar.png: the bars that part when a list opens (a dark band with a
   light edge);
-- hub_main.png, hub_frame.png and hub_title.png: a storyline tile of the hub,
-  its frame and its title banner;
+- hub_main.png and hub_frame.png: a storyline tile of the hub and its frame
+  (its title banner, hub_title.png, is lettered by tools/hubgen);
 - the collectibles gallery: an icon and a full picture per collectible of
   db/zorrit (col_icon_<name>.png, col_full_<name>.png), the locked
   placeholder of each tab (col_locked_<tab>.png), the "new" marker
@@ -69,16 +69,6 @@ def hub_frame():
         if border < 5:
             return opaque(200, 150, 60)
         return (0, 0, 0, 0)
-
-    return paint(width, height, pixel)
-
-
-def hub_title():
-    width, height = 128, 32
-
-    def pixel(x, y):
-        shade = 0.8 + 0.2 * math.cos(math.pi * (y - height / 2) / height)
-        return opaque(230 * shade, 200 * shade, 90 * shade)
 
     return paint(width, height, pixel)
 
@@ -242,7 +232,7 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
     textures = os.path.join(content, "Zorrit", "Textures")
     for name, make in (("panel_white", white), ("scroll_bar", scroll_bar), ("hub_main", hub_tile),
-                       ("hub_frame", hub_frame), ("hub_title", hub_title)):
+                       ("hub_frame", hub_frame)):
         png(os.path.join(textures, name + ".png"), make())
     for name, pixels in gallery_pictures():
         png(os.path.join(textures, name + ".png"), pixels)
