@@ -155,17 +155,19 @@ GALLERY_WIDGETS = [
     ("WT_LABEL", 211, "0.02 0.7", "0.04 0.55", 'texBGName="menu_rail.png" layer="2"'),
     ("WT_LABEL", 212, "0.92 0.01", "0.5 0.9", 'texBGName="menu_rail.png" numTiles="10 1" layer="2"'),
     ("WT_LABEL", 213, "0.02 0.7", "0.96 0.55", 'texBGName="menu_rail.png" layer="2"'),
-    ("WT_PUSH_BUTTON", 150, "0.25 0.07", "0.15 0.05",
+    # Back stands clear of the split's top bar, which the gallery draws over its top edge.
+    ("WT_PUSH_BUTTON", 150, "0.25 0.06", "0.15 0.075",
      'texNormalName="menu_button.png" texHilightName="menu_button_down.png" font="outlined" '
      'textColorRGB="255 255 255" text="BACK" layer="5"'),
     ("WT_PUSH_BUTTON", 300, "0.3 0.06", "0.2 0.97",
      'texNormalName="menu_button_down.png" textColorRGB="255 255 255" visible="false" enabled="false"'),
     ("WT_PUSH_BUTTON", 301, "0.3 0.06", "0.5 0.97",
      'texNormalName="menu_button.png" textColorRGB="200 200 200" visible="false" enabled="false"'),
-    ("WT_PUSH_BUTTON", 700, "0.3 0.06", "0.19 0.17",
+    # A tab is as wide as half the canvas: room for the longest tab title of the five languages.
+    ("WT_PUSH_BUTTON", 700, "0.44 0.06", "0.26 0.17",
      'texNormalName="menu_button.png" texHilightName="menu_button_down.png" font="outlined" '
      'textColorRGB="255 255 255" layer="2"'),
-    ("WT_LABEL", 750, "0.05 0.0333", "0.31 0.15", 'texBGName="col_new.png" layer="3"'),
+    ("WT_LABEL", 750, "0.05 0.0333", "0.46 0.15", 'texBGName="col_new.png" layer="3"'),
     ("WT_LABEL", 800, "0.1 0.0667", "0.5 0.24", 'texBGName="list_arrow_up.png" layer="4"'),
     ("WT_LABEL", 850, "0.1 0.0667", "0.5 0.86", 'texBGName="list_arrow_down.png" layer="4"'),
     ("WT_GROUP", 900, "0.92 0.7", "0.5 0.55", 'layer="2"'),

@@ -97,7 +97,7 @@ def button(colour):
     def shade(x, y, w, h):
         dx = min(x, w - 1 - x)
         dy = min(y, h - 1 - y)
-        r = 8
+        r = h // 4
         if dx < r and dy < r and (r - dx) ** 2 + (r - dy) ** 2 > r * r:
             return (0, 0, 0, 0)
         v = 1.0 - 0.35 * y / h
@@ -157,8 +157,8 @@ def textures(content):
         ("popup_tube_tile", 64, 128, tube_tile),
         ("popup_glass_tube", 64, 128, glass_tube),
         ("popup_star", 64, 64, star),
-        ("popup_button", 96, 48, button((60, 160, 90))),
-        ("popup_button_down", 96, 48, button((40, 110, 60))),
+        ("popup_button", 320, 80, button((60, 160, 90))),
+        ("popup_button_down", 320, 80, button((40, 110, 60))),
         ("white", 4, 4, white),
     ]
     pictures += [("popup_file_%d" % n, 32, 32, file_icon(n)) for n in range(9)]
@@ -196,28 +196,36 @@ def layout(kind):
     lines.append(label(120, "0.62 0.26", "0.1 0.066", 6, ' visible="false"'))
     for k in range(3):
         lines.append(label(130 + k, "%.2f 0.26" % (0.47 + 0.15 * k), "0.08 0.053", 7, ' texBGName="popup_star.png"'))
+    # Each score line: its caption from the panel's left edge over two thirds
+    # of it, room for the longest caption of the five languages at a readable
+    # size, and its number right-aligned beside it. Both ask for the size
+    # they are drawn at, which the caption's room is measured against.
     captions = ["TIME_BONUS", "STAR_BONUS", "FLUID_BONUS", "TOTAL_SCORE"]
     for k, key in enumerate(captions):
         y = 0.35 + 0.06 * k + (0.02 if k == 3 else 0)
-        lines.append(label(140 + k, "0.48 %.2f" % y, "0.38 0.05", 6,
-                           ' text="%s" halign="left" textColorRGB="255 255 255"' % key))
-        lines.append(label(150 + k, "0.8 %.2f" % y, "0.2 0.05", 6,
-                           ' halign="right" textColorRGB="255 236 170"'))
+        lines.append(label(140 + k, "0.51 %.2f" % y, "0.42 0.05", 6,
+                           ' text="%s" halign="left" textScale="0.45" textColorRGB="255 255 255"' % key))
+        lines.append(label(150 + k, "0.83 %.2f" % y, "0.2 0.05", 6,
+                           ' halign="right" textScale="0.45" textColorRGB="255 236 170"'))
     lines.append(label(170, "0.62 0.64", "0.62 0.05", 6, ' textColorRGB="255 255 255"'))
     lines.append(label(180, "0.62 0.7", "0.6 0.04", 6))
     lines.append(label(181, "0.62 0.7", "0.6 0.04", 6))
     if bonus:
         lines.append(label(190, "0.5 0.3", "0.6 0.3", 5, ' visible="false"'))
-    buttons = [(300, 0.15, "RETRY"), (302, 0.38, "BACK")]
+    # The buttons in two rows of two, each wide enough for its longest
+    # caption: replay and go on (or leave, on secret levels) above, back and
+    # the collectibles below (back moves to the middle when there is no
+    # collectible to show, and on secret levels).
+    buttons = [(300, 0.27, 0.8, "RETRY")]
     if secret:
-        buttons += [(304, 0.85, "MAIN_MENU")]
+        buttons += [(304, 0.73, 0.8, "MAIN_MENU"), (302, 0.5, 0.9, "BACK")]
     else:
-        buttons += [(303, 0.62, ""), (301, 0.85, "NEXT")]
-    for wid, x, key in buttons:
+        buttons += [(301, 0.73, 0.8, "NEXT"), (302, 0.27, 0.9, "BACK"), (303, 0.73, 0.9, "")]
+    for wid, x, y, key in buttons:
         text = ' text="%s" font="outlined" textColorRGB="255 255 255"' % key if key else ""
-        lines.append(push(wid, "%.2f 0.88" % x, "0.2 0.08", 8,
+        lines.append(push(wid, "%.2f %.2f" % (x, y), "0.45 0.07", 8,
                           ' texNormalName="popup_button.png" texHilightName="popup_button_down.png"' + text))
-    lines.append(label(310, "0.62 0.88", "0.08 0.053", 9))
+    lines.append(label(310, "0.73 0.9", "0.08 0.053", 9))
     for n in range(9):
         lines.append(label(311 + n, "0.5 0.5", "0.08 0.053", 9,
                            ' texBGName="popup_file_%d.png" visible="false"' % n))

@@ -145,8 +145,8 @@ TEST_F(ZorritLevelRunTest, ALevelOutsideThePacksWonEndsAtTheMainMenuThroughNext)
     }
     // The popup, its results shown, its "next".
     const auto at = [last](long frame) { return std::to_string(last + frame) + " "; };
-    script += at(1) + "wait screen 522\n" + at(300) + "texts\n" + at(301) + "down 1 272 422\n" + at(303) +
-              "up 1 272 422\n" + at(304) + "wait screen 518\n" + at(330) + "quit\n";
+    script += at(1) + "wait screen 522\n" + at(300) + "texts\n" + at(301) + "down 1 234 384\n" + at(303) +
+              "up 1 234 384\n" + at(304) + "wait screen 518\n" + at(330) + "quit\n";
     const auto result = run(level, "loose", script, "--frames 6000 --fill-every 60");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("level loose_level at frame"), std::string::npos) << result.output;
