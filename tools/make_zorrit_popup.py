@@ -7,7 +7,8 @@
   popup's layouts with the widget ids its screen relies on (10 tube backdrop,
   21 and 26 tube tiles, 30 the hero's tube, 100-190 the result panel, 300-304
   the buttons, 310 the collectible icon and 311 + n its sources);
-- Zorrit/Textures/popup_*.png and white.png, and
+- Zorrit/Textures/popup_*.png (popup_button_collectibles*.png the
+  collectibles button's faces) and white.png, and
   the flakes Textures/Snowflake1_0.png to Snowflake6_0.png (premultiplied
   RGBA);
 - the hero's tube animations and their groups, written between marker
@@ -105,6 +106,22 @@ def button(colour):
     return shade
 
 
+def collectibles_button(colour):
+    """The button that opens the collectibles: a folder of secret files in
+    its middle, under the icon of the file just found when there is one."""
+    base = button(colour)
+
+    def shade(x, y, w, h):
+        fx, fy = x - w / 2, y - h / 2
+        body = abs(fx) < 0.42 * h and -0.22 * h < fy < 0.3 * h
+        tab = -0.42 * h < fx < -0.05 * h and -0.32 * h < fy <= -0.22 * h
+        if body or tab:
+            rim = abs(fx) > 0.36 * h or fy > 0.24 * h or fy < (-0.26 * h if tab else -0.16 * h)
+            return (150, 110, 40, 255) if rim else (245, 205, 115, 255)
+        return base(x, y, w, h)
+    return shade
+
+
 def file_icon(n):
     hue = [(220, 80, 60), (90, 180, 70), (70, 120, 220)][n // 3]
     light = 0.6 + 0.2 * (n % 3)
@@ -159,6 +176,8 @@ def textures(content):
         ("popup_star", 64, 64, star),
         ("popup_button", 320, 80, button((60, 160, 90))),
         ("popup_button_down", 320, 80, button((40, 110, 60))),
+        ("popup_button_collectibles", 320, 80, collectibles_button((60, 160, 90))),
+        ("popup_button_collectibles_down", 320, 80, collectibles_button((40, 110, 60))),
         ("white", 4, 4, white),
     ]
     pictures += [("popup_file_%d" % n, 32, 32, file_icon(n)) for n in range(9)]
@@ -188,7 +207,8 @@ def layout(kind):
     lines.append(label(10, "0.5 0.5", "1 1", 0, ' texBGName="popup_tube_backdrop.png" tile="1 2"'))
     lines.append(label(21, "0.2 0.5", "0.3 1", 1, ' texBGName="popup_tube_tile.png" tile="1 4"'))
     lines.append(label(26, "0.2 1.5", "0.3 1", 1, ' texBGName="popup_tube_tile.png" tile="1 4"'))
-    tube_y = "0.72" if bonus else "0.5"
+    # On bonus levels the tube rises to stand under the characters, above the buttons.
+    tube_y = "0.6" if bonus else "0.5"
     lines.append(push(30, "0.2 " + tube_y, "0.2 0.3", 3,
                       ' texNormalName="popup_glass_tube.png" texHilightName="popup_glass_tube.png"'))
     lines.append(label(100, "0.62 0.42", "0.68 0.6", 5, ' texBGName="popup_panel.png"'))
@@ -223,8 +243,9 @@ def layout(kind):
         buttons += [(301, 0.73, 0.8, "NEXT"), (302, 0.27, 0.9, "BACK"), (303, 0.73, 0.9, "")]
     for wid, x, y, key in buttons:
         text = ' text="%s" font="outlined" textColorRGB="255 255 255"' % key if key else ""
+        face = "popup_button_collectibles" if wid == 303 else "popup_button"
         lines.append(push(wid, "%.2f %.2f" % (x, y), "0.45 0.07", 8,
-                          ' texNormalName="popup_button.png" texHilightName="popup_button_down.png"' + text))
+                          ' texNormalName="%s.png" texHilightName="%s_down.png"' % (face, face) + text))
     lines.append(label(310, "0.73 0.9", "0.08 0.053", 9))
     for n in range(9):
         lines.append(label(311 + n, "0.5 0.5", "0.08 0.053", 9,

@@ -3,9 +3,10 @@
 // one line ends at the usual pace, a spout speed no level can hold is
 // refused naming its file, a level whose objects are missing says so and
 // goes back to the main menu, a level outside the packs won ends at the
-// main menu through "next" with no high score to claim, each restart of a
-// level plays the same frames, and the first level's hint comes to a player
-// who has not dug yet and never to one who has.
+// main menu through "next" with no high score to claim, a bonus level's
+// result keeps its texts and tube in place, each restart of a level plays the
+// same frames, and the first level's hint comes to a player who has not dug
+// yet and never to one who has.
 
 #include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
@@ -126,13 +127,13 @@ TEST_F(ZorritLevelRunTest, ALevelWithoutItsObjectsSaysSoAndGoesBackToTheMainMenu
 // A level opened from a file (no row) won by its solution: the popup claims
 // no high score, and its "next", with no level after it, goes to the main
 // menu rather than to an empty screen.
-TEST_F(ZorritLevelRunTest, ALevelOutsideThePacksWonEndsAtTheMainMenuThroughNext)
+// A level's recorded solution as script lines that wait for the level under
+// the name `as`; `last` is set to the frame of its last line.
+std::string solutionScript(const std::string& level, const std::string& as, long& last)
 {
-    const fs::path level = copyLevel("zq_first_dig", "loose_level");
-    std::string solution = readText(fs::path(ZORRIT_SOLUTIONS_DIR) / "zq_first_dig.txt");
-    std::istringstream lines(solution);
+    std::istringstream lines(readText(fs::path(ZORRIT_SOLUTIONS_DIR) / (level + ".txt")));
     std::string script;
-    long last = 0;
+    last = 0;
     for (std::string line; std::getline(lines, line);)
     {
         if (line.empty() || line[0] == '#' || line.rfind("points", 0) == 0 || line.find(" quit") != std::string::npos)
@@ -141,8 +142,16 @@ TEST_F(ZorritLevelRunTest, ALevelOutsideThePacksWonEndsAtTheMainMenuThroughNext)
         }
         last = std::stol(line);
         const size_t wait = line.find(" wait level ");
-        script += wait == std::string::npos ? line + "\n" : line.substr(0, wait) + " wait level loose_level\n";
+        script += wait == std::string::npos ? line + "\n" : line.substr(0, wait) + " wait level " + as + "\n";
     }
+    return script;
+}
+
+TEST_F(ZorritLevelRunTest, ALevelOutsideThePacksWonEndsAtTheMainMenuThroughNext)
+{
+    const fs::path level = copyLevel("zq_first_dig", "loose_level");
+    long last = 0;
+    std::string script = solutionScript("zq_first_dig", "loose_level", last);
     // The popup, its results shown, its "next".
     const auto at = [last](long frame) { return std::to_string(last + frame) + " "; };
     script += at(1) + "wait screen 522\n" + at(300) + "texts\n" + at(301) + "down 1 234 384\n" + at(303) +
@@ -153,6 +162,20 @@ TEST_F(ZorritLevelRunTest, ALevelOutsideThePacksWonEndsAtTheMainMenuThroughNext)
     EXPECT_NE(result.output.find("waited for screen 522"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("New high score!"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("waited for screen 518"), std::string::npos) << result.output;
+}
+
+// A bonus level's result: its texts fit, and the tube that rises under the
+// bonus characters stands clear of the buttons (it lay under Retry and Back).
+TEST_F(ZorritLevelRunTest, ABonusLevelsResultFitsItsTextsAndKeepsItsTubeOffTheButtons)
+{
+    long last = 0;
+    std::string script = solutionScript("zb_rising", "zb_rising", last);
+    const auto at = [last](long frame) { return std::to_string(last + frame) + " "; };
+    script += at(1) + "wait screen 522\n" + at(150) + "fit\n" + at(150) + "covered\n" + at(151) + "quit\n";
+    const auto result = run(kLevels / "zb_rising.png", "bonus", script, "--frames 6000 --fill-every 60");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find(": fit: ok\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(": covered: ok\n"), std::string::npos) << result.output;
 }
 
 // The picture of a screenshot the program took; empty when it cannot be read.
