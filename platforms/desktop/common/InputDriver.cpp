@@ -433,11 +433,15 @@ std::string InputDriver::coveredTexts()
             if (overlap(text, picture) >= 0.1f * area)
                 report(text, "under", picture);
         }
-        // A text that runs onto a button or a switch, above it or below it,
-        // unless it lies wholly on it (the control's own caption or state).
+        // A label's text that runs onto a button or a switch, above it or
+        // below it, unless it lies wholly on it (the control's own caption or
+        // state). A button over another (a list scrolling under a fixed
+        // button) is no label out of place.
+        if (dynamic_cast<Widget_Label*>(text.widget) == nullptr)
+            continue;
         for (const Box& control : controls)
         {
-            if (control.widget == text.widget || control.widget->getLayer() > text.widget->getLayer())
+            if (control.widget->getLayer() > text.widget->getLayer())
                 continue;
             if (overlap(text, control) >= 0.1f * area && !inside(text, control))
                 report(text, "on", control);

@@ -59,8 +59,8 @@
 // prints "script: frame F: screens: 2 8 30", the ids of the screen stack
 // from the bottom up. A covered line prints "script: frame F: covered: ok",
 // or the shown texts over whose widget a shown picture (a label's background,
-// a button or a switch) of a higher layer lies ("under widget N"), and those
-// that run onto a button or a switch of their own layer or a lower one
+// a button or a switch) of a higher layer lies ("under widget N"), and the
+// labels that run onto a button or a switch of their own layer or a lower one
 // without lying wholly on it ("on widget N").
 //
 // Positions are in points with the origin at the screen's top left. A
