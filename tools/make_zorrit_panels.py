@@ -8,8 +8,8 @@ backdrop under content/Zorrit/Textures/:
   (the scroll group's opening panel, the settings backdrop);
 - scroll_bar.png: the bars that part when a list opens (a dark band with a
   light edge);
-- hub_main.png, hub_frame.png and hub_title.png: a storyline tile of the hub,
-  its frame and its title banner;
+- hub_main.png and hub_frame.png: a storyline tile of the hub and its frame
+  (its title banner, hub_title.png, is lettered by tools/hubgen);
 - the collectibles gallery: an icon and a full picture per collectible of
   db/zorrit (col_icon_<name>.png, col_full_<name>.png), the locked
   placeholder of each tab (col_locked_<tab>.png), the "new" marker
@@ -69,16 +69,6 @@ def hub_frame():
         if border < 5:
             return opaque(200, 150, 60)
         return (0, 0, 0, 0)
-
-    return paint(width, height, pixel)
-
-
-def hub_title():
-    width, height = 128, 32
-
-    def pixel(x, y):
-        shade = 0.8 + 0.2 * math.cos(math.pi * (y - height / 2) / height)
-        return opaque(230 * shade, 200 * shade, 90 * shade)
 
     return paint(width, height, pixel)
 
@@ -165,17 +155,19 @@ GALLERY_WIDGETS = [
     ("WT_LABEL", 211, "0.02 0.7", "0.04 0.55", 'texBGName="menu_rail.png" layer="2"'),
     ("WT_LABEL", 212, "0.92 0.01", "0.5 0.9", 'texBGName="menu_rail.png" numTiles="10 1" layer="2"'),
     ("WT_LABEL", 213, "0.02 0.7", "0.96 0.55", 'texBGName="menu_rail.png" layer="2"'),
-    ("WT_PUSH_BUTTON", 150, "0.25 0.07", "0.15 0.05",
+    # Back stands clear of the split's top bar, which the gallery draws over its top edge.
+    ("WT_PUSH_BUTTON", 150, "0.25 0.06", "0.15 0.075",
      'texNormalName="menu_button.png" texHilightName="menu_button_down.png" font="outlined" '
      'textColorRGB="255 255 255" text="BACK" layer="5"'),
     ("WT_PUSH_BUTTON", 300, "0.3 0.06", "0.2 0.97",
      'texNormalName="menu_button_down.png" textColorRGB="255 255 255" visible="false" enabled="false"'),
     ("WT_PUSH_BUTTON", 301, "0.3 0.06", "0.5 0.97",
      'texNormalName="menu_button.png" textColorRGB="200 200 200" visible="false" enabled="false"'),
-    ("WT_PUSH_BUTTON", 700, "0.3 0.06", "0.19 0.17",
+    # A tab is as wide as half the canvas: room for the longest tab title of the five languages.
+    ("WT_PUSH_BUTTON", 700, "0.44 0.06", "0.26 0.17",
      'texNormalName="menu_button.png" texHilightName="menu_button_down.png" font="outlined" '
      'textColorRGB="255 255 255" layer="2"'),
-    ("WT_LABEL", 750, "0.05 0.0333", "0.31 0.15", 'texBGName="col_new.png" layer="3"'),
+    ("WT_LABEL", 750, "0.05 0.0333", "0.46 0.15", 'texBGName="col_new.png" layer="3"'),
     ("WT_LABEL", 800, "0.1 0.0667", "0.5 0.24", 'texBGName="list_arrow_up.png" layer="4"'),
     ("WT_LABEL", 850, "0.1 0.0667", "0.5 0.86", 'texBGName="list_arrow_down.png" layer="4"'),
     ("WT_GROUP", 900, "0.92 0.7", "0.5 0.55", 'layer="2"'),
@@ -242,7 +234,7 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
     textures = os.path.join(content, "Zorrit", "Textures")
     for name, make in (("panel_white", white), ("scroll_bar", scroll_bar), ("hub_main", hub_tile),
-                       ("hub_frame", hub_frame), ("hub_title", hub_title)):
+                       ("hub_frame", hub_frame)):
         png(os.path.join(textures, name + ".png"), make())
     for name, pixels in gallery_pictures():
         png(os.path.join(textures, name + ".png"), pixels)

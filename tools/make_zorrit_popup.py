@@ -7,7 +7,8 @@
   popup's layouts with the widget ids its screen relies on (10 tube backdrop,
   21 and 26 tube tiles, 30 the hero's tube, 100-190 the result panel, 300-304
   the buttons, 310 the collectible icon and 311 + n its sources);
-- Zorrit/Textures/popup_*.png and white.png, and
+- Zorrit/Textures/popup_*.png (popup_button_collectibles*.png the
+  collectibles button's faces) and white.png, and
   the flakes Textures/Snowflake1_0.png to Snowflake6_0.png (premultiplied
   RGBA);
 - the hero's tube animations and their groups, written between marker
@@ -97,11 +98,27 @@ def button(colour):
     def shade(x, y, w, h):
         dx = min(x, w - 1 - x)
         dy = min(y, h - 1 - y)
-        r = 8
+        r = h // 4
         if dx < r and dy < r and (r - dx) ** 2 + (r - dy) ** 2 > r * r:
             return (0, 0, 0, 0)
         v = 1.0 - 0.35 * y / h
         return (colour[0] * v, colour[1] * v, colour[2] * v, 255)
+    return shade
+
+
+def collectibles_button(colour):
+    """The button that opens the collectibles: a folder of secret files in
+    its middle, under the icon of the file just found when there is one."""
+    base = button(colour)
+
+    def shade(x, y, w, h):
+        fx, fy = x - w / 2, y - h / 2
+        body = abs(fx) < 0.42 * h and -0.22 * h < fy < 0.3 * h
+        tab = -0.42 * h < fx < -0.05 * h and -0.32 * h < fy <= -0.22 * h
+        if body or tab:
+            rim = abs(fx) > 0.36 * h or fy > 0.24 * h or fy < (-0.26 * h if tab else -0.16 * h)
+            return (150, 110, 40, 255) if rim else (245, 205, 115, 255)
+        return base(x, y, w, h)
     return shade
 
 
@@ -157,8 +174,10 @@ def textures(content):
         ("popup_tube_tile", 64, 128, tube_tile),
         ("popup_glass_tube", 64, 128, glass_tube),
         ("popup_star", 64, 64, star),
-        ("popup_button", 96, 48, button((60, 160, 90))),
-        ("popup_button_down", 96, 48, button((40, 110, 60))),
+        ("popup_button", 320, 80, button((60, 160, 90))),
+        ("popup_button_down", 320, 80, button((40, 110, 60))),
+        ("popup_button_collectibles", 320, 80, collectibles_button((60, 160, 90))),
+        ("popup_button_collectibles_down", 320, 80, collectibles_button((40, 110, 60))),
         ("white", 4, 4, white),
     ]
     pictures += [("popup_file_%d" % n, 32, 32, file_icon(n)) for n in range(9)]
@@ -188,7 +207,8 @@ def layout(kind):
     lines.append(label(10, "0.5 0.5", "1 1", 0, ' texBGName="popup_tube_backdrop.png" tile="1 2"'))
     lines.append(label(21, "0.2 0.5", "0.3 1", 1, ' texBGName="popup_tube_tile.png" tile="1 4"'))
     lines.append(label(26, "0.2 1.5", "0.3 1", 1, ' texBGName="popup_tube_tile.png" tile="1 4"'))
-    tube_y = "0.72" if bonus else "0.5"
+    # On bonus levels the tube rises to stand under the characters, above the buttons.
+    tube_y = "0.6" if bonus else "0.5"
     lines.append(push(30, "0.2 " + tube_y, "0.2 0.3", 3,
                       ' texNormalName="popup_glass_tube.png" texHilightName="popup_glass_tube.png"'))
     lines.append(label(100, "0.62 0.42", "0.68 0.6", 5, ' texBGName="popup_panel.png"'))
@@ -196,28 +216,37 @@ def layout(kind):
     lines.append(label(120, "0.62 0.26", "0.1 0.066", 6, ' visible="false"'))
     for k in range(3):
         lines.append(label(130 + k, "%.2f 0.26" % (0.47 + 0.15 * k), "0.08 0.053", 7, ' texBGName="popup_star.png"'))
+    # Each score line: its caption from the panel's left edge over two thirds
+    # of it, room for the longest caption of the five languages at a readable
+    # size, and its number right-aligned beside it. Both ask for the size
+    # they are drawn at, which the caption's room is measured against.
     captions = ["TIME_BONUS", "STAR_BONUS", "FLUID_BONUS", "TOTAL_SCORE"]
     for k, key in enumerate(captions):
         y = 0.35 + 0.06 * k + (0.02 if k == 3 else 0)
-        lines.append(label(140 + k, "0.48 %.2f" % y, "0.38 0.05", 6,
-                           ' text="%s" halign="left" textColorRGB="255 255 255"' % key))
-        lines.append(label(150 + k, "0.8 %.2f" % y, "0.2 0.05", 6,
-                           ' halign="right" textColorRGB="255 236 170"'))
+        lines.append(label(140 + k, "0.51 %.2f" % y, "0.42 0.05", 6,
+                           ' text="%s" halign="left" textScale="0.45" textColorRGB="255 255 255"' % key))
+        lines.append(label(150 + k, "0.83 %.2f" % y, "0.2 0.05", 6,
+                           ' halign="right" textScale="0.45" textColorRGB="255 236 170"'))
     lines.append(label(170, "0.62 0.64", "0.62 0.05", 6, ' textColorRGB="255 255 255"'))
     lines.append(label(180, "0.62 0.7", "0.6 0.04", 6))
     lines.append(label(181, "0.62 0.7", "0.6 0.04", 6))
     if bonus:
         lines.append(label(190, "0.5 0.3", "0.6 0.3", 5, ' visible="false"'))
-    buttons = [(300, 0.15, "RETRY"), (302, 0.38, "BACK")]
+    # The buttons in two rows of two, each wide enough for its longest
+    # caption: replay and go on (or leave, on secret levels) above, back and
+    # the collectibles below (back moves to the middle when there is no
+    # collectible to show, and on secret levels).
+    buttons = [(300, 0.27, 0.8, "RETRY")]
     if secret:
-        buttons += [(304, 0.85, "MAIN_MENU")]
+        buttons += [(304, 0.73, 0.8, "MAIN_MENU"), (302, 0.5, 0.9, "BACK")]
     else:
-        buttons += [(303, 0.62, ""), (301, 0.85, "NEXT")]
-    for wid, x, key in buttons:
+        buttons += [(301, 0.73, 0.8, "NEXT"), (302, 0.27, 0.9, "BACK"), (303, 0.73, 0.9, "")]
+    for wid, x, y, key in buttons:
         text = ' text="%s" font="outlined" textColorRGB="255 255 255"' % key if key else ""
-        lines.append(push(wid, "%.2f 0.88" % x, "0.2 0.08", 8,
-                          ' texNormalName="popup_button.png" texHilightName="popup_button_down.png"' + text))
-    lines.append(label(310, "0.62 0.88", "0.08 0.053", 9))
+        face = "popup_button_collectibles" if wid == 303 else "popup_button"
+        lines.append(push(wid, "%.2f %.2f" % (x, y), "0.45 0.07", 8,
+                          ' texNormalName="%s.png" texHilightName="%s_down.png"' % (face, face) + text))
+    lines.append(label(310, "0.73 0.9", "0.08 0.053", 9))
     for n in range(9):
         lines.append(label(311 + n, "0.5 0.5", "0.08 0.053", 9,
                            ' texBGName="popup_file_%d.png" visible="false"' % n))

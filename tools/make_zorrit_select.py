@@ -265,7 +265,7 @@ def layouts():
           '     tube segments, 30/31 the door and its frame, 100 stars, 200 back, 202 achievements, 210/211 share,\n'
           '     300-319 the levels, 390-391 collectible icons, 399 the collectible mark, 604 the locked look. -->\n'
           '<Widgets texturePath="/Zorrit/Textures/">\n' + tube +
-          '  <Widget type="WT_LABEL" id="100" size="0.4 0.06" pos="0.5 0.1" font="outlined" '
+          '  <Widget type="WT_LABEL" id="100" size="0.4 0.05" pos="0.5 0.125" font="outlined" '
           'textColorRGB="255 255 255" layer="4"/>\n'
           '  <Widget type="WT_PUSH_BUTTON" id="200" size="0.25 0.07" pos="0.15 0.05" texNormalName="menu_button.png" '
           'texHilightName="menu_button_down.png" font="outlined" text="BACK" textColorRGB="255 255 255" layer="4"/>\n'

@@ -123,7 +123,7 @@ private:
 constexpr int kNextX = 240, kNextY = 383, kLevelsX = 160, kLevelsY = 432;
 constexpr long kResultsShown = 300;
 // The sibling popup's "next".
-constexpr int kSiblingNextX = 272, kSiblingNextY = 422;
+constexpr int kSiblingNextX = 234, kSiblingNextY = 384;
 // The sibling main menu's Play button.
 constexpr int kSiblingPlayX = 96, kSiblingPlayY = 144;
 

@@ -103,17 +103,17 @@ const Steps kPauseToMainMenu = {screen(kPause), tap(160, 302), screen(kMainMenu)
 
 std::vector<Station> stations()
 {
-    const Button music = {"music", 233, 355, {screen(kPause)}};
+    const Button music = {"music", 233, 358, {screen(kPause)}};
     return {
         // A new player's first start plays the first level.
         {"pause overlay",
          kPause,
          {level("zq_first_dig"), backKey(), screen(kPause)},
          {
-             {"sound", 86, 355, {screen(kPause)}},
+             {"sound", 86, 358, {screen(kPause)}},
              music,
-             {"voice", 86, 398, {screen(kPause)}},
-             {"subtitles", 233, 398, {screen(kPause)}},
+             {"voice", 86, 408, {screen(kPause)}},
+             {"subtitles", 233, 408, {screen(kPause)}},
              {"resume", 160, 129, {level("zq_first_dig"), backKey(), screen(kPause)}},
              {"levels",
               160,

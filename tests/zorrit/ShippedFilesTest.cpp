@@ -207,6 +207,82 @@ TEST(ZorritShippedFiles, ThePictureFolderHasItsPlaceholder)
     }
 }
 
+// A button or a switch of the sibling's layouts shows a picture made for
+// a button: none shows one of the pictures made to tile a backdrop band or
+// to be tinted into a panel (the main menu's links and decoration, the
+// credits' links, the dialogues' and the alert's buttons, the hub's alert
+// and the reset keys all did).
+TEST(ZorritShippedPictures, EveryButtonShowsAPictureMadeForIt)
+{
+    const std::set<std::string> backdrops = {"menu_water.png", "menu_bubbles.png", "menu_ripples.png",
+                                             "menu_rail.png",  "panel_white.png",  "clear.png",
+                                             "white.png",      "scroll_bar.png",   "tube_segment.png"};
+    int buttons = 0;
+    for (const fs::path& file : filesIn(kContent / "Zorrit" / "Data", {".xml"}))
+    {
+        const std::string where = contentPathOf(kContent, file);
+        EXPECT_TRUE(forEachElement(file, [&](xmlNodePtr node) {
+            const std::string type = attribute(node, "type");
+            if (type != "WT_PUSH_BUTTON" && type != "WT_TOGGLE")
+                return;
+            ++buttons;
+            for (const char* key : {"texNormalName", "texHilightName", "texOnName", "texOffName"})
+            {
+                const std::string name = attribute(node, key);
+                EXPECT_EQ(backdrops.count(fs::path(name).filename().string()), 0u)
+                    << where << ": widget " << attribute(node, "id") << attribute(node, "name") << " shows " << name;
+            }
+        })) << where;
+    }
+    EXPECT_GT(buttons, 100) << "the scan found next to no buttons";
+}
+
+// The main menu's pictures are made at least as large as the
+// high-resolution phone (640 x 960 pixels) draws them: a widget's size is a
+// share of the screen (its height the width over "forceAspect" when it has
+// one), each of its tiles a share of that.
+TEST(ZorritShippedPictures, TheMainMenusPicturesAreMadeAtTheHighResolutionPhonesSize)
+{
+    const float screenWidth = 640.0f, screenHeight = 960.0f;
+    const auto pair = [](const std::string& text) {
+        std::istringstream in(text);
+        float a = 0.0f, b = 0.0f;
+        in >> a >> b;
+        return std::pair{a, b};
+    };
+    int pictures = 0;
+    EXPECT_TRUE(forEachElement(kContent / "Zorrit/Data/SN_MainMenu.xml", [&](xmlNodePtr node) {
+        if (attribute(node, "size").empty())
+            return;
+        auto [width, height] = pair(attribute(node, "size"));
+        width *= screenWidth;
+        height *= screenHeight;
+        if (!attribute(node, "forceAspect").empty())
+            height = width / std::stof(attribute(node, "forceAspect"));
+        if (!attribute(node, "numTiles").empty())
+        {
+            const auto [across, down] = pair(attribute(node, "numTiles"));
+            width /= across;
+            height /= down;
+        }
+        for (const char* key : {"texBGName", "texNormalName", "texHilightName", "texName0", "texName1"})
+        {
+            const std::string name = attribute(node, key);
+            if (name.empty())
+                continue;
+            ++pictures;
+            int w = 0, h = 0, channels = 0;
+            unsigned char* pixels =
+                SOIL_load_image((kContent / "Zorrit/Textures" / name).c_str(), &w, &h, &channels, SOIL_LOAD_AUTO);
+            ASSERT_NE(pixels, nullptr) << name;
+            SOIL_free_image_data(pixels);
+            EXPECT_GE(float(w) + 1.0f, width) << name << " on widget " << attribute(node, "id");
+            EXPECT_GE(float(h) + 1.0f, height) << name << " on widget " << attribute(node, "id");
+        }
+    }));
+    EXPECT_GT(pictures, 15);
+}
+
 // The sound groups the sibling's screens, objects and world play (by number
 // or through their constants), each in "/Zorrit/Audio/sounds.xml" with a
 // sound whose file is there.

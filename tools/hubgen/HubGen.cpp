@@ -7,7 +7,8 @@
 //
 //   hubgen --content content [--font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf]
 //
-// Textures go to <content>/Textures.
+// Textures go to <content>/Textures, the sibling game's tile banner to
+// <content>/Zorrit/Textures.
 
 #include "Lettering.h"
 #include "PngWriter.h"
@@ -34,7 +35,8 @@ struct Image
     int width;
     int height;
     std::function<Layers()> layers;
-    std::string lettering = {}; // a name lettered over the middle, or none
+    std::string lettering = {};      // a name lettered over the middle, or none
+    std::string folder = "Textures"; // under the content folder
 };
 
 struct Storyline
@@ -71,13 +73,17 @@ Layers mainPicture(const Storyline& s)
     return l;
 }
 
-// A title banner: a ribbon with folded ends in the storyline's accent.
-Layers titleBanner(const Storyline& s)
+// A title banner: a ribbon with folded ends in the storyline's accent, on a
+// 256 x 64 picture times k.
+Layers titleBanner(const Storyline& s, float k = 1.0f)
 {
-    return {{triangle(0, 16, 40, 16, 20, 40), s.ground},       {triangle(0, 48, 40, 48, 20, 24), s.ground},
-            {triangle(256, 16, 216, 16, 236, 40), s.ground},   {triangle(256, 48, 216, 48, 236, 24), s.ground},
-            {roundedBox(24, 4, 232, 60, 12), s.accent},        {roundedBox(32, 10, 224, 22, 6), rgb(255, 255, 255, 70)},
-            {roundedBox(24, 52, 232, 60, 4), rgb(0, 0, 0, 50)}};
+    return {{triangle(0, 16 * k, 40 * k, 16 * k, 20 * k, 40 * k), s.ground},
+            {triangle(0, 48 * k, 40 * k, 48 * k, 20 * k, 24 * k), s.ground},
+            {triangle(256 * k, 16 * k, 216 * k, 16 * k, 236 * k, 40 * k), s.ground},
+            {triangle(256 * k, 48 * k, 216 * k, 48 * k, 236 * k, 24 * k), s.ground},
+            {roundedBox(24 * k, 4 * k, 232 * k, 60 * k, 12 * k), s.accent},
+            {roundedBox(32 * k, 10 * k, 224 * k, 22 * k, 6 * k), rgb(255, 255, 255, 70)},
+            {roundedBox(24 * k, 52 * k, 232 * k, 60 * k, 4 * k), rgb(0, 0, 0, 50)}};
 }
 
 std::vector<Image> textures()
@@ -99,6 +105,12 @@ std::vector<Image> textures()
         add(std::string("hub_title_") + s.name + ".png", 256, 64, [s] { return titleBanner(s); });
         images.back().lettering = s.title;
     }
+    // The sibling game's own hub tile: a gold ribbon with the hero's name,
+    // drawn at twice the size for the high-resolution screens.
+    const Storyline sibling{"sibling", "Zorrit", rgb(250, 200, 140), rgb(150, 105, 30), rgb(232, 192, 80), 3};
+    add("hub_title.png", 512, 128, [sibling] { return titleBanner(sibling, 2.0f); });
+    images.back().lettering = sibling.title;
+    images.back().folder = "Zorrit/Textures";
     add("hub_frame.png", 256, 192, [] {
         const Rgba edge = rgb(240, 220, 160);
         return Layers{{bar(14, 7, 242, 7, 14), edge},
@@ -153,12 +165,14 @@ std::vector<Image> textures()
 } // namespace
 
 // The ribbon's lettering: white letters with a dark border inside the
-// ribbon's middle, laid over the painted ribbon.
+// ribbon's middle, laid over the painted ribbon (its sizes are those of a
+// 64-pixel-high ribbon, scaled with it).
 bool paintLettered(const std::string& path, const Image& image, const std::string& font)
 {
     std::vector<uint8_t> rgba = paintPixels(image.width, image.height, image.layers());
-    constexpr int kInset = 36; // the ribbon's folded ends
-    Lettering style{image.name, image.lettering, image.width - 2 * kInset, image.height, 34, 3};
+    const int k = image.height / 64;
+    const int kInset = 36 * k; // the ribbon's folded ends
+    Lettering style{image.name, image.lettering, image.width - 2 * kInset, image.height, 34 * k, 3 * k};
     style.flatFill = true;
     style.fill = rgb(255, 255, 255);
     const Picture letters = letteredLogo(font, style);
@@ -208,7 +222,7 @@ int main(int argc, char** argv)
     }
     for (const Image& image : textures())
     {
-        const std::string path = content + "/Textures/" + image.name;
+        const std::string path = content + "/" + image.folder + "/" + image.name;
         const bool written = image.lettering.empty() ? paint(path, image.width, image.height, image.layers())
                                                      : paintLettered(path, image, font);
         if (!written)

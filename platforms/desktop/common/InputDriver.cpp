@@ -383,6 +383,7 @@ std::string InputDriver::coveredTexts()
     };
     std::vector<Box> texts;
     std::vector<Box> pictures;
+    std::vector<Box> controls; // buttons and switches: what a finger presses
     forEachShownWidget([&](PCSNode* node) {
         if (auto* label = dynamic_cast<Widget_Label*>(node))
         {
@@ -397,9 +398,31 @@ std::string InputDriver::coveredTexts()
                 texts.push_back(boxOf(button, button->mText));
             if (button->mNormalTexture)
                 pictures.push_back(boxOf(button, ""));
+            controls.push_back(boxOf(button, ""));
+        }
+        else if (auto* toggle = dynamic_cast<Widget_Toggle*>(node))
+        {
+            if (toggle->mTextureOn || toggle->mTextureOff)
+                pictures.push_back(boxOf(toggle, ""));
+            controls.push_back(boxOf(toggle, ""));
         }
     });
+    auto overlap = [](const Box& a, const Box& b) {
+        const float w = std::min(a.high.x, b.high.x) - std::max(a.low.x, b.low.x);
+        const float h = std::min(a.high.y, b.high.y) - std::max(a.low.y, b.low.y);
+        return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+    };
+    // Half a point for the rounding of the layout's fractions.
+    auto inside = [](const Box& a, const Box& b) {
+        return a.low.x >= b.low.x - 0.5f && a.low.y >= b.low.y - 0.5f && a.high.x <= b.high.x + 0.5f &&
+               a.high.y <= b.high.y + 0.5f;
+    };
     std::string covered;
+    auto report = [&covered](const Box& text, const char* how, const Box& other) {
+        covered += (covered.empty() ? "" : " | ") +
+                   ("\"" + oneLine(text.text) + "\" (widget " + std::to_string(text.widget->getWidgetNameAsInt()) +
+                    ") " + how + " widget " + std::to_string(other.widget->getWidgetNameAsInt()));
+    };
     for (const Box& text : texts)
     {
         const float area = (text.high.x - text.low.x) * (text.high.y - text.low.y);
@@ -407,13 +430,21 @@ std::string InputDriver::coveredTexts()
         {
             if (picture.widget == text.widget || picture.widget->getLayer() <= text.widget->getLayer())
                 continue;
-            const float w = std::min(text.high.x, picture.high.x) - std::max(text.low.x, picture.low.x);
-            const float h = std::min(text.high.y, picture.high.y) - std::max(text.low.y, picture.low.y);
-            if (w > 0.0f && h > 0.0f && w * h >= 0.1f * area)
-                covered +=
-                    (covered.empty() ? "" : " | ") +
-                    ("\"" + oneLine(text.text) + "\" (widget " + std::to_string(text.widget->getWidgetNameAsInt()) +
-                     ") under widget " + std::to_string(picture.widget->getWidgetNameAsInt()));
+            if (overlap(text, picture) >= 0.1f * area)
+                report(text, "under", picture);
+        }
+        // A label's text that runs onto a button or a switch, above it or
+        // below it, unless it lies wholly on it (the control's own caption or
+        // state). A button over another (a list scrolling under a fixed
+        // button) is no label out of place.
+        if (dynamic_cast<Widget_Label*>(text.widget) == nullptr)
+            continue;
+        for (const Box& control : controls)
+        {
+            if (control.widget->getLayer() > text.widget->getLayer())
+                continue;
+            if (overlap(text, control) >= 0.1f * area && !inside(text, control))
+                report(text, "on", control);
         }
     }
     return covered.empty() ? "ok" : covered;

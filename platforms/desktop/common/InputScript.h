@@ -58,8 +58,10 @@
 // widget's room, off the screen, or too small to read). A screens line
 // prints "script: frame F: screens: 2 8 30", the ids of the screen stack
 // from the bottom up. A covered line prints "script: frame F: covered: ok",
-// or the shown texts over whose widget a shown picture (a label's background
-// or a button) of a higher layer lies, each with the covering widget's id.
+// or the shown texts over whose widget a shown picture (a label's background,
+// a button or a switch) of a higher layer lies ("under widget N"), and the
+// labels that run onto a button or a switch of their own layer or a lower one
+// without lying wholly on it ("on widget N").
 //
 // Positions are in points with the origin at the screen's top left. A
 // `points W H` line says which screen size they were written for; when the

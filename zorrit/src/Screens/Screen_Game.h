@@ -132,6 +132,9 @@ public:
     void _updateCollectibleAnimation(float dt);
     void _updateTobbelButtonPlacement();
     void _updateSpecialAnimations(float dt);
+    // The first level's hint teaches the first stroke: once the player has
+    // dug it goes and does not come back while this screen lives.
+    void _dismissHintOnceDug();
     void _clipCameraToWorld();
     void _setSliderFromCamera();
     void _setCameraFromSlider();
@@ -294,6 +297,7 @@ public:
     int mSideTitle = HUD_SIDE_TITLE_RIGHT;
     float mHintTimer = 0.0f;
     float mHintFadeTimer = 0.0f;
+    bool mHintDismissed = false;
     Kestovar::Vector2 mHintHandRest;
     Kestovar::Vector2 mHintTargetRest;
     float mCollectibleTimer = 0.0f;

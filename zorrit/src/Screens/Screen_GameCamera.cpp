@@ -282,7 +282,7 @@ void Screen_Game::_setUpHud()
             _focusOnTobbel(false);
             _animateZorrit(true, HEAD_RANDOM);
         }
-        if (GameSettings::currentLevelPackIndex == 0)
+        if (GameSettings::currentLevelPackIndex == 0 && !mHintDismissed)
         {
             show(widget(HUD_HINT_TEXT), true);
             show(widget(HUD_HINT_HAND), true);
@@ -673,8 +673,22 @@ void Screen_Game::_updateTobbelButtonPlacement()
                 ZC::PORTAL_TOUCH_SIZE_IN_GRID_CELLS.y * mWorld->mGrid->mCellHeightAbs / camera.y * screen.y));
 }
 
+void Screen_Game::_dismissHintOnceDug()
+{
+    if (mHintDismissed || !mWorld || (!mWorld->mIsDigging && mWorld->mCutCount == 0))
+    {
+        return;
+    }
+    mHintDismissed = true;
+    mHintTimer = 0.0f;
+    mHintFadeTimer = 0.0f;
+    show(widget(HUD_HINT_TEXT), false);
+    show(widget(HUD_HINT_HAND), false);
+}
+
 void Screen_Game::_updateSpecialAnimations(float dt)
 {
+    _dismissHintOnceDug();
     if (mDelayedTitleTimer > 0.0f)
     {
         mDelayedTitleTimer -= dt;

@@ -3,8 +3,10 @@
 // one line ends at the usual pace, a spout speed no level can hold is
 // refused naming its file, a level whose objects are missing says so and
 // goes back to the main menu, a level outside the packs won ends at the
-// main menu through "next" with no high score to claim, and each restart of
-// a level plays the same frames.
+// main menu through "next" with no high score to claim, a bonus level's
+// result keeps its texts and tube in place, each restart of a level plays the
+// same frames, and the first level's hint comes to a player who has not dug
+// yet and never to one who has.
 
 #include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
@@ -125,13 +127,13 @@ TEST_F(ZorritLevelRunTest, ALevelWithoutItsObjectsSaysSoAndGoesBackToTheMainMenu
 // A level opened from a file (no row) won by its solution: the popup claims
 // no high score, and its "next", with no level after it, goes to the main
 // menu rather than to an empty screen.
-TEST_F(ZorritLevelRunTest, ALevelOutsideThePacksWonEndsAtTheMainMenuThroughNext)
+// A level's recorded solution as script lines that wait for the level under
+// the name `as`; `last` is set to the frame of its last line.
+std::string solutionScript(const std::string& level, const std::string& as, long& last)
 {
-    const fs::path level = copyLevel("zq_first_dig", "loose_level");
-    std::string solution = readText(fs::path(ZORRIT_SOLUTIONS_DIR) / "zq_first_dig.txt");
-    std::istringstream lines(solution);
+    std::istringstream lines(readText(fs::path(ZORRIT_SOLUTIONS_DIR) / (level + ".txt")));
     std::string script;
-    long last = 0;
+    last = 0;
     for (std::string line; std::getline(lines, line);)
     {
         if (line.empty() || line[0] == '#' || line.rfind("points", 0) == 0 || line.find(" quit") != std::string::npos)
@@ -140,18 +142,40 @@ TEST_F(ZorritLevelRunTest, ALevelOutsideThePacksWonEndsAtTheMainMenuThroughNext)
         }
         last = std::stol(line);
         const size_t wait = line.find(" wait level ");
-        script += wait == std::string::npos ? line + "\n" : line.substr(0, wait) + " wait level loose_level\n";
+        script += wait == std::string::npos ? line + "\n" : line.substr(0, wait) + " wait level " + as + "\n";
     }
+    return script;
+}
+
+TEST_F(ZorritLevelRunTest, ALevelOutsideThePacksWonEndsAtTheMainMenuThroughNext)
+{
+    const fs::path level = copyLevel("zq_first_dig", "loose_level");
+    long last = 0;
+    std::string script = solutionScript("zq_first_dig", "loose_level", last);
     // The popup, its results shown, its "next".
     const auto at = [last](long frame) { return std::to_string(last + frame) + " "; };
-    script += at(1) + "wait screen 522\n" + at(300) + "texts\n" + at(301) + "down 1 272 422\n" + at(303) +
-              "up 1 272 422\n" + at(304) + "wait screen 518\n" + at(330) + "quit\n";
+    script += at(1) + "wait screen 522\n" + at(300) + "texts\n" + at(301) + "down 1 234 384\n" + at(303) +
+              "up 1 234 384\n" + at(304) + "wait screen 518\n" + at(330) + "quit\n";
     const auto result = run(level, "loose", script, "--frames 6000 --fill-every 60");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("level loose_level at frame"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("waited for screen 522"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("New high score!"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("waited for screen 518"), std::string::npos) << result.output;
+}
+
+// A bonus level's result: its texts fit, and the tube that rises under the
+// bonus characters stands clear of the buttons (it lay under Retry and Back).
+TEST_F(ZorritLevelRunTest, ABonusLevelsResultFitsItsTextsAndKeepsItsTubeOffTheButtons)
+{
+    long last = 0;
+    std::string script = solutionScript("zb_rising", "zb_rising", last);
+    const auto at = [last](long frame) { return std::to_string(last + frame) + " "; };
+    script += at(1) + "wait screen 522\n" + at(150) + "fit\n" + at(150) + "covered\n" + at(151) + "quit\n";
+    const auto result = run(kLevels / "zb_rising.png", "bonus", script, "--frames 6000 --fill-every 60");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find(": fit: ok\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(": covered: ok\n"), std::string::npos) << result.output;
 }
 
 // The picture of a screenshot the program took; empty when it cannot be read.
@@ -227,6 +251,71 @@ TEST_F(ZorritLevelRunTest, EachRestartPlaysTheSameFramesInThisProcessAndAFreshOn
     const auto fresh = run(kLevels / "zq_held_pool.png", "fresh", restart(1));
     ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
     EXPECT_TRUE(pictureOf(fs::path(mFolder.path()) / "restart1.png") == first) << "a fresh process";
+}
+
+// The first level of a new player's first start teaches digging with a hint
+// ("Drag a finger through the dirt") that fades in some seconds into the
+// level. A player who waits sees it; a player who digs at once never does:
+// its text is not shown and no white letters stand where it would.
+TEST_F(ZorritLevelRunTest, TheFirstLevelsHintComesBeforeTheFirstStrokeAndNeverAfterIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stroke; // script lines after the level's wait; none: no finger
+        bool hint;
+    };
+    const Case cases[] = {
+        {"waits", "", true},
+        {"digs", "30 down 1 162 82\n31 move 1 162 86\n32 move 1 162 90\n33 move 1 162 94\n34 up 1 162 94\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string script = "0 wait level zq_first_dig\n" + std::string(c.stroke);
+        // A look every second for eight seconds, with the picture of the
+        // last.
+        for (int frame = 60; frame <= 480; frame += 60)
+            script += std::to_string(frame) + " texts\n";
+        script += "480 screenshot hint_" + std::string(c.name) + ".png\n481 quit\n";
+        Kestovar::Testing::GameRun game{.program = ZORRIT_PROGRAM, .device = "phone", .fillEvery = 60};
+        game.dataDir = mFolder.path() + "/" + c.name;
+        game.script = Kestovar::Testing::writeScript(fs::path(mFolder.path()) / (std::string(c.name) + ".txt"),
+                                                     "points 320 480\n" + script);
+        game.arguments = "--frames 3000";
+        const auto result = game.run();
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+
+        std::vector<std::string> texts;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t at = line.find(": texts: "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
+                texts.push_back(line.substr(at + 9));
+        ASSERT_EQ(texts.size(), 8u) << result.output;
+        const auto shows = [](const std::string& line) { return line.find("Drag a finger") != std::string::npos; };
+        if (c.hint)
+            EXPECT_TRUE(shows(texts.back())) << texts.back();
+        else
+            for (const std::string& line : texts)
+                EXPECT_FALSE(shows(line)) << line;
+
+        // The hint's white letters in the band across the level where it
+        // stands.
+        const std::vector<uint8_t> rgba =
+            pictureOf(fs::path(mFolder.path()) / ("hint_" + std::string(c.name) + ".png"));
+        ASSERT_EQ(rgba.size(), size_t(320) * 480 * 4);
+        int white = 0;
+        for (int y = 144; y < 192; ++y)
+            for (int x = 32; x < 288; ++x)
+            {
+                const uint8_t* p = &rgba[(size_t(y) * 320 + x) * 4];
+                white += p[0] > 230 && p[1] > 230 && p[2] > 230 ? 1 : 0;
+            }
+        if (c.hint)
+            EXPECT_GT(white, 500) << "the hint's letters";
+        else
+            EXPECT_LT(white, 50) << "no hint";
+    }
 }
 
 } // namespace
