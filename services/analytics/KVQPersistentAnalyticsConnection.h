@@ -4,7 +4,9 @@
 // end of the process: every request stays in the outbound queue until the
 // service answers it with success; leaving writes the queue to backlog
 // files, and a later session replays them one file at a time, unchanged, in
-// the order they were written, once it may send.
+// the order they were written, once it may send; a replayed request goes
+// out once the one before it has been answered, so the service takes them
+// in the order they were made.
 //
 // Each request is delivered once across sessions, also when the process is
 // killed: going to the background or quitting writes the queue, the
