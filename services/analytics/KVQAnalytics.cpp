@@ -209,6 +209,14 @@ void KVQAnalytics::logAnalyticsEventAppQuit()
         return;
     mConnection->analyticsEnd(kAnalyticsEvent_ApplicationQuit);
     mConnection->saveQueue();
+    // The game loop has stopped: the answers coming now are taken here, and
+    // what they answered leaves the saved files.
+    if (mOptions.quitWaitSeconds > 0 && mConnection->sending())
+    {
+        const std::shared_ptr<KVQPersistentAnalyticsConnection> connection = mConnection;
+        mTransport.settle([connection] { return !connection->sending(); }, mOptions.quitWaitSeconds);
+        mConnection->saveQueue();
+    }
 }
 
 void KVQAnalytics::appStartNotification()

@@ -8,7 +8,10 @@
 // (once), background, foreground and quit.
 //
 // Restricted tracking stops the events the caller logs, never the four
-// standard ones. The debug echo names the event and its context's keys,
+// standard ones. The quit saves the queue, then waits a few seconds at most
+// for the answers still on their way (only the transport's answers run
+// meanwhile) and saves again, so that no answered request is left for a
+// later session. The debug echo names the event and its context's keys,
 // never the values that are sent.
 
 #include "KVQBackendConnection.h"
@@ -54,6 +57,9 @@ struct KVQAnalyticsOptions
     std::string languageCode = "en";
     // Console echo; empty: the logger.
     std::function<void(const std::string& line)> console;
+    // The most seconds the quit waits for the answers still on their way,
+    // so that the requests they answer leave the saved backlog.
+    double quitWaitSeconds = 5.0;
 };
 
 class KVQAnalytics

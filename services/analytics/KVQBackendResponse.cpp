@@ -77,21 +77,28 @@ void KVQBackendResponse::returnTarget(Action action)
     auto result = std::make_shared<HttpExchangeResult>();
     std::shared_ptr<KVQBackendResponse> self = shared_from_this();
     const unsigned generation = mCancelGeneration;
-    transport.run([request = request(), options, result](
-                      const std::atomic<bool>& stop) { *result = KVQHTTPRequest::perform(request, options, &stop); },
-                  [self, result, generation, action = std::move(action)] {
-                      KVQConnectionQueueManager& manager = self->mConnection->transport();
-                      --self->mRunning;
-                      if (result->failed())
-                          manager.postFailureNotification();
-                      manager.downloadHelper().decrementDownloadCount();
-                      manager.fetchEnded();
-                      if (generation != self->mCancelGeneration)
-                          return; // cancelled
-                      self->answerArrived(result->transportOk ? result->data : std::string(), result->lastResponseCode);
-                      if (!self->mDontReturn && action)
-                          action(*self);
-                  });
+    // Requests to one address go out in the order they were started.
+    transport.runInOrder(
+        mRequest.url,
+        [request = request(), options, result](const std::atomic<bool>& stop, const std::function<void()>& sent) {
+            HttpExchangeOptions exchange = options;
+            exchange.requestSent = sent;
+            *result = KVQHTTPRequest::perform(request, exchange, &stop);
+        },
+        [self, result, generation, action = std::move(action)] {
+            KVQConnectionQueueManager& manager = self->mConnection->transport();
+            --self->mRunning;
+            if (result->failed())
+                manager.postFailureNotification();
+            manager.downloadHelper().decrementDownloadCount();
+            manager.fetchEnded();
+            if (generation != self->mCancelGeneration)
+                return; // cancelled
+            self->answerArrived(result->transportOk ? result->data : std::string(), result->lastResponseCode);
+            if (!self->mDontReturn && action)
+                action(*self);
+        },
+        mOneAtATime);
 }
 
 void KVQBackendResponse::ignoreReturn()

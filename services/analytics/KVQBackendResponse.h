@@ -65,6 +65,10 @@ public:
     int lastResponseCode() const { return mLastResponseCode; }
     // Fetches of this response still running.
     int fetchesRunning() const { return mRunning; }
+    // Whether the next request to its address waits until this one has been
+    // answered, rather than only sent (so the service takes them in order).
+    bool oneAtATime() const { return mOneAtATime; }
+    void setOneAtATime(bool oneAtATime) { mOneAtATime = oneAtATime; }
 
 private:
     void answerArrived(const std::string& body, int status);
@@ -76,6 +80,7 @@ private:
     std::string mAuthPassword;
     std::optional<nlohmann::json> mAnswer;
     bool mDontReturn = false;
+    bool mOneAtATime = false;
     unsigned mCancelGeneration = 0;
     int mRunning = 0;
     int mLastResponseCode = 0;

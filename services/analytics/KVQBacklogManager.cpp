@@ -78,8 +78,30 @@ bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& reques
                        ec ? ec.message().c_str() : "not a folder");
         return false;
     }
-    char base[32];
-    std::snprintf(base, sizeof base, "%.0f", now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", now);
+    // A name that a file this process did not write already has (another
+    // session's, not replayed yet) is never written over: the next second
+    // free for every chunk is taken, which keeps the order of writing.
+    const size_t chunks =
+        requests.size() <= kRequestsPerFile ? 0 : (requests.size() + kRequestsPerFile - 1) / kRequestsPerFile;
+    const auto fileName = [&](const std::string& base, size_t chunk) {
+        return dayFolder / (chunk == 0 ? base + kExtension : base + "_" + std::to_string(chunk) + kExtension);
+    };
+    const auto taken = [&](const std::string& base) {
+        for (size_t chunk = chunks == 0 ? 0 : 1; chunk <= chunks; ++chunk)
+        {
+            const fs::path file = fileName(base, chunk);
+            std::error_code status;
+            if (!mWrittenHere.count(file) && fs::symlink_status(file, status).type() == fs::file_type::regular)
+                return true;
+        }
+        return false;
+    };
+    std::string base = text;
+    if (base.find_first_not_of("0123456789") == std::string::npos && base.size() < 19)
+        for (unsigned long long later = std::stoull(base), tries = 0; taken(base) && tries < 1000; ++tries)
+            base = std::to_string(++later);
     bool ok = true;
     const auto write = [&](const std::vector<Parameters>& part, const fs::path& file) {
         if (!saveQueue(part, file))
@@ -91,17 +113,17 @@ bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& reques
         if (written)
             written->push_back(file);
     };
-    if (requests.size() <= kRequestsPerFile)
-        write(requests, dayFolder / (std::string(base) + kExtension));
+    if (chunks == 0)
+        write(requests, fileName(base, 0));
     else
     {
-        int chunk = 1;
+        size_t chunk = 1;
         for (size_t start = 0; start < requests.size(); start += kRequestsPerFile, ++chunk)
         {
             const size_t end = std::min(requests.size(), start + kRequestsPerFile);
             const std::vector<Parameters> part(requests.begin() + static_cast<std::ptrdiff_t>(start),
                                                requests.begin() + static_cast<std::ptrdiff_t>(end));
-            write(part, dayFolder / (std::string(base) + "_" + std::to_string(chunk) + kExtension));
+            write(part, fileName(base, chunk));
         }
     }
     prune();

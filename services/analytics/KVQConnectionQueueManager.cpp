@@ -61,13 +61,81 @@ void KVQConnectionQueueManager::run(std::function<void(const std::atomic<bool>& 
     Kestovar::Host::MainThreadQueue* queue = mSettings.mainQueue;
     startThread([this, shared, queue, work = std::move(work), done = std::move(done)](uint64_t id) mutable {
         work(shared->stop);
-        queue->post([this, shared, id, done = std::move(done)] {
-            if (!shared->alive)
-                return;
-            finishThread(id);
-            done();
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->ended.emplace_back(id, std::move(done));
+        }
+        shared->wake.notify_all();
+        queue->post([this, shared] {
+            if (shared->alive)
+                deliverEnded();
         });
     });
+}
+
+void KVQConnectionQueueManager::deliverEnded()
+{
+    std::vector<std::pair<uint64_t, std::function<void()>>> ended;
+    {
+        std::lock_guard lock(mShared->mutex);
+        ended.swap(mShared->ended);
+    }
+    for (auto& [id, done] : ended)
+    {
+        finishThread(id);
+        if (done)
+            done();
+    }
+}
+
+void KVQConnectionQueueManager::runInOrder(const std::string& lane, OrderedWork work, std::function<void()> done,
+                                           bool oneAtATime)
+{
+    std::shared_ptr<Shared> shared = mShared;
+    uint64_t ticket = 0;
+    {
+        std::lock_guard lock(shared->mutex);
+        ticket = shared->nextTicket++;
+        shared->unsent[lane].insert(ticket);
+    }
+    const std::function<void()> sent = [shared, lane, ticket] {
+        {
+            std::lock_guard lock(shared->mutex);
+            const auto found = shared->unsent.find(lane);
+            if (found == shared->unsent.end() || !found->second.erase(ticket))
+                return;
+            if (found->second.empty())
+                shared->unsent.erase(found);
+        }
+        shared->wake.notify_all();
+    };
+    run(
+        [shared, lane, ticket, sent, oneAtATime, work = std::move(work)](const std::atomic<bool>& stop) {
+            {
+                std::unique_lock lock(shared->mutex);
+                shared->wake.wait(lock, [&] { return stop.load() || *shared->unsent[lane].begin() == ticket; });
+            }
+            if (!stop)
+                work(stop, oneAtATime ? std::function<void()>([] {}) : sent);
+            sent();
+        },
+        std::move(done));
+}
+
+bool KVQConnectionQueueManager::settle(const std::function<bool()>& finished, double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;)
+    {
+        deliverEnded();
+        if (finished())
+            return true;
+        std::unique_lock lock(mShared->mutex);
+        if (!mShared->wake.wait_until(lock, until, [&] { return !mShared->ended.empty(); }))
+            break;
+    }
+    deliverEnded();
+    return finished();
 }
 
 void KVQConnectionQueueManager::postAfter(double seconds, std::function<void()> task)

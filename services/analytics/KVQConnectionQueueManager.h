@@ -2,9 +2,14 @@
 
 // Where the analytics library's HTTP exchanges run: each on a worker thread
 // of its own, its end handed to the main thread through the main-thread
-// queue. The manager also delivers delayed main-thread work (the queue's
-// flush timer, the traffic check's start timer), counts the fetches in
-// progress for the network-activity indicator, and posts
+// queue. Exchanges to one address run at the same time but go out in the
+// order they were started: each puts its request on the wire only once the
+// one before it has put its own there (or has ended), so a service that is
+// slow to answer holds no later request back. An exchange started as one at
+// a time lets the next one to its address go only once it has ended, so the
+// service also takes them in that order. The manager also delivers delayed main-thread work
+// (the queue's flush timer, the traffic check's start timer), counts the
+// fetches in progress for the network-activity indicator, and posts
 // "BackendConnectionFailureNotification" to its observers.
 //
 // Destroying the manager stops every exchange and timer and waits for their
@@ -18,8 +23,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace Kestovar::Host
 {
@@ -59,6 +67,17 @@ public:
     // Runs `work` on a new worker thread (it should return soon once `stop`
     // is set), then `done` on the main thread.
     void run(std::function<void(const std::atomic<bool>& stop)> work, std::function<void()> done);
+    // The same for an exchange with `lane` (its address): `work` starts once
+    // every exchange started before on the lane has called its `sent` or
+    // ended, and calls `sent` when its own request has gone out. With
+    // `oneAtATime`, the lane waits for it to end instead.
+    using OrderedWork = std::function<void(const std::atomic<bool>& stop, const std::function<void()>& sent)>;
+    void runInOrder(const std::string& lane, OrderedWork work, std::function<void()> done, bool oneAtATime = false);
+    // On the main thread, while the game loop no longer runs (the quit):
+    // hands the exchanges that end to their `done` at once, until
+    // `finished` holds or `seconds` have passed; returns `finished()`. No
+    // other main-thread work runs meanwhile.
+    bool settle(const std::function<bool()>& finished, double seconds);
     // Runs `task` on the main thread once `seconds` have passed.
     void postAfter(double seconds, std::function<void()> task);
     // Worker threads and timers still running.
@@ -86,10 +105,18 @@ private:
         std::condition_variable wake;
         std::atomic<bool> stop{false};
         bool alive = true; // main thread only
+        // Under `mutex`: the exchanges of each lane whose request has not
+        // gone out yet, by their start number; ended exchanges waiting for
+        // the main thread, with their thread's id.
+        std::map<std::string, std::set<uint64_t>> unsent;
+        uint64_t nextTicket = 1;
+        std::vector<std::pair<uint64_t, std::function<void()>>> ended;
     };
 
     uint64_t startThread(std::function<void(uint64_t id)> body);
     void finishThread(uint64_t id);
+    // Runs the ended exchanges' `done` (main thread).
+    void deliverEnded();
 
     TransportSettings mSettings;
     std::shared_ptr<Shared> mShared = std::make_shared<Shared>();

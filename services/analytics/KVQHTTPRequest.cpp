@@ -29,7 +29,7 @@ HttpExchangeResult attempt(const Assets::UrlRequest& request, const HttpExchange
     };
     if (stop)
         callbacks.stop = [stop] { return stop->load(); };
-    (void)options;
+    callbacks.sent = options.requestSent;
     const Assets::TransferOutcome outcome = Assets::performTransfer(request, transfer, callbacks);
     result.transportOk = outcome.ok;
     result.lastResponseCode = outcome.response.statusCode;

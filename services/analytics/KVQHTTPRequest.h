@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Ondrel::Analytics
@@ -22,6 +23,8 @@ struct HttpExchangeOptions
     long timeoutSeconds = 60;
     std::string username;
     std::string password;
+    // Once the request has gone out whole (at the latest when the exchange ends).
+    std::function<void()> requestSent;
 };
 
 struct HttpExchangeResult

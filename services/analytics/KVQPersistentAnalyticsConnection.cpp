@@ -74,7 +74,7 @@ std::optional<std::string> KVQPersistentAnalyticsConnection::dataKey(const Param
 
 void KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response& response)
 {
-    bool save = false;
+    bool added = false;
     {
         std::lock_guard lock(mOutboundLock);
         const Parameters& parameters = response->params();
@@ -92,18 +92,24 @@ void KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
             ++mDuplicates[key];
             if (withData)
                 ++mDuplicates[*withData];
+            added = true;
         }
-        save = backgroundTaskRunning() && !mCanPost;
     }
-    if (save)
+    if (backgroundTaskRunning() && !mCanPost)
         saveQueue();
+    else if (added && (backgroundTaskRunning() || mEnded))
+        persist(); // leaving: on disk before it goes out
+    else if (added && mPersisting)
+        scheduleBacklogWrite();
 }
 
 KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::queueEvent(Response response)
 {
+    // Queued (and saved, when the game is leaving) before it goes out; a
+    // same-second duplicate is sent all the same, but not queued.
+    addResponseToOutboundQueue(response);
     if (mCanPost)
         send(response);
-    addResponseToOutboundQueue(response);
     return response;
 }
 
@@ -150,8 +156,8 @@ KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::ana
         return nullptr;
     mEnded = true;
     Response response = mBackend->callAnalyticsRemoteMethod(event, std::nullopt);
-    send(response);
     addResponseToOutboundQueue(response);
+    send(response);
     return response;
 }
 
@@ -187,8 +193,8 @@ void KVQPersistentAnalyticsConnection::forget(const Response& response)
         mOutboundQueue.erase(found);
     }
     // Answered after the queue was saved: it leaves the saved file too.
-    if (!mSavedFiles.empty())
-        scheduleSessionBacklogRewrite();
+    if (mPersisting)
+        scheduleBacklogWrite();
 }
 
 void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& answered)
@@ -252,17 +258,22 @@ void KVQPersistentAnalyticsConnection::backlogEntryDone(const std::filesystem::p
         return;
     if (found->second > 1)
     {
+        // The file no longer holds it: a later session does not send it again.
         --found->second;
+        mDirtyReplayFiles.insert(file);
+        scheduleBacklogWrite();
         return;
     }
     // Every request of the file answered: it goes.
     mReplayFiles.erase(found);
+    mDirtyReplayFiles.erase(file);
     mBacklog.finishBacklogFile(file);
 }
 
 void KVQPersistentAnalyticsConnection::flushQueue()
 {
-    if (!mCanPost)
+    // Once the process is ending, only what is on its way is waited for.
+    if (!mCanPost || mEnded)
         return;
     std::vector<Response> queued = outboundQueue();
     for (const Response& response : queued)
@@ -271,9 +282,25 @@ void KVQPersistentAnalyticsConnection::flushQueue()
 
 void KVQPersistentAnalyticsConnection::saveQueue()
 {
+    persist();
+    checkForBackgroundTask();
+}
+
+void KVQPersistentAnalyticsConnection::persist()
+{
     mDefaults.set(kSessionIdentifierKey, mSessionID);
     mDefaults.synchronize();
-    writeSessionBacklog();
+    mPersisting = true;
+    for (const auto& [file, remaining] : mReplayFiles)
+        mDirtyReplayFiles.insert(file);
+    writeBacklog();
+}
+
+void KVQPersistentAnalyticsConnection::writeBacklog()
+{
+    mWriteWanted = false;
+    if (mPersisting)
+        writeSessionBacklog();
     // Replayed requests still waiting stay in their files, and only they.
     std::map<std::filesystem::path, std::vector<Parameters>> waiting;
     {
@@ -281,12 +308,14 @@ void KVQPersistentAnalyticsConnection::saveQueue()
         for (const Entry& entry : mBacklogQueue)
             waiting[entry.file].push_back(entry.response->params());
     }
-    for (const auto& [file, remaining] : mReplayFiles)
+    for (const std::filesystem::path& file : mDirtyReplayFiles)
     {
+        if (!mReplayFiles.count(file))
+            continue;
         const auto found = waiting.find(file);
         mBacklog.rewriteBacklogFile(file, found == waiting.end() ? std::vector<Parameters>() : found->second);
     }
-    checkForBackgroundTask();
+    mDirtyReplayFiles.clear();
 }
 
 void KVQPersistentAnalyticsConnection::writeSessionBacklog()
@@ -298,6 +327,11 @@ void KVQPersistentAnalyticsConnection::writeSessionBacklog()
         for (const Entry& entry : mOutboundQueue)
             requests.push_back(entry.response->params());
     }
+    // One file written before is replaced in a single step, so no moment
+    // has the requests in two files or in none.
+    if (mSavedFiles.size() == 1 && !requests.empty() && requests.size() <= KVQBacklogManager::kRequestsPerFile &&
+        mBacklog.saveQueue(requests, mSavedFiles.front()))
+        return;
     std::vector<std::filesystem::path> written;
     const bool ok = requests.empty() || mBacklog.saveQueueToBacklog(requests, &written);
     // The last save's files go once the new ones are in place; when the new
@@ -314,21 +348,42 @@ void KVQPersistentAnalyticsConnection::writeSessionBacklog()
     mSavedFiles = std::move(written);
 }
 
-void KVQPersistentAnalyticsConnection::scheduleSessionBacklogRewrite()
+void KVQPersistentAnalyticsConnection::scheduleBacklogWrite()
 {
+    mWriteWanted = true;
     Kestovar::Host::MainThreadQueue* queue = mBackend->transport().settings().mainQueue;
-    if (mRewritePosted || !queue)
+    if (!queue)
+    {
+        writeBacklog();
         return;
-    mRewritePosted = true;
+    }
+    if (mWritePosted)
+        return;
+    mWritePosted = true;
     std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
     queue->post([weak] {
         if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
         {
-            self->mRewritePosted = false;
-            if (!self->mSavedFiles.empty())
-                self->writeSessionBacklog();
+            self->mWritePosted = false;
+            if (self->mWriteWanted)
+                self->writeBacklog();
         }
     });
+}
+
+bool KVQPersistentAnalyticsConnection::sending() const
+{
+    const auto running = [](const std::vector<Entry>& queue) {
+        return std::any_of(queue.begin(), queue.end(),
+                           [](const Entry& entry) { return entry.response->fetchesRunning() > 0; });
+    };
+    {
+        std::lock_guard lock(mOutboundLock);
+        if (running(mOutboundQueue))
+            return true;
+    }
+    std::lock_guard lock(mBacklogLock);
+    return running(mBacklogQueue);
 }
 
 void KVQPersistentAnalyticsConnection::checkForBackgroundTask()
@@ -342,6 +397,9 @@ void KVQPersistentAnalyticsConnection::checkForBackgroundTask()
 
 void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
 {
+    // The process is ending: no file is begun that could not be finished.
+    if (mEnded)
+        return;
     if (mDefaults.text(kSessionIdentifierKey) == mSessionID)
     {
         std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
@@ -371,9 +429,14 @@ void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
         if (stored && !stored->requests.empty())
         {
             mReplayFiles[stored->path] = stored->requests.size();
+            // A replay reaches the service in the order the requests were
+            // made: each goes once the one before has been answered.
             for (Parameters& parameters : stored->requests)
-                mBacklogQueue.push_back(
-                    {mBackend->callAnalyticsRemoteMethodWithPOSTData(std::move(parameters)), 0, stored->path});
+            {
+                Response response = mBackend->callAnalyticsRemoteMethodWithPOSTData(std::move(parameters));
+                response->setOneAtATime(true);
+                mBacklogQueue.push_back({std::move(response), 0, stored->path});
+            }
         }
         for (const Entry& entry : mBacklogQueue)
             toSend.push_back(entry.response);

@@ -4,14 +4,19 @@
 // end of the process: every request stays in the outbound queue until the
 // service answers it with success; leaving writes the queue to backlog
 // files, and a later session replays them one file at a time, unchanged, in
-// the order they were written, once it may send.
+// the order they were written, once it may send; a replayed request goes
+// out once the one before it has been answered, so the service takes them
+// in the order they were made.
 //
-// Each request is delivered once across sessions: a request is never sent
-// again while its answer is on its way, a request answered after
-// the queue was saved leaves the saved file too (the session's file is
-// written again, at most once a frame), and a replayed file is deleted only
-// when its requests have been answered; a save before that writes it again
-// with the ones still waiting.
+// Each request is delivered once across sessions, also when the process is
+// killed: going to the background or quitting writes the queue, the
+// requests still waiting for their answers included, before the request
+// that announces it goes out, and a request queued while the game is away
+// is written before it is sent. Once written, the session's file follows
+// the queue: a request answered (or queued) later is taken out of (or added
+// to) it, at most once a frame. A replayed file likewise loses each request
+// as its answer comes, and is deleted with the last. A request is never
+// sent again while its answer is on its way.
 //
 // Same-second duplicates (same "method", same "data" or none, same
 // "timestamp") are not queued. A request the service refuses (it answers,
@@ -28,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,9 +63,12 @@ public:
     // Once per process: sent whatever `canPost` says; later calls give nothing.
     Response analyticsEnd(const std::string& event);
 
+    // Both do nothing once the end has been sent: the process is ending.
     void flushQueue();
-    void saveQueue();
     void restoreBacklogQueue();
+    // Writes the queue (and what replayed files still hold) now, and ends
+    // the background task.
+    void saveQueue();
     void checkForBackgroundTask();
 
     bool canPost() const { return mCanPost; }
@@ -77,6 +86,8 @@ public:
     const std::shared_ptr<KVQBackendConnection>& backendConnection() const { return mBackend; }
     std::vector<Response> outboundQueue() const;
     std::vector<Response> backlogQueue() const;
+    // A request of either queue is waiting for its answer.
+    bool sending() const;
 
 private:
     struct Entry
@@ -97,10 +108,17 @@ private:
     void forget(const Response& response);
     // A backlog entry of `file` has been answered (or dropped).
     void backlogEntryDone(const std::filesystem::path& file);
+    // `saveQueue` without ending the background task; from now on the
+    // session's file follows the queue.
+    void persist();
+    // Writes the session's file (once persisting) and the replayed files
+    // that lost requests.
+    void writeBacklog();
     // Writes the outbound queue as this session's backlog, in place of the
     // files of its last save.
     void writeSessionBacklog();
-    void scheduleSessionBacklogRewrite();
+    // `writeBacklog` at the next turn of the main thread.
+    void scheduleBacklogWrite();
 
     std::shared_ptr<KVQBackendConnection> mBackend;
     KVQUserDefaults& mDefaults;
@@ -117,7 +135,10 @@ private:
     // their requests not yet answered.
     std::vector<std::filesystem::path> mSavedFiles;
     std::map<std::filesystem::path, size_t> mReplayFiles;
-    bool mRewritePosted = false;
+    std::set<std::filesystem::path> mDirtyReplayFiles;
+    bool mPersisting = false;
+    bool mWriteWanted = false;
+    bool mWritePosted = false;
     bool mReplayWanted = false;
     bool mCanPost = false;
     bool mEnded = false;

@@ -21,6 +21,8 @@ struct Transfer
     UrlResponse response;
     uint64_t maxBodyBytes = 0;
     uint64_t received = 0;
+    curl_off_t bodyBytes = 0;
+    bool requestSent = false;
     bool responseSent = false;
     bool dataRefused = false;
     bool tooLarge = false;
@@ -35,6 +37,15 @@ std::string trim(std::string text)
     while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
         ++start;
     return text.substr(start);
+}
+
+void reportSent(Transfer& transfer)
+{
+    if (transfer.requestSent)
+        return;
+    transfer.requestSent = true;
+    if (transfer.callbacks->sent)
+        transfer.callbacks->sent();
 }
 
 void sendResponse(Transfer& transfer)
@@ -71,6 +82,10 @@ size_t onHeader(char* bytes, size_t size, size_t count, void* user)
         transfer.response.headers.clear();
         const size_t space = line.find(' ');
         transfer.response.statusCode = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
+        // A final answer has begun: the request went out before it (an
+        // interim "100 Continue" comes before the body).
+        if (transfer.response.statusCode >= 200)
+            reportSent(transfer);
         return length;
     }
     const std::string trimmed = trim(line);
@@ -110,13 +125,25 @@ size_t onData(char* bytes, size_t size, size_t count, void* user)
     return length;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
 {
     auto& transfer = *static_cast<Transfer*>(user);
     if (transfer.callbacks->stop && transfer.callbacks->stop())
     {
         transfer.stopped = true;
         return 1;
+    }
+    if (!transfer.requestSent)
+    {
+        // The body's last byte is out; a request without a body is out
+        // once its headers are.
+        long requestBytes = 0;
+        const bool out = transfer.bodyBytes > 0
+                             ? uploaded >= transfer.bodyBytes
+                             : curl_easy_getinfo(transfer.curl, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
+                                   requestBytes > 0;
+        if (out)
+            reportSent(transfer);
     }
     return 0;
 }
@@ -203,6 +230,7 @@ TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions
     {
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        transfer.bodyBytes = static_cast<curl_off_t>(request.body.size());
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
@@ -214,6 +242,7 @@ TransferOutcome performTransfer(const UrlRequest& request, const TransferOptions
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
 
     const CURLcode code = curl_easy_perform(c);
+    reportSent(transfer);
     outcome.stopped = transfer.stopped;
     if (code == CURLE_OK)
         sendResponse(transfer); // a body-less answer

@@ -54,6 +54,9 @@ struct TransferCallbacks
     std::function<bool(const char* bytes, size_t length)> data;
     // Polled while the transfer runs; true stops it.
     std::function<bool()> stop;
+    // Once, when the whole request (headers and body) has been handed to the
+    // connection; at the latest when the transfer ends, whatever its outcome.
+    std::function<void()> sent;
 };
 
 struct TransferOutcome

@@ -2,9 +2,10 @@
 
 // What the analytics tests share: a stand-in for the analytics service on
 // 127.0.0.1 (https, port 0) that reads each multipart POST, recomputes its
-// signature from the secret with a reference implementation, and answers an
-// XML property list with the status code the test sets; and a fixture with a
-// temporary Library folder, the main-thread queue and the transport.
+// signature from the secret with a reference implementation, records it as
+// it arrives, and answers an XML property list with the status code the test
+// sets (or holds its answers until the test lets them go); and a fixture with
+// a temporary Library folder, the main-thread queue and the transport.
 
 #include "MainThreadQueue.h"
 #include "analytics/KVQConnectionQueueManager.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -108,6 +111,8 @@ struct ReceivedRequest
     std::string contentType;
     // Answered with success (status 200, code 1): the request is delivered.
     bool accepted = false;
+    // The HTTP status it was answered with; 0 while its answer is held.
+    int status = 0;
 };
 
 class AnalyticsService
@@ -120,44 +125,16 @@ public:
     explicit AnalyticsService(std::string secret, bool general = false, std::string path = kPath)
         : mSecret(std::move(secret)), mGeneral(general), mPath(std::move(path))
     {
-        mServer.handlePost(mPath, [this](const httplib::Request& request, httplib::Response& response) {
-            ReceivedRequest received;
-            for (const auto& [name, part] : request.files)
-                received.fields[name] = part.content;
-            received.authorization = request.get_header_value("Authorization");
-            received.contentType = request.get_header_value("Content-Type");
-            received.signatureOk =
-                received.fields.count("api_sig") &&
-                received.fields["api_sig"] == (mGeneral ? referenceGeneralSignature(mSecret, url(), received.fields)
-                                                        : referenceAnalyticsSignature(mSecret, received.fields));
-            int status = 200;
-            std::string body;
-            {
-                std::lock_guard lock(mMutex);
-                if (mRefuseAuthorization > 0)
-                {
-                    --mRefuseAuthorization;
-                    status = 401;
-                }
-                else if (mHttpStatus != 200)
-                {
-                    status = mHttpStatus;
-                }
-                body = answerPlist(mCode);
-                received.accepted = status == 200 && mCode == 1;
-                mRequests.push_back(received);
-            }
-            response.status = status;
-            if (status == 401)
-                response.set_header("WWW-Authenticate", "Basic realm=\"analytics\"");
-            else if (status == 200)
-                response.set_content(body, "application/xml");
-            else
-                response.set_content("<html>the service is failing</html>", "text/html");
-        });
+        mServer.handlePost(
+            mPath, [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
     }
 
+    // Held answers go before the server stops.
+    ~AnalyticsService() { release(); }
+
     std::string url() const { return mServer.url(mPath); }
+    // "https://127.0.0.1:<port>", the address without the path.
+    std::string host() const { return mServer.url(""); }
     const std::string& caFile() const { return mServer.caFile(); }
     bool running() const { return mServer.running(); }
 
@@ -172,12 +149,48 @@ public:
         std::lock_guard lock(mMutex);
         mHttpStatus = status;
     }
+    // The next requests are answered with these HTTP statuses, one each, in
+    // the order they arrive; then the status set applies again.
+    void answerNextWith(std::vector<int> statuses)
+    {
+        std::lock_guard lock(mMutex);
+        mNextStatuses.assign(statuses.begin(), statuses.end());
+    }
+    // The answer body in place of the status plist (a 200 answer).
+    void setBody(std::string body)
+    {
+        std::lock_guard lock(mMutex);
+        mBody = std::move(body);
+    }
+    // Requests that arrive from now on (those `which` picks, when given) are
+    // recorded and wait for `release`, which answers them as the settings
+    // then say.
+    void hold(std::function<bool(const Fields&)> which = {})
+    {
+        std::lock_guard lock(mMutex);
+        mHolding = true;
+        mHoldWhich = std::move(which);
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mHolding = false;
+        }
+        mReleased.notify_all();
+    }
+    size_t held() const
+    {
+        std::lock_guard lock(mMutex);
+        return mHeld;
+    }
     // The next `count` requests are refused with 401.
     void refuseAuthorization(int count)
     {
         std::lock_guard lock(mMutex);
         mRefuseAuthorization = count;
     }
+    // In the order they arrived.
     std::vector<ReceivedRequest> requests() const
     {
         std::lock_guard lock(mMutex);
@@ -190,15 +203,73 @@ public:
     }
 
 private:
+    void serve(const httplib::Request& request, httplib::Response& response)
+    {
+        ReceivedRequest received;
+        for (const auto& [name, part] : request.files)
+            received.fields[name] = part.content;
+        received.authorization = request.get_header_value("Authorization");
+        received.contentType = request.get_header_value("Content-Type");
+        received.signatureOk =
+            received.fields.count("api_sig") &&
+            received.fields["api_sig"] == (mGeneral ? referenceGeneralSignature(mSecret, url(), received.fields)
+                                                    : referenceAnalyticsSignature(mSecret, received.fields));
+        int status = 200;
+        std::string body;
+        {
+            std::unique_lock lock(mMutex);
+            const size_t index = mRequests.size();
+            mRequests.push_back(received);
+            if (mHolding && (!mHoldWhich || mHoldWhich(received.fields)))
+            {
+                ++mHeld;
+                mReleased.wait(lock, [this] { return !mHolding; });
+                --mHeld;
+            }
+            if (mRefuseAuthorization > 0)
+            {
+                --mRefuseAuthorization;
+                status = 401;
+            }
+            else if (!mNextStatuses.empty())
+            {
+                status = mNextStatuses.front();
+                mNextStatuses.pop_front();
+            }
+            else if (mHttpStatus != 200)
+            {
+                status = mHttpStatus;
+            }
+            body = mBody.empty() ? answerPlist(mCode) : mBody;
+            mRequests[index].accepted = status == 200 && mCode == 1;
+            mRequests[index].status = status;
+        }
+        response.status = status;
+        if (status == 401)
+            response.set_header("WWW-Authenticate", "Basic realm=\"analytics\"");
+        else if (status == 200)
+            response.set_content(body, "application/xml");
+        else
+            response.set_content("<html>the service is failing</html>", "text/html");
+    }
+
     std::string mSecret;
     bool mGeneral;
     std::string mPath;
-    Kestovar::Testing::LocalHttpsServer mServer;
     mutable std::mutex mMutex;
+    std::condition_variable mReleased;
     std::vector<ReceivedRequest> mRequests;
+    std::deque<int> mNextStatuses;
+    std::string mBody;
     int mCode = 1;
     int mHttpStatus = 200;
     int mRefuseAuthorization = 0;
+    bool mHolding = false;
+    std::function<bool(const Fields&)> mHoldWhich;
+    size_t mHeld = 0;
+    // Last: it stops, and its handlers end, before what they use goes.
+    // Enough threads for every request a test holds at once.
+    Kestovar::Testing::LocalHttpsServer mServer{32};
 };
 
 // Drains the queue (as the game loop does each frame) until `done` holds or

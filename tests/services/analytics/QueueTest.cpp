@@ -2,12 +2,14 @@
 // analytics service: success empties the queue and refusals keep it (for a
 // while), same-second duplicates, backlog files of 625 requests, a session
 // whose service is down leaving backlog files that a later session replays
-// file by file, and the facade's switches.
+// file by file, kills and quits while the service holds its answers, and the
+// facade's switches.
 
 #include "AnalyticsTestServer.h"
 #include "analytics/KVQAnalytics.h"
 #include "analytics/KVQBackendResponse.h"
 #include "analytics/KVQBacklogManager.h"
+#include "analytics/KVQJSON.h"
 #include "analytics/KVQPersistentAnalyticsConnection.h"
 #include "analytics/KVQUserDefaults.h"
 
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace
 {
@@ -66,6 +69,7 @@ protected:
         options.libraryFolder = mLibrary.path();
         options.pushRegistrationURL = mPush.url();
         options.languageCode = "de";
+        options.quitWaitSeconds = mQuitWait;
         KVQAnalytics& analytics = KVQAnalytics::initWithURL(mTransport, options);
         analytics.connection()->setFlushDelay(0.05);
         return analytics;
@@ -81,6 +85,56 @@ protected:
     static std::string downUrl() { return "https://127.0.0.1:1/kelvo/bi/v1"; }
 
     std::vector<fs::path> backlogFiles() const { return KVQBacklogManager(mLibrary.path()).backlogFiles(); }
+
+    // A request as the tests name it: its method, and its "data" when it has one.
+    static std::string label(const Fields& fields)
+    {
+        const auto data = fields.find("data");
+        return fields.at("method") + (data == fields.end() ? "" : " " + data->second);
+    }
+
+    // Every request the backlog files hold, file after file in the order
+    // they are replayed.
+    std::vector<std::string> stored() const
+    {
+        std::vector<std::string> labels;
+        for (const fs::path& file : backlogFiles())
+        {
+            const auto requests = KVQBacklogManager::readBacklog(readFile(file));
+            if (!requests)
+                return {"unreadable " + file.string()};
+            for (const Parameters& parameters : *requests)
+            {
+                Fields fields;
+                for (const auto& [key, value] : parameters.items())
+                    fields[key] = KVQBackendConnection::valueText(value);
+                labels.push_back(label(fields));
+            }
+        }
+        return labels;
+    }
+
+    // The requests of one session the service answered with success, in
+    // the order they arrived.
+    std::vector<std::string> delivered(const std::string& session) const
+    {
+        std::vector<std::string> labels;
+        for (const ReceivedRequest& request : mService.requests())
+            if (request.accepted && request.fields.at("session_hash") == session)
+                labels.push_back(label(request.fields));
+        return labels;
+    }
+
+    // The process ends without quitting (a kill): the facade goes, and the
+    // answers it was waiting for fail once it is gone.
+    void kill()
+    {
+        KVQAnalytics::shutdown();
+        mService.setHttpStatus(500);
+        mService.release();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        mService.setHttpStatus(200);
+    }
 
     static std::vector<std::string> methods(const std::vector<KVQPersistentAnalyticsConnection::Response>& queue)
     {
@@ -99,6 +153,7 @@ protected:
     Kestovar::Host::MainThreadQueue mQueue;
     KVQConnectionQueueManager mTransport{TransportSettings{&mQueue, mCaBundle, 10, [] { return 2; }}};
     double mNow = kStart;
+    double mQuitWait = 5.0;
 };
 
 TEST_F(AnalyticsQueue, SuccessEmptiesTheQueueRefusalsKeepItUntilTheLimit)
@@ -205,6 +260,22 @@ TEST_F(AnalyticsQueue, BacklogFilesHoldAtMost625Requests)
         }
         EXPECT_EQ(all, requests); // in queue order, texts and numbers kept
     }
+}
+
+// A save in the second another process's file was written in (a killed
+// session, not replayed yet) takes the next second instead of writing over
+// it; its own file of that second it replaces.
+TEST_F(AnalyticsQueue, ASaveNeverWritesOverAnotherProcesssFile)
+{
+    KVQBacklogManager(mLibrary.path(), [] { return kStart; }).saveQueueToBacklog({Parameters{{"method", "killed"}}});
+    KVQBacklogManager backlog(mLibrary.path(), [] { return kStart; });
+    ASSERT_TRUE(backlog.saveQueueToBacklog({Parameters{{"method", "first"}}}));
+    ASSERT_TRUE(backlog.saveQueueToBacklog({Parameters{{"method", "second"}}}));
+    std::vector<std::string> names;
+    for (const fs::path& file : backlogFiles())
+        names.push_back(file.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"1360843200.backlog", "1360843201.backlog"}));
+    EXPECT_EQ(stored(), (std::vector<std::string>{"killed", "second"}));
 }
 
 TEST(AnalyticsBacklogReader, KeepsTextsAndNumbersAndRefusesWhatIsNoBacklog)
@@ -537,6 +608,107 @@ TEST_F(AnalyticsQueue, TwoSessionsWithTheServiceFailingInTheFirstDeliverEveryEve
     // Nothing delivered is left for a later session.
     pumpFor(mQueue, 100ms);
     EXPECT_TRUE(backlogFiles().empty());
+}
+
+// Killed in the background while the service holds its answers, after it
+// failed the first three with 500, 408 and 429: the background had already
+// written every request still waiting, its own before it went out, and the
+// next process delivers each of them once, in the order they were made.
+TEST_F(AnalyticsQueue, KilledInTheBackgroundWhileAnswersAreHeldTheNextProcessDeliversEachOnceInOrder)
+{
+    std::vector<std::string> made = {"app_start"};
+    for (int n = 1; n <= 6; ++n)
+        made.push_back("e " + KVQJSON::JSONStringFromDictionary({{"n", std::to_string(n)}}));
+    made.push_back("app_background");
+    KVQAnalytics& analytics = facade(mService.url());
+    const std::string session = analytics.connection()->sessionID();
+    mService.answerNextWith({500, 408, 429});
+    analytics.logAppStart();
+    analytics.logAnalyticsEvent("e", {{"n", "1"}});
+    analytics.logAnalyticsEvent("e", {{"n", "2"}});
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 3 && mTransport.fetchesInProgress() == 0; }));
+    mService.hold();
+    for (int n = 3; n <= 6; ++n)
+        analytics.logAnalyticsEvent("e", {{"n", std::to_string(n)}});
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.held() == 4; }));
+    mNow += 1;
+    analytics.logAnalyticsEventAppBackground();
+    EXPECT_EQ(stored(), made) << "saved before the background's request went out";
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.held() == 5; }));
+    kill();
+    EXPECT_EQ(stored(), made);
+
+    mNow += 60;
+    restart(mService.url()).logAppStart();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+    EXPECT_EQ(delivered(session), made);
+}
+
+// A replayed file loses each request as the service accepts it, so that a
+// kill before the rest are answered leaves only the rest for the next
+// process.
+TEST_F(AnalyticsQueue, AReplayedFileLosesEachRequestAsItsAnswerComes)
+{
+    KVQBacklogManager(mLibrary.path(), [] { return kStart - 86400; })
+        .saveQueueToBacklog({Parameters{{"method", "a"}, {"timestamp", "5"}, {"session_hash", "old"}},
+                             Parameters{{"method", "b"}, {"timestamp", "5"}, {"session_hash", "old"}},
+                             Parameters{{"method", "c"}, {"timestamp", "6"}, {"session_hash", "old"}}});
+    mService.hold([](const Fields& fields) { return fields.at("method") != "a"; });
+    facade(mService.url()).connection()->restoreBacklogQueue();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] {
+        return mService.held() == 2 && stored() == std::vector<std::string>{"b", "c"};
+    })) << ::testing::PrintToString(stored());
+    kill();
+    EXPECT_EQ(stored(), (std::vector<std::string>{"b", "c"}));
+
+    mNow += 60;
+    restart(mService.url()).connection()->restoreBacklogQueue();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+    EXPECT_EQ(delivered("old"), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// The quit waits a moment for the answers on their way: one that comes in
+// time takes its request out of the saved file; one that does not leaves it
+// there, and the next process delivers it once.
+TEST_F(AnalyticsQueue, AnswersComingDuringTheQuitLeaveTheSavedFile)
+{
+    struct Case
+    {
+        const char* name;
+        double quitWait;
+        bool answeredInTime;
+    };
+    const Case cases[] = {{"answered in time", 5.0, true}, {"answered too late", 0.2, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(fs::path(mLibrary.path()) / "analytics");
+        mQuitWait = c.quitWait;
+        KVQAnalytics& analytics = restart(mService.url());
+        const std::string session = analytics.connection()->sessionID();
+        analytics.logAppStart();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return analytics.connection()->outboundQueue().empty(); }));
+        mService.hold();
+        std::thread answer;
+        if (c.answeredInTime)
+            answer = std::thread([this] {
+                while (mService.held() == 0)
+                    std::this_thread::sleep_for(1ms);
+                std::this_thread::sleep_for(100ms);
+                mService.release();
+            });
+        analytics.logAnalyticsEventAppQuit();
+        if (answer.joinable())
+            answer.join();
+        EXPECT_EQ(stored(), c.answeredInTime ? std::vector<std::string>() : std::vector<std::string>{"app_end"});
+        kill();
+
+        mNow += 60;
+        restart(mService.url()).logAppStart();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+        EXPECT_EQ(delivered(session), (std::vector<std::string>{"app_start", "app_end"}));
+        mNow += 60;
+    }
 }
 
 TEST_F(AnalyticsQueue, BacklogIsCappedOldestFirst)

@@ -1,8 +1,8 @@
 // The transport against a local analytics service: the multipart body the
 // service parses and whose signature it recomputes, the answer's status,
 // failures reaching their target with an empty answer, the failure
-// notification, one answered authentication challenge, and the traffic
-// check's counts and states.
+// notification, one answered authentication challenge, the order in which
+// requests go out, and the traffic check's counts and states.
 
 #include "AnalyticsTestServer.h"
 #include "analytics/KVQBackendConnection.h"
@@ -13,8 +13,17 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -231,6 +240,150 @@ TEST_F(AnalyticsTransport, NetworkIndicatorStaysOnUntilTheLastFetchEnds)
     }
     ASSERT_TRUE(pumpUntil(mQueue, [&] { return first->answered() && second->answered(); }));
     EXPECT_FALSE(mTransport->networkActivityIndicatorVisible());
+}
+
+// A plain http service on 127.0.0.1 (the transport takes http there) that
+// takes its connections one at a time, in the order they come, reads each
+// request whole and keeps it unanswered until told.
+class ConnectionsInOrder
+{
+public:
+    ConnectionsInOrder()
+    {
+        mListener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (mListener < 0 || ::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(mListener, 64) != 0 ||
+            ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        mUrl = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + AnalyticsService::kPath;
+    }
+
+    ~ConnectionsInOrder()
+    {
+        for (int client : mClients)
+            ::close(client);
+        if (mListener >= 0)
+            ::close(mListener);
+    }
+
+    const std::string& url() const { return mUrl; }
+
+    // Whether a connection comes within the time.
+    bool comes(std::chrono::milliseconds within)
+    {
+        pollfd wait{mListener, POLLIN, 0};
+        return ::poll(&wait, 1, static_cast<int>(within.count())) == 1;
+    }
+
+    // The next connection's request's "method"; empty when none came or it
+    // was cut short.
+    std::string next()
+    {
+        if (!comes(10s))
+            return {};
+        const int client = ::accept(mListener, nullptr, nullptr);
+        if (client < 0)
+            return {};
+        mClients.push_back(client);
+        std::string request;
+        size_t bodyStart = std::string::npos, length = 0;
+        char buffer[4096];
+        while (bodyStart == std::string::npos || request.size() < bodyStart + length)
+        {
+            pollfd wait{client, POLLIN, 0};
+            if (::poll(&wait, 1, 10000) != 1)
+                return {};
+            const ssize_t got = ::read(client, buffer, sizeof buffer);
+            if (got <= 0)
+                return {};
+            request.append(buffer, static_cast<size_t>(got));
+            if (bodyStart == std::string::npos && request.find("\r\n\r\n") != std::string::npos)
+            {
+                bodyStart = request.find("\r\n\r\n") + 4;
+                const size_t header = request.find("Content-Length: ");
+                length = header < bodyStart ? std::stoul(request.substr(header + 16)) : 0;
+            }
+        }
+        const std::string part = "name=\"method\"\r\n\r\n";
+        const size_t method = request.find(part, bodyStart);
+        return method == std::string::npos
+                   ? std::string()
+                   : request.substr(method + part.size(),
+                                    request.find("\r\n", method + part.size()) - method - part.size());
+    }
+
+    // Answers every connection taken so far with success.
+    void answerAll()
+    {
+        const std::string body = answerPlist(1);
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body;
+        for (int client : mClients)
+        {
+            (void)!::write(client, answer.data(), answer.size());
+            ::close(client);
+        }
+        mClients.clear();
+    }
+
+private:
+    int mListener = -1;
+    std::string mUrl;
+    std::vector<int> mClients;
+};
+
+// Requests to one address go out in the order they were started: all at
+// once, each as soon as the one before has gone out, so a service slow to
+// answer holds none back; or, for those sent one at a time (a replay), each
+// only once the one before has been answered. An address where nothing can
+// go out holds back only its own requests.
+TEST_F(AnalyticsTransport, RequestsGoOutInTheOrderStarted)
+{
+    // A port that takes connections but never speaks: no https request
+    // can go out there.
+    ConnectionsInOrder silent;
+    ASSERT_FALSE(silent.url().empty());
+    connection("https" + silent.url().substr(4))->callAnalyticsRemoteMethod("stuck", std::nullopt)->ignoreReturn();
+
+    for (const bool oneAtATime : {false, true})
+    {
+        SCOPED_TRACE(oneAtATime ? "one at a time" : "all at once");
+        ConnectionsInOrder service;
+        ASSERT_FALSE(service.url().empty());
+        auto backend = connection(service.url());
+        std::vector<std::string> made, answered;
+        for (int i = 0; i < 8; ++i)
+        {
+            made.push_back("e" + std::to_string(i));
+            auto response = backend->callAnalyticsRemoteMethod(made.back(), std::nullopt);
+            response->setOneAtATime(oneAtATime);
+            response->returnTarget([&answered](KVQBackendResponse& answer) {
+                EXPECT_TRUE(answer.ok());
+                answered.push_back(answer.params().value("method", ""));
+            });
+        }
+        std::vector<std::string> arrived;
+        for (size_t i = 0; i < made.size(); ++i)
+        {
+            arrived.push_back(service.next());
+            if (!oneAtATime)
+                continue;
+            // The next waits for this one's answer.
+            EXPECT_FALSE(service.comes(200ms));
+            service.answerAll();
+        }
+        EXPECT_EQ(arrived, made);
+        service.answerAll();
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return answered.size() == made.size(); }));
+        if (!oneAtATime)
+            std::sort(answered.begin(), answered.end()); // answered at once: in any order
+        EXPECT_EQ(answered, made);
+    }
 }
 
 TEST_F(AnalyticsTransport, SynchronousFetchOnTheCallingThread)

@@ -66,7 +66,7 @@ bool makeSelfSignedCertificate(const std::string& certificateFile, const std::st
     return ok;
 }
 
-LocalHttpsServer::LocalHttpsServer()
+LocalHttpsServer::LocalHttpsServer(size_t threads)
 {
     const std::string certificate = mFolder.file("server.pem");
     const std::string key = mFolder.file("server.key");
@@ -76,6 +76,8 @@ LocalHttpsServer::LocalHttpsServer()
     mServer = std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str());
     if (!mServer->is_valid())
         return;
+    if (threads > 0)
+        mServer->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     const int port = mServer->bind_to_any_port("127.0.0.1");
     if (port <= 0)
         return;

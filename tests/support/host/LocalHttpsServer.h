@@ -12,6 +12,7 @@
 
 #include "support/host/TempFolder.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,7 +32,9 @@ namespace Kestovar::Testing
 class LocalHttpsServer
 {
 public:
-    LocalHttpsServer();
+    // `threads`: how many requests it serves at once (a handler that holds
+    // its answer keeps one); 0: cpp-httplib's default.
+    explicit LocalHttpsServer(size_t threads = 0);
     ~LocalHttpsServer();
     LocalHttpsServer(const LocalHttpsServer&) = delete;
     LocalHttpsServer& operator=(const LocalHttpsServer&) = delete;
