@@ -5,6 +5,7 @@
 
 #include "assets/ContentInstall.h"
 #include "assets/KVQAssetDownloader.h"
+#include "assets/SlicedPass.h"
 #include "assets/ZorritContentClient.h"
 
 #include "support/engine/ZipWriter.h"
@@ -298,6 +299,55 @@ TEST_F(ZorritContentClientTest, TheListFetchesWhatIsMissingNewerOrNotInstalled)
     // The installed state is kept for the next run.
     makeClient();
     EXPECT_TRUE(client->assetManager().assetNamed("New")->isInstalled);
+}
+
+// A full page of a thousand archives, half of them installed already, is
+// looked through a slice of entries a frame: no frame takes more than a slice
+// of the answer into the catalogs or queues more than eight downloads, and
+// nothing is lost: every listed name is in the local catalog and each one not
+// installed is queued once.
+TEST_F(ZorritContentClientTest, AFullCatalogPageIsSpreadOverFramesAndNothingIsLost)
+{
+    constexpr size_t kEntries = 1000;
+    std::vector<Listed> listed;
+    std::vector<KVQAsset> installed;
+    for (size_t i = 0; i < kEntries; ++i)
+    {
+        const std::string name = "pack" + std::to_string(i);
+        listed.push_back({name, "1.0", name + ".zip", 1000});
+        if (i % 2 == 0)
+            installed.push_back(entry(name, "1.0", true));
+    }
+    seedCatalog(installed);
+    serveList(ZorritContentClient::kAppName, listed);
+    KVQAssetManager& manager = client->assetManager();
+    manager.suspendDownloadQueue();
+    client->reachabilityChanged(NetworkReachableViaWiFi);
+    client->checkForCatalog();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !manager.serverAssetCatalog().empty(); }));
+    size_t seen = 0, local = manager.currentLocalAssetCatalog().size();
+    int queued = 0;
+    const int wanted = static_cast<int>(kEntries / 2);
+    for (int frames = 0; frames < 1000 && (client->catalogRequestActive() || manager.pendingDownloads() < wanted);
+         ++frames)
+    {
+        EXPECT_LE(manager.serverAssetCatalog().size() - seen, SlicedPass::kEntriesPerFrame) << frames;
+        EXPECT_LE(manager.currentLocalAssetCatalog().size() - local, SlicedPass::kEntriesPerFrame) << frames;
+        EXPECT_LE(manager.pendingDownloads() - queued, static_cast<int>(ContentClientBase::kDownloadsPerFrame))
+            << frames;
+        seen = manager.serverAssetCatalog().size();
+        local = manager.currentLocalAssetCatalog().size();
+        queued = manager.pendingDownloads();
+        queue.drain();
+    }
+    EXPECT_FALSE(client->catalogRequestActive());
+    EXPECT_EQ(manager.pendingDownloads(), wanted);
+    EXPECT_EQ(rows[kDate], kNow + 86400);
+    ASSERT_EQ(manager.currentLocalAssetCatalog().size(), kEntries);
+    for (size_t i = 0; i < kEntries; i += 2)
+        EXPECT_TRUE(manager.assetNamed("pack" + std::to_string(i))->isInstalled) << i;
+    client->applicationWillTerminate();
+    EXPECT_EQ(rows[kInterrupted], 1) << "what was queued is finished by the next start";
 }
 
 // A failure then a success: the running count returns to 0 and the busy
