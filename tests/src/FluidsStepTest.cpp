@@ -366,14 +366,15 @@ TEST(FluidsStep, ParticlesAtOnePointGetOneDebugLineASecond)
         int typeB;
         int count; // of each type
         float apart;
+        unsigned pairs; // after the first step: steam meets water in a contact, not a pair
         int lines;
     };
     const int steps = int(2 * Fluids::kStepsPerCoincidentLine) + 30;
     const Case cases[] = {
-        {"a stacked pour of water", FT_WATER, FT_WATER, 20, 0.0f, 3},
-        {"steam on water (contact only)", FT_STEAM, FT_WATER, 1, 0.0f, 3},
-        {"water apart", FT_WATER, FT_WATER, 1, 0.5f, 0},
-        {"steam apart from water", FT_STEAM, FT_WATER, 1, 0.5f, 0},
+        {"a stacked pour of water", FT_WATER, FT_WATER, 20, 0.0f, 780, 3},
+        {"steam on water", FT_STEAM, FT_WATER, 1, 0.0f, 0, 3},
+        {"water apart", FT_WATER, FT_WATER, 1, 0.5f, 1, 0},
+        {"steam apart from water", FT_STEAM, FT_WATER, 1, 0.5f, 0, 0},
     };
     const int savedSeverity = Kestovar::Logger::mMinimalSeverityToLog;
     Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Debug;
@@ -390,6 +391,10 @@ TEST(FluidsStep, ParticlesAtOnePointGetOneDebugLineASecond)
         for (int step = 0; step < steps; ++step)
         {
             fluids->update(kStep);
+            if (step == 0)
+            {
+                EXPECT_EQ(fluids->mPairCount, c.pairs);
+            }
         }
         const std::string log = ::testing::internal::GetCapturedStderr();
         std::vector<std::string> lines;
@@ -398,8 +403,8 @@ TEST(FluidsStep, ParticlesAtOnePointGetOneDebugLineASecond)
             const size_t start = log.rfind('[', at);
             lines.push_back(log.substr(start, log.find('\n', at) - start));
         }
-        ASSERT_EQ(int(lines.size()), c.lines) << log;
-        if (c.lines > 0)
+        EXPECT_EQ(int(lines.size()), c.lines) << log;
+        if (c.lines > 0 && lines.size() >= 2)
         {
             EXPECT_EQ(lines[0], "[ZQJ] DEBUG:Fluids: zero dist! particles at the same point in 1 of the last 1 steps");
             EXPECT_EQ(lines[1],

@@ -4,7 +4,6 @@
 #include "AssetTestHelpers.h"
 
 #include "assets/OrvexContentClient.h"
-#include "assets/SlicedPass.h"
 
 #include "support/engine/ZipWriter.h"
 #include "support/host/LocalHttpsServer.h"
@@ -37,6 +36,7 @@ using Kestovar::Testing::writeZipFile;
 using Kestovar::Testing::ZipMember;
 using Testing::Listed;
 using Testing::listing;
+using Testing::pumpFramesOfBoundedWork;
 using Testing::pumpUntil;
 using Testing::zipBytes;
 
@@ -372,19 +372,9 @@ TEST_F(ContentClientTest, AFullCatalogPageIsSpreadOverFramesAndNothingIsLost)
     client->reachabilityChanged(status);
     client->requestOrvexAssetCatalog();
     ASSERT_TRUE(pumpUntil(queue, [&] { return !manager.serverAssetCatalog().empty(); }));
-    size_t listed = 0, local = 0;
-    int queued = 0, frames = 0;
-    for (; frames < 1000 && manager.pendingDownloads() < static_cast<int>(kEntries); ++frames)
-    {
-        EXPECT_LE(manager.serverAssetCatalog().size() - listed, SlicedPass::kEntriesPerFrame) << frames;
-        EXPECT_LE(manager.currentLocalAssetCatalog().size() - local, SlicedPass::kEntriesPerFrame) << frames;
-        EXPECT_LE(manager.pendingDownloads() - queued, static_cast<int>(ContentClientBase::kDownloadsPerFrame))
-            << frames;
-        listed = manager.serverAssetCatalog().size();
-        local = manager.currentLocalAssetCatalog().size();
-        queued = manager.pendingDownloads();
-        queue.drain();
-    }
+    EXPECT_LE(manager.serverAssetCatalog().size(), SlicedPass::kEntriesPerFrame) << "the answer's first frame";
+    pumpFramesOfBoundedWork(queue, manager, ContentClientBase::kDownloadsPerFrame,
+                            [&] { return manager.pendingDownloads() < static_cast<int>(kEntries); });
     EXPECT_EQ(manager.pendingDownloads(), static_cast<int>(kEntries));
     EXPECT_FALSE(client->orvexQueryActive());
     EXPECT_EQ(client->totalNumDownloads(), static_cast<int32_t>(kEntries));

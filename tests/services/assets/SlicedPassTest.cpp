@@ -28,7 +28,8 @@ TEST(SlicedPass, WorksThroughAListASliceAFrame)
     std::vector<size_t> seen;
     int ends = 0;
     const size_t count = 2 * kSlice + 1;
-    pass->start(count, [&](size_t i) { seen.push_back(i); }, [&] { ++ends; });
+    pass->start(
+        count, [&](size_t i) { seen.push_back(i); }, [&] { ++ends; });
     EXPECT_EQ(seen.size(), kSlice) << "the first slice at once";
     EXPECT_TRUE(pass->running());
     queue.drain();
@@ -44,7 +45,8 @@ TEST(SlicedPass, WorksThroughAListASliceAFrame)
     EXPECT_EQ(ends, 1);
 
     // A short list is done within the call.
-    pass->start(3, [&](size_t) {}, [&] { ++ends; });
+    pass->start(
+        3, [&](size_t) {}, [&] { ++ends; });
     EXPECT_EQ(ends, 2);
     EXPECT_TRUE(queue.empty());
 
@@ -52,7 +54,8 @@ TEST(SlicedPass, WorksThroughAListASliceAFrame)
     {
         SCOPED_TRACE(ownerGoes ? "the owner goes" : "stopped");
         seen.clear();
-        pass->start(count, [&](size_t i) { seen.push_back(i); }, [&] { ++ends; });
+        pass->start(
+            count, [&](size_t i) { seen.push_back(i); }, [&] { ++ends; });
         if (ownerGoes)
             pass.reset();
         else

@@ -5,7 +5,6 @@
 
 #include "assets/ContentInstall.h"
 #include "assets/KVQAssetDownloader.h"
-#include "assets/SlicedPass.h"
 #include "assets/ZorritContentClient.h"
 
 #include "support/engine/ZipWriter.h"
@@ -39,6 +38,7 @@ using Kestovar::Testing::writeZipFile;
 using Kestovar::Testing::ZipMember;
 using Testing::Listed;
 using Testing::listing;
+using Testing::pumpFramesOfBoundedWork;
 using Testing::pumpUntil;
 using Testing::readFile;
 using Testing::zipBytes;
@@ -325,21 +325,10 @@ TEST_F(ZorritContentClientTest, AFullCatalogPageIsSpreadOverFramesAndNothingIsLo
     client->reachabilityChanged(NetworkReachableViaWiFi);
     client->checkForCatalog();
     ASSERT_TRUE(pumpUntil(queue, [&] { return !manager.serverAssetCatalog().empty(); }));
-    size_t seen = 0, local = manager.currentLocalAssetCatalog().size();
-    int queued = 0;
+    EXPECT_LE(manager.serverAssetCatalog().size(), SlicedPass::kEntriesPerFrame) << "the answer's first frame";
     const int wanted = static_cast<int>(kEntries / 2);
-    for (int frames = 0; frames < 1000 && (client->catalogRequestActive() || manager.pendingDownloads() < wanted);
-         ++frames)
-    {
-        EXPECT_LE(manager.serverAssetCatalog().size() - seen, SlicedPass::kEntriesPerFrame) << frames;
-        EXPECT_LE(manager.currentLocalAssetCatalog().size() - local, SlicedPass::kEntriesPerFrame) << frames;
-        EXPECT_LE(manager.pendingDownloads() - queued, static_cast<int>(ContentClientBase::kDownloadsPerFrame))
-            << frames;
-        seen = manager.serverAssetCatalog().size();
-        local = manager.currentLocalAssetCatalog().size();
-        queued = manager.pendingDownloads();
-        queue.drain();
-    }
+    pumpFramesOfBoundedWork(queue, manager, ContentClientBase::kDownloadsPerFrame,
+                            [&] { return client->catalogRequestActive() || manager.pendingDownloads() < wanted; });
     EXPECT_FALSE(client->catalogRequestActive());
     EXPECT_EQ(manager.pendingDownloads(), wanted);
     EXPECT_EQ(rows[kDate], kNow + 86400);
