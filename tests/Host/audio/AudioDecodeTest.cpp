@@ -443,9 +443,7 @@ TEST_F(StreamFiles, OggToneKeepsItsSoundAndLengthAndEnds)
             original.push_back(tone.samples[static_cast<std::size_t>(i * c.channels)]);
         }
         EXPECT_GT(correlation(leftOf(pull(*system, 8000)), original), 0.98);
-        // A stream ends a frame later than a sample: its last window is
-        // handed over in the next mix.
-        pull(*system, c.streamed ? 2 : 1);
+        pull(*system, 1);
         EXPECT_FALSE(playing(channel));
     }
 }
