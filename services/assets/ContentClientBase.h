@@ -8,9 +8,9 @@
 //
 // A long list never holds a frame up: a client looks through the catalogs a
 // slice of entries a frame, and the downloads it wants are queued a few a
-// frame. A version whose download failed is not fetched
-// again in the same run; the interruption recorded for it brings the next
-// try at the next start.
+// frame. A version whose download failed is not fetched again in the same
+// run; the interruption recorded for it brings the next try at the next
+// start.
 
 #include "ContentInstall.h"
 #include "KVQAssetManager.h"
