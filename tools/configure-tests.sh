@@ -21,18 +21,14 @@
 # - The fuzz targets (fuzz/) are built too; only the libraries they link
 #   carry the fuzzer's coverage hooks. The benchmarks are not: timings under
 #   the sanitizers say nothing (./run.sh's build has them).
-# - lld links, when it is there (tools/setup.sh installs it).
+# - lld links, when it is there (CMakeLists.txt picks it).
 set -euo pipefail
 dir=${1:?usage: tools/configure-tests.sh BUILD_DIR [cmake options]}
 shift
 cd "$(dirname "$0")/.."
-linker=()
-if command -v ld.lld >/dev/null; then
-  linker=(-DKESTOVAR_LINKER=lld)
-fi
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DKESTOVAR_TEST_COMPILE_OPTIONS="-O0;-g0" -DKESTOVAR_TEST_PCH=ON -DKESTOVAR_TEST_UNITY_BATCH=8 \
-  -DKESTOVAR_UNITY_BATCH=8 "${linker[@]}" \
+  -DKESTOVAR_UNITY_BATCH=8 \
   -DKESTOVAR_SANITIZE=ON -DKESTOVAR_FUZZ=ON -DKESTOVAR_BENCHMARKS=OFF \
   -DKESTOVAR_TEST_PER_PROGRAM=ON "$@"

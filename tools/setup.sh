@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  # The test and CI builds link with lld, a fraction of the default linker's time.
+  # Every build links with lld when it is there (CMakeLists.txt), a fraction of the default linker's time.
   lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev

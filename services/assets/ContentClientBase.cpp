@@ -109,11 +109,13 @@ ContentClientBase::ContentClientBase(const fs::path& folder, AssetManagerEnviron
         mNotifications = std::make_shared<DownloadNotificationCenter>();
         environment.notifications = mNotifications;
     }
+    mCatalogPass = std::make_unique<SlicedPass>(mMainQueue);
 }
 
 ContentClientBase::~ContentClientBase()
 {
     *mAlive = false;
+    mCatalogPass.reset();
     stopObserving();
     mFileWork.reset();
     mAssetManager.reset();
@@ -234,6 +236,15 @@ bool ContentClientBase::installDownloaded(const KVQAsset& entry)
     // Every file of the folder, off the main thread: it may hold many.
     fileWork().markDoNotBackup(mFolder);
     return true;
+}
+
+std::shared_ptr<const std::vector<std::string>> ContentClientBase::localNames() const
+{
+    auto names = std::make_shared<std::vector<std::string>>();
+    names->reserve(mAssetManager->currentLocalAssetCatalog().size());
+    for (const auto& [name, entry] : mAssetManager->currentLocalAssetCatalog())
+        names->push_back(name);
+    return names;
 }
 
 bool ContentClientBase::hasDownloadsWaiting() const

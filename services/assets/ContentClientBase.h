@@ -6,13 +6,15 @@
 // downloads, and the installing of a download that has arrived. Each client
 // adds its own policy through the notification handlers.
 //
-// A long list never holds a frame up: the downloads a client wants are
-// queued a few a frame. A version whose download failed is not fetched
-// again in the same run; the interruption recorded for it brings the next
-// try at the next start.
+// A long list never holds a frame up: a client looks through the catalogs a
+// slice of entries a frame, and the downloads it wants are queued a few a
+// frame. A version whose download failed is not fetched again in the same
+// run; the interruption recorded for it brings the next try at the next
+// start.
 
 #include "ContentInstall.h"
 #include "KVQAssetManager.h"
+#include "SlicedPass.h"
 
 #include "Utilities/PropertyList.h"
 
@@ -114,8 +116,15 @@ protected:
     // Queues the downloads on the service's manager, `kDownloadsPerFrame` now
     // and as many on each later frame.
     void queueDownloads(std::vector<WantedDownload> downloads);
-    // Forgets the downloads not yet queued (the manager's are stopped by it).
-    void forgetWaitingDownloads() { mWaiting.clear(); }
+    // Forgets the downloads not yet queued, and a look through the catalogs
+    // under way (the manager's downloads are stopped by it).
+    void forgetWaitingDownloads()
+    {
+        mWaiting.clear();
+        mCatalogPass->stop();
+    }
+    // The local catalog's names, in order, for a pass over its entries.
+    std::shared_ptr<const std::vector<std::string>> localNames() const;
 
     // A download of this entry's version failed or was cancelled in this run.
     void rememberFailure(const KVQAsset& entry);
@@ -140,6 +149,8 @@ protected:
 
     std::filesystem::path mFolder;
     std::unique_ptr<KVQAssetManager> mAssetManager;
+    // The client's passes over the catalogs, a slice a frame.
+    std::unique_ptr<SlicedPass> mCatalogPass;
     bool mBuildAssetCatalog = true;
     bool mShouldRequestOrvexCatalog = false;
     bool mInitialReachabilityChecked = false;

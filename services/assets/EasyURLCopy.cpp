@@ -108,6 +108,7 @@ public:
                     body = std::move(entry->data);
             }
         }
+        closeFile();
         post([body = std::move(body)](CopyRecipient& self) {
             self.mDelegate->downloadCompleteWithObject(self.mSource, self.mDestination, body, self.mTag);
         });
@@ -115,6 +116,7 @@ public:
 
     void failed(const ServiceError& error) override
     {
+        closeFile();
         post([error](CopyRecipient& self) {
             self.mDelegate->downloadFailedWithError(self.mSource, self.mDestination, error, self.mTag);
         });
@@ -133,6 +135,16 @@ private:
     }
 
     bool writeAll(const char* bytes, size_t length) { return Kestovar::Host::writeAll(mFile, bytes, length); }
+
+    // Closed here, on the transfer's thread: closing a file just written can
+    // wait on the disk, and the last report may drop the recipient on the
+    // main thread.
+    void closeFile()
+    {
+        if (mFile >= 0)
+            ::close(mFile);
+        mFile = -1;
+    }
 
     bool fileIsEmpty() const { return ::lseek(mFile, 0, SEEK_END) <= 0; }
 

@@ -96,18 +96,7 @@ KVQAssetDownloader::KVQAssetDownloader(std::shared_ptr<const KVQAssetDownloadIte
 {
 }
 
-KVQAssetDownloader::~KVQAssetDownloader()
-{
-    mCancelling = true;
-    std::lock_guard lock(mThreadMutex);
-    if (mUnzipThread.joinable())
-    {
-        if (mUnzipThread.get_id() == std::this_thread::get_id())
-            mUnzipThread.detach();
-        else
-            mUnzipThread.join();
-    }
-}
+KVQAssetDownloader::~KVQAssetDownloader() = default;
 
 void KVQAssetDownloader::post(const char* name, std::map<std::string, std::string> userInfo,
                               std::optional<ServiceError> error)
@@ -177,11 +166,15 @@ void KVQAssetDownloader::cancelDownload()
     post(DownloadCancelledNotification);
 }
 
-void KVQAssetDownloader::waitForUnpacking()
+void KVQAssetDownloader::finishArrivedBody(std::chrono::milliseconds period, const std::function<bool()>& cancelled)
 {
-    std::lock_guard lock(mThreadMutex);
-    if (mUnzipThread.joinable())
-        mUnzipThread.join();
+    {
+        std::unique_lock lock(mBodyMutex);
+        if (!mBodyArrived.wait_for(lock, period, [this] { return mBodyWaiting; }))
+            return;
+        mBodyWaiting = false;
+    }
+    finishTheFile(cancelled);
 }
 
 void KVQAssetDownloader::downloadStartedWithResponse(const std::string&, const std::string&,
@@ -239,12 +232,16 @@ void KVQAssetDownloader::downloadCompleteWithObject(const std::string&, const st
         return;
     }
     // The size check, the move into place and the unpacking work on the
-    // disk, which can take longer than a frame: a thread of their own.
-    std::lock_guard lock(mThreadMutex);
-    mUnzipThread = std::thread([self = shared_from_this()] { self->finishTheFile(); });
+    // disk, which can take longer than a frame: the download's own thread
+    // does them.
+    {
+        std::lock_guard lock(mBodyMutex);
+        mBodyWaiting = true;
+    }
+    mBodyArrived.notify_all();
 }
 
-void KVQAssetDownloader::finishTheFile()
+void KVQAssetDownloader::finishTheFile(const std::function<bool()>& cancelled)
 {
     if (mItem->checkFileSize)
     {
@@ -284,7 +281,7 @@ void KVQAssetDownloader::finishTheFile()
         return;
     }
     if (mItem->isArchive)
-        unzipTheFile();
+        unzipTheFile(cancelled);
     else
         notifyDownloadComplete();
 }
@@ -298,7 +295,7 @@ void KVQAssetDownloader::notifyDownloadComplete()
     post(DownloadSucceededNotification);
 }
 
-void KVQAssetDownloader::unzipTheFile()
+void KVQAssetDownloader::unzipTheFile(const std::function<bool()>& cancelled)
 {
     const fs::path& package = mItem->destinationURL;
     fs::path base = package;
@@ -310,7 +307,11 @@ void KVQAssetDownloader::unzipTheFile()
     std::error_code error;
     fs::remove_all(temporary, error);
     const uint64_t limit = mItem->unpackedSizeLimit != 0 ? mItem->unpackedSizeLimit : kUnlistedUnpackCap;
-    const UnpackOutcome outcome = unpackZipArchive(archive, temporary, limit, [this] { return mCancelling.load(); });
+    const UnpackOutcome outcome = unpackZipArchive(archive, temporary, limit, [this, &cancelled] {
+        if (!mCancelling && cancelled && cancelled())
+            cancelDownload();
+        return mCancelling.load();
+    });
     if (!outcome.ok)
     {
         fs::remove_all(temporary, error);
@@ -397,9 +398,8 @@ void KVQAssetDownloadOperation::main()
                 downloader->cancelDownload();
             }
             if (!mDone)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                downloader->finishArrivedBody(std::chrono::milliseconds(50), [this] { return isCancelled(); });
         }
-        downloader->waitForUnpacking();
     }
     catch (const std::exception& exception)
     {

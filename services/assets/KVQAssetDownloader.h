@@ -15,12 +15,14 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace Kestovar::Host
 {
@@ -118,9 +120,12 @@ public:
     bool startDownload(ServiceError& error);
     // Cancels this download's transfer (and its unpacking); the download ends cancelled.
     void cancelDownload();
-    // Waits for the thread that finishes the file (checks, moves and
-    // unpacks it), if one runs.
-    void waitForUnpacking();
+    // Run by the download's own thread (its operation's): waits up to
+    // `period` for the body to arrive and, once it has, finishes the file on
+    // that thread (checks, moves and unpacks it), so that the main thread,
+    // which hears of the body, does none of it. `cancelled` is asked while
+    // unpacking; when it answers true the download is cancelled.
+    void finishArrivedBody(std::chrono::milliseconds period, const std::function<bool()>& cancelled);
 
     int currentStatus() const { return mStatus; }
     float percentageDownloaded() const { return mPercentage; }
@@ -139,9 +144,10 @@ public:
 private:
     // The first end (success, failure or cancel) wins; false for any later one.
     bool claimEnd() { return !mEnded.exchange(true); }
-    // The size check, the move into place and the unpacking (own thread).
-    void finishTheFile();
-    void unzipTheFile();
+    // The size check, the move into place and the unpacking (the download's
+    // own thread).
+    void finishTheFile(const std::function<bool()>& cancelled);
+    void unzipTheFile(const std::function<bool()>& cancelled);
     void fail(const ServiceError& error);
     void notifyDownloadComplete();
     void removePartialFile();
@@ -162,8 +168,10 @@ private:
     int mHttpStatus = 0; // main thread
     std::atomic<bool> mEnded{false};
     std::atomic<bool> mCancelling{false};
-    std::mutex mThreadMutex;
-    std::thread mUnzipThread;
+    // The body has arrived and waits to be finished.
+    std::mutex mBodyMutex;
+    std::condition_variable mBodyArrived;
+    bool mBodyWaiting = false;
 };
 
 class KVQAssetDownloadOperation : public QueuedOperation,

@@ -65,11 +65,13 @@ void KVQAssetManager::init()
 {
     mServerURLPreamble = mEnvironment.productionBase;
     mDownloadQueue = std::make_unique<OperationQueue>(mMaxParallelDownloads);
+    mListingPass = std::make_unique<SlicedPass>(mEnvironment.transfer.mainQueue);
 }
 
 KVQAssetManager::~KVQAssetManager()
 {
     *mAlive = false;
+    mListingPass.reset();
     joinListing();
     // Queued downloads end at once; running ones see the cancel and stop.
     mDownloadQueue->cancelAll();
@@ -144,10 +146,16 @@ const KVQAsset* KVQAssetManager::assetNamed(const std::string& name) const
 
 const KVQAsset* KVQAssetManager::versionOfAssetNamed(const std::string& version, const std::string& name) const
 {
-    for (const KVQAsset& asset : mServerCatalog)
-        if (asset.assetName == name && asset.assetVersion == version)
-            return &asset;
-    return nullptr;
+    const auto found = mServerVersionIndex.find({name, version});
+    return found == mServerVersionIndex.end() ? nullptr : &mServerCatalog[found->second];
+}
+
+void KVQAssetManager::setServerAssetCatalog(std::vector<KVQAsset> catalog)
+{
+    mServerCatalog = std::move(catalog);
+    mServerVersionIndex.clear();
+    for (size_t i = 0; i < mServerCatalog.size(); ++i)
+        mServerVersionIndex.emplace(std::make_pair(mServerCatalog[i].assetName, mServerCatalog[i].assetVersion), i);
 }
 
 void KVQAssetManager::markAssetNamedIsDownloaded(const std::string& name, bool downloaded)
@@ -378,7 +386,8 @@ bool KVQAssetManager::downloadAssetCatalogFromServerBuildAssetCatalog(bool build
             {
                 if (stop->load())
                     return;
-                listed->push_back(probeListedAsset(folder, std::move(dict)));
+                listed->push_back(probeListedAsset(folder, dict));
+                nlohmann::json().swap(dict);
             }
         }
         queue->post([this, alive, listed, failure] {
@@ -389,7 +398,7 @@ bool KVQAssetManager::downloadAssetCatalogFromServerBuildAssetCatalog(bool build
     return true;
 }
 
-KVQAssetManager::ListedAsset KVQAssetManager::probeListedAsset(const fs::path& folder, nlohmann::json dict)
+KVQAssetManager::ListedAsset KVQAssetManager::probeListedAsset(const fs::path& folder, const nlohmann::json& dict)
 {
     ListedAsset listed;
     const auto fileName = dict.find("fileName");
@@ -413,7 +422,7 @@ KVQAssetManager::ListedAsset KVQAssetManager::probeListedAsset(const fs::path& f
             }
         }
     }
-    listed.dict = std::move(dict);
+    listed.asset = KVQAsset::fromAssetDict(dict);
     return listed;
 }
 
@@ -427,45 +436,56 @@ void KVQAssetManager::finishListing(std::shared_ptr<std::vector<ListedAsset>> li
             mListDelegate->assetManagerServerListDidFailWithError(*failure);
         return;
     }
-    applyListing(*listed);
+    // A page of a thousand entries would hold one frame up: it is merged a
+    // slice a frame, and the delegate hears of it once all of it is in.
+    mServerCatalog.reserve(mServerCatalog.size() + listed->size());
+    const bool build = mBuildAssetCatalogAfterParsing;
+    KVQAssetListDelegate* delegate = mListDelegate;
+    mListingPass->start(
+        listed->size(), [this, listed, build](size_t i) { applyListedAsset((*listed)[i], build); },
+        [this, delegate] { listingApplied(delegate); });
 }
 
 void KVQAssetManager::parseServerData(const std::string& body)
 {
+    mListingPass->finishNow();
     std::vector<ListedAsset> listed;
-    for (nlohmann::json& dict : parseAssetListing(body))
-        listed.push_back(probeListedAsset(mDocsDirectory, std::move(dict)));
-    applyListing(listed);
-}
-
-void KVQAssetManager::applyListing(const std::vector<ListedAsset>& listed)
-{
+    for (const nlohmann::json& dict : parseAssetListing(body))
+        listed.push_back(probeListedAsset(mDocsDirectory, dict));
     mServerCatalog.reserve(mServerCatalog.size() + listed.size());
     for (const ListedAsset& entry : listed)
+        applyListedAsset(entry, mBuildAssetCatalogAfterParsing);
+    listingApplied(mListDelegate);
+}
+
+void KVQAssetManager::applyListedAsset(const ListedAsset& entry, bool build)
+{
+    const std::string& name = entry.asset.assetName;
+    const std::string& version = entry.asset.assetVersion;
+    mServerVersionIndex.emplace(std::make_pair(name, version), mServerCatalog.size());
+    mServerCatalog.push_back(entry.asset);
+    bool newOrNewer = false;
+    const auto known = mServerAssetVersionCatalog.find(name);
+    if (known == mServerAssetVersionCatalog.end())
     {
-        KVQAsset asset = KVQAsset::fromAssetDict(entry.dict);
-        const std::string name = asset.assetName;
-        const std::string version = asset.assetVersion;
-        mServerCatalog.push_back(std::move(asset));
-        bool newOrNewer = false;
-        const auto known = mServerAssetVersionCatalog.find(name);
-        if (known == mServerAssetVersionCatalog.end())
-        {
-            mServerAssetVersionCatalog[name] = version;
-            newOrNewer = true;
-        }
-        else if (versionNumber(version) > versionNumber(known->second))
-        {
-            char text[64];
-            std::snprintf(text, sizeof text, "%0.1f", versionNumber(version));
-            known->second = text;
-            newOrNewer = true;
-        }
-        if (mBuildAssetCatalogAfterParsing && newOrNewer)
-            addServerAsset(entry);
+        mServerAssetVersionCatalog[name] = version;
+        newOrNewer = true;
     }
-    if (mListDelegate)
-        mListDelegate->assetManagerServerListDidFinishLoading();
+    else if (versionNumber(version) > versionNumber(known->second))
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%0.1f", versionNumber(version));
+        known->second = text;
+        newOrNewer = true;
+    }
+    if (build && newOrNewer)
+        addServerAsset(entry);
+}
+
+void KVQAssetManager::listingApplied(KVQAssetListDelegate* delegate)
+{
+    if (delegate)
+        delegate->assetManagerServerListDidFinishLoading();
     mAssetCatalogDownloaded = true;
 }
 
@@ -476,7 +496,7 @@ void KVQAssetManager::addServerAssetToAssetList(const nlohmann::json& dict)
 
 void KVQAssetManager::addServerAsset(const ListedAsset& listed)
 {
-    KVQAsset asset = KVQAsset::fromAssetDict(listed.dict);
+    KVQAsset asset = listed.asset;
     if (asset.assetName.empty())
         return;
     if (asset.fileSizeCompressed != 0 && asset.fileSizeUncompressed == 0)

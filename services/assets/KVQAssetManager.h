@@ -5,13 +5,15 @@
 // listing, the newest version of each asset, the queries the games use to
 // decide what to download, and the download queue. Call it on the main
 // thread; listing results and download reports arrive there through the
-// main-thread queue.
+// main-thread queue. A listing is read off the main thread and merged into
+// the catalogs a slice of entries a frame.
 
 #include "DownloadNotifications.h"
 #include "EasyURLCopy.h"
 #include "KVQAsset.h"
 #include "KVQAssetDownloader.h"
 #include "OperationQueue.h"
+#include "SlicedPass.h"
 #include "TransferEnvironment.h"
 #include "UrlTypes.h"
 
@@ -110,7 +112,7 @@ public:
     // The local entry of that name, to change in place; none without one.
     KVQAsset* localAsset(const std::string& name);
     const std::vector<KVQAsset>& serverAssetCatalog() const { return mServerCatalog; }
-    void setServerAssetCatalog(std::vector<KVQAsset> catalog) { mServerCatalog = std::move(catalog); }
+    void setServerAssetCatalog(std::vector<KVQAsset> catalog);
     int maxParallelDownloads() const { return mMaxParallelDownloads; }
     void setMaxParallelDownloads(int count) { setMaxConcurrentDownloads(count); }
     int networkReachabilityMode() const { return mNetworkReachabilityMode; }
@@ -186,18 +188,20 @@ public:
     static constexpr long kListingTotalSeconds = 120;
 
 private:
-    // A listing entry as read off the main thread: its asset dictionary and
-    // what the asset folder holds under its file name.
+    // A listing entry as read off the main thread: the asset its dictionary
+    // describes and what the asset folder holds under its file name.
     struct ListedAsset
     {
-        nlohmann::json dict;
+        KVQAsset asset;
         bool fileDownloaded = false;
         std::optional<uint64_t> fileSize; // of a regular file
     };
-    static ListedAsset probeListedAsset(const std::filesystem::path& folder, nlohmann::json dict);
+    static ListedAsset probeListedAsset(const std::filesystem::path& folder, const nlohmann::json& dict);
     void init();
     void finishListing(std::shared_ptr<std::vector<ListedAsset>> listed, std::optional<ServiceError> failure);
-    void applyListing(const std::vector<ListedAsset>& listed);
+    // One entry into the server catalog (and, when `build`, the local one).
+    void applyListedAsset(const ListedAsset& listed, bool build);
+    void listingApplied(KVQAssetListDelegate* delegate);
     void addServerAsset(const ListedAsset& listed);
     void joinListing();
 
@@ -208,6 +212,8 @@ private:
     AssetManagerEnvironment mEnvironment;
     std::map<std::string, KVQAsset> mLocalCatalog;
     std::vector<KVQAsset> mServerCatalog;
+    // The first server catalog entry of each name and version.
+    std::map<std::pair<std::string, std::string>, size_t> mServerVersionIndex;
     std::map<std::string, std::string> mServerAssetVersionCatalog;
     KVQAssetListDelegate* mListDelegate = nullptr;
     bool mBuildAssetCatalogAfterParsing = false;
@@ -222,6 +228,7 @@ private:
     std::shared_ptr<std::atomic<bool>> mListingStop;
     std::thread mListingThread;
     std::unique_ptr<OperationQueue> mDownloadQueue;
+    std::unique_ptr<SlicedPass> mListingPass;
 };
 
 } // namespace Ondrel::Assets

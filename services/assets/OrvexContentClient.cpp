@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -157,38 +159,51 @@ void OrvexContentClient::requestOrvexAssetCatalog()
     askForCatalog();
 }
 
+// The catalog request counts as under way until its answer has been looked
+// through, a slice of entries a frame: every listed asset missing from the
+// local catalog joins it (the first listed of a name), then the local entries
+// to fetch take their listed sizes and are counted.
 void OrvexContentClient::assetManagerServerListDidFinishLoading()
 {
     logContent("Got Asset Catalog!\n");
+    mCatalogPass->start(
+        mAssetManager->serverAssetCatalog().size(),
+        [this](size_t i) {
+            KVQAssetManager& manager = *mAssetManager;
+            const KVQAsset& entry = manager.serverAssetCatalog()[i];
+            if (!manager.isAssetListedInCatalogNamed(entry.assetName))
+                manager.setLocalAsset(entry);
+        },
+        [this] { countDownloads(); });
+}
+
+void OrvexContentClient::countDownloads()
+{
+    auto names = localNames();
+    auto total = std::make_shared<uint64_t>(0);
+    mCatalogPass->start(
+        names->size(),
+        [this, names, total](size_t i) {
+            KVQAssetManager& manager = *mAssetManager;
+            const std::string& name = (*names)[i];
+            KVQAsset* entry = manager.localAsset(name);
+            if (!entry || (entry->isInstalled && !manager.serverHasNewerVersionForAssetNamed(name)))
+                return;
+            const std::optional<std::string> latest = manager.latestVersionForAssetNamed(name);
+            const KVQAsset* server = latest ? manager.versionOfAssetNamed(*latest, name) : nullptr;
+            if (!server || failedInThisRun(name, server->assetVersion))
+                return;
+            entry->fileSizeCompressed = server->fileSizeCompressed;
+            entry->fileSizeUncompressed = server->fileSizeUncompressed;
+            *total += server->fileSizeCompressed;
+            ++mTotalNumDownloads;
+        },
+        [this, total] { offerOrFetch(*total); });
+}
+
+void OrvexContentClient::offerOrFetch(uint64_t total)
+{
     mCatalogRequestActive = false;
-    KVQAssetManager& manager = *mAssetManager;
-    std::map<std::string, KVQAsset> local = manager.currentLocalAssetCatalog();
-    for (const KVQAsset& entry : manager.serverAssetCatalog())
-        if (!local.count(entry.assetName))
-            local.emplace(entry.assetName, entry);
-    manager.setCurrentLocalAssetCatalog(local);
-
-    // Each listed version, the first of equals, found in one pass.
-    std::map<std::pair<std::string, std::string>, const KVQAsset*> listed;
-    for (const KVQAsset& asset : manager.serverAssetCatalog())
-        listed.emplace(std::make_pair(asset.assetName, asset.assetVersion), &asset);
-    uint64_t total = 0;
-    for (auto& [name, entry] : local)
-    {
-        if (entry.isInstalled && !manager.serverHasNewerVersionForAssetNamed(name))
-            continue;
-        const std::optional<std::string> latest = manager.latestVersionForAssetNamed(name);
-        const auto found = latest ? listed.find({name, *latest}) : listed.end();
-        const KVQAsset* server = found == listed.end() ? nullptr : found->second;
-        if (!server || failedInThisRun(name, server->assetVersion))
-            continue;
-        entry.fileSizeCompressed = server->fileSizeCompressed;
-        entry.fileSizeUncompressed = server->fileSizeUncompressed;
-        total += server->fileSizeCompressed;
-        ++mTotalNumDownloads;
-    }
-    manager.setCurrentLocalAssetCatalog(std::move(local));
-
     if (static_cast<float>(total) / 1048576.0f > 1.0f)
     {
         mHasAssetsToDownload = true;
@@ -210,30 +225,32 @@ void OrvexContentClient::assetManagerServerListDidFinishLoading()
     }
 }
 
+// Every local entry not installed, or with a newer version listed, at the
+// listed version, a slice of entries a frame; the downloads are then queued.
 void OrvexContentClient::downloadOrvexAssets()
 {
-    KVQAssetManager& manager = *mAssetManager;
-    // Each listed version, the first of equals, found in one pass.
-    std::map<std::pair<std::string, std::string>, const KVQAsset*> listed;
-    for (const KVQAsset& asset : manager.serverAssetCatalog())
-        listed.emplace(std::make_pair(asset.assetName, asset.assetVersion), &asset);
-    std::vector<WantedDownload> wanted;
-    for (const auto& [name, entry] : manager.currentLocalAssetCatalog())
-    {
-        if (entry.isInstalled && !manager.serverHasNewerVersionForAssetNamed(name))
-            continue;
-        const std::string version = manager.latestVersionForAssetNamed(name).value_or(entry.assetVersion);
-        if (failedInThisRun(name, version))
-        {
-            logContent("Not fetching %s %s again in this run: its download failed\n", name.c_str(), version.c_str());
-            continue;
-        }
-        // The item carries the entry as it will be once downloaded.
-        const auto server = listed.find({name, version});
-        const KVQAsset& carried = server == listed.end() ? entry : *server->second;
-        wanted.push_back({name, version, true, false, carried});
-    }
-    queueDownloads(std::move(wanted));
+    auto names = localNames();
+    auto wanted = std::make_shared<std::vector<WantedDownload>>();
+    mCatalogPass->start(
+        names->size(),
+        [this, names, wanted](size_t i) {
+            const KVQAssetManager& manager = *mAssetManager;
+            const std::string& name = (*names)[i];
+            const KVQAsset* entry = manager.assetNamed(name);
+            if (!entry || (entry->isInstalled && !manager.serverHasNewerVersionForAssetNamed(name)))
+                return;
+            const std::string version = manager.latestVersionForAssetNamed(name).value_or(entry->assetVersion);
+            if (failedInThisRun(name, version))
+            {
+                logContent("Not fetching %s %s again in this run: its download failed\n", name.c_str(),
+                           version.c_str());
+                return;
+            }
+            // The item carries the entry as it will be once downloaded.
+            const KVQAsset* server = manager.versionOfAssetNamed(version, name);
+            wanted->push_back({name, version, true, false, server ? *server : *entry});
+        },
+        [this, wanted] { queueDownloads(std::move(*wanted)); });
 }
 
 void OrvexContentClient::presentDownloadAlert()

@@ -104,6 +104,9 @@ private:
     void downloadSucceeded(const DownloadNotification& notification) override;
     void downloadEnded(const DownloadNotification& notification, bool cancelled) override;
     std::string text(const char* key) const;
+    // The stages of looking through a catalog answer.
+    void countDownloads();
+    void offerOrFetch(uint64_t total);
 
     OrvexClientHooks mHooks;
     std::unique_ptr<ZorritAssetManager> mZorrit;

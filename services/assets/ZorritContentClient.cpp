@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -72,53 +73,66 @@ void ZorritContentClient::reachabilityChanged(int status)
         requestOrvexAssetCatalog();
 }
 
+// The catalog request counts as under way until its answer has been looked
+// through, a slice of entries a frame: first the newest version listed under
+// each name (the first of equals), then each listed name not installed at
+// that version is fetched at it.
 void ZorritContentClient::assetManagerServerListDidFinishLoading()
 {
     logContent("Got Asset Catalog!\n");
-    mCatalogRequestActive = false;
-    mSuccessfullyQueriedOrvex = true;
-    setRow(kDateRow, now() + kSecondsPerDay);
-    KVQAssetManager& manager = *mAssetManager;
-    // The newest version the service lists under each name (the first of
-    // equals), found in one pass.
-    std::map<std::string, const KVQAsset*> newest;
-    for (const KVQAsset& asset : manager.serverAssetCatalog())
-    {
-        const KVQAsset*& best = newest[asset.assetName];
-        if (!best || versionNumber(asset.assetVersion) > versionNumber(best->assetVersion))
-            best = &asset;
-    }
-    std::set<std::string> kicked;
-    std::vector<WantedDownload> wanted;
-    for (const KVQAsset& asset : manager.serverAssetCatalog())
-    {
-        if (asset.assetName.empty() || kicked.count(asset.assetName))
-            continue;
-        const KVQAsset* entry = manager.assetNamed(asset.assetName);
-        if (entry)
-        {
-            if (!manager.serverHasNewerVersionForAssetNamed(asset.assetName) && entry->isInstalled)
-                continue;
-        }
-        else
-        {
-            manager.setLocalAsset(asset);
-        }
-        const KVQAsset& server = *newest[asset.assetName];
-        kicked.insert(server.assetName);
-        if (failedInThisRun(server.assetName, server.assetVersion))
-        {
-            logContent("Not fetching %s %s again in this run: its download failed\n", server.assetName.c_str(),
-                       server.assetVersion.c_str());
-            continue;
-        }
-        wanted.push_back({server.assetName, server.assetVersion, true, false, server});
-    }
-    const bool nothingToFetch = kicked.empty();
-    queueDownloads(std::move(wanted));
-    // Nothing left to fetch: an interruption recorded earlier is over.
-    if (nothingToFetch && everyListedAssetInstalled())
-        setRow(kInterruptedRow, 0);
+    const size_t count = mAssetManager->serverAssetCatalog().size();
+    auto newest = std::make_shared<std::map<std::string, size_t>>();
+    mCatalogPass->start(
+        count,
+        [this, newest](size_t i) {
+            const std::vector<KVQAsset>& listed = mAssetManager->serverAssetCatalog();
+            const auto [best, first] = newest->emplace(listed[i].assetName, i);
+            if (!first && versionNumber(listed[i].assetVersion) > versionNumber(listed[best->second].assetVersion))
+                best->second = i;
+        },
+        [this, count, newest] { fetchNewest(count, newest); });
+}
+
+void ZorritContentClient::fetchNewest(size_t count, std::shared_ptr<const std::map<std::string, size_t>> newest)
+{
+    auto kicked = std::make_shared<std::set<std::string>>();
+    auto wanted = std::make_shared<std::vector<WantedDownload>>();
+    mCatalogPass->start(
+        count,
+        [this, newest, kicked, wanted](size_t i) {
+            KVQAssetManager& manager = *mAssetManager;
+            const KVQAsset& asset = manager.serverAssetCatalog()[i];
+            if (asset.assetName.empty() || kicked->count(asset.assetName))
+                return;
+            const KVQAsset* entry = manager.assetNamed(asset.assetName);
+            if (entry)
+            {
+                if (!manager.serverHasNewerVersionForAssetNamed(asset.assetName) && entry->isInstalled)
+                    return;
+            }
+            else
+            {
+                manager.setLocalAsset(asset);
+            }
+            const KVQAsset& server = manager.serverAssetCatalog()[newest->at(asset.assetName)];
+            kicked->insert(server.assetName);
+            if (failedInThisRun(server.assetName, server.assetVersion))
+            {
+                logContent("Not fetching %s %s again in this run: its download failed\n", server.assetName.c_str(),
+                           server.assetVersion.c_str());
+                return;
+            }
+            wanted->push_back({server.assetName, server.assetVersion, true, false, server});
+        },
+        [this, kicked, wanted] {
+            mCatalogRequestActive = false;
+            mSuccessfullyQueriedOrvex = true;
+            setRow(kDateRow, now() + kSecondsPerDay);
+            queueDownloads(std::move(*wanted));
+            // Nothing left to fetch: an interruption recorded earlier is over.
+            if (kicked->empty() && everyListedAssetInstalled())
+                setRow(kInterruptedRow, 0);
+        });
 }
 
 bool ZorritContentClient::everyListedAssetInstalled() const

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,9 @@ private:
     void downloadSucceeded(const DownloadNotification& notification) override;
     void downloadEnded(const DownloadNotification& notification, bool cancelled) override;
     void serviceDownloadEnded();
+    // The second stage of looking through a catalog answer of `count`
+    // entries, with the newest entry of each name.
+    void fetchNewest(size_t count, std::shared_ptr<const std::map<std::string, size_t>> newest);
     // Every asset of the service's list is installed and none is running.
     bool everyListedAssetInstalled() const;
 

@@ -38,6 +38,9 @@ public:
     // How many pairs the pair list holds for each particle a full set of
     // pools can hold.
     static constexpr int PAIRS_PER_PARTICLE = 12;
+    // Steps between two debug lines about particles met at the same point
+    // (a second of play).
+    static constexpr unsigned kStepsPerCoincidentLine = 60;
 
     Fluids(int maxParticles, const Kestovar::AABB& bounds);
     ~Fluids();
@@ -225,6 +228,10 @@ private:
     void _closeRun(int packedA, int count);
     void _pairQuantities(unsigned firstBlock, unsigned endBlock);
     void _sumDensities();
+    // One debug line when particles met at (nearly) the same point, at most
+    // one every kStepsPerCoincidentLine steps: a stacked pour meets such
+    // pairs every step. Only counts; the step goes on as ever.
+    void _reportCoincidentParticles();
     // Walks the contacts of turns [firstTurn, endTurn) in the order they were
     // found; returns the first turn in which a particle was removed, or -1.
     int _walkContacts(int firstTurn, int endTurn);
@@ -382,6 +389,12 @@ private:
     uint32_t mPairStamp = 0;
     bool mInDensityPass = false;
     bool mLoggedPairListFull = false;
+    // Particles met at a distance of 1e-6 or less in this step; steps that
+    // did since the last line; steps since the last line (or the first step).
+    bool mMetCoincident = false;
+    unsigned mCoincidentSteps = 0;
+    unsigned mStepsSinceCoincidentLine = 0;
+    bool mReportedCoincident = false;
 };
 
 } // namespace Ondrel

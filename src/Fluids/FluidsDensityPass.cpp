@@ -279,6 +279,7 @@ void Fluids::_densityPass()
         }
     }
     _applyCellListChanges();
+    _reportCoincidentParticles();
 }
 
 // One contact of A's turn, as found: the behaviour's record, then heat

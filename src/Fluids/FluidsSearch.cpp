@@ -18,6 +18,14 @@ using namespace FluidsSimd;
 using Kestovar::Logger;
 using Kestovar::Vector2;
 
+namespace
+{
+
+// Partners this close are at the same point for the debug log's purposes.
+constexpr float kCoincidentDistance = 1e-6f;
+
+} // namespace
+
 // The partner search and the pair quantities of the density pass.
 //
 // The packing lists the particles cell by cell, column by column, so the
@@ -97,8 +105,12 @@ int Fluids::_searchSteamPartners(int packedA, int* out)
 }
 
 // Steam meeting other fluids: no pair, but maybe a contact.
-void Fluids::_otherFluidsMetBySteam(int typeA, int lanes, int k, Floats /*d2*/, Ints typeB)
+void Fluids::_otherFluidsMetBySteam(int typeA, int lanes, int k, Floats d2, Ints typeB)
 {
+    if (lanes & laneMask(FluidsSimd::fastSqrt(d2) <= kCoincidentDistance))
+    {
+        mMetCoincident = true;
+    }
     for (int lane = 0; lane < 4; ++lane)
     {
         if (!(lanes & (1 << lane)))
@@ -169,6 +181,10 @@ bool Fluids::_searchTurnUpToCapacity(int packedA)
             {
                 out[count++] = k;
                 continue;
+            }
+            if (fastSqrt(d2) <= kCoincidentDistance)
+            {
+                mMetCoincident = true;
             }
             if (mRules.mContactTypes[typeA] & (1 << typeB))
             {
@@ -331,6 +347,7 @@ void Fluids::_pairQuantities(unsigned firstBlock, unsigned endBlock)
     uint8_t* packedContacts = mPackedContacts.data();
     float* density = mPackedDensity.data();
     const int none = mPackedCount;
+    int coincident = 0;
     for (unsigned block = firstBlock; block < endBlock; ++block)
     {
         const size_t lane0 = size_t(block) * PairBlocks::kLanes;
@@ -354,6 +371,7 @@ void Fluids::_pairQuantities(unsigned firstBlock, unsigned endBlock)
         storeFloats(qs + lane0, q);
         storeFloats(normalsX + lane0, nx);
         storeFloats(normalsY + lane0, ny);
+        coincident |= laneMask(valid & (d <= kCoincidentDistance));
         // The pairs without gaps: the next block's pairs overwrite the
         // lanes past this block's last pair.
         const size_t n = firstPair[block];
@@ -374,6 +392,30 @@ void Fluids::_pairQuantities(unsigned firstBlock, unsigned endBlock)
         contactLanes[block] = uint8_t(lanes);
         packedContacts[a] |= uint8_t(lanes);
     }
+    if (coincident != 0)
+    {
+        mMetCoincident = true;
+    }
+}
+
+void Fluids::_reportCoincidentParticles()
+{
+    ++mStepsSinceCoincidentLine;
+    if (mMetCoincident)
+    {
+        mMetCoincident = false;
+        ++mCoincidentSteps;
+    }
+    if (mCoincidentSteps == 0 || (mReportedCoincident && mStepsSinceCoincidentLine < kStepsPerCoincidentLine))
+    {
+        return;
+    }
+    Logger::printf(Kestovar::kGameChannel, Logger::Debug,
+                   "Fluids: zero dist! particles at the same point in %u of the last %u steps\n", mCoincidentSteps,
+                   mStepsSinceCoincidentLine);
+    mReportedCoincident = true;
+    mCoincidentSteps = 0;
+    mStepsSinceCoincidentLine = 0;
 }
 
 // The density sums again from every pair of the step (after a turn was

@@ -4,8 +4,8 @@
 #include "Interactive/Collectible.h"
 
 #include "Interactive/PropertyReader.h"
+#include "Math/MathConstants.h"
 #include "Progress/PlayerDatabase.h"
-#include "World/Angles.h"
 
 #include "GameKit/ObjectSpin.h"
 
@@ -24,7 +24,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::DEGREES_TO_RADIANS;
+using Kestovar::kDegreesToRadians;
 
 } // namespace
 
@@ -162,7 +162,7 @@ void Collectible::update(float dt)
     {
         if (mExposed == EXPOSED_PARTLY)
         {
-            item->setLocalAngle(8.0f * std::sin(8.0f * mStateTime) * DEGREES_TO_RADIANS);
+            item->setLocalAngle(8.0f * std::sin(8.0f * mStateTime) * kDegreesToRadians);
         }
         else if (mExposed == EXPOSED_FULLY)
         {

@@ -5,7 +5,7 @@
 
 #include "Fluids/Fluids.h"
 #include "Interactive/PropertyReader.h"
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
@@ -22,7 +22,7 @@ using namespace OndrelConstants;
 namespace
 {
 
-using Angles::PI;
+using Kestovar::kPi;
 // Sound group of the wall starting to crumble.
 constexpr int CRUMBLE_SOUND_GROUP = 302;
 // Dirt releases per second when the wall starts dissolving.
@@ -96,7 +96,7 @@ void DirtyWall::update(float dt)
         record.mParticleArea = mParticleArea;
         if (mLife >= 0.5f)
         {
-            mEmitAccumulator += (1.0f - std::cos(PI / 2.0f - PI * mLife)) * RELEASE_RATE * dt;
+            mEmitAccumulator += (1.0f - std::cos(kPi / 2.0f - kPi * mLife)) * RELEASE_RATE * dt;
         }
         while (mEmitAccumulator >= 1.0f)
         {

@@ -6,7 +6,7 @@
 
 #include "Interactive/PropertyReader.h"
 #include "Interactive/Spout.h"
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 #include "World/TextCase.h"
 
 #include "GameKit/FanMotion.h"
@@ -28,8 +28,8 @@ using namespace OndrelConstants;
 namespace
 {
 
-using Angles::DEGREES_TO_RADIANS;
-using Angles::PI;
+using Kestovar::kDegreesToRadians;
+using Kestovar::kPi;
 
 void readIndices(const std::string& text, std::vector<int>& out)
 {
@@ -139,7 +139,7 @@ void Fan::forgetObject(const InteractiveObject* object)
 
 float Fan::gearSpeed() const
 {
-    return GameKit::fanGearDegreesPerSecond(mVacuumForce) * DEGREES_TO_RADIANS;
+    return GameKit::fanGearDegreesPerSecond(mVacuumForce) * kDegreesToRadians;
 }
 
 InteractiveObject* Fan::_source()
@@ -170,7 +170,7 @@ void Fan::update(float dt)
         for (size_t i = 0; i < mPumps.size(); ++i)
         {
             const PumpInfo& pump = mPumps[i];
-            const float s = 0.2f * std::sin(10.0f * t + float(i) * PI / 2.0f);
+            const float s = 0.2f * std::sin(10.0f * t + float(i) * kPi / 2.0f);
             pump.mPump->setLocalScale(Vector2((1.0f + s) * pump.mBaseScale.x, (1.0f - s) * pump.mBaseScale.y));
             pump.mPump->setLocalAngle(getWorldAngle() + pump.mAngleOffset);
             pump.mPump->setLocalPosition(transformPoint(pump.mAnchor) -

@@ -6,7 +6,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 #include "World/World.h"
 
 #include "Graphics/Sprite.h"
@@ -26,7 +26,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::PI;
+using Kestovar::kPi;
 constexpr float DEFAULT_DEBUG_WIDTH = 0.2f;
 
 void drawBar(SpriteBatch* batch, const Vector2& from, const Vector2& to, const Color& colour, float width)
@@ -98,7 +98,7 @@ void InteractiveObject::drawBackground(SpriteBatch* batch, bool debug, float wid
             if (centreLength < 2.0f)
             {
                 // A fan from a point: brightest along the middle ray.
-                const float middle = std::clamp(std::sin(PI * t), 0.0f, 1.0f);
+                const float middle = std::clamp(std::sin(kPi * t), 0.0f, 1.0f);
                 const int v = int(float(int(float(alpha) * 1.5f)) * middle);
                 mVacuumDrawColors[inner] = Color(channel(v), channel(v), channel(v), channel(v));
             }

@@ -5,7 +5,7 @@
 
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/ObjectDefinition.h"
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 
 #include "GameKit/ObjectLoading.h"
 
@@ -28,7 +28,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::DEGREES_TO_RADIANS;
+using Kestovar::kDegreesToRadians;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void InteractiveObject::_applyDefinition(const ObjectDefinition& definition)
 {
     ObjectLoading::applyDefinition(*this, definition, mLocalShapes, mWorldShapes,
                                    [this](Sprite* sprite, const ObjectSpriteDefinition& entry) {
-                                       addSprite(sprite, entry.mPosition, entry.mAngleDegrees * DEGREES_TO_RADIANS,
+                                       addSprite(sprite, entry.mPosition, entry.mAngleDegrees * kDegreesToRadians,
                                                  entry.mGridSize, !entry.mIsBackground, entry.mSizeRefAnim);
                                    });
 }

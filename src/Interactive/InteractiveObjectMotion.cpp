@@ -4,7 +4,7 @@
 
 #include "Interactive/InteractiveObject.h"
 
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 
 #include "GameKit/ObjectMotion.h"
 
@@ -24,7 +24,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::PI;
+using Kestovar::kPi;
 constexpr float FIVE_DEGREES = 0.0872665f;
 constexpr float HALF_DEGREE = 0.0087266f;
 
@@ -194,7 +194,7 @@ void InteractiveObject::_updateMotor(float dt)
         if (mGearIndex >= 0 && size_t(mGearIndex) < mSprites.size())
         {
             Kestovar::Sprite* gear = mSprites[size_t(mGearIndex)].mSprite;
-            gear->setLocalAngle(gear->getLocalAngle() + dt * PI * 0.5f);
+            gear->setLocalAngle(gear->getLocalAngle() + dt * kPi * 0.5f);
         }
         if (mSound && !mMute)
         {
@@ -298,11 +298,11 @@ void InteractiveObject::_updateMotor(float dt)
         switch (mMotorEase)
         {
             case MOVE_EASE_NONE: break;
-            case MOVE_EASE_IN: e = eAngle = 1.0f - std::cos(t * PI * 0.5f); break;
-            case MOVE_EASE_OUT: e = eAngle = std::sin(t * PI * 0.5f); break;
+            case MOVE_EASE_IN: e = eAngle = 1.0f - std::cos(t * kPi * 0.5f); break;
+            case MOVE_EASE_OUT: e = eAngle = std::sin(t * kPi * 0.5f); break;
             case MOVE_EASE_BOTH:
-                e = 0.5f - 0.5f * std::cos(t * PI);
-                eAngle = 0.5f + 0.5f * std::sin(t * PI - 1.5707958f);
+                e = 0.5f - 0.5f * std::cos(t * kPi);
+                eAngle = 0.5f + 0.5f * std::sin(t * kPi - 1.5707958f);
                 break;
             default: eased = false; break;
         }
@@ -384,11 +384,11 @@ void InteractiveObject::_applyCommand(int index, bool waiting)
         Vector2((b.x - a.x) / scale.x, (b.y - a.y) / scale.y).length() / entry(mMotorMoveSpeeds, index, 1.0f);
     if (mMotorEase == MOVE_EASE_IN || mMotorEase == MOVE_EASE_OUT)
     {
-        duration *= PI * 0.5f;
+        duration *= kPi * 0.5f;
     }
     else if (mMotorEase == MOVE_EASE_BOTH)
     {
-        duration *= PI;
+        duration *= kPi;
     }
     if (std::isnan(duration))
     {

@@ -6,7 +6,7 @@
 
 #include "Interactive/InteractiveObject.h"
 #include "Interactive/PropertyReader.h"
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 
 #include "World/LevelLimits.h"
 
@@ -24,7 +24,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::DEGREES_TO_RADIANS;
+using Kestovar::kDegreesToRadians;
 
 // Vacuum angles and the ray count decide how many arc points the cone gets.
 constexpr FloatRange VACUUM_ANGLE_RANGE = FloatRange::between(-720.0f, 720.0f);
@@ -86,8 +86,8 @@ void InteractiveObject::setProperties(const PropertyList& properties)
         mPinToObject = position - mPinPosition;
         mPinAngle = getLocalAngle();
         mPinAngleOffset = 0.0f;
-        mPinMinAngle = -90.0f * DEGREES_TO_RADIANS;
-        mPinMaxAngle = 90.0f * DEGREES_TO_RADIANS;
+        mPinMinAngle = -90.0f * kDegreesToRadians;
+        mPinMaxAngle = 90.0f * kDegreesToRadians;
         in.readDegrees("PinMinAngle", mPinMinAngle);
         in.readDegrees("PinMaxAngle", mPinMaxAngle);
     }

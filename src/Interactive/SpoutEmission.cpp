@@ -4,7 +4,7 @@
 #include "Interactive/Spout.h"
 
 #include "Fluids/Fluids.h"
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 #include "World/World.h"
 
 #include "GameKit/SpoutEmission.h"
@@ -25,7 +25,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::PI;
+using Kestovar::kPi;
 
 // value x rand()/2^31, negated on a coin toss (rand() mod 100 <= 49); no
 // draw at all for a zero range.
@@ -204,9 +204,9 @@ void Spout::_turnValve(float dt)
         return;
     }
     Kestovar::Sprite* valve = mSprites[size_t(mValveIndex)].mSprite;
-    const float target = mActive ? PI : 0.0f;
+    const float target = mActive ? kPi : 0.0f;
     const float angle = valve->getLocalAngle();
-    const float step = PI * dt;
+    const float step = kPi * dt;
     if (angle < target)
     {
         valve->setLocalAngle(std::min(target, angle + step));

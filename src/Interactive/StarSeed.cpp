@@ -4,7 +4,7 @@
 #include "Interactive/StarSeed.h"
 #include "Drawing/Textures.h"
 #include "Interactive/PropertyReader.h"
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 
 #include "Fluids/Fluids.h"
 #include "World/LevelLimits.h"
@@ -34,7 +34,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::PI;
+using Kestovar::kPi;
 constexpr int kTeleportSoundGroup = 284;
 constexpr const char* kBobCurve = "/Curves/test_curve_1.xml";
 constexpr const char* kPulseCurve = "/Curves/StarScaleCurve.xml";
@@ -481,13 +481,13 @@ void StarSeed::update(float dt)
     if (mFollowsTilt && step != 0.0f)
     {
         float d = mTiltAngle - getWorldAngle();
-        if (d > PI)
+        if (d > kPi)
         {
-            d -= 2.0f * PI;
+            d -= 2.0f * kPi;
         }
-        else if (d < -PI)
+        else if (d < -kPi)
         {
-            d += 2.0f * PI;
+            d += 2.0f * kPi;
         }
         mAngularVelocity += (d / step - mAngularVelocity) * 0.01f;
     }

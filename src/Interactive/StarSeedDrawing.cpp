@@ -6,7 +6,7 @@
 #include "Interactive/StarSeed.h"
 
 #include "Drawing/DrawHelpers.h"
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 #include "World/World.h"
 
 #include "Graphics/GraphicsGL.h"
@@ -28,7 +28,7 @@ namespace
 {
 
 constexpr float kIntroLength = 2.5f;
-using Angles::PI;
+using Kestovar::kPi;
 
 int unitChannel(float value)
 {
@@ -131,11 +131,11 @@ void StarSeed::_drawShockwaveIntro(SpriteBatch* batch)
     {
         // The empty outline swells to one and a half times the body, then
         // shrinks back and darkens.
-        float k = 1.0f + 0.5f * (1.0f - std::cos(2.0f * PI * t));
+        float k = 1.0f + 0.5f * (1.0f - std::cos(2.0f * kPi * t));
         float g = 1.0f;
         if (t >= 0.25f)
         {
-            const float w = std::sin((t - 0.25f) * PI);
+            const float w = std::sin((t - 0.25f) * kPi);
             k = 1.5f - 0.5f * w;
             g = 1.0f - w;
         }
@@ -176,8 +176,8 @@ void StarSeed::_drawEmptyHud(SpriteBatch* batch, const Vector2& position, float 
 void StarSeed::_drawSpiralIntro(SpriteBatch* batch)
 {
     const float t = mIntroTime;
-    const float radius = 170.0f * std::sin(t * PI / 16.0f);
-    const float earlier = 170.0f * std::sin((t - 0.2f) * PI / 16.0f);
+    const float radius = 170.0f * std::sin(t * kPi / 16.0f);
+    const float earlier = 170.0f * std::sin((t - 0.2f) * kPi / 16.0f);
 
     // 1. The level darkens while the spiral turns.
     if (mWorld != nullptr)
@@ -193,7 +193,7 @@ void StarSeed::_drawSpiralIntro(SpriteBatch* batch)
     // 2. Fifteen rings of arms closing in on the spawn point, each arm a
     // white teardrop from where it was a fifth of a second ago with a star
     // at its head.
-    const float degrees = PI / 180.0f;
+    const float degrees = kPi / 180.0f;
     const int layer = batch->getCurrentLayer();
     for (int i = 0; i < 15; ++i)
     {
@@ -235,7 +235,7 @@ void StarSeed::_drawSpiralIntro(SpriteBatch* batch)
     // place as the rings close.
     if (mSprites.size() > 2)
     {
-        const float s = 0.6f + 0.4f * std::sin(std::max(0.0f, (radius - 100.0f) / 280.0f) * PI - PI / 2.0f);
+        const float s = 0.6f + 0.4f * std::sin(std::max(0.0f, (radius - 100.0f) / 280.0f) * kPi - kPi / 2.0f);
         const Vector2 at = mSpawnPosition + (mSprites[2].mSprite->getWorldPosition() - mSpawnPosition) * s;
         _drawEmptyHud(batch, at, s, Color::White);
     }

@@ -4,7 +4,7 @@
 
 #include "Interactive/StarSeed.h"
 
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteAnimation.h"
@@ -23,7 +23,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::PI;
+using Kestovar::kPi;
 constexpr int kDashSoundGroup = 287;
 constexpr int kVanishSoundGroup = 283;
 
@@ -31,9 +31,9 @@ float ease(int kind, float u)
 {
     switch (kind)
     {
-        case InteractiveObject::MOVE_EASE_IN: return 1.0f - std::cos(u * PI * 0.5f);
-        case InteractiveObject::MOVE_EASE_OUT: return std::sin(u * PI * 0.5f);
-        case InteractiveObject::MOVE_EASE_BOTH: return 0.5f - 0.5f * std::cos(u * PI);
+        case InteractiveObject::MOVE_EASE_IN: return 1.0f - std::cos(u * kPi * 0.5f);
+        case InteractiveObject::MOVE_EASE_OUT: return std::sin(u * kPi * 0.5f);
+        case InteractiveObject::MOVE_EASE_BOTH: return 0.5f - 0.5f * std::cos(u * kPi);
         default: return u;
     }
 }
@@ -284,7 +284,7 @@ void StarSeed::_updateTeleportingDuck(float s)
             Vector2 recoil;
             if (1.0f - f > 0.75f)
             {
-                recoil = d - d * (1.0f - std::cos((1.0f - f - 0.75f) * 2.0f * PI));
+                recoil = d - d * (1.0f - std::cos((1.0f - f - 0.75f) * 2.0f * kPi));
             }
             else
             {

@@ -2,7 +2,7 @@
 
 #include "Interactive/YSwitch.h"
 #include "Interactive/PropertyReader.h"
-#include "World/Angles.h"
+#include "Math/MathConstants.h"
 
 #include "Graphics/Sprite.h"
 #include "Sound/SoundManager.h"
@@ -20,10 +20,10 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::PI;
+using Kestovar::kPi;
 constexpr float kQuarterTurn = 1.5707963f;
-constexpr float kLeftAngle = 2.0f * PI / 3.0f;
-constexpr float kToggleSpeed = 300.0f * PI / 180.0f; // radians per second
+constexpr float kLeftAngle = 2.0f * kPi / 3.0f;
+constexpr float kToggleSpeed = 300.0f * kPi / 180.0f; // radians per second
 constexpr float kPlugPopTime = 0.175f;
 constexpr float kRecordInterval = 0.1f;
 constexpr float kBubbleInterval = 0.2f;

@@ -6,6 +6,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/Textures/TextureManager.h"
+#include "Math/MathConstants.h"
 #include "Messages/BroadcastManager.h"
 #include "Progress/GameSettings.h"
 #include "Screens/PlatformMessages.h"
@@ -222,7 +223,7 @@ void Screen_Dialogue::update(float elapsedSeconds, bool isTopScreen)
     {
         if (Widget* badge = widget(mBadgeId))
         {
-            badge->setRotation(badge->getWorldAngle() * 180.0f / static_cast<float>(M_PI) + 1.0f);
+            badge->setRotation(badge->getWorldAngle() * 180.0f / Kestovar::kPi + 1.0f);
         }
     }
     if (mTimer <= 0.0f)

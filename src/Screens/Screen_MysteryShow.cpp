@@ -8,6 +8,7 @@
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/Sprite.h"
+#include "Math/MathConstants.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundEffectInstance.h"
 #include "Sound/SoundManager.h"
@@ -58,7 +59,7 @@ void restart(Sprite* sprite, const char* name)
 // Slides in from the left over the first 1.5 s and stops at the centre.
 float slideX(float t)
 {
-    return std::sin(t * 3.14159265f / 3.0f) * 0.9f - 0.4f;
+    return std::sin(t * Kestovar::kPi / 3.0f) * 0.9f - 0.4f;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Screens/Screen_Popup.h"
 
+#include "Math/MathConstants.h"
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 #include "Screens/NotificationSingleton.h"
@@ -10,7 +11,6 @@
 #include "Screens/PlayScreenControls.h"
 #include "Screens/PopupFades.h"
 #include "Screens/ScreenTypes.h"
-#include "World/Angles.h"
 #include "World/GameConstants.h"
 
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
@@ -34,7 +34,7 @@ using namespace PopupFades;
 namespace
 {
 
-using Angles::PI;
+using Kestovar::kPi;
 
 } // namespace
 
@@ -187,7 +187,7 @@ void Screen_Popup::_transitionUpdate(float step)
     }
     else if (first.mPhase != 0)
     {
-        const float e = 1.0f - std::cos(first.mTime * PI / 2.0f);
+        const float e = 1.0f - std::cos(first.mTime * kPi / 2.0f);
         const Vector2 p = first.mOpenPos + (first.mClosedPos - first.mOpenPos) * e;
         const float w = ScreenCoord::sScreenSize.x;
         Widget* right = widget(W_VEXLEY_PANEL_FIRST + 2);
@@ -710,7 +710,7 @@ void Screen_Popup::_updateMysteryEffects(float dt)
         }
         if (Widget_Label* plus = label(W_MYSTERY_PLUS_ONE))
         {
-            const float rise = std::sin(std::min(1.0f, t / 2.0f) * PI / 2.0f);
+            const float rise = std::sin(std::min(1.0f, t / 2.0f) * kPi / 2.0f);
             plus->setLocalPosition(mMysteryCountHome - Vector2(0.0f, 0.1f * s.y * rise));
             if (t >= 1.0f)
                 plus->mTextColor = scaled(mMysteryCountColor, 1.0f - std::min(1.0f, t - 1.0f));
@@ -722,7 +722,7 @@ void Screen_Popup::_updateMysteryEffects(float dt)
     {
         mSpotlightTime += dt;
         const float T = mSpotlightTime;
-        const float k = T <= 0.0f ? 0.0f : 0.5f + 0.5f * std::sin(std::min(1.0f, 0.2f * T) * PI - PI / 2.0f);
+        const float k = T <= 0.0f ? 0.0f : 0.5f + 0.5f * std::sin(std::min(1.0f, 0.2f * T) * kPi - kPi / 2.0f);
         const float q = k * T;
         mSpotlightPos = mSpotlightBasePos + Vector2(0.125f * s.x * std::sin(q), 0.025f * s.y * std::sin(2.0f * q));
     }
@@ -734,7 +734,7 @@ void Screen_Popup::_updateMysteryEffects(float dt)
             SoundManager::getInstancePtr()->playSoundFromGroup(11, 1.0f, 1.0f);
         }
         mSpotlightTime += dt;
-        const float f = std::cos(std::min(1.0f, mSpotlightTime) * PI / 2.0f);
+        const float f = std::cos(std::min(1.0f, mSpotlightTime) * kPi / 2.0f);
         const float c = bounce(std::min(1.0f, t));
         mSpotlightSize = Vector2(f * mSpotlightBaseSize.x * (1.0f + 0.5f * (c - 1.0f)),
                                  f * mSpotlightBaseSize.y * (1.0f - 0.5f * (c - 1.0f)));

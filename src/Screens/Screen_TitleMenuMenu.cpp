@@ -2,12 +2,12 @@
 
 #include "Screens/Screen_TitleMenu.h"
 
+#include "Math/MathConstants.h"
 #include "Progress/GameSettings.h"
 #include "Screens/MenuSupport.h"
 #include "Screens/NotificationSingleton.h"
 #include "Screens/PlatformMessages.h"
 #include "Screens/ScreenTypes.h"
-#include "World/Angles.h"
 
 #include "Achievements/AchievementManager.h"
 #include "Animation/Animation.h"
@@ -54,7 +54,7 @@ const std::string kZorritTimeouts[] = {"Zorrit_Timeout1", "Zorrit_Timeout2"};
 // The seasonal pack the lead character starts.
 const char* const kSeasonalPack = OndrelConstants::SEASONAL_PACK;
 
-using Angles::PI;
+using Kestovar::kPi;
 // Platform device flag of tablets.
 constexpr int kTabletFlag = 0x4000;
 
@@ -549,7 +549,7 @@ void Screen_TitleMenu::updateSlide(float dt)
     {
         ratio = mSlideElapsed / mSlideDuration;
     }
-    const float f = 0.5f - 0.5f * std::cos(PI * ratio);
+    const float f = 0.5f - 0.5f * std::cos(kPi * ratio);
     _offsetWidgets(mSlideFrom + (mSlideTo - mSlideFrom) * f);
 }
 

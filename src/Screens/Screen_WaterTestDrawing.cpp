@@ -6,8 +6,8 @@
 #include "Screens/Screen_WaterTest.h"
 
 #include "Drawing/DrawHelpers.h"
+#include "Math/MathConstants.h"
 #include "Progress/GameSettings.h"
-#include "World/Angles.h"
 #include "World/World.h"
 
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
@@ -32,7 +32,7 @@ using namespace OndrelConstants;
 namespace
 {
 
-using Angles::PI;
+using Kestovar::kPi;
 
 bool drawable(const SharedPtr<Texture>& texture)
 {
@@ -244,7 +244,7 @@ void Screen_WaterTest::_drawPlatinumDuck(SpriteBatch* batch)
                 scale = Vector2(g, g);
             }
         }
-        const Vector2 centre = mPlatinumDuckPos + Vector2(0.0f, 0.5f * std::sin(PI * mPlatinumClock));
+        const Vector2 centre = mPlatinumDuckPos + Vector2(0.0f, 0.5f * std::sin(kPi * mPlatinumClock));
         if (mTeleportGlowTexture)
         {
             batch->drawQuad(0, mTeleportGlowTexture, centre, 0.0f, Vector2(8.30769f * scale.x, -10.38462f * scale.y),
@@ -252,7 +252,7 @@ void Screen_WaterTest::_drawPlatinumDuck(SpriteBatch* batch)
         }
         if (mTeleportBurstTexture)
         {
-            batch->drawQuad(0, mTeleportBurstTexture, centre, mPlatinumClock * PI * 0.5f,
+            batch->drawQuad(0, mTeleportBurstTexture, centre, mPlatinumClock * kPi * 0.5f,
                             Vector2(9.23076f * scale.x, -11.53847f * scale.y), Color::White, VertexColorBlendMultiply);
         }
         if (mGoalIconEmptyTextures.size() > 7 && mGoalIconEmptyTextures[7])
@@ -274,13 +274,13 @@ void Screen_WaterTest::_drawPlatinumDuck(SpriteBatch* batch)
         {
             continue;
         }
-        const float e = 0.5f - 0.5f * std::cos(PI * g);
+        const float e = 0.5f - 0.5f * std::cos(kPi * g);
         const Vector2 offset = (seeds[i] - mPlatinumDuckPos) * e;
-        const float a = (i % 2 == 0 ? -1.0f : 1.0f) * (1.0f - g) * PI;
+        const float a = (i % 2 == 0 ? -1.0f : 1.0f) * (1.0f - g) * kPi;
         const Vector2 turned(offset.x * std::cos(a) - offset.y * std::sin(a),
                              offset.x * std::sin(a) + offset.y * std::cos(a));
         const SharedPtr<Texture>& star = i % 2 == 0 ? mMagicStarYellowTexture : mMagicStarGreenTexture;
-        const float size = 3.0f * std::sin(PI * g);
+        const float size = 3.0f * std::sin(kPi * g);
         const float spin = (i / 2) % 2 == 0 ? -1.0f : 1.0f;
         if (star)
         {

@@ -13,12 +13,12 @@
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GUI/Widget_Slider.h"
 #include "Graphics/Sprite.h"
+#include "Math/MathConstants.h"
 #include "Text/TextManager.h"
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Ondrel
 {
@@ -52,7 +52,7 @@ float ease(float x)
     {
         return 1.0f;
     }
-    return 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * x);
+    return 0.5f - 0.5f * std::cos(Kestovar::kPi * x);
 }
 
 // 255 less the fade level of |x|: opaque at 0, clear once |x| reaches 1.

@@ -18,8 +18,8 @@
 #include "Interactive/StarSeed.h"
 #include "Interactive/Switch.h"
 #include "Interactive/WaterBalloon.h"
+#include "Math/MathConstants.h"
 #include "Progress/GameSettings.h"
-#include "World/Angles.h"
 #include "World/ContentRoots.h"
 #include "World/GameState.h"
 
@@ -45,7 +45,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-using Angles::DEGREES_TO_RADIANS;
+using Kestovar::kDegreesToRadians;
 constexpr const char* SHOWER_HEAD_NAME = "TOBBEL_SPOUT";
 // The object a vacuum fan pumps when they overlap.
 constexpr const char* VACUUM_TUBE_FILE = "/Objects/fan_vacuum_tube.hs";
@@ -292,7 +292,7 @@ void LevelObjectsReader::readObject(ContentReader& in)
     float angle = 0.0f;
     if (read.read("Angle", angle))
     {
-        angle *= DEGREES_TO_RADIANS;
+        angle *= kDegreesToRadians;
     }
 
     bool special = false;

@@ -1,4 +1,5 @@
 #include "FluidTestSupport.h"
+#include "Utilities/Logger.h"
 #include "Utilities/ValueTweaker.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace FluidTest;
 
@@ -349,6 +352,67 @@ TEST(FluidsStep, EveryFormOfTheSquareRootGivesTheSameBits)
         EXPECT_EQ(lanes[1], 1.0f);
         EXPECT_EQ(lanes[3], 2.0f);
     }
+}
+
+// Particles poured onto one point meet at distance 0 in every step. The
+// debug log says so at the first step and then at most once a second of
+// play, with how many steps met such particles; particles apart say nothing.
+TEST(FluidsStep, ParticlesAtOnePointGetOneDebugLineASecond)
+{
+    struct Case
+    {
+        const char* name;
+        int typeA;
+        int typeB;
+        int count; // of each type
+        float apart;
+        unsigned pairs; // after the first step: steam meets water in a contact, not a pair
+        int lines;
+    };
+    const int steps = int(2 * Fluids::kStepsPerCoincidentLine) + 30;
+    const Case cases[] = {
+        {"a stacked pour of water", FT_WATER, FT_WATER, 20, 0.0f, 780, 3},
+        {"steam on water", FT_STEAM, FT_WATER, 1, 0.0f, 0, 3},
+        {"water apart", FT_WATER, FT_WATER, 1, 0.5f, 1, 0},
+        {"steam apart from water", FT_STEAM, FT_WATER, 1, 0.5f, 0, 0},
+    };
+    const int savedSeverity = Kestovar::Logger::mMinimalSeverityToLog;
+    Kestovar::Logger::mMinimalSeverityToLog = Kestovar::Logger::Debug;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto fluids = makeFluids();
+        for (int n = 0; n < c.count; ++n)
+        {
+            add(*fluids, c.typeA, {10.0f, 10.0f});
+            add(*fluids, c.typeB, {10.0f + c.apart, 10.0f});
+        }
+        ::testing::internal::CaptureStderr();
+        for (int step = 0; step < steps; ++step)
+        {
+            fluids->update(kStep);
+            if (step == 0)
+            {
+                EXPECT_EQ(fluids->mPairCount, c.pairs);
+            }
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        std::vector<std::string> lines;
+        for (size_t at = log.find("zero dist!"); at != std::string::npos; at = log.find("zero dist!", at + 1))
+        {
+            const size_t start = log.rfind('[', at);
+            lines.push_back(log.substr(start, log.find('\n', at) - start));
+        }
+        EXPECT_EQ(int(lines.size()), c.lines) << log;
+        if (c.lines > 0 && lines.size() >= 2)
+        {
+            EXPECT_EQ(lines[0], "[ZQJ] DEBUG:Fluids: zero dist! particles at the same point in 1 of the last 1 steps");
+            EXPECT_EQ(lines[1],
+                      "[ZQJ] DEBUG:Fluids: zero dist! particles at the same point in 60 of the last 60 steps");
+        }
+        EXPECT_EQ(listedCount(*fluids), 2 * c.count) << "the step goes on with every particle";
+    }
+    Kestovar::Logger::mMinimalSeverityToLog = savedSeverity;
 }
 
 TEST(FluidsStep, HistoryShiftsOncePerFrame)

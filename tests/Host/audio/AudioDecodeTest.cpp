@@ -134,35 +134,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WavDecoding,
                                            WavCase{"F32MonoExtensible", WavSampleType::Float32, 1, true, 1e-4f}),
                          [](const ::testing::TestParamInfo<WavCase>& info) { return std::string(info.param.name); });
 
-TEST(OggDecoding, ToneSurvivesEncodingAndKeepsItsLength)
-{
-    for (int channels : {1, 2})
-    {
-        SCOPED_TRACE(channels);
-        auto system = makeSilentSystem();
-        const Pcm tone = Kestovar::Testing::makeTone(kRate, channels, 8000, 440.0f, 0.5f);
-        const auto bytes = Kestovar::Testing::oggBytes(tone);
-        ASSERT_GT(bytes.size(), 100u);
-        std::unique_ptr<Host::AudioSound> sound;
-        ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
-        unsigned ms = 0;
-        ASSERT_EQ(sound->getLength(ms), AudioResult::Ok);
-        EXPECT_EQ(ms, 500u);
-        EXPECT_EQ(sound->channels(), channels);
-
-        auto channel = start(*sound);
-        const auto out = pull(*system, 8000);
-        std::vector<float> original;
-        for (int i = 0; i < 8000; ++i)
-        {
-            original.push_back(tone.samples[static_cast<std::size_t>(i * channels)]);
-        }
-        EXPECT_GT(correlation(leftOf(out), original), 0.98);
-        pull(*system, 1);
-        EXPECT_FALSE(playing(channel));
-    }
-}
-
 TEST(OggDecoding, OtherRatesAreResampledToTheMix)
 {
     auto system = makeSilentSystem();
@@ -341,18 +312,22 @@ std::vector<std::uint8_t> withSerial(std::vector<std::uint8_t> bytes, std::uint3
 
 } // namespace
 
-// A chained Ogg file whose second link changes the format: the sample and the
-// stream both play the first link alone and report its length.
-TEST_F(StreamFiles, ChainedOggWhoseFormatChangesPlaysItsFirstLinkAsSampleAndStream)
+// A chained Ogg file, loaded as a sample and streamed: links of one format
+// play one after the other; a second link that changes the format does not
+// play, and the length is the first link's.
+TEST_F(StreamFiles, ChainedOggPlaysItsLinksWhileTheFormatHolds)
 {
     struct Case
     {
         const char* what;
         Pcm second;
+        unsigned lengthMs;
+        bool secondPlays;
     };
     const Case cases[] = {
-        {"channels change", Kestovar::Testing::makeTone(kRate, 2, 8000, 300.0f, 0.5f)},
-        {"rate changes", Kestovar::Testing::makeTone(kRate / 2, 1, 4000, 300.0f, 0.5f)},
+        {"channels change", Kestovar::Testing::makeTone(kRate, 2, 8000, 300.0f, 0.5f), 500, false},
+        {"rate changes", Kestovar::Testing::makeTone(kRate / 2, 1, 4000, 300.0f, 0.5f), 500, false},
+        {"one format", Kestovar::Testing::makeTone(kRate, 1, 4000, 0.0f, 0.25f), 750, true},
     };
     const Pcm first = Kestovar::Testing::makeTone(kRate, 1, 8000, 440.0f, 0.5f);
     for (const Case& c : cases)
@@ -372,103 +347,104 @@ TEST_F(StreamFiles, ChainedOggWhoseFormatChangesPlaysItsFirstLinkAsSampleAndStre
             SCOPED_TRACE(sound->isStream() ? "stream" : "sample");
             unsigned ms = 0;
             ASSERT_EQ(sound->getLength(ms), AudioResult::Ok);
-            EXPECT_EQ(ms, 500u);
+            EXPECT_EQ(ms, c.lengthMs);
             EXPECT_EQ(sound->channels(), 1);
             auto channel = start(*sound);
-            EXPECT_GT(correlation(leftOf(pull(*system, 8000)), first.samples), 0.98);
+            EXPECT_GT(correlation(leftOf(pull(*system, 8000)), first.samples), 0.98) << "the first link first";
+            if (c.secondPlays)
+            {
+                const std::vector<float> rest = leftOf(pull(*system, 4000));
+                EXPECT_NEAR(rest[2000], 0.25f, 0.02f) << "then the second";
+            }
             pull(*system, 2);
-            EXPECT_FALSE(playing(channel)) << "the second link does not play";
+            EXPECT_FALSE(playing(channel)) << "nothing plays after the links that play";
         }
     }
 }
 
-// A chained Ogg file whose links keep one format plays every link in order,
-// loaded as a sample as well as streamed.
-TEST_F(StreamFiles, ChainedOggOfOneFormatPlaysEveryLinkInOrder)
+// A looping WAV stream plays its frames as written and wraps: one longer
+// than the stream's decode window refills it, a short one wraps many times
+// within a mix.
+TEST_F(StreamFiles, LoopingWavStreamPlaysAsWrittenAndWraps)
 {
-    const Pcm first = Kestovar::Testing::makeTone(kRate, 1, 8000, 440.0f, 0.5f);
-    const Pcm second = Kestovar::Testing::makeTone(kRate, 1, 4000, 0.0f, 0.25f);
-    auto bytes = Kestovar::Testing::oggBytes(first);
-    const auto tail = withSerial(Kestovar::Testing::oggBytes(second), 4321);
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
-    const std::string path = write("chained.ogg", bytes);
-
-    auto system = makeSilentSystem();
-    std::unique_ptr<Host::AudioSound> sample, stream;
-    ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sample), AudioResult::Ok);
-    ASSERT_EQ(system->createStream(path, AudioLoopMode::Off, stream), AudioResult::Ok);
-    for (Host::AudioSound* sound : {sample.get(), stream.get()})
+    struct Case
     {
-        SCOPED_TRACE(sound->isStream() ? "stream" : "sample");
+        const char* what;
+        int channels;
+        int frames;
+        int pulled;
+        unsigned lengthMs;
+    };
+    const Case cases[] = {
+        {"longer than the decode window", 2, 6000, 6000 * 3 + 10, 375},
+        {"short", 1, 100, 1000, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto system = makeSilentSystem();
+        const Pcm pcm = ramp(c.channels, c.frames);
+        const std::string path = write("ramp.wav", Kestovar::Testing::wavBytes(pcm));
+        std::unique_ptr<Host::AudioSound> stream;
+        ASSERT_EQ(system->createStream(path, AudioLoopMode::Normal, stream), AudioResult::Ok);
+        EXPECT_TRUE(stream->isStream());
+        unsigned ms = 0;
+        ASSERT_EQ(stream->getLength(ms), AudioResult::Ok);
+        EXPECT_EQ(ms, c.lengthMs);
+
+        auto channel = start(*stream);
+        const auto out = pull(*system, c.pulled);
+        for (int i = 0; i < c.pulled; ++i)
+        {
+            const std::size_t source = static_cast<std::size_t>((i % c.frames) * c.channels);
+            ASSERT_NEAR(out[2 * i], pcm.samples[source], 1e-4f) << i;
+            ASSERT_NEAR(out[2 * i + 1], pcm.samples[source + static_cast<std::size_t>(c.channels - 1)], 1e-4f) << i;
+        }
+        EXPECT_TRUE(playing(channel));
+    }
+}
+
+// An Ogg tone survives encoding, keeps its length and ends, loaded as a
+// sample and streamed.
+TEST_F(StreamFiles, OggToneKeepsItsSoundAndLengthAndEnds)
+{
+    struct Case
+    {
+        int channels;
+        bool streamed;
+    };
+    const Case cases[] = {{1, false}, {2, false}, {2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.channels << (c.streamed ? " channels, streamed" : " channels, sample"));
+        auto system = makeSilentSystem();
+        const Pcm tone = Kestovar::Testing::makeTone(kRate, c.channels, 8000, 440.0f, 0.5f);
+        const auto bytes = Kestovar::Testing::oggBytes(tone);
+        ASSERT_GT(bytes.size(), 100u);
+        std::unique_ptr<Host::AudioSound> sound;
+        if (c.streamed)
+        {
+            ASSERT_EQ(system->createStream(write("tone.ogg", bytes), AudioLoopMode::Off, sound), AudioResult::Ok);
+        }
+        else
+        {
+            ASSERT_EQ(system->createSound(bytes.data(), bytes.size(), AudioLoopMode::Off, sound), AudioResult::Ok);
+        }
+        EXPECT_EQ(sound->isStream(), c.streamed);
         unsigned ms = 0;
         ASSERT_EQ(sound->getLength(ms), AudioResult::Ok);
-        EXPECT_EQ(ms, 750u);
+        EXPECT_EQ(ms, 500u);
+        EXPECT_EQ(sound->channels(), c.channels);
+
         auto channel = start(*sound);
-        EXPECT_GT(correlation(leftOf(pull(*system, 8000)), first.samples), 0.98) << "the first link first";
-        const std::vector<float> rest = leftOf(pull(*system, 4000));
-        EXPECT_NEAR(rest[2000], 0.25f, 0.02f) << "then the second";
-        pull(*system, 2);
+        std::vector<float> original;
+        for (int i = 0; i < 8000; ++i)
+        {
+            original.push_back(tone.samples[static_cast<std::size_t>(i * c.channels)]);
+        }
+        EXPECT_GT(correlation(leftOf(pull(*system, 8000)), original), 0.98);
+        pull(*system, 1);
         EXPECT_FALSE(playing(channel));
-    }
-}
-
-TEST_F(StreamFiles, WavStreamPlaysLikeTheSampleAndLoops)
-{
-    auto system = makeSilentSystem();
-    // Longer than the stream's decode window, so it refills and wraps.
-    const Pcm pcm = ramp(2, 6000);
-    const std::string path = write("ramp.wav", Kestovar::Testing::wavBytes(pcm));
-    std::unique_ptr<Host::AudioSound> stream;
-    ASSERT_EQ(system->createStream(path, AudioLoopMode::Normal, stream), AudioResult::Ok);
-    EXPECT_TRUE(stream->isStream());
-    unsigned ms = 0;
-    ASSERT_EQ(stream->getLength(ms), AudioResult::Ok);
-    EXPECT_EQ(ms, 375u);
-
-    auto channel = start(*stream);
-    const auto out = pull(*system, 6000 * 3 + 10);
-    for (int i = 0; i < 6000 * 3 + 10; ++i)
-    {
-        const std::size_t source = static_cast<std::size_t>(i % 6000) * 2;
-        ASSERT_NEAR(out[2 * i], pcm.samples[source], 1e-4f) << i;
-        ASSERT_NEAR(out[2 * i + 1], pcm.samples[source + 1], 1e-4f) << i;
-    }
-    EXPECT_TRUE(playing(channel));
-}
-
-TEST_F(StreamFiles, OggStreamEndsWhenNotLooping)
-{
-    auto system = makeSilentSystem();
-    const Pcm tone = Kestovar::Testing::makeTone(kRate, 2, 8000, 440.0f, 0.5f);
-    const std::string path = write("tone.ogg", Kestovar::Testing::oggBytes(tone));
-    std::unique_ptr<Host::AudioSound> stream;
-    ASSERT_EQ(system->createStream(path, AudioLoopMode::Off, stream), AudioResult::Ok);
-    unsigned ms = 0;
-    stream->getLength(ms);
-    EXPECT_EQ(ms, 500u);
-    auto channel = start(*stream);
-    std::vector<float> original;
-    for (int i = 0; i < 8000; ++i)
-    {
-        original.push_back(tone.samples[static_cast<std::size_t>(i * 2)]);
-    }
-    EXPECT_GT(correlation(leftOf(pull(*system, 8000)), original), 0.98);
-    pull(*system, 2);
-    EXPECT_FALSE(playing(channel));
-}
-
-TEST_F(StreamFiles, ShortLoopingStreamWrapsManyTimes)
-{
-    auto system = makeSilentSystem();
-    const Pcm pcm = ramp(1, 100);
-    const std::string path = write("short.wav", Kestovar::Testing::wavBytes(pcm));
-    std::unique_ptr<Host::AudioSound> stream;
-    ASSERT_EQ(system->createStream(path, AudioLoopMode::Normal, stream), AudioResult::Ok);
-    auto channel = start(*stream);
-    const auto out = pull(*system, 1000);
-    for (int i = 0; i < 1000; ++i)
-    {
-        ASSERT_NEAR(out[2 * i], pcm.samples[static_cast<std::size_t>(i % 100)], 1e-4f) << i;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "assets/EasyURLCopy.h"
 #include "assets/KVQAssetManager.h"
+#include "assets/SlicedPass.h"
 
 #include "support/engine/ZipWriter.h"
 #include "support/host/LocalHttpsServer.h"
@@ -45,6 +46,24 @@ inline bool pumpUntil(Kestovar::Host::MainThreadQueue& queue, const std::functio
     }
     queue.drain();
     return done();
+}
+
+// Drains one frame at a time while `more` holds (a thousand frames at the
+// most), checking that no frame takes more than a slice of entries into the
+// manager's catalogs or queues more than `downloadsPerFrame` downloads.
+inline void pumpFramesOfBoundedWork(Kestovar::Host::MainThreadQueue& queue, const KVQAssetManager& manager,
+                                    size_t downloadsPerFrame, const std::function<bool()>& more)
+{
+    for (int frame = 0; frame < 1000 && more(); ++frame)
+    {
+        const size_t listed = manager.serverAssetCatalog().size();
+        const size_t local = manager.currentLocalAssetCatalog().size();
+        const int queued = manager.pendingDownloads();
+        queue.drain();
+        EXPECT_LE(manager.serverAssetCatalog().size() - listed, SlicedPass::kEntriesPerFrame) << frame;
+        EXPECT_LE(manager.currentLocalAssetCatalog().size() - local, SlicedPass::kEntriesPerFrame) << frame;
+        EXPECT_LE(manager.pendingDownloads() - queued, static_cast<int>(downloadsPerFrame)) << frame;
+    }
 }
 
 inline std::string readFile(const std::filesystem::path& path)

@@ -37,6 +37,7 @@ using Kestovar::Testing::ZipMember;
 using Testing::hasPartialFile;
 using Testing::Listed;
 using Testing::listing;
+using Testing::pumpFramesOfBoundedWork;
 using Testing::pumpUntil;
 using Testing::zipBytes;
 
@@ -353,6 +354,37 @@ TEST_F(ContentClientTest, DownloadsAreQueuedAFewAFrameAndAQuitWithOneWaitingReco
     rows.clear();
     client->applicationWillTerminate();
     EXPECT_EQ(lastRow("OrvexDownloadWasInterrupted"), 1);
+}
+
+// A full page of a thousand small archives is looked through a slice of
+// entries a frame, so that no frame waits on all of it: no frame takes more
+// than a slice of the answer into the catalogs or queues more than eight
+// downloads. Nothing is lost on the way: every entry is counted with its
+// listed size and queued, and the next check moves a day ahead.
+TEST_F(ContentClientTest, AFullCatalogPageIsSpreadOverFramesAndNothingIsLost)
+{
+    constexpr size_t kEntries = 1000;
+    std::vector<Listed> entries;
+    for (size_t i = 0; i < kEntries; ++i)
+        entries.push_back({"pack" + std::to_string(i), "1.0", "pack" + std::to_string(i) + ".zip", 1000});
+    serveCatalog("zqj-lite-v2", entries);
+    KVQAssetManager& manager = client->assetManager();
+    manager.suspendDownloadQueue();
+    client->reachabilityChanged(status);
+    client->requestOrvexAssetCatalog();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !manager.serverAssetCatalog().empty(); }));
+    EXPECT_LE(manager.serverAssetCatalog().size(), SlicedPass::kEntriesPerFrame) << "the answer's first frame";
+    pumpFramesOfBoundedWork(queue, manager, ContentClientBase::kDownloadsPerFrame,
+                            [&] { return manager.pendingDownloads() < static_cast<int>(kEntries); });
+    EXPECT_EQ(manager.pendingDownloads(), static_cast<int>(kEntries));
+    EXPECT_FALSE(client->orvexQueryActive());
+    EXPECT_EQ(client->totalNumDownloads(), static_cast<int32_t>(kEntries));
+    EXPECT_EQ(client->numBytesForDownload(), static_cast<int32_t>(kEntries * 1000));
+    ASSERT_EQ(manager.currentLocalAssetCatalog().size(), kEntries);
+    for (const auto& [name, entry] : manager.currentLocalAssetCatalog())
+        EXPECT_EQ(entry.fileSizeCompressed, 1000u) << name;
+    EXPECT_EQ(count(OrvexContentClient::DownloadAvailable), 0) << "a small set is not offered";
+    EXPECT_EQ(lastRow("DateOfNextOrvexCheck"), kNow + 86400);
 }
 
 TEST(PutNumberIntoText, FillsTheFirstPlaceholderOnly)

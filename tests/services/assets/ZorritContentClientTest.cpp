@@ -39,6 +39,7 @@ using Kestovar::Testing::ZipMember;
 using Testing::hasPartialFile;
 using Testing::Listed;
 using Testing::listing;
+using Testing::pumpFramesOfBoundedWork;
 using Testing::pumpUntil;
 using Testing::readFile;
 using Testing::zipBytes;
@@ -299,6 +300,44 @@ TEST_F(ZorritContentClientTest, TheListFetchesWhatIsMissingNewerOrNotInstalled)
     // The installed state is kept for the next run.
     makeClient();
     EXPECT_TRUE(client->assetManager().assetNamed("New")->isInstalled);
+}
+
+// A full page of a thousand archives, half of them installed already, is
+// looked through a slice of entries a frame: no frame takes more than a slice
+// of the answer into the catalogs or queues more than eight downloads, and
+// nothing is lost: every listed name is in the local catalog and each one not
+// installed is queued once.
+TEST_F(ZorritContentClientTest, AFullCatalogPageIsSpreadOverFramesAndNothingIsLost)
+{
+    constexpr size_t kEntries = 1000;
+    std::vector<Listed> listed;
+    std::vector<KVQAsset> installed;
+    for (size_t i = 0; i < kEntries; ++i)
+    {
+        const std::string name = "pack" + std::to_string(i);
+        listed.push_back({name, "1.0", name + ".zip", 1000});
+        if (i % 2 == 0)
+            installed.push_back(entry(name, "1.0", true));
+    }
+    seedCatalog(installed);
+    serveList(ZorritContentClient::kAppName, listed);
+    KVQAssetManager& manager = client->assetManager();
+    manager.suspendDownloadQueue();
+    client->reachabilityChanged(NetworkReachableViaWiFi);
+    client->checkForCatalog();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !manager.serverAssetCatalog().empty(); }));
+    EXPECT_LE(manager.serverAssetCatalog().size(), SlicedPass::kEntriesPerFrame) << "the answer's first frame";
+    const int wanted = static_cast<int>(kEntries / 2);
+    pumpFramesOfBoundedWork(queue, manager, ContentClientBase::kDownloadsPerFrame,
+                            [&] { return client->catalogRequestActive() || manager.pendingDownloads() < wanted; });
+    EXPECT_FALSE(client->catalogRequestActive());
+    EXPECT_EQ(manager.pendingDownloads(), wanted);
+    EXPECT_EQ(rows[kDate], kNow + 86400);
+    ASSERT_EQ(manager.currentLocalAssetCatalog().size(), kEntries);
+    for (size_t i = 0; i < kEntries; i += 2)
+        EXPECT_TRUE(manager.assetNamed("pack" + std::to_string(i))->isInstalled) << i;
+    client->applicationWillTerminate();
+    EXPECT_EQ(rows[kInterrupted], 1) << "what was queued is finished by the next start";
 }
 
 // A failure then a success: the running count returns to 0 and the busy

@@ -26,7 +26,7 @@ using namespace Ondrel;
 namespace
 {
 
-// The title scale by the Part's numbers: 21 points over the font's line
+// The title scale by the screen's documented numbers: 21 points over the font's line
 // height, times 0.7 (0.825 in Russian), or 0.35 in sibling mode; times
 // 1 + min(1, (W - 320) / 448) on wider screens.
 float expectedTitleScale(bool sibling, Language language, float width)

@@ -1,5 +1,6 @@
 #include "Fluids/Fluids.h"
 
+#include "Math/MathConstants.h"
 #include "Utilities/Logger.h"
 #include "Utilities/ValueTweaker.h"
 
@@ -336,7 +337,8 @@ void Fluids::_integrate(float dt)
         // Eased into the range, and a fifth of the way there each step.
         GameKit::stepAndSizeByDensity(
             *fluid.mParticles, dt, mSizeDensityMin, densityRange, [&](FluidParticle& p, float t) {
-                const float s = t <= 0.0f ? 0.0f : 0.5f + 0.5f * std::sin(std::min(t, 1.0f) * PI - PI / 2.0f);
+                const float s =
+                    t <= 0.0f ? 0.0f : 0.5f + 0.5f * std::sin(std::min(t, 1.0f) * Kestovar::kPi - Kestovar::kPi / 2.0f);
                 const float target = sizeMin + sizeRange * s;
                 p.size.x += (target - p.size.x) * 0.2f;
                 p.size.y += (target - p.size.y) * 0.2f;

@@ -10,6 +10,7 @@
 #include "GameKit/PropertyReader.h"
 
 #include "Graphics/Sprite.h"
+#include "Math/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,7 @@ void Collectible::update(float dt)
     {
         if (mExposedState == EXPOSED_PARTLY)
         {
-            glow->setLocalAngle(8.0f * std::sin(8.0f * mStateTime) * ZC::DEGREES_TO_RADIANS);
+            glow->setLocalAngle(8.0f * std::sin(8.0f * mStateTime) * Kestovar::kDegreesToRadians);
         }
         else if (mExposedState == EXPOSED_FULLY)
         {

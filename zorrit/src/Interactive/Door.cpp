@@ -10,6 +10,7 @@
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteBatch.h"
+#include "Math/MathConstants.h"
 #include "Sound/SoundManager.h"
 
 #include <algorithm>
@@ -368,7 +369,7 @@ void Door::update(float dt)
                 mBottomColor = colour;
                 if (!mFlashSilent)
                 {
-                    _playSound(SOUND_TICK, 1.0f, 0.55f + 0.25f * std::sin(ZC::PI * f - ZC::PI / 2.0f));
+                    _playSound(SOUND_TICK, 1.0f, 0.55f + 0.25f * std::sin(Kestovar::kPi * f - Kestovar::kPi / 2.0f));
                 }
             }
             for (size_t i = 0; i < mLights.size(); ++i)

@@ -10,6 +10,7 @@
 
 #include "Graphics/Sprite.h"
 #include "Graphics/SpriteAnimation.h"
+#include "Math/MathConstants.h"
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ void Fan::update(float dt)
     const float t = mVacuumTime;
     if (mOn)
     {
-        const float turn = GameKit::fanGearDegreesPerSecond(mVacuumForce) * dt * ZC::DEGREES_TO_RADIANS;
+        const float turn = GameKit::fanGearDegreesPerSecond(mVacuumForce) * dt * Kestovar::kDegreesToRadians;
         for (int index : mGearIndices)
         {
             if (index >= 0 && size_t(index) < mForegroundSprites.size())

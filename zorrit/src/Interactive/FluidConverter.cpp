@@ -6,6 +6,7 @@
 #include "GameKit/PropertyReader.h"
 
 #include "Graphics/Sprite.h"
+#include "Math/MathConstants.h"
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ void FluidConverter::update(float dt)
     if (mConverterState == STATE_TURNING_DOWN || mConverterState == STATE_RETURNING)
     {
         const float k = mConverterState == STATE_TURNING_DOWN ? -1.0f : 2.0f;
-        mHandleAngle += dt * 150.0f * k * ZC::DEGREES_TO_RADIANS;
+        mHandleAngle += dt * 150.0f * k * Kestovar::kDegreesToRadians;
         if (mHandleAngle <= kHandleSignAngle)
         {
             if (Kestovar::Sprite* sign = _sprite(mFluidSpriteIndices[currentFluidType()]))

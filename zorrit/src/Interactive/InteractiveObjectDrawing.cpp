@@ -12,6 +12,7 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
+#include "Math/MathConstants.h"
 #include "Utilities/Rect.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ void InteractiveObject::drawVacuum(SpriteBatch* batch)
         else
         {
             // A fan from a point: brightest along the middle ray.
-            const float middle = std::clamp(std::sin(ZC::PI * t), 0.0f, 1.0f);
+            const float middle = std::clamp(std::sin(Kestovar::kPi * t), 0.0f, 1.0f);
             const uint8_t w = channel(int(float(int(1.5f * float(alpha))) * middle));
             mVacuumDrawColors[inner] = Color(w, w, w, w);
         }

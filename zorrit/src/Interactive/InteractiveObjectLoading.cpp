@@ -10,6 +10,7 @@
 
 #include "Graphics/Sprite.h"
 #include "IO/FileManager.h"
+#include "Math/MathConstants.h"
 #include "Utilities/Assert.h"
 #include "Utilities/Logger.h"
 
@@ -50,11 +51,11 @@ void InteractiveObject::_initFileLoaded(void* params)
 
 void InteractiveObject::_applyDefinition(const ObjectDefinition& definition)
 {
-    ObjectLoading::applyDefinition(*this, definition, mShapes, mGlobalShapes,
-                                   [this](Sprite* sprite, const ObjectSpriteDefinition& entry) {
-                                       addSprite(sprite, entry.mPosition, entry.mAngleDegrees * ZC::DEGREES_TO_RADIANS,
-                                                 entry.mGridSize, !entry.mIsBackground, entry.mDrawLayer);
-                                   });
+    ObjectLoading::applyDefinition(
+        *this, definition, mShapes, mGlobalShapes, [this](Sprite* sprite, const ObjectSpriteDefinition& entry) {
+            addSprite(sprite, entry.mPosition, entry.mAngleDegrees * Kestovar::kDegreesToRadians, entry.mGridSize,
+                      !entry.mIsBackground, entry.mDrawLayer);
+        });
 }
 
 void InteractiveObject::_spriteLoaded(void* params)

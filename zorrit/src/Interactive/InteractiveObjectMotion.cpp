@@ -7,6 +7,7 @@
 #include "GameKit/ObjectMotion.h"
 
 #include "Graphics/Sprite.h"
+#include "Math/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/VectorTools.h"
 
@@ -112,7 +113,7 @@ void InteractiveObject::update(float dt)
         {
             for (size_t i = 0; i < pumps->size(); ++i)
             {
-                const float s = 0.2f * std::sin(float(i) * ZC::PI * 0.5f + 10.0f * mVacuumTime);
+                const float s = 0.2f * std::sin(float(i) * Kestovar::kPi * 0.5f + 10.0f * mVacuumTime);
                 (*pumps)[i].mNode->setLocalScale(Vector2(1.0f + s, 1.0f - s));
             }
         }

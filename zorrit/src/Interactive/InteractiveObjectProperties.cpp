@@ -9,6 +9,7 @@
 #include "GameKit/PropertyReader.h"
 
 #include "Graphics/Sprite.h"
+#include "Math/MathConstants.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -147,8 +148,8 @@ void InteractiveObject::setProperties(const PropertyList& properties)
     mMotorWaitTurns.assign(entries, 0.0f);
     readMotorList(in, "MotorMoveSpeed", mMotorMoveSpeeds, 1.0f);
     readMotorList(in, "MotorWaitTime", mMotorWaitTimes, 1.0f);
-    readMotorList(in, "MotorTurnSpeed", mMotorTurnSpeeds, ZC::DEGREES_TO_RADIANS);
-    readMotorList(in, "MotorWaitTurn", mMotorWaitTurns, ZC::DEGREES_TO_RADIANS);
+    readMotorList(in, "MotorTurnSpeed", mMotorTurnSpeeds, Kestovar::kDegreesToRadians);
+    readMotorList(in, "MotorWaitTurn", mMotorWaitTurns, Kestovar::kDegreesToRadians);
     in.readFlag("MotorPingPong", mMotorPingPong);
     in.read("GearIndex", mGearIndex);
     in.readDegrees("DegreesPerSecond", mRotationSpeed);

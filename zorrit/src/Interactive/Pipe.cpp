@@ -13,6 +13,7 @@
 #include "Graphics/SpriteAnimation.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/Texture.h"
+#include "Math/MathConstants.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -33,7 +34,7 @@ using Kestovar::Vector2;
 namespace
 {
 
-constexpr float TWO_PI = 2.0f * ZC::PI;
+constexpr float TWO_PI = 2.0f * Kestovar::kPi;
 constexpr float RADIANS_TO_DEGREES = 57.29578f;
 constexpr int CHORDS_PER_CURVE = 24;
 
@@ -253,7 +254,7 @@ std::vector<Vector2> Pipe::_segmentedOutline(const std::vector<Vector2>& path) c
         return {};
     }
     const float h = mPipeWidth * 0.5f;
-    const float limit = mCornerAngleLimit * ZC::DEGREES_TO_RADIANS;
+    const float limit = mCornerAngleLimit * Kestovar::kDegreesToRadians;
     std::vector<Vector2> side;
     std::vector<Vector2> other;
     for (size_t i = 0; i < n; ++i)
@@ -443,14 +444,14 @@ void Pipe::_buildSegmentedVisuals(const std::vector<Vector2>& path)
             }
         }
         float angle = std::atan2(d.y, d.x);
-        float upright = std::fmod(angle + worldAngle - ZC::PI * 0.5f, TWO_PI);
+        float upright = std::fmod(angle + worldAngle - Kestovar::kPi * 0.5f, TWO_PI);
         if (upright < 0.0f)
         {
             upright += TWO_PI;
         }
         if (upright < mUprightMin || upright > mUprightMax)
         {
-            angle += ZC::PI;
+            angle += Kestovar::kPi;
         }
         auto* sprite = new Sprite("PipeSprite" + std::to_string(i + 1), platformTexture(mStraightTexture),
                                   Vector2::Zero, Vector2::One, 0.0f, "IDLE", 0);

@@ -10,6 +10,7 @@
 
 #include "Graphics/Sprite.h"
 #include "Math/CurveManager.h"
+#include "Math/MathConstants.h"
 #include "Utilities/Random.h"
 #include "Utilities/StringHelper.h"
 
@@ -450,9 +451,9 @@ void StarSeed::_updateTeleport(float dt)
         float factor = s;
         switch (current.mMoveEase)
         {
-            case MOVE_EASE_IN: factor = 1.0f - std::cos(s * ZC::PI / 2.0f); break;
-            case MOVE_EASE_OUT: factor = std::sin(s * ZC::PI / 2.0f); break;
-            case MOVE_EASE_BOTH: factor = 0.5f - 0.5f * std::cos(s * ZC::PI); break;
+            case MOVE_EASE_IN: factor = 1.0f - std::cos(s * Kestovar::kPi / 2.0f); break;
+            case MOVE_EASE_OUT: factor = std::sin(s * Kestovar::kPi / 2.0f); break;
+            case MOVE_EASE_BOTH: factor = 0.5f - 0.5f * std::cos(s * Kestovar::kPi); break;
             default: break;
         }
         const Vector2 previous = getPreviousTeleportPos();

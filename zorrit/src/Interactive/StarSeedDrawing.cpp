@@ -9,6 +9,7 @@
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
+#include "Math/MathConstants.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ bool StarSeed::_placeVortex()
     vortex->setLocalScale(mVortexSpriteScale * (1.0f - f));
     vortex->setLocalPosition(
         Vector2(scale.x != 0.0f ? offset.x / scale.x : 0.0f, scale.y != 0.0f ? offset.y / scale.y : 0.0f));
-    vortex->setLocalAngle(-4.0f * ZC::PI * f);
+    vortex->setLocalAngle(-4.0f * Kestovar::kPi * f);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "Graphics/SpriteAnimation.h"
 #include "Graphics/SpriteBatch.h"
 #include "Graphics/Textures/TextureManager.h"
+#include "Math/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/VectorTools.h"
 
@@ -151,7 +152,7 @@ void TemperatureRay::setProperties(const Kestovar::PropertyList& properties)
     float degrees = 0.0f;
     if (in.read("RayAngle", degrees))
     {
-        mRayAngle = degrees * ZC::DEGREES_TO_RADIANS;
+        mRayAngle = degrees * Kestovar::kDegreesToRadians;
     }
     int startActive = 0;
     if (in.read("StartActive", startActive))
@@ -408,9 +409,9 @@ void TemperatureRay::update(float dt)
     if (mGlowTexture)
     {
         mGlowPhase += dt;
-        if (mGlowPhase > 2.0f * ZC::PI)
+        if (mGlowPhase > 2.0f * Kestovar::kPi)
         {
-            mGlowPhase -= 2.0f * ZC::PI;
+            mGlowPhase -= 2.0f * Kestovar::kPi;
         }
     }
 }
@@ -736,7 +737,7 @@ void TemperatureRay::draw(Kestovar::SpriteBatch* batch, DrawLayer layer, bool de
             {
                 float x = std::min(1.0f, (mFadeDuration - mFadeTimer) / mFadeDuration);
                 x = x > 0.0f ? x : 0.0f;
-                const float swell = std::sin(ZC::PI * x);
+                const float swell = std::sin(Kestovar::kPi * x);
                 w = x <= 0.5f ? w + w * swell : 2.0f * w * swell;
             }
             Vector2 dir = b - a;

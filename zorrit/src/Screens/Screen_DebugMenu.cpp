@@ -15,12 +15,12 @@
 #include "Graphics/GUI/Widget_Group.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_Toggle.h"
+#include "Math/MathConstants.h"
 #include "Screens/ScreenManager.h"
 #include "Text/TextManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 namespace Zorrit
@@ -156,7 +156,7 @@ float Screen_DebugMenu::slideEase(float timer)
     {
         return 0.0f;
     }
-    return 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * std::min(1.0f, 4.0f * std::fabs(timer)));
+    return 0.5f - 0.5f * std::cos(Kestovar::kPi * std::min(1.0f, 4.0f * std::fabs(timer)));
 }
 
 Vector2 Screen_DebugMenu::_slideVector() const

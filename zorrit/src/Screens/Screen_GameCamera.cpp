@@ -24,6 +24,7 @@
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_Slider.h"
 #include "Graphics/SpriteBatch.h"
+#include "Math/MathConstants.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
 
@@ -634,7 +635,7 @@ void Screen_Game::_updateCollectibleAnimation(float dt)
     float a = std::min(1.0f, 2.0f * (mCollectibleTimer - 1.5f));
     a = a > 0.0f ? a : 0.0f;
     const float u = mCollectibleTimer * 2.0f / 3.0f;
-    const float angle = u <= 0.0f ? 0.0f : (u >= 1.0f ? float(M_PI) * 0.5f : u * float(M_PI) * 0.5f);
+    const float angle = u <= 0.0f ? 0.0f : (u >= 1.0f ? Kestovar::kPi * 0.5f : u * Kestovar::kPi * 0.5f);
     const float k = 1.0f - std::cos(angle);
     auto* slot = widgetAs<Widget_Label>(HUD_COLLECTIBLE_SLOT);
     if (slot != nullptr)
@@ -743,7 +744,7 @@ void Screen_Game::_updateSpecialAnimations(float dt)
     mHintTimer = t;
     float alpha = t <= 3.125f ? 255.0f : (t < 3.625f ? 255.0f * (1.0f - 2.0f * (t - 3.125f)) : 0.0f);
     const float p = std::clamp((t - 0.875f) / 2.0f, 0.0f, 1.0f);
-    const float k = 0.5f - 0.5f * std::cos(float(M_PI) * p);
+    const float k = 0.5f - 0.5f * std::cos(Kestovar::kPi * p);
     if (t < 0.625f)
     {
         alpha = t <= 0.125f ? 0.0f : 255.0f * 2.0f * (t - 0.125f);

@@ -12,6 +12,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Math/Curve.h"
+#include "Math/MathConstants.h"
 #include "Utilities/PlatformManager.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ void Screen_LevelSelect::_playUnlockAnimationForSprite(std::size_t index)
     for (int k = 0; k < count; ++k)
     {
         const float degrees = base + static_cast<float>(k) * 360.0f / static_cast<float>(count);
-        const float radians = degrees * 3.14159265f / 180.0f;
+        const float radians = degrees * Kestovar::kPi / 180.0f;
         const Vector2 outward(std::cos(radians) * step, std::sin(radians) * step);
         int slot = -1;
         mBursts->addParticle(1.0f, centre, centre - outward, 0.0f, Vector2(size, size), Vector2::Zero, Vector2::Zero,

@@ -27,6 +27,7 @@
 #include "Graphics/SpriteAnimation.h"
 #include "Graphics/Textures/TextureManager.h"
 #include "IO/FileManager.h"
+#include "Math/MathConstants.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundEffectInstance.h"
 #include "Sound/SoundManager.h"
@@ -37,7 +38,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <list>
-#include <numbers>
 
 namespace Zorrit
 {
@@ -440,11 +440,11 @@ void Screen_MainMenu::_updateSlideOut(float dt)
     float angle = 0.0f;
     if (u >= 1.0f)
     {
-        angle = std::numbers::pi_v<float>;
+        angle = Kestovar::kPi;
     }
     else if (u > 0.0f)
     {
-        angle = u * std::numbers::pi_v<float>;
+        angle = u * Kestovar::kPi;
     }
     const float f = 0.5f - 0.5f * std::cos(angle);
     for (const auto& [w, entry] : mSlideOut)

@@ -3,11 +3,11 @@
 #include "Screens/ScreenIds.h"
 
 #include "Graphics/GUI/Widget_Label.h"
+#include "Math/MathConstants.h"
 #include "Sound/SoundManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Zorrit
 {
@@ -30,9 +30,9 @@ float quarterTurn(float u)
     }
     if (u >= 1.0f)
     {
-        return std::numbers::pi_v<float> / 2.0f;
+        return Kestovar::kPi / 2.0f;
     }
-    return u * std::numbers::pi_v<float> / 2.0f;
+    return u * Kestovar::kPi / 2.0f;
 }
 
 } // namespace

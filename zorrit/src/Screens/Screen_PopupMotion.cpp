@@ -8,6 +8,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
+#include "Math/MathConstants.h"
 #include "Text/TextManager.h"
 
 #include <algorithm>
@@ -21,8 +22,8 @@ using namespace Kestovar;
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr float kPiF = 3.14159265f;
+// The slide is eased in double precision.
+constexpr double kPiDouble = 3.14159265358979323846;
 constexpr float kMessageNextTimer = 3.75f;
 constexpr float kMessageFadeInFrom = 2.8f;
 constexpr float kMessageFade = 0.7f;
@@ -67,14 +68,14 @@ void Screen_Popup::_applyAnimation(Widget* w, AnimationInformation& info, float 
         {
             if (type == AT_SLIDE)
             {
-                const auto k = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(p) * kPi));
+                const auto k = static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(p) * kPiDouble));
                 w->setLocalPosition(
                     Vector2(info.mBasePosition.x + (halfScreen.x + Vector2::Zero.x) * info.mSlideDirection.x * k,
                             info.mBasePosition.y + (halfScreen.y + Vector2::Zero.y) * info.mSlideDirection.y * k));
             }
             else if (type == AT_SCALE)
             {
-                const float k = 0.5f + 0.5f * std::sin(p * kPiF - kPiF / 2.0f);
+                const float k = 0.5f + 0.5f * std::sin(p * Kestovar::kPi - Kestovar::kPi / 2.0f);
                 w->setLocalScale(Vector2::One * ((info.mScaleTarget - 1.0f) * k + 1.0f));
             }
         }
@@ -90,7 +91,7 @@ void Screen_Popup::_applyAnimation(Widget* w, AnimationInformation& info, float 
         else if (type == AT_BOB)
         {
             const float ramp = info.mBobRampTime > 0.0f ? std::min(e / info.mBobRampTime, 1.0f) : 1.0f;
-            const float theta = ramp * kPiF - kPiF / 2.0f;
+            const float theta = ramp * Kestovar::kPi - Kestovar::kPi / 2.0f;
             const float y = info.mBasePosition.y +
                             (2.0f - std::sin(theta)) * info.mBobAmplitude.y * std::sin(info.mBobFrequency * e);
             w->setLocalPosition(Vector2(info.mBasePosition.x, y));

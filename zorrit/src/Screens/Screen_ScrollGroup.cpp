@@ -15,12 +15,12 @@
 #include "Graphics/GUI/Widget_ScrollableGroup.h"
 #include "Graphics/GraphicsGL.h"
 #include "Math/Curve.h"
+#include "Math/MathConstants.h"
 #include "Screens/ScreenManager.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Zorrit
 {
@@ -61,7 +61,7 @@ Screen_ScrollGroup::Stages Screen_ScrollGroup::stagesAt(float timer, bool closin
 
 float Screen_ScrollGroup::ease(float s)
 {
-    return 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * s);
+    return 0.5f - 0.5f * std::cos(Kestovar::kPi * s);
 }
 
 float Screen_ScrollGroup::arrowPulse(float elapsed)

@@ -19,13 +19,13 @@
 #include "Graphics/GUI/Widget_Toggle.h"
 #include "Graphics/GraphicsGL.h"
 #include "Math/Curve.h"
+#include "Math/MathConstants.h"
 #include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 #include "Text/TextManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Zorrit
 {
@@ -190,8 +190,8 @@ int Screen_SettingsProfile::removalFade(float timer)
 
 float Screen_SettingsProfile::removalScale(float timer)
 {
-    const float pi = std::numbers::pi_v<float>;
-    const float x = 2.0f * timer > 0.0f ? std::min(2.0f * timer, 1.0f) * pi - pi / 2.0f : -pi / 2.0f;
+    using Kestovar::kPi;
+    const float x = 2.0f * timer > 0.0f ? std::min(2.0f * timer, 1.0f) * kPi - kPi / 2.0f : -kPi / 2.0f;
     return 0.5f + 0.5f * std::sin(x);
 }
 

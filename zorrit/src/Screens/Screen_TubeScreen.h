@@ -3,6 +3,7 @@
 #include "Screens/OndrelScreen.h"
 
 #include "Graphics/Sprite.h"
+#include "Math/MathConstants.h"
 #include "Utilities/Vector2.h"
 
 #include <memory>
@@ -36,7 +37,7 @@ public:
     static constexpr int W_DOOR = 30;
     static constexpr int W_DOOR_FRAME = 31;
     static constexpr int W_FIRST_CONTENT = 33;
-    static constexpr float SEGMENT_TURN = 3.14159274f;
+    static constexpr float SEGMENT_TURN = Kestovar::kPi;
     static constexpr const char* DOOR_SPRITE = "/Zorrit/Sprites/ui_door.sprite";
     static constexpr const char* DOOR_FRAME_SPRITE = "/Zorrit/Sprites/ui_door_frame.sprite";
 

@@ -7,6 +7,7 @@
 
 #include "GameKit/TerrainCapsule.h"
 
+#include "Math/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Random.h"
 
@@ -30,7 +31,7 @@ void addDigParticle(Kestovar::ParticleSet& set, Random& random, const Vector2& p
                     float size, float lifetime, int texture)
 {
     const float angle = float(random.next() % 360);
-    float spin = float(30 + random.next() % 30) * PI / 180.0f;
+    float spin = float(30 + random.next() % 30) * Kestovar::kPi / 180.0f;
     if (random.next() % 2 == 0)
     {
         spin = -spin;

@@ -16,6 +16,7 @@
 
 #include "Achievements/AchievementManager.h"
 #include "Animation/SkeletalAnimation/SkeletonActor.h"
+#include "Math/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Random.h"
 
@@ -359,7 +360,7 @@ void World::_updateDecorations(float dt)
             const float life = 3.0f + float(random.next() % 10001) * 0.0001f;
             const Vector2 offset(-0.015f + float(random.next() % 10001) * 0.000003f, -0.025f);
             const float angle = float(random.next() % 360);
-            float spin = float(90 + random.next() % 90) * PI / 180.0f;
+            float spin = float(90 + random.next() % 90) * Kestovar::kPi / 180.0f;
             if (random.next() % 2 == 0)
             {
                 spin = -spin;
@@ -417,7 +418,7 @@ void World::_updateIcyHotEffects()
     // A spin of `low` to `low` + `spread` degrees a second, either way.
     const auto spin = [&random](int low, int spread) {
         const float degrees = float(low + random.next() % spread);
-        const float radians = degrees * PI / 180.0f;
+        const float radians = degrees * Kestovar::kPi / 180.0f;
         return random.next() % 2 == 0 ? -radians : radians;
     };
     for (InteractiveObject* device : mIcyHots)
@@ -485,7 +486,7 @@ void World::_ringBurst(int count, float radius, const Vector2& at)
     }
     for (int i = 0; i < count; ++i)
     {
-        const float a = 2.0f * PI * float(i) / float(count);
+        const float a = 2.0f * Kestovar::kPi * float(i) / float(count);
         const Vector2 back(std::cos(a) * radius, std::sin(a) * radius);
         int slot = -1;
         mEffectParticles->addParticle(1.0f, at, at - back, 180.0f, Vector2(2.5f, 2.5f), Vector2::Zero, Vector2::Zero,

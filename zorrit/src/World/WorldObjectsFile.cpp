@@ -15,6 +15,7 @@
 
 #include "GameKit/ContentRoots.h"
 
+#include "Math/MathConstants.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
 
@@ -98,7 +99,7 @@ void World::_applyObjectsDocument(const GameKit::LevelObjectsDocument& document)
         }
         if (const Kestovar::Property* angle = property(entry.mProperties, "Angle"))
         {
-            entry.mAngle = angle->asFloat() * DEGREES_TO_RADIANS;
+            entry.mAngle = angle->asFloat() * Kestovar::kDegreesToRadians;
         }
         // A file named by the level must stay inside the sibling content.
         if (!entry.mFile.empty() &&

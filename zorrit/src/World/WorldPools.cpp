@@ -8,6 +8,7 @@
 #include "Progress/GameSettings.h"
 #include "World/GameState.h"
 
+#include "Math/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Logger.h"
 #include "Utilities/Random.h"
@@ -46,7 +47,7 @@ Vector2 randomUnit(Random& random)
 
 Vector2 turned(const Vector2& v, float degrees)
 {
-    const float a = degrees * PI / 180.0f;
+    const float a = degrees * Kestovar::kPi / 180.0f;
     const float c = std::cos(a);
     const float s = std::sin(a);
     return Vector2(v.x * c - v.y * s, v.x * s + v.y * c);

@@ -18,6 +18,7 @@
 #include "World/GameState.h"
 
 #include "Database/DatabaseManager.h"
+#include "Math/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Random.h"
 
@@ -328,7 +329,7 @@ void World::_updatePuzzleEffects(float dt)
             const float angle = float(random.next() % 360);
             const float s = 3.0f + float(random.next() % 10001) * 0.0001f;
             const float life = 0.5f + float(random.next() % 10001) * 0.00001f;
-            float spin = float(90 + random.next() % 90) * PI / 180.0f;
+            float spin = float(90 + random.next() % 90) * Kestovar::kPi / 180.0f;
             if (random.next() % 2 == 0)
             {
                 spin = -spin;
@@ -403,7 +404,7 @@ void World::_converterPuff(const InteractiveObject* object)
     const Vector2 p = converter->getWorldPosition();
     const float u = -0.1f + float(random.next() % 10001) * 0.00002f;
     const float v = -0.1f + float(random.next() % 10001) * 0.00002f;
-    const float angle = std::atan2(v, u) * 180.0f / PI + 90.0f;
+    const float angle = std::atan2(v, u) * 180.0f / Kestovar::kPi + 90.0f;
     const float s = 1.0f + float(random.next() % 10001) * 0.000075f;
     const float life = 1.0f + float(random.next() % 10001) * 0.00005f;
     int slot = -1;
@@ -426,7 +427,7 @@ void World::_sprayParticle(const Vector2& at, int texture)
     const float angle = float(random.next() % 360);
     const float s = 0.75f + float(random.next() % 10001) * 0.00005f;
     const float life = 0.75f + float(random.next() % 10001) * 0.00005f;
-    float spin = float(30 + random.next() % 30) * PI / 180.0f;
+    float spin = float(30 + random.next() % 30) * Kestovar::kPi / 180.0f;
     if (random.next() % 2 == 0)
     {
         spin = -spin;

@@ -13,6 +13,7 @@
 #include "Interactive/WaterBalloon.h"
 #include "World/GameState.h"
 
+#include "Math/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/Random.h"
 
@@ -80,10 +81,10 @@ void World::_icyHotStateChangeCallback(void* params)
     const Vector2 at = record->mPosition;
     const Vector2 position(at.x + (-0.5f + float(random.next() % 10001) * 0.0001f), at.y);
     const Vector2 previous(position.x, at.y + 0.02f + float(random.next() % 10001) * 0.000002f);
-    const float angle = float(random.next() % 360) * PI / 180.0f;
+    const float angle = float(random.next() % 360) * Kestovar::kPi / 180.0f;
     const float s = 3.0f + float(random.next() % 10001) * 0.0001f;
     const float life = 0.65f + float(random.next() % 10001) * 0.00001f;
-    float spin = float(90 + random.next() % 90) * PI / 180.0f;
+    float spin = float(90 + random.next() % 90) * Kestovar::kPi / 180.0f;
     if (random.next() % 2 == 0)
     {
         spin = -spin;
@@ -182,7 +183,7 @@ void World::_waterBalloonCallback(void* params)
                 s = 0.5f + g * 0.000025f;
             }
             const float life = 0.75f + float(random.next() % 10001) * 0.000025f;
-            float spin = float(30 + random.next() % 30) * PI / 180.0f;
+            float spin = float(30 + random.next() % 30) * Kestovar::kPi / 180.0f;
             if (random.next() % 2 == 0)
             {
                 spin = -spin;

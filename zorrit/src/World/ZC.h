@@ -51,10 +51,6 @@ enum StorylineType : int
     STORYLINE_ZORRIT = 1000, // also the key of the sibling player database
 };
 
-// Angles in single precision, as the world and its objects turn things.
-constexpr float PI = 3.14159265f;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-
 constexpr float CONSTRAINT_RESOLUTION_FACTOR = 0.3f;
 constexpr float COLLISION_DISTANCE = 2.25f;
 constexpr float TOUCH_RADIUS_BONUS = 5.0f;

@@ -2,6 +2,7 @@
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/SpriteBatch.h"
+#include "Math/MathConstants.h"
 
 #include <GLES/gl.h>
 
@@ -13,13 +14,12 @@ namespace Kestovar
 namespace
 {
 
-constexpr float Pi = 3.1415927f;
 constexpr float HurrySpeed = 4.0f;
 
 // 0 at t = 0, 1 at t = 1, slow at both ends.
 float easeInOut(float t)
 {
-    return static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(Pi * t)));
+    return static_cast<float>(0.5 - 0.5 * std::cos(static_cast<double>(kPi * t)));
 }
 
 } // namespace
@@ -151,8 +151,8 @@ float Camera::shakeOffset(const Movement& shake, float t)
     const float amplitude = shake.start.x;
     const float n = std::trunc(shake.start.y);
     const float phase = 2.0f * t + 0.5f;
-    return amplitude * static_cast<float>(std::sin(static_cast<double>(n * Pi * phase)) +
-                                          std::cos(static_cast<double>((n + 1.0f) * Pi * phase)));
+    return amplitude * static_cast<float>(std::sin(static_cast<double>(n * kPi * phase)) +
+                                          std::cos(static_cast<double>((n + 1.0f) * kPi * phase)));
 }
 
 void Camera::update(float elapsedSeconds)

@@ -3,6 +3,7 @@
 #include "Graphics/FontManager.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
+#include "Math/MathConstants.h"
 #include "Utilities/StringHelper.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ Color Transition::_lerpColor(const Color& a, const Color& b, float t)
 
 float Transition::_ease(float t)
 {
-    return 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * t);
+    return 0.5f - 0.5f * std::cos(kPi * t);
 }
 
 void Transition::_drawFont()

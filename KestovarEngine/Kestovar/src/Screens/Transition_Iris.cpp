@@ -3,6 +3,7 @@
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Textures/TextureManager.h"
+#include "Math/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,8 +139,8 @@ void Transition_Iris::draw()
         const Vector2 position = bladePosition(k);
         if (textured)
         {
-            mSpriteBatch.drawQuad(mBladeTexture, position, theta + static_cast<float>(M_PI) * 0.5f, Vector2(side, side),
-                                  mTexRect, mCornerColors, VertexColorBlendMultiply);
+            mSpriteBatch.drawQuad(mBladeTexture, position, theta + kPi * 0.5f, Vector2(side, side), mTexRect,
+                                  mCornerColors, VertexColorBlendMultiply);
         }
         else
         {

@@ -4,6 +4,7 @@
 #include "Graphics/GUI/Widget.h"
 #include "Graphics/GUI/WidgetManager.h"
 #include "Graphics/GraphicsGL.h"
+#include "Math/MathConstants.h"
 #include "Screens/GameScreen.h"
 #include "Screens/ScreenManager.h"
 
@@ -27,7 +28,7 @@ float ease(float v)
     {
         return 1.0f;
     }
-    return 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * v);
+    return 0.5f - 0.5f * std::cos(kPi * v);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Utilities/VectorTools.h"
+#include "Math/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@ namespace Kestovar
 
 float VectorTools::wrapAngle(float a)
 {
-    constexpr float kPi = 3.1415927f;
     constexpr float kTwoPi = 6.2831855f;
     if (!std::isfinite(a))
     {

@@ -1,6 +1,7 @@
 #include "Graphics/GUI/WidgetTextureRect.h"
 
 #include "Graphics/GUI/Widget.h"
+#include "Math/MathConstants.h"
 
 #include <cmath>
 
@@ -9,13 +10,12 @@ namespace Kestovar
 
 Vector2 widgetOrientationFrame(int orientation, const Vector2& v)
 {
-    constexpr float pi = 3.14159265358979f;
     float theta = 0.0f;
     switch (orientation)
     {
-        case WO_PortraitUpsideDown: theta = -pi; break;
-        case WO_Landscape: theta = -3.0f * pi / 2.0f; break;
-        case WO_LandscapeOther: theta = -pi / 2.0f; break;
+        case WO_PortraitUpsideDown: theta = -kPi; break;
+        case WO_Landscape: theta = -3.0f * kPi / 2.0f; break;
+        case WO_LandscapeOther: theta = -kPi / 2.0f; break;
         default: return v;
     }
     const float c = std::cos(theta);

@@ -2,6 +2,7 @@
 
 #include "Graphics/GUI/FingerInfo.h"
 #include "Graphics/GUI/Widget_Group.h"
+#include "Math/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,8 +129,7 @@ bool Widget_ScrollableGroup::update(float elapsedSeconds, WidgetActionRet& resul
     {
         mDollyTime += elapsedSeconds;
         const float f = mDollyDuration > 0.0f ? mDollyTime / mDollyDuration : 1.0f;
-        constexpr float pi = 3.14159265358979f;
-        const float angle = f <= 0.0f ? 0.0f : (f >= 1.0f ? pi : f * pi);
+        const float angle = f <= 0.0f ? 0.0f : (f >= 1.0f ? kPi : f * kPi);
         const float w = 0.5f - 0.5f * std::cos(angle);
         mOffset = (mDollyStart + (mDollyEnd - mDollyStart) * w) * mDirectionMask;
         if (mDollyTime >= mDollyDuration)

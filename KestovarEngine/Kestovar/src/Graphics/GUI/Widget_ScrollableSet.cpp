@@ -4,6 +4,7 @@
 #include "Graphics/GUI/Widget_Group.h"
 #include "Graphics/GUI/Widget_ScrollableGroup.h"
 #include "Graphics/GUI/Widget_Slider.h"
+#include "Math/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,11 +114,10 @@ bool Widget_ScrollableSet::update(float elapsedSeconds, WidgetActionRet& result)
     }
     if (mDollyTarget != -1)
     {
-        constexpr float pi = 3.14159265358979f;
         const float tau = mDollyTime;
         const float from = -static_cast<float>(mIndex) * mSpacing;
         const float to = -static_cast<float>(mDollyTarget) * mSpacing;
-        const float angle = tau <= 0.0f ? -pi / 2.0f : std::min(tau, 1.0f) * pi - pi / 2.0f;
+        const float angle = tau <= 0.0f ? -kPi / 2.0f : std::min(tau, 1.0f) * kPi - kPi / 2.0f;
         mOffset = from + (to - from) * (std::sin(angle) / 2.0f + 0.5f);
         mDollyTime += mDollyDuration > 0.0f ? elapsedSeconds / mDollyDuration : 1.25f;
         const int target = mDollyTarget;
