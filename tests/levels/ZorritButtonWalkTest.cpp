@@ -32,17 +32,8 @@ namespace
 using namespace Kestovar::Testing::Walks;
 
 constexpr int kLevelSelect = 517, kMainMenu = 518, kPause = 520, kWorldSelect = 531, kSettings = 525, kProfile = 527,
-              kReset = 528, kCredits = 504, kCollectibles = 503, kAchievements = 500, kScrollGroup = 524,
-              kDialogue = 506, kHub = 515, kComic = 507;
-
-// What is wrong with a "texts" line: a text the table has no row for.
-std::string unknownTexts(const std::string& texts)
-{
-    for (const char* marker : {"*S*", "*L*"})
-        if (texts.find(marker) != std::string::npos)
-            return std::string("a text without its row (") + marker + "): " + texts;
-    return "";
-}
+              kReset = 528, kCredits = 504, kCollectibles = 503, kAchievements = 500, kDialogue = 506, kHub = 515,
+              kComic = 507;
 
 // What is wrong with a "captions" line: a caption drawn at under half the
 // height of each caption next to it.
@@ -169,10 +160,9 @@ std::vector<Station> stations()
          {swipe(60, 260, 90), pause(60)},
          {
              {"collectibles", 96, 336, {screen(kCollectibles), pause(30), backKey(), screen(kWorldSelect)}},
-             {"achievements",
-              224,
-              336,
-              {screen(kAchievements), backKey(), screen(kScrollGroup), backKey(), screen(kWorldSelect)}},
+             // The achievements' back key closes the scroll group's split
+             // with them, as the collectibles' does.
+             {"achievements", 224, 336, {screen(kAchievements), backKey(), screen(kWorldSelect)}},
          },
          {swipe(260, 60, 90), pause(60), swipe(260, 60, 90), pause(60)}},
         {"world select",
