@@ -3,6 +3,8 @@
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 
+#include "GameKit/LevelTitle.h"
+
 #include "Database/DatabaseIterator.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
@@ -51,6 +53,11 @@ std::string trimmedText(const char* key)
 }
 
 } // namespace
+
+std::string GameSettings::currentLevelTitle()
+{
+    return GameKit::levelTitle(currentLevelName, mLevelList, currentLevelIndex);
+}
 
 bool GameSettings::isSecretPack(const std::string& packName)
 {
