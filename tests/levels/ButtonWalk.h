@@ -109,6 +109,16 @@ inline const std::vector<OutputCheck> kOutputChecks = {
     },
 };
 
+// What is wrong with a "texts" line: a text the table has no row for (a
+// key shown with the marker the text manager puts after it).
+inline std::string unknownTexts(const std::string& texts)
+{
+    for (const char* marker : {"*S*", "*L*"})
+        if (texts.find(marker) != std::string::npos)
+            return std::string("a text without its row (") + marker + "): " + texts;
+    return "";
+}
+
 // The lines a script's `event` lines printed ("script: frame F: event: ..."),
 // in order, each without its prefix.
 inline std::vector<std::string> printed(const std::string& output, const std::string& event)
