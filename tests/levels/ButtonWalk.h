@@ -10,6 +10,8 @@
 #include "levels/WalkScript.h"
 #include "support/host/PngReader.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -148,6 +150,37 @@ inline std::vector<std::string> waitsHeld(const std::string& output, std::string
             stuck = line;
     }
     return waited;
+}
+
+// What every walk's run holds to: each of the script's waits held, in order
+// (no step left the player where the walk could not go on), the output
+// checks, and the frame checks of each frame the script saved (a frame not
+// saved fails too).
+inline void expectRunWalkedWell(const std::string& output, const std::vector<std::string>& waits,
+                                const std::vector<std::pair<std::string, fs::path>>& shots)
+{
+    std::string stuck;
+    EXPECT_EQ(waitsHeld(output, stuck), waits) << stuck;
+    for (const OutputCheck& check : kOutputChecks)
+    {
+        const std::string problem = check(output);
+        EXPECT_TRUE(problem.empty()) << problem;
+    }
+    for (const auto& [what, shot] : shots)
+    {
+        SCOPED_TRACE(what);
+        Image image;
+        if (!readImage(shot, image))
+        {
+            ADD_FAILURE() << "no frame saved";
+            continue;
+        }
+        for (const FrameCheck& check : kFrameChecks)
+        {
+            const std::string problem = check(image);
+            EXPECT_TRUE(problem.empty()) << problem;
+        }
+    }
 }
 
 } // namespace Kestovar::Testing::Walks

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,25 @@ struct WayOut
     Steps steps;
 };
 
+// A way in a test's messages: its name.
+inline void PrintTo(const WayOut& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
 // The case's name for a way (letters and digits only).
-inline std::string wayName(const WayOut& way)
+inline std::string wayName(const testing::TestParamInfo<WayOut>& info)
 {
     std::string name;
-    for (const char* c = way.name; *c != '\0'; ++c)
+    for (const char* c = info.param.name; *c != '\0'; ++c)
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 }
+
+// A game's ways, a case each.
+class WaysOutWalk : public testing::TestWithParam<WayOut>
+{
+};
 
 // Walks one way with `program` from a fresh user folder, after `first`
 // (a first start's own steps, such as the age gate), and checks the run.
@@ -60,28 +72,7 @@ inline void walkWayOut(const char* program, const WayOut& way, const std::functi
     const auto [exitCode, output] = game.run();
     EXPECT_EQ(exitCode, 0);
 
-    std::string stuck;
-    EXPECT_EQ(waitsHeld(output, stuck), script.waits()) << stuck;
-    for (const OutputCheck& check : kOutputChecks)
-    {
-        const std::string problem = check(output);
-        EXPECT_TRUE(problem.empty()) << problem;
-    }
-    for (const auto& [what, file] : script.shots())
-    {
-        SCOPED_TRACE(what);
-        Image image;
-        if (!readImage(file, image))
-        {
-            ADD_FAILURE() << "no frame saved";
-            continue;
-        }
-        for (const FrameCheck& check : kFrameChecks)
-        {
-            const std::string problem = check(image);
-            EXPECT_TRUE(problem.empty()) << problem;
-        }
-    }
+    expectRunWalkedWell(output, script.waits(), script.shots());
     const std::vector<std::string> texts = printed(output, "texts");
     EXPECT_FALSE(texts.empty()) << "the walk reads what its screens show";
     for (const std::string& line : texts)
@@ -93,12 +84,37 @@ inline void walkWayOut(const char* program, const WayOut& way, const std::functi
 
 // The steps of a screen's back key: what it shows, then the key and the
 // screen it leads to, and what that shows.
-inline Steps backTo(const std::string& from, int screen)
+inline Steps backTo(const std::string& from, int to)
 {
-    return {snapshot(from), report("texts"),
-            backKey(),      Step{.kind = Step::Screen, .screen = screen},
-            pause(30),      snapshot("after " + from + "'s back key"),
-            report("texts")};
+    return Steps{snapshot(from), report("texts"), backKey(), screen(to), pause(30)} +
+           Steps{snapshot("after " + from + "'s back key"), report("texts")};
+}
+
+// The development entry's option that opens screen `id`.
+inline std::string opens(int id)
+{
+    return "--screen " + std::to_string(id);
+}
+
+// A screen opened by the entry whose back key leads to `to`.
+inline WayOut backWay(const char* name, int id, int to)
+{
+    return {name, opens(id), Steps{screen(id), pause(60)} + backTo(name, to)};
+}
+
+// The intro comic, opened alone by the entry, restarted by its button (at
+// its top right: the restart pops every screen and pushes a fresh comic),
+// then the back key twice: the first press leaves no screen and the game's
+// home screen comes, the second reaches the home screen, which asks whether
+// to quit (dialogue `question`), and the back key closes the question again.
+inline WayOut comicRestartedThenBackTwice(int comic, int question, int home)
+{
+    const Steps restart = {screen(comic), pause(60), snapshot("the comic"),          report("texts"), tap(294, 26),
+                           screen(comic), pause(60), snapshot("the comic restarted")};
+    const Steps twice = {backKey(),      backKeyAgain(), screen(question), pause(30), snapshot("the quit question"),
+                         report("texts")};
+    const Steps closed = {backKey(), screen(home), pause(30), snapshot("the home screen"), report("texts")};
+    return {"the comic restarted, then the back key twice", opens(comic), restart + twice + closed};
 }
 
 } // namespace Kestovar::Testing::Walks

@@ -19,19 +19,6 @@ using namespace Kestovar::Testing::Walks;
 constexpr int kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kSettings = 7, kComic = 12, kDialogue = 13,
               kCollectibles = 14, kPuppetShow = 15, kCredits = 16, kAchievements = 18, kChallenges = 24, kProfile = 26,
               kReset = 27, kFoodPyramid = 28, kHub = 29, kMysteryShow = 30, kSpinnerTest = 34;
-// The comic's restart button, at its top right.
-constexpr int kRestartX = 294, kRestartY = 26;
-
-std::string opens(int id)
-{
-    return "--screen " + std::to_string(id);
-}
-
-// A menu opened alone over the title: its back key leads to `to`.
-WayOut menu(const char* name, int id, int to)
-{
-    return {name, opens(id), Steps{screen(id), pause(60)} + backTo(name, to)};
-}
 
 std::vector<WayOut> ways()
 {
@@ -39,13 +26,8 @@ std::vector<WayOut> ways()
         // The comic's restart pops every screen and pushes a fresh comic: its
         // back key then leaves no screen, and the title comes. Twice: the
         // second press reaches the title, which asks whether to quit.
-        {"the comic restarted, then the back key twice",
-         opens(kComic),
-         {screen(kComic), pause(60), snapshot("the comic"), report("texts"), tap(kRestartX, kRestartY), screen(kComic),
-          pause(60), snapshot("the comic restarted"), backKey(), backKeyAgain(), screen(kDialogue), pause(30),
-          snapshot("the title's quit question"), report("texts"), backKey(), screen(kTitle), pause(30),
-          snapshot("the title"), report("texts")}},
-        {"the comic's back key", opens(kComic), Steps{screen(kComic), pause(60)} + backTo("the comic", kTitle)},
+        comicRestartedThenBackTwice(kComic, kDialogue, kTitle),
+        backWay("the comic", kComic, kTitle),
         // Its end (about forty seconds) replaces every screen with the level
         // select.
         {"the comic's end", opens(kComic),
@@ -62,13 +44,12 @@ std::vector<WayOut> ways()
           pause(60), snapshot("the main menu after the hub"), report("texts")}},
         // The reveal alone, with no result popup under it: its back key skips
         // it, and so does its end.
-        {"the mystery reveal's back key", opens(kMysteryShow),
-         Steps{screen(kMysteryShow), pause(60)} + backTo("the mystery reveal", kTitle)},
+        backWay("the mystery reveal", kMysteryShow, kTitle),
         {"the mystery reveal's end",
          opens(kMysteryShow),
          {screen(kMysteryShow), pause(30), snapshot("the mystery reveal"), screen(kTitle), pause(30),
           snapshot("the title after the reveal"), report("texts")}},
-        menu("the number-spinner test", kSpinnerTest, kTitle),
+        backWay("the number-spinner test", kSpinnerTest, kTitle),
         // The probe ignores the back key (it measures for a moment) and ends
         // on the pack select.
         {"the frame-rate probe's end",
@@ -76,24 +57,20 @@ std::vector<WayOut> ways()
          {screen(22), pause(30), snapshot("the probe"), report("texts"), screen(kPackSelect), pause(400),
           snapshot("the pack select after the probe"), report("texts")}},
         // The menus, each opened alone over the title.
-        menu("the level select", kLevelSelect, kTitle),
-        menu("the pack select", kPackSelect, kMainMenu),
-        menu("the settings", kSettings, kTitle),
-        menu("the profile", kProfile, kSettings),
-        menu("the reset page", kReset, kProfile),
-        menu("the credits", kCredits, kTitle),
-        menu("the collectibles", kCollectibles, kTitle),
-        menu("the achievements", kAchievements, kTitle),
-        menu("the challenges", kChallenges, kTitle),
-        menu("the food pyramid", kFoodPyramid, kTitle),
+        backWay("the level select", kLevelSelect, kTitle),
+        backWay("the pack select", kPackSelect, kMainMenu),
+        backWay("the settings", kSettings, kTitle),
+        backWay("the profile", kProfile, kSettings),
+        backWay("the reset page", kReset, kProfile),
+        backWay("the credits", kCredits, kTitle),
+        backWay("the collectibles", kCollectibles, kTitle),
+        backWay("the achievements", kAchievements, kTitle),
+        backWay("the challenges", kChallenges, kTitle),
+        backWay("the food pyramid", kFoodPyramid, kTitle),
         // The main menu's back key brings the title over it.
-        menu("the main menu", kMainMenu, kTitle),
+        backWay("the main menu", kMainMenu, kTitle),
     };
 }
-
-class WaysOutWalk : public testing::TestWithParam<WayOut>
-{
-};
 
 TEST_P(WaysOutWalk, EveryWayOutLeadsToAScreenThatShowsSomething)
 {
@@ -101,7 +78,6 @@ TEST_P(WaysOutWalk, EveryWayOutLeadsToAScreenThatShowsSomething)
     walkWayOut(ONDREL_PROGRAM, GetParam(), [](Script& script) { script.ageGate(); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, WaysOutWalk, testing::ValuesIn(ways()),
-                         [](const testing::TestParamInfo<WayOut>& info) { return wayName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Screens, WaysOutWalk, testing::ValuesIn(ways()), wayName);
 
 } // namespace

@@ -300,35 +300,14 @@ WalkRun walk(const std::string& dataDir, const std::string& name, Script& script
 // its captions.
 void expectWalkedWell(const WalkRun& run)
 {
-    std::string stuck;
-    EXPECT_EQ(waitsHeld(run.output, stuck), run.waits) << stuck;
-    for (const OutputCheck& check : kOutputChecks)
-    {
-        const std::string problem = check(run.output);
-        EXPECT_TRUE(problem.empty()) << problem;
-    }
+    expectRunWalkedWell(run.output, run.waits, run.shots);
     const std::vector<std::string> texts = printed(run.output, "texts");
     const std::vector<std::string> captions = printed(run.output, "captions");
-    for (size_t i = 0; i < run.shots.size(); ++i)
+    for (size_t i = 0; i < run.shots.size() && i < captions.size(); ++i)
     {
-        const auto& [button, shot] = run.shots[i];
-        SCOPED_TRACE(button);
-        Image image;
-        if (!readImage(shot, image))
-        {
-            ADD_FAILURE() << "no frame saved after the tap";
-            continue;
-        }
-        for (const FrameCheck& check : kFrameChecks)
-        {
-            const std::string problem = check(image);
-            EXPECT_TRUE(problem.empty()) << problem;
-        }
-        if (i < captions.size())
-        {
-            const std::string problem = tinyCaptions(captions[i]);
-            EXPECT_TRUE(problem.empty()) << problem;
-        }
+        SCOPED_TRACE(run.shots[i].first);
+        const std::string problem = tinyCaptions(captions[i]);
+        EXPECT_TRUE(problem.empty()) << problem;
     }
     for (const std::string& line : texts)
     {
