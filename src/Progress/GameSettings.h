@@ -182,6 +182,9 @@ public:
                                       bool withLevelWord);
     // The label of a level file; "ERR" when the file or its pack is unknown.
     static std::string levelShorthand(const std::string& levelFile, bool withLevelWord);
+    // The name the current level is shown under: the text of its name, or,
+    // for a level played outside the packs, its file's name.
+    static std::string currentLevelTitle();
     // The next entry of mLevelList (wrapping to the first), moving
     // currentLevelIndex to it. An empty list leaves path unchanged.
     static void getNextLevelPath(std::string& path);

@@ -3,6 +3,8 @@
 #include "Progress/GameSettings.h"
 #include "Progress/PlayerDatabase.h"
 
+#include "GameKit/LevelTitle.h"
+
 #include "Database/DatabaseIterator.h"
 #include "Text/TextManager.h"
 #include "Utilities/Logger.h"
@@ -51,6 +53,11 @@ std::string trimmedText(const char* key)
 }
 
 } // namespace
+
+std::string GameSettings::currentLevelTitle()
+{
+    return GameKit::levelTitle(currentLevelName, mLevelList, currentLevelIndex);
+}
 
 bool GameSettings::isSecretPack(const std::string& packName)
 {
@@ -125,7 +132,12 @@ std::string GameSettings::levelShorthand(int packIndex, int levelIndex, int stor
     std::string levelPart = StringHelper::intToStr(levelIndex + 1);
     // The Japanese texts use the full-width tilde.
     const std::string separator = TextManager::mCurrentLanguage == Kestovar::JAPANESE ? "\xEF\xBD\x9E" : "-";
-    const std::string prefix = storyline == OndrelConstants::ST_VEXLEY ? trimmedText("VEXLEY_LEVEL_ABR") : "";
+    // The second character's levels and the mystery levels carry their
+    // storyline's letter, so that no two storylines share a label (the
+    // mystery pack's first level is not First Drops' 1-1).
+    const std::string prefix = storyline == OndrelConstants::ST_VEXLEY    ? trimmedText("VEXLEY_LEVEL_ABR")
+                               : storyline == OndrelConstants::ST_MYSTERY ? trimmedText("MYSTERY_LEVEL_ABR")
+                                                                          : "";
     if (isBonusPack)
     {
         packPart = trimmedText("BONUS_LEVEL_ABR");

@@ -123,21 +123,7 @@ void Screen_MenuOverlay::_updateAudioButtons()
 
 void Screen_MenuOverlay::_setTitle()
 {
-    std::string title;
-    if (GameSettings::currentLevelName == "NULL")
-    {
-        // A level played outside a pack: its file name from the level list,
-        // when the cursor points into it.
-        const int index = GameSettings::currentLevelIndex;
-        if (index >= 0 && index < static_cast<int>(GameSettings::mLevelList.size()))
-        {
-            title = StringHelper::removePath(StringHelper::removeExtension(GameSettings::mLevelList[index]));
-        }
-    }
-    else
-    {
-        title = TextManager::getString(GameSettings::currentLevelName);
-    }
+    std::string title = GameSettings::currentLevelTitle();
     std::string shorthand =
         GameSettings::levelShorthand(GameSettings::currentLevelPackIndex, GameSettings::currentLevelIndex,
                                      GameSettings::currentStoryline, GameSettings::currentLevelIsBonus, false);

@@ -387,6 +387,11 @@ void Screen_MysteryShow::handleEvent(int widgetId, const Widget::WidgetActionRet
             hint->mVisible = true;
         return;
     }
+    _skip();
+}
+
+void Screen_MysteryShow::_skip()
+{
     PropertyList event;
     event.setValueForKey("Event", Property("navigation_action"));
     event.setValueForKey("button_pressed", Property("mystery_cinematic_skipped"));
@@ -394,6 +399,14 @@ void Screen_MysteryShow::handleEvent(int widgetId, const Widget::WidgetActionRet
     event.setValueForKey("target_url", Property("NULL"));
     sendMessage(MID_AnalyticsEvent, event);
     _exit();
+}
+
+void Screen_MysteryShow::backKeyPressed()
+{
+    // The back key skips the reveal at once (a tap first shows how to skip):
+    // the popup under it leaves, as at the reveal's end.
+    if (!mExiting)
+        _skip();
 }
 
 void Screen_MysteryShow::draw(int layer)

@@ -19,9 +19,9 @@ namespace Ondrel
 // after a cut-scene marked as a mystery: the mystery duck hops in from the
 // right, lands, and performs the reveal the pack index chooses (0 wand,
 // 1 curtain, 2 box, 3 hat, then again from the wand). When the reveal is
-// over, or the player skips it with two taps, the popup is told to leave and
-// takes this screen with it; without the popup below, this screen pops
-// itself.
+// over, or the player skips it with two taps or the back key, the popup is
+// told to leave and takes this screen with it; without the popup below,
+// this screen pops itself.
 //
 // Positions are fractions of the screen (y down) plus the popup's stage
 // translation, so the scene travels with the popup; sizes scale with the
@@ -59,6 +59,7 @@ public:
     void draw(int layer) override;
     void loadPropertyList(const Kestovar::PropertyList& properties) override;
     void handleEvent(int widgetId, const Kestovar::Widget::WidgetActionRet& result, Kestovar::Widget* widget) override;
+    void backKeyPressed() override;
 
     // The reveal a pack index chooses: 3 + (index mod 4), the remainder taken
     // non-negative.
@@ -85,6 +86,8 @@ private:
     void _gotSE(void* data);
     // Tells the popup to leave (or pops this screen without one).
     void _exit();
+    // The player skips the reveal: said to the analytics, then the exit.
+    void _skip();
     void _updateCurtain(float t);
     void _updateBox(float t);
     void _playExitSound();

@@ -171,7 +171,7 @@ void Screen_Popup::_publishLevelResultsToFacebook()
     }
     if (mStars == 3)
     {
-        const std::string title = TextManager::getString(GameSettings::currentLevelName);
+        const std::string title = GameSettings::currentLevelTitle();
         mSocialActions.add(GameKit::socialAction("razaruz", "level", title, GameSettings::currentLevelPackFacebookName,
                                                  GameSettings::currentLevelIndex + 1));
         Logger::printf(kPopupChannel, Logger::Debug, "post: three stars in %s\n", title.c_str());

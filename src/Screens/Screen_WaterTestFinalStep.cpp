@@ -130,16 +130,7 @@ void Screen_WaterTest::_finalLoadStep()
             centreAt(mTiltPrompt.get(), 0.5f);
             centreAt(tiltText, 0.5f);
         }
-        std::string text = TextManager::getString(GameSettings::currentLevelName);
-        if (GameSettings::currentLevelName == "NULL")
-        {
-            const int index = GameSettings::currentLevelIndex;
-            const std::vector<std::string>& list = GameSettings::mLevelList;
-            text = index >= 0 && index < static_cast<int>(list.size())
-                       ? StringHelper::removePath(StringHelper::removeExtension(list[size_t(index)]))
-                       : std::string();
-        }
-        title->setText(text);
+        title->setText(GameSettings::currentLevelTitle());
         if (number != nullptr)
         {
             number->setText(

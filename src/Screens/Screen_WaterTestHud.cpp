@@ -302,14 +302,8 @@ void Screen_WaterTest::_updateHints(float dt)
             }
             mTiltPrompt->setVisible(true);
         }
-        std::string name = TextManager::getString(GameSettings::currentLevelName);
         const int index = GameSettings::currentLevelIndex;
-        if (GameSettings::currentLevelName == "NULL" && index >= 0 && index < int(GameSettings::mLevelList.size()))
-        {
-            name = StringHelper::removePath(
-                StringHelper::removePath(StringHelper::removeExtension(GameSettings::mLevelList[size_t(index)])));
-        }
-        title->setText(name);
+        title->setText(GameSettings::currentLevelTitle());
         if (auto* number = widgetAs<Widget_Label>(HUD_LEVEL_NUMBER))
         {
             number->setText(GameSettings::levelShorthand(GameSettings::currentLevelPackIndex, index,

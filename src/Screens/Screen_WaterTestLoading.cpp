@@ -284,7 +284,7 @@ void Screen_WaterTest::_finishedLoadingWidgets(void* params)
         auto* title = widgetAs<Widget_Label>(HUD_TITLE);
         if (title != nullptr)
         {
-            title->setText(TextManager::getString(GameSettings::currentLevelName));
+            title->setText(GameSettings::currentLevelTitle());
         }
         if (auto* number = widgetAs<Widget_Label>(HUD_LEVEL_NUMBER))
         {

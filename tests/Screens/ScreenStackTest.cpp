@@ -194,6 +194,59 @@ TEST_F(ScreenStackTest, PopsRespectPoppableUnlessForced)
     EXPECT_EQ(nullptr, ScreenManager::peekTop());
 }
 
+// A change that would leave the stack empty brings the home screen, with its
+// properties, in the same update: no frame is drawn without a screen. A
+// change that leaves a screen of its own, a home no loader builds, and no
+// home at all leave it be.
+TEST_F(ScreenStackTest, AChangeThatWouldLeaveNoScreenBringsTheHomeScreen)
+{
+    PropertyList home;
+    home.setValueForKey("from", 1);
+    const struct
+    {
+        const char* name;
+        unsigned int home;
+        std::function<void()> change;
+        Journal expected;
+        std::string stack;
+    } cases[] = {
+        {"the last screen's pop",
+         3,
+         [] { ScreenManager::popScreen(false); },
+         {"A:exit", "A:deleted", "C:load", "C:enter", "C:update(top)"},
+         "C"},
+        {"a pop-all with a push",
+         3,
+         [] {
+             ScreenManager::popAllScreens();
+             ScreenManager::pushScreen(2);
+         },
+         {"A:exit", "A:deleted", "B:load", "B:enter", "B:update(top)"},
+         "B"},
+        {"a home no loader builds", 99, [] { ScreenManager::popScreen(false); }, {"A:exit", "A:deleted"}, ""},
+        {"no home", 0, [] { ScreenManager::popScreen(false); }, {"A:exit", "A:deleted"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        resetScreenManager();
+        ScreenManager::addScreenLoader(mLoader, 50);
+        stack({1});
+        ScreenManager::setHomeScreen(c.home, home);
+        runFrames({{[&c] {
+                        c.change();
+                        ScreenManager::commitScreenChanges();
+                    },
+                    c.expected}});
+        EXPECT_EQ(c.stack, stackLetters());
+        if (c.stack == "C")
+            EXPECT_EQ(1, screen(0).mProperties["from"].asInt());
+    }
+    // A reset forgets the home.
+    ScreenManager::reset();
+    EXPECT_EQ(0u, ScreenManager::getHomeScreen());
+}
+
 TEST_F(ScreenStackTest, SwapEntersTheNewScreenBeforeTheOldOneLeaves)
 {
     struct Case

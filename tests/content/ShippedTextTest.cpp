@@ -247,7 +247,7 @@ TEST_F(ShippedTextTest, EveryKeyTheCodeUsesHasARow)
         {"result popup titles", {"ZERO_STAR_WIN", "ONE_STAR_WIN", "TWO_STAR_WIN", "THREE_STAR_WIN", "TRY_AGAIN"}},
         {"result popup and pause buttons", {"CHALLENGES", "COLLECTION", "LEVELS", "CREDITS", "MAIN_MENU"}},
         {"settings page", {"GFX_1", "GFX_2", "GFX_3", "GFX_4", "GFX_5"}},
-        {"level labels", {"BONUS_LEVEL_ABR", "VEXLEY_LEVEL_ABR"}},
+        {"level labels", {"BONUS_LEVEL_ABR", "VEXLEY_LEVEL_ABR", "MYSTERY_LEVEL_ABR"}},
     };
     for (const auto& group : passedOn)
     {

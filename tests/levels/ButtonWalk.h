@@ -10,6 +10,8 @@
 #include "levels/WalkScript.h"
 #include "support/host/PngReader.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -109,6 +111,16 @@ inline const std::vector<OutputCheck> kOutputChecks = {
     },
 };
 
+// What is wrong with a "texts" line: a text the table has no row for (a
+// key shown with the marker the text manager puts after it).
+inline std::string unknownTexts(const std::string& texts)
+{
+    for (const char* marker : {"*S*", "*L*"})
+        if (texts.find(marker) != std::string::npos)
+            return std::string("a text without its row (") + marker + "): " + texts;
+    return "";
+}
+
 // The lines a script's `event` lines printed ("script: frame F: event: ..."),
 // in order, each without its prefix.
 inline std::vector<std::string> printed(const std::string& output, const std::string& event)
@@ -138,6 +150,37 @@ inline std::vector<std::string> waitsHeld(const std::string& output, std::string
             stuck = line;
     }
     return waited;
+}
+
+// What every walk's run holds to: each of the script's waits held, in order
+// (no step left the player where the walk could not go on), the output
+// checks, and the frame checks of each frame the script saved (a frame not
+// saved fails too).
+inline void expectRunWalkedWell(const std::string& output, const std::vector<std::string>& waits,
+                                const std::vector<std::pair<std::string, fs::path>>& shots)
+{
+    std::string stuck;
+    EXPECT_EQ(waitsHeld(output, stuck), waits) << stuck;
+    for (const OutputCheck& check : kOutputChecks)
+    {
+        const std::string problem = check(output);
+        EXPECT_TRUE(problem.empty()) << problem;
+    }
+    for (const auto& [what, shot] : shots)
+    {
+        SCOPED_TRACE(what);
+        Image image;
+        if (!readImage(shot, image))
+        {
+            ADD_FAILURE() << "no frame saved";
+            continue;
+        }
+        for (const FrameCheck& check : kFrameChecks)
+        {
+            const std::string problem = check(image);
+            EXPECT_TRUE(problem.empty()) << problem;
+        }
+    }
 }
 
 } // namespace Kestovar::Testing::Walks

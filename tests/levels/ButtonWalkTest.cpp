@@ -369,32 +369,7 @@ std::string runWalk(Script& script, const Kestovar::Testing::TempFolder& data, c
     const auto [exitCode, output] = game.run();
     EXPECT_EQ(exitCode, 0);
 
-    // Every wait held, in order: no tap left the player where the walk
-    // could not go on.
-    std::string stuck;
-    const std::vector<std::string> waited = waitsHeld(output, stuck);
-    EXPECT_EQ(waited, script.waits()) << stuck;
-
-    for (const OutputCheck& check : kOutputChecks)
-    {
-        const std::string problem = check(output);
-        EXPECT_TRUE(problem.empty()) << problem;
-    }
-    for (const auto& [button, shot] : script.shots())
-    {
-        SCOPED_TRACE(button);
-        Image image;
-        if (!readImage(shot, image))
-        {
-            ADD_FAILURE() << "no frame saved";
-            continue;
-        }
-        for (const FrameCheck& check : kFrameChecks)
-        {
-            const std::string problem = check(image);
-            EXPECT_TRUE(problem.empty()) << problem;
-        }
-    }
+    expectRunWalkedWell(output, script.waits(), script.shots());
     return output;
 }
 

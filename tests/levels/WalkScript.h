@@ -2,9 +2,9 @@
 
 // The walks through the real program as input scripts: steps a player takes
 // (taps, the back key, drags, waits for a screen or a level, a level won by
-// its recorded solution, report lines such as "fit" or "screens") written in
-// the phone's 320 x 480 points, each timed from the wait before it, so a walk
-// holds however long a screen takes to come.
+// its recorded solution, report lines such as "fit" or "screens", saved
+// frames) written in the phone's 320 x 480 points, each timed from the wait
+// before it, so a walk holds however long a screen takes to come.
 
 #include "levels/WalkChecks.h"
 #include "support/host/ScriptWriter.h"
@@ -33,6 +33,7 @@ struct Step
         Drag,   // a finger from (x, y) to (x2, y2) over a few frames
         Report, // a script line that prints what the screen holds ("screens")
         Swipe,  // a finger drawn sideways from x to x2 at height y, in four moves
+        Shot,   // the frame saved a moment later for the frame checks, under its name
     };
     Kind kind = Pause;
     int x = 0;
@@ -51,6 +52,12 @@ inline Step tap(int x, int y)
 inline Step backKey()
 {
     return {.kind = Step::BackKey};
+}
+// The back key again on the very next frame (a second press while the first
+// is leaving).
+inline Step backKeyAgain()
+{
+    return {.kind = Step::BackKey, .frames = 1};
 }
 inline Step screen(int id)
 {
@@ -80,6 +87,10 @@ inline Step report(const std::string& what)
 {
     return {.kind = Step::Report, .level = what};
 }
+inline Step snapshot(const std::string& what)
+{
+    return {.kind = Step::Shot, .level = what};
+}
 
 using Steps = std::vector<Step>;
 
@@ -103,7 +114,7 @@ public:
             switch (s.kind)
             {
                 case Step::Tap: tap(40, s.x, s.y); break;
-                case Step::BackKey: line(40, "key back"); break;
+                case Step::BackKey: line(s.frames > 0 ? s.frames : 40, "key back"); break;
                 case Step::Screen: wait("screen " + std::to_string(s.screen)); break;
                 case Step::Level: wait("level " + s.level); break;
                 case Step::Pause: pause(s.frames); break;
@@ -127,6 +138,7 @@ public:
                     line(1, "up 1 " + std::to_string(s.x2) + " " + std::to_string(s.y2));
                     break;
                 case Step::Report: line(1, s.level); break;
+                case Step::Shot: shot(30, s.level); break;
                 case Step::Swipe:
                     line(40, "down 1 " + std::to_string(s.x) + " " + std::to_string(s.y));
                     for (int k = 1; k <= 4; ++k)

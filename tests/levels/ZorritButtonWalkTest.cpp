@@ -32,17 +32,8 @@ namespace
 using namespace Kestovar::Testing::Walks;
 
 constexpr int kLevelSelect = 517, kMainMenu = 518, kPause = 520, kWorldSelect = 531, kSettings = 525, kProfile = 527,
-              kReset = 528, kCredits = 504, kCollectibles = 503, kAchievements = 500, kScrollGroup = 524,
-              kDialogue = 506, kHub = 515, kComic = 507;
-
-// What is wrong with a "texts" line: a text the table has no row for.
-std::string unknownTexts(const std::string& texts)
-{
-    for (const char* marker : {"*S*", "*L*"})
-        if (texts.find(marker) != std::string::npos)
-            return std::string("a text without its row (") + marker + "): " + texts;
-    return "";
-}
+              kReset = 528, kCredits = 504, kCollectibles = 503, kAchievements = 500, kDialogue = 506, kHub = 515,
+              kComic = 507;
 
 // What is wrong with a "captions" line: a caption drawn at under half the
 // height of each caption next to it.
@@ -169,10 +160,9 @@ std::vector<Station> stations()
          {swipe(60, 260, 90), pause(60)},
          {
              {"collectibles", 96, 336, {screen(kCollectibles), pause(30), backKey(), screen(kWorldSelect)}},
-             {"achievements",
-              224,
-              336,
-              {screen(kAchievements), backKey(), screen(kScrollGroup), backKey(), screen(kWorldSelect)}},
+             // The achievements' back key closes the scroll group's split
+             // with them, as the collectibles' does.
+             {"achievements", 224, 336, {screen(kAchievements), backKey(), screen(kWorldSelect)}},
          },
          {swipe(260, 60, 90), pause(60), swipe(260, 60, 90), pause(60)}},
         {"world select",
@@ -310,35 +300,14 @@ WalkRun walk(const std::string& dataDir, const std::string& name, Script& script
 // its captions.
 void expectWalkedWell(const WalkRun& run)
 {
-    std::string stuck;
-    EXPECT_EQ(waitsHeld(run.output, stuck), run.waits) << stuck;
-    for (const OutputCheck& check : kOutputChecks)
-    {
-        const std::string problem = check(run.output);
-        EXPECT_TRUE(problem.empty()) << problem;
-    }
+    expectRunWalkedWell(run.output, run.waits, run.shots);
     const std::vector<std::string> texts = printed(run.output, "texts");
     const std::vector<std::string> captions = printed(run.output, "captions");
-    for (size_t i = 0; i < run.shots.size(); ++i)
+    for (size_t i = 0; i < run.shots.size() && i < captions.size(); ++i)
     {
-        const auto& [button, shot] = run.shots[i];
-        SCOPED_TRACE(button);
-        Image image;
-        if (!readImage(shot, image))
-        {
-            ADD_FAILURE() << "no frame saved after the tap";
-            continue;
-        }
-        for (const FrameCheck& check : kFrameChecks)
-        {
-            const std::string problem = check(image);
-            EXPECT_TRUE(problem.empty()) << problem;
-        }
-        if (i < captions.size())
-        {
-            const std::string problem = tinyCaptions(captions[i]);
-            EXPECT_TRUE(problem.empty()) << problem;
-        }
+        SCOPED_TRACE(run.shots[i].first);
+        const std::string problem = tinyCaptions(captions[i]);
+        EXPECT_TRUE(problem.empty()) << problem;
     }
     for (const std::string& line : texts)
     {

@@ -89,7 +89,8 @@ TEST_F(LevelLookup, AFileOutsideTheSearchedPacksIsNotFound)
 
 TEST_F(LevelLookup, LabelsFromNumbers)
 {
-    loadTexts("VEXLEY_LEVEL_ABR\tV  \tV\nBONUS_LEVEL_ABR\tB\tB\nLEVEL\tLevel\tLevel\n", "ENGLISH\tJAPANESE");
+    loadTexts("VEXLEY_LEVEL_ABR\tV  \tV\nMYSTERY_LEVEL_ABR\tM \tM\nBONUS_LEVEL_ABR\tB\tB\nLEVEL\tLevel\tLevel\n",
+              "ENGLISH\tJAPANESE");
     struct Case
     {
         Language language;
@@ -104,6 +105,10 @@ TEST_F(LevelLookup, LabelsFromNumbers)
         {ENGLISH_NTSC, 1, 6, 1, false, false, "V2-7"},
         {ENGLISH_NTSC, 0, 2, 1, true, false, "B-V3"},
         {ENGLISH_NTSC, 0, 2, 0, true, false, "B-3"},
+        // The mystery storyline numbers its own packs: its first level is
+        // not the first storyline's 1-1.
+        {ENGLISH_NTSC, 0, 0, 3, false, true, "Level M1-1"},
+        {ENGLISH_NTSC, 0, 0, 0, false, true, "Level 1-1"},
         {ENGLISH_NTSC, 1, 6, 0, false, true, "Level 2-7"},
         {JAPANESE, 1, 6, 0, false, false,
          "2\xEF\xBD\x9E"
@@ -126,7 +131,7 @@ TEST_F(LevelLookup, LabelsFromNumbers)
 
 TEST_F(LevelLookup, LabelsFromFiles)
 {
-    loadTexts("VEXLEY_LEVEL_ABR\tV\nBONUS_LEVEL_ABR\tB\nLEVEL\tLevel\n");
+    loadTexts("VEXLEY_LEVEL_ABR\tV\nMYSTERY_LEVEL_ABR\tM\nBONUS_LEVEL_ABR\tB\nLEVEL\tLevel\n");
     ASSERT_TRUE(mDb->exec("INSERT INTO LevelInfo (ID, Name, Filename, PackName) VALUES"
                           " (7000, 'LN_ORPHAN', '/Levels/orphan', 'LP_GONE')"));
     struct Case
@@ -137,6 +142,7 @@ TEST_F(LevelLookup, LabelsFromFiles)
         {"/Levels/one_03", "1-4"},
         {"/Levels/two_01", "2-1"},
         {"/Levels/vexley_02", "V1-2"},
+        {"/Levels/mystery_01", "M1-1"},
         // Outside the numbered packs: one past the last number, or the bonus
         // abbreviation for a bonus pack.
         {"/Levels/uncounted_01", "6-1"},

@@ -11,6 +11,7 @@
 #include "PreferredLanguages.h"
 #include "WindowGLContext.h"
 
+#include "Screens/ScreenManager.h"
 #include "Sound/SoundManager.h"
 #include "Utilities/PlatformManager.h"
 
@@ -226,6 +227,17 @@ void DesktopProgram::writeScreenshots(uint64_t frame, const std::function<Screen
             std::fprintf(stderr, "%s: screenshot: %s\n", mGame.name, error.c_str());
         due.pop_front();
     }
+}
+
+void DesktopProgram::reportEmptyScreenStack(uint64_t frame)
+{
+    const bool empty = ScreenManager::mScreenStack.empty();
+    if (empty && !mStackWasEmpty)
+    {
+        std::printf("frame %llu: no screen on the stack\n", static_cast<unsigned long long>(frame));
+        std::fflush(stdout);
+    }
+    mStackWasEmpty = empty;
 }
 
 std::function<bool(uint64_t)> DesktopProgram::fillsFrame()

@@ -91,6 +91,10 @@ public:
     // the one --screenshot names on the last frame, and those the script asks
     // for; `read` reads the frame's pixels.
     void writeScreenshots(uint64_t frame, const std::function<ScreenImage()>& read);
+    // The frame hook that says, once each time it happens, that a frame was
+    // drawn with no screen on the stack: a dead end for the player, for the
+    // scripted walks to notice ("frame F: no screen on the stack").
+    void reportEmptyScreenStack(uint64_t frame);
     // Whether a frame is filled under --fill-every; unset when every frame is.
     std::function<bool(uint64_t frame)> fillsFrame();
 
@@ -131,6 +135,7 @@ private:
     uint64_t mLastFrame = UINT64_MAX;
     bool mFinalFrame = false;
     bool mScreenshotTaken = false;
+    bool mStackWasEmpty = false;
 };
 
 } // namespace Kestovar::Desktop

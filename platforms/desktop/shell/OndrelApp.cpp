@@ -180,18 +180,9 @@ int OndrelApp::run()
     // boot has ended).
     const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
     bool reportedLoaded = false;
-    // A frame drawn with no screen at all is a dead end for the player: said
-    // once each time it happens, for the scripted walks to notice.
-    bool stackWasEmpty = false;
     // Screenshots are read back after the frame is drawn, before it is shown.
     controller->beforePresent = [&](uint64_t frame) {
-        const bool stackEmpty = ScreenManager::mScreenStack.empty();
-        if (stackEmpty && !stackWasEmpty)
-        {
-            std::printf("frame %llu: no screen on the stack\n", static_cast<unsigned long long>(frame));
-            std::fflush(stdout);
-        }
-        stackWasEmpty = stackEmpty;
+        program.reportEmptyScreenStack(frame);
         if (reportFirstFrame && frame == 0)
         {
             std::printf("first frame drawn\n");

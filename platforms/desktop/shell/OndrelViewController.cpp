@@ -82,7 +82,10 @@ OndrelViewController::~OndrelViewController()
     mReferralStore.reset();
     mReferralTransport.reset();
     if (mScreenLoaderCallback)
+    {
         ScreenManager::removeScreenLoader(mScreenLoaderCallback);
+        ScreenManager::setHomeScreen(0);
+    }
     mMessageForwarder.reset();
     mImageSaver.reset();
     mSocial.reset();
@@ -212,6 +215,9 @@ void OndrelViewController::initializeGame()
     mScreenLoaderCallback =
         SharedPtr<Callback>(new MemberCallback<ScreenLoader>(mScreenLoader.get(), &ScreenLoader::screenFromName));
     ScreenManager::addScreenLoader(mScreenLoaderCallback, ScreenLoader::ORDER_KEY);
+    // A way out that would leave no screen (the back key of a screen alone on
+    // the stack) leads to the title instead.
+    ScreenManager::setHomeScreen(ST_TitleMenu);
 
     GameSettings::developerButtons = mContext.developerButtons;
     if (!mContext.editFile.empty())

@@ -134,7 +134,8 @@ TEST(EditorRun, ASpoutFromThePaletteIsSavedReloadedAndPours)
 // A level of the development folder whose objects file is broken opens read
 // only: Save and Play are refused, the folder's file stays as it was and
 // nothing is written to the user folder. Back in the level-file browser, a
-// level maker's own file (no row of the levels table) plays when picked.
+// level maker's own file (no row of the levels table) plays when picked,
+// its title card showing the file's name.
 TEST(EditorRun, ABrokenLevelIsNeverSavedAndTheBrowserPlaysALevelMakersFile)
 {
     Kestovar::Testing::TempFolder folder;
@@ -153,7 +154,7 @@ TEST(EditorRun, ABrokenLevelIsNeverSavedAndTheBrowserPlaysALevelMakersFile)
                            (levels / "broken.png").string() + " --script editor_read_only.txt");
     const std::string why = "level objects file \"/Levels/broken.xml\" is not an \"Objects\" XML document";
     const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(output);
-    ASSERT_EQ(texts.size(), 4u) << output;
+    ASSERT_EQ(texts.size(), 5u) << output;
     EXPECT_EQ(texts[0],
               "Read only: " + why +
                   " | No Selection [0] | Ghost | Front | Back | Delete | All | Add | Reload | Save | Play | BACK");
@@ -165,6 +166,40 @@ TEST(EditorRun, ABrokenLevelIsNeverSavedAndTheBrowserPlaysALevelMakersFile)
 
     EXPECT_NE(texts[3].find("| mine | broken |"), std::string::npos) << texts[3];
     EXPECT_NE(output.find("waited for level mine"), std::string::npos) << output;
+    EXPECT_EQ(texts[4], "mine");
+}
+
+// A level played outside the packs, from the command line or as the
+// editor's play-test, shows its file's name on its title card (a level's
+// first play shows none: the card is read after the HUD's restart), never a
+// text key.
+TEST(EditorRun, ALevelOutsideThePacksShowsItsFileNameOnItsTitleCard)
+{
+    const std::string level = (fs::path(EDIT_LEVEL).parent_path() / "first_pour.png").string();
+    // The restart button at the HUD's top left, then the card.
+    const std::string restart = "60 down 1 67 26\n62 up 1 67 26\n63 wait level first_pour\n64 texts\n90 quit\n";
+    const struct
+    {
+        const char* name;
+        std::string options;
+        std::string script;
+    } cases[] = {
+        {"--level", "--level " + level, "points 320 480\n0 wait level first_pour\n" + restart},
+        // The editor's Play, at its top left.
+        {"the play-test", "--edit " + level,
+         "points 320 480\n0 wait screen 9\n20 down 1 80 19\n22 up 1 80 19\n23 wait level first_pour\n" + restart},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Kestovar::Testing::TempFolder folder;
+        std::ofstream(fs::path(folder.path()) / "card.txt") << c.script;
+        const std::string output = Kestovar::Testing::runProgramIn(
+            folder.path(), "--headless --fixed-step --frames 2000 --data-dir data " + c.options + " --script card.txt");
+        const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(output);
+        ASSERT_EQ(texts.size(), 1u) << output;
+        EXPECT_EQ(texts[0], "first_pour") << output;
+    }
 }
 
 // A level opened on its own whose objects path is a folder: the file is

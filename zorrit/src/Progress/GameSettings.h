@@ -76,6 +76,9 @@ public:
     // place of the pack for a bonus level, "LEVEL" and a blank in front with
     // the level word. Empty when either index is -1.
     static std::string levelShorthand(int packIndex, int levelIndex, int unused, bool isBonus, bool withLevelWord);
+    // The name the current level is shown under: the text of its name, or,
+    // for a level played outside the packs, its file's name.
+    static std::string currentLevelTitle();
     // Describes the level of a file. A file without a row leaves every
     // output untouched; a pack without a row leaves the pack index, level
     // name, level index and storyline untouched.

@@ -4,6 +4,7 @@
 #include "Progress/GameSettings.h"
 #include "Progress/SiblingDatabase.h"
 
+#include "GameKit/LevelTitle.h"
 #include "GameKit/PlayerRows.h"
 
 #include "Text/TextManager.h"
@@ -81,6 +82,11 @@ NextLevel levelAfterCurrent()
 }
 
 } // namespace
+
+std::string GameSettings::currentLevelTitle()
+{
+    return GameKit::levelTitle(currentLevelName, mLevelList, currentLevelIndex);
+}
 
 std::string GameSettings::levelShorthand(int packIndex, int levelIndex, int, bool isBonus, bool withLevelWord)
 {

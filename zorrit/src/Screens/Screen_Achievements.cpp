@@ -96,10 +96,22 @@ void Screen_Achievements::backKeyPressed()
         return;
     }
     mLeaving = true;
-    if (ScreenManager::mScreenStack.size() <= 1)
+    const std::vector<GameScreen*>& stack = ScreenManager::mScreenStack;
+    if (stack.size() <= 1)
     {
         // Alone (opened from the command line): the world select.
         ScreenSettings::goChapterSelect(false, PropertyList());
+        return;
+    }
+    if (stack[stack.size() - 2]->mName == SID_ScrollGroup)
+    {
+        // Opened by the scroll group's split (the world select's trophy): the
+        // split closes with the gallery, as it does under the collectibles,
+        // and leads back to the screen it opened from; left alone it would
+        // stay as an empty page.
+        stack[stack.size() - 2]->backKeyPressed();
+        ScreenManager::popScreen(false);
+        ScreenManager::commitScreenChanges();
         return;
     }
     ScreenManager::popScreen(false);

@@ -16,8 +16,9 @@ namespace Zorrit
 // with "InZorritMode" = 1 and "TextScale", the scroll group (524) with
 // "CurrentTabValue" only; it always sizes its titles and dialogue for this
 // game. A picture opens the sibling dialogue (506); the back key pops it
-// with a fade, leaving the screen below on top, and opens the world select
-// when it is the only screen.
+// with a fade, leaving the screen below on top, closes the scroll group's
+// split with it when that opened it, and opens the world select when it is
+// the only screen.
 class Screen_Achievements : public OndrelScreen, public Kestovar::MessageReceiver
 {
 public:

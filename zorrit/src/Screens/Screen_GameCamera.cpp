@@ -114,30 +114,7 @@ void Screen_Game::_showLevelTitleTexts()
 {
     if (auto* title = widgetAs<Widget_Label>(HUD_TITLE))
     {
-        const std::string& key = GameSettings::currentLevelName;
-        std::string name = TextManager::getString(key);
-        if (name == key + "*S*" || name == key + "*L*")
-        {
-            // A level opened from a file has no name in the text table: its
-            // file's name stands for it.
-            name = key;
-        }
-        if (GameSettings::currentLevelName == "NULL")
-        {
-            const int index = GameSettings::currentLevelIndex;
-            name.clear();
-            if (index >= 0 && index < int(GameSettings::mLevelList.size()))
-            {
-                name = GameSettings::mLevelList[size_t(index)];
-                name = name.substr(0, std::min(name.size(), name.rfind('.')));
-                const size_t slash = name.rfind('/');
-                if (slash != std::string::npos)
-                {
-                    name = name.substr(slash + 1);
-                }
-            }
-        }
-        title->setText(name);
+        title->setText(GameSettings::currentLevelTitle());
     }
     if (auto* shorthand = widgetAs<Widget_Label>(HUD_SHORTHAND))
     {

@@ -54,15 +54,7 @@ void Screen_MenuOverlay::exit()
 
 std::string Screen_MenuOverlay::levelTitle(bool secret)
 {
-    std::string name = TextManager::getString(GameSettings::currentLevelName);
-    if (GameSettings::currentLevelName == "NULL")
-    {
-        const int index = GameSettings::currentLevelIndex;
-        const auto& levels = GameSettings::mLevelList;
-        name = index >= 0 && index < static_cast<int>(levels.size())
-                   ? StringHelper::removePath(StringHelper::removeExtension(levels[static_cast<std::size_t>(index)]))
-                   : std::string();
-    }
+    std::string name = GameSettings::currentLevelTitle();
     std::string prefix =
         GameSettings::levelShorthand(GameSettings::currentLevelPackIndex, GameSettings::currentLevelIndex,
                                      GameSettings::currentStoryline, GameSettings::currentLevelIsBonus, false);
@@ -70,10 +62,9 @@ std::string Screen_MenuOverlay::levelTitle(bool secret)
     {
         prefix += TextManager::mCurrentLanguage == FRENCH_PAL ? " : " : ": ";
     }
-    else if (secret && !GameSettings::currentLevelName.empty())
-    {
-        name = TextManager::getString(GameSettings::currentLevelName);
-    }
+    // A secret level (no shorthand) shows the same name: never a key, and
+    // for a level outside the packs its file's name.
+    (void)secret;
     return prefix + name;
 }
 

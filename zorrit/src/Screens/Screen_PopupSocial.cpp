@@ -44,7 +44,7 @@ void Screen_Popup::_publishLevelResultsToFacebook()
     }
     if (mStars == 3)
     {
-        mSocial.add(GameKit::socialAction("tri_gnome", "level", TextManager::getString(GameSettings::currentLevelName),
+        mSocial.add(GameKit::socialAction("tri_gnome", "level", GameSettings::currentLevelTitle(),
                                           GameSettings::currentLevelPackFacebookName,
                                           GameSettings::currentLevelIndex + 1));
     }

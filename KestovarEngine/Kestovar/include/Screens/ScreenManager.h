@@ -136,9 +136,16 @@ public:
     // screen on the stack. 0 for a screen that is not on the stack.
     static unsigned int getScreenSerial(const GameScreen* screen);
 
+    // The screen a change that would leave the stack empty brings instead
+    // (the game's title or main menu), pushed with `properties` by the same
+    // change, so that no frame is drawn without a screen and the player
+    // always has a way on. 0, the start-up value, brings none.
+    static void setHomeScreen(unsigned int name, const PropertyList& properties = PropertyList());
+    static unsigned int getHomeScreen() { return mHomeScreen; }
+
     // Deletes every screen (top first, each after its exit) and transition,
-    // drops the queue and restores the start-up state. Loaders, callbacks
-    // and the layer count stay. For shutdown and tests.
+    // drops the queue and restores the start-up state (no home screen).
+    // Loaders, callbacks and the layer count stay. For shutdown and tests.
     static void reset();
 
     // Bottom first; owned.
@@ -162,10 +169,15 @@ private:
     static std::map<const GameScreen*, unsigned int> mScreenSerials;
     static unsigned int mLastScreenSerial;
     static GameScreen* mEnteringScreen;
+    static unsigned int mHomeScreen;
+    static PropertyList mHomeProperties;
 
     // Queues a push or swap of the named screen; nothing without loaders.
     static void _queueScreen(int operation, unsigned int name, const PropertyList& properties);
     static void _goFlush();
+    // After a change that left the stack empty: the home screen, when one is
+    // set and a loader builds it.
+    static void _pushHomeScreen();
     // A queue that pops every screen must be able to build each screen it
     // pushes after that, or the player would be left with an empty stack:
     // such a queue is dropped whole (logged) before anything is popped.

@@ -29,6 +29,8 @@ unsigned int ScreenManager::mCurrentTransitionPhase = TP_None;
 std::map<const GameScreen*, unsigned int> ScreenManager::mScreenSerials;
 unsigned int ScreenManager::mLastScreenSerial = 0;
 GameScreen* ScreenManager::mEnteringScreen = nullptr;
+unsigned int ScreenManager::mHomeScreen = 0;
+PropertyList ScreenManager::mHomeProperties;
 
 namespace
 {
@@ -471,6 +473,31 @@ bool ScreenManager::_queueLeavesAScreen()
     return false;
 }
 
+void ScreenManager::setHomeScreen(unsigned int name, const PropertyList& properties)
+{
+    mHomeScreen = name;
+    mHomeProperties = properties;
+}
+
+void ScreenManager::_pushHomeScreen()
+{
+    if (!mScreenStack.empty() || mHomeScreen == 0)
+    {
+        return;
+    }
+    GameScreen* home = _loadScreen(mHomeScreen);
+    if (!home)
+    {
+        Logger::printf("Kestovar", Logger::Error, "The screen stack is empty and no loader builds home screen [%u].\n",
+                       mHomeScreen);
+        return;
+    }
+    Logger::printf("Kestovar", Logger::Info, "The screen stack would be empty: home screen [%u] comes instead.\n",
+                   mHomeScreen);
+    home->loadPropertyList(mHomeProperties);
+    _pushScreen(home);
+}
+
 void ScreenManager::_goFlush()
 {
     if (!_queueLeavesAScreen())
@@ -523,6 +550,7 @@ void ScreenManager::_goFlush()
         }
     }
     mPrepList.clear();
+    _pushHomeScreen();
 }
 
 void ScreenManager::_pushScreen(GameScreen* screen)
@@ -630,6 +658,8 @@ void ScreenManager::reset()
     mFlushMethod = SCM_Immediate;
     mBackKeyPressed = false;
     mCurrentTransitionPhase = TP_None;
+    mHomeScreen = 0;
+    mHomeProperties = PropertyList();
 }
 
 } // namespace Kestovar

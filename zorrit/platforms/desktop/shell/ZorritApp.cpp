@@ -151,6 +151,7 @@ int ZorritApp::run()
     // first frame is drawn.
     const bool reportFirstFrame = !Host::systemEnvironment("KESTOVAR_REPORT_FIRST_FRAME").empty();
     frame.beforePresent = [&](uint64_t drawn) {
+        program.reportEmptyScreenStack(drawn);
         if (reportFirstFrame && drawn == 0)
         {
             std::printf("first frame drawn\n");

@@ -249,6 +249,10 @@ void ZorritGameViewController::initializeGame(Desktop::EAGLView& view, const std
     mScreenLoader = new ScreenLoader();
     ScreenManager::addScreenLoader(
         SharedPtr<Callback>(new MemberCallback<ScreenLoader>(mScreenLoader, &ScreenLoader::screenFromName)), 50);
+    // A way out that would leave no screen (the back key of a screen alone on
+    // the stack) leads to the main menu instead, shown at once as the way
+    // back from the game's pages shows it (returnToMainMenuIfDue).
+    ScreenManager::setHomeScreen(SID_MainMenu);
     step("main menu");
     ScreenSettings::goMainMenu(true);
     ScreenManager::commitScreenChanges();
