@@ -34,8 +34,8 @@ void plantLinksAtTemporaryNames(const fs::path& folder, const std::string& name,
                                 const fs::path& outside)
 {
     const std::string pid = std::to_string(::getpid());
-    std::vector<std::string> names = {name + ".tmp",        "." + name + ".tmp",  "." + name + ".partial",
-                                      name + ".tmp-" + pid, "." + name + ".tmp-" + pid};
+    std::vector<std::string> names = {name + ".tmp", "." + name + ".tmp", "." + name + ".partial", name + ".tmp-" + pid,
+                                      "." + name + ".tmp-" + pid};
     for (int n = 0; n <= 5; ++n)
     {
         names.push_back(name + ".part" + std::to_string(n));
