@@ -36,6 +36,7 @@ constexpr KindName kKinds[] = {
     {InputEvent::Fit, "fit"},
     {InputEvent::Covered, "covered"},
     {InputEvent::Screens, "screens"},
+    {InputEvent::Pictures, "pictures"},
 };
 
 const char* nameOf(InputEvent::Kind kind)

@@ -19,6 +19,7 @@
 //   60 captions             ... each with the height it is drawn at
 //   60 fit                  print the top screen's texts that do not fit
 //   60 covered              print the top screen's texts that a picture covers
+//   60 pictures             print the top screen's pictures with their sizes
 //   60 screens              print the screens on the stack, bottom first
 //   90 quit                 stop after frame 89
 //   100 wait screen 5       hold the script until screen 5 is on top ...
@@ -59,7 +60,15 @@
 // prints "script: frame F: screens: 2 8 30", the ids of the screen stack
 // from the bottom up. A covered line prints "script: frame F: covered: ok",
 // or the shown texts over whose widget a shown picture (a label's background
-// or a button) of a higher layer lies, each with the covering widget's id.
+// or a button) of a higher layer lies, each with the covering widget's id,
+// and the pairs of shown texts that run into each other as drawn (they
+// overlap, or stand side by side less than half a line apart).
+// A pictures line prints "script: frame F: pictures: button 0
+// /Textures/button.png 256x64 at 192x58 | label 10 ..." for the top screen's
+// shown buttons and labels that draw a picture: the widget's kind and id, the
+// picture's file, the picture's own size in pixels and the pixels one copy of
+// it covers on the screen (a tiled picture is drawn once per tile), so a
+// walk can find a picture drawn larger than it was made.
 //
 // Positions are in points with the origin at the screen's top left. A
 // `points W H` line says which screen size they were written for; when the
@@ -96,6 +105,7 @@ struct InputEvent
         Fit,
         Covered,
         Screens,
+        Pictures,
     };
 
     uint64_t frame = 0;
