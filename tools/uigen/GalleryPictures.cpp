@@ -138,13 +138,11 @@ Layers ratingIcon(int ducks)
     return l;
 }
 
-// A poster of the challenges: a paper sheet with a coloured band.
-Layers poster(Rgba paper, Rgba band)
+// A poster of the challenges: a paper sheet in a wooden edge, laid out as
+// the screen shows it (some 600 x 420 pixels at phone-hd).
+Layers poster(Rgba paper)
 {
-    Layers l = panel(256, 256, 18, 6, rgb(90, 70, 50), paper);
-    l.push_back({roundedBox(14, 14, 242, 44, 8), band});
-    l.push_back({roundedBox(14, 212, 242, 242, 8), band});
-    return l;
+    return panel(320, 224, 20, 7, rgb(90, 70, 50), paper);
 }
 
 } // namespace
@@ -152,8 +150,8 @@ Layers poster(Rgba paper, Rgba band)
 std::vector<Image> galleryPictureImages()
 {
     std::vector<Image> images;
-    auto add = [&images](std::string name, int w, int h, std::function<Layers()> f) {
-        images.push_back({std::move(name), w, h, std::move(f)});
+    auto add = [&images](std::string name, int w, int h, std::function<Layers()> f, float scale = 1.0f) {
+        images.push_back({std::move(name), w, h, std::move(f), scale});
     };
     // The achievements: an unearned picture, its frame and the strings it
     // hangs from (a few lengths and colours, one per picture of the
@@ -222,8 +220,20 @@ std::vector<Image> galleryPictureImages()
         return l;
     });
     // The second character's challenges.
-    add("vexley_challenge_poster_0.png", 256, 256, [] { return poster(rgb(250, 240, 215), rgb(90, 170, 100)); });
-    add("vexley_challenge_poster_1.png", 256, 256, [] { return poster(rgb(235, 245, 250), rgb(80, 140, 210)); });
+    add(
+        "vexley_challenge_poster_0.png", 320, 224, [] { return poster(rgb(250, 240, 215)); }, 2.0f);
+    add(
+        "vexley_challenge_poster_1.png", 320, 224, [] { return poster(rgb(235, 245, 250)); }, 2.0f);
+    // The band behind a page's title and behind its status line, on either
+    // poster: the text stands on it in white.
+    add(
+        "vexley_challenge_band.png", 256, 36,
+        [] {
+            return Layers{{roundedBox(0, 0, 256, 36, 10), rgb(40, 100, 80)},
+                          {roundedBox(3, 3, 253, 33, 8), rgb(70, 150, 110)},
+                          {roundedBox(8, 5, 248, 11, 3), rgb(255, 255, 255, 50)}};
+        },
+        2.0f);
     add("Vexley_Level_Icon_0_Ducks.png", 128, 128, [] { return ratingIcon(0); });
     add("Vexley_Level_Icon_1_Duck.png", 128, 128, [] { return ratingIcon(1); });
     add("Vexley_Level_Icon_2_Ducks.png", 128, 128, [] { return ratingIcon(2); });
