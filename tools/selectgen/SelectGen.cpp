@@ -413,15 +413,22 @@ std::vector<Image> textures()
             1.5f);
     }
     add("world_calendar_promo_3.png", 256, 256, [] { return calendarPage(rgb(220, 60, 70), 4); });
-    add("share_microblog.png", 64, 64, [] {
-        return Layers{{disc(32, 32, 30), rgb(40, 150, 230)},
-                      {ellipse(34, 34, 14, 10), kWhite},
-                      {triangle(20, 30, 26, 22, 28, 34), kWhite}};
-    });
-    add("share_social.png", 64, 64, [] {
-        return Layers{
-            {disc(32, 32, 30), rgb(60, 90, 170)}, {bar(36, 16, 36, 50, 7), kWhite}, {bar(28, 30, 44, 30, 5), kWhite}};
-    });
+    add(
+        "share_microblog.png", 64, 64,
+        [] {
+            return Layers{{disc(32, 32, 30), rgb(40, 150, 230)},
+                          {ellipse(34, 34, 14, 10), kWhite},
+                          {triangle(20, 30, 26, 22, 28, 34), kWhite}};
+        },
+        1.25f);
+    add(
+        "share_social.png", 64, 64,
+        [] {
+            return Layers{{disc(32, 32, 30), rgb(60, 90, 170)},
+                          {bar(36, 16, 36, 50, 7), kWhite},
+                          {bar(28, 30, 44, 30, 5), kWhite}};
+        },
+        1.25f);
     add(
         "select_trophy.png", 64, 64,
         [] {

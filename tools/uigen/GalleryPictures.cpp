@@ -138,6 +138,15 @@ Layers ratingIcon(int ducks)
     return l;
 }
 
+// A level button of the galleries' own levels: a rounded tile in the
+// level's colours, for the level's picture.
+Layers galleryLevelButton(Rgba edge, Rgba fill)
+{
+    Layers l = panel(128, 128, 24, 6, edge, fill);
+    l.push_back({roundedBox(14, 12, 114, 36, 10), rgb(255, 255, 255, 50)});
+    return l;
+}
+
 // A poster of the challenges: a paper sheet in a wooden edge, laid out as
 // the screen shows it (some 600 x 420 pixels at phone-hd).
 Layers poster(Rgba paper)
@@ -156,12 +165,15 @@ std::vector<Image> galleryPictureImages()
     // The achievements: an unearned picture, its frame and the strings it
     // hangs from (a few lengths and colours, one per picture of the
     // shipped list).
-    add("ach_null.jpg", 64, 64, [] {
-        return Layers{{roundedBox(0, 0, 64, 64, 0), rgb(70, 70, 90)},
-                      {arc(32, 26, 8, 14, 3.6f, 6.9f), rgb(200, 200, 220)},
-                      {bar(32, 34, 32, 42, 6), rgb(200, 200, 220)},
-                      {disc(32, 52, 4), rgb(200, 200, 220)}};
-    });
+    add(
+        "ach_null.jpg", 64, 64,
+        [] {
+            return Layers{{roundedBox(0, 0, 64, 64, 0), rgb(70, 70, 90)},
+                          {arc(32, 26, 8, 14, 3.6f, 6.9f), rgb(200, 200, 220)},
+                          {bar(32, 34, 32, 42, 6), rgb(200, 200, 220)},
+                          {disc(32, 52, 4), rgb(200, 200, 220)}};
+        },
+        2.5f);
     add("ach_frame.png", 128, 128, [] {
         return Layers{{[](float x, float y) { return x < 14 || x > 114 || y < 14 || y > 114; }, kWood},
                       {[](float x, float y) { return (x < 6 || x > 122 || y < 6 || y > 122); }, kDarkWood},
@@ -211,12 +223,69 @@ std::vector<Image> galleryPictureImages()
                       {roundedBox(10, 0, 22, 128, 0), rgb(215, 200, 170)}};
     });
     add("gallery_banner.png", 256, 48, [] { return panel(256, 48, 18, 4, rgb(90, 50, 30), rgb(200, 120, 60)); });
-    add("collectible_05.png", 64, 64, [] {
-        Layers l{{ellipse(32, 36, 26, 22), rgb(250, 170, 120)}};
-        for (int i = -2; i <= 2; ++i)
+    add(
+        "collectible_05.png", 64, 64,
+        [] {
+            Layers l{{ellipse(32, 36, 26, 22), rgb(250, 170, 120)}};
+            for (int i = -2; i <= 2; ++i)
+            {
+                l.push_back({bar(32, 56, 32.0f + 10.0f * i, 16, 2), rgb(255, 255, 255, 120)});
+            }
+            return l;
+        },
+        1.5f);
+    // The galleries' own levels, each on a button of its own beside the
+    // banner or under the last line: the water slide, the good morning, the
+    // ups and downs, the pantry and the mining laser.
+    add("gallery_level_waterslide.png", 128, 128, [] {
+        Layers l = galleryLevelButton(rgb(20, 80, 140), rgb(90, 170, 230));
+        l.push_back({arc(30, 108, 58, 72, 0.0f, 1.57f), rgb(250, 200, 60)});
+        l.push_back({arc(30, 108, 66, 72, 0.0f, 1.57f), rgb(200, 140, 30)});
+        for (const float x : {58.0f, 76.0f, 94.0f})
         {
-            l.push_back({bar(32, 56, 32.0f + 10.0f * i, 16, 2), rgb(255, 255, 255, 120)});
+            l.push_back({disc(x, 112 - (x - 58) * 0.9f, 6), rgb(230, 245, 255)});
         }
+        return l;
+    });
+    add("gallery_level_good_morning.png", 128, 128, [] {
+        Layers l = galleryLevelButton(rgb(150, 80, 20), rgb(250, 190, 110));
+        for (int i = 0; i < 8; ++i)
+        {
+            const float a = -1.4f + 0.4f * static_cast<float>(i);
+            l.push_back(
+                {bar(64 + 34 * std::sin(a), 86 - 34 * std::cos(a), 64 + 46 * std::sin(a), 86 - 46 * std::cos(a), 5),
+                 rgb(255, 240, 140)});
+        }
+        l.push_back({disc(64, 86, 26), rgb(255, 220, 60)});
+        l.push_back({roundedBox(14, 86, 114, 112, 6), rgb(110, 170, 80)});
+        return l;
+    });
+    add("gallery_level_ups_and_downs.png", 128, 128, [] {
+        Layers l = galleryLevelButton(rgb(60, 40, 110), rgb(150, 120, 220));
+        l.push_back({bar(22, 90, 46, 40, 8), rgb(255, 255, 255)});
+        l.push_back({bar(46, 40, 72, 90, 8), rgb(255, 255, 255)});
+        l.push_back({bar(72, 90, 96, 44, 8), rgb(255, 255, 255)});
+        l.push_back({triangle(86, 38, 110, 34, 102, 58), rgb(255, 255, 255)});
+        return l;
+    });
+    add("gallery_level_pantry.png", 128, 128, [] {
+        Layers l = galleryLevelButton(rgb(110, 60, 20), rgb(220, 160, 90));
+        l.push_back({roundedBox(16, 96, 112, 104, 2), kDarkWood});
+        l.push_back({roundedBox(28, 44, 62, 96, 6), rgb(240, 240, 250, 220)});
+        l.push_back({roundedBox(30, 60, 60, 94, 5), rgb(230, 120, 60)});
+        l.push_back({roundedBox(26, 36, 64, 46, 3), rgb(200, 60, 50)});
+        l.push_back({roundedBox(70, 58, 102, 96, 6), rgb(240, 240, 250, 220)});
+        l.push_back({roundedBox(72, 70, 100, 94, 5), rgb(150, 60, 120)});
+        l.push_back({roundedBox(68, 50, 104, 60, 3), rgb(60, 120, 60)});
+        return l;
+    });
+    add("gallery_level_mining_laser.png", 128, 128, [] {
+        Layers l = galleryLevelButton(rgb(40, 40, 50), rgb(90, 95, 110));
+        l.push_back({bar(40, 88, 112, 40, 8), rgb(255, 60, 60)});
+        l.push_back({bar(40, 88, 112, 40, 3), rgb(255, 220, 220)});
+        l.push_back({roundedBox(14, 76, 50, 104, 6), rgb(200, 200, 210)});
+        l.push_back({disc(44, 84, 8), rgb(255, 90, 90)});
+        l.push_back({star(112, 40, 14, 6), rgb(255, 230, 120)});
         return l;
     });
     // The second character's challenges.
@@ -253,8 +322,10 @@ std::vector<Image> galleryPictureImages()
     // group names' banner and three crumbs.
     for (const Food& food : kFoods)
     {
-        add(std::string(food.name) + ".png", 64, 64, food.shapes);
-        add(std::string(food.name) + "_outline.png", 64, 64, [shapes = food.shapes] { return outlined(shapes()); });
+        add(std::string(food.name) + ".png", 64, 64, food.shapes, 1.75f);
+        add(
+            std::string(food.name) + "_outline.png", 64, 64, [shapes = food.shapes] { return outlined(shapes()); },
+            1.75f);
     }
     add("food_row_0.png", 256, 96, [] { return panel(256, 96, 16, 5, rgb(120, 80, 40), rgb(250, 230, 190)); });
     add("food_row_1.png", 256, 96, [] { return panel(256, 96, 16, 5, rgb(120, 80, 40), rgb(235, 245, 210)); });
