@@ -648,6 +648,8 @@ std::vector<Image> interfaceImages()
                  l.push_back({roundedBox(16.0f * i + 1, 1, 16.0f * i + 15, 31, 2), rgb(170, 200, 215)});
              return l;
          }},
+        // The result popup's like button (stretched to 1.6 times its width in
+        // the languages whose texts beside it run long).
         {"popup_like.png", 128, 48,
          [] {
              auto l = panel(128, 48, 14, 3, rgb(20, 50, 110), rgb(60, 100, 200));
@@ -656,7 +658,7 @@ std::vector<Image> interfaceImages()
              l.push_back({bar(58, 20, 66, 8, 6), rgb(255, 255, 255)});
              return l;
          },
-         1.25f},
+         1.65f},
         {"popup_panel_vexley.png", 128, 128,
          [] {
              return std::vector<Layer>{{roundedBox(0, 0, 128, 128, 0), rgb(60, 110, 70)}};
