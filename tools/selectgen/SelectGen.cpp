@@ -246,38 +246,32 @@ std::vector<Image> textures()
         },
         1.5f);
     // The packs' icons, shown in the tiles' square (at phone-hd some 260
-    // pixels).
+    // pixels): each one's sky, ground, accent and accent's shape.
     constexpr float kIcon = 1.25f;
-    add(
-        "pack_icon_one.png", 256, 256,
-        [] { return packIcon(rgb(120, 190, 250), rgb(120, 80, 50), rgb(60, 140, 240), 0); }, kIcon);
-    add(
-        "pack_icon_two.png", 256, 256,
-        [] { return packIcon(rgb(250, 200, 140), rgb(90, 70, 60), rgb(230, 90, 40), 2); }, kIcon);
-    add(
-        "pack_icon_three.png", 256, 256,
-        [] { return packIcon(rgb(170, 235, 170), rgb(80, 110, 60), rgb(60, 160, 60), 3); }, kIcon);
-    add(
-        "pack_icon_winter.png", 256, 256,
-        [] { return packIcon(rgb(215, 235, 255), rgb(245, 250, 255), rgb(120, 170, 230), 1); }, kIcon);
-    add(
-        "pack_icon_seasonal.png", 256, 256,
-        [] { return packIcon(rgb(255, 210, 230), rgb(150, 70, 110), rgb(230, 80, 140), 0); }, kIcon);
-    add(
-        "pack_icon_bonus.png", 256, 256, [] { return packIcon(rgb(250, 240, 160), rgb(130, 100, 60), kGold, 1); },
-        kIcon);
-    add(
-        "pack_icon_secret.png", 256, 256,
-        [] { return packIcon(rgb(60, 60, 80), rgb(30, 30, 40), rgb(150, 150, 170), 4); }, kIcon);
-    add(
-        "pack_icon_vexley.png", 256, 256,
-        [] { return packIcon(rgb(170, 230, 170), rgb(70, 110, 60), rgb(90, 200, 90), 3); }, kIcon);
-    add(
-        "pack_icon_mystery.png", 256, 256,
-        [] { return packIcon(rgb(150, 120, 220), rgb(60, 40, 90), rgb(220, 200, 255), 1); }, kIcon);
-    add(
-        "pack_icon_coming_soon.png", 256, 256,
-        [] { return packIcon(rgb(200, 200, 210), rgb(140, 140, 150), kWhite, 4); }, kIcon);
+    const struct
+    {
+        const char* name;
+        Rgba sky;
+        Rgba ground;
+        Rgba accent;
+        int kind;
+    } icons[] = {
+        {"pack_icon_one.png", rgb(120, 190, 250), rgb(120, 80, 50), rgb(60, 140, 240), 0},
+        {"pack_icon_two.png", rgb(250, 200, 140), rgb(90, 70, 60), rgb(230, 90, 40), 2},
+        {"pack_icon_three.png", rgb(170, 235, 170), rgb(80, 110, 60), rgb(60, 160, 60), 3},
+        {"pack_icon_winter.png", rgb(215, 235, 255), rgb(245, 250, 255), rgb(120, 170, 230), 1},
+        {"pack_icon_seasonal.png", rgb(255, 210, 230), rgb(150, 70, 110), rgb(230, 80, 140), 0},
+        {"pack_icon_bonus.png", rgb(250, 240, 160), rgb(130, 100, 60), kGold, 1},
+        {"pack_icon_secret.png", rgb(60, 60, 80), rgb(30, 30, 40), rgb(150, 150, 170), 4},
+        {"pack_icon_vexley.png", rgb(170, 230, 170), rgb(70, 110, 60), rgb(90, 200, 90), 3},
+        {"pack_icon_mystery.png", rgb(150, 120, 220), rgb(60, 40, 90), rgb(220, 200, 255), 1},
+        {"pack_icon_coming_soon.png", rgb(200, 200, 210), rgb(140, 140, 150), kWhite, 4},
+    };
+    for (const auto& icon : icons)
+    {
+        add(
+            icon.name, 256, 256, [icon] { return packIcon(icon.sky, icon.ground, icon.accent, icon.kind); }, kIcon);
+    }
     // The storylines' tiles: the second character's, drawn at 1.2 times the
     // frame (some 450 pixels at phone-hd), and the way back.
     add("pack_icon_vexley_story.png", 256, 256, vexleyStoryTile, 1.875f);
