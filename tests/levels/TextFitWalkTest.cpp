@@ -11,9 +11,10 @@
 // walk goes from the hub (the development entry) through the main menu, the
 // pack select and its galleries, the title with its settings, profile, reset
 // and credits pages, the test screens (--dev-buttons) and the pause overlay
-// to a level list; the other wins the seasonal level and goes through the
-// pack select to the second storyline's packs, their challenges and their
-// food pyramid.
+// to a level list; another wins the seasonal level and goes through the
+// pack select to the second storyline's packs, their challenges, their food
+// pyramid and their first level's result and level list; a third opens the
+// sibling game's content download.
 
 #include "levels/ButtonWalk.h"
 #include "support/host/GameRun.h"
@@ -40,7 +41,7 @@ using namespace Kestovar::Testing::Walks;
 constexpr int kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPause = 6, kSettings = 7, kPopup = 8,
               kDialogue = 13, kCollectibles = 14, kCredits = 16, kAnimationTest = 17, kAchievements = 18,
               kAchievementsTest = 19, kAlert = 23, kChallenges = 24, kProfile = 26, kReset = 27, kFoodPyramid = 28,
-              kHub = 29, kAgeGate = 35;
+              kHub = 29, kDownload = 31, kAgeGate = 35;
 
 // A screen whose texts are checked: the steps that reach it, and the screen.
 struct Stop
@@ -84,7 +85,8 @@ std::vector<Stop> menusWalk()
 }
 
 // The seasonal level won from the title, its result, the pack select, the
-// row's last tile (the second storyline's), its challenges and food pyramid.
+// row's last tile (the second storyline's), its challenges and food pyramid,
+// and its first pack's first level won, its result and its level list.
 std::vector<Stop> secondStorylineWalk()
 {
     Steps sideways;
@@ -100,7 +102,18 @@ std::vector<Stop> secondStorylineWalk()
         {"challenges", {pause(400), tap(122, 442)}, kChallenges},
         {"second storyline's packs again", {backKey()}, kPackSelect},
         {"food pyramid", {pause(400), tap(198, 442)}, kFoodPyramid},
+        {"second storyline's packs once more", {backKey()}, kPackSelect},
+        {"second storyline's result", {pause(400), tap(160, 200), solve("vexley_01")}, kPopup},
+        {"second storyline's result's buttons", {pause(120)}, kPopup},
+        {"second storyline's level select", {pause(120), tap(160, 432)}, kLevelSelect},
     };
+}
+
+// The sibling game's content download, opened by its id (without the
+// content a player meets it from the pack select's sibling tile).
+std::vector<Stop> downloadWalk()
+{
+    return {{"download", {}, kDownload}};
 }
 
 struct Language
@@ -216,6 +229,11 @@ TEST_P(TextFitWalk, TheMenusTextsFitTheirWidgets)
 TEST_P(TextFitWalk, TheSecondStorylinesTextsFitTheirWidgets)
 {
     walk(secondStorylineWalk(), "");
+}
+
+TEST_P(TextFitWalk, TheDownloadScreensTextsFitTheirWidgets)
+{
+    walk(downloadWalk(), "--screen " + std::to_string(kDownload));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFitWalk,
