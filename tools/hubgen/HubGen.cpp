@@ -35,7 +35,6 @@ struct Image
     int height;
     std::function<Layers()> layers;
     std::string lettering = {}; // a name lettered over the middle, or none
-    float scale = 1.0f;         // painted this many times larger than its box
 };
 
 struct Storyline
@@ -120,9 +119,8 @@ std::vector<Image> textures()
                       {bar(32, 14, 32, 38, 7), rgb(255, 255, 255)},
                       {disc(32, 49, 4.5f), rgb(255, 255, 255)}};
     });
-    // Shown some 230 pixels wide at phone-hd.
-    images.push_back(
-        {"hub_play.png", 192, 64, [] { return panel(192, 64, 28, 5, rgb(30, 110, 40), rgb(80, 190, 80)); }, "", 1.25f});
+    // Shown some 230 x 58 pixels at phone-hd.
+    add("hub_play.png", 240, 80, [] { return panel(240, 80, 35, 6, rgb(30, 110, 40), rgb(80, 190, 80)); });
     add("hub_backdrop_back.png", 256, 256, [] {
         Layers l{{roundedBox(0, 0, 256, 256, 0), rgb(20, 70, 120)}};
         for (int i = 0; i < 6; ++i)
@@ -212,9 +210,8 @@ int main(int argc, char** argv)
     for (const Image& image : textures())
     {
         const std::string path = content + "/Textures/" + image.name;
-        const bool written = image.lettering.empty()
-                                 ? paint(path, image.width, image.height, image.layers(), image.scale)
-                                 : paintLettered(path, image, font);
+        const bool written = image.lettering.empty() ? paint(path, image.width, image.height, image.layers())
+                                                     : paintLettered(path, image, font);
         if (!written)
         {
             return 1;

@@ -290,7 +290,14 @@ void InputDriver::dispatch(InputEvent event, uint64_t frame)
         case InputEvent::Texts: printReport(frame, "texts", shownTexts()); break;
         case InputEvent::Captions: printReport(frame, "captions", shownCaptions()); break;
         case InputEvent::Fit: printReport(frame, "fit", textMisfits()); break;
-        case InputEvent::Covered: printReport(frame, "covered", coveredTexts()); break;
+        case InputEvent::Covered: {
+            // Texts under a picture, then texts running into one another.
+            const std::string covered = coveredTexts();
+            const std::string together = textsRunningTogether();
+            printReport(frame, "covered",
+                        together.empty() ? covered : (covered == "ok" ? "" : covered + " | ") + together);
+            break;
+        }
         case InputEvent::Screens: printReport(frame, "screens", screenStack()); break;
         case InputEvent::Pictures: printReport(frame, "pictures", shownPictures(mView.contentScale())); break;
         case InputEvent::WaitScreen:
@@ -480,7 +487,6 @@ std::string InputDriver::coveredTexts()
         }
     });
     std::string covered;
-    auto add = [&covered](const std::string& what) { covered += (covered.empty() ? "" : " | ") + what; };
     for (const Box& text : texts)
     {
         const float area = (text.high.x - text.low.x) * (text.high.y - text.low.y);
@@ -491,26 +497,36 @@ std::string InputDriver::coveredTexts()
             const float w = std::min(text.high.x, picture.high.x) - std::max(text.low.x, picture.low.x);
             const float h = std::min(text.high.y, picture.high.y) - std::max(text.low.y, picture.low.y);
             if (w > 0.0f && h > 0.0f && w * h >= 0.1f * area)
-                add("\"" + oneLine(text.text) + "\" (widget " + std::to_string(text.widget->getWidgetNameAsInt()) +
-                    ") under widget " + std::to_string(picture.widget->getWidgetNameAsInt()));
+                covered +=
+                    (covered.empty() ? "" : " | ") +
+                    ("\"" + oneLine(text.text) + "\" (widget " + std::to_string(text.widget->getWidgetNameAsInt()) +
+                     ") under widget " + std::to_string(picture.widget->getWidgetNameAsInt()));
         }
     }
+    return covered.empty() ? "ok" : covered;
+}
+
+std::string InputDriver::textsRunningTogether()
+{
     std::vector<DrawnText> drawn;
     forEachShownWidget([&drawn](PCSNode* node) {
         if (DrawnText text; drawnText(node, text))
             drawn.push_back(text);
     });
+    std::string together;
     for (size_t i = 0; i < drawn.size(); ++i)
     {
         for (size_t j = i + 1; j < drawn.size(); ++j)
         {
             if (runTogether(drawn[i], drawn[j]))
-                add("\"" + oneLine(drawn[i].text) + "\" (widget " +
-                    std::to_string(drawn[i].widget->getWidgetNameAsInt()) + ") runs into \"" + oneLine(drawn[j].text) +
-                    "\" (widget " + std::to_string(drawn[j].widget->getWidgetNameAsInt()) + ")");
+                together +=
+                    (together.empty() ? "" : " | ") +
+                    ("\"" + oneLine(drawn[i].text) + "\" (widget " +
+                     std::to_string(drawn[i].widget->getWidgetNameAsInt()) + ") runs into \"" + oneLine(drawn[j].text) +
+                     "\" (widget " + std::to_string(drawn[j].widget->getWidgetNameAsInt()) + ")");
         }
     }
-    return covered.empty() ? "ok" : covered;
+    return together;
 }
 
 std::string InputDriver::shownPictures(float pixelsPerPoint)

@@ -90,10 +90,13 @@ public:
     // " | "; "ok" when every one fits.
     static std::string textMisfits();
     // The top screen's shown texts that a shown picture of a higher layer
-    // covers (a tenth of the text's widget or more), and the shown texts
-    // that run into one another (overlapping, or side by side less than half
-    // a line apart), joined by " | "; "ok" when none is.
+    // covers (a tenth of the text's widget or more), joined by " | "; "ok"
+    // when none is.
     static std::string coveredTexts();
+    // The pairs of the top screen's shown texts that run into one another
+    // as drawn (overlapping, or side by side less than half a line apart),
+    // joined by " | "; empty when none do.
+    static std::string textsRunningTogether();
     // The pictures the top screen's shown buttons and labels draw, each as
     // its widget's kind and id, its file, its size in pixels and the pixels
     // one copy of it covers at `pixelsPerPoint`, joined by " | ".

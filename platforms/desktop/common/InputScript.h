@@ -60,20 +60,23 @@
 // prints "script: frame F: screens: 2 8 30", the ids of the screen stack
 // from the bottom up. A covered line prints "script: frame F: covered: ok",
 // or the shown texts over whose widget a shown picture (a label's background
-// or a button) of a higher layer lies, each with the covering widget's id,
-// and the pairs of shown texts that run into each other as drawn (they
-// overlap, or stand side by side less than half a line apart).
-// A pictures line prints "script: frame F: pictures: button 0
-// /Textures/button.png 256x64 at 192x58 | label 10 ..." for the top screen's
-// shown buttons and labels that draw a picture: the widget's kind and id, the
-// picture's file, the picture's own size in pixels and the pixels one copy of
-// it covers on the screen (a tiled picture is drawn once per tile), so a
-// walk can find a picture drawn larger than it was made.
+// or a button) of a higher layer lies, each with the covering widget's id.
 //
 // Positions are in points with the origin at the screen's top left. A
 // `points W H` line says which screen size they were written for; when the
 // running screen differs they are scaled to it. Frame numbers never go down.
 // Finger ids are small whole numbers, stable from a finger's down to its up.
+//
+// A covered line also names the pairs of shown texts that run into each
+// other as drawn ("A" (widget N) runs into "B" (widget M)): they overlap,
+// or stand side by side less than half a line apart (an icon of one
+// character may stand by its text). A pictures line prints "script: frame
+// F: pictures: button 0 /Textures/button.png 256x64 at 192x58 | label 10
+// ..." for the top screen's shown buttons and labels that draw a picture:
+// the widget's kind and id, the picture's file, the picture's own size in
+// pixels and the pixels one copy of it covers on the screen (a tiled picture
+// is drawn once per tile), so a walk can find a picture drawn larger than it
+// was made.
 
 #include <cstdint>
 #include <fstream>
