@@ -139,13 +139,16 @@ Layers ratingIcon(int ducks)
 }
 
 // A level button of the galleries' own levels: a rounded tile in the
-// level's colours, for the level's picture.
-Layers galleryLevelButton(Rgba edge, Rgba fill)
+// level's colours under the level's picture.
+Layers galleryLevelButton(Rgba edge, Rgba fill, const Layers& picture)
 {
     Layers l = panel(128, 128, 24, 6, edge, fill);
     l.push_back({roundedBox(14, 12, 114, 36, 10), rgb(255, 255, 255, 50)});
+    l.insert(l.end(), picture.begin(), picture.end());
     return l;
 }
+
+const Rgba kWhiteLine = rgb(255, 255, 255);
 
 // A poster of the challenges: a paper sheet in a wooden edge, laid out as
 // the screen shows it (some 600 x 420 pixels at phone-hd).
@@ -238,55 +241,52 @@ std::vector<Image> galleryPictureImages()
     // banner or under the last line: the water slide, the good morning, the
     // ups and downs, the pantry and the mining laser.
     add("gallery_level_waterslide.png", 128, 128, [] {
-        Layers l = galleryLevelButton(rgb(20, 80, 140), rgb(90, 170, 230));
-        l.push_back({arc(30, 108, 58, 72, 0.0f, 1.57f), rgb(250, 200, 60)});
-        l.push_back({arc(30, 108, 66, 72, 0.0f, 1.57f), rgb(200, 140, 30)});
+        Layers motif{{arc(30, 108, 58, 72, 0.0f, 1.57f), rgb(250, 200, 60)},
+                     {arc(30, 108, 66, 72, 0.0f, 1.57f), rgb(200, 140, 30)}};
         for (const float x : {58.0f, 76.0f, 94.0f})
         {
-            l.push_back({disc(x, 112 - (x - 58) * 0.9f, 6), rgb(230, 245, 255)});
+            motif.push_back({disc(x, 112 - (x - 58) * 0.9f, 6), rgb(230, 245, 255)});
         }
-        return l;
+        return galleryLevelButton(rgb(20, 80, 140), rgb(90, 170, 230), motif);
     });
     add("gallery_level_good_morning.png", 128, 128, [] {
-        Layers l = galleryLevelButton(rgb(150, 80, 20), rgb(250, 190, 110));
+        Layers motif;
         for (int i = 0; i < 8; ++i)
         {
             const float a = -1.4f + 0.4f * static_cast<float>(i);
-            l.push_back(
+            motif.push_back(
                 {bar(64 + 34 * std::sin(a), 86 - 34 * std::cos(a), 64 + 46 * std::sin(a), 86 - 46 * std::cos(a), 5),
                  rgb(255, 240, 140)});
         }
-        l.push_back({disc(64, 86, 26), rgb(255, 220, 60)});
-        l.push_back({roundedBox(14, 86, 114, 112, 6), rgb(110, 170, 80)});
-        return l;
+        motif.push_back({disc(64, 86, 26), rgb(255, 220, 60)});
+        motif.push_back({roundedBox(14, 86, 114, 112, 6), rgb(110, 170, 80)});
+        return galleryLevelButton(rgb(150, 80, 20), rgb(250, 190, 110), motif);
     });
     add("gallery_level_ups_and_downs.png", 128, 128, [] {
-        Layers l = galleryLevelButton(rgb(60, 40, 110), rgb(150, 120, 220));
-        l.push_back({bar(22, 90, 46, 40, 8), rgb(255, 255, 255)});
-        l.push_back({bar(46, 40, 72, 90, 8), rgb(255, 255, 255)});
-        l.push_back({bar(72, 90, 96, 44, 8), rgb(255, 255, 255)});
-        l.push_back({triangle(86, 38, 110, 34, 102, 58), rgb(255, 255, 255)});
-        return l;
+        return galleryLevelButton(rgb(60, 40, 110), rgb(150, 120, 220),
+                                  {{bar(22, 90, 46, 40, 8), kWhiteLine},
+                                   {bar(46, 40, 72, 90, 8), kWhiteLine},
+                                   {bar(72, 90, 96, 44, 8), kWhiteLine},
+                                   {triangle(86, 38, 110, 34, 102, 58), kWhiteLine}});
     });
     add("gallery_level_pantry.png", 128, 128, [] {
-        Layers l = galleryLevelButton(rgb(110, 60, 20), rgb(220, 160, 90));
-        l.push_back({roundedBox(16, 96, 112, 104, 2), kDarkWood});
-        l.push_back({roundedBox(28, 44, 62, 96, 6), rgb(240, 240, 250, 220)});
-        l.push_back({roundedBox(30, 60, 60, 94, 5), rgb(230, 120, 60)});
-        l.push_back({roundedBox(26, 36, 64, 46, 3), rgb(200, 60, 50)});
-        l.push_back({roundedBox(70, 58, 102, 96, 6), rgb(240, 240, 250, 220)});
-        l.push_back({roundedBox(72, 70, 100, 94, 5), rgb(150, 60, 120)});
-        l.push_back({roundedBox(68, 50, 104, 60, 3), rgb(60, 120, 60)});
-        return l;
+        const Rgba glass = rgb(240, 240, 250, 220);
+        return galleryLevelButton(rgb(110, 60, 20), rgb(220, 160, 90),
+                                  {{roundedBox(16, 96, 112, 104, 2), kDarkWood},
+                                   {roundedBox(28, 44, 62, 96, 6), glass},
+                                   {roundedBox(30, 60, 60, 94, 5), rgb(230, 120, 60)},
+                                   {roundedBox(26, 36, 64, 46, 3), rgb(200, 60, 50)},
+                                   {roundedBox(70, 58, 102, 96, 6), glass},
+                                   {roundedBox(72, 70, 100, 94, 5), rgb(150, 60, 120)},
+                                   {roundedBox(68, 50, 104, 60, 3), rgb(60, 120, 60)}});
     });
     add("gallery_level_mining_laser.png", 128, 128, [] {
-        Layers l = galleryLevelButton(rgb(40, 40, 50), rgb(90, 95, 110));
-        l.push_back({bar(40, 88, 112, 40, 8), rgb(255, 60, 60)});
-        l.push_back({bar(40, 88, 112, 40, 3), rgb(255, 220, 220)});
-        l.push_back({roundedBox(14, 76, 50, 104, 6), rgb(200, 200, 210)});
-        l.push_back({disc(44, 84, 8), rgb(255, 90, 90)});
-        l.push_back({star(112, 40, 14, 6), rgb(255, 230, 120)});
-        return l;
+        return galleryLevelButton(rgb(40, 40, 50), rgb(90, 95, 110),
+                                  {{bar(40, 88, 112, 40, 8), rgb(255, 60, 60)},
+                                   {bar(40, 88, 112, 40, 3), rgb(255, 220, 220)},
+                                   {roundedBox(14, 76, 50, 104, 6), rgb(200, 200, 210)},
+                                   {disc(44, 84, 8), rgb(255, 90, 90)},
+                                   {star(112, 40, 14, 6), rgb(255, 230, 120)}});
     });
     // The second character's challenges.
     add(
