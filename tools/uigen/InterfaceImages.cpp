@@ -224,6 +224,16 @@ std::vector<Layer> captionButton(int w, int h, Rgba edge, Rgba fill)
     return l;
 }
 
+// A token of the reset page: a disc in its edge colour, filled, with a
+// lighter ring inside its rim.
+std::vector<Layer> resetButton(Rgba edge, Rgba fill)
+{
+    return {{disc(32, 32, 31), edge},
+            {disc(32, 32, 27), fill},
+            {arc(32, 32, 21, 23, 0.0f, 2.0f * PI), rgb(255, 255, 255, 90)},
+            {ellipse(32, 16, 14, 6), rgb(255, 255, 255, 60)}};
+}
+
 std::vector<Layer> roundButton(Rgba edge, Rgba fill, std::vector<Layer> picture)
 {
     std::vector<Layer> l{{disc(64, 64, 62), edge}, {disc(64, 64, 54), fill}};
@@ -386,6 +396,11 @@ std::vector<Image> interfaceImages()
                                        {disc(32, 33, 8), rgb(255, 250, 220)}};
          },
          2.0f},
+        // The reset page's three buttons, tapped in a set order: round tokens
+        // in three colours under their letters.
+        {"reset_button_a.png", 64, 64, [] { return resetButton(rgb(170, 120, 20), rgb(250, 200, 60)); }, 2.0f},
+        {"reset_button_b.png", 64, 64, [] { return resetButton(rgb(90, 50, 140), rgb(160, 110, 220)); }, 2.0f},
+        {"reset_button_c.png", 64, 64, [] { return resetButton(rgb(170, 70, 30), rgb(240, 130, 60)); }, 2.0f},
         // The full-screen alert: its paper and its close button.
         {"alert_panel.png", 256, 256, [] { return panel(256, 256, 20, 8, rgb(120, 84, 50), rgb(246, 236, 212)); }},
         {"alert_close.png", 64, 64,
