@@ -34,8 +34,8 @@ LAYOUT = """<?xml version="1.0"?>
           layer="2"/>
   <Widget type="WT_LABEL" id="2" size="0.7 0.2" pos="0.5 0.5" font="normal" text="ZORRIT_DEMO_DOWNLOAD_TEXT"
           textColorRGB="36 17 31" paddingL="0.02" paddingR="0.02" paddingT="0.01" paddingB="0.01" layer="2"/>
-  <Widget type="WT_PUSH_BUTTON" id="4" size="0.4 0.08" pos="0.5 0.7" texNormalName="button.png"
-          texHilightName="button_down.png" font="outlined" text="DOWNLOAD" layer="3"/>
+  <Widget type="WT_PUSH_BUTTON" id="4" size="0.6 0.08" pos="0.5 0.7" texNormalName="button_wide.png"
+          texHilightName="button_wide_down.png" font="outlined" text="DOWNLOAD" layer="3"/>
   <Widget type="WT_PUSH_BUTTON" id="5" size="0.12 0" forceAspect="1" pos="0.86 0.14" texNormalName="close_button.png"
           texHilightName="close_button.png" layer="5"/>
   <Widget type="WT_PROGRESS_BAR" id="6" size="0.6 0" forceAspect="8" pos="0.5 0.7" texName0="progress_back.png"

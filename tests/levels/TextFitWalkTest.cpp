@@ -1,26 +1,34 @@
-// Every text the main game draws fits its widget, in each of the five
-// languages of its text table: the real program, started headless from a
-// fresh user folder in the language (LANGUAGE), walks its screens and, on
-// each, prints the texts that do not fit (the script's "fit" line: a text
-// drawn wider or taller than its widget's room, off the screen, or shrunk
-// too small to read). One walk goes from the hub (the development entry)
-// through the main menu, the pack select and its galleries, the title with
-// its settings, profile, reset and credits pages, the test screens
-// (--dev-buttons) and the pause overlay to a level list; the other wins the
-// seasonal level and goes through the pack select to the second
-// storyline's packs, their challenges and their food pyramid.
+// Every text the main game draws fits its widget and stands clear of the
+// others, in each of the five languages of its text table, on the phone,
+// the high-resolution phone and the high-resolution tablet: the real
+// program, started headless from a fresh user folder as the device in the
+// language (LANGUAGE), walks its screens and, on each, prints the texts that
+// do not fit (the script's "fit" line: a text drawn wider or taller than its
+// widget's room, off the screen, or shrunk too small to read) and those a
+// picture covers or that run into another text (the "covered" line); on
+// the high-resolution phone it also reads every button's picture, which is
+// made at least as large as the screen draws it (the "pictures" line). One
+// walk goes from the hub (the development entry) through the main menu, the
+// pack select and its galleries, the title with its settings, profile, reset
+// and credits pages, the test screens (--dev-buttons) and the pause overlay
+// to a level list; another wins the seasonal level and goes through the
+// pack select to the second storyline's packs, their challenges, their food
+// pyramid and their first level's result and level list; a third opens the
+// sibling game's content download.
 
-#include "levels/WalkScript.h"
+#include "levels/ButtonWalk.h"
 #include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -33,7 +41,7 @@ using namespace Kestovar::Testing::Walks;
 constexpr int kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPause = 6, kSettings = 7, kPopup = 8,
               kDialogue = 13, kCollectibles = 14, kCredits = 16, kAnimationTest = 17, kAchievements = 18,
               kAchievementsTest = 19, kAlert = 23, kChallenges = 24, kProfile = 26, kReset = 27, kFoodPyramid = 28,
-              kHub = 29, kAgeGate = 35;
+              kHub = 29, kDownload = 31, kAgeGate = 35;
 
 // A screen whose texts are checked: the steps that reach it, and the screen.
 struct Stop
@@ -77,7 +85,8 @@ std::vector<Stop> menusWalk()
 }
 
 // The seasonal level won from the title, its result, the pack select, the
-// row's last tile (the second storyline's), its challenges and food pyramid.
+// row's last tile (the second storyline's), its challenges and food pyramid,
+// and its first pack's first level won, its result and its level list.
 std::vector<Stop> secondStorylineWalk()
 {
     Steps sideways;
@@ -86,13 +95,25 @@ std::vector<Stop> secondStorylineWalk()
     return {
         {"title", {}, kTitle},
         {"result", {pause(300), tap(70, 330), solve("seasonal_01")}, kPopup},
-        {"level select", {pause(300), tap(160, 432)}, kLevelSelect},
+        {"result's buttons", {pause(120)}, kPopup},
+        {"level select", {pause(120), tap(160, 432)}, kLevelSelect},
         {"pack select", {tap(47, 28)}, kPackSelect},
         {"second storyline's pack select", Steps{pause(400)} + sideways + Steps{tap(160, 200)}, kPackSelect},
         {"challenges", {pause(400), tap(122, 442)}, kChallenges},
         {"second storyline's packs again", {backKey()}, kPackSelect},
         {"food pyramid", {pause(400), tap(198, 442)}, kFoodPyramid},
+        {"second storyline's packs once more", {backKey()}, kPackSelect},
+        {"second storyline's result", {pause(400), tap(160, 200), solve("vexley_01")}, kPopup},
+        {"second storyline's result's buttons", {pause(120)}, kPopup},
+        {"second storyline's level select", {pause(120), tap(160, 432)}, kLevelSelect},
     };
+}
+
+// The sibling game's content download, opened by its id (without the
+// content a player meets it from the pack select's sibling tile).
+std::vector<Stop> downloadWalk()
+{
+    return {{"download", {}, kDownload}};
 }
 
 struct Language
@@ -107,45 +128,90 @@ void PrintTo(const Language& language, std::ostream* out)
     *out << language.name;
 }
 
-class TextFitWalk : public testing::TestWithParam<Language>
+// The devices whose screens the walks read: the phone, the high-resolution
+// phone (the same points, twice the pixels) and the high-resolution tablet
+// (more points, in another shape).
+const char* const kDevices[] = {"phone", "phone-hd", "tablet-hd"};
+
+// The device whose pictures are made at least as large as it draws them.
+const char* const kPictureDevice = "phone-hd";
+
+// The buttons of a "pictures" line whose picture is drawn larger than it was
+// made (a pixel's rounding aside): "button 0 /Textures/button.png 128x64 at
+// 192x58" for each, joined by " | "; empty when none is.
+std::string upscaledButtons(const std::string& pictures)
+{
+    std::string upscaled;
+    std::istringstream items(pictures + " | ");
+    for (std::string item; std::getline(items, item, '|');)
+    {
+        std::istringstream words(item);
+        std::string kind, id, file, made, at, drawn;
+        if (!(words >> kind >> id >> file >> made >> at >> drawn) || kind != "button")
+            continue;
+        int madeWidth = 0, madeHeight = 0, drawnWidth = 0, drawnHeight = 0;
+        char by = 0;
+        std::istringstream(made) >> madeWidth >> by >> madeHeight;
+        std::istringstream(drawn) >> drawnWidth >> by >> drawnHeight;
+        if (drawnWidth > madeWidth + 1 || drawnHeight > madeHeight + 1)
+            upscaled += (upscaled.empty() ? "" : " | ") + item.substr(item.find_first_not_of(' '));
+    }
+    return upscaled;
+}
+
+class TextFitWalk : public testing::TestWithParam<std::tuple<Language, const char*>>
 {
 protected:
+    const Language& language() const { return std::get<0>(GetParam()); }
+    bool picturesChecked() const { return std::string(std::get<1>(GetParam())) == kPictureDevice; }
+
     // Runs the walk from a fresh user folder, with the fit of every stop
-    // (and of the age gate first); expects each fit "ok". Returns the
-    // program's output.
+    // (and of the age gate first) and the texts a picture covers there;
+    // expects each "ok". On the device whose pictures are checked, every
+    // button's picture on every stop is made at least as large as it is
+    // drawn. Returns the program's output.
     std::string walk(const std::vector<Stop>& stops, const std::string& options)
     {
         Kestovar::Testing::TempFolder data;
         Script script(data.path());
         std::vector<std::string> names{"age gate"};
-        script.run({screen(kAgeGate), pause(59), report("fit")});
+        const Steps reports = picturesChecked() ? Steps{report("fit"), report("covered"), report("pictures")}
+                                                : Steps{report("fit"), report("covered")};
+        script.run(Steps{screen(kAgeGate), pause(59)} + reports);
         script.ageGate();
         for (const Stop& stop : stops)
         {
             // Texts are fitted as the screen is built; some slide in.
-            script.run(stop.reach + Steps{screen(stop.screen), pause(59), report("fit")});
+            script.run(stop.reach + Steps{screen(stop.screen), pause(59)} + reports);
             names.emplace_back(stop.name);
         }
         script.line(30, "quit");
-        Kestovar::Testing::GameRun game{.program = ONDREL_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 30000};
+        Kestovar::Testing::GameRun game{
+            .program = ONDREL_PROGRAM, .device = std::get<1>(GetParam()), .fillEvery = 60, .frames = 30000};
         game.dataDir = data.path() + "/data";
         game.script = Kestovar::Testing::writeScript(fs::path(data.path()) / "walk.txt", script.text());
         game.arguments = options;
-        game.environment = "LANGUAGE=" + std::string(GetParam().code);
+        game.environment = "LANGUAGE=" + std::string(language().code);
         const auto [exitCode, output] = game.run();
         EXPECT_EQ(exitCode, 0) << output;
 
-        std::vector<std::string> fits;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
+        std::string stuck;
+        waitsHeld(output, stuck);
+        EXPECT_EQ(stuck, "");
+        for (const char* check : {"fit", "covered"})
         {
-            EXPECT_EQ(line.find("still waiting for"), std::string::npos) << line;
-            if (const size_t at = line.find(": fit: "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
-                fits.push_back(line.substr(at + 7));
+            const std::vector<std::string> reports = printed(output, check);
+            EXPECT_EQ(reports.size(), names.size()) << output;
+            for (size_t i = 0; i < reports.size() && i < names.size(); ++i)
+                EXPECT_EQ(reports[i], "ok") << check << " on the " << names[i];
         }
-        EXPECT_EQ(fits.size(), names.size()) << output;
-        for (size_t i = 0; i < fits.size() && i < names.size(); ++i)
-            EXPECT_EQ(fits[i], "ok") << "on the " << names[i];
+        if (picturesChecked())
+        {
+            const std::vector<std::string> pictures = printed(output, "pictures");
+            EXPECT_EQ(pictures.size(), names.size()) << output;
+            for (size_t i = 0; i < pictures.size() && i < names.size(); ++i)
+                EXPECT_EQ(upscaledButtons(pictures[i]), "") << "buttons drawn larger than made on the " << names[i];
+        }
         return output;
     }
 };
@@ -157,7 +223,7 @@ TEST_P(TextFitWalk, TheMenusTextsFitTheirWidgets)
     const size_t at = output.find(": texts: ");
     ASSERT_NE(at, std::string::npos) << output;
     const std::string credits = output.substr(at, output.find('\n', at) - at);
-    EXPECT_NE(credits.find(GetParam().credit), std::string::npos) << credits;
+    EXPECT_NE(credits.find(language().credit), std::string::npos) << credits;
 }
 
 TEST_P(TextFitWalk, TheSecondStorylinesTextsFitTheirWidgets)
@@ -165,12 +231,22 @@ TEST_P(TextFitWalk, TheSecondStorylinesTextsFitTheirWidgets)
     walk(secondStorylineWalk(), "");
 }
 
+TEST_P(TextFitWalk, TheDownloadScreensTextsFitTheirWidgets)
+{
+    walk(downloadWalk(), "--screen " + std::to_string(kDownload));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TextFitWalk,
-                         testing::Values(Language{"en", "English", "Made with the Kestovar engine"},
-                                         Language{"fr", "French", "Fait avec le moteur Kestovar"},
-                                         Language{"it", "Italian", "Fatto con il motore Kestovar"},
-                                         Language{"de", "German", "Gemacht mit der Kestovar-Engine"},
-                                         Language{"es", "Spanish", "Hecho con el motor Kestovar"}),
-                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+                         testing::Combine(testing::Values(Language{"en", "English", "Made with the Kestovar engine"},
+                                                          Language{"fr", "French", "Fait avec le moteur Kestovar"},
+                                                          Language{"it", "Italian", "Fatto con il motore Kestovar"},
+                                                          Language{"de", "German", "Gemacht mit der Kestovar-Engine"},
+                                                          Language{"es", "Spanish", "Hecho con el motor Kestovar"}),
+                                          testing::ValuesIn(kDevices)),
+                         [](const testing::TestParamInfo<TextFitWalk::ParamType>& info) {
+                             std::string device = std::get<1>(info.param);
+                             std::replace(device.begin(), device.end(), '-', '_');
+                             return std::string(std::get<0>(info.param).name) + "_" + device;
+                         });
 
 } // namespace

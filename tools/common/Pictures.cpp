@@ -5,13 +5,13 @@
 namespace KestovarTools
 {
 
-Picture paintedPicture(const std::string& name, int width, int height, const std::vector<Layer>& layers)
+Picture paintedPicture(const std::string& name, int width, int height, const std::vector<Layer>& layers, float scale)
 {
     Picture picture;
     picture.name = name;
-    picture.width = width;
-    picture.height = height;
-    picture.rgba = paintPixels(width, height, layers);
+    picture.width = scaledSize(width, scale);
+    picture.height = scaledSize(height, scale);
+    picture.rgba = paintPixels(width, height, layers, scale);
     return picture;
 }
 

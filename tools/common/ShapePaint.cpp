@@ -142,9 +142,19 @@ std::vector<Layer> puff(int size, Rgba colour, int variant)
     return l;
 }
 
-std::vector<uint8_t> paintPixels(int width, int height, const std::vector<Layer>& layers)
+int scaledSize(int size, float scale)
+{
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+}
+
+std::vector<uint8_t> paintPixels(int boxWidth, int boxHeight, const std::vector<Layer>& layers, float scale)
 {
     constexpr int SS = 4;
+    const int width = scaledSize(boxWidth, scale);
+    const int height = scaledSize(boxHeight, scale);
+    // Pixels to the box's units, each way (the rounding keeps the edges).
+    const float toBoxX = static_cast<float>(boxWidth) / static_cast<float>(width);
+    const float toBoxY = static_cast<float>(boxHeight) / static_cast<float>(height);
     std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
     for (int py = 0; py < height; ++py)
     {
@@ -155,8 +165,8 @@ std::vector<uint8_t> paintPixels(int width, int height, const std::vector<Layer>
             {
                 for (int sx = 0; sx < SS; ++sx)
                 {
-                    const float x = px + (sx + 0.5f) / SS;
-                    const float y = py + (sy + 0.5f) / SS;
+                    const float x = (px + (sx + 0.5f) / SS) * toBoxX;
+                    const float y = (py + (sy + 0.5f) / SS) * toBoxY;
                     // Premultiplied "over" within the sample.
                     float sr = 0, sg = 0, sb = 0, sa = 0;
                     for (const Layer& layer : layers)
@@ -194,9 +204,11 @@ std::vector<uint8_t> paintPixels(int width, int height, const std::vector<Layer>
     return rgba;
 }
 
-bool paint(const std::string& path, int width, int height, const std::vector<Layer>& layers)
+bool paint(const std::string& path, int boxWidth, int boxHeight, const std::vector<Layer>& layers, float scale)
 {
-    const std::vector<uint8_t> rgba = paintPixels(width, height, layers);
+    const std::vector<uint8_t> rgba = paintPixels(boxWidth, boxHeight, layers, scale);
+    const int width = scaledSize(boxWidth, scale);
+    const int height = scaledSize(boxHeight, scale);
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0)
     {
         // No alpha in a JPEG: the picture over black.

@@ -57,10 +57,14 @@ std::vector<Layer> softGlow(float cx, float cy, float radius, Rgba colour, int r
 std::vector<Layer> puff(int size, Rgba colour, int variant);
 
 // Paints the layers into straight (not premultiplied) RGBA pixels, rows from
-// the top.
-std::vector<uint8_t> paintPixels(int width, int height, const std::vector<Layer>& layers);
+// the top. The shapes are laid out in a width x height box; `scale` paints
+// that box with `scale` times as many pixels each way (rounded), so one
+// drawing serves wherever its picture is shown larger.
+std::vector<uint8_t> paintPixels(int width, int height, const std::vector<Layer>& layers, float scale = 1.0f);
+// The size in pixels of a width x height box painted at `scale`.
+int scaledSize(int size, float scale);
 // Paints the layers and writes them as a PNG file, or as a JPEG over black
 // when the path ends in ".jpg".
-bool paint(const std::string& path, int width, int height, const std::vector<Layer>& layers);
+bool paint(const std::string& path, int width, int height, const std::vector<Layer>& layers, float scale = 1.0f);
 
 } // namespace KestovarTools

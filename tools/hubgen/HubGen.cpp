@@ -131,7 +131,8 @@ std::vector<Image> textures()
                       {bar(32, 14, 32, 38, 7), rgb(255, 255, 255)},
                       {disc(32, 49, 4.5f), rgb(255, 255, 255)}};
     });
-    add("hub_play.png", 192, 64, [] { return panel(192, 64, 28, 5, rgb(30, 110, 40), rgb(80, 190, 80)); });
+    // Shown some 230 x 58 pixels at phone-hd.
+    add("hub_play.png", 240, 80, [] { return panel(240, 80, 35, 6, rgb(30, 110, 40), rgb(80, 190, 80)); });
     add("hub_backdrop_back.png", 256, 256, [] {
         Layers l{{roundedBox(0, 0, 256, 256, 0), rgb(20, 70, 120)}};
         for (int i = 0; i < 6; ++i)

@@ -27,12 +27,15 @@ namespace
 using namespace KestovarTools;
 using Layers = std::vector<Layer>;
 
+// A picture laid out in a width x height box, painted `scale` times as large
+// (pictures that the screens draw larger than their box).
 struct Image
 {
     std::string name;
     int width;
     int height;
     std::function<Layers()> layers;
+    float scale = 1.0f;
 };
 
 const Rgba kWhite = rgb(255, 255, 255);
@@ -107,11 +110,19 @@ Layer drop(float cx, float cy, float r, Rgba fill)
     return {[body, tip](float x, float y) { return body(x, y) || tip(x, y); }, fill};
 }
 
-// A pack icon: a round picture in the pack's colours.
+// The part of a shape inside another.
+Shape within(Shape shape, Shape bounds)
+{
+    return [shape, bounds](float x, float y) { return bounds(x, y) && shape(x, y); };
+}
+
+// A pack icon: a round picture in the pack's colours, everything inside its
+// rim.
 Layers packIcon(Rgba sky, Rgba ground, Rgba accent, int kind)
 {
-    Layers l{{disc(128, 128, 124), rgb(30, 40, 60)}, {disc(128, 128, 116), sky}};
-    l.push_back({ellipse(128, 200, 118, 70), ground});
+    const Shape face = disc(128, 128, 116);
+    Layers l{{disc(128, 128, 124), rgb(30, 40, 60)}, {face, sky}};
+    l.push_back({within(ellipse(128, 200, 118, 70), face), ground});
     switch (kind)
     {
         case 0: l.push_back(drop(128, 120, 34, accent)); break;
@@ -120,6 +131,47 @@ Layers packIcon(Rgba sky, Rgba ground, Rgba accent, int kind)
         case 3: l.push_back({ellipse(128, 120, 50, 34), accent}); break;
         default: l.push_back({disc(128, 118, 44), accent}); break;
     }
+    l.push_back({disc(92, 84, 16), rgb(255, 255, 255, 90)});
+    return l;
+}
+
+// The tile that leads to the second character's story, drawn larger than
+// the pack tiles and without their frame: the character's star over a
+// garden inside a round rim, and a ribbon across its foot on which the
+// tile's name is written (in dark blue, up to two lines).
+Layers vexleyStoryTile()
+{
+    const Shape face = disc(128, 124, 114);
+    Layers l{{disc(128, 124, 122), rgb(30, 60, 40)}, {face, rgb(190, 236, 200)}};
+    l.push_back({within(ellipse(70, 196, 110, 60), face), rgb(110, 180, 90)});
+    l.push_back({within(ellipse(196, 206, 120, 64), face), rgb(70, 130, 60)});
+    l.push_back({star(128, 104, 62, 27), rgb(90, 200, 90)});
+    l.push_back({star(128, 104, 38, 16), rgb(160, 235, 150)});
+    l.push_back({disc(84, 62, 14), rgb(255, 255, 255, 110)});
+    // The ribbon: its folded ends behind, then its face.
+    l.push_back({triangle(2, 206, 30, 206, 2, 252), rgb(190, 165, 120)});
+    l.push_back({triangle(254, 206, 226, 206, 254, 252), rgb(190, 165, 120)});
+    l.push_back({roundedBox(14, 198, 242, 250, 8), rgb(250, 240, 212)});
+    l.push_back({roundedBox(14, 198, 242, 203, 3), rgb(255, 250, 235)});
+    return l;
+}
+
+// The tile that leads back to the first character's story: the drop over
+// an open book, in a round rim.
+Layers tobbelStoryTile()
+{
+    const Shape face = disc(128, 128, 116);
+    Layers l{{disc(128, 128, 124), rgb(30, 40, 60)}, {face, rgb(150, 205, 250)}};
+    l.push_back({within(ellipse(128, 214, 118, 56), face), rgb(120, 80, 50)});
+    // The book: two pages and its spine.
+    l.push_back({triangle(40, 166, 128, 182, 128, 214), rgb(245, 240, 225)});
+    l.push_back({triangle(40, 166, 40, 198, 128, 214), rgb(245, 240, 225)});
+    l.push_back({triangle(216, 166, 128, 182, 128, 214), rgb(235, 228, 210)});
+    l.push_back({triangle(216, 166, 216, 198, 128, 214), rgb(235, 228, 210)});
+    l.push_back({bar(128, 182, 128, 214, 3), rgb(150, 120, 90)});
+    l.push_back(drop(128, 120, 32, rgb(60, 140, 240)));
+    l.push_back({disc(118, 112, 5), rgb(20, 40, 80)});
+    l.push_back({disc(138, 112, 5), rgb(20, 40, 80)});
     l.push_back({disc(92, 84, 16), rgb(255, 255, 255, 90)});
     return l;
 }
@@ -156,8 +208,8 @@ Layers bubble(Rgba rim, Rgba shine)
 std::vector<Image> textures()
 {
     std::vector<Image> images;
-    auto add = [&images](std::string name, int w, int h, std::function<Layers()> f) {
-        images.push_back({std::move(name), w, h, std::move(f)});
+    auto add = [&images](std::string name, int w, int h, std::function<Layers()> f, float scale = 1.0f) {
+        images.push_back({std::move(name), w, h, std::move(f), scale});
     };
     // Level buttons by stars earned, and the closed one.
     for (int s = 0; s <= 3; ++s)
@@ -176,29 +228,54 @@ std::vector<Image> textures()
             [band = bands[k]] { return calendarPage(band, 4); });
     }
     // Pack tiles and the screens' furniture.
-    add("pack_frame.png", 256, 256, [] {
-        return Layers{{arc(128, 128, 112, 126, 0, 2 * PI), rgb(240, 220, 160)},
-                      {arc(128, 128, 106, 112, 0, 2 * PI), rgb(120, 90, 40)}};
-    });
-    add("pack_icon_one.png", 256, 256,
-        [] { return packIcon(rgb(120, 190, 250), rgb(120, 80, 50), rgb(60, 140, 240), 0); });
-    add("pack_icon_two.png", 256, 256,
-        [] { return packIcon(rgb(250, 200, 140), rgb(90, 70, 60), rgb(230, 90, 40), 2); });
-    add("pack_icon_three.png", 256, 256,
-        [] { return packIcon(rgb(170, 235, 170), rgb(80, 110, 60), rgb(60, 160, 60), 3); });
-    add("pack_icon_winter.png", 256, 256,
-        [] { return packIcon(rgb(215, 235, 255), rgb(245, 250, 255), rgb(120, 170, 230), 1); });
-    add("pack_icon_seasonal.png", 256, 256,
-        [] { return packIcon(rgb(255, 210, 230), rgb(150, 70, 110), rgb(230, 80, 140), 0); });
-    add("pack_icon_bonus.png", 256, 256, [] { return packIcon(rgb(250, 240, 160), rgb(130, 100, 60), kGold, 1); });
-    add("pack_icon_secret.png", 256, 256,
-        [] { return packIcon(rgb(60, 60, 80), rgb(30, 30, 40), rgb(150, 150, 170), 4); });
-    add("pack_icon_vexley.png", 256, 256,
-        [] { return packIcon(rgb(170, 230, 170), rgb(70, 110, 60), rgb(90, 200, 90), 3); });
-    add("pack_icon_mystery.png", 256, 256,
-        [] { return packIcon(rgb(150, 120, 220), rgb(60, 40, 90), rgb(220, 200, 255), 1); });
-    add("pack_icon_coming_soon.png", 256, 256,
-        [] { return packIcon(rgb(200, 200, 210), rgb(140, 140, 150), kWhite, 4); });
+    // The pack tiles' frame: a porthole's thick ring, whose inner edge lies
+    // inside the tile's square picture and whose outer edge lies beyond the
+    // square's corners, so the square (a locked pack's water) shows round.
+    add(
+        "pack_frame.png", 256, 256,
+        [] {
+            Layers l{{arc(128, 128, 84, 127, 0, 2 * PI), rgb(120, 90, 40)},
+                     {arc(128, 128, 90, 123, 0, 2 * PI), rgb(240, 220, 160)},
+                     {arc(128, 128, 90, 96, 0, 2 * PI), rgb(200, 170, 100)}};
+            for (int i = 0; i < 8; ++i)
+            {
+                const float a = static_cast<float>(i) * PI / 4.0f + PI / 8.0f;
+                l.push_back({disc(128 + 109 * std::sin(a), 128 - 109 * std::cos(a), 5), rgb(170, 135, 70)});
+            }
+            return l;
+        },
+        1.5f);
+    // The packs' icons, shown in the tiles' square (at phone-hd some 260
+    // pixels): each one's sky, ground, accent and accent's shape.
+    constexpr float kIcon = 1.25f;
+    const struct
+    {
+        const char* name;
+        Rgba sky;
+        Rgba ground;
+        Rgba accent;
+        int kind;
+    } icons[] = {
+        {"pack_icon_one.png", rgb(120, 190, 250), rgb(120, 80, 50), rgb(60, 140, 240), 0},
+        {"pack_icon_two.png", rgb(250, 200, 140), rgb(90, 70, 60), rgb(230, 90, 40), 2},
+        {"pack_icon_three.png", rgb(170, 235, 170), rgb(80, 110, 60), rgb(60, 160, 60), 3},
+        {"pack_icon_winter.png", rgb(215, 235, 255), rgb(245, 250, 255), rgb(120, 170, 230), 1},
+        {"pack_icon_seasonal.png", rgb(255, 210, 230), rgb(150, 70, 110), rgb(230, 80, 140), 0},
+        {"pack_icon_bonus.png", rgb(250, 240, 160), rgb(130, 100, 60), kGold, 1},
+        {"pack_icon_secret.png", rgb(60, 60, 80), rgb(30, 30, 40), rgb(150, 150, 170), 4},
+        {"pack_icon_vexley.png", rgb(170, 230, 170), rgb(70, 110, 60), rgb(90, 200, 90), 3},
+        {"pack_icon_mystery.png", rgb(150, 120, 220), rgb(60, 40, 90), rgb(220, 200, 255), 1},
+        {"pack_icon_coming_soon.png", rgb(200, 200, 210), rgb(140, 140, 150), kWhite, 4},
+    };
+    for (const auto& icon : icons)
+    {
+        add(
+            icon.name, 256, 256, [icon] { return packIcon(icon.sky, icon.ground, icon.accent, icon.kind); }, kIcon);
+    }
+    // The storylines' tiles: the second character's, drawn at 1.2 times the
+    // frame (some 450 pixels at phone-hd), and the way back.
+    add("pack_icon_vexley_story.png", 256, 256, vexleyStoryTile, 1.875f);
+    add("pack_icon_tobbel_story.png", 256, 256, tobbelStoryTile, kIcon);
     add("pack_tile_one.jpg", 256, 384, [] { return backdrop(256, 384, rgb(90, 170, 230), rgb(20, 60, 120)); });
     add("pack_tile_two.jpg", 256, 384, [] { return backdrop(256, 384, rgb(240, 170, 110), rgb(110, 50, 30)); });
     add("pack_tile_three.jpg", 256, 384, [] { return backdrop(256, 384, rgb(130, 210, 140), rgb(20, 80, 40)); });
@@ -269,12 +346,22 @@ std::vector<Image> textures()
                       {roundedBox(20, 80, 34, 124, 3), rgb(120, 120, 130)},
                       {roundedBox(94, 80, 108, 124, 3), rgb(120, 120, 130)}};
     });
-    add("lock_gray_water.png", 128, 128, [] {
-        Layers l{{roundedBox(0, 0, 128, 128, 0), rgb(190, 190, 200, 200)}};
-        for (int i = 0; i < 6; ++i)
+    // A locked pack's face, tinted by the pack's colour and drawn three times
+    // across the tile (each copy a third of the tile wide and the tile high)
+    // while it drifts sideways: water with ripples that run on from one
+    // copy into the next.
+    add("lock_gray_water.png", 128, 256, [] {
+        Layers l{{roundedBox(0, 0, 128, 256, 0), rgb(190, 190, 200, 230)},
+                 {roundedBox(0, 0, 128, 56, 0), rgb(225, 225, 235, 230)}};
+        for (int i = 0; i < 7; ++i)
         {
-            l.push_back(
-                {arc(static_cast<float>(i * 26), 40.0f + (i % 2) * 30, 10, 14, -1.4f, 1.4f), rgb(255, 255, 255, 110)});
+            const float x = static_cast<float>((i * 53) % 128);
+            const float y = 80.0f + static_cast<float>(i * 23 % 150);
+            for (const float copy : {x - 128.0f, x, x + 128.0f})
+            {
+                l.push_back({within(ellipse(copy, y, 22, 7), [y](float, float py) { return py < y; }),
+                             rgb(255, 255, 255, 120)});
+            }
         }
         return l;
     });
@@ -307,57 +394,79 @@ std::vector<Image> textures()
                             rgb(210, 160, 240)};
     for (int k = 0; k < 5; ++k)
     {
-        add("collectible_0" + std::to_string(k) + ".png", 64, 64, [shell = shells[k]] {
-            Layers l{{ellipse(32, 36, 26, 22), shell}};
-            for (int i = -2; i <= 2; ++i)
-            {
-                l.push_back({bar(32, 56, 32.0f + 10.0f * i, 16, 2), rgb(255, 255, 255, 120)});
-            }
-            return l;
-        });
+        add(
+            "collectible_0" + std::to_string(k) + ".png", 64, 64,
+            [shell = shells[k]] {
+                Layers l{{ellipse(32, 36, 26, 22), shell}};
+                for (int i = -2; i <= 2; ++i)
+                {
+                    l.push_back({bar(32, 56, 32.0f + 10.0f * i, 16, 2), rgb(255, 255, 255, 120)});
+                }
+                return l;
+            },
+            1.5f);
     }
     add("world_calendar_promo_3.png", 256, 256, [] { return calendarPage(rgb(220, 60, 70), 4); });
-    add("share_microblog.png", 64, 64, [] {
-        return Layers{{disc(32, 32, 30), rgb(40, 150, 230)},
-                      {ellipse(34, 34, 14, 10), kWhite},
-                      {triangle(20, 30, 26, 22, 28, 34), kWhite}};
-    });
-    add("share_social.png", 64, 64, [] {
-        return Layers{
-            {disc(32, 32, 30), rgb(60, 90, 170)}, {bar(36, 16, 36, 50, 7), kWhite}, {bar(28, 30, 44, 30, 5), kWhite}};
-    });
-    add("select_trophy.png", 64, 64, [] {
-        return Layers{{disc(32, 32, 30), rgb(120, 80, 20)},
-                      {roundedBox(20, 14, 44, 36, 8), kGold},
-                      {bar(32, 36, 32, 46, 5), kGold},
-                      {roundedBox(22, 44, 42, 50, 2), kGold}};
-    });
-    add("select_shell.png", 64, 64, [] {
-        return Layers{{disc(32, 32, 30), rgb(20, 80, 140)}, {ellipse(32, 34, 18, 15), rgb(240, 150, 170)}};
-    });
+    add(
+        "share_microblog.png", 64, 64,
+        [] {
+            return Layers{{disc(32, 32, 30), rgb(40, 150, 230)},
+                          {ellipse(34, 34, 14, 10), kWhite},
+                          {triangle(20, 30, 26, 22, 28, 34), kWhite}};
+        },
+        1.25f);
+    add(
+        "share_social.png", 64, 64,
+        [] {
+            return Layers{{disc(32, 32, 30), rgb(60, 90, 170)},
+                          {bar(36, 16, 36, 50, 7), kWhite},
+                          {bar(28, 30, 44, 30, 5), kWhite}};
+        },
+        1.25f);
+    add(
+        "select_trophy.png", 64, 64,
+        [] {
+            return Layers{{disc(32, 32, 30), rgb(120, 80, 20)},
+                          {roundedBox(20, 14, 44, 36, 8), kGold},
+                          {bar(32, 36, 32, 46, 5), kGold},
+                          {roundedBox(22, 44, 42, 50, 2), kGold}};
+        },
+        1.5f);
+    add(
+        "select_shell.png", 64, 64,
+        [] {
+            return Layers{{disc(32, 32, 30), rgb(20, 80, 140)}, {ellipse(32, 34, 18, 15), rgb(240, 150, 170)}};
+        },
+        1.5f);
     // The second character's pack select: its challenges (a rosette with
     // three ticks) and its food pyramid (an apple).
-    add("select_challenges.png", 64, 64, [] {
-        Layers l{{disc(32, 32, 30), rgb(40, 120, 60)},
-                 {star(32, 28, 20, 14), kGold},
-                 {disc(32, 28, 11), rgb(250, 240, 200)}};
-        for (int i = 0; i < 3; ++i)
-        {
-            const float x = 20.0f + 12.0f * static_cast<float>(i);
-            l.push_back({bar(x - 3, 50, x, 53, 2), kWhite});
-            l.push_back({bar(x, 53, x + 5, 45, 2), kWhite});
-        }
-        return l;
-    });
-    add("select_food.png", 64, 64, [] {
-        return Layers{{disc(32, 32, 30), rgb(150, 60, 30)},
-                      {disc(25, 36, 13), rgb(230, 50, 50)},
-                      {disc(39, 36, 13), rgb(230, 50, 50)},
-                      {ellipse(32, 44, 14, 9), rgb(230, 50, 50)},
-                      {bar(32, 24, 34, 14, 3), rgb(110, 70, 30)},
-                      {ellipse(40, 17, 7, 4), rgb(90, 180, 70)},
-                      {ellipse(24, 31, 4, 6), rgb(255, 160, 160, 180)}};
-    });
+    add(
+        "select_challenges.png", 64, 64,
+        [] {
+            Layers l{{disc(32, 32, 30), rgb(40, 120, 60)},
+                     {star(32, 28, 20, 14), kGold},
+                     {disc(32, 28, 11), rgb(250, 240, 200)}};
+            for (int i = 0; i < 3; ++i)
+            {
+                const float x = 20.0f + 12.0f * static_cast<float>(i);
+                l.push_back({bar(x - 3, 50, x, 53, 2), kWhite});
+                l.push_back({bar(x, 53, x + 5, 45, 2), kWhite});
+            }
+            return l;
+        },
+        1.5f);
+    add(
+        "select_food.png", 64, 64,
+        [] {
+            return Layers{{disc(32, 32, 30), rgb(150, 60, 30)},
+                          {disc(25, 36, 13), rgb(230, 50, 50)},
+                          {disc(39, 36, 13), rgb(230, 50, 50)},
+                          {ellipse(32, 44, 14, 9), rgb(230, 50, 50)},
+                          {bar(32, 24, 34, 14, 3), rgb(110, 70, 30)},
+                          {ellipse(40, 17, 7, 4), rgb(90, 180, 70)},
+                          {ellipse(24, 31, 4, 6), rgb(255, 160, 160, 180)}};
+        },
+        1.5f);
     return images;
 }
 
@@ -523,7 +632,7 @@ int main(int argc, char** argv)
     for (const Image& image : textures())
     {
         const std::string path = content + "/Textures/" + image.name;
-        if (!paint(path, image.width, image.height, image.layers()))
+        if (!paint(path, image.width, image.height, image.layers(), image.scale))
         {
             return 1;
         }

@@ -331,7 +331,8 @@ std::vector<Picture> titleTextures()
             paintedPicture("title_button_social.png", 128, 128, heartIcon()),
             paintedPicture("title_button_microblog.png", 128, 128, bubbleIcon()),
             paintedPicture("title_badge.png", 96, 96, badge()),
-            paintedPicture("title_tv.png", 128, 128, tvSet()),
+            // Shown some 140 pixels wide at phone-hd.
+            paintedPicture("title_tv.png", 128, 128, tvSet(), 1.25f),
             paintedPicture("title_show.png", 128, 64, showButton()),
             paintedPicture("title_wish.png", 96, 96, giftBox()),
             paintedPicture("shower_curtain_01_FESTIVANE_2012.png", 128, 256, curtainStripes()),

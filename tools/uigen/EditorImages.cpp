@@ -58,7 +58,8 @@ std::vector<Image> editorImages()
                  grid.push_back({bar(12, 16.0f + 16.0f * i, 52, 16.0f + 16.0f * i, 3), rgb(255, 255, 255)});
              }
              return editorButton(rgb(60, 160, 80), grid);
-         }},
+         },
+         1.25f},
         {"editor_snap_off.png", 64, 64,
          [] {
              std::vector<Layer> grid;
@@ -68,40 +69,49 @@ std::vector<Image> editorImages()
              }
              grid.push_back({bar(14, 50, 50, 14, 5), rgb(200, 40, 40)});
              return editorButton(rgb(110, 110, 120), grid);
-         }},
+         },
+         1.25f},
         {"editor_ducksboth.png", 64, 64,
          [] {
              std::vector<Layer> l = duck(22, 32, kNormal);
              const std::vector<Layer> second = duck(42, 32, kPlatinum);
              l.insert(l.end(), second.begin(), second.end());
              return editorButton(rgb(60, 110, 170), l);
-         }},
-        {"editor_ducksnormal.png", 64, 64, [] { return editorButton(rgb(60, 110, 170), duck(32, 32, kNormal)); }},
-        {"editor_ducksplatinum.png", 64, 64, [] { return editorButton(rgb(60, 110, 170), duck(32, 32, kPlatinum)); }},
+         },
+         1.25f},
+        {"editor_ducksnormal.png", 64, 64, [] { return editorButton(rgb(60, 110, 170), duck(32, 32, kNormal)); },
+         1.25f},
+        {"editor_ducksplatinum.png", 64, 64, [] { return editorButton(rgb(60, 110, 170), duck(32, 32, kPlatinum)); },
+         1.25f},
         {"editor_ptypeboth.png", 64, 64,
          [] {
              return editorButton(rgb(150, 100, 40), {{roundedBox(14, 14, 32, 50, 3), kNormal},
                                                      {roundedBox(32, 14, 50, 50, 3), kPlatinum}});
-         }},
+         },
+         1.25f},
         {"editor_ptypenormal.png", 64, 64,
          [] {
              return editorButton(rgb(150, 100, 40), {{roundedBox(14, 14, 50, 50, 3), kNormal}});
-         }},
+         },
+         1.25f},
         {"editor_ptypeplatinum.png", 64, 64,
          [] {
              return editorButton(rgb(150, 100, 40), {{roundedBox(14, 14, 50, 50, 3), kPlatinum}});
-         }},
+         },
+         1.25f},
         // The object editor's rotation lock: two fingers scale while it is on.
         {"editor_rotationlock_on.png", 64, 64,
          [] {
              return editorButton(rgb(60, 160, 80), {{arc(32, 32, 12, 18, 0, 2 * PI), rgb(255, 255, 255)},
                                                     {roundedBox(22, 30, 42, 50, 3), rgb(255, 255, 255)}});
-         }},
+         },
+         1.25f},
         {"editor_rotationlock_off.png", 64, 64,
          [] {
              return editorButton(rgb(110, 110, 120), {{arc(32, 32, 12, 18, 0, 2 * PI), rgb(170, 170, 170)},
                                                       {bar(14, 50, 50, 14, 5), rgb(200, 40, 40)}});
-         }},
+         },
+         1.25f},
         // The palette's previews of the cave and dirt pieces, white to take
         // the colour they are drawn with: a square, three slants and the
         // particle spring.

@@ -138,13 +138,23 @@ Layers ratingIcon(int ducks)
     return l;
 }
 
-// A poster of the challenges: a paper sheet with a coloured band.
-Layers poster(Rgba paper, Rgba band)
+// A level button of the galleries' own levels: a rounded tile in the
+// level's colours under the level's picture.
+Layers galleryLevelButton(Rgba edge, Rgba fill, const Layers& picture)
 {
-    Layers l = panel(256, 256, 18, 6, rgb(90, 70, 50), paper);
-    l.push_back({roundedBox(14, 14, 242, 44, 8), band});
-    l.push_back({roundedBox(14, 212, 242, 242, 8), band});
+    Layers l = panel(128, 128, 24, 6, edge, fill);
+    l.push_back({roundedBox(14, 12, 114, 36, 10), rgb(255, 255, 255, 50)});
+    l.insert(l.end(), picture.begin(), picture.end());
     return l;
+}
+
+const Rgba kWhiteLine = rgb(255, 255, 255);
+
+// A poster of the challenges: a paper sheet in a wooden edge, laid out as
+// the screen shows it (some 600 x 420 pixels at phone-hd).
+Layers poster(Rgba paper)
+{
+    return panel(320, 224, 20, 7, rgb(90, 70, 50), paper);
 }
 
 } // namespace
@@ -152,18 +162,21 @@ Layers poster(Rgba paper, Rgba band)
 std::vector<Image> galleryPictureImages()
 {
     std::vector<Image> images;
-    auto add = [&images](std::string name, int w, int h, std::function<Layers()> f) {
-        images.push_back({std::move(name), w, h, std::move(f)});
+    auto add = [&images](std::string name, int w, int h, std::function<Layers()> f, float scale = 1.0f) {
+        images.push_back({std::move(name), w, h, std::move(f), scale});
     };
     // The achievements: an unearned picture, its frame and the strings it
     // hangs from (a few lengths and colours, one per picture of the
     // shipped list).
-    add("ach_null.jpg", 64, 64, [] {
-        return Layers{{roundedBox(0, 0, 64, 64, 0), rgb(70, 70, 90)},
-                      {arc(32, 26, 8, 14, 3.6f, 6.9f), rgb(200, 200, 220)},
-                      {bar(32, 34, 32, 42, 6), rgb(200, 200, 220)},
-                      {disc(32, 52, 4), rgb(200, 200, 220)}};
-    });
+    add(
+        "ach_null.jpg", 64, 64,
+        [] {
+            return Layers{{roundedBox(0, 0, 64, 64, 0), rgb(70, 70, 90)},
+                          {arc(32, 26, 8, 14, 3.6f, 6.9f), rgb(200, 200, 220)},
+                          {bar(32, 34, 32, 42, 6), rgb(200, 200, 220)},
+                          {disc(32, 52, 4), rgb(200, 200, 220)}};
+        },
+        2.5f);
     add("ach_frame.png", 128, 128, [] {
         return Layers{{[](float x, float y) { return x < 14 || x > 114 || y < 14 || y > 114; }, kWood},
                       {[](float x, float y) { return (x < 6 || x > 122 || y < 6 || y > 122); }, kDarkWood},
@@ -213,17 +226,83 @@ std::vector<Image> galleryPictureImages()
                       {roundedBox(10, 0, 22, 128, 0), rgb(215, 200, 170)}};
     });
     add("gallery_banner.png", 256, 48, [] { return panel(256, 48, 18, 4, rgb(90, 50, 30), rgb(200, 120, 60)); });
-    add("collectible_05.png", 64, 64, [] {
-        Layers l{{ellipse(32, 36, 26, 22), rgb(250, 170, 120)}};
-        for (int i = -2; i <= 2; ++i)
+    add(
+        "collectible_05.png", 64, 64,
+        [] {
+            Layers l{{ellipse(32, 36, 26, 22), rgb(250, 170, 120)}};
+            for (int i = -2; i <= 2; ++i)
+            {
+                l.push_back({bar(32, 56, 32.0f + 10.0f * i, 16, 2), rgb(255, 255, 255, 120)});
+            }
+            return l;
+        },
+        1.5f);
+    // The galleries' own levels, each on a button of its own beside the
+    // banner or under the last line: the water slide, the good morning, the
+    // ups and downs, the pantry and the mining laser.
+    add("gallery_level_waterslide.png", 128, 128, [] {
+        Layers motif{{arc(30, 108, 58, 72, 0.0f, 1.57f), rgb(250, 200, 60)},
+                     {arc(30, 108, 66, 72, 0.0f, 1.57f), rgb(200, 140, 30)}};
+        for (const float x : {58.0f, 76.0f, 94.0f})
         {
-            l.push_back({bar(32, 56, 32.0f + 10.0f * i, 16, 2), rgb(255, 255, 255, 120)});
+            motif.push_back({disc(x, 112 - (x - 58) * 0.9f, 6), rgb(230, 245, 255)});
         }
-        return l;
+        return galleryLevelButton(rgb(20, 80, 140), rgb(90, 170, 230), motif);
+    });
+    add("gallery_level_good_morning.png", 128, 128, [] {
+        Layers motif;
+        for (int i = 0; i < 8; ++i)
+        {
+            const float a = -1.4f + 0.4f * static_cast<float>(i);
+            motif.push_back(
+                {bar(64 + 34 * std::sin(a), 86 - 34 * std::cos(a), 64 + 46 * std::sin(a), 86 - 46 * std::cos(a), 5),
+                 rgb(255, 240, 140)});
+        }
+        motif.push_back({disc(64, 86, 26), rgb(255, 220, 60)});
+        motif.push_back({roundedBox(14, 86, 114, 112, 6), rgb(110, 170, 80)});
+        return galleryLevelButton(rgb(150, 80, 20), rgb(250, 190, 110), motif);
+    });
+    add("gallery_level_ups_and_downs.png", 128, 128, [] {
+        return galleryLevelButton(rgb(60, 40, 110), rgb(150, 120, 220),
+                                  {{bar(22, 90, 46, 40, 8), kWhiteLine},
+                                   {bar(46, 40, 72, 90, 8), kWhiteLine},
+                                   {bar(72, 90, 96, 44, 8), kWhiteLine},
+                                   {triangle(86, 38, 110, 34, 102, 58), kWhiteLine}});
+    });
+    add("gallery_level_pantry.png", 128, 128, [] {
+        const Rgba glass = rgb(240, 240, 250, 220);
+        return galleryLevelButton(rgb(110, 60, 20), rgb(220, 160, 90),
+                                  {{roundedBox(16, 96, 112, 104, 2), kDarkWood},
+                                   {roundedBox(28, 44, 62, 96, 6), glass},
+                                   {roundedBox(30, 60, 60, 94, 5), rgb(230, 120, 60)},
+                                   {roundedBox(26, 36, 64, 46, 3), rgb(200, 60, 50)},
+                                   {roundedBox(70, 58, 102, 96, 6), glass},
+                                   {roundedBox(72, 70, 100, 94, 5), rgb(150, 60, 120)},
+                                   {roundedBox(68, 50, 104, 60, 3), rgb(60, 120, 60)}});
+    });
+    add("gallery_level_mining_laser.png", 128, 128, [] {
+        return galleryLevelButton(rgb(40, 40, 50), rgb(90, 95, 110),
+                                  {{bar(40, 88, 112, 40, 8), rgb(255, 60, 60)},
+                                   {bar(40, 88, 112, 40, 3), rgb(255, 220, 220)},
+                                   {roundedBox(14, 76, 50, 104, 6), rgb(200, 200, 210)},
+                                   {disc(44, 84, 8), rgb(255, 90, 90)},
+                                   {star(112, 40, 14, 6), rgb(255, 230, 120)}});
     });
     // The second character's challenges.
-    add("vexley_challenge_poster_0.png", 256, 256, [] { return poster(rgb(250, 240, 215), rgb(90, 170, 100)); });
-    add("vexley_challenge_poster_1.png", 256, 256, [] { return poster(rgb(235, 245, 250), rgb(80, 140, 210)); });
+    add(
+        "vexley_challenge_poster_0.png", 320, 224, [] { return poster(rgb(250, 240, 215)); }, 2.0f);
+    add(
+        "vexley_challenge_poster_1.png", 320, 224, [] { return poster(rgb(235, 245, 250)); }, 2.0f);
+    // The band behind a page's title and behind its status line, on either
+    // poster: the text stands on it in white.
+    add(
+        "vexley_challenge_band.png", 256, 36,
+        [] {
+            return Layers{{roundedBox(0, 0, 256, 36, 10), rgb(40, 100, 80)},
+                          {roundedBox(3, 3, 253, 33, 8), rgb(70, 150, 110)},
+                          {roundedBox(8, 5, 248, 11, 3), rgb(255, 255, 255, 50)}};
+        },
+        2.0f);
     add("Vexley_Level_Icon_0_Ducks.png", 128, 128, [] { return ratingIcon(0); });
     add("Vexley_Level_Icon_1_Duck.png", 128, 128, [] { return ratingIcon(1); });
     add("Vexley_Level_Icon_2_Ducks.png", 128, 128, [] { return ratingIcon(2); });
@@ -243,8 +322,10 @@ std::vector<Image> galleryPictureImages()
     // group names' banner and three crumbs.
     for (const Food& food : kFoods)
     {
-        add(std::string(food.name) + ".png", 64, 64, food.shapes);
-        add(std::string(food.name) + "_outline.png", 64, 64, [shapes = food.shapes] { return outlined(shapes()); });
+        add(std::string(food.name) + ".png", 64, 64, food.shapes, 1.75f);
+        add(
+            std::string(food.name) + "_outline.png", 64, 64, [shapes = food.shapes] { return outlined(shapes()); },
+            1.75f);
     }
     add("food_row_0.png", 256, 96, [] { return panel(256, 96, 16, 5, rgb(120, 80, 40), rgb(250, 230, 190)); });
     add("food_row_1.png", 256, 96, [] { return panel(256, 96, 16, 5, rgb(120, 80, 40), rgb(235, 245, 210)); });

@@ -3,6 +3,7 @@
 
 #include "UiImages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -205,6 +206,34 @@ std::vector<Layer> phone(float cx, float cy, float angle)
 }
 
 // A round button of the main menu with a picture.
+// A caption button of w x h: a rounded box in its edge colour, filled, with
+// a soft shine along its top; the corners' radius and the edge follow the
+// height, so every shape looks alike.
+const Rgba kButtonEdge = rgb(40, 90, 30);
+const Rgba kButtonFill = rgb(96, 176, 64);
+const Rgba kButtonDownEdge = rgb(30, 70, 24);
+const Rgba kButtonDownFill = rgb(64, 132, 44);
+
+std::vector<Layer> captionButton(int w, int h, Rgba edge, Rgba fill)
+{
+    const float fh = static_cast<float>(h);
+    const float border = std::max(2.0f, 0.07f * fh);
+    std::vector<Layer> l = panel(w, h, 0.34f * fh, border, edge, fill);
+    l.push_back({roundedBox(0.25f * fh, 1.6f * border, static_cast<float>(w) - 0.25f * fh, 0.36f * fh, 0.1f * fh),
+                 rgb(255, 255, 255, 40)});
+    return l;
+}
+
+// A token of the reset page: a disc in its edge colour, filled, with a
+// lighter ring inside its rim.
+std::vector<Layer> resetButton(Rgba edge, Rgba fill)
+{
+    return {{disc(32, 32, 31), edge},
+            {disc(32, 32, 27), fill},
+            {arc(32, 32, 21, 23, 0.0f, 2.0f * PI), rgb(255, 255, 255, 90)},
+            {ellipse(32, 16, 14, 6), rgb(255, 255, 255, 60)}};
+}
+
 std::vector<Layer> roundButton(Rgba edge, Rgba fill, std::vector<Layer> picture)
 {
     std::vector<Layer> l{{disc(64, 64, 62), edge}, {disc(64, 64, 54), fill}};
@@ -294,15 +323,31 @@ std::vector<Image> interfaceImages()
          [] {
              return std::vector<Layer>{{roundedBox(0, 0, 16, 16, 0), rgb(0, 0, 0, 140)}};
          }},
-        // Buttons: normal and pressed; the sharing and further buttons.
-        {"button.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(40, 90, 30), rgb(96, 176, 64)); }},
-        {"button_down.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(30, 70, 24), rgb(64, 132, 44)); }},
+        // Caption buttons, normal and pressed, one pair for each shape the
+        // screens give them, painted at the largest size a phone-hd screen
+        // shows them: the long ones of the profile and credits pages (7:1),
+        // the wide ones of the settings page and the pause overlay (5.5:1),
+        // the Back buttons and others of their shape (3:1) and the small ones
+        // (2:1).
+        {"button.png", 280, 40, [] { return captionButton(280, 40, kButtonEdge, kButtonFill); }, 2.0f},
+        {"button_down.png", 280, 40, [] { return captionButton(280, 40, kButtonDownEdge, kButtonDownFill); }, 2.0f},
+        {"button_wide.png", 220, 40, [] { return captionButton(220, 40, kButtonEdge, kButtonFill); }, 2.0f},
+        {"button_wide_down.png", 220, 40, [] { return captionButton(220, 40, kButtonDownEdge, kButtonDownFill); },
+         2.0f},
+        {"button_medium.png", 132, 44, [] { return captionButton(132, 44, kButtonEdge, kButtonFill); }, 2.0f},
+        {"button_medium_down.png", 132, 44, [] { return captionButton(132, 44, kButtonDownEdge, kButtonDownFill); },
+         2.0f},
+        {"button_small.png", 128, 64, [] { return captionButton(128, 64, kButtonEdge, kButtonFill); }, 2.0f},
+        {"button_small_down.png", 128, 64, [] { return captionButton(128, 64, kButtonDownEdge, kButtonDownFill); },
+         2.0f},
+        // The sharing and further buttons.
         {"button_share.png", 64, 64,
          [] {
              auto l = panel(64, 64, 16, 3, rgb(20, 70, 130), rgb(60, 140, 220));
              l.push_back({triangle(18, 20, 48, 32, 18, 44), rgb(255, 255, 255)});
              return l;
-         }},
+         },
+         1.5f},
         {"button_more.png", 64, 64,
          [] {
              auto l = panel(64, 64, 16, 3, rgb(140, 80, 20), rgb(240, 150, 50));
@@ -311,7 +356,8 @@ std::vector<Image> interfaceImages()
                  l.push_back({disc(x, 32, 5), rgb(255, 255, 255)});
              }
              return l;
-         }},
+         },
+         1.5f},
         // Pictures the dialogue's keywords stand for, and their badges.
         {"picture_duckling.png", 128, 128,
          [] {
@@ -336,17 +382,25 @@ std::vector<Image> interfaceImages()
         {"badge_duckling.png", 64, 64,
          [] {
              return std::vector<Layer>{{star(32, 33, 30, 13), rgb(250, 214, 60)}, {disc(32, 33, 8), rgb(240, 120, 30)}};
-         }},
+         },
+         2.0f},
         {"badge_mystery.png", 64, 64,
          [] {
              return std::vector<Layer>{{star(32, 33, 30, 13), rgb(150, 90, 210)},
                                        {disc(32, 33, 8), rgb(255, 255, 255)}};
-         }},
+         },
+         2.0f},
         {"badge_mega.png", 64, 64,
          [] {
              return std::vector<Layer>{{star(32, 33, 30, 13), rgb(230, 170, 40)},
                                        {disc(32, 33, 8), rgb(255, 250, 220)}};
-         }},
+         },
+         2.0f},
+        // The reset page's three buttons, tapped in a set order: round tokens
+        // in three colours under their letters.
+        {"reset_button_a.png", 64, 64, [] { return resetButton(rgb(170, 120, 20), rgb(250, 200, 60)); }, 2.0f},
+        {"reset_button_b.png", 64, 64, [] { return resetButton(rgb(90, 50, 140), rgb(160, 110, 220)); }, 2.0f},
+        {"reset_button_c.png", 64, 64, [] { return resetButton(rgb(170, 70, 30), rgb(240, 130, 60)); }, 2.0f},
         // The full-screen alert: its paper and its close button.
         {"alert_panel.png", 256, 256, [] { return panel(256, 256, 20, 8, rgb(120, 84, 50), rgb(246, 236, 212)); }},
         {"alert_close.png", 64, 64,
@@ -355,22 +409,26 @@ std::vector<Image> interfaceImages()
                                        {disc(32, 32, 26), rgb(210, 50, 50)},
                                        {bar(21, 21, 43, 43, 7), rgb(255, 255, 255)},
                                        {bar(43, 21, 21, 43, 7), rgb(255, 255, 255)}};
-         }},
+         },
+         2.0f},
         // Notifications: the toast's panel, and the download offer's bar.
         {"notification_panel.png", 256, 64,
          [] { return panel(256, 64, 18, 3, rgb(200, 200, 220, 230), rgb(40, 40, 60, 220)); }},
         {"progress_back.png", 128, 32, [] { return panel(128, 32, 14, 3, rgb(20, 20, 30), rgb(70, 70, 90)); }},
         {"progress_fill.png", 128, 32, [] { return panel(128, 32, 14, 3, rgb(30, 100, 30), rgb(110, 210, 80)); }},
-        // Menu buttons: pressed, and switched off with its pressed form.
-        {"button_highlight.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(30, 70, 24), rgb(64, 132, 44)); }},
-        {"button_disabled.png", 128, 64, [] { return panel(128, 64, 22, 4, rgb(70, 70, 76), rgb(150, 150, 158)); }},
-        {"button_disabled_highlight.png", 128, 64,
-         [] { return panel(128, 64, 22, 4, rgb(50, 50, 56), rgb(110, 110, 118)); }},
+        // The long caption button pressed, and switched off with its pressed
+        // form (the profile page's switches).
+        {"button_highlight.png", 280, 40, [] { return captionButton(280, 40, kButtonDownEdge, kButtonDownFill); },
+         2.0f},
+        {"button_disabled.png", 280, 40, [] { return captionButton(280, 40, rgb(70, 70, 76), rgb(150, 150, 158)); },
+         2.0f},
+        {"button_disabled_highlight.png", 280, 40,
+         [] { return captionButton(280, 40, rgb(50, 50, 56), rgb(110, 110, 118)); }, 2.0f},
         // The music and sound switches, standard and themed.
-        {"button_music_on.png", 64, 64, [] { return switchButton(kStandardSwitch, true, note()); }},
-        {"button_music_off.png", 64, 64, [] { return switchButton(kStandardSwitch, false, note()); }},
-        {"button_sfx_on.png", 64, 64, [] { return switchButton(kStandardSwitch, true, speaker()); }},
-        {"button_sfxoff.png", 64, 64, [] { return switchButton(kStandardSwitch, false, speaker()); }},
+        {"button_music_on.png", 64, 64, [] { return switchButton(kStandardSwitch, true, note()); }, 2.0f},
+        {"button_music_off.png", 64, 64, [] { return switchButton(kStandardSwitch, false, note()); }, 2.0f},
+        {"button_sfx_on.png", 64, 64, [] { return switchButton(kStandardSwitch, true, speaker()); }, 2.0f},
+        {"button_sfxoff.png", 64, 64, [] { return switchButton(kStandardSwitch, false, speaker()); }, 2.0f},
         {"Boltwick_UI_button_music_on.png", 64, 64, [] { return switchButton(kThemedSwitch, true, note()); }},
         {"Boltwick_UI_button_music_off.png", 64, 64, [] { return switchButton(kThemedSwitch, false, note()); }},
         {"Boltwick_UI_button_sfx_on.png", 64, 64, [] { return switchButton(kThemedSwitch, true, speaker()); }},
@@ -448,14 +506,16 @@ std::vector<Image> interfaceImages()
              l.push_back({roundedBox(22, 18, 29, 46, 2), rgb(255, 255, 255)});
              l.push_back({roundedBox(35, 18, 42, 46, 2), rgb(255, 255, 255)});
              return l;
-         }},
+         },
+         2.0f},
         {"hud_restart.png", 64, 64,
          [] {
              std::vector<Layer> l = roundButton(kHudButton);
              l.push_back({arc(32, 32, 10, 16, 0.9f, 6.0f), rgb(255, 255, 255)});
              l.push_back({triangle(30, 8, 42, 20, 28, 24), rgb(255, 255, 255)});
              return l;
-         }},
+         },
+         2.0f},
         {"hud_slider_track.png", 256, 32,
          [] {
              return std::vector<Layer>{{roundedBox(0, 8, 256, 24, 8), rgb(20, 40, 60, 170)},
@@ -603,6 +663,8 @@ std::vector<Image> interfaceImages()
                  l.push_back({roundedBox(16.0f * i + 1, 1, 16.0f * i + 15, 31, 2), rgb(170, 200, 215)});
              return l;
          }},
+        // The result popup's like button (stretched to 1.6 times its width in
+        // the languages whose texts beside it run long).
         {"popup_like.png", 128, 48,
          [] {
              auto l = panel(128, 48, 14, 3, rgb(20, 50, 110), rgb(60, 100, 200));
@@ -610,7 +672,8 @@ std::vector<Image> interfaceImages()
              l.push_back({roundedBox(52, 18, 80, 38, 5), rgb(255, 255, 255)});
              l.push_back({bar(58, 20, 66, 8, 6), rgb(255, 255, 255)});
              return l;
-         }},
+         },
+         1.65f},
         {"popup_panel_vexley.png", 128, 128,
          [] {
              return std::vector<Layer>{{roundedBox(0, 0, 128, 128, 0), rgb(60, 110, 70)}};

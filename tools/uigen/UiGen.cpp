@@ -93,7 +93,7 @@ bool paintAll(const std::string& folder, const std::vector<Image>& images)
     for (const Image& image : images)
     {
         const std::string path = folder + "/" + image.name;
-        if (!paint(path, image.width, image.height, image.layers()))
+        if (!paint(path, image.width, image.height, image.layers(), image.scale))
         {
             return false;
         }

@@ -1,7 +1,9 @@
 #pragma once
 
-// The pictures uigen paints: a file name, a size in pixels and the shapes
-// that make it (see ShapePaint.h).
+// The pictures uigen paints: a file name, the size of the box its shapes are
+// laid out in, the shapes that make it (see ShapePaint.h) and how many
+// times larger than that box it is painted (for pictures the screens draw
+// larger).
 
 #include "ShapePaint.h"
 
@@ -18,6 +20,7 @@ struct Image
     int width;
     int height;
     std::function<std::vector<KestovarTools::Layer>()> layers;
+    float scale = 1.0f;
 };
 
 // The interface pictures of the dialogues, alert, notifications, menus and

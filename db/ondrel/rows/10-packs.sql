@@ -33,9 +33,9 @@ INSERT INTO LevelPackInfo (ID, PackName, Unlocked, StarsRequired, TileTexture, L
     -- character's packs (the fifth tile, where the bottom buttons slide
     -- away), and the second character's row on the way back.
     (20,  'vexleypack01_NAME', 1, 0, 'pack_tile_vexley', '240 255 220', 'curtain_green', '60 200 60', 1, 0,
-     'pack_icon_vexley', NULL, 0, '', 'VEXLEY_STORY_TILE'),
+     'pack_icon_vexley_story', NULL, 0, '', 'VEXLEY_STORY_TILE'),
     (190, 'LP_TOBBEL',      1, 0,  'pack_tile_one', '255 240 220', 'curtain_red',  '200 60 60', 1, 0,
-     'pack_icon_one', NULL, 1, '', 'TOBBEL_STORY_TILE'),
+     'pack_icon_tobbel_story', NULL, 1, '', 'TOBBEL_STORY_TILE'),
     (-101, 'LP_BONUS_VEXLEY', 0, 0, 'pack_tile_vexley', '255 255 255', 'curtain_green', '60 200 60', 0, 0,
      'pack_icon_bonus', NULL, 1, '', 'PACK_BONUS_VEXLEY_NAME'),
     (301, 'LP_MYSTERY',     1, 0,  'pack_tile_mystery', '200 200 255', 'curtain_purple', '120 60 200', 0, 0,

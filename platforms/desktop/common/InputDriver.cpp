@@ -87,6 +87,13 @@ std::string points(const Vector2& size)
     return text;
 }
 
+std::string pixels(const Vector2& size)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.0fx%.0f", static_cast<double>(size.x), static_cast<double>(size.y));
+    return text;
+}
+
 // What is wrong with a text drawn at `drawn` size (one line `line` points
 // tall, where its widget asks for lines `asked` points tall) in a room of
 // `room`; empty when it fits.
@@ -99,6 +106,78 @@ std::string misfit(const Vector2& drawn, float line, float asked, const Vector2&
         return "drawn " + std::to_string(static_cast<int>(line)) + " points tall of " +
                std::to_string(static_cast<int>(asked));
     return "";
+}
+
+// A text as drawn: its corners on the screen in points (y downwards) and
+// the height of its font's line there.
+struct DrawnText
+{
+    Widget* widget;
+    std::string text;
+    Vector2 low;
+    Vector2 high;
+    float line;
+};
+
+// Where a shown label's or button's text is drawn; false for a widget that
+// draws none.
+bool drawnText(PCSNode* node, DrawnText& drawn)
+{
+    auto* widget = dynamic_cast<Widget*>(node);
+    if (!widget || !widget->mFont)
+        return false;
+    const BitmapFont& font = *widget->mFont;
+    const Vector2 centre = widget->getWorldPosition();
+    const Vector2 half = widget->getSize() * 0.5f;
+    if (auto* label = dynamic_cast<Widget_Label*>(node); label && !label->getText().empty())
+    {
+        const float scale = label->mCurrentTextScale;
+        const Vector2 size = font.measureVisibleString(label->getText(), scale);
+        const float left = centre.x - half.x + label->mPaddingLeft;
+        const float right = centre.x + half.x - label->mPaddingRight;
+        const float top = centre.y - half.y + label->mPaddingTop;
+        const float bottom = centre.y + half.y - label->mPaddingBottom;
+        const float x = label->mHAlign == Widget_Label::HA_LEFT    ? left
+                        : label->mHAlign == Widget_Label::HA_RIGHT ? right - size.x
+                                                                   : (left + right - size.x) * 0.5f;
+        const float y = label->mVAlign == Widget_Label::VA_TOP      ? top
+                        : label->mVAlign == Widget_Label::VA_BOTTOM ? bottom - size.y
+                                                                    : (top + bottom - size.y) * 0.5f;
+        drawn = {widget, label->getText(), Vector2(x, y), Vector2(x, y) + size, font.getLineHeight() * scale};
+        return true;
+    }
+    if (auto* button = dynamic_cast<Widget_PushButton*>(node); button && !button->mText.empty())
+    {
+        const Vector2 size = font.measureVisibleString(button->mText, button->mTextScale);
+        drawn = {widget, button->mText, centre - size * 0.5f, centre + size * 0.5f,
+                 font.getLineHeight() * button->mTextScale};
+        return true;
+    }
+    return false;
+}
+
+// A text of one character: an icon of the fonts, which stands next to the
+// text it marks.
+bool oneCharacter(const std::string& text)
+{
+    size_t characters = 0;
+    for (const char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return characters == 1;
+}
+
+// Two texts side by side run into each other when they overlap, or when
+// less than half a line lies between them where they share rows (a word
+// space is about a third of a line); an icon may stand close to its text.
+bool runTogether(const DrawnText& a, const DrawnText& b)
+{
+    if (oneCharacter(a.text) || oneCharacter(b.text))
+        return false;
+    const float shared = std::min(a.high.y, b.high.y) - std::max(a.low.y, b.low.y);
+    if (shared <= 0.25f * std::min(a.line, b.line))
+        return false;
+    const float gap = std::max(a.low.x, b.low.x) - std::min(a.high.x, b.high.x);
+    return gap < 0.5f * std::max(a.line, b.line);
 }
 
 } // namespace
@@ -211,8 +290,16 @@ void InputDriver::dispatch(InputEvent event, uint64_t frame)
         case InputEvent::Texts: printReport(frame, "texts", shownTexts()); break;
         case InputEvent::Captions: printReport(frame, "captions", shownCaptions()); break;
         case InputEvent::Fit: printReport(frame, "fit", textMisfits()); break;
-        case InputEvent::Covered: printReport(frame, "covered", coveredTexts()); break;
+        case InputEvent::Covered: {
+            // Texts under a picture, then texts running into one another.
+            const std::string covered = coveredTexts();
+            const std::string together = textsRunningTogether();
+            printReport(frame, "covered",
+                        together.empty() ? covered : (covered == "ok" ? "" : covered + " | ") + together);
+            break;
+        }
         case InputEvent::Screens: printReport(frame, "screens", screenStack()); break;
+        case InputEvent::Pictures: printReport(frame, "pictures", shownPictures(mView.contentScale())); break;
         case InputEvent::WaitScreen:
         case InputEvent::WaitLevel: break;
     }
@@ -448,6 +535,60 @@ std::string InputDriver::coveredTexts()
         }
     }
     return covered.empty() ? "ok" : covered;
+}
+
+std::string InputDriver::textsRunningTogether()
+{
+    std::vector<DrawnText> drawn;
+    forEachShownWidget([&drawn](PCSNode* node) {
+        if (DrawnText text; drawnText(node, text))
+            drawn.push_back(text);
+    });
+    std::string together;
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+        {
+            if (runTogether(drawn[i], drawn[j]))
+                together +=
+                    (together.empty() ? "" : " | ") +
+                    ("\"" + oneLine(drawn[i].text) + "\" (widget " +
+                     std::to_string(drawn[i].widget->getWidgetNameAsInt()) + ") runs into \"" + oneLine(drawn[j].text) +
+                     "\" (widget " + std::to_string(drawn[j].widget->getWidgetNameAsInt()) + ")");
+        }
+    }
+    return together;
+}
+
+std::string InputDriver::shownPictures(float pixelsPerPoint)
+{
+    std::string pictures;
+    forEachShownWidget([&pictures, pixelsPerPoint](PCSNode* node) {
+        const Texture* picture = nullptr;
+        Vector2 tiles(1.0f, 1.0f);
+        const char* kind = "";
+        if (auto* label = dynamic_cast<Widget_Label*>(node))
+        {
+            picture = label->mBGTexture.get();
+            tiles = label->mTile;
+            kind = "label";
+        }
+        else if (auto* button = dynamic_cast<Widget_PushButton*>(node))
+        {
+            picture = button->mNormalTexture.get();
+            tiles = button->mTile;
+            kind = "button";
+        }
+        if (picture == nullptr)
+            return;
+        auto* widget = dynamic_cast<Widget*>(node);
+        const Vector2 size = widget->getSize();
+        const Vector2 drawn(size.x * pixelsPerPoint / std::max(tiles.x, 0.001f),
+                            size.y * pixelsPerPoint / std::max(tiles.y, 0.001f));
+        pictures += (pictures.empty() ? "" : " | ") + (kind + (" " + std::to_string(widget->getWidgetNameAsInt()))) +
+                    " " + picture->getFileName() + " " + pixels(picture->size_) + " at " + pixels(drawn);
+    });
+    return pictures;
 }
 
 std::string InputDriver::screenStack()

@@ -93,6 +93,14 @@ public:
     // covers (a tenth of the text's widget or more), joined by " | "; "ok"
     // when none is.
     static std::string coveredTexts();
+    // The pairs of the top screen's shown texts that run into one another
+    // as drawn (overlapping, or side by side less than half a line apart),
+    // joined by " | "; empty when none do.
+    static std::string textsRunningTogether();
+    // The pictures the top screen's shown buttons and labels draw, each as
+    // its widget's kind and id, its file, its size in pixels and the pixels
+    // one copy of it covers at `pixelsPerPoint`, joined by " | ".
+    static std::string shownPictures(float pixelsPerPoint);
     // The ids of the screen stack, bottom first, joined by spaces.
     static std::string screenStack();
 

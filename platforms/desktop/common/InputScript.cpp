@@ -39,6 +39,7 @@ constexpr KindName kKinds[] = {
     {InputEvent::Fit, "fit"},
     {InputEvent::Covered, "covered"},
     {InputEvent::Screens, "screens"},
+    {InputEvent::Pictures, "pictures"},
 };
 
 const char* nameOf(InputEvent::Kind kind)

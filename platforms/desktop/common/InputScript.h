@@ -19,6 +19,7 @@
 //   60 captions             ... each with the height it is drawn at
 //   60 fit                  print the top screen's texts that do not fit
 //   60 covered              print the top screen's texts that a picture covers
+//   60 pictures             print the top screen's pictures with their sizes
 //   60 screens              print the screens on the stack, bottom first
 //   90 quit                 stop after frame 89
 //   100 wait screen 5       hold the script until screen 5 is on top ...
@@ -67,6 +68,17 @@
 // `points W H` line says which screen size they were written for; when the
 // running screen differs they are scaled to it. Frame numbers never go down.
 // Finger ids are small whole numbers, stable from a finger's down to its up.
+//
+// A covered line also names the pairs of shown texts that run into each
+// other as drawn ("A" (widget N) runs into "B" (widget M)): they overlap,
+// or stand side by side less than half a line apart (an icon of one
+// character may stand by its text). A pictures line prints "script: frame
+// F: pictures: button 0 /Textures/button.png 256x64 at 192x58 | label 10
+// ..." for the top screen's shown buttons and labels that draw a picture:
+// the widget's kind and id, the picture's file, the picture's own size in
+// pixels and the pixels one copy of it covers on the screen (a tiled picture
+// is drawn once per tile), so a walk can find a picture drawn larger than it
+// was made.
 
 #include <cstdint>
 #include <fstream>
@@ -98,6 +110,7 @@ struct InputEvent
         Fit,
         Covered,
         Screens,
+        Pictures,
     };
 
     uint64_t frame = 0;

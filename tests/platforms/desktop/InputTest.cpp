@@ -248,11 +248,12 @@ TEST(InputScriptTest, ScriptsReadBackWhatIsWrittenAndScaleToTheScreen)
                        "11 fit\n"
                        "11 covered\n"
                        "11 screens\n"
+                       "11 pictures\n"
                        "12 quit\n";
     InputScript script;
     std::string error;
     ASSERT_TRUE(parseInputScript(text, script, error)) << error;
-    ASSERT_EQ(script.events.size(), 16u);
+    ASSERT_EQ(script.events.size(), 17u);
     std::string written;
     for (const InputEvent& event : script.events)
         written += formatInputEvent(event) + "\n";
@@ -260,7 +261,7 @@ TEST(InputScriptTest, ScriptsReadBackWhatIsWrittenAndScaleToTheScreen)
         written,
         "0 tilt 0.5 -0.75 0.25\n3 down 1 10 20\n3 move 1 11.5 20\n4 cancel 1 11.5 20\n9 key back\n"
         "9 background\n9 foreground\n10 screenshot shots/x.png\n11 wait screen 5\n11 wait level one_02\n11 texts\n"
-        "11 captions\n11 fit\n11 covered\n11 screens\n12 quit\n");
+        "11 captions\n11 fit\n11 covered\n11 screens\n11 pictures\n12 quit\n");
     EXPECT_EQ(script.events[8].kind, InputEvent::WaitScreen);
     EXPECT_EQ(script.events[8].screen, 5u);
     EXPECT_EQ(script.events[9].kind, InputEvent::WaitLevel);
@@ -270,6 +271,7 @@ TEST(InputScriptTest, ScriptsReadBackWhatIsWrittenAndScaleToTheScreen)
     EXPECT_EQ(script.events[12].kind, InputEvent::Fit);
     EXPECT_EQ(script.events[13].kind, InputEvent::Covered);
     EXPECT_EQ(script.events[14].kind, InputEvent::Screens);
+    EXPECT_EQ(script.events[15].kind, InputEvent::Pictures);
 
     const std::vector<InputEvent> scaled = script.scaledTo(320.0f, 480.0f);
     EXPECT_EQ(scaled[1], ([] {
