@@ -200,7 +200,7 @@ void MenuScreen::_loadTobbel(void* data)
 
 void MenuScreen::_loadAchievementsFromDB(void* data)
 {
-    Logger::printf("ZQJ", Logger::Debug, "Loading Achievements");
+    Logger::printf("ZQJ", Logger::Debug, "Loading Achievements\n");
     AchievementManager* achievements = AchievementManager::getInstancePtr();
     achievements->mImagePath = "/Textures/";
     achievements->loadAchievements(PlayerDatabase::ACHIEVEMENTS);

@@ -165,9 +165,9 @@ void Screen_LevelSelect::_loadLevelList()
     {
         if (row == GameKit::SelectRules::MAX_LEVEL_BUTTONS)
         {
-            Logger::printf("ZQJ", Logger::Warn, "Pack %s has more than %d levels; the level select shows the first %d.",
-                           pack.c_str(), GameKit::SelectRules::MAX_LEVEL_BUTTONS,
-                           GameKit::SelectRules::MAX_LEVEL_BUTTONS);
+            Logger::printf("ZQJ", Logger::Warn,
+                           "Pack %s has more than %d levels; the level select shows the first %d.\n", pack.c_str(),
+                           GameKit::SelectRules::MAX_LEVEL_BUTTONS, GameKit::SelectRules::MAX_LEVEL_BUTTONS);
             break;
         }
         const std::string name = it.getStringAtIndex(0);

@@ -521,7 +521,7 @@ void Screen_WorldSelect::update(float elapsedSeconds, bool isTopScreen)
                 // No locksmith could play (its files did not load): the
                 // unlock goes on without one rather than keeping the
                 // screen's input blocked for good.
-                Logger::printf("ZQJ", Logger::Error, "No locksmith plays the unlock; the lock fades at once.");
+                Logger::printf("ZQJ", Logger::Error, "No locksmith plays the unlock; the lock fades at once.\n");
                 _unlockEnded();
             }
         }

@@ -188,7 +188,7 @@ void Screen_WorldSelect::_answerRate(bool yes)
     _send(GameSettings::MESSAGE_ANALYTICS_EVENT, event);
     if (yes)
     {
-        Logger::printf("ZQJ", Logger::Fatal, "RatePrompt called!");
+        Logger::printf("ZQJ", Logger::Fatal, "RatePrompt called!\n");
     }
     Rows::execute(KEY, "UPDATE PlayerData SET EventValue=0 WHERE EventName='RateMePromptEligible'");
     if (yes)

@@ -31,7 +31,7 @@ bool looksLikeDatabase(sqlite3* db)
 
 bool DatabaseManager::openDatabase(const std::string& path, int key)
 {
-    Logger::printf("Kestovar", Logger::Debug, "opening database: %s", path.c_str());
+    Logger::printf("Kestovar", Logger::Debug, "opening database: %s\n", path.c_str());
     sqlite3* db = nullptr;
     // Changes are written into the file in place: a link in its place is
     // refused rather than followed to a file elsewhere.

@@ -114,7 +114,7 @@ bool BitmapFont::readDocument(void* rootNode, const std::string& path)
         }
         else if (ContentReader::isElement(node, "common"))
         {
-            Logger::printf(kEngineChannel, Logger::Debug, "\n\nBitmapFont constructor - found common");
+            Logger::printf(kEngineChannel, Logger::Debug, "\n\nBitmapFont constructor - found common\n");
             float drawScale = 1.0f;
             float lineHeight = 0.0f;
             float base = 0.0f;

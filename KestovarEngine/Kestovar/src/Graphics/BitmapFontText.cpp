@@ -270,14 +270,14 @@ std::string BitmapFont::wrapStringInSize(float& outScale, const std::string& tex
     outScale = scale;
     const std::string spaced = spaceHyphens(text);
     const Vector2 size = measureString(spaced, scale);
-    Logger::printf(kEngineChannel, Logger::Debug, "[wrapStringInSize]: box -> %f, %f", size.x, size.y);
+    Logger::printf(kEngineChannel, Logger::Debug, "[wrapStringInSize]: box -> %f, %f\n", size.x, size.y);
     if (size.x <= box.x && size.y <= box.y)
     {
         return text;
     }
     int lines = 1;
     std::string result = wrapString(lines, spaced, scale, box.x);
-    Logger::printf(kEngineChannel, Logger::Debug, "[wrapStringInSize]: lines -> %i", lines);
+    Logger::printf(kEngineChannel, Logger::Debug, "[wrapStringInSize]: lines -> %i\n", lines);
     const float wrappedHeight = static_cast<float>(lines) * mLineHeight * scale;
     if (wrappedHeight > box.y)
     {
@@ -313,20 +313,20 @@ std::string BitmapFont::_recursiveBinaryMeasure(float& outScale, const std::stri
         int lines = 1;
         wrapped = wrapString(lines, text, mid, box.x);
         const float height = static_cast<float>(lines) * mLineHeight * mid;
-        Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: y_height -> %f", height);
+        Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: y_height -> %f\n", height);
         if (std::fabs(height - box.y) < 5.0f || !(upper > lower))
         {
-            Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: GOOD!");
+            Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: GOOD!\n");
             return wrapped;
         }
         if (height > box.y)
         {
-            Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: TOO BIG!");
+            Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: TOO BIG!\n");
             upper = mid - 0.01f;
         }
         else
         {
-            Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: TOO SMALL!");
+            Logger::printf(kEngineChannel, Logger::Debug, "[_recursiveBinaryMeasure]: TOO SMALL!\n");
             lower = mid + 0.01f;
         }
     }

@@ -304,9 +304,9 @@ GLenum checkForError()
         return 0;
     }
     const std::string rule(90, '#');
-    Logger::printf(kEngineChannel, Logger::Debug, "%s", rule.c_str());
-    Logger::printf(kEngineChannel, Logger::Debug, "OpenGL error: %s [%x]", errorName(code), code);
-    Logger::printf(kEngineChannel, Logger::Debug, "%s", rule.c_str());
+    Logger::printf(kEngineChannel, Logger::Debug, "%s\n", rule.c_str());
+    Logger::printf(kEngineChannel, Logger::Debug, "OpenGL error: %s [%x]\n", errorName(code), code);
+    Logger::printf(kEngineChannel, Logger::Debug, "%s\n", rule.c_str());
     return code;
 }
 

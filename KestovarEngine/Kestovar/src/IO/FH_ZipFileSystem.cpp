@@ -12,9 +12,9 @@ namespace Kestovar
 FileManager::FH_ZipFileSystem::FH_ZipFileSystem(const std::string& archivePath, const std::string& basePath)
     : mReader(new ZipArchiveReader(archivePath)), mBasePath(basePath), mFilenames(mReader->getFilenames())
 {
-    Logger::printf("Kestovar IO", Logger::Debug, "List of APK (%d):", static_cast<int>(mFilenames.size()));
+    Logger::printf("Kestovar IO", Logger::Debug, "List of APK (%d):\n", static_cast<int>(mFilenames.size()));
     for (const std::string& name : mFilenames)
-        Logger::printf("Kestovar IO", Logger::Debug, "%s", name.c_str());
+        Logger::printf("Kestovar IO", Logger::Debug, "%s\n", name.c_str());
 }
 
 FileManager::FH_ZipFileSystem::~FH_ZipFileSystem() = default;

@@ -100,7 +100,7 @@ void RenderTexture2D::initWithSize(unsigned int width, unsigned int height, Buff
     glGenTextures(1, &texture);
     name_ = texture;
     GraphicsGL::bindTexture(name_);
-    Logger::printf(kEngineChannel, Logger::Debug, "RenderTexture2D::initWithSize() - tex: %d framebuffer: %d",
+    Logger::printf(kEngineChannel, Logger::Debug, "RenderTexture2D::initWithSize() - tex: %d framebuffer: %d\n",
                    int(name_), int(framebuffer_));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -117,7 +117,7 @@ void RenderTexture2D::initWithSize(unsigned int width, unsigned int height, Buff
         {
             break;
         }
-        Logger::printf(kEngineChannel, Logger::Error, "failed to make complete framebuffer object %x", status);
+        Logger::printf(kEngineChannel, Logger::Error, "failed to make complete framebuffer object %x\n", status);
         // Errors the failed attempt raised (a size GL refuses, say).
         for (int i = 0; i < 8 && GraphicsGL::checkForError() != 0; ++i)
         {

@@ -31,7 +31,7 @@ void glFormatForColorspace(int32_t colorspace, GLenum& format, GLenum& type)
 void TextureSettings::debugLog() const
 {
     Logger::printf("Kestovar", Logger::Debug,
-                   "pA[%d] grey[%d] aS[%f] minF[%d] magF[%d] wrapU[%d] wrapV[%d] colorspace[%d] stayInMem[%d]",
+                   "pA[%d] grey[%d] aS[%f] minF[%d] magF[%d] wrapU[%d] wrapV[%d] colorspace[%d] stayInMem[%d]\n",
                    premultiplyAlpha, grey, double(alphaScale), int(minFilter), int(magFilter), int(wrapU), int(wrapV),
                    int(colorspace), alwaysInMemory);
 }
