@@ -158,7 +158,9 @@ TEST(ProgramConsoleTest, BothProgramsPrintTheSameStartUpLines)
         EXPECT_EQ(lines[1][line].first, label);
         // The folders are each game's own; the rest describes the machine.
         if (label != "library:" && label != "documents:")
+        {
             EXPECT_EQ(lines[1][line].second, lines[0][line].second) << label;
+        }
     }
     EXPECT_NE(lines[0][4].second.find("phone (model "), std::string::npos) << lines[0][4].second;
     EXPECT_EQ(lines[0][6].second, " 60 fps (frame interval 1)");
@@ -234,8 +236,12 @@ TEST(ProgramConsoleTest, VerbosePrintsTheDebugLinesButNoCountsOfEveryFrame)
         const auto verboseLines = startUpLines(verbose.output);
         ASSERT_EQ(verboseLines.size(), plainLines.size()) << verbose.output;
         for (size_t i = 0; i < plainLines.size(); ++i)
+        {
             if (plainLines[i].first != "library:" && plainLines[i].first != "documents:")
+            {
                 EXPECT_EQ(verboseLines[i], plainLines[i]);
+            }
+        }
     }
 }
 
