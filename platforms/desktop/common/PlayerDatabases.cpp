@@ -55,10 +55,12 @@ void removeWithSideFiles(const std::string& path)
     removeSideFiles(path);
 }
 
-// Temporary files of copies a killed run never renamed into place.
+// Temporary files of copies a killed run never renamed into place: the
+// atomic writer's, and those of earlier versions ("NAME.tmp-…").
 void removeUnfinishedCopies(const std::string& path)
 {
     const fs::path target(path);
+    Kestovar::Host::removeLeftoverTemporaries(target);
     const std::string prefix = target.filename().string() + ".tmp-";
     std::error_code ec;
     for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec))
@@ -326,6 +328,9 @@ bool PlayerDatabases::runStep(const std::string& userPath, int key, int fromVers
 
 void PlayerDatabases::updateDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key)
 {
+    // A run killed while writing the player's file leaves its copy behind.
+    removeUnfinishedCopies(userPath);
+    removeUnfinishedCopies(upgradeCopyPath(userPath));
     if (!fileExists(userPath))
     {
         copyShipped(shippedPath, userPath);
