@@ -18,7 +18,7 @@
 //   60 texts                print the texts the top screen shows
 //   60 captions             ... each with the height it is drawn at
 //   60 fit                  print the top screen's texts that do not fit
-//   60 covered              print the top screen's texts that a picture covers
+//   60 covered              ... those a picture covers or that run into another
 //   60 pictures             print the top screen's pictures with their sizes
 //   60 screens              print the screens on the stack, bottom first
 //   90 quit                 stop after frame 89
@@ -111,6 +111,7 @@ struct InputEvent
         Covered,
         Screens,
         Pictures,
+        LastKind = Pictures, // keep last: the help's check walks every kind
     };
 
     uint64_t frame = 0;

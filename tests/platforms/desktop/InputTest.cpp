@@ -350,7 +350,7 @@ TEST(InputScriptTest, ScreenshotsAreTakenFromTheScriptsFolder)
 TEST(InputScriptTest, TheHelpNamesEveryLineOfAScript)
 {
     const std::string help = Kestovar::Host::commandLineHelp("ondrel", "");
-    for (int kind = InputEvent::Down; kind <= InputEvent::Screens; ++kind)
+    for (int kind = InputEvent::Down; kind <= InputEvent::LastKind; ++kind)
     {
         InputEvent event;
         event.frame = 7;
