@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -283,90 +284,81 @@ bool appendToFile(const fs::path& target, std::string_view bytes, std::string& e
     return ok;
 }
 
-bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
+namespace
 {
-    bytes.clear();
+
+// Reads a regular file from start to end, handing each chunk to `take`.
+// False with `error` set when the file cannot be opened or read or is no
+// regular file; false when `take` refuses a chunk (it sets `error`).
+bool readInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
     {
-        if (error)
-            *error = reason("cannot open", path);
+        error = reason("cannot open", path);
         return false;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        if (error)
-            *error = "'" + path.string() + "' is not a regular file";
-        ::close(fd);
-        return false;
-    }
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok)
+        error = "'" + path.string() + "' is not a regular file";
     char chunk[65536];
-    for (;;)
+    while (ok)
     {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
         {
-            if (error)
-                *error = reason("cannot read", path);
-            ::close(fd);
-            bytes.clear();
-            return false;
+            error = reason("cannot read", path);
+            ok = false;
         }
-        if (got == 0)
+        else if (got == 0)
             break;
-        bytes.append(chunk, static_cast<size_t>(got));
+        else
+            ok = take(std::string_view(chunk, static_cast<size_t>(got)));
     }
     ::close(fd);
-    return true;
+    return ok;
+}
+
+} // namespace
+
+bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
+{
+    bytes.clear();
+    std::string problem;
+    const bool ok = readInChunks(
+        path,
+        [&bytes](std::string_view chunk) {
+            bytes.append(chunk);
+            return true;
+        },
+        problem);
+    if (!ok)
+    {
+        bytes.clear();
+        if (error)
+            *error = problem;
+    }
+    return ok;
 }
 
 bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-    {
-        error = reason("cannot open", source);
-        return false;
-    }
-    struct stat info;
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        error = "'" + source.string() + "' is not a regular file";
-        ::close(in);
-        return false;
-    }
     AtomicFileWriter writer;
     if (!writer.open(target, error))
-    {
-        ::close(in);
         return false;
-    }
-    char chunk[65536];
-    for (;;)
-    {
-        const ssize_t got = ::read(in, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            error = reason("cannot read", source);
-            ::close(in);
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (!writer.write(std::string_view(chunk, static_cast<size_t>(got))))
-        {
+    const bool read = readInChunks(
+        source,
+        [&](std::string_view chunk) {
+            if (writer.write(chunk))
+                return true;
             error = reason("cannot write", writer.temporaryPath());
-            ::close(in);
             return false;
-        }
-    }
-    ::close(in);
-    return writer.commit(error);
+        },
+        error);
+    return read && writer.commit(error);
 }
 
 std::string setAsideStamp()
