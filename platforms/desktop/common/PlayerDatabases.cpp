@@ -239,7 +239,6 @@ bool PlayerDatabases::copyShipped(const std::string& shippedPath, const std::str
 {
     std::string error;
     removeSideFiles(userPath);
-    removeUnfinishedCopies(userPath);
     if (!Kestovar::Host::copyFileAtomically(shippedPath, userPath, error))
     {
         std::fprintf(stderr, "ERROR!  could not copy bundle database to user folder! {%s}\n", error.c_str());
@@ -278,7 +277,6 @@ bool PlayerDatabases::runStep(const std::string& userPath, int key, int fromVers
 {
     const std::string work = upgradeCopyPath(userPath);
     removeWithSideFiles(work);
-    removeUnfinishedCopies(work);
     std::string error;
     if (!Kestovar::Host::copyFileAtomically(userPath, work, error))
     {
