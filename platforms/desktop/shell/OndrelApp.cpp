@@ -107,7 +107,8 @@ bool levelReady(const InputEvent& wait)
 int OndrelApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
-    Desktop::DesktopProgram program(mOptions, {kGame, "Ondrel", true});
+    Desktop::DesktopProgram program(
+        mOptions, {kGame, "Ondrel", true, {PlayerDatabases::kMainFile, PlayerDatabases::kSiblingFile}});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();
