@@ -50,6 +50,30 @@ std::string KVQPersistentAnalyticsConnection::duplicateKey(const Parameters& par
     return textOf(parameters, "method") + '\n' + textOf(parameters, "timestamp");
 }
 
+void KVQPersistentAnalyticsConnection::sendOldest(bool outbound, bool backlog)
+{
+    Response first;
+    Response replayed;
+    if (outbound)
+    {
+        std::lock_guard lock(mOutboundLock);
+        if (!mOutboundQueue.empty())
+            first = mOutboundQueue.front().response;
+    }
+    if (backlog)
+    {
+        std::lock_guard lock(mBacklogLock);
+        if (!mBacklogQueue.empty())
+            replayed = mBacklogQueue.front().response;
+    }
+    // The end goes whatever `canPost` says, once nothing of the session
+    // waits before it; an ending process begins no more of the backlog.
+    if (first && (mCanPost || first == mEndResponse))
+        send(first);
+    if (replayed && mCanPost && !mEnded)
+        send(replayed);
+}
+
 void KVQPersistentAnalyticsConnection::send(const Response& response)
 {
     // A request whose answer is on its way is not sent a second time: a
@@ -72,7 +96,7 @@ std::optional<std::string> KVQPersistentAnalyticsConnection::dataKey(const Param
     return key + '\n' + KVQBackendConnection::valueText(*data);
 }
 
-void KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response& response)
+bool KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response& response)
 {
     bool added = false;
     {
@@ -95,21 +119,23 @@ void KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
             added = true;
         }
     }
+    // On disk before it can go out, so that no kill loses it.
     if (backgroundTaskRunning() && !mCanPost)
         saveQueue();
     else if (added && (backgroundTaskRunning() || mEnded))
-        persist(); // leaving: on disk before it goes out
-    else if (added && mPersisting)
-        scheduleBacklogWrite();
+        persist();
+    else if (added)
+        writeBacklog();
+    return added;
 }
 
 KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::queueEvent(Response response)
 {
-    // Queued (and saved, when the game is leaving) before it goes out; a
-    // same-second duplicate is sent all the same, but not queued.
+    // Queued and saved before anything goes out; a same-second duplicate is
+    // neither queued nor sent. What goes is the oldest request waiting: a
+    // failed one before this one.
     addResponseToOutboundQueue(response);
-    if (mCanPost)
-        send(response);
+    sendOldest(true, true);
     return response;
 }
 
@@ -156,8 +182,9 @@ KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::ana
         return nullptr;
     mEnded = true;
     Response response = mBackend->callAnalyticsRemoteMethod(event, std::nullopt);
+    mEndResponse = response;
     addResponseToOutboundQueue(response);
-    send(response);
+    sendOldest(true, false);
     return response;
 }
 
@@ -171,14 +198,14 @@ void KVQPersistentAnalyticsConnection::setCanPost(bool canPost)
     }
 }
 
-void KVQPersistentAnalyticsConnection::forget(const Response& response)
+bool KVQPersistentAnalyticsConnection::forget(const Response& response)
 {
     {
         std::lock_guard lock(mOutboundLock);
         const auto found = std::find_if(mOutboundQueue.begin(), mOutboundQueue.end(),
                                         [&](const Entry& entry) { return entry.response == response; });
         if (found == mOutboundQueue.end())
-            return;
+            return false;
         const Parameters& parameters = response->params();
         const std::string key = duplicateKey(parameters);
         const std::optional<std::string> withData = dataKey(parameters, key);
@@ -192,9 +219,9 @@ void KVQPersistentAnalyticsConnection::forget(const Response& response)
         }
         mOutboundQueue.erase(found);
     }
-    // Answered after the queue was saved: it leaves the saved file too.
-    if (mPersisting)
-        scheduleBacklogWrite();
+    // Answered: it leaves the session's file too.
+    scheduleBacklogWrite();
+    return true;
 }
 
 void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& answered)
@@ -214,13 +241,13 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
             if (entry.response == response && ++entry.refusals >= kMaxRefusals)
                 dropOutbound = true;
     }
-    if (ok || dropOutbound)
-        forget(response);
+    const bool outboundDone = (ok || dropOutbound) && forget(response);
     if (dropOutbound)
         Logger::printf(kAnalyticsChannel, Logger::Warn, "an analytics request was refused %d times; dropped\n",
                        kMaxRefusals);
 
     bool backlogEmptied = false;
+    bool backlogDone = false;
     std::optional<std::filesystem::path> doneIn;
     {
         std::lock_guard lock(mBacklogLock);
@@ -239,14 +266,22 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
             {
                 doneIn = found->file;
                 mBacklogQueue.erase(found);
+                backlogDone = true;
                 backlogEmptied = mBacklogQueue.empty();
             }
         }
     }
     if (doneIn)
         backlogEntryDone(*doneIn);
+    // A request done, the next of its queue follows; one that failed stays
+    // first and goes again when the next request is made, at the next flush
+    // or restore, before any later one.
     if (backlogEmptied)
         restoreBacklogQueue();
+    else if (backlogDone)
+        sendOldest(false, true);
+    if (outboundDone)
+        sendOldest(true, false);
     if (backgroundTaskRunning())
         saveQueue();
 }
@@ -275,9 +310,7 @@ void KVQPersistentAnalyticsConnection::flushQueue()
     // Once the process is ending, only what is on its way is waited for.
     if (!mCanPost || mEnded)
         return;
-    std::vector<Response> queued = outboundQueue();
-    for (const Response& response : queued)
-        send(response);
+    sendOldest(true, true);
 }
 
 void KVQPersistentAnalyticsConnection::saveQueue()
@@ -290,7 +323,6 @@ void KVQPersistentAnalyticsConnection::persist()
 {
     mDefaults.set(kSessionIdentifierKey, mSessionID);
     mDefaults.synchronize();
-    mPersisting = true;
     for (const auto& [file, remaining] : mReplayFiles)
         mDirtyReplayFiles.insert(file);
     writeBacklog();
@@ -299,8 +331,7 @@ void KVQPersistentAnalyticsConnection::persist()
 void KVQPersistentAnalyticsConnection::writeBacklog()
 {
     mWriteWanted = false;
-    if (mPersisting)
-        writeSessionBacklog();
+    writeSessionBacklog();
     // Replayed requests still waiting stay in their files, and only they.
     std::map<std::filesystem::path, std::vector<Parameters>> waiting;
     {
@@ -423,14 +454,11 @@ void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
         mBacklog.finishBacklogFile(stored->path);
         stored = mBacklog.restoreQueueFromBacklog();
     }
-    std::vector<Response> toSend;
     {
         std::lock_guard lock(mBacklogLock);
         if (stored && !stored->requests.empty())
         {
             mReplayFiles[stored->path] = stored->requests.size();
-            // A replay reaches the service in the order the requests were
-            // made: each goes once the one before has been answered.
             for (Parameters& parameters : stored->requests)
             {
                 Response response = mBackend->callAnalyticsRemoteMethodWithPOSTData(std::move(parameters));
@@ -438,11 +466,11 @@ void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
                 mBacklogQueue.push_back({std::move(response), 0, stored->path});
             }
         }
-        for (const Entry& entry : mBacklogQueue)
-            toSend.push_back(entry.response);
     }
-    for (const Response& response : toSend)
-        send(response);
+    // A replay reaches the service in the order the requests were made: the
+    // first still waiting (from this file or an earlier one) goes, and each
+    // next one once the one before it is done.
+    sendOldest(false, true);
 }
 
 std::vector<KVQPersistentAnalyticsConnection::Response> KVQPersistentAnalyticsConnection::outboundQueue() const

@@ -1,29 +1,30 @@
 #pragma once
 
 // Analytics that survive failures, times without permission to send and the
-// end of the process: every request stays in the outbound queue until the
-// service answers it with success; leaving writes the queue to backlog
-// files, and a later session replays them one file at a time, unchanged, in
-// the order they were written, once it may send; a replayed request goes
-// out once the one before it has been answered, so the service takes them
-// in the order they were made.
+// end of the process, at any moment: every request stays in the outbound
+// queue until the service answers it with success, and the queue is on disk
+// from the moment a request is made: this session's backlog file is written
+// before the new request can go out, and follows the queue as requests are
+// answered (at most once a frame). A later session replays the files of
+// earlier ones one file at a time, unchanged, in the order they were written;
+// a replayed file likewise loses each request as its answer comes, and is
+// deleted with the last.
 //
-// Each request is delivered once across sessions, also when the process is
-// killed: going to the background or quitting writes the queue, the
-// requests still waiting for their answers included, before the request
-// that announces it goes out, and a request queued while the game is away
-// is written before it is sent. Once written, the session's file follows
-// the queue: a request answered (or queued) later is taken out of (or added
-// to) it, at most once a frame. A replayed file likewise loses each request
-// as its answer comes, and is deleted with the last. A request is never
-// sent again while its answer is on its way.
+// Each queue reaches the service in the order its requests were made: only
+// its first request is ever on its way, and the next follows once it is
+// done. A request that fails stays first and goes again, before any later
+// one, when the next request is made, at the next flush or restore. Going
+// to the background or quitting also stores the session's identifier, so
+// that this process's own restore only flushes. The window in which a
+// request may be delivered twice is one request long: one answered with
+// success just before a kill, before its removal reached the disk.
 //
 // Same-second duplicates (same "method", same "data" or none, same
-// "timestamp") are not queued. A request the service refuses (it answers,
-// without success and without failing itself: no server error) is kept and
-// sent again at the next flush, but after `kMaxRefusals` refusals it is
-// dropped with a log line, so one bad request never blocks the backlog.
-// Everything runs on the main thread.
+// "timestamp") are neither queued nor sent. A request the service refuses
+// (it answers, without success and without failing itself: no server error)
+// is kept and sent again, but after `kMaxRefusals` refusals it is dropped
+// with a log line, so one bad request never blocks the backlog. Everything
+// runs on the main thread.
 
 #include "KVQBackendConnection.h"
 
@@ -100,19 +101,22 @@ private:
     KVQPersistentAnalyticsConnection(std::shared_ptr<KVQBackendConnection> backend, KVQUserDefaults& defaults,
                                      KVQBacklogManager& backlog);
     void send(const Response& response);
-    void addResponseToOutboundQueue(const Response& response);
+    // Sends the first request of the outbound queue and (or) of the backlog
+    // queue, unless it is on its way; the rest wait for it to be done.
+    void sendOldest(bool outbound, bool backlog);
+    // False for a duplicate, which is not queued.
+    bool addResponseToOutboundQueue(const Response& response);
     void handleReturnResponse(KVQBackendResponse& response);
     Response queueEvent(Response response);
     static std::string duplicateKey(const Parameters& parameters);
     static std::optional<std::string> dataKey(const Parameters& parameters, const std::string& key);
-    void forget(const Response& response);
+    // Takes a request out of the outbound queue; false when it was not there.
+    bool forget(const Response& response);
     // A backlog entry of `file` has been answered (or dropped).
     void backlogEntryDone(const std::filesystem::path& file);
-    // `saveQueue` without ending the background task; from now on the
-    // session's file follows the queue.
+    // `saveQueue` without ending the background task.
     void persist();
-    // Writes the session's file (once persisting) and the replayed files
-    // that lost requests.
+    // Writes the session's file and the replayed files that lost requests.
     void writeBacklog();
     // Writes the outbound queue as this session's backlog, in place of the
     // files of its last save.
@@ -136,12 +140,12 @@ private:
     std::vector<std::filesystem::path> mSavedFiles;
     std::map<std::filesystem::path, size_t> mReplayFiles;
     std::set<std::filesystem::path> mDirtyReplayFiles;
-    bool mPersisting = false;
     bool mWriteWanted = false;
     bool mWritePosted = false;
     bool mReplayWanted = false;
     bool mCanPost = false;
     bool mEnded = false;
+    Response mEndResponse;
     double mFlushDelay = 3.0;
     std::function<void()> mEndBackgroundTask;
 };
