@@ -6,8 +6,6 @@
 #include "KVQJSON.h"
 #include "KVQUserDefaults.h"
 
-#include "MainThreadQueue.h"
-
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -125,7 +123,10 @@ bool KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
     else if (added && (backgroundTaskRunning() || mEnded))
         persist();
     else if (added)
+    {
+        mSessionFileDirty = true;
         writeBacklog();
+    }
     return added;
 }
 
@@ -219,8 +220,8 @@ bool KVQPersistentAnalyticsConnection::forget(const Response& response)
         }
         mOutboundQueue.erase(found);
     }
-    // Answered: it leaves the session's file too.
-    scheduleBacklogWrite();
+    // Answered: it leaves the session's file too (written by the caller).
+    mSessionFileDirty = true;
     return true;
 }
 
@@ -273,9 +274,12 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
     }
     if (doneIn)
         backlogEntryDone(*doneIn);
-    // A request done, the next of its queue follows; one that failed stays
-    // first and goes again when the next request is made, at the next flush
-    // or restore, before any later one.
+    // What is done leaves the files before the next request goes out, so a
+    // kill can bring back at most the one on its way. The next of its queue
+    // follows; one that failed stays first and goes again when the next
+    // request is made, at the next flush or restore, before any later one.
+    if (outboundDone || doneIn)
+        writeBacklog();
     if (backlogEmptied)
         restoreBacklogQueue();
     else if (backlogDone)
@@ -296,7 +300,6 @@ void KVQPersistentAnalyticsConnection::backlogEntryDone(const std::filesystem::p
         // The file no longer holds it: a later session does not send it again.
         --found->second;
         mDirtyReplayFiles.insert(file);
-        scheduleBacklogWrite();
         return;
     }
     // Every request of the file answered: it goes.
@@ -323,6 +326,7 @@ void KVQPersistentAnalyticsConnection::persist()
 {
     mDefaults.set(kSessionIdentifierKey, mSessionID);
     mDefaults.synchronize();
+    mSessionFileDirty = true;
     for (const auto& [file, remaining] : mReplayFiles)
         mDirtyReplayFiles.insert(file);
     writeBacklog();
@@ -330,8 +334,11 @@ void KVQPersistentAnalyticsConnection::persist()
 
 void KVQPersistentAnalyticsConnection::writeBacklog()
 {
-    mWriteWanted = false;
-    writeSessionBacklog();
+    if (mSessionFileDirty)
+    {
+        mSessionFileDirty = false;
+        writeSessionBacklog();
+    }
     // Replayed requests still waiting stay in their files, and only they.
     std::map<std::filesystem::path, std::vector<Parameters>> waiting;
     {
@@ -377,29 +384,6 @@ void KVQPersistentAnalyticsConnection::writeSessionBacklog()
             written.push_back(old);
     }
     mSavedFiles = std::move(written);
-}
-
-void KVQPersistentAnalyticsConnection::scheduleBacklogWrite()
-{
-    mWriteWanted = true;
-    Kestovar::Host::MainThreadQueue* queue = mBackend->transport().settings().mainQueue;
-    if (!queue)
-    {
-        writeBacklog();
-        return;
-    }
-    if (mWritePosted)
-        return;
-    mWritePosted = true;
-    std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
-    queue->post([weak] {
-        if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
-        {
-            self->mWritePosted = false;
-            if (self->mWriteWanted)
-                self->writeBacklog();
-        }
-    });
 }
 
 bool KVQPersistentAnalyticsConnection::sending() const

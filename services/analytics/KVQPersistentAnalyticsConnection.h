@@ -4,20 +4,20 @@
 // end of the process, at any moment: every request stays in the outbound
 // queue until the service answers it with success, and the queue is on disk
 // from the moment a request is made: this session's backlog file is written
-// before the new request can go out, and follows the queue as requests are
-// answered (at most once a frame). A later session replays the files of
-// earlier ones one file at a time, unchanged, in the order they were written;
-// a replayed file likewise loses each request as its answer comes, and is
-// deleted with the last.
+// before a new request can go out, and a request answered leaves it before
+// the next one goes out. A later session replays the files of earlier ones
+// one file at a time, unchanged, in the order they were written; a replayed
+// file likewise loses each request as its answer comes, and is deleted with
+// the last.
 //
 // Each queue reaches the service in the order its requests were made: only
 // its first request is ever on its way, and the next follows once it is
 // done. A request that fails stays first and goes again, before any later
 // one, when the next request is made, at the next flush or restore. Going
 // to the background or quitting also stores the session's identifier, so
-// that this process's own restore only flushes. The window in which a
-// request may be delivered twice is one request long: one answered with
-// success just before a kill, before its removal reached the disk.
+// that this process's own restore only flushes. A request is delivered twice
+// only when the process is killed after the service took it and before its
+// answer was taken in: the one request of its queue on its way.
 //
 // Same-second duplicates (same "method", same "data" or none, same
 // "timestamp") are neither queued nor sent. A request the service refuses
@@ -116,13 +116,12 @@ private:
     void backlogEntryDone(const std::filesystem::path& file);
     // `saveQueue` without ending the background task.
     void persist();
-    // Writes the session's file and the replayed files that lost requests.
+    // Writes the session's file (when the queue changed) and the replayed
+    // files that lost requests.
     void writeBacklog();
     // Writes the outbound queue as this session's backlog, in place of the
     // files of its last save.
     void writeSessionBacklog();
-    // `writeBacklog` at the next turn of the main thread.
-    void scheduleBacklogWrite();
 
     std::shared_ptr<KVQBackendConnection> mBackend;
     KVQUserDefaults& mDefaults;
@@ -140,8 +139,8 @@ private:
     std::vector<std::filesystem::path> mSavedFiles;
     std::map<std::filesystem::path, size_t> mReplayFiles;
     std::set<std::filesystem::path> mDirtyReplayFiles;
-    bool mWriteWanted = false;
-    bool mWritePosted = false;
+    // The session's file no longer matches the outbound queue.
+    bool mSessionFileDirty = false;
     bool mReplayWanted = false;
     bool mCanPost = false;
     bool mEnded = false;

@@ -316,7 +316,7 @@ TEST(OndrelAnalyticsRun, AStartFailedBeforeAKillInTheForegroundIsDeliveredOnceIn
         ASSERT_TRUE(answered()) << first.output();
         EXPECT_EQ(service.requests()[0].fields.at("method"), "app_start");
         // Frames go on in the foreground for a while, then the kill.
-        std::this_thread::sleep_for(4s);
+        std::this_thread::sleep_for(2s);
         ASSERT_TRUE(first.kill()) << "the program ended before the kill\n" << first.output();
     }
 

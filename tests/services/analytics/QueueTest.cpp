@@ -2,8 +2,9 @@
 // analytics service: success empties the queue and refusals keep it (for a
 // while), same-second duplicates, backlog files of 625 requests, a session
 // whose service is down leaving backlog files that a later session replays
-// file by file, kills and quits while the service holds its answers, and the
-// facade's switches.
+// file by file, requests on disk from the moment they are made, a failed
+// request going again before any later one, kills and quits while the
+// service holds its answers, and the facade's switches.
 
 #include "AnalyticsTestServer.h"
 #include "analytics/KVQAnalytics.h"
@@ -707,6 +708,32 @@ TEST_F(AnalyticsQueue, ARequestIsOnDiskAsSoonAsItIsMadeSoAKillInTheForegroundLos
         EXPECT_EQ(delivered(session), (std::vector<std::string>{"app_start", event}));
         mNow += 60;
     }
+}
+
+// A request answered leaves the session's file before the next one goes
+// out, so that a kill can bring back only the one on its way: killed with
+// the second of three held, the next process delivers the second and the
+// third, and the first no second time.
+TEST_F(AnalyticsQueue, AnAnsweredRequestLeavesTheFileBeforeTheNextGoesOut)
+{
+    std::vector<std::string> made;
+    for (int n = 1; n <= 3; ++n)
+        made.push_back("e " + KVQJSON::JSONStringFromDictionary({{"n", std::to_string(n)}}));
+    KVQAnalytics& analytics = facade(mService.url());
+    const std::string session = analytics.connection()->sessionID();
+    mService.hold([&](const Fields& fields) { return label(fields) == made[1]; });
+    for (int n = 1; n <= 3; ++n)
+        analytics.logAnalyticsEvent("e", {{"n", std::to_string(n)}});
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.held() == 1; }));
+    EXPECT_EQ(stored(), (std::vector<std::string>{made[1], made[2]}));
+    kill();
+
+    mNow += 60;
+    restart(mService.url()).logAppStart();
+    ASSERT_TRUE(
+        pumpUntil(mQueue, [&] { return delivered(session).size() == 3 && mTransport.fetchesInProgress() == 0; }));
+    pumpFor(mQueue, 100ms);
+    EXPECT_EQ(delivered(session), made);
 }
 
 // A request that fails, in transport, in the service itself or refused, is
