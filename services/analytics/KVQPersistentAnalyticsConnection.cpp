@@ -6,6 +6,8 @@
 #include "KVQJSON.h"
 #include "KVQUserDefaults.h"
 
+#include "MainThreadQueue.h"
+
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -54,8 +56,9 @@ void KVQPersistentAnalyticsConnection::sendOldest(bool outbound, bool backlog)
     Response replayed;
     if (outbound)
     {
+        // Only once it is on disk: no kill loses a request that went out.
         std::lock_guard lock(mOutboundLock);
-        if (!mOutboundQueue.empty())
+        if (!mOutboundQueue.empty() && mOutboundQueue.front().saved)
             first = mOutboundQueue.front().response;
     }
     if (backlog)
@@ -110,14 +113,16 @@ bool KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
         const bool duplicate = withData ? count(*withData) > 0 : count(key) > 0;
         if (!duplicate)
         {
-            mOutboundQueue.push_back({response, 0, {}});
+            mOutboundQueue.push_back({response, 0, {}, false});
             ++mDuplicates[key];
             if (withData)
                 ++mDuplicates[*withData];
             added = true;
         }
     }
-    // On disk before it can go out, so that no kill loses it.
+    // On disk before it can go out: at once when the game is leaving, else
+    // at the end of the frame (or the next turn of the main thread), with
+    // the other requests of the frame.
     if (backgroundTaskRunning() && !mCanPost)
         saveQueue();
     else if (added && (backgroundTaskRunning() || mEnded))
@@ -125,16 +130,16 @@ bool KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
     else if (added)
     {
         mSessionFileDirty = true;
-        writeBacklog();
+        scheduleSave();
     }
     return added;
 }
 
 KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::queueEvent(Response response)
 {
-    // Queued and saved before anything goes out; a same-second duplicate is
-    // neither queued nor sent. What goes is the oldest request waiting: a
-    // failed one before this one.
+    // Queued, and sent once saved; a same-second duplicate is neither queued
+    // nor sent. What goes is the oldest request waiting: a failed one before
+    // this one.
     addResponseToOutboundQueue(response);
     sendOldest(true, true);
     return response;
@@ -278,13 +283,13 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
     // kill can bring back at most the one on its way. The next of its queue
     // follows; one that failed stays first and goes again when the next
     // request is made, at the next flush or restore, before any later one.
-    if (outboundDone || doneIn)
-        writeBacklog();
+    // Requests made since the last write are written with it, and may go.
+    const bool sessionWritten = (outboundDone || doneIn) && writeBacklog();
     if (backlogEmptied)
         restoreBacklogQueue();
     else if (backlogDone)
         sendOldest(false, true);
-    if (outboundDone)
+    if (outboundDone || sessionWritten)
         sendOldest(true, false);
     if (backgroundTaskRunning())
         saveQueue();
@@ -332,9 +337,10 @@ void KVQPersistentAnalyticsConnection::persist()
     writeBacklog();
 }
 
-void KVQPersistentAnalyticsConnection::writeBacklog()
+bool KVQPersistentAnalyticsConnection::writeBacklog()
 {
-    if (mSessionFileDirty)
+    const bool session = mSessionFileDirty;
+    if (session)
     {
         mSessionFileDirty = false;
         writeSessionBacklog();
@@ -354,16 +360,51 @@ void KVQPersistentAnalyticsConnection::writeBacklog()
         mBacklog.rewriteBacklogFile(file, found == waiting.end() ? std::vector<Parameters>() : found->second);
     }
     mDirtyReplayFiles.clear();
+    return session;
+}
+
+void KVQPersistentAnalyticsConnection::saveQueuedRequests()
+{
+    if (!mSessionFileDirty)
+        return;
+    writeBacklog();
+    sendOldest(true, false);
+}
+
+void KVQPersistentAnalyticsConnection::scheduleSave()
+{
+    Kestovar::Host::MainThreadQueue* queue = mBackend->transport().settings().mainQueue;
+    if (!queue)
+    {
+        saveQueuedRequests();
+        return;
+    }
+    if (mSavePosted)
+        return;
+    mSavePosted = true;
+    std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
+    queue->post([weak] {
+        if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
+        {
+            self->mSavePosted = false;
+            self->saveQueuedRequests();
+        }
+    });
 }
 
 void KVQPersistentAnalyticsConnection::writeSessionBacklog()
 {
     std::vector<Parameters> requests;
     {
+        // Written or not (a failure is logged), the requests may go now: a
+        // disk that takes nothing must not stop the analytics.
         std::lock_guard lock(mOutboundLock);
         requests.reserve(mOutboundQueue.size());
-        for (const Entry& entry : mOutboundQueue)
+        for (Entry& entry : mOutboundQueue)
+        {
             requests.push_back(entry.response->params());
+            entry.saved = true;
+        }
     }
     // One file written before is replaced in a single step, so no moment
     // has the requests in two files or in none.

@@ -3,12 +3,13 @@
 // Analytics that survive failures, times without permission to send and the
 // end of the process, at any moment: every request stays in the outbound
 // queue until the service answers it with success, and the queue is on disk
-// from the moment a request is made: this session's backlog file is written
-// before a new request can go out, and a request answered leaves it before
-// the next one goes out. A later session replays the files of earlier ones
-// one file at a time, unchanged, in the order they were written; a replayed
-// file likewise loses each request as its answer comes, and is deleted with
-// the last.
+// from the frame a request is made in on: this session's backlog file is
+// written at the end of the frame (or at the next turn of the main thread,
+// at once when the game is leaving), and a request goes out only once it has
+// been written; a request answered leaves the file before the next one goes
+// out. A later session replays the files of earlier ones one file at a
+// time, unchanged, in the order they were written; a replayed file likewise
+// loses each request as its answer comes, and is deleted with the last.
 //
 // Each queue reaches the service in the order its requests were made: only
 // its first request is ever on its way, and the next follows once it is
@@ -71,6 +72,12 @@ public:
     // the background task.
     void saveQueue();
     void checkForBackgroundTask();
+    // Writes the requests made since the last write and sends what may go
+    // now. Runs by itself at the next turn of the main thread after a
+    // request is made; the game calls it at the end of every frame too, so
+    // that a request made while answers are taken in is also on disk before
+    // the next frame.
+    void saveQueuedRequests();
 
     bool canPost() const { return mCanPost; }
     // Allowing the sending replays the backlog a restore had to leave.
@@ -96,6 +103,7 @@ private:
         Response response;
         int refusals = 0;
         std::filesystem::path file; // backlog entries: the file it was read from
+        bool saved = true;          // outbound entries: written since they were queued
     };
 
     KVQPersistentAnalyticsConnection(std::shared_ptr<KVQBackendConnection> backend, KVQUserDefaults& defaults,
@@ -116,9 +124,11 @@ private:
     void backlogEntryDone(const std::filesystem::path& file);
     // `saveQueue` without ending the background task.
     void persist();
-    // Writes the session's file (when the queue changed) and the replayed
-    // files that lost requests.
-    void writeBacklog();
+    // `saveQueuedRequests` at the next turn of the main thread.
+    void scheduleSave();
+    // Writes the session's file (when the queue changed; then true) and the
+    // replayed files that lost requests.
+    bool writeBacklog();
     // Writes the outbound queue as this session's backlog, in place of the
     // files of its last save.
     void writeSessionBacklog();
@@ -141,6 +151,7 @@ private:
     std::set<std::filesystem::path> mDirtyReplayFiles;
     // The session's file no longer matches the outbound queue.
     bool mSessionFileDirty = false;
+    bool mSavePosted = false;
     bool mReplayWanted = false;
     bool mCanPost = false;
     bool mEnded = false;

@@ -2,7 +2,7 @@
 // analytics service: success empties the queue and refusals keep it (for a
 // while), same-second duplicates, backlog files of 625 requests, a session
 // whose service is down leaving backlog files that a later session replays
-// file by file, requests on disk from the moment they are made, a failed
+// file by file, requests on disk from the frame they are made in, a failed
 // request going again before any later one, kills and quits while the
 // service holds its answers, and the facade's switches.
 
@@ -544,6 +544,7 @@ TEST_F(AnalyticsQueue, TheStartUpReplaysOnceSendingIsAllowedInTheOrderWritten)
     analytics.setCanUseNetwork(false);
     analytics.logAppStart();
     EXPECT_TRUE(analytics.connection()->backlogQueue().empty());
+    analytics.frameEnded();
     const std::vector<fs::path> own = backlogFiles();
     ASSERT_EQ(own.size(), 5u) << "the start is on disk";
     analytics.setCanUseNetwork(true);
@@ -661,10 +662,11 @@ TEST_F(AnalyticsQueue, KilledInTheBackgroundWhileAnswersAreHeldTheNextProcessDel
     EXPECT_EQ(delivered(session), made);
 }
 
-// Every request is on disk as soon as it is made, whatever becomes of it
-// (not sent, failed, or on its way), so that a kill at any moment, in the
+// Every request is on disk from the end of the frame it is made in (or the
+// next turn of the main thread), before it can go out, whatever becomes of
+// it (not sent, failed, or on its way), so that a kill at any moment, in the
 // foreground too, loses none: the next process delivers each once, in order.
-TEST_F(AnalyticsQueue, ARequestIsOnDiskAsSoonAsItIsMadeSoAKillInTheForegroundLosesNone)
+TEST_F(AnalyticsQueue, ARequestIsOnDiskFromTheFrameItIsMadeInSoAKillInTheForegroundLosesNone)
 {
     struct Case
     {
@@ -689,10 +691,15 @@ TEST_F(AnalyticsQueue, ARequestIsOnDiskAsSoonAsItIsMadeSoAKillInTheForegroundLos
         KVQAnalytics& analytics = restart(mService.url());
         const std::string session = analytics.connection()->sessionID();
         analytics.setCanUseNetwork(c.network);
+        // Made in a frame: written at its end (or at the next turn of the
+        // main thread), and sent only then.
         analytics.logAppStart();
-        EXPECT_EQ(stored(), std::vector<std::string>{"app_start"}) << "on disk before anything else happens";
+        EXPECT_EQ(mTransport.fetchesInProgress(), 0) << "sent before it was written";
+        analytics.frameEnded();
+        EXPECT_EQ(stored(), std::vector<std::string>{"app_start"});
         mNow += 1;
         analytics.logAnalyticsEvent("e", {{"n", "1"}});
+        mQueue.drain();
         EXPECT_EQ(stored(), (std::vector<std::string>{"app_start", event}));
         ASSERT_TRUE(
             pumpUntil(mQueue, [&] { return c.held ? mService.held() == 1 : !analytics.connection()->sending(); }));
