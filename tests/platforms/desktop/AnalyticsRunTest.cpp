@@ -344,7 +344,9 @@ TEST(OndrelAnalyticsRun, AStartFailedBeforeAKillInTheForegroundIsDeliveredOnceIn
         ASSERT_FALSE(delivered.empty()) << runs;
         EXPECT_EQ(delivered.front().at("method"), "app_start");
         if (start > 0)
+        {
             EXPECT_EQ(delivered.back().at("method"), "app_end") << runs;
+        }
         long long lastTimestamp = 0;
         for (const Fields& request : delivered)
         {

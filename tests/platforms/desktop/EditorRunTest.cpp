@@ -301,11 +301,17 @@ TEST(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
         {
             EXPECT_NE(output.find(c.refusal), std::string::npos) << output;
             if (c.levelLinked)
+            {
                 EXPECT_EQ(fs::read_symlink(levels / "one_01.xml"), outside / "level.xml");
+            }
             else
+            {
                 EXPECT_EQ(fileText(levels / "one_01.xml"), shipped);
+            }
             if (c.userCopyLinked)
+            {
                 EXPECT_EQ(fs::read_symlink(user / "one_01.xml"), outside / "victim.xml");
+            }
         }
     }
 }
