@@ -218,7 +218,12 @@ int OndrelApp::run()
     loop.animating = [&] { return controller->isAnimating(); };
     loop.framesDrawn = [&] { return controller->framesDrawn(); };
     loop.quitRequested = [&] { return controller->quitRequested(); };
-    loop.step = [&] { runLoop.tick(); };
+    // What analytics logged during the frame (or while answers were taken
+    // in before it) is on disk before the next frame.
+    loop.step = [&] {
+        runLoop.tick();
+        online.analytics().frameEnded();
+    };
     loop.tickNanoseconds = kRefreshNanoseconds;
     loop.levelStanding = levelStanding;
     program.runLoop(loop);
