@@ -9,8 +9,8 @@
   light from above and the dark below that stays over both; they repeat
   across (and the water and bubbles down) without a seam, made at least as
   large as the high-resolution phone draws them;
-- Textures/menu_water.png (128 x 128), menu_bubbles.png and menu_rail.png
-  (64 x 64), and menu_ripples.png (512 x 512, as large as the lists'
+- Textures/menu_water.png (128 x 128), menu_bubbles.png, menu_rail.png and
+  menu_rail_up.png (the same pipe running down) (64 x 64), and menu_ripples.png (512 x 512, as large as the lists'
   backdrop draws one of its tiles): tileable pictures for the other menus'
   panels and bands (premultiplied RGBA);
 - Textures/menu_button.png, menu_button_down.png,
@@ -202,14 +202,16 @@ def ripples(size=SIZE):
     return paint(size, size, pixel)
 
 
-def rail():
-    """A copper pipe running across: bands of shade with joints."""
+def rail(upright=False):
+    """A copper pipe running across (or, upright, down): bands of shade with
+    joints."""
     rows = []
     for y in range(SIZE):
         row = []
-        shade = 0.55 + 0.45 * math.cos(math.pi * (y - SIZE / 2) / SIZE)
         for x in range(SIZE):
-            joint = 0.7 if x % 32 < 4 else 1.0
+            across, along = (x, y) if upright else (y, x)
+            shade = 0.55 + 0.45 * math.cos(math.pi * (across - SIZE / 2) / SIZE)
+            joint = 0.7 if along % 32 < 4 else 1.0
             row.append(opaque(180 * shade * joint, 100 * shade * joint, 50 * shade * joint))
         rows.append(row)
     return rows
@@ -599,7 +601,7 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
     textures = os.path.join(content, "Zorrit", "Textures")
     for name, make in (("menu_deep", deep), ("menu_deep_bubbles", deep_bubbles), ("menu_deep_light", deep_light), ("menu_water", lambda: water(2 * SIZE)), ("menu_bubbles", bubbles), ("menu_ripples", lambda: ripples(8 * SIZE)),
-                       ("menu_rail", rail), ("menu_button", button), ("menu_button_down", button_down),
+                       ("menu_rail", rail), ("menu_rail_up", lambda: rail(True)), ("menu_button", button), ("menu_button_down", button_down),
                        ("menu_hero", hero), ("menu_leaves", leaves), ("menu_faucet", faucet), ("menu_gear", gear),
                        ("menu_shade", shade), ("starfish", starfish), ("bubble", bubble),
                        ("menu_drop", drop), ("menu_leaf", leaf), ("gnomes", gnomes),

@@ -175,9 +175,9 @@ GALLERY_WIDGETS = [
     ("WT_LABEL", 102, "1 0.1", "0.5 0.95", 'texBGName="menu_ripples.png" layer="0"'),
     ("WT_LABEL", 200, "0.92 0.7", "0.5 0.55", 'texBGName="panel_white.png" bgBlendColorRGBA="0 95 99 255" layer="1"'),
     ("WT_LABEL", 210, "0.92 0.01", "0.5 0.2", 'texBGName="menu_rail.png" numTiles="10 1" layer="2"'),
-    ("WT_LABEL", 211, "0.02 0.7", "0.04 0.55", 'texBGName="menu_rail.png" layer="2"'),
+    ("WT_LABEL", 211, "0.02 0.7", "0.04 0.55", 'texBGName="menu_rail_up.png" numTiles="1 11" layer="2"'),
     ("WT_LABEL", 212, "0.92 0.01", "0.5 0.9", 'texBGName="menu_rail.png" numTiles="10 1" layer="2"'),
-    ("WT_LABEL", 213, "0.02 0.7", "0.96 0.55", 'texBGName="menu_rail.png" layer="2"'),
+    ("WT_LABEL", 213, "0.02 0.7", "0.96 0.55", 'texBGName="menu_rail_up.png" numTiles="1 11" layer="2"'),
     # Back stands clear of the split's top bar, which the gallery draws over its top edge.
     ("WT_PUSH_BUTTON", 150, "0.25 0.06", "0.15 0.075",
      'texNormalName="menu_button.png" texHilightName="menu_button_down.png" font="outlined" '

@@ -214,9 +214,10 @@ TEST(ZorritShippedFiles, ThePictureFolderHasItsPlaceholder)
 // and the reset keys all did).
 TEST(ZorritShippedPictures, EveryButtonShowsAPictureMadeForIt)
 {
-    const std::set<std::string> backdrops = {"menu_water.png", "menu_bubbles.png", "menu_ripples.png",
-                                             "menu_rail.png",  "panel_white.png",  "clear.png",
-                                             "white.png",      "scroll_bar.png",   "tube_segment.png"};
+    const std::set<std::string> backdrops = {
+        "menu_water.png", "menu_bubbles.png",      "menu_ripples.png",    "menu_rail.png",   "menu_rail_up.png",
+        "menu_deep.png",  "menu_deep_bubbles.png", "menu_deep_light.png", "panel_white.png", "clear.png",
+        "white.png",      "scroll_bar.png",        "tube_segment.png"};
     int buttons = 0;
     for (const fs::path& file : filesIn(kContent / "Zorrit" / "Data", {".xml"}))
     {
