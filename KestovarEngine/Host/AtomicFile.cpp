@@ -123,8 +123,39 @@ AtomicFileWriter::~AtomicFileWriter()
 bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned mode)
 {
     abandon();
+    if (!target.has_filename())
+    {
+        error = "'" + target.string() + "' names no file";
+        return false;
+    }
+    // The program's own folders: the folder is opened as it is named, and
+    // everything after happens relative to it.
+    ConfinedFolder folder =
+        ConfinedFolder::open(target.parent_path().empty() ? fs::path(".") : target.parent_path(), error);
+    if (!folder.isOpen())
+    {
+        error = "cannot write '" + target.string() + "': " + error;
+        return false;
+    }
+    return openIn(std::move(folder), target.filename().string(), target, error, mode);
+}
+
+bool AtomicFileWriter::open(const ConfinedFolder& folder, std::string_view relative, std::string& error, unsigned mode,
+                            bool makeFolders)
+{
+    abandon();
+    std::optional<ConfinedFolder::Place> place = folder.place(relative, error, makeFolders);
+    if (!place)
+        return false;
+    const fs::path target = place->folder.path() / place->name;
+    return openIn(std::move(place->folder), place->name, target, error, mode);
+}
+
+bool AtomicFileWriter::openIn(ConfinedFolder folder, const std::string& name, const fs::path& target,
+                              std::string& error, unsigned mode)
+{
     struct stat info;
-    if (::lstat(target.c_str(), &info) == 0)
+    if (::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
     {
         if (S_ISLNK(info.st_mode))
         {
@@ -137,18 +168,18 @@ bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned
             return false;
         }
     }
-    if (!target.has_filename())
-    {
-        error = "'" + target.string() + "' names no file";
-        return false;
-    }
-    const std::string prefix = temporaryPrefix(target);
+    const std::string prefix = temporaryPrefix(fs::path(name));
     // A clash of random names is next to impossible; a few tries cover it.
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const fs::path temporary = target.parent_path() / (prefix + randomLetters());
-        const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        const std::string temporaryName = prefix + randomLetters();
+        const fs::path temporary = target.parent_path() / temporaryName;
+        int fd;
+        do
+        {
+            fd = ::openat(folder.descriptor(), temporaryName.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
@@ -160,9 +191,12 @@ bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned
         {
             error = reason("cannot examine", temporary);
             ::close(fd);
-            ::unlink(temporary.c_str());
+            ::unlinkat(folder.descriptor(), temporaryName.c_str(), 0);
             return false;
         }
+        mFolder = std::move(folder);
+        mName = name;
+        mTemporaryName = temporaryName;
         mTarget = target;
         mTemporary = temporary;
         mFd = fd;
@@ -201,18 +235,29 @@ bool AtomicFileWriter::commit(std::string& error)
     // Someone may have put something else at the temporary name meanwhile:
     // only the file this writer made goes in place.
     struct stat info;
-    if (ok && (::lstat(mTemporary.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != mDevice ||
-               info.st_ino != mInode))
+    if (ok && (::fstatat(mFolder.descriptor(), mTemporaryName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+               !S_ISREG(info.st_mode) || info.st_dev != mDevice || info.st_ino != mInode))
     {
         error = "the temporary file '" + mTemporary.string() + "' was replaced while it was written";
         // What is there now is not ours to remove.
-        mTemporary.clear();
+        mTemporaryName.clear();
+        ok = false;
+    }
+    if (ok && ::fstatat(mFolder.descriptor(), mName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+    {
+        error = linkRefused(mTarget);
+        ok = false;
+    }
+    if (ok && ::renameat(mFolder.descriptor(), mTemporaryName.c_str(), mFolder.descriptor(), mName.c_str()) != 0)
+    {
+        error = reason("cannot rename into", mTarget);
         ok = false;
     }
     if (ok)
-        ok = replaceFile(mTemporary, mTarget, error);
-    if (ok)
-        mTemporary.clear();
+    {
+        mFolder.sync();
+        mTemporaryName.clear();
+    }
     abandon();
     return ok;
 }
@@ -224,11 +269,12 @@ void AtomicFileWriter::abandon()
         ::close(mFd);
         mFd = -1;
     }
-    if (!mTemporary.empty())
+    if (!mTemporaryName.empty())
     {
-        ::unlink(mTemporary.c_str());
-        mTemporary.clear();
+        ::unlinkat(mFolder.descriptor(), mTemporaryName.c_str(), 0);
+        mTemporaryName.clear();
     }
+    mFolder = ConfinedFolder();
 }
 
 void removeLeftoverTemporaries(const fs::path& target)
@@ -250,6 +296,20 @@ bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::st
 {
     AtomicFileWriter writer;
     if (!writer.open(target, error, mode))
+        return false;
+    if (!writer.write(bytes))
+    {
+        error = reason("cannot write", writer.temporaryPath());
+        return false;
+    }
+    return writer.commit(error);
+}
+
+bool writeFileAtomically(const ConfinedFolder& folder, std::string_view relative, std::string_view bytes,
+                         std::string& error, unsigned mode, bool makeFolders)
+{
+    AtomicFileWriter writer;
+    if (!writer.open(folder, relative, error, mode, makeFolders))
         return false;
     if (!writer.write(bytes))
     {
@@ -344,11 +404,12 @@ bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
     return ok;
 }
 
-bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
+namespace
 {
-    AtomicFileWriter writer;
-    if (!writer.open(target, error))
-        return false;
+
+// Fills an open writer with the file `source` and commits it.
+bool copyInto(AtomicFileWriter& writer, const fs::path& source, std::string& error)
+{
     const bool read = readInChunks(
         source,
         [&](std::string_view chunk) {
@@ -359,6 +420,21 @@ bool copyFileAtomically(const fs::path& source, const fs::path& target, std::str
         },
         error);
     return read && writer.commit(error);
+}
+
+} // namespace
+
+bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
+{
+    AtomicFileWriter writer;
+    return writer.open(target, error) && copyInto(writer, source, error);
+}
+
+bool copyFileAtomically(const fs::path& source, const ConfinedFolder& folder, std::string_view relative,
+                        std::string& error, bool makeFolders)
+{
+    AtomicFileWriter writer;
+    return writer.open(folder, relative, error, 0644, makeFolders) && copyInto(writer, source, error);
 }
 
 std::string setAsideStamp()
