@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <random>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Kestovar::Host
 {
@@ -178,7 +180,7 @@ bool AtomicFileWriter::openIn(ConfinedFolder folder, const std::string& name, co
         do
         {
             fd = ::openat(folder.descriptor(), temporaryName.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -290,6 +292,41 @@ void removeLeftoverTemporaries(const fs::path& target)
             it->symlink_status(statusError).type() == fs::file_type::regular)
             fs::remove(it->path(), statusError);
     }
+}
+
+void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view relative)
+{
+    std::string error;
+    const std::optional<ConfinedFolder::Place> place = folder.place(relative, error);
+    if (!place)
+        return;
+    const std::string prefix = temporaryPrefix(fs::path(place->name));
+    const int listing = ::fcntl(place->folder.descriptor(), F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries)
+    {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(entries))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0)
+            leftovers.push_back(name);
+    }
+    ::closedir(entries);
+    struct stat info;
+    for (const std::string& name : leftovers)
+        if (::fstatat(place->folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            ::unlinkat(place->folder.descriptor(), name.c_str(), 0);
+}
+
+std::string temporaryNameFor(const std::string& name)
+{
+    return temporaryPrefix(fs::path(name)) + randomLetters();
 }
 
 bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)

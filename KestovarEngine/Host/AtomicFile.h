@@ -108,6 +108,14 @@ private:
 // temporary file of another program's running write would go too.
 void removeLeftoverTemporaries(const std::filesystem::path& target);
 
+// The same for `relative` below a confined folder (a folder others write
+// into too), relative to the descriptor of the folder that holds it.
+void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view relative);
+
+// A fresh name, of the kind above, for a temporary file or folder set beside
+// `name` in its folder.
+std::string temporaryNameFor(const std::string& name);
+
 // Writes all `size` bytes to the descriptor, going on after an interrupted
 // call; false when a write fails or writes nothing.
 bool writeAll(int fd, const char* data, size_t size);

@@ -3,8 +3,8 @@
 // folder swapped for a link after it was opened still takes the write, and
 // whatever fails leaves the older file and no temporary file anywhere.
 
-#include "AtomicFile.h"
 #include "ConfinedFolder.h"
+#include "AtomicFile.h"
 
 #include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
@@ -73,8 +73,8 @@ TEST_F(ConfinedFolderTest, ALinkAtAnyPartOfTheNameRefusesTheWriteAndChangesNothi
     };
     const Case cases[] = {
         {"nothing planted", [](ConfinedFolderTest&) {}, true},
-        {"no folders yet (they are made)",
-         [](ConfinedFolderTest& t) { fs::remove_all(t.inside("Content/Levels")); }, true},
+        {"no folders yet (they are made)", [](ConfinedFolderTest& t) { fs::remove_all(t.inside("Content/Levels")); },
+         true},
         {"the first folder a link out",
          [](ConfinedFolderTest& t) { t.linkInPlaceOf("Content", t.scratch.file("outside")); }, false},
         {"a middle folder a link out",
@@ -189,7 +189,9 @@ TEST_F(ConfinedFolderTest, RenamesAndRemovalsNeverGoThroughALink)
          false,
          {}},
         {"a removal through a linked folder",
-         [](const ConfinedFolder& f, std::string& e) { return f.remove("Content/Out/one.xml", e); }, false, {}},
+         [](const ConfinedFolder& f, std::string& e) { return f.remove("Content/Out/one.xml", e); },
+         false,
+         {}},
         {"a removal of a link",
          [](const ConfinedFolder& f, std::string& e) { return f.remove("Content/Other/victim", e); },
          true,
@@ -206,7 +208,9 @@ TEST_F(ConfinedFolderTest, RenamesAndRemovalsNeverGoThroughALink)
           {"Content/Other/victim", ""},
           {"Content/Out", ""}}},
         {"a name that climbs out",
-         [](const ConfinedFolder& f, std::string& e) { return f.removeAll("Content/../../outside", e); }, false, {}},
+         [](const ConfinedFolder& f, std::string& e) { return f.removeAll("Content/../../outside", e); },
+         false,
+         {}},
         {"an absolute name",
          [this](const ConfinedFolder& f, std::string& e) { return f.remove(outside("one.xml").string(), e); },
          false,
@@ -258,8 +262,7 @@ TEST_F(ConfinedFolderTest, AFolderSwappedForALinkDuringAWriteLeadsNothingOut)
                 EXPECT_TRUE(writer.commit(error)) << error;
         }
         EXPECT_EQ(folderTree(scratch.file("outside")), outsideBefore);
-        EXPECT_EQ(folderTree(scratch.file("inside"))["Content/Moved/pack/one.xml"],
-                  commit ? "new level" : "installed");
+        EXPECT_EQ(folderTree(scratch.file("inside"))["Content/Moved/pack/one.xml"], commit ? "new level" : "installed");
         EXPECT_EQ(temporaries(), std::vector<std::string>());
         reset();
     }
