@@ -296,11 +296,6 @@ bool ConfinedFolder::rename(std::string_view from, std::string_view to, std::str
         error = why(sourcePath, errno);
         return false;
     }
-    if (S_ISLNK(info.st_mode))
-    {
-        error = "'" + sourcePath.string() + "' is a symbolic link";
-        return false;
-    }
     if (::fstatat(target->folder.descriptor(), target->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode)))
     {

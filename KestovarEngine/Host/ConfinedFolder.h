@@ -94,10 +94,9 @@ public:
     // nothing when there is nothing or it cannot be reached.
     std::optional<struct stat> status(std::string_view relative) const;
 
-    // Renames `from` to `to` in one step and flushes the folders. A folder or
-    // a link at `to` is refused, and `from` must be a file or a folder that
-    // is not a link. False, with the reason, when it fails: both names are
-    // then as they were.
+    // Renames `from` to `to` in one step and flushes the folders; a link at
+    // `from` is renamed itself. A folder or a link at `to` is refused. False,
+    // with the reason, when it fails: both names are then as they were.
     bool rename(std::string_view from, std::string_view to, std::string& error) const;
     // Removes the file or link at `relative` (never what a link leads to).
     // True when nothing is left there (also when there was nothing).
