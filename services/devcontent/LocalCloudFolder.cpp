@@ -58,12 +58,14 @@ bool copyIntoFolder(const std::string& from, const std::string& folder, const st
     const std::size_t first = relative.find_first_not_of('/');
     const std::string name = first == std::string::npos ? std::string() : relative.substr(first);
     const std::optional<std::vector<std::string>> parts = Kestovar::Host::confinedParts(name);
-    if (folder.empty() || !parts || parts->empty())
+    std::error_code ec;
+    const std::string host = pathInsideFolder(folder, relative);
+    if (folder.empty() || !parts || parts->empty() || host.empty() ||
+        fs::path(host) == fs::weakly_canonical(fs::path(folder), ec))
     {
         reason = "outside the development folder";
         return false;
     }
-    std::error_code ec;
     // A link in the user folder would upload whatever it leads to.
     if (!fs::is_regular_file(fs::symlink_status(from, ec)))
     {
