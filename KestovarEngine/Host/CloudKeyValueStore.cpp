@@ -84,11 +84,8 @@ private:
 
 CloudKeyValueStore::CloudKeyValueStore(fs::path folder) : mFolder(std::move(folder))
 {
-    // Other programs write into the folder: every write goes relative to its
-    // descriptor, held while the store lives.
     std::string error;
-    mConfined = ConfinedFolder::open(mFolder, error, true);
-    mAvailable = mConfined.isOpen();
+    mAvailable = ConfinedFolder::open(mFolder, error, true).isOpen();
     if (!mAvailable)
     {
         mLastError = "cloud store folder " + mFolder.string() + " cannot be used: " + error;
@@ -130,6 +127,17 @@ bool CloudKeyValueStore::synchronize()
 {
     if (!mAvailable)
     {
+        return false;
+    }
+    // Other programs write into the folder: every write of this sync goes
+    // relative to its descriptor, opened afresh (a folder made again
+    // elsewhere is the one written).
+    std::string error;
+    mConfined = ConfinedFolder::open(mFolder, error);
+    if (!mConfined.isOpen())
+    {
+        mPutOff = false;
+        mLastError = "cloud store folder " + mFolder.string() + " cannot be used: " + error;
         return false;
     }
     const fs::path lockPath = mFolder / LOCK_NAME;

@@ -119,7 +119,7 @@ private:
     void takeValues(const Contents& contents);
 
     std::filesystem::path mFolder;
-    // The folder, held open: the store's writes go relative to it.
+    // The folder, opened by each synchronize: its writes go relative to it.
     ConfinedFolder mConfined;
     bool mAvailable = false;
     std::map<std::string, std::string> mValues;

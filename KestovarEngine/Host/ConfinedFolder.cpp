@@ -64,11 +64,15 @@ int openBeneath(int folder, const std::string& relative, int flags)
     };
     how.flags = static_cast<unsigned long long>(flags);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long fd;
-    do
+    // The kernel asks for a retry when a rename elsewhere raced the look-up;
+    // a few tries, so a folder renamed over and over cannot hold it up.
+    long fd = -1;
+    for (int attempt = 0; attempt < 8; ++attempt)
     {
         fd = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
-    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+        if (fd >= 0 || (errno != EINTR && errno != EAGAIN))
+            break;
+    }
     // A kernel without it, or a filter that refuses calls it does not know.
     if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG))
     {

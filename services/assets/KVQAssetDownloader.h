@@ -57,6 +57,9 @@ struct KVQAssetDownloadItem
     std::string sourceURL;
     // The package file in the asset folder (a file, never a folder); the body
     // arrives in a hidden file beside it and replaces it only when complete.
+    // An archive's body is unpacked from there (only under a name ending in
+    // ".zip") and installed whole or not at all; an older package of its
+    // name goes once the install has succeeded.
     std::filesystem::path destinationURL;
     // The asset folder: nothing is ever written outside it.
     std::filesystem::path folder;
