@@ -342,43 +342,6 @@ bool removeTreeAt(int folderFd, const std::string& name, std::string& error)
     return removeTree(folderFd, name, fs::path(name), 0, error);
 }
 
-FileDescriptor ConfinedFolder::openForReading(std::string_view relative, std::string& error) const
-{
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
-    const std::optional<std::vector<std::string>> parts = confinedParts(relative);
-    if (!isOpen() || !parts || parts->empty())
-    {
-        error = "'" + std::string(relative) + "' names no file below '" + mPath.string() + "'";
-        return {};
-    }
-    const fs::path display = mPath / joined(*parts, parts->size());
-    int fd = openBeneath(descriptor(), joined(*parts, parts->size()), kFlags);
-    if (fd < 0 && errno == ENOSYS)
-    {
-        const std::optional<Place> at = place(relative, error);
-        if (!at)
-            return {};
-        do
-        {
-            fd = ::openat(at->folder.descriptor(), at->name.c_str(), kFlags);
-        } while (fd < 0 && errno == EINTR);
-    }
-    if (fd < 0)
-    {
-        error = why(display, errno);
-        return {};
-    }
-    FileDescriptor file(fd);
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        error = "'" + display.string() + "' is not a regular file";
-        return {};
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return file;
-}
-
 void ConfinedFolder::sync() const
 {
     if (isOpen())

@@ -105,11 +105,6 @@ public:
     // followed. True when nothing is left there.
     bool removeAll(std::string_view relative, std::string& error) const;
 
-    // Opens the regular file at `relative` for reading, without following a
-    // link and without waiting on a pipe; invalid, with the reason, for
-    // anything else.
-    FileDescriptor openForReading(std::string_view relative, std::string& error) const;
-
     // Flushes the folder's entries to the disk.
     void sync() const;
 
