@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <random>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Kestovar::Host
 {
@@ -126,8 +128,39 @@ AtomicFileWriter::~AtomicFileWriter()
 bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned mode)
 {
     abandon();
+    if (!target.has_filename())
+    {
+        error = "'" + target.string() + "' names no file";
+        return false;
+    }
+    // The program's own folders: the folder is opened as it is named, and
+    // everything after happens relative to it.
+    ConfinedFolder folder =
+        ConfinedFolder::open(target.parent_path().empty() ? fs::path(".") : target.parent_path(), error);
+    if (!folder.isOpen())
+    {
+        error = "cannot write '" + target.string() + "': " + error;
+        return false;
+    }
+    return openIn(std::move(folder), target.filename().string(), target, error, mode);
+}
+
+bool AtomicFileWriter::open(const ConfinedFolder& folder, std::string_view relative, std::string& error, unsigned mode,
+                            bool makeFolders)
+{
+    abandon();
+    std::optional<ConfinedFolder::Place> place = folder.place(relative, error, makeFolders);
+    if (!place)
+        return false;
+    const fs::path target = place->folder.path() / place->name;
+    return openIn(std::move(place->folder), place->name, target, error, mode);
+}
+
+bool AtomicFileWriter::openIn(ConfinedFolder folder, const std::string& name, const fs::path& target,
+                              std::string& error, unsigned mode)
+{
     struct stat info;
-    if (::lstat(target.c_str(), &info) == 0)
+    if (::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
     {
         if (S_ISLNK(info.st_mode))
         {
@@ -140,18 +173,18 @@ bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned
             return false;
         }
     }
-    if (!target.has_filename())
-    {
-        error = "'" + target.string() + "' names no file";
-        return false;
-    }
-    const std::string prefix = temporaryPrefix(target);
+    const std::string prefix = temporaryPrefix(fs::path(name));
     // A clash of random names is next to impossible; a few tries cover it.
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const fs::path temporary = target.parent_path() / (prefix + randomLetters());
-        const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        const std::string temporaryName = prefix + randomLetters();
+        const fs::path temporary = target.parent_path() / temporaryName;
+        int fd;
+        do
+        {
+            fd = ::openat(folder.descriptor(), temporaryName.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
@@ -163,9 +196,12 @@ bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned
         {
             error = reason("cannot examine", temporary);
             ::close(fd);
-            ::unlink(temporary.c_str());
+            ::unlinkat(folder.descriptor(), temporaryName.c_str(), 0);
             return false;
         }
+        mFolder = std::move(folder);
+        mName = name;
+        mTemporaryName = temporaryName;
         mTarget = target;
         mTemporary = temporary;
         mFd = fd;
@@ -204,18 +240,29 @@ bool AtomicFileWriter::commit(std::string& error)
     // Someone may have put something else at the temporary name meanwhile:
     // only the file this writer made goes in place.
     struct stat info;
-    if (ok && (::lstat(mTemporary.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != mDevice ||
-               info.st_ino != mInode))
+    if (ok && (::fstatat(mFolder.descriptor(), mTemporaryName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+               !S_ISREG(info.st_mode) || info.st_dev != mDevice || info.st_ino != mInode))
     {
         error = "the temporary file '" + mTemporary.string() + "' was replaced while it was written";
         // What is there now is not ours to remove.
-        mTemporary.clear();
+        mTemporaryName.clear();
+        ok = false;
+    }
+    if (ok && ::fstatat(mFolder.descriptor(), mName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+    {
+        error = linkRefused(mTarget);
+        ok = false;
+    }
+    if (ok && ::renameat(mFolder.descriptor(), mTemporaryName.c_str(), mFolder.descriptor(), mName.c_str()) != 0)
+    {
+        error = reason("cannot rename into", mTarget);
         ok = false;
     }
     if (ok)
-        ok = replaceFile(mTemporary, mTarget, error);
-    if (ok)
-        mTemporary.clear();
+    {
+        mFolder.sync();
+        mTemporaryName.clear();
+    }
     abandon();
     return ok;
 }
@@ -227,11 +274,12 @@ void AtomicFileWriter::abandon()
         ::close(mFd);
         mFd = -1;
     }
-    if (!mTemporary.empty())
+    if (!mTemporaryName.empty())
     {
-        ::unlink(mTemporary.c_str());
-        mTemporary.clear();
+        ::unlinkat(mFolder.descriptor(), mTemporaryName.c_str(), 0);
+        mTemporaryName.clear();
     }
+    mFolder = ConfinedFolder();
 }
 
 void removeLeftoverTemporaries(const fs::path& target)
@@ -331,10 +379,59 @@ size_t removeLeftoverTemporariesBelow(const fs::path& folder, const std::vector<
     return removed;
 }
 
+void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view relative)
+{
+    std::string error;
+    const std::optional<ConfinedFolder::Place> place = folder.place(relative, error);
+    if (!place)
+        return;
+    const std::string prefix = temporaryPrefix(fs::path(place->name));
+    const int listing = ::fcntl(place->folder.descriptor(), F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries)
+    {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(entries))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0)
+            leftovers.push_back(name);
+    }
+    ::closedir(entries);
+    struct stat info;
+    for (const std::string& name : leftovers)
+        if (::fstatat(place->folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            ::unlinkat(place->folder.descriptor(), name.c_str(), 0);
+}
+
+std::string temporaryNameFor(const std::string& name)
+{
+    return temporaryPrefix(fs::path(name)) + randomLetters();
+}
+
 bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)
 {
     AtomicFileWriter writer;
     if (!writer.open(target, error, mode))
+        return false;
+    if (!writer.write(bytes))
+    {
+        error = reason("cannot write", writer.temporaryPath());
+        return false;
+    }
+    return writer.commit(error);
+}
+
+bool writeFileAtomically(const ConfinedFolder& folder, std::string_view relative, std::string_view bytes,
+                         std::string& error, unsigned mode, bool makeFolders)
+{
+    AtomicFileWriter writer;
+    if (!writer.open(folder, relative, error, mode, makeFolders))
         return false;
     if (!writer.write(bytes))
     {
@@ -505,11 +602,12 @@ bool readWholeFileOrSay(const fs::path& path, std::string& bytes, const std::str
     return false;
 }
 
-bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
+namespace
 {
-    AtomicFileWriter writer;
-    if (!writer.open(target, error))
-        return false;
+
+// Fills an open writer with the file `source` and commits it.
+bool copyInto(AtomicFileWriter& writer, const fs::path& source, std::string& error)
+{
     const bool read = readInChunks(
         source,
         [&](std::string_view chunk) {
@@ -520,6 +618,21 @@ bool copyFileAtomically(const fs::path& source, const fs::path& target, std::str
         },
         error);
     return read && writer.commit(error);
+}
+
+} // namespace
+
+bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
+{
+    AtomicFileWriter writer;
+    return writer.open(target, error) && copyInto(writer, source, error);
+}
+
+bool copyFileAtomically(const fs::path& source, const ConfinedFolder& folder, std::string_view relative,
+                        std::string& error, bool makeFolders)
+{
+    AtomicFileWriter writer;
+    return writer.open(folder, relative, error, 0644, makeFolders) && copyInto(writer, source, error);
 }
 
 std::string setAsideStamp()

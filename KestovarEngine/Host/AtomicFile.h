@@ -10,6 +10,12 @@
 // symbolic link: the temporary file is created exclusively under a name no one
 // can guess and without following a link, and a link found where the target
 // should be is refused (the link and what it points at stay as they were).
+// Once the folder that holds the target is opened, the temporary file is
+// made, renamed and removed relative to it. In a folder that others write
+// into, the target is named relative to a confined folder (ConfinedFolder.h),
+// so that no folder on the way can be swapped for a link either.
+
+#include "ConfinedFolder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,9 +32,16 @@ namespace Kestovar::Host
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string& error,
                          unsigned mode = 0644);
 
+// The same for `relative` below a confined folder; with `makeFolders`, the
+// folders on the way are made.
+bool writeFileAtomically(const ConfinedFolder& folder, std::string_view relative, std::string_view bytes,
+                         std::string& error, unsigned mode = 0644, bool makeFolders = false);
+
 // Copies `source` to `target` the same way (a copy, then a rename). The
 // source must be a regular file; it is read in pieces, whatever its size.
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::string& error);
+bool copyFileAtomically(const std::filesystem::path& source, const ConfinedFolder& folder, std::string_view relative,
+                        std::string& error, bool makeFolders = false);
 
 // Renames `from` over `to` and flushes the folder, so the rename itself
 // survives a crash. A link at `to` is refused. False, with the reason in
@@ -56,6 +69,11 @@ public:
     // Makes the temporary file for `target`; false, with the reason, when
     // the target is a link or a folder or no file can be made beside it.
     bool open(const std::filesystem::path& target, std::string& error, unsigned mode = 0644);
+    // The same for `relative` below a confined folder: the folder that holds
+    // it is reached without following a link (its missing folders made with
+    // `makeFolders`), and everything after happens relative to it.
+    bool open(const ConfinedFolder& folder, std::string_view relative, std::string& error, unsigned mode = 0644,
+              bool makeFolders = false);
     bool write(std::string_view bytes);
     // Flushes the temporary file and renames it over the target. False, with
     // the reason, when that fails or when the temporary name no longer holds
@@ -65,12 +83,21 @@ public:
     void abandon();
 
     bool isOpen() const { return mFd >= 0; }
-    // The temporary file, for a writer that fills it by its name (it must
-    // open it without following links).
+    // The temporary file, open for writing, for a writer that fills it
+    // itself (by a duplicate of it; the writer keeps its own).
+    int descriptor() const { return mFd; }
+    // The temporary file's path, for messages.
     const std::filesystem::path& temporaryPath() const { return mTemporary; }
     const std::filesystem::path& target() const { return mTarget; }
 
 private:
+    bool openIn(ConfinedFolder folder, const std::string& name, const std::filesystem::path& target, std::string& error,
+                unsigned mode);
+
+    // The folder that holds the target; the names are taken in it.
+    ConfinedFolder mFolder;
+    std::string mName;
+    std::string mTemporaryName;
     std::filesystem::path mTarget;
     std::filesystem::path mTemporary;
     int mFd = -1;
@@ -90,6 +117,14 @@ void removeLeftoverTemporaries(const std::filesystem::path& target);
 // they are. The number of files removed.
 size_t removeLeftoverTemporariesBelow(const std::filesystem::path& folder,
                                       const std::vector<std::filesystem::path>& skip = {});
+
+// The same for `relative` below a confined folder (a folder others write
+// into too), relative to the descriptor of the folder that holds it.
+void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view relative);
+
+// A fresh name, of the kind above, for a temporary file or folder set beside
+// `name` in its folder.
+std::string temporaryNameFor(const std::string& name);
 
 // Writes all `size` bytes to the descriptor, going on after an interrupted
 // call; false when a write fails or writes nothing.
