@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -574,7 +574,7 @@ TEST(ButtonWalkTest, ChecksFindThePlaceholderAndMissingContent)
 // saved frame's line.
 TEST(ButtonWalkTest, TheFramesCheckFindsAPressAfterWhichNoFrameWasDrawn)
 {
-    const std::vector<Press> presses = {{"title: settings", 0, 0}, {"title: more games", 0, 2}};
+    const std::vector<Press> presses = {{"title: settings", 0}, {"title: more games", 2}};
     const std::string drawing = "script: frame 100: screens: 3\nscript: frame 160: screens: 7\n"
                                 "script: frame 300: screens: 3\nscript: frame 360: screens: 3\n";
     EXPECT_EQ(framesStopped(drawing, presses), std::vector<std::string>{});

@@ -99,13 +99,11 @@ constexpr int kBackKey = -1;
 // The frames from a press to the frame saved after it.
 constexpr long kPressShot = 60;
 
-// A press of a walk: what it is, its saved frame (by its place among the
-// script's saved frames) and the first of the two "screens" lines around it
-// (by its place among the script's "screens" lines).
+// A press of a walk: what it is, and the first of the two "screens" lines
+// around it (by its place among the script's "screens" lines).
 struct Press
 {
     std::string what;
-    size_t shot = 0;
     size_t screens = 0;
 };
 
@@ -182,12 +180,13 @@ public:
     {
         waitScreen(screen);
         line(30, "screens");
+        const long pressed = mFrame;
         if (x == kBackKey)
             line(0, "key back");
         else
             tap(0, x, y);
-        mPresses.push_back({what, mShots.size(), mScreensLines});
-        shot(kPressShot - 2 * (x != kBackKey), what);
+        mPresses.push_back({what, mScreensLines});
+        shot(pressed + kPressShot - mFrame, what);
         line(0, "screens");
         mScreensLines += 2;
     }

@@ -196,7 +196,18 @@ std::vector<Station> stations()
              {"locked pack", 160, 201, {screen(kDialogue), backKey(), screen(kWorldSelect)}},
              {"back", 48, 24, {screen(kMainMenu), tap(96, 144), screen(kWorldSelect)}},
              // The back key leads to the main menu too.
-             backKeyPress({screen(kMainMenu), tap(32, 446), screen(kSettings)}),
+             backKeyPress({screen(kMainMenu), tap(96, 144), screen(kWorldSelect), pause(60)}),
+         },
+         {}},
+        // The first pack's tile opens its level list.
+        {"world select",
+         kWorldSelect,
+         {swipe(60, 260, 90), pause(60)},
+         {
+             {"first pack",
+              160,
+              201,
+              {screen(kLevelSelect), pause(60), backKey(), screen(kMainMenu), tap(32, 446), screen(kSettings)}},
          },
          {}},
         {"settings",
