@@ -1,20 +1,21 @@
 // Every button of the menus a player meets, pressed by the real program
 // (headless, fixed step, from a fresh user folder), each menu reached as a
-// player reaches it: the title with its quit question, the settings with
-// their profile, reset and credits pages, the pause overlay, the level
-// select, the pack select with its locked pack, the main menu, the
-// collectibles gallery's level buttons, the result popup and, for a player
-// old enough to see them, the title's social buttons; the second
-// storyline's pack select with its challenges and food pyramid; the pack
-// select's shop and calendar tiles, which open their pages in the shop's
-// view; and a mystery level's win, from the hub to the reveal. Each screen's
-// back key is pressed too, and leads where the screen says or stays.
-// After each press the frames go on: a frame saved a second later is drawn
-// (not wholly black, no missing-texture checkerboard) a second of frames
-// after the press; the walk then waits for the screen the press leads to,
-// and the run must hold every wait (no press leaves the player stuck), never
-// draw a frame without a screen, log no missing-content line and show no
-// text without its row.
+// player reaches it: the title with its show and quit questions, the
+// settings with their profile, reset and credits pages, the pause overlay,
+// the level select, the pack select with its locked pack, the main menu,
+// the collectibles gallery's level buttons, the result popup with its like
+// and post question and, for a player old enough to see them, the title's
+// social buttons; the second storyline's pack select with its challenges
+// and food pyramid; the pack select's shop and calendar tiles, which open
+// their pages in the shop's view in the game's place; and a mystery level's
+// win, from the hub to the reveal. Each screen's back key is pressed too,
+// and leads where the screen says or stays.
+//
+// After each press the frames go on: the frame saved a second of frames
+// later is drawn (not wholly black, no missing-texture checkerboard); the
+// walk then waits for the screen the press leads to, and the run must hold
+// every wait (no press leaves the player stuck), never draw a frame without
+// a screen, log no missing-content line and show no text without its row.
 //
 // The walks are split into cases of their own, each from a fresh user
 // folder, so that CTest runs them side by side. The checks of a saved frame
@@ -92,10 +93,26 @@ std::vector<Station> titleAndSettings()
              // Without a configuration service the store shows its offline
              // page and gives the title back.
              {"more games", 140, 428, {screen(kTitle)}},
+             // The show's question: its back key says no.
              {"show", 160, 355, {screen(kDialogue), backKey(), screen(kTitle)}},
-             {"television", 160, 300, {screen(kDialogue), backKey(), screen(kTitle)}},
              // The gallery comes alone; its way back leads to the title.
              {"achievements", 86, 428, {screen(kAchievements), backKey(), screen(kTitle), pause(300)}},
+             {"television", 160, 300, {screen(kDialogue)}},
+         },
+         {}},
+        // Yes opens the show's page (outside the game) once the
+        // achievement it earns has been told.
+        {"show question",
+         kDialogue,
+         {},
+         {
+             {"yes", 96, 312, {screen(kTitle), pause(300)}},
+         },
+         {}},
+        {"title",
+         kTitle,
+         {},
+         {
              // The back key asks whether to leave the game.
              backKeyPress({screen(kDialogue)}),
          },
