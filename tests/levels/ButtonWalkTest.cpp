@@ -386,15 +386,29 @@ std::vector<Station> resultPopup()
              backKeyPress({screen(kMainMenu)}),
          },
          {}},
+        // The profile of a player signed in to the social network (by the
+        // like) with a cloud store: the cloud switch, the posting switch and
+        // the social network's log-out show as rows under the reset button.
+        {"profile, signed in",
+         kProfile,
+         Steps{tap(32, 437), screen(kTitle)} + kToProfile,
+         {
+             {"cloud sync", 160, 163, {screen(kProfile)}},
+             {"posting", 160, 259, {screen(kProfile)}},
+             {"log out", 160, 211, {screen(kProfile)}},
+         },
+         {}},
     };
 }
 
 // A walk of the menus: its stations, from a first start whose age gate's
-// wheel is turned `ageTurns` times (five years each).
+// wheel is turned `ageTurns` times (five years each), with a cloud store
+// or without.
 struct MenuWalk
 {
     const char* name;
     int ageTurns;
+    bool cloud;
     std::vector<Station> (*stations)();
 };
 
@@ -420,7 +434,13 @@ TEST_P(MenuButtonWalk, EveryButtonAndBackKeyLeadsOnToADrawnScreen)
     Script script(data.path());
     passAgeGate(script, GetParam().ageTurns);
     walkStations(script, GetParam().stations());
-    const WalkRun run = runWalk(ONDREL_PROGRAM, data.path(), "walk", script);
+    std::string options;
+    if (GetParam().cloud)
+    {
+        fs::create_directories(fs::path(data.path()) / "cloud");
+        options = "--cloud-dir '" + data.path() + "/cloud'";
+    }
+    const WalkRun run = runWalk(ONDREL_PROGRAM, data.path(), "walk", script, options);
     expectWalkedWell(run);
     // "More games" without a configuration service showed the shipped
     // offline page in place of the game.
@@ -436,9 +456,9 @@ TEST_P(MenuButtonWalk, EveryButtonAndBackKeyLeadsOnToADrawnScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuButtonWalk,
-                         testing::Values(MenuWalk{"TitleAndSettings", 1, titleAndSettings},
-                                         MenuWalk{"PlayAndSelects", 1, playAndSelects},
-                                         MenuWalk{"ResultPopup", 3, resultPopup}),
+                         testing::Values(MenuWalk{"TitleAndSettings", 1, false, titleAndSettings},
+                                         MenuWalk{"PlayAndSelects", 1, false, playAndSelects},
+                                         MenuWalk{"ResultPopup", 3, true, resultPopup}),
                          [](const testing::TestParamInfo<MenuWalk>& info) { return std::string(info.param.name); });
 
 // The shop's and the calendar's tiles of the pack select (rows a player's
