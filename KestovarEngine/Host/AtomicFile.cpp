@@ -1,5 +1,8 @@
 #include "AtomicFile.h"
 
+#include "HostLog.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -246,6 +249,88 @@ void removeLeftoverTemporaries(const fs::path& target)
     }
 }
 
+namespace
+{
+
+// Whether a name is one the atomic writer gives its temporary files:
+// "." + a name + ".tmp-" + the random letters.
+bool isTemporaryName(const std::string& name)
+{
+    const size_t mark = std::strlen(kTemporaryMark);
+    if (name.size() < 2 + mark + kRandomLetters || name[0] != '.')
+        return false;
+    const size_t letters = name.size() - kRandomLetters;
+    if (name.compare(letters - mark, mark, kTemporaryMark) != 0)
+        return false;
+    for (size_t i = letters; i < name.size(); ++i)
+    {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// A folder's path with every link resolved and no trailing separator.
+fs::path resolvedFolder(const fs::path& folder, std::error_code& error)
+{
+    fs::path resolved = fs::weakly_canonical(folder, error);
+    if (!resolved.has_filename() && resolved.has_relative_path())
+        resolved = resolved.parent_path();
+    return resolved;
+}
+
+} // namespace
+
+size_t removeLeftoverTemporariesBelow(const fs::path& folder, const std::vector<fs::path>& skip)
+{
+    std::vector<fs::path> skipped;
+    for (const fs::path& other : skip)
+    {
+        std::error_code error;
+        const fs::path resolved = resolvedFolder(other, error);
+        if (!error && !resolved.empty())
+            skipped.push_back(resolved);
+    }
+    {
+        // A folder that lies in one of the skipped ones is theirs too.
+        std::error_code error;
+        const fs::path resolved = resolvedFolder(folder, error);
+        for (const fs::path& other : skipped)
+        {
+            if (error ||
+                std::mismatch(other.begin(), other.end(), resolved.begin(), resolved.end()).first == other.end())
+                return 0;
+        }
+    }
+    size_t removed = 0;
+    std::error_code error;
+    // Links to folders are not followed (the iterator's default).
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error))
+    {
+        std::error_code statusError;
+        const fs::file_type type = it->symlink_status(statusError).type();
+        if (type == fs::file_type::directory)
+        {
+            const fs::path resolved = resolvedFolder(it->path(), statusError);
+            for (const fs::path& other : skipped)
+            {
+                if (!statusError && resolved == other)
+                {
+                    it.disable_recursion_pending();
+                    break;
+                }
+            }
+            continue;
+        }
+        if (type == fs::file_type::regular && isTemporaryName(it->path().filename().string()) &&
+            fs::remove(it->path(), statusError))
+            ++removed;
+    }
+    return removed;
+}
+
 bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)
 {
     AtomicFileWriter writer;
@@ -261,11 +346,15 @@ bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::st
 
 bool appendToFile(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)
 {
-    const int fd =
-        ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    // Not waiting: a named pipe at the name that no one reads would
+    // otherwise hold the program at the open.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                          static_cast<mode_t>(mode));
     if (fd < 0)
     {
-        error = errno == ELOOP ? linkRefused(target) : reason("cannot open", target);
+        error = errno == ELOOP   ? linkRefused(target)
+                : errno == ENXIO ? "'" + target.string() + "' is a named pipe that no one reads; nothing is added"
+                                 : reason("cannot open", target);
         return false;
     }
     struct stat info;
@@ -287,21 +376,32 @@ bool appendToFile(const fs::path& target, std::string_view bytes, std::string& e
 namespace
 {
 
-// Reads a regular file from start to end, handing each chunk to `take`.
-// False with `error` set when the file cannot be opened or read or is no
-// regular file; false when `take` refuses a chunk (it sets `error`).
-bool readInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error)
+// What a name that is not a regular file holds, for the reader's refusal.
+const char* kindOf(mode_t mode)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "something else";
+}
+
+// Reads a regular file from start to end, handing each chunk to `take`.
+// False with `error` set when the file cannot be opened or read, is no
+// regular file or is larger than `options` allow; false when `take` refuses
+// a chunk (it sets `error`).
+bool readInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error,
+                  const ReadOptions& options = {})
+{
+    const int fd = openFileForReading(path, error, options);
     if (fd < 0)
-    {
-        error = reason("cannot open", path);
         return false;
-    }
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!ok)
-        error = "'" + path.string() + "' is not a regular file";
+    bool ok = true;
+    std::uintmax_t total = 0;
     char chunk[65536];
     while (ok)
     {
@@ -315,6 +415,12 @@ bool readInChunks(const fs::path& path, const std::function<bool(std::string_vie
         }
         else if (got == 0)
             break;
+        else if ((total += static_cast<std::uintmax_t>(got)) > options.maxBytes)
+        {
+            // It grew while it was read.
+            error = "'" + path.string() + "' is larger than " + std::to_string(options.maxBytes) + " bytes";
+            ok = false;
+        }
         else
             ok = take(std::string_view(chunk, static_cast<size_t>(got)));
     }
@@ -324,7 +430,51 @@ bool readInChunks(const fs::path& path, const std::function<bool(std::string_vie
 
 } // namespace
 
-bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
+int openFileForReading(const fs::path& path, std::string& error, const ReadOptions& options, bool* missing)
+{
+    if (missing)
+        *missing = false;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (options.followLinks ? 0 : O_NOFOLLOW);
+    int fd;
+    do
+        fd = ::open(path.c_str(), flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        if (errno == ENOENT && missing)
+            *missing = true;
+        error = errno == ELOOP && !options.followLinks
+                    ? "'" + path.string() + "' is a symbolic link, which is not followed"
+                    : reason("cannot open", path);
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+    {
+        error = reason("cannot examine", path);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        error = "'" + path.string() + "' is " + kindOf(info.st_mode) + ", not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > options.maxBytes)
+    {
+        error = "'" + path.string() + "' is larger than " + std::to_string(options.maxBytes) + " bytes";
+        ::close(fd);
+        return -1;
+    }
+    // Reads wait for the disk again, as reads of a regular file do.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error, const ReadOptions& options)
 {
     bytes.clear();
     std::string problem;
@@ -334,7 +484,7 @@ bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
             bytes.append(chunk);
             return true;
         },
-        problem);
+        problem, options);
     if (!ok)
     {
         bytes.clear();
@@ -342,6 +492,17 @@ bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
             *error = problem;
     }
     return ok;
+}
+
+bool readWholeFileOrSay(const fs::path& path, std::string& bytes, const std::string& what, const ReadOptions& options)
+{
+    std::string error;
+    if (readWholeFile(path, bytes, &error, options))
+        return true;
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found)
+        hostLog(LogLevel::Error, what + ": " + error);
+    return false;
 }
 
 bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)

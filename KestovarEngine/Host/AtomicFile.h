@@ -11,9 +11,11 @@
 // can guess and without following a link, and a link found where the target
 // should be is refused (the link and what it points at stay as they were).
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Kestovar::Host
 {
@@ -81,14 +83,49 @@ private:
 // temporary file of another program's running write would go too.
 void removeLeftoverTemporaries(const std::filesystem::path& target);
 
+// Removes the temporary files that writers of any name left in `folder` and
+// the folders below it, for the start after a kill; links are neither
+// removed nor followed. Only for folders that this program alone writes:
+// `skip` names folders below it that others write into, which are left as
+// they are. The number of files removed.
+size_t removeLeftoverTemporariesBelow(const std::filesystem::path& folder,
+                                      const std::vector<std::filesystem::path>& skip = {});
+
 // Writes all `size` bytes to the descriptor, going on after an interrupted
 // call; false when a write fails or writes nothing.
 bool writeAll(int fd, const char* data, size_t size);
 
-// Reads a whole regular file; false when it is missing, is not a regular
-// file (a folder, a device) or cannot be read, with the reason in `error`
-// when one is given. Never throws.
-bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error = nullptr);
+// How a reader takes the file it names.
+struct ReadOptions
+{
+    // False for a file in a folder that others write (the cloud folder, the
+    // development folder): a link at the file's name is refused, not followed.
+    bool followLinks = true;
+    // A larger file is refused unread.
+    std::uintmax_t maxBytes = UINTMAX_MAX;
+};
+
+// Opens a file for reading without waiting on anyone: the open never blocks
+// (a named pipe with no writer cannot stall the program), and whatever is
+// not a regular file (a pipe, a device, a socket, a folder) is refused, as
+// is a link when `options` say so. The descriptor (blocking again, closed on
+// exec) of the regular file; -1 otherwise, with the reason naming the path
+// in `error`, and `missing` (when given) set when nothing is at the path.
+int openFileForReading(const std::filesystem::path& path, std::string& error, const ReadOptions& options = {},
+                       bool* missing = nullptr);
+
+// Reads a whole regular file, opened as openFileForReading opens it; false
+// when it is missing, is not a regular file, is a refused link, is larger
+// than `options` allow or cannot be read, with the reason naming the path in
+// `error` when one is given. Never throws.
+bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error = nullptr,
+                   const ReadOptions& options = {});
+
+// readWholeFile for a reader that has no report of its own: a file that is
+// there but is not read is named in one error line, "<what>: <the reason>";
+// a missing file is no news and goes unreported.
+bool readWholeFileOrSay(const std::filesystem::path& path, std::string& bytes, const std::string& what,
+                        const ReadOptions& options = {});
 
 // The local time as "YYYYMMDD-HHMMSS", for the name of a file set aside
 // beside the one it replaces.

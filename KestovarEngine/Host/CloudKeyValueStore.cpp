@@ -308,7 +308,9 @@ CloudKeyValueStore::Contents CloudKeyValueStore::readFile()
     }
     std::string bytes, error;
     std::string problem;
-    if (!readWholeFile(filePath(), bytes, &error))
+    // Other programs and devices write this folder: a link at the store's
+    // name is not followed.
+    if (!readWholeFile(filePath(), bytes, &error, {.followLinks = false}))
     {
         problem = error;
     }

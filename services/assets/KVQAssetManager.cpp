@@ -275,7 +275,7 @@ bool KVQAssetManager::restoreLocalAssetCatalogStateFromFileAtPath(const fs::path
 {
     std::string bytes;
     std::optional<std::vector<KVQAsset>> assets;
-    if (Kestovar::Host::readWholeFile(path, bytes))
+    if (Kestovar::Host::readWholeFileOrSay(path, bytes, "asset catalog"))
         assets = readAssetCatalog(bytes);
     if (!assets)
     {
@@ -296,7 +296,7 @@ bool KVQAssetManager::loadAssetCatalogDefaultPlist(const fs::path& file)
 {
     std::string bytes;
     std::optional<std::vector<KVQAsset>> assets;
-    if (Kestovar::Host::readWholeFile(file, bytes))
+    if (Kestovar::Host::readWholeFileOrSay(file, bytes, "asset catalog"))
         assets = readAssetCatalog(bytes);
     if (!assets)
         return false;

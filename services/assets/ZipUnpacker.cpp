@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -35,6 +36,12 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
                                const std::function<bool()>& stop)
 {
     UnpackOutcome outcome;
+    // The archive reader opens the file itself and would wait on a named
+    // pipe: only a regular file is handed to it.
+    const int archiveFd = Kestovar::Host::openFileForReading(archive, outcome.error, {.followLinks = false});
+    if (archiveFd < 0)
+        return outcome;
+    ::close(archiveFd);
     std::unique_ptr<void, ZipCloser> zip(unzOpen64(archive.c_str()));
     if (!zip)
     {

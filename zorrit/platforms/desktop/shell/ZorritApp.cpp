@@ -6,6 +6,7 @@
 #include "FrameDriver.h"
 #include "InputDriver.h"
 #include "OnlineClients.h"
+#include "PlayerDatabases.h"
 #include "ZorritGameAppDelegate.h"
 #include "ZorritGameViewController.h"
 
@@ -77,7 +78,10 @@ bool levelReady(const Desktop::InputEvent& wait)
 int ZorritApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
-    Desktop::DesktopProgram program(mOptions, {kGame, "Zorrit", false});
+    // Its own database and the main game's, for the rows it keeps there.
+    Desktop::DesktopProgram program(
+        mOptions,
+        {kGame, "Zorrit", false, {Desktop::PlayerDatabases::kSiblingFile, Desktop::PlayerDatabases::kMainFile}});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();
