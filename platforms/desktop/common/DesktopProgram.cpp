@@ -74,6 +74,11 @@ std::string joinTags(const std::vector<std::string>& tags)
     return text;
 }
 
+// How long the game may keep its screen away in the foreground before a
+// run says so (and a headless run ends): a page or an answer it waits for
+// comes back well within it.
+constexpr int kNoFrameSeconds = 10;
+
 uint64_t steadyNanoseconds()
 {
     return static_cast<uint64_t>(
@@ -309,29 +314,61 @@ void DesktopProgram::runLoop(const Loop& loop)
     std::unique_ptr<LevelWatch> watch;
     if (!mOptions.level.empty())
         watch = std::make_unique<LevelWatch>(mOptions.level.stem().string());
+    const std::function<bool()> foreground = [&input] { return !input.inBackground(); };
+    // When the game, in the foreground, last drew a frame or started to wait
+    // for its screen to come back.
+    uint64_t lastDrawn = loop.framesDrawn();
+    uint64_t awaySince = steadyNanoseconds();
+    bool toldAway = false;
 
     while (!input.quitRequested())
     {
         if (window())
             input.pollWindow(*mMapper, loop.framesDrawn());
-        // Scripted events of the frame about to be drawn. While the game is
-        // in the background no frame is drawn, so the script moves on at once.
-        input.playScript(loop.framesDrawn(), loop.animating);
-        // Answers and closed pages come in while no frame is drawn too.
+        // Answers and closed pages come in while no frame is drawn too: a
+        // page the game handed its screen to gives it back here, before the
+        // script goes on.
+        mServices->queue.drain();
+        // Scripted events of the frame about to be drawn. While the
+        // application is in the background no frame is drawn, so the script
+        // moves on at once; while the game has handed its screen to a page
+        // in the foreground, the script waits for its frames to come back.
+        input.playScript(loop.framesDrawn(), foreground);
         mServices->queue.drain();
         if (input.quitRequested() || loop.quitRequested() ||
             (mOptions.frames > 0 && loop.framesDrawn() >= static_cast<uint64_t>(mOptions.frames)))
             break;
-        if (!loop.animating() && (!input.scriptLeft() || input.waiting()) && !window())
+        if (input.inBackground() && (!input.scriptLeft() || input.waiting()) && !window())
             break; // headless, in the background, with nothing left to bring it back
 
         loop.step();
         if (watch)
             watch->afterFrame(loop.framesDrawn(), loop.levelStanding());
-        if (paced)
+
+        // In the foreground without frames the game waits for a page or an
+        // answer: the loop keeps the display's pace then, so the wait takes
+        // its real time under --fixed-step too, and says so when the screen
+        // does not come back.
+        const bool away = !input.inBackground() && !loop.animating();
+        const uint64_t now = steadyNanoseconds();
+        if (!away || loop.framesDrawn() != lastDrawn)
+        {
+            lastDrawn = loop.framesDrawn();
+            awaySince = now;
+            toldAway = false;
+        }
+        else if (!toldAway && now - awaySince >= kNoFrameSeconds * 1000000000ull)
+        {
+            toldAway = true;
+            std::printf("frame %llu: no frame drawn for %d seconds with the game in the foreground\n",
+                        static_cast<unsigned long long>(lastDrawn), kNoFrameSeconds);
+            std::fflush(stdout);
+            if (!window())
+                break; // headless, nothing brings it back
+        }
+        if (paced || away)
         {
             nextTick += loop.tickNanoseconds;
-            const uint64_t now = steadyNanoseconds();
             if (now + 250000000ull < nextTick || now > nextTick + 250000000ull)
                 nextTick = now; // far off: start pacing afresh
             else if (nextTick > now)

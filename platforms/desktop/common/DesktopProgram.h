@@ -106,7 +106,7 @@ public:
     // The game's part of the main loop.
     struct Loop
     {
-        std::function<bool()> animating;                             // frames are being drawn
+        std::function<bool()> animating;                             // the game's frame loop runs
         std::function<uint64_t()> framesDrawn;                       // frames drawn so far
         std::function<bool()> quitRequested;                         // the game asked to end
         std::function<void()> step;                                  // one display refresh
@@ -115,6 +115,9 @@ public:
     };
     // Runs until the window closes, the script or the game ends the run, or
     // the frames asked for are drawn; then says whether a wait was left.
+    // While the game keeps its screen away in the foreground (a page shown
+    // in its place) the loop waits for it at the display's pace, and says so
+    // after a few seconds (a headless run ends then).
     void runLoop(const Loop& loop);
     // Draws one frame more through `draw` when --screenshot asked for one and
     // the run ended before the last frame.

@@ -300,14 +300,14 @@ void InputDriver::dispatch(InputEvent event, uint64_t frame)
     }
 }
 
-void InputDriver::playScript(uint64_t framesDrawn, const std::function<bool()>& animating)
+void InputDriver::playScript(uint64_t framesDrawn, const std::function<bool()>& foreground)
 {
-    while (mNext < mScript.size() && !mQuit && (mScript[mNext].frame + mScriptDelay <= framesDrawn || !animating()))
+    while (mNext < mScript.size() && !mQuit && (mScript[mNext].frame + mScriptDelay <= framesDrawn || !foreground()))
     {
         const InputEvent& event = mScript[mNext];
         if (isWait(event))
         {
-            if (!animating() || !waitHolds(event))
+            if (!foreground() || !waitHolds(event))
                 break;
             mScriptDelay = framesDrawn - event.frame;
             std::printf("script: frame %llu: waited for %s\n", static_cast<unsigned long long>(framesDrawn),

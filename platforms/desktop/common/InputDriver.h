@@ -59,10 +59,10 @@ public:
 
     // One event, happening before frame `frame`.
     void dispatch(InputEvent event, uint64_t frame);
-    // Plays the script's events due before frame `framesDrawn`. While no
-    // frame is drawn (`animating` false) the script moves on at once, but
-    // never past a wait.
-    void playScript(uint64_t framesDrawn, const std::function<bool()>& animating);
+    // Plays the script's events due before frame `framesDrawn`. While the
+    // application is in the background (`foreground` false) no frame is
+    // drawn, so the script moves on at once, but never past a wait.
+    void playScript(uint64_t framesDrawn, const std::function<bool()>& foreground);
     // The script is held by a wait.
     bool waiting() const;
     // Events of the script are left to play.

@@ -189,7 +189,7 @@ int ZorritApp::run()
 
     // The controller draws a frame on every refresh while it animates.
     Desktop::DesktopProgram::Loop loop;
-    loop.animating = [&] { return !input.inBackground(); };
+    loop.animating = [&] { return !input.inBackground() && controller.isAnimating(); };
     loop.framesDrawn = [&] { return frame.framesDrawn(); };
     loop.quitRequested = [&] { return controller.quitRequested(); };
     loop.step = [&] {
