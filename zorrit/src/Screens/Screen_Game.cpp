@@ -85,6 +85,27 @@ bool Screen_Game::levelOnTopTakesFinger(const std::string& stem)
            !play->mCameraController->isAnimating() && std::filesystem::path(play->mLevelPath).stem() == stem;
 }
 
+std::vector<Screen_Game::DrawnBackdrop> Screen_Game::backdropsOnTop()
+{
+    auto* play = dynamic_cast<Screen_Game*>(Kestovar::ScreenManager::peekTop());
+    if (play == nullptr || !play->finishedLoading() || !play->mWorld || !play->mCamera)
+    {
+        return {};
+    }
+    const World& world = *play->mWorld;
+    const Vector2 view = play->mCamera->getSize();
+    const float f = world.mBackgroundScale;
+    if (f <= 0.0f || view.x <= 0.0f || view.y <= 0.0f)
+    {
+        return {};
+    }
+    // The view shows f times its size of a backdrop's span: one copy covers
+    // the screen over that.
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    const Vector2 points(screen.x / (f * view.x), screen.y / (f * view.y));
+    return {{world.mBackgroundTexture.get(), points}, {world.mWaterBackgroundTexture.get(), points}};
+}
+
 int Screen_Game::worldColumns()
 {
     return GameKit::playColumns(ScreenCoord::sScreenSize);

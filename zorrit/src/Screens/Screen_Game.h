@@ -113,6 +113,17 @@ public:
     // folder and extension) is `stem`, and takes a finger: loaded, no
     // transition, the camera at rest. Input scripts wait for it.
     static bool levelOnTopTakesFinger(const std::string& stem);
+    // The backdrops the play screen on top draws behind its world, the rock
+    // and the brighter rock the fluids show, each with the screen points one
+    // copy of it covers at the camera's present size (input scripts'
+    // pictures lines read them). None while the top screen plays no loaded
+    // level.
+    struct DrawnBackdrop
+    {
+        const Kestovar::Texture* texture = nullptr;
+        Kestovar::Vector2 points;
+    };
+    static std::vector<DrawnBackdrop> backdropsOnTop();
     void setIsDrawPause(bool pause) override { mDrawPaused = pause; }
 
     // --- Loading (Screen_Game.cpp) -----------------------------------------

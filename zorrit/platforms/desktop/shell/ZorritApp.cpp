@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Zorrit
 {
@@ -143,6 +144,12 @@ int ZorritApp::run()
     input.windowResized = [&](int width, int height) {
         program.mapper().setWindowSize(width, height);
         view.layoutSubviews();
+    };
+    input.screenPictures = [] {
+        std::vector<InputDriver::ScreenPicture> pictures;
+        for (const Screen_Game::DrawnBackdrop& backdrop : Screen_Game::backdropsOnTop())
+            pictures.push_back({"backdrop", int(pictures.size()), backdrop.texture, backdrop.points});
+        return pictures;
     };
 
     // Screenshots are read back after the frame is drawn, before it is shown.
