@@ -5,7 +5,9 @@
 
 #include "WorldEffects.h"
 
+#include "Pvrtc.h"
 #include "ShapePaint.h"
+#include "ZorritBackdrop.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,31 +20,6 @@ namespace
 {
 
 using namespace KestovarTools;
-
-// The block order of PVRTC data: the block coordinates' bits interleaved
-// (y in the lower bit of each pair) over the shorter side, the rest of the
-// longer side above them.
-uint32_t blockIndex(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y)
-{
-    const uint32_t minSide = blocksX < blocksY ? blocksX : blocksY;
-    uint32_t rest = blocksY < blocksX ? x : y;
-    uint32_t index = 0;
-    uint32_t shift = 0;
-    for (uint32_t bit = 1; bit < minSide; bit <<= 1, ++shift)
-    {
-        index |= (y & bit) ? 1u << (2 * shift) : 0u;
-        index |= (x & bit) ? 1u << (2 * shift + 1) : 0u;
-    }
-    return index | ((rest >> shift) << (2 * shift));
-}
-
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
-}
 
 // A value from 0 to 1 that varies smoothly over the blocks and repeats
 // across the texture's edges (so the fill tiles).
@@ -63,20 +40,7 @@ float noise(uint32_t x, uint32_t y, uint32_t side, int seed)
 bool writePVR(const std::string& path, uint32_t side, Rgba dark, Rgba light, int seed)
 {
     const uint32_t blocks = side / 4;
-    std::vector<uint8_t> bytes(52 + size_t(blocks) * blocks * 8, 0);
-    put32(bytes, 0, 52);   // header size
-    put32(bytes, 4, side); // height
-    put32(bytes, 8, side); // width
-    put32(bytes, 12, 0);   // mip levels below the top
-    put32(bytes, 16, 25);  // PVRTC, 4 bits per pixel
-    put32(bytes, 20, uint32_t(bytes.size() - 52));
-    put32(bytes, 24, 4); // bits per pixel
-    put32(bytes, 40, 0); // no alpha
-    bytes[44] = 'P';
-    bytes[45] = 'V';
-    bytes[46] = 'R';
-    bytes[47] = '!';
-    put32(bytes, 48, 1); // surfaces
+    std::vector<uint8_t> data(size_t(blocks) * blocks * 8, 0);
     for (uint32_t by = 0; by < blocks; ++by)
     {
         for (uint32_t bx = 0; bx < blocks; ++bx)
@@ -88,17 +52,36 @@ bool writePVR(const std::string& path, uint32_t side, Rgba dark, Rgba light, int
             const uint32_t g = channel(dark.g, light.g);
             const uint32_t b = channel(dark.b, light.b);
             // Colour B opaque R5 G5 B5 in the upper half, colour A opaque
-            // R5 G5 B4 in the lower half, mode bit clear.
+            // R5 G5 B4 in the lower half, mode bit clear; every weight 0.
             const uint32_t colourB = 0x8000u | (r << 10) | (g << 5) | b;
             const uint32_t colourA = 0x8000u | (r << 10) | (g << 5) | ((b >> 1) << 1);
-            const size_t at = 52 + size_t(blockIndex(blocks, blocks, bx, by)) * 8;
-            put32(bytes, at, 0);
-            put32(bytes, at + 4, (colourB << 16) | colourA);
+            const uint32_t word = (colourB << 16) | colourA;
+            const size_t at = size_t(pvrtcBlockIndex(blocks, blocks, bx, by)) * 8;
+            for (int i = 0; i < 4; ++i)
+            {
+                data[at + 4 + size_t(i)] = uint8_t(word >> (8 * i));
+            }
         }
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    return writePvr4(path, int(side), data);
+}
+
+// The rock backdrop and its bright twin for the screens of one file tag:
+// one copy spans a level's widest grid, about the screen's width, so `side`
+// is at least the widest such screen's pixels.
+bool writeRockBackdrops(const std::string& folder, const std::string& tag, int side)
+{
+    const auto write = [side](const std::string& path, const RgbPicture& picture) {
+        if (!writePvr4(path, side, encodePvrtc4(picture)))
+        {
+            return false;
+        }
+        std::printf("%s\n", path.c_str());
+        return true;
+    };
+    const RgbPicture wall = paintRockBackdrop(side);
+    const std::string name = folder + "/materials_rock_backdrop";
+    return write(name + tag + ".pvr", wall) && write(name + "-bright" + tag + ".pvr", brightRock(wall));
 }
 
 // An orb half: a dome with a rim and a lit band, the flat side down (top)
@@ -151,9 +134,7 @@ bool paintZorritWorldTextures(const std::string& folder)
     };
     const Fill fills[] = {{"materials_dirt.pvr", rgb(105, 72, 40), rgb(150, 108, 62)},
                           {"materials_rock.pvr", rgb(82, 82, 90), rgb(128, 126, 134)},
-                          {"materials_ice.pvr", rgb(150, 205, 235), rgb(215, 240, 252)},
-                          {"materials_rock_backdrop.pvr", rgb(28, 24, 30), rgb(62, 52, 58)},
-                          {"materials_rock_backdrop-bright.pvr", rgb(70, 64, 74), rgb(130, 118, 126)}};
+                          {"materials_ice.pvr", rgb(150, 205, 235), rgb(215, 240, 252)}};
     int seed = 1;
     for (const Fill& f : fills)
     {
@@ -163,6 +144,13 @@ bool paintZorritWorldTextures(const std::string& folder)
             return false;
         }
         std::printf("%s\n", path.c_str());
+    }
+
+    // The rock backdrops for the phone; the larger screens' are painted at
+    // build time (paintZorritLargeTextures).
+    if (!writeRockBackdrops(folder, "", 512))
+    {
+        return false;
     }
 
     struct Piece
@@ -209,4 +197,11 @@ bool paintZorritWorldTextures(const std::string& folder)
         std::printf("%s\n", path.c_str());
     }
     return true;
+}
+
+bool paintZorritLargeTextures(const std::string& folder)
+{
+    // The high-resolution phone's 640 pixels and the tablet's 768 ("-HD"),
+    // the high-resolution tablet's 1536 ("-TabHD").
+    return writeRockBackdrops(folder, "-HD", 1024) && writeRockBackdrops(folder, "-TabHD", 2048);
 }
