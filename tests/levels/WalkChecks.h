@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +119,36 @@ inline std::vector<std::string> unexcusedMissingContent(const std::string& outpu
         start = end + 1;
     }
     return found;
+}
+
+// The items of a script's "pictures" line ("button 0 /Textures/button.png
+// 256x64 at 192x58 | label 10 ...") that `checked` picks by kind and file and
+// whose picture is drawn larger than it was made (a pixel's rounding aside),
+// joined by " | "; empty when none is.
+inline std::string
+picturesDrawnLarger(const std::string& pictures,
+                    const std::function<bool(const std::string& kind, const std::string& file)>& checked)
+{
+    std::string larger;
+    std::istringstream items(pictures + " | ");
+    for (std::string item; std::getline(items, item, '|');)
+    {
+        std::istringstream words(item);
+        std::string kind, id, file, made, at, drawn;
+        if (!(words >> kind >> id >> file >> made >> at >> drawn) || !checked(kind, file))
+        {
+            continue;
+        }
+        int madeWidth = 0, madeHeight = 0, drawnWidth = 0, drawnHeight = 0;
+        char by = 0;
+        std::istringstream(made) >> madeWidth >> by >> madeHeight;
+        std::istringstream(drawn) >> drawnWidth >> by >> drawnHeight;
+        if (drawnWidth > madeWidth + 1 || drawnHeight > madeHeight + 1)
+        {
+            larger += (larger.empty() ? "" : " | ") + item.substr(item.find_first_not_of(' '));
+        }
+    }
+    return larger;
 }
 
 // The placeholder a missing texture is drawn with (the folder's NO_TEX.png)

@@ -32,6 +32,16 @@ bool siblingLevelTakesFinger(const std::string& stem)
     return Zorrit::Screen_Game::levelOnTopTakesFinger(stem);
 }
 
+std::vector<Kestovar::Desktop::InputDriver::ScreenPicture> siblingScreenPictures()
+{
+    std::vector<Kestovar::Desktop::InputDriver::ScreenPicture> pictures;
+    for (const Zorrit::Screen_Game::DrawnBackdrop& backdrop : Zorrit::Screen_Game::backdropsOnTop())
+    {
+        pictures.push_back({"backdrop", int(pictures.size()), backdrop.texture, backdrop.points});
+    }
+    return pictures;
+}
+
 using namespace Kestovar;
 namespace fs = std::filesystem;
 

@@ -6,6 +6,7 @@
 #include "FrameDriver.h"
 #include "InputDriver.h"
 #include "OnlineClients.h"
+#include "ZorritDemoManager.h"
 #include "ZorritGameAppDelegate.h"
 #include "ZorritGameViewController.h"
 
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace Zorrit
 {
@@ -145,12 +145,7 @@ int ZorritApp::run()
         program.mapper().setWindowSize(width, height);
         view.layoutSubviews();
     };
-    input.screenPictures = [] {
-        std::vector<InputDriver::ScreenPicture> pictures;
-        for (const Screen_Game::DrawnBackdrop& backdrop : Screen_Game::backdropsOnTop())
-            pictures.push_back({"backdrop", int(pictures.size()), backdrop.texture, backdrop.points});
-        return pictures;
-    };
+    input.screenPictures = Ondrel::siblingScreenPictures;
 
     // Screenshots are read back after the frame is drawn, before it is shown.
     Desktop::FrameDriver& frame = controller.frame();
