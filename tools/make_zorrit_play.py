@@ -14,8 +14,6 @@
   phone draws it, and hud_title-Tab.png and hud_title_tab_right-Tab.png at
   the size the high-resolution tablet draws it (tablets read the "-Tab"
   files);
-- Textures/materials_stone_small.pvr, the stone fill the play screen gives the
-  world, the same picture as worldgen's materials_rock.pvr;
 - Levels/test.txt and dig_win.txt (text maps; make_content.sh turns them
   into .png with levelgen --zorrit) with their objects files test.xml and
   dig_win.xml, and Levels/dig_win.script, the input script that wins
@@ -30,7 +28,6 @@ the same bit for bit on every run.
 
 import math
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -258,9 +255,6 @@ def main():
         width, height = card_size(screen_w, screen_h)
         png(os.path.join(textures, "hud_title%s.png" % tag), title_card(width, height, True))
         png(os.path.join(textures, "hud_title_tab_right%s.png" % tag), title_card(width, height, False))
-    rock = os.path.join(textures, "materials_rock.pvr")
-    if os.path.exists(rock):
-        shutil.copyfile(rock, os.path.join(textures, "materials_stone_small.pvr"))
 
     levels = os.path.join(zorrit, "Levels")
     os.makedirs(levels, exist_ok=True)

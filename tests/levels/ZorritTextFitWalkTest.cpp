@@ -9,7 +9,7 @@
 // pack's dialogue. On each screen it prints the texts that do not fit (the
 // script's "fit" line) and those that a picture covers or that run onto a
 // button or a switch (its "covered" line), and the pictures it draws with
-// their sizes (its "pictures" line: the level's title card and backdrops are
+// their sizes (its "pictures" line: the level's title card and ground are
 // made at least as large as each device draws them), and saves the frame,
 // where the walk reads what the lines cannot: the hub tile's banner carries
 // its name, the level's title lies on its card, the achievements' title
@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -169,15 +170,19 @@ std::string titleOnItsCard(const Image& image)
 }
 
 // The pictures made at least as large as every device draws them: the
-// level's title card and the play screen's backdrops.
+// level's title card and the play screen's ground (the terrain's fills and
+// the backdrops).
+const char* const kMadeToSize[] = {"/Zorrit/Textures/hud_title.png",
+                                   "/Zorrit/Textures/hud_title_tab_right.png",
+                                   "/Zorrit/Textures/materials_dirt.pvr",
+                                   "/Zorrit/Textures/materials_stone_small.pvr",
+                                   "/Zorrit/Textures/materials_ice.pvr",
+                                   "/Zorrit/Textures/materials_rock_backdrop.pvr",
+                                   "/Zorrit/Textures/materials_rock_backdrop-bright.pvr"};
+
 bool madeToSize(const std::string&, const std::string& file)
 {
-    for (const char* made :
-         {"/Zorrit/Textures/hud_title.png", "/Zorrit/Textures/hud_title_tab_right.png",
-          "/Zorrit/Textures/materials_rock_backdrop.pvr", "/Zorrit/Textures/materials_rock_backdrop-bright.pvr"})
-        if (file == made)
-            return true;
-    return false;
+    return std::find(std::begin(kMadeToSize), std::end(kMadeToSize), file) != std::end(kMadeToSize);
 }
 
 // A screen whose texts are checked: the steps that reach it, its screen,
@@ -204,8 +209,9 @@ std::vector<Stop> stops()
         {"level",
          {tap(160, 150), level("zo_black_ooze")},
          titleOnItsCard,
-         {"/Zorrit/Textures/hud_title", "/Zorrit/Textures/materials_rock_backdrop.pvr",
-          "/Zorrit/Textures/materials_rock_backdrop-bright.pvr"}},
+         {"/Zorrit/Textures/hud_title", "/Zorrit/Textures/materials_dirt.pvr",
+          "/Zorrit/Textures/materials_stone_small.pvr", "/Zorrit/Textures/materials_ice.pvr",
+          "/Zorrit/Textures/materials_rock_backdrop.pvr", "/Zorrit/Textures/materials_rock_backdrop-bright.pvr"}},
         {"pause overlay", {backKey(), screen(kPause)}},
         {"collectibles from the pause overlay", {tap(160, 259), screen(kCollectibles)}, backClearOfTheBar},
         {"result", {backKey(), screen(kPause), tap(160, 129), solve("zo_black_ooze"), screen(kPopup), pause(90)}},

@@ -164,8 +164,10 @@ std::vector<uint8_t> encodePvrtc4(const RgbPicture& picture)
             std::array<int, 3> a{}, b{};
             for (int k = 0; k < 3; ++k)
             {
-                const int va = eP.a[size_t(k)] * wP + eQ.a[size_t(k)] * wQ + eR.a[size_t(k)] * wR + eS.a[size_t(k)] * wS;
-                const int vb = eP.b[size_t(k)] * wP + eQ.b[size_t(k)] * wQ + eR.b[size_t(k)] * wR + eS.b[size_t(k)] * wS;
+                const int va =
+                    eP.a[size_t(k)] * wP + eQ.a[size_t(k)] * wQ + eR.a[size_t(k)] * wR + eS.a[size_t(k)] * wS;
+                const int vb =
+                    eP.b[size_t(k)] * wP + eQ.b[size_t(k)] * wQ + eR.b[size_t(k)] * wR + eS.b[size_t(k)] * wS;
                 a[size_t(k)] = (va >> 1) + (va >> 6);
                 b[size_t(k)] = (vb >> 1) + (vb >> 6);
             }
@@ -198,7 +200,8 @@ std::vector<uint8_t> encodePvrtc4(const RgbPicture& picture)
         for (int bx = 0; bx < blocks; ++bx)
         {
             const size_t i = size_t(by) * size_t(blocks) + size_t(bx);
-            const size_t offset = size_t(pvrtcBlockIndex(uint32_t(blocks), uint32_t(blocks), uint32_t(bx), uint32_t(by))) * 8;
+            const size_t offset =
+                size_t(pvrtcBlockIndex(uint32_t(blocks), uint32_t(blocks), uint32_t(bx), uint32_t(by))) * 8;
             put32(data, offset, modulation[i]);
             put32(data, offset + 4, uint32_t(ends[i].wordB) << 16 | ends[i].wordA);
         }
@@ -209,11 +212,11 @@ std::vector<uint8_t> encodePvrtc4(const RgbPicture& picture)
 bool writePvr4(const std::string& path, int side, const std::vector<uint8_t>& data)
 {
     std::vector<uint8_t> bytes(52, 0);
-    put32(bytes, 0, 52);              // header size
-    put32(bytes, 4, uint32_t(side));  // height
-    put32(bytes, 8, uint32_t(side));  // width
-    put32(bytes, 12, 0);              // mip levels below the top
-    put32(bytes, 16, 25);             // PVRTC, 4 bits per pixel
+    put32(bytes, 0, 52);             // header size
+    put32(bytes, 4, uint32_t(side)); // height
+    put32(bytes, 8, uint32_t(side)); // width
+    put32(bytes, 12, 0);             // mip levels below the top
+    put32(bytes, 16, 25);            // PVRTC, 4 bits per pixel
     put32(bytes, 20, uint32_t(data.size()));
     put32(bytes, 24, 4); // bits per pixel
     put32(bytes, 40, 0); // no alpha

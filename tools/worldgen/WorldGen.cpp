@@ -11,8 +11,8 @@
 //
 // With --zorrit-out it also paints the sibling game's fluid bubbles there,
 // the colour and alpha blobs its three fluids share, and its world's own
-// textures (outlines, fills and the phone's backdrops, orb pieces, wind
-// ribbon) and the play screen's end cap. With --zorrit-large (alone) it
+// textures (outlines, the phone's terrain fills and backdrops, orb pieces,
+// wind ribbon) and the play screen's end cap. With --zorrit-large (alone) it
 // paints only the sibling world's pictures for the high-resolution screens,
 // too large for the repository: the build makes them in its content folder.
 //

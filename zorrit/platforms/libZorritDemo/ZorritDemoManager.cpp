@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace Ondrel
@@ -35,9 +36,10 @@ bool siblingLevelTakesFinger(const std::string& stem)
 std::vector<Kestovar::Desktop::InputDriver::ScreenPicture> siblingScreenPictures()
 {
     std::vector<Kestovar::Desktop::InputDriver::ScreenPicture> pictures;
-    for (const Zorrit::Screen_Game::DrawnBackdrop& backdrop : Zorrit::Screen_Game::backdropsOnTop())
+    std::map<std::string, int> numbers;
+    for (const Zorrit::Screen_Game::DrawnGround& ground : Zorrit::Screen_Game::groundOnTop())
     {
-        pictures.push_back({"backdrop", int(pictures.size()), backdrop.texture, backdrop.points});
+        pictures.push_back({ground.kind, numbers[ground.kind]++, ground.texture, ground.points});
     }
     return pictures;
 }

@@ -43,8 +43,9 @@ class ZorritDemoManager;
 bool siblingLevelTakesFinger(const std::string& stem);
 
 // What the sibling game's top screen draws besides its widgets (its play
-// screen's two backdrops, "backdrop 0" and "1"), for an input script's
-// pictures line; nothing while no sibling level is on top.
+// screen's terrain fills, "fill 0" to "2", and backdrops, "backdrop 0" and
+// "1"), for an input script's pictures line; nothing while no sibling level
+// is on top.
 std::vector<Kestovar::Desktop::InputDriver::ScreenPicture> siblingScreenPictures();
 
 // The launcher's broadcast receiver (every category of the mask 63): it hands

@@ -85,7 +85,7 @@ bool Screen_Game::levelOnTopTakesFinger(const std::string& stem)
            !play->mCameraController->isAnimating() && std::filesystem::path(play->mLevelPath).stem() == stem;
 }
 
-std::vector<Screen_Game::DrawnBackdrop> Screen_Game::backdropsOnTop()
+std::vector<Screen_Game::DrawnGround> Screen_Game::groundOnTop()
 {
     auto* play = dynamic_cast<Screen_Game*>(Kestovar::ScreenManager::peekTop());
     if (play == nullptr || !play->finishedLoading() || !play->mWorld || !play->mCamera)
@@ -94,16 +94,30 @@ std::vector<Screen_Game::DrawnBackdrop> Screen_Game::backdropsOnTop()
     }
     const World& world = *play->mWorld;
     const Vector2 view = play->mCamera->getSize();
-    const float f = world.mBackgroundScale;
-    if (f <= 0.0f || view.x <= 0.0f || view.y <= 0.0f)
+    if (view.x <= 0.0f || view.y <= 0.0f)
     {
         return {};
     }
-    // The view shows f times its size of a backdrop's span: one copy covers
-    // the screen over that.
+    // At f texture spans a world unit the view shows f times its size of a
+    // copy: one copy covers the screen over that.
     const Vector2 screen = ScreenCoord::sScreenSize;
-    const Vector2 points(screen.x / (f * view.x), screen.y / (f * view.y));
-    return {{world.mBackgroundTexture.get(), points}, {world.mWaterBackgroundTexture.get(), points}};
+    const auto copy = [&](float f) { return Vector2(screen.x / (f * view.x), screen.y / (f * view.y)); };
+    std::vector<DrawnGround> ground;
+    if (world.mTextureScale.x > 0.0f)
+    {
+        for (const SharedPtr<Texture>& fill : world.mMaterialTextures)
+        {
+            ground.push_back({"fill", fill.get(), copy(world.mTextureScale.x)});
+        }
+    }
+    if (world.mBackgroundScale > 0.0f)
+    {
+        for (const SharedPtr<Texture>* backdrop : {&world.mBackgroundTexture, &world.mWaterBackgroundTexture})
+        {
+            ground.push_back({"backdrop", backdrop->get(), copy(world.mBackgroundScale)});
+        }
+    }
+    return ground;
 }
 
 int Screen_Game::worldColumns()
