@@ -425,9 +425,13 @@ RgbPicture paintIce(int side)
 
 RgbPicture paintRockBackdrop(int side)
 {
-    static const Stones pebbles(
-        {520, 0.003f, 0.013f, 2.2f, {{60, 58, 66}, {86, 70, 56}, {42, 40, 46}, {82, 56, 44}, {70, 62, 56}}, 0.45f,
-         20261217u});
+    static const Stones pebbles({520,
+                                 0.003f,
+                                 0.013f,
+                                 2.2f,
+                                 {{60, 58, 66}, {86, 70, 56}, {42, 40, 46}, {82, 56, 44}, {70, 62, 56}},
+                                 0.45f,
+                                 20261217u});
     static const Grit grit{320, 90u, 1.45f, 0.62f, 71u};
     return paintGround(side, [](float u, float v) {
         // Dark and lighter earth mottled by the noise, warmer or cooler by a
