@@ -109,7 +109,8 @@ mkdir -p "$ROOT/content/Textures" "$ROOT/content/Sprites"
 # The world's textures: fluid blobs, background and terrain tiles, rooms, the
 # effect particles, and the menus' curtain and seaweed; and the sibling game's
 # fluid bubbles, the colour and alpha blobs of its fluids, its material
-# outlines, fills and backdrops (PVR), orb pieces and wind ribbon.
+# outlines, the phone's terrain fills and backdrops (PVR), orb pieces and wind
+# ribbon. (The build paints the larger screens' into its own content.)
 mkdir -p "$ROOT/content/Zorrit/Textures"
 "$BUILD/tools/worldgen/worldgen" --out "$ROOT/content/Textures" --zorrit-out "$ROOT/content/Zorrit/Textures" >/dev/null
 

@@ -6,10 +6,14 @@
 - Data/SN_Game.xml, the play screen's layout (HUD widget ids below);
 - Textures/gnome_hud_head_empty.png, gnome_hud_head.png, gnome_hud_skull.png
   (goal heads), hud_pause.png, hud_restart.png, hud_slider_track.png,
-  hud_slider_handle.png, hud_slot.png, hud_hand.png, hud_target.png and
-  hud_title.png: small pictures drawn from plain shapes (premultiplied RGBA);
-- Textures/materials_stone_small.pvr, the stone fill the play screen gives the
-  world, the same picture as worldgen's materials_rock.pvr;
+  hud_slider_handle.png, hud_slot.png, hud_hand.png and hud_target.png:
+  small pictures drawn from plain shapes (premultiplied RGBA);
+- Textures/hud_title.png and hud_title_tab_right.png, the level title's
+  card (widgets 130 and 131: the level's name across it, its shorthand in a
+  tab at the left or at the right), painted at the size the high-resolution
+  phone draws it, and hud_title-Tab.png and hud_title_tab_right-Tab.png at
+  the size the high-resolution tablet draws it (tablets read the "-Tab"
+  files);
 - Levels/test.txt and dig_win.txt (text maps; make_content.sh turns them
   into .png with levelgen --zorrit) with their objects files test.xml and
   dig_win.xml, and Levels/dig_win.script, the input script that wins
@@ -24,19 +28,20 @@ the same bit for bit on every run.
 
 import math
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_sounds  # noqa: E402
 from make_zorrit_menu import png  # noqa: E402
+from shape_paint import above, box, intersect, layered  # noqa: E402
 
 SIZE = 64
 
 LAYOUT = """<?xml version="1.0"?>
 <!-- The sibling play screen's HUD (screen 513), made by tools/make_zorrit_play.py. The screen addresses the
      widgets by id: 100-102 goal heads, 105 collectible slot, 106 the collectible flying into it, 110 level
-     title, 120 level shorthand, 130 and 131 the title's side panels (right, left), 200 pause, 210 and 211
+     title, 120 level shorthand, 130 and 131 the title's card with the shorthand's tab at the left (the
+     shorthand aligned left) or at the right; both texts lie inside the card. 200 pause, 210 and 211
      restart, 220 the play area (catches the fingers that dig), 230 camera slider, 240 the hero button,
      290-292 the tutorial hint (text, hand, target), 300 on the collectible pictures by index. -->
 <Widgets texturePath="/Zorrit/Textures/">
@@ -60,14 +65,14 @@ LAYOUT = """<?xml version="1.0"?>
   <Widget type="WT_LABEL" id="105" size="0.1 0.066" pos="0.93 0.055" texBGName="hud_slot.png" layer="3"/>
   <Widget type="WT_LABEL" id="106" size="0.1 0.066" pos="0.93 0.055" layer="4" visible="false"/>
 
-  <Widget type="WT_LABEL" id="130" size="0.86 0.13" pos="0.5 0.2" texBGName="hud_title.png" layer="2"
-          visible="false"/>
-  <Widget type="WT_LABEL" id="131" size="0.86 0.13" pos="0.5 0.2" texBGName="hud_title.png" layer="2"
-          visible="false"/>
-  <Widget type="WT_LABEL" id="110" size="0.78 0.08" pos="0.5 0.2" font="outlined" textColorRGB="255 236 160"
+  <Widget type="WT_LABEL" id="130" size="%(card_w)s %(card_h)s" pos="0.5 %(card_y)s" texBGName="hud_title.png"
+          layer="2" visible="false"/>
+  <Widget type="WT_LABEL" id="131" size="%(card_w)s %(card_h)s" pos="0.5 %(card_y)s"
+          texBGName="hud_title_tab_right.png" layer="2" visible="false"/>
+  <Widget type="WT_LABEL" id="110" size="0.78 0.08" pos="0.5 %(name_y)s" font="outlined" textColorRGB="255 236 160"
           textScale="0.6" layer="3" visible="false"/>
-  <Widget type="WT_LABEL" id="120" size="0.7 0.05" pos="0.5 0.26" font="outlined" textColorRGB="255 255 255"
-          textScale="0.4" layer="3" visible="false"/>
+  <Widget type="WT_LABEL" id="120" size="0.7 0.045" pos="0.5 %(shorthand_y)s" font="outlined"
+          textColorRGB="255 255 255" textScale="0.4" layer="3" visible="false"/>
 
   <Widget type="WT_PUSH_BUTTON" id="240" size="0.2 0.13" pos="0.5 0.8" layer="1" priority="5"/>
 
@@ -153,6 +158,69 @@ def head(kind):
     return rows
 
 
+# The level title's card (widgets 130 and 131): its share of the screen, and
+# where the name (110) and the shorthand (120) stand on it.
+CARD_W, CARD_H, CARD_Y = 0.86, 0.17, 0.21
+NAME_Y, SHORTHAND_Y = 0.185, 0.25
+# The screens the card is painted for (in pixels): the high-resolution
+# phone's, and the high-resolution tablet's for the "-Tab" files.
+CARD_SCREENS = (("", 640, 960), ("-Tab", 1536, 2048))
+
+
+def card_size(screen_w, screen_h):
+    """The card's picture size for a screen: at least the pixels it covers
+    there, rounded up to a multiple of 8."""
+    return (int(math.ceil(CARD_W * screen_w / 8.0)) * 8, int(math.ceil(CARD_H * screen_h / 8.0)) * 8)
+
+
+def title_card(width, height, tab_left):
+    """A plaque of deep water blue in a gold rim, lit from the top, with two
+    faint ripples across it; the shorthand's tab, a darker inset with a thin
+    gold line, runs along its lower edge from one end to past the middle.
+    The tab holds the shorthand label wherever it is aligned (its left edge
+    on the screen, or its right with the tab at the right)."""
+    h = float(height)
+    w = float(width)
+    cx, cy = w / 2, h / 2
+    radius = 0.3 * h
+    # The shorthand label on the card, in card pixels: its middle row and its
+    # left end (the right end mirrored).
+    shorthand_y = (SHORTHAND_Y - (CARD_Y - CARD_H / 2)) / CARD_H * h
+    label_inset = (CARD_W - 0.7) / 2 / CARD_W * w
+    tab_h = 0.27 * h
+    tab_x0, tab_x1 = label_inset - 0.35 * tab_h, 0.6 * w
+    if not tab_left:
+        tab_x0, tab_x1 = w - tab_x1, w - tab_x0
+    tab = box((tab_x0 + tab_x1) / 2, shorthand_y, (tab_x1 - tab_x0) / 2, tab_h / 2, 0.45 * tab_h)
+
+    def gradient(top, bottom, y0, y1):
+        def colour(x, y):
+            t = max(0.0, min(1.0, (y - y0) / (y1 - y0)))
+            return tuple(a + (b - a) * t for a, b in zip(top, bottom))
+        return colour
+
+    def ripple(phase):
+        def d(x, y):
+            wave = 0.07 * h * math.sin(2 * math.pi * (x / w * 2.5 + phase))
+            return abs(y - (0.42 * h + wave + phase * 0.25 * h)) - 0.012 * h
+        return d
+
+    body = box(cx, cy, cx - 0.075 * h, cy - 0.075 * h, radius - 0.075 * h)
+    layers = [
+        (box(cx, cy, cx, cy, radius), (14, 30, 48)),
+        (box(cx, cy, cx - 0.03 * h, cy - 0.03 * h, radius - 0.03 * h),
+         gradient((246, 214, 128), (176, 124, 52), 0.0, h)),
+        (body, gradient((56, 112, 150), (20, 52, 82), 0.08 * h, 0.92 * h)),
+        (intersect(body, above(0.44 * h)), (255, 255, 255, 26)),
+        (intersect(body, ripple(0.0)), (255, 255, 255, 22)),
+        (intersect(body, ripple(0.5)), (255, 255, 255, 16)),
+        (box((tab_x0 + tab_x1) / 2, shorthand_y, (tab_x1 - tab_x0) / 2 + 0.02 * h, tab_h / 2 + 0.02 * h,
+             0.45 * tab_h + 0.02 * h), (214, 170, 84)),
+        (tab, gradient((10, 26, 44), (18, 40, 62), shorthand_y - tab_h / 2, shorthand_y + tab_h / 2)),
+    ]
+    return layered(width, height, layers)
+
+
 def shape(inside, colour):
     r, g, b = colour
     return [[(r, g, b, 255) if inside(x, y) else (0, 0, 0, 0) for x in range(SIZE)] for y in range(SIZE)]
@@ -162,7 +230,8 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
     zorrit = os.path.join(content, "Zorrit")
     with open(os.path.join(zorrit, "Data", "SN_Game.xml"), "w") as out:
-        out.write(LAYOUT)
+        out.write(LAYOUT % {"card_w": CARD_W, "card_h": CARD_H, "card_y": CARD_Y, "name_y": NAME_Y,
+                            "shorthand_y": SHORTHAND_Y})
 
     textures = os.path.join(zorrit, "Textures")
     png(os.path.join(textures, "gnome_hud_head_empty.png"), head("empty"))
@@ -182,10 +251,10 @@ def main():
         shape(lambda x, y: math.hypot(x - 31.5, y - 40) < 16 or (26 <= x < 36 and 8 <= y < 40), (255, 230, 200)))
     png(os.path.join(textures, "hud_target.png"),
         shape(lambda x, y: 18 <= math.hypot(x - 31.5, y - 31.5) < 24, (255, 120, 80)))
-    png(os.path.join(textures, "hud_title.png"), shape(lambda x, y: 8 <= y < 56, (30, 60, 90)))
-    rock = os.path.join(textures, "materials_rock.pvr")
-    if os.path.exists(rock):
-        shutil.copyfile(rock, os.path.join(textures, "materials_stone_small.pvr"))
+    for tag, screen_w, screen_h in CARD_SCREENS:
+        width, height = card_size(screen_w, screen_h)
+        png(os.path.join(textures, "hud_title%s.png" % tag), title_card(width, height, True))
+        png(os.path.join(textures, "hud_title_tab_right%s.png" % tag), title_card(width, height, False))
 
     levels = os.path.join(zorrit, "Levels")
     os.makedirs(levels, exist_ok=True)

@@ -56,6 +56,17 @@ void BootChain::showFraction(Widget_ProgressBar* bar, float fraction)
     }
 }
 
+void BootChain::showLoading(Widget_ProgressBar* bar, float fraction, int alpha)
+{
+    if (bar == nullptr)
+    {
+        return;
+    }
+    showFraction(bar, fraction);
+    const int a = std::clamp(alpha, 0, 255);
+    bar->mColor = Color(a, a, a, a);
+}
+
 bool BootChain::fadeOutro(int& alpha)
 {
     const int before = alpha;

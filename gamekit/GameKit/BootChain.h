@@ -50,6 +50,10 @@ public:
     // Shows the fill on the bar (null: nothing); the bar is only told of a
     // changed value, as it reports each new value as an event.
     static void showFraction(Kestovar::Widget_ProgressBar* bar, float fraction);
+    // showFraction, with the bar faded to `alpha` (0 to 255) as the loading
+    // art fades: all four channels scaled alike, as premultiplied drawing
+    // wants.
+    static void showLoading(Kestovar::Widget_ProgressBar* bar, float fraction, int alpha);
     // One frame of the loading art's fade-out: `alpha` falls by 32, not below
     // 0. True (done) when it was 0 already, so 255 takes nine calls.
     static bool fadeOutro(int& alpha);

@@ -78,13 +78,7 @@ float MenuScreen::getLoadFraction() const
 
 void MenuScreen::updateProgressBar(Widget_ProgressBar* bar) const
 {
-    if (bar == nullptr)
-    {
-        return;
-    }
-    GameKit::BootChain::showFraction(bar, getLoadFraction());
-    const int alpha = mStatics.loadingAlpha;
-    bar->mColor = Color(alpha, alpha, alpha, alpha);
+    GameKit::BootChain::showLoading(bar, getLoadFraction(), mStatics.loadingAlpha);
 }
 
 void MenuScreen::_updateDatabase(void* data)

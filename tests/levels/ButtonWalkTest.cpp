@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -663,6 +665,69 @@ TEST(ButtonWalkTest, AWonMysteryLevelPlaysItsCutSceneThenTheRevealOverItsResult)
     const std::vector<std::string> texts = printed(run.output, "texts");
     ASSERT_FALSE(texts.empty());
     EXPECT_NE((texts[0] + " | ").find(" | 0/2 | "), std::string::npos) << texts[0];
+}
+
+// The quit question the title asks on the back key dims the whole title
+// under it, and no caption of the title shows through its panel's edge: the
+// tip on the characters' wall ("Tap a friend to start playing!", white
+// letters; the menu has not come in yet) is covered whole or left whole,
+// never cut in two by the panel.
+TEST(ButtonWalkTest, TheTitlesQuitQuestionDimsTheTitleAndCutsNoCaption)
+{
+    Kestovar::Testing::TempFolder data;
+    Script script(data.path());
+    script.ageGate();
+    script.run({screen(kTitle), pause(30)});
+    script.shot(30, "the title");
+    script.run({backKey(), screen(kDialogue), pause(40)});
+    script.shot(30, "the quit question");
+    runWalk(script, data, "quit");
+    ASSERT_EQ(script.shots().size(), 2u);
+    Image title, question;
+    ASSERT_TRUE(readImage(script.shots()[0].second, title));
+    ASSERT_TRUE(readImage(script.shots()[1].second, question));
+    ASSERT_EQ(title.width, question.width);
+    ASSERT_EQ(title.height, question.height);
+    const int w = title.width, h = title.height;
+    const auto at = [](const Image& image, int x, int y) {
+        return &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+    };
+
+    // Above and below the panel the title is drawn at well under its light.
+    const auto light = [&](const Image& image) {
+        long sum = 0;
+        for (int y = 0; y < h; ++y)
+        {
+            if (y > h / 6 && y < h * 5 / 6)
+                continue;
+            for (int x = 0; x < w; ++x)
+                sum += at(image, x, y)[0] + at(image, x, y)[1] + at(image, x, y)[2];
+        }
+        return sum;
+    };
+    EXPECT_LT(light(question) * 10, light(title) * 6) << "the title is not dimmed under the question";
+
+    // The tip's rows on the title: white letters between 0.55 and 0.8 of the
+    // height.
+    int tipTop = -1, tipBottom = -1;
+    for (int y = h * 55 / 100; y < h * 80 / 100; ++y)
+        for (int x = w / 20; x < w * 19 / 20; ++x)
+            if (const uint8_t* p = at(title, x, y); p[0] > 240 && p[1] > 240 && p[2] > 240)
+            {
+                tipTop = tipTop < 0 ? y : tipTop;
+                tipBottom = y;
+            }
+    ASSERT_GE(tipTop, 0) << "no tip on the title";
+    // The panel's lowest row: its gold rim down the middle of the screen.
+    int panelBottom = -1;
+    for (int y = 0; y < h; ++y)
+        if (const uint8_t* p = at(question, w / 2, y);
+            std::abs(p[0] - 236) < 25 && std::abs(p[1] - 196) < 25 && std::abs(p[2] - 110) < 30)
+            panelBottom = y;
+    ASSERT_GE(panelBottom, 0) << "no panel";
+    EXPECT_FALSE(panelBottom >= tipTop && panelBottom <= tipBottom)
+        << "the panel's edge (row " << panelBottom << ") cuts through the tip (rows " << tipTop << "-" << tipBottom
+        << ")";
 }
 
 } // namespace

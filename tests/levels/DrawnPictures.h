@@ -6,6 +6,7 @@
 // /Zorrit/Textures/ui_lev_locked.png 112x100 at 109x96 | ...").
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,18 +50,29 @@ inline std::vector<DrawnPicture> drawnPictures(const std::string& line)
     return pictures;
 }
 
-// The items of a "pictures" line drawn larger than they were made, joined by
-// " | "; empty when none is. Pictures whose file is in `flat` (a plain colour
-// that widgets tint) look the same at any size and are left out.
-inline std::string upscaledPictures(const std::string& line, const std::vector<std::string>& flat = {})
+// The items of a "pictures" line that `checked` picks by kind and file and
+// whose picture is drawn larger than it was made, joined by " | "; empty when
+// none is.
+inline std::string
+picturesDrawnLarger(const std::string& line,
+                    const std::function<bool(const std::string& kind, const std::string& file)>& checked)
 {
-    std::string upscaled;
+    std::string larger;
     for (const DrawnPicture& picture : drawnPictures(line))
     {
-        if (picture.upscaled() && std::find(flat.begin(), flat.end(), picture.file) == flat.end())
-            upscaled += (upscaled.empty() ? "" : " | ") + picture.text;
+        if (picture.upscaled() && checked(picture.kind, picture.file))
+            larger += (larger.empty() ? "" : " | ") + picture.text;
     }
-    return upscaled;
+    return larger;
+}
+
+// The same for every picture but those whose file is in `flat` (a plain
+// colour that widgets tint, which looks the same at any size).
+inline std::string upscaledPictures(const std::string& line, const std::vector<std::string>& flat = {})
+{
+    return picturesDrawnLarger(line, [&](const std::string&, const std::string& file) {
+        return std::find(flat.begin(), flat.end(), file) == flat.end();
+    });
 }
 
 } // namespace Kestovar::Testing::Walks

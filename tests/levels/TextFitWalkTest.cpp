@@ -17,6 +17,7 @@
 // sibling game's content download.
 
 #include "levels/ButtonWalk.h"
+#include "levels/DrawnPictures.h"
 #include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
@@ -137,26 +138,11 @@ const char* const kDevices[] = {"phone", "phone-hd", "tablet-hd"};
 const char* const kPictureDevice = "phone-hd";
 
 // The buttons of a "pictures" line whose picture is drawn larger than it was
-// made (a pixel's rounding aside): "button 0 /Textures/button.png 128x64 at
-// 192x58" for each, joined by " | "; empty when none is.
+// made: "button 0 /Textures/button.png 128x64 at 192x58" for each, joined by
+// " | "; empty when none is.
 std::string upscaledButtons(const std::string& pictures)
 {
-    std::string upscaled;
-    std::istringstream items(pictures + " | ");
-    for (std::string item; std::getline(items, item, '|');)
-    {
-        std::istringstream words(item);
-        std::string kind, id, file, made, at, drawn;
-        if (!(words >> kind >> id >> file >> made >> at >> drawn) || kind != "button")
-            continue;
-        int madeWidth = 0, madeHeight = 0, drawnWidth = 0, drawnHeight = 0;
-        char by = 0;
-        std::istringstream(made) >> madeWidth >> by >> madeHeight;
-        std::istringstream(drawn) >> drawnWidth >> by >> drawnHeight;
-        if (drawnWidth > madeWidth + 1 || drawnHeight > madeHeight + 1)
-            upscaled += (upscaled.empty() ? "" : " | ") + item.substr(item.find_first_not_of(' '));
-    }
-    return upscaled;
+    return picturesDrawnLarger(pictures, [](const std::string& kind, const std::string&) { return kind == "button"; });
 }
 
 class TextFitWalk : public testing::TestWithParam<std::tuple<Language, const char*>>

@@ -515,4 +515,57 @@ TEST(ZorritButtonWalkTest, APlayerFileSetAsideIsToldOf)
     EXPECT_LT(shown[1], 50) << "no notice";
 }
 
+// The main menu's loading bar is drawn only while the boot loads: not on
+// the menu once the boot has ended (the menu stays on top while the first
+// level comes in), nor when the player comes back to the menu from a pack's
+// level list. The pictures line names the bar ("bar 60") while it is shown.
+TEST(ZorritButtonWalkTest, TheMainMenusLoadingBarShowsOnlyWhileTheBootLoads)
+{
+    Kestovar::Testing::TempFolder data;
+    Script script(data.path());
+    // The boot and the hand-over to the first level, frame by frame.
+    for (int i = 0; i < 70; ++i)
+    {
+        script.line(1, "screens");
+        script.line(0, "pictures");
+    }
+    script.run({level("zq_first_dig"), backKey(), screen(kPause), tap(160, 172), screen(kLevelSelect), pause(60),
+                tap(48, 24), screen(kMainMenu), pause(60)});
+    script.line(0, "screens");
+    script.line(0, "pictures");
+    script.shot(1, "the main menu from a level list");
+    const WalkRun run = walk(data.path(), "bar", script);
+    expectWalkedWell(run);
+
+    const std::vector<std::string> stacks = printed(run.output, "screens");
+    const std::vector<std::string> pictures = printed(run.output, "pictures");
+    ASSERT_EQ(stacks.size(), 71u) << run.output;
+    ASSERT_EQ(pictures.size(), stacks.size()) << run.output;
+    const auto menuOnTop = [](const std::string& stack) {
+        return stack == "518" || (stack.size() > 4 && stack.compare(stack.size() - 4, 4, " 518") == 0);
+    };
+    const auto bar = [](const std::string& line) { return (" | " + line).find(" | bar 60 ") != std::string::npos; };
+    int booting = 0, booted = 0;
+    for (size_t i = 0; i + 1 < stacks.size(); ++i)
+    {
+        if (!menuOnTop(stacks[i]))
+            continue;
+        if (bar(pictures[i]))
+        {
+            EXPECT_EQ(booted, 0) << "the bar again after the boot, frame " << i + 1 << ": " << pictures[i];
+            ++booting;
+        }
+        else
+        {
+            ++booted;
+        }
+    }
+    EXPECT_GT(booting, 10) << "no bar while booting";
+    EXPECT_GT(booted, 0) << "the menu never on top after its boot";
+    // Back from the level list: the menu and its buttons, without the bar.
+    ASSERT_TRUE(menuOnTop(stacks.back())) << stacks.back();
+    EXPECT_FALSE(bar(pictures.back())) << pictures.back();
+    EXPECT_NE(pictures.back().find("button 200 "), std::string::npos) << pictures.back();
+}
+
 } // namespace

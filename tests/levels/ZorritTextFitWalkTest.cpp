@@ -8,14 +8,16 @@
 // credits pages, the world select with its gallery buttons and a locked
 // pack's dialogue. On each screen it prints the texts that do not fit (the
 // script's "fit" line) and those that a picture covers or that run onto a
-// button or a switch (its "covered" line), and saves the frame, where the
-// walk reads what the lines cannot: the hub tile's banner carries its name,
-// the achievements' title stays off its banner's round ends, and the
-// collectibles' Back button stands clear of the bar the split draws over the
-// top of the screen. On the high-resolution phone it also prints each
-// screen's pictures (the script's "pictures" line): every picture of the
-// world and level selects (their tiles, frames, locks, tube and buttons) and
-// of the collectibles (their boxes) is made at least as large as it is drawn.
+// button or a switch (its "covered" line), and the pictures it draws with
+// their sizes (its "pictures" line), and saves the frame, where the walk
+// reads what the lines cannot: the hub tile's banner carries its name, the
+// level's title lies on its card, the achievements' title stays off its
+// banner's round ends, and the collectibles' Back button stands clear of the
+// bar the split draws over the top of the screen. The level's title card and
+// ground are made at least as large as each device draws them; on the
+// high-resolution phone every picture of the world and level selects (their
+// tiles, frames, locks, tube and buttons) and of the collectibles (their
+// boxes) is too.
 
 #include "levels/ButtonWalk.h"
 #include "levels/DrawnPictures.h"
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -140,6 +143,52 @@ std::string backClearOfTheBar(const Image& image)
     return under > 0 ? std::to_string(under) + " pixels of the bar over the Back button" : "";
 }
 
+// The level's title (white letters) lies on its card: the card is found by
+// its body's blue in the top third of the screen, and no white there (below
+// the pause and restart buttons) lies off it.
+std::string titleOnItsCard(const Image& image)
+{
+    const auto body = [](const uint8_t* p) { return p[2] > p[0] + 40 && p[2] >= 60 && p[2] <= 170 && p[1] < 150; };
+    int left = image.width, right = -1, top = image.height, bottom = -1;
+    for (int y = 0; y < image.height / 3; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (body(pixel(image, x, y)))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right - left < image.width / 2)
+        return "no title card";
+    int on = 0, off = 0;
+    for (int y = image.height / 10; y < image.height / 3; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (white(pixel(image, x, y)))
+                ++(x >= left && x <= right && y >= top && y <= bottom ? on : off);
+    if (off > 0)
+        return std::to_string(off) + " white pixels of the title off its card";
+    if (on * 4000 < image.width * image.height)
+        return "no title on the card";
+    return "";
+}
+
+// The pictures made at least as large as every device draws them: the
+// level's title card and the play screen's ground (the terrain's fills and
+// the backdrops).
+const char* const kMadeToSize[] = {"/Zorrit/Textures/hud_title.png",
+                                   "/Zorrit/Textures/hud_title_tab_right.png",
+                                   "/Zorrit/Textures/materials_dirt.pvr",
+                                   "/Zorrit/Textures/materials_stone_small.pvr",
+                                   "/Zorrit/Textures/materials_ice.pvr",
+                                   "/Zorrit/Textures/materials_rock_backdrop.pvr",
+                                   "/Zorrit/Textures/materials_rock_backdrop-bright.pvr"};
+
+bool madeToSize(const std::string&, const std::string& file)
+{
+    return std::find(std::begin(kMadeToSize), std::end(kMadeToSize), file) != std::end(kMadeToSize);
+}
+
 // A screen whose texts are checked: the steps that reach it, its screen,
 // and what its frame must show; and whether every picture it shows is made
 // at least as large as the high-resolution phone draws it.
@@ -149,6 +198,8 @@ struct Stop
     Steps reach;
     FrameLook look = nullptr;
     bool picturesMadeLargeEnough = false;
+    // What its pictures line names (a start of each file's path).
+    std::vector<std::string> pictured{};
 };
 
 // The device whose pictures are checked against the sizes it draws them at.
@@ -165,8 +216,15 @@ std::vector<Stop> stops()
     const Steps twoPacksBack = {swipe(60, 260, 90), pause(60), swipe(60, 260, 90), pause(60)};
     return {
         {"hub", {screen(kHub)}, bannerLettered},
-        // No star yet: the tile plays the second pack's first level.
-        {"level", {tap(160, 150), level("zo_black_ooze")}},
+        // No star yet: the tile plays the second pack's first level, whose
+        // title shows for three seconds.
+        {"level",
+         {tap(160, 150), level("zo_black_ooze")},
+         titleOnItsCard,
+         false,
+         {"/Zorrit/Textures/hud_title", "/Zorrit/Textures/materials_dirt.pvr",
+          "/Zorrit/Textures/materials_stone_small.pvr", "/Zorrit/Textures/materials_ice.pvr",
+          "/Zorrit/Textures/materials_rock_backdrop.pvr", "/Zorrit/Textures/materials_rock_backdrop-bright.pvr"}},
         {"pause overlay", {backKey(), screen(kPause)}},
         {"collectibles from the pause overlay", {tap(160, 259), screen(kCollectibles)}, backClearOfTheBar, true},
         {"result", {backKey(), screen(kPause), tap(160, 129), solve("zo_black_ooze"), screen(kPopup), pause(90)}},
@@ -252,6 +310,9 @@ TEST_P(ZorritTextFitWalk, EveryTextFitsAndNoneRunsOntoAnotherWidget)
             EXPECT_FALSE(drawnPictures(pictures[i]).empty()) << pictures[i];
             EXPECT_EQ(upscaledPictures(pictures[i], kFlatPictures), "") << "pictures drawn larger than made";
         }
+        EXPECT_EQ(picturesDrawnLarger(pictures[i], madeToSize), "") << "drawn larger than made";
+        for (const std::string& file : all[i].pictured)
+            EXPECT_NE(pictures[i].find(" " + file), std::string::npos) << file << " not drawn: " << pictures[i];
         Image image;
         ASSERT_TRUE(readImage(script.shots()[i].second, image));
         for (const FrameCheck& check : kFrameChecks)

@@ -60,10 +60,21 @@ TEST_F(MainMenu, BootsOneStepPerFrameBehindItsBarThenHandsOverToTheFirstPack)
     int heroFrame = -1;
     int heroStepWhenPlaced = -1;
     float barAtFrame5 = -1.0f;
+    auto* bar = dynamic_cast<Widget_ProgressBar*>(widgetOf(Screen_MainMenu::W_PROGRESS));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->mVisible);
+    // The bar's alpha after each frame, while the menu is loading.
+    std::vector<int> barAlpha;
     int frames = 1;
     for (; frames < 60 && !menu->isLoaded(); ++frames)
     {
         frame();
+        if (!menu->isLoaded())
+        {
+            EXPECT_TRUE(bar->mVisible) << "frame " << frames + 1;
+            barAlpha.push_back(bar->mColor.a);
+            EXPECT_EQ(bar->mColor, Color(bar->mColor.a, bar->mColor.a, bar->mColor.a, bar->mColor.a));
+        }
         stepAfterFrame.push_back(menu->getBoot().stepIndex());
         if (heroFrame < 0 && menu->getHero() != nullptr)
         {
@@ -72,8 +83,6 @@ TEST_F(MainMenu, BootsOneStepPerFrameBehindItsBarThenHandsOverToTheFirstPack)
         }
         if (frames + 1 == 5)
         {
-            auto* bar = dynamic_cast<Widget_ProgressBar*>(widgetOf(Screen_MainMenu::W_PROGRESS));
-            ASSERT_NE(bar, nullptr);
             barAtFrame5 = bar->mValue;
         }
     }
@@ -89,6 +98,13 @@ TEST_F(MainMenu, BootsOneStepPerFrameBehindItsBarThenHandsOverToTheFirstPack)
     EXPECT_EQ(heroStepWhenPlaced, 2);
     EXPECT_NEAR(barAtFrame5, 5.0f / 13.0f, 1e-5f);
     EXPECT_EQ(Screen_MainMenu::mLoadingAlpha, 0);
+    // Opaque until the outro, then fading with it; gone once loaded.
+    ASSERT_EQ(barAlpha.size(), size_t(frames - 2));
+    const std::vector<int> outro(barAlpha.end() - 8, barAlpha.end());
+    EXPECT_EQ(outro, (std::vector<int>{223, 191, 159, 127, 95, 63, 31, 0}));
+    EXPECT_EQ(barAlpha[0], 255);
+    EXPECT_EQ(barAlpha[barAlpha.size() - 9], 255);
+    EXPECT_FALSE(bar->mVisible) << "the bar stays on the loaded menu";
     EXPECT_EQ(Screen_MainMenu::mCurrentAtlas, 14);
     EXPECT_FLOAT_EQ(menu->getBoot().fraction(), 1.0f);
 
@@ -117,6 +133,15 @@ TEST_F(MainMenu, TheBackKeyWaitsForTheBootAndAsksBeforeQuitting)
     frame();
     ASSERT_NE(top(), nullptr);
     EXPECT_EQ(top()->mName, Zorrit::SID_Dialogue);
+}
+
+TEST_F(MainMenu, ALaterEntryHasNoLoadingBar)
+{
+    openMenu(false);
+    frame();
+    const Widget* bar = widgetOf(Screen_MainMenu::W_PROGRESS);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->mVisible);
 }
 
 TEST_F(MainMenu, LoginAndContentCheckAreSentOnceWhenLoaded)

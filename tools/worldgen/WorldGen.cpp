@@ -7,11 +7,14 @@
 // so the same files come out on every run.
 //
 //   worldgen --out content/Textures [--zorrit-out content/Zorrit/Textures]
+//   worldgen --zorrit-large build/content/Zorrit/Textures
 //
 // With --zorrit-out it also paints the sibling game's fluid bubbles there,
 // the colour and alpha blobs its three fluids share, and its world's own
-// textures (outlines, fills and backdrops, orb pieces, wind ribbon) and the
-// play screen's end cap.
+// textures (outlines, the phone's terrain fills and backdrops, orb pieces,
+// wind ribbon) and the play screen's end cap. With --zorrit-large (alone) it
+// paints only the sibling world's pictures for the high-resolution screens,
+// too large for the repository: the build makes them in its content folder.
 //
 // PNG files keep straight alpha (the texture settings premultiply them on
 // load); the tiles are JPEG.
@@ -292,8 +295,10 @@ bool writeAll(const std::string& folder, const std::vector<Output>& outputs)
 
 int main(int argc, char** argv)
 {
+    const char* const usage = "usage: worldgen --out DIR [--zorrit-out DIR] | --zorrit-large DIR\n";
     std::string out;
     std::string zorritOut;
+    std::string zorritLarge;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
@@ -304,16 +309,24 @@ int main(int argc, char** argv)
         {
             zorritOut = argv[++i];
         }
+        else if (std::strcmp(argv[i], "--zorrit-large") == 0 && i + 1 < argc)
+        {
+            zorritLarge = argv[++i];
+        }
         else
         {
-            std::fprintf(stderr, "usage: worldgen --out DIR [--zorrit-out DIR]\n");
+            std::fprintf(stderr, "%s", usage);
             return 2;
         }
     }
-    if (out.empty())
+    if (out.empty() == zorritLarge.empty() || (!zorritLarge.empty() && !zorritOut.empty()))
     {
-        std::fprintf(stderr, "usage: worldgen --out DIR [--zorrit-out DIR]\n");
+        std::fprintf(stderr, "%s", usage);
         return 2;
+    }
+    if (!zorritLarge.empty())
+    {
+        return paintZorritLargeTextures(zorritLarge) ? 0 : 1;
     }
 
     const Rgba dirtDark{0.30f, 0.19f, 0.09f, 1.0f};

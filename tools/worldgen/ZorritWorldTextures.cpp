@@ -1,11 +1,14 @@
 // The sibling world's own textures: the three material outlines, the
 // material fills and rock backdrops (PVR version 2 files with 4-bit PVRTC
-// data, which the engine reads and decodes where the driver cannot), the
-// orb transition's pieces and the wind ribbon.
+// data, which the engine reads and decodes where the driver cannot; the
+// phone's here, the larger screens' painted by the build), the orb
+// transition's pieces and the wind ribbon.
 
 #include "WorldEffects.h"
 
+#include "Pvrtc.h"
 #include "ShapePaint.h"
+#include "ZorritGround.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,86 +22,48 @@ namespace
 
 using namespace KestovarTools;
 
-// The block order of PVRTC data: the block coordinates' bits interleaved
-// (y in the lower bit of each pair) over the shorter side, the rest of the
-// longer side above them.
-uint32_t blockIndex(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y)
-{
-    const uint32_t minSide = blocksX < blocksY ? blocksX : blocksY;
-    uint32_t rest = blocksY < blocksX ? x : y;
-    uint32_t index = 0;
-    uint32_t shift = 0;
-    for (uint32_t bit = 1; bit < minSide; bit <<= 1, ++shift)
-    {
-        index |= (y & bit) ? 1u << (2 * shift) : 0u;
-        index |= (x & bit) ? 1u << (2 * shift + 1) : 0u;
-    }
-    return index | ((rest >> shift) << (2 * shift));
-}
+// The ground pictures are painted this large and halved for the smaller
+// screens.
+constexpr int kPaintedSide = 2048;
 
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+struct Size
 {
-    for (int i = 0; i < 4; ++i)
-    {
-        out[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
-}
+    const char* tag; // the file tag of the screens the size is for
+    int side;
+};
 
-// A value from 0 to 1 that varies smoothly over the blocks and repeats
-// across the texture's edges (so the fill tiles).
-float noise(uint32_t x, uint32_t y, uint32_t side, int seed)
+// Writes `picture` (painted at kPaintedSide) as `name` at each of the sizes,
+// largest first, halving it on the way down.
+bool writeSizes(const std::string& folder, const std::string& name, RgbPicture picture, const std::vector<Size>& sizes)
 {
-    const float tau = 6.2831853f;
-    const float u = float(x) / float(side);
-    const float v = float(y) / float(side);
-    const float s = float(seed);
-    return 0.5f + 0.22f * std::sin(tau * (2.0f * u + s * 0.37f)) * std::cos(tau * (3.0f * v + s * 0.11f)) +
-           0.15f * std::sin(tau * (5.0f * u + 4.0f * v + s)) + 0.08f * std::cos(tau * (9.0f * u - 7.0f * v));
-}
-
-// A side x side opaque PVRTC image (4 bits per pixel) whose block colours
-// run between two colours by the noise; both end points of a block are its
-// colour and every pixel's weight is 0, so the decoder's blend of the
-// neighbouring blocks gives a soft, seamless texture.
-bool writePVR(const std::string& path, uint32_t side, Rgba dark, Rgba light, int seed)
-{
-    const uint32_t blocks = side / 4;
-    std::vector<uint8_t> bytes(52 + size_t(blocks) * blocks * 8, 0);
-    put32(bytes, 0, 52);   // header size
-    put32(bytes, 4, side); // height
-    put32(bytes, 8, side); // width
-    put32(bytes, 12, 0);   // mip levels below the top
-    put32(bytes, 16, 25);  // PVRTC, 4 bits per pixel
-    put32(bytes, 20, uint32_t(bytes.size() - 52));
-    put32(bytes, 24, 4); // bits per pixel
-    put32(bytes, 40, 0); // no alpha
-    bytes[44] = 'P';
-    bytes[45] = 'V';
-    bytes[46] = 'R';
-    bytes[47] = '!';
-    put32(bytes, 48, 1); // surfaces
-    for (uint32_t by = 0; by < blocks; ++by)
+    for (const Size& size : sizes)
     {
-        for (uint32_t bx = 0; bx < blocks; ++bx)
+        while (picture.side > size.side)
         {
-            float t = noise(bx, by, blocks, seed);
-            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-            const auto channel = [t](float a, float b) { return uint32_t(std::lround((a + (b - a) * t) * 31.0f)); };
-            const uint32_t r = channel(dark.r, light.r);
-            const uint32_t g = channel(dark.g, light.g);
-            const uint32_t b = channel(dark.b, light.b);
-            // Colour B opaque R5 G5 B5 in the upper half, colour A opaque
-            // R5 G5 B4 in the lower half, mode bit clear.
-            const uint32_t colourB = 0x8000u | (r << 10) | (g << 5) | b;
-            const uint32_t colourA = 0x8000u | (r << 10) | (g << 5) | ((b >> 1) << 1);
-            const size_t at = 52 + size_t(blockIndex(blocks, blocks, bx, by)) * 8;
-            put32(bytes, at, 0);
-            put32(bytes, at + 4, (colourB << 16) | colourA);
+            picture = halved(picture);
         }
+        const std::string path = folder + "/" + name + size.tag + ".pvr";
+        if (!writePvr4(path, size.side, encodePvrtc4(picture)))
+        {
+            return false;
+        }
+        std::printf("%s\n", path.c_str());
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    return true;
+}
+
+// The ground at the sizes asked: the three fills (dirt, stone, ice) and the
+// rock backdrop with the brighter twin the fluids show. One copy of each
+// spans a level's widest grid, about the screen's width, so a size is at
+// least the widest screen of its tag's pixels.
+bool writeGround(const std::string& folder, const std::vector<Size>& sizes)
+{
+    const RgbPicture wall = paintRockBackdrop(kPaintedSide);
+    return writeSizes(folder, "materials_dirt", paintDirt(kPaintedSide), sizes) &&
+           writeSizes(folder, "materials_stone_small", paintStone(kPaintedSide), sizes) &&
+           writeSizes(folder, "materials_ice", paintIce(kPaintedSide), sizes) &&
+           writeSizes(folder, "materials_rock_backdrop", wall, sizes) &&
+           writeSizes(folder, "materials_rock_backdrop-bright", brightRock(wall), sizes);
 }
 
 // An orb half: a dome with a rim and a lit band, the flat side down (top)
@@ -143,26 +108,11 @@ bool paintZorritWorldTextures(const std::string& folder)
         std::printf("%s\n", path.c_str());
     }
 
-    struct Fill
+    // The ground for the phone; the larger screens' is painted at build
+    // time (paintZorritLargeTextures).
+    if (!writeGround(folder, {{"", 512}}))
     {
-        const char* name;
-        Rgba dark;
-        Rgba light;
-    };
-    const Fill fills[] = {{"materials_dirt.pvr", rgb(105, 72, 40), rgb(150, 108, 62)},
-                          {"materials_rock.pvr", rgb(82, 82, 90), rgb(128, 126, 134)},
-                          {"materials_ice.pvr", rgb(150, 205, 235), rgb(215, 240, 252)},
-                          {"materials_rock_backdrop.pvr", rgb(28, 24, 30), rgb(62, 52, 58)},
-                          {"materials_rock_backdrop-bright.pvr", rgb(70, 64, 74), rgb(130, 118, 126)}};
-    int seed = 1;
-    for (const Fill& f : fills)
-    {
-        const std::string path = folder + "/" + f.name;
-        if (!writePVR(path, 128, f.dark, f.light, seed++))
-        {
-            return false;
-        }
-        std::printf("%s\n", path.c_str());
+        return false;
     }
 
     struct Piece
@@ -209,4 +159,11 @@ bool paintZorritWorldTextures(const std::string& folder)
         std::printf("%s\n", path.c_str());
     }
     return true;
+}
+
+bool paintZorritLargeTextures(const std::string& folder)
+{
+    // The high-resolution tablet's 1536 pixels ("-TabHD"), the
+    // high-resolution phone's 640 and the tablet's 768 ("-HD").
+    return writeGround(folder, {{"-TabHD", 2048}, {"-HD", 1024}});
 }

@@ -7,6 +7,7 @@
 #include "Graphics/GUI/Widget.h"
 #include "Graphics/GUI/WidgetManager.h"
 #include "Graphics/GUI/Widget_Label.h"
+#include "Graphics/GUI/Widget_ProgressBar.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Graphics/GUI/Widget_Toggle.h"
 #include "Screens/GameScreen.h"
@@ -555,10 +556,15 @@ std::string InputDriver::textsRunningTogether()
     return together;
 }
 
-std::string InputDriver::shownPictures(float pixelsPerPoint)
+std::string InputDriver::shownPictures(float pixelsPerPoint) const
 {
     std::string pictures;
-    forEachShownWidget([&pictures, pixelsPerPoint](PCSNode* node) {
+    const auto add = [&pictures, pixelsPerPoint](const std::string& kind, int id, const Texture& picture,
+                                                 const Vector2& points) {
+        pictures += (pictures.empty() ? "" : " | ") + kind + " " + std::to_string(id) + " " + picture.getFileName() +
+                    " " + pixels(picture.size_) + " at " + pixels(points * pixelsPerPoint);
+    };
+    forEachShownWidget([&add](PCSNode* node) {
         const Texture* picture = nullptr;
         Vector2 tiles(1.0f, 1.0f);
         const char* kind = "";
@@ -574,15 +580,22 @@ std::string InputDriver::shownPictures(float pixelsPerPoint)
             tiles = button->mTile;
             kind = "button";
         }
+        else if (auto* bar = dynamic_cast<Widget_ProgressBar*>(node))
+        {
+            picture = bar->mBGTexture.get();
+            kind = "bar";
+        }
         if (picture == nullptr)
             return;
         auto* widget = dynamic_cast<Widget*>(node);
         const Vector2 size = widget->getSize();
-        const Vector2 drawn(size.x * pixelsPerPoint / std::max(tiles.x, 0.001f),
-                            size.y * pixelsPerPoint / std::max(tiles.y, 0.001f));
-        pictures += (pictures.empty() ? "" : " | ") + (kind + (" " + std::to_string(widget->getWidgetNameAsInt()))) +
-                    " " + picture->getFileName() + " " + pixels(picture->size_) + " at " + pixels(drawn);
+        add(kind, widget->getWidgetNameAsInt(), *picture,
+            Vector2(size.x / std::max(tiles.x, 0.001f), size.y / std::max(tiles.y, 0.001f)));
     });
+    if (screenPictures)
+        for (const ScreenPicture& picture : screenPictures())
+            if (picture.texture != nullptr)
+                add(picture.kind, picture.id, *picture.texture, picture.points);
     return pictures;
 }
 

@@ -13,6 +13,8 @@
 #include "InputMapper.h"
 #include "InputScript.h"
 
+#include "Utilities/Vector2.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,6 +22,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace Kestovar
+{
+class Texture;
+}
 
 namespace Kestovar::Desktop
 {
@@ -43,6 +50,20 @@ public:
 
     // - the window's new size in pixels. Unset: a resize is ignored.
     std::function<void(int width, int height)> windowResized;
+
+    // A picture the top screen draws besides its widgets' (a play screen's
+    // backdrop): the kind and number a pictures line names it by, its
+    // texture, and the points one copy of it covers on the screen.
+    struct ScreenPicture
+    {
+        std::string kind;
+        int id = 0;
+        const Texture* texture = nullptr;
+        Vector2 points;
+    };
+    // - those pictures of the top screen, for the pictures line. Unset:
+    //   none.
+    std::function<std::vector<ScreenPicture>()> screenPictures;
 
     // Takes the window's events, before frame `frame`: closing the window
     // quits, losing and regaining the focus leave and regain the
@@ -97,10 +118,11 @@ public:
     // as drawn (overlapping, or side by side less than half a line apart),
     // joined by " | "; empty when none do.
     static std::string textsRunningTogether();
-    // The pictures the top screen's shown buttons and labels draw, each as
-    // its widget's kind and id, its file, its size in pixels and the pixels
-    // one copy of it covers at `pixelsPerPoint`, joined by " | ".
-    static std::string shownPictures(float pixelsPerPoint);
+    // The pictures the top screen's shown buttons, labels and progress bars
+    // draw, and those it draws besides (screenPictures), each as its kind
+    // and id, its file, its size in pixels and the pixels one copy of it
+    // covers at `pixelsPerPoint`, joined by " | ".
+    std::string shownPictures(float pixelsPerPoint) const;
     // The ids of the screen stack, bottom first, joined by spaces.
     static std::string screenStack();
 

@@ -74,11 +74,13 @@
 // or stand side by side less than half a line apart (an icon of one
 // character may stand by its text). A pictures line prints "script: frame
 // F: pictures: button 0 /Textures/button.png 256x64 at 192x58 | label 10
-// ..." for the top screen's shown buttons and labels that draw a picture:
-// the widget's kind and id, the picture's file, the picture's own size in
-// pixels and the pixels one copy of it covers on the screen (a tiled picture
-// is drawn once per tile), so a walk can find a picture drawn larger than it
-// was made.
+// ..." for the top screen's shown buttons, labels and progress bars ("bar",
+// its track) that draw a picture, and for what the screen draws besides its
+// widgets (a play screen's terrain fills and backdrops, "fill 0" or
+// "backdrop 1"): the
+// kind and id, the picture's file, the picture's own size in pixels and the
+// pixels one copy of it covers on the screen (a tiled picture is drawn once
+// per tile), so a walk can find a picture drawn larger than it was made.
 
 #include <cstdint>
 #include <fstream>

@@ -176,6 +176,7 @@ int OndrelApp::run()
     };
     lifeCycle.levelReady = levelReady;
     InputDriver& input = program.connectInput(view, lifeCycle);
+    input.screenPictures = Ondrel::siblingScreenPictures;
     // Measuring tools (tools/bench_shell.py) learn from these lines when the
     // first frame is drawn and when the title menu first takes input (its
     // boot has ended).

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace Ondrel
@@ -30,6 +31,17 @@ namespace Ondrel
 bool siblingLevelTakesFinger(const std::string& stem)
 {
     return Zorrit::Screen_Game::levelOnTopTakesFinger(stem);
+}
+
+std::vector<Kestovar::Desktop::InputDriver::ScreenPicture> siblingScreenPictures()
+{
+    std::vector<Kestovar::Desktop::InputDriver::ScreenPicture> pictures;
+    std::map<std::string, int> numbers;
+    for (const Zorrit::Screen_Game::DrawnGround& ground : Zorrit::Screen_Game::groundOnTop())
+    {
+        pictures.push_back({ground.kind, numbers[ground.kind]++, ground.texture, ground.points});
+    }
+    return pictures;
 }
 
 using namespace Kestovar;

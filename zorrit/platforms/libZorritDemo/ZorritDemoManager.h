@@ -9,6 +9,7 @@
 // requests (category 16, the sibling numbering) reach the host's services
 // through the launcher's bridge (messageRx).
 
+#include "InputDriver.h"
 #include "ZorritLauncher.h"
 
 #include "Containers/Callback.h"
@@ -40,6 +41,12 @@ class ZorritDemoManager;
 // folder and extension) is `stem` on its top screen, and takes a finger
 // there: what an input script's "wait level" asks of a sibling level.
 bool siblingLevelTakesFinger(const std::string& stem);
+
+// What the sibling game's top screen draws besides its widgets (its play
+// screen's terrain fills, "fill 0" to "2", and backdrops, "backdrop 0" and
+// "1"), for an input script's pictures line; nothing while no sibling level
+// is on top.
+std::vector<Kestovar::Desktop::InputDriver::ScreenPicture> siblingScreenPictures();
 
 // The launcher's broadcast receiver (every category of the mask 63): it hands
 // each message that no earlier receiver handled to the launcher's bridge.

@@ -85,6 +85,41 @@ bool Screen_Game::levelOnTopTakesFinger(const std::string& stem)
            !play->mCameraController->isAnimating() && std::filesystem::path(play->mLevelPath).stem() == stem;
 }
 
+std::vector<Screen_Game::DrawnGround> Screen_Game::groundOnTop()
+{
+    auto* play = dynamic_cast<Screen_Game*>(Kestovar::ScreenManager::peekTop());
+    if (play == nullptr || !play->finishedLoading() || !play->mWorld || !play->mCamera)
+    {
+        return {};
+    }
+    const World& world = *play->mWorld;
+    const Vector2 view = play->mCamera->getSize();
+    if (view.x <= 0.0f || view.y <= 0.0f)
+    {
+        return {};
+    }
+    // At f texture spans a world unit the view shows f times its size of a
+    // copy: one copy covers the screen over that.
+    const Vector2 screen = ScreenCoord::sScreenSize;
+    const auto copy = [&](float f) { return Vector2(screen.x / (f * view.x), screen.y / (f * view.y)); };
+    std::vector<DrawnGround> ground;
+    if (world.mTextureScale.x > 0.0f)
+    {
+        for (const SharedPtr<Texture>& fill : world.mMaterialTextures)
+        {
+            ground.push_back({"fill", fill.get(), copy(world.mTextureScale.x)});
+        }
+    }
+    if (world.mBackgroundScale > 0.0f)
+    {
+        for (const SharedPtr<Texture>* backdrop : {&world.mBackgroundTexture, &world.mWaterBackgroundTexture})
+        {
+            ground.push_back({"backdrop", backdrop->get(), copy(world.mBackgroundScale)});
+        }
+    }
+    return ground;
+}
+
 int Screen_Game::worldColumns()
 {
     return GameKit::playColumns(ScreenCoord::sScreenSize);

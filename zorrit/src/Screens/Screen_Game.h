@@ -113,6 +113,19 @@ public:
     // folder and extension) is `stem`, and takes a finger: loaded, no
     // transition, the camera at rest. Input scripts wait for it.
     static bool levelOnTopTakesFinger(const std::string& stem);
+    // The ground the play screen on top draws: the terrain's fills ("fill",
+    // dirt, stone and ice) and the backdrops behind it ("backdrop", the rock
+    // and the brighter rock the fluids show), each with the screen points one
+    // copy of it covers at the camera's present size (input scripts'
+    // pictures lines read them). None while the top screen plays no loaded
+    // level.
+    struct DrawnGround
+    {
+        const char* kind = "";
+        const Kestovar::Texture* texture = nullptr;
+        Kestovar::Vector2 points;
+    };
+    static std::vector<DrawnGround> groundOnTop();
     void setIsDrawPause(bool pause) override { mDrawPaused = pause; }
 
     // --- Loading (Screen_Game.cpp) -----------------------------------------

@@ -273,7 +273,14 @@ void Screen_MainMenu::_runBoot()
             _finishBoot();
         }
     }
-    GameKit::BootChain::showFraction(widgetAs<Widget_ProgressBar>(W_PROGRESS), mBoot.fraction());
+    // The bar fades with the outro and is gone once the menu is loaded: an
+    // empty bar left on the menu reads as a load that hangs.
+    auto* bar = widgetAs<Widget_ProgressBar>(W_PROGRESS);
+    GameKit::BootChain::showLoading(bar, mBoot.fraction(), mLoadingAlpha);
+    if (bar != nullptr && mLoaded)
+    {
+        bar->mVisible = false;
+    }
 }
 
 void Screen_MainMenu::_finishBoot()

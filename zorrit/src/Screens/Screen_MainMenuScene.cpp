@@ -140,6 +140,12 @@ void Screen_MainMenu::_finishedLoadingWidgets(void* data)
         }
     }
     _loadLogo();
+    // Only a first load has something to load: the loading bar shows then
+    // and only then.
+    if (Widget* bar = widget(W_PROGRESS))
+    {
+        bar->mVisible = mFirstLoad && !mLoaded;
+    }
     for (int id : {W_TEST_ANIMATION, W_TEST_ACHIEVEMENTS})
     {
         if (Widget* w = widget(id))

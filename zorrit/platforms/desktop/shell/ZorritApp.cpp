@@ -7,6 +7,7 @@
 #include "InputDriver.h"
 #include "OnlineClients.h"
 #include "PlayerDatabases.h"
+#include "ZorritDemoManager.h"
 #include "ZorritGameAppDelegate.h"
 #include "ZorritGameViewController.h"
 
@@ -148,6 +149,7 @@ int ZorritApp::run()
         program.mapper().setWindowSize(width, height);
         view.layoutSubviews();
     };
+    input.screenPictures = Ondrel::siblingScreenPictures;
 
     // Screenshots are read back after the frame is drawn, before it is shown.
     Desktop::FrameDriver& frame = controller.frame();
