@@ -681,7 +681,7 @@ TEST(ButtonWalkTest, TheTitlesQuitQuestionDimsTheTitleAndCutsNoCaption)
     script.shot(30, "the title");
     script.run({backKey(), screen(kDialogue), pause(40)});
     script.shot(30, "the quit question");
-    runWalk(script, data, "quit");
+    expectWalkedWell(runWalk(ONDREL_PROGRAM, data.path(), "quit", script));
     ASSERT_EQ(script.shots().size(), 2u);
     Image title, question;
     ASSERT_TRUE(readImage(script.shots()[0].second, title));
