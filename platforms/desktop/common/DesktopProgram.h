@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Kestovar::Desktop
 {
@@ -37,7 +38,15 @@ struct ProgramGame
     const char* name = "";        // folders' and messages' name, e.g. "ondrel"
     const char* windowTitle = ""; // e.g. "Ondrel"
     bool documentsRequired = true;
+    // Files of the content folder (relative paths) that the game's start
+    // cannot do without: a folder without one of them holds no content of
+    // this game.
+    std::vector<const char*> bootContent{};
 };
+
+// The first of `files` (paths relative to `folder`) that is not a regular
+// file there; empty when each is.
+std::string missingContentFile(const std::filesystem::path& folder, const std::vector<const char*>& files);
 
 class DesktopProgram
 {
@@ -51,7 +60,7 @@ public:
     // and the services. 0 when the game can start, else the exit code: 2 for
     // a folder the user named (--content, --data-dir or the environment) or
     // a script that cannot be used, 1 for the default folders and the
-    // graphics.
+    // graphics. A content folder must hold the game's boot content.
     int open();
 
     const Host::HostOptions& options() const { return mOptions; }

@@ -50,9 +50,10 @@ constexpr bool kAddressSanitizer = false;
 struct Game
 {
     const char* name;
+    const char* title;
     const char* program;
 };
-const Game kGames[] = {{"ondrel", ONDREL_PROGRAM}, {"zorrit", ZORRIT_PROGRAM}};
+const Game kGames[] = {{"ondrel", "Ondrel", ONDREL_PROGRAM}, {"zorrit", "Zorrit", ZORRIT_PROGRAM}};
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -168,24 +169,39 @@ TEST(ProgramConsoleTest, BothProgramsPrintTheSameStartUpLines)
 
 // A content or data folder that cannot be used stops the run at once, with
 // one line that names it and the exit code of a mistake in the options;
-// nothing is made on the way.
+// nothing is made on the way. A folder that exists but holds none of the
+// game's content (an empty one; one with only the text table the two games
+// share) cannot be used either: the line names the first file the game's
+// start lacks.
 TEST(ProgramConsoleTest, AFolderThatCannotBeUsedStopsTheRunWithOneLine)
 {
     TempFolder root;
     const std::string file = root.write("file", "not a folder");
     const std::string missing = root.file("nonexistent");
+    const std::string empty = root.file("empty");
+    std::filesystem::create_directories(empty);
+    const std::string tableOnly = std::filesystem::path(root.write("table/Script/Ondrel.txt", "TEXT_ID\tENGLISH\n"))
+                                      .parent_path()
+                                      .parent_path()
+                                      .string();
     struct Case
     {
         const char* name;
         std::string arguments;
         std::string environment;
-        std::string line; // after "<game>: "
+        std::string line; // after "<game>: "; for content of no game, up to the file named
     };
+    const std::string noContent = "' holds no {game} content: '";
     const Case cases[] = {
         {"missing content", "--content " + missing, "", "content folder (--content) '" + missing + "' does not exist"},
         {"content a file", "--content " + file, "", "content folder (--content) '" + file + "' is not a folder"},
         {"missing content from the environment", "", "KESTOVAR_CONTENT_DIR=" + missing,
          "content folder (KESTOVAR_CONTENT_DIR) '" + missing + "' does not exist"},
+        {"empty content", "--content " + empty, "", "content folder (--content) '" + empty + noContent},
+        {"content with only the text table", "--content " + tableOnly, "",
+         "content folder (--content) '" + tableOnly + noContent},
+        {"empty content from the environment", "", "KESTOVAR_CONTENT_DIR=" + empty,
+         "content folder (KESTOVAR_CONTENT_DIR) '" + empty + noContent},
         {"data folder a file", "--data-dir " + file, "",
          "data folder (--data-dir) '" + file + "' exists and is not a folder"},
         {"data folder from the environment a file", "", "KESTOVAR_DATA_DIR=" + file,
@@ -205,7 +221,21 @@ TEST(ProgramConsoleTest, AFolderThatCannotBeUsedStopsTheRunWithOneLine)
                                            .environment = c.environment}
                     .run();
             EXPECT_EQ(run.exitCode, 2) << run.output;
-            EXPECT_EQ(run.output, std::string(game.name) + ": " + c.line + "\n");
+            std::string line = c.line;
+            if (const size_t at = line.find("{game}"); at != std::string::npos)
+            {
+                // The game's own name, then the file it lacks, on the one line.
+                line.replace(at, 6, game.title);
+                EXPECT_EQ(run.output.rfind(std::string(game.name) + ": " + line, 0), 0u) << run.output;
+                EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+                EXPECT_NE(run.output.find("' is missing\n"), std::string::npos) << run.output;
+                if (c.arguments.find(tableOnly) != std::string::npos)
+                    EXPECT_EQ(run.output.find("Script/Ondrel.txt"), std::string::npos) << "the table is there";
+            }
+            else
+            {
+                EXPECT_EQ(run.output, std::string(game.name) + ": " + line + "\n");
+            }
             EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is made for a run that cannot start";
         }
     }
