@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -238,6 +239,44 @@ TEST(ProgramConsoleTest, AFolderThatCannotBeUsedStopsTheRunWithOneLine)
             }
             EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is made for a run that cannot start";
         }
+    }
+}
+
+// A file the game reads that is no XML document (a level's objects file):
+// its error lines are whole lines, and nothing printed after them, the
+// debug lines included, runs into them.
+TEST(ProgramConsoleTest, NoConsoleLineRunsIntoAnotherAfterAnXmlReadError)
+{
+    struct Level
+    {
+        const Game& game;
+        const char* shipped; // a level image of the game's content
+    };
+    const Level levels[] = {{kGames[0], "Levels/first_pour.png"}, {kGames[1], "Zorrit/Levels/zq_two_doors.png"}};
+    // A log line's start ("[Channel] SEVERITY:") or the XML reader's own.
+    const std::regex lineStart(R"(\[[A-Za-z]+\] (VERBOSE|DEBUG|INFO|WARN|ERROR|FATAL):|ERROR! )");
+    for (const Level& level : levels)
+    {
+        SCOPED_TRACE(level.game.name);
+        TempFolder data;
+        const std::filesystem::path image = data.file("Levels/broken.png");
+        std::filesystem::create_directories(image.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(SOURCE_CONTENT_DIR) / level.shipped, image);
+        data.write("Levels/broken.xml", "no markup at all");
+        // The sibling reads the level's files a second into its start.
+        const Kestovar::Testing::CommandRun run =
+            startBriefly(level.game, data.file("user"), "--verbose --level " + image.string(), "", 90);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        int xmlErrors = 0, parseErrors = 0;
+        for (const std::string& line : linesOf(run.output))
+        {
+            xmlErrors += line == "ERROR! no root element in XML";
+            parseErrors += line.rfind("[Kestovar] ERROR:XML parse error at line 1: ", 0) == 0;
+            for (std::sregex_iterator it(line.begin(), line.end(), lineStart), end; it != end; ++it)
+                EXPECT_EQ(it->position(), 0) << "two lines in one: " << line;
+        }
+        EXPECT_GE(xmlErrors, 1) << run.output;
+        EXPECT_EQ(parseErrors, xmlErrors) << run.output;
     }
 }
 
