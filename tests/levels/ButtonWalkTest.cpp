@@ -394,7 +394,7 @@ TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
     std::ifstream page(fs::path(data.path()) / "data/Library/webview.html");
     std::ostringstream shown;
     shown << page.rdbuf();
-    EXPECT_NE(shown.str().find("More games will be shown here"), std::string::npos) << shown.str();
+    EXPECT_NE(shown.str().find("More games cannot be shown now."), std::string::npos) << shown.str();
 }
 
 // A won mystery level plays its cut-scene, then its result popup with the
