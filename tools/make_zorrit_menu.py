@@ -3,9 +3,16 @@
 
     python3 tools/make_zorrit_menu.py [content folder, default content]
 
-- Textures/menu_water.png (128 x 128), menu_bubbles.png, menu_ripples.png
-  and menu_rail.png (64 x 64): tileable pictures for the backdrop's bands
-  (premultiplied RGBA);
+- Textures/menu_deep.png (256 x 256), the deep water that fills the menus'
+  backdrop and scrolls with them, menu_deep_bubbles.png (512 x 512), the
+  bubbles that slide past over it, and menu_deep_light.png (8 x 1024), the
+  light from above and the dark below that stays over both; they repeat
+  across (and the water and bubbles down) without a seam, made at least as
+  large as the high-resolution phone draws them;
+- Textures/menu_water.png (128 x 128), menu_bubbles.png, menu_rail.png and
+  menu_rail_up.png (the same pipe running down) (64 x 64), and menu_ripples.png (512 x 512, as large as the lists'
+  backdrop draws one of its tiles): tileable pictures for the other menus'
+  panels and bands (premultiplied RGBA);
 - Textures/menu_button.png, menu_button_down.png,
   menu_leaves.png, menu_faucet.png, menu_gear.png, menu_shade.png,
   starfish.png, bubble.png, menu_drop.png and menu_leaf.png: the main
@@ -92,6 +99,81 @@ def water(size=SIZE):
     return paint(size, size, pixel)
 
 
+def deep():
+    """Deep teal water with a net of light (caustics) and a few bubbles,
+    repeating across and down: every wave has a whole number of periods
+    across the tile, and the bubbles wrap round its edges."""
+    size = 256
+    tau = 2 * math.pi
+    bubbles = [(150, 30, 6), (90, 190, 8), (20, 230, 5), (230, 240, 7), (120, 110, 4)]
+
+    def pixel(x, y):
+        u, v = tau * (x + 0.5) / size, tau * (y + 0.5) / size
+        a = 2 * u + v + 0.9 * math.sin(u - 2 * v)
+        b = -u + 2 * v + 0.9 * math.sin(2 * u + v + 1.0)
+        c = 3 * u - v + 0.7 * math.sin(u + 3 * v + 2.0)
+        net = (1.0 - abs(math.sin(a) + math.sin(b) + math.sin(c)) / 3.0) ** 8
+        swell = 0.5 + 0.25 * math.sin(u + 2 * v) + 0.25 * math.sin(2 * u - v + 0.7)
+        r, g, b_ = 16 + 10 * swell + 38 * net, 66 + 16 * swell + 56 * net, 88 + 18 * swell + 54 * net
+        for cx, cy, radius in bubbles:
+            # The offset to the bubble's middle the short way round the tile.
+            dx = (x + 0.5 - cx + size / 2) % size - size / 2
+            dy = (y + 0.5 - cy + size / 2) % size - size / 2
+            d = math.hypot(dx, dy)
+            rim = max(0.0, 1.0 - abs(d - radius) / 1.2) * 0.7
+            fill = 0.12 * coverage(d - radius)
+            shine = 0.8 * coverage(math.hypot(dx + radius * 0.35, dy + radius * 0.35) - radius * 0.22)
+            k = min(1.0, rim + fill + shine)
+            r, g, b_ = r + (190 - r) * k, g + (235 - g) * k, b_ + (245 - b_) * k
+        return opaque(r, g, b_)
+
+    return paint(size, size, pixel)
+
+
+def deep_bubbles():
+    """Larger bubbles on clear water, repeating across and down: the layer
+    over the deep water, whose tiles are twice as large on the screen, so
+    that it slides past faster when the menus move."""
+    size = 512
+    bubbles = [(60, 90, 22), (300, 40, 12), (420, 300, 28), (180, 380, 16), (40, 470, 10), (470, 480, 14),
+               (250, 220, 9), (350, 150, 18)]
+
+    def pixel(x, y):
+        a = 0.0
+        light = 0.0
+        for cx, cy, radius in bubbles:
+            dx = (x + 0.5 - cx + size / 2) % size - size / 2
+            dy = (y + 0.5 - cy + size / 2) % size - size / 2
+            d = math.hypot(dx, dy)
+            rim = max(0.0, 1.0 - abs(d - radius) / 1.6) * 0.75
+            fill = 0.1 * coverage(d - radius)
+            shine = 0.85 * coverage(math.hypot(dx + radius * 0.38, dy + radius * 0.38) - radius * 0.25)
+            k = min(1.0, rim + fill + shine)
+            a = a + k * (1.0 - a)
+        if a <= 0.0:
+            return (0, 0, 0, 0)
+        return premultiplied(200, 238, 248, a)
+
+    return paint(size, size, pixel)
+
+
+def deep_light():
+    """The light over the deep water: white fading out down the top third,
+    clear in the middle, darkening towards the bottom (premultiplied)."""
+    height = 1024
+
+    def pixel(x, y):
+        v = (y + 0.5) / height
+        light = 0.18 * (1.0 - min(1.0, v / 0.35)) ** 2
+        dark = 0.42 * max(0.0, (v - 0.5) / 0.5) ** 1.5
+        a = light + dark
+        if a <= 0.0:
+            return (0, 0, 0, 0)
+        return premultiplied(255 * light / a, 255 * light / a, 255 * light / a, a)
+
+    return paint(8, height, pixel)
+
+
 def bubbles():
     """Pale rings on a darker blue, placed so that they wrap at the edges."""
     centres = [(12, 14, 7), (40, 10, 5), (28, 38, 9), (54, 46, 6), (8, 52, 4)]
@@ -110,24 +192,26 @@ def bubbles():
     return paint(SIZE, SIZE, pixel)
 
 
-def ripples():
+def ripples(size=SIZE):
     """Horizontal ripples of light on green water."""
     def pixel(x, y):
-        wave = math.sin(2 * math.pi * (4 * y / SIZE + 0.15 * math.sin(2 * math.pi * x / SIZE)))
+        wave = math.sin(2 * math.pi * (4 * y / size + 0.15 * math.sin(2 * math.pi * x / size)))
         light = 0.5 + 0.5 * wave
         return opaque(30 + 40 * light, 110 + 70 * light, 90 + 40 * light)
 
-    return paint(SIZE, SIZE, pixel)
+    return paint(size, size, pixel)
 
 
-def rail():
-    """A copper pipe running across: bands of shade with joints."""
+def rail(upright=False):
+    """A copper pipe running across (or, upright, down): bands of shade with
+    joints."""
     rows = []
     for y in range(SIZE):
         row = []
-        shade = 0.55 + 0.45 * math.cos(math.pi * (y - SIZE / 2) / SIZE)
         for x in range(SIZE):
-            joint = 0.7 if x % 32 < 4 else 1.0
+            across, along = (x, y) if upright else (y, x)
+            shade = 0.55 + 0.45 * math.cos(math.pi * (across - SIZE / 2) / SIZE)
+            joint = 0.7 if along % 32 < 4 else 1.0
             row.append(opaque(180 * shade * joint, 100 * shade * joint, 50 * shade * joint))
         rows.append(row)
     return rows
@@ -516,8 +600,8 @@ def bar_fill():
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
     textures = os.path.join(content, "Zorrit", "Textures")
-    for name, make in (("menu_water", lambda: water(2 * SIZE)), ("menu_bubbles", bubbles), ("menu_ripples", ripples),
-                       ("menu_rail", rail), ("menu_button", button), ("menu_button_down", button_down),
+    for name, make in (("menu_deep", deep), ("menu_deep_bubbles", deep_bubbles), ("menu_deep_light", deep_light), ("menu_water", lambda: water(2 * SIZE)), ("menu_bubbles", bubbles), ("menu_ripples", lambda: ripples(8 * SIZE)),
+                       ("menu_rail", rail), ("menu_rail_up", lambda: rail(True)), ("menu_button", button), ("menu_button_down", button_down),
                        ("menu_hero", hero), ("menu_leaves", leaves), ("menu_faucet", faucet), ("menu_gear", gear),
                        ("menu_shade", shade), ("starfish", starfish), ("bubble", bubble),
                        ("menu_drop", drop), ("menu_leaf", leaf), ("gnomes", gnomes),

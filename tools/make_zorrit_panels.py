@@ -27,6 +27,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_zorrit_menu import coverage, opaque, paint, png, premultiplied  # noqa: E402
+from shape_paint import box, circle, ellipse, intersect  # noqa: E402
+from zorrit_canvas import Canvas, mix, smooth  # noqa: E402
+from zorrit_select_art import padlock  # noqa: E402
 
 
 def white():
@@ -87,37 +90,58 @@ COLLECTIBLES = [
 PLACEHOLDERS = [(70, 70, 80), (60, 80, 70)]
 
 
-def tile(size, face, centre):
-    """A rounded tile of colour `face` with a disc of colour `centre` in its
-    middle third (the disc covers the tile's centre, so a read-back of the
-    middle sees `centre`)."""
-    radius = size * 0.18
-    half = size / 2
-
-    def pixel(x, y):
-        qx = max(abs(x + 0.5 - half) - (half - radius), 0.0)
-        qy = max(abs(y + 0.5 - half) - (half - radius), 0.0)
-        d = math.hypot(qx, qy) - radius + 1
-        disc = math.hypot(x + 0.5 - half, y + 0.5 - half) - size * 0.3
-        inside = coverage(disc)
-        r, g, b = (face[i] * (1 - inside) + centre[i] * inside for i in range(3))
-        return premultiplied(r, g, b, coverage(d))
-
-    return paint(size, size, pixel)
+# A gallery box: the items and the bonus-level buttons of a row are all drawn
+# 0.19 of the screen's width square, 122 pixels on the high-resolution phone.
+BOX = 128
 
 
-def icon(colour, size=64):
+def box_face(c, face):
+    """A rounded box of colour `face`, lit from the top, with a dark rim."""
+    half = BOX / 2
+    c.paint(box(half, half, half - 1, half - 1, 22), tuple(v * 0.5 for v in face))
+    c.paint(box(half, half, half - 7, half - 7, 17),
+            lambda x, y: mix(tuple(min(255, v * 1.12) for v in face), tuple(v * 0.88 for v in face), smooth(7, BOX - 7, y)))
+    c.paint(intersect(ellipse(half, 30, 46, 16), box(half, half, half - 8, half - 8, 16)), (255, 255, 255, 30))
+
+
+def tile(face, centre):
+    """A gallery box of colour `face` with a disc of colour `centre` in its
+    middle third, flat at its very middle (a read-back of the middle sees
+    `centre`) and shaded towards its rim."""
+    half = BOX / 2
+    c = Canvas(BOX, BOX)
+    box_face(c, face)
+    r = BOX * 0.3
+    c.paint(circle(half, half + 2, r + 2), tuple(v * 0.6 for v in face))
+    c.paint(circle(half, half, r), lambda x, y: mix(centre, tuple(v * 0.8 for v in centre),
+                                                    smooth(r * 0.5, r, math.hypot(x - half, y - half))))
+    c.paint(ellipse(half - r * 0.35, half - r * 0.45, r * 0.35, r * 0.2), (255, 255, 255, 110))
+    return c.rows()
+
+
+def icon(colour):
     pale = tuple(180 + c * 0.25 for c in colour)
-    return tile(size, pale, colour)
+    return tile(pale, colour)
 
 
 def placeholder(colour):
-    return tile(64, tuple(c * 0.7 for c in colour), colour)
+    return tile(tuple(c * 0.7 for c in colour), colour)
+
+
+def bonus_face(colour, locked=False):
+    """A bonus-level button: a box like the items' (its caption, the row's
+    number, is drawn over its middle), with a padlock while it is locked."""
+    c = Canvas(BOX, BOX)
+    box_face(c, colour)
+    if locked:
+        padlock(c, BOX / 2, BOX / 2, 1.3)
+    return c.rows()
 
 
 def new_marker():
-    """A red round badge with a white dot."""
-    size = 32
+    """A red round badge with a white dot, as large as the gallery draws it
+    beside an item (48 pixels on the high-resolution phone)."""
+    size = 48
 
     def pixel(x, y):
         r = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2)
@@ -129,22 +153,21 @@ def new_marker():
     return paint(size, size, pixel)
 
 
-def bonus_face(colour):
-    return tile(64, tuple(c * 0.6 for c in colour), colour)
-
-
 def arrow(up):
-    size = 32
+    """A white triangle pointing up or down, 64 pixels square."""
+    size = 64
 
     def pixel(x, y):
         v = y if up else size - 1 - y
-        inside = abs(x + 0.5 - size / 2) < v * 0.5 and v > 6 and v < size - 6
+        inside = abs(x + 0.5 - size / 2) < v * 0.5 and v > size * 0.2 and v < size * 0.8
         return (255, 255, 255, 255) if inside else (0, 0, 0, 0)
 
     return paint(size, size, pixel)
 
 
-# The gallery's layout (screen 503), as fractions of the screen.
+# The gallery's layout (screen 503), as fractions of the screen. A box is
+# square on the phones' screens (2:3).
+BOX_SIZE = "0.19 0.1267"
 # (type, id, size, pos, attributes)
 GALLERY_WIDGETS = [
     ("WT_LABEL", 100, "1 0.2", "0.5 0.1", 'texBGName="menu_ripples.png" layer="0"'),
@@ -152,9 +175,9 @@ GALLERY_WIDGETS = [
     ("WT_LABEL", 102, "1 0.1", "0.5 0.95", 'texBGName="menu_ripples.png" layer="0"'),
     ("WT_LABEL", 200, "0.92 0.7", "0.5 0.55", 'texBGName="panel_white.png" bgBlendColorRGBA="0 95 99 255" layer="1"'),
     ("WT_LABEL", 210, "0.92 0.01", "0.5 0.2", 'texBGName="menu_rail.png" numTiles="10 1" layer="2"'),
-    ("WT_LABEL", 211, "0.02 0.7", "0.04 0.55", 'texBGName="menu_rail.png" layer="2"'),
+    ("WT_LABEL", 211, "0.02 0.7", "0.04 0.55", 'texBGName="menu_rail_up.png" numTiles="1 11" layer="2"'),
     ("WT_LABEL", 212, "0.92 0.01", "0.5 0.9", 'texBGName="menu_rail.png" numTiles="10 1" layer="2"'),
-    ("WT_LABEL", 213, "0.02 0.7", "0.96 0.55", 'texBGName="menu_rail.png" layer="2"'),
+    ("WT_LABEL", 213, "0.02 0.7", "0.96 0.55", 'texBGName="menu_rail_up.png" numTiles="1 11" layer="2"'),
     # Back stands clear of the split's top bar, which the gallery draws over its top edge.
     ("WT_PUSH_BUTTON", 150, "0.25 0.06", "0.15 0.075",
      'texNormalName="menu_button.png" texHilightName="menu_button_down.png" font="outlined" '
@@ -174,22 +197,24 @@ GALLERY_WIDGETS = [
     ("WT_LABEL", 7100, "0.1 0.1", "0.5 0.5", 'bgBlendColorRGBA="120 220 220 255" visible="false"'),
     ("WT_LABEL", 1000, "0.8 0.05", "0.45 0.25", 'font="outlined" textColorRGB="255 255 255" layer="3"'),
     ("WT_LABEL", 1500, "0.84 0.01", "0.5 0.225", 'texBGName="menu_rail.png" numTiles="10 1" layer="3"'),
-    ("WT_PUSH_BUTTON", 2000, "0.2 0.1333", "0.18 0.36", 'texNormalName="col_locked_0.png" layer="3"'),
-    ("WT_PUSH_BUTTON", 3000, "0.2 0.1333", "0.42 0.36", 'texNormalName="col_locked_0.png" layer="3"'),
-    ("WT_PUSH_BUTTON", 4000, "0.2 0.1333", "0.66 0.36", 'texNormalName="col_locked_0.png" layer="3"'),
-    ("WT_PUSH_BUTTON", 5000, "0.15 0.1", "0.86 0.36",
+    # A row: three items and its bonus-level button, four boxes alike, evenly
+    # spaced inside the canvas's borders.
+    ("WT_PUSH_BUTTON", 2000, BOX_SIZE, "0.173 0.36", 'texNormalName="col_locked_0.png" layer="3"'),
+    ("WT_PUSH_BUTTON", 3000, BOX_SIZE, "0.391 0.36", 'texNormalName="col_locked_0.png" layer="3"'),
+    ("WT_PUSH_BUTTON", 4000, BOX_SIZE, "0.609 0.36", 'texNormalName="col_locked_0.png" layer="3"'),
+    ("WT_PUSH_BUTTON", 5000, BOX_SIZE, "0.827 0.36",
      'texNormalName="bonus_locked.png" font="outlined" textColorRGB="255 255 255" layer="3"'),
-    ("WT_LABEL", 6000, "0.075 0.05", "0.26 0.31", 'texBGName="col_new.png" layer="4"'),
+    ("WT_LABEL", 6000, "0.075 0.05", "0.248 0.312", 'texBGName="col_new.png" layer="4"'),
 ] + [
-    ("WT_LABEL", 8100 + 3 * tab + column, "0.2 0.1333", "0.5 0.5",
+    ("WT_LABEL", 8100 + 3 * tab + column, BOX_SIZE, "0.5 0.5",
      'texBGName="col_locked_%d.png" visible="false"' % tab)
     for tab in range(2) for column in range(3)
 ] + [
-    ("WT_PUSH_BUTTON", 8200, "0.15 0.1", "0.5 0.5",
+    ("WT_PUSH_BUTTON", 8200, BOX_SIZE, "0.5 0.5",
      'texNormalName="bonus_open.png" texHilightName="bonus_open_down.png" visible="false" enabled="false"'),
-    ("WT_PUSH_BUTTON", 8201, "0.15 0.1", "0.5 0.5",
+    ("WT_PUSH_BUTTON", 8201, BOX_SIZE, "0.5 0.5",
      'texNormalName="bonus_done.png" texHilightName="bonus_done_down.png" visible="false" enabled="false"'),
-    ("WT_PUSH_BUTTON", 8202, "0.15 0.1", "0.5 0.5",
+    ("WT_PUSH_BUTTON", 8202, BOX_SIZE, "0.5 0.5",
      'texNormalName="bonus_locked.png" visible="false" enabled="false"'),
 ]
 
@@ -214,16 +239,16 @@ def gallery_pictures():
     pictures = []
     for name, colour in COLLECTIBLES:
         pictures.append(("col_icon_" + name, icon(colour)))
-        pictures.append(("col_full_" + name, icon(colour, 128)))
+        pictures.append(("col_full_" + name, icon(colour)))
     for tab, colour in enumerate(PLACEHOLDERS):
         pictures.append(("col_locked_%d" % tab, placeholder(colour)))
     pictures += [
         ("col_new", new_marker()),
-        ("bonus_open", bonus_face((90, 200, 90))),
-        ("bonus_open_down", bonus_face((60, 150, 60))),
-        ("bonus_done", bonus_face((240, 200, 60))),
-        ("bonus_done_down", bonus_face((190, 150, 40))),
-        ("bonus_locked", bonus_face((110, 110, 110))),
+        ("bonus_open", bonus_face((80, 170, 80))),
+        ("bonus_open_down", bonus_face((55, 125, 55))),
+        ("bonus_done", bonus_face((225, 175, 50))),
+        ("bonus_done_down", bonus_face((175, 130, 35))),
+        ("bonus_locked", bonus_face(tuple(c * 0.7 for c in PLACEHOLDERS[0]), True)),
         ("list_arrow_up", arrow(True)),
         ("list_arrow_down", arrow(False)),
     ]

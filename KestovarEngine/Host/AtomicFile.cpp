@@ -1,14 +1,19 @@
 #include "AtomicFile.h"
 
+#include "HostLog.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <random>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Kestovar::Host
 {
@@ -123,8 +128,39 @@ AtomicFileWriter::~AtomicFileWriter()
 bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned mode)
 {
     abandon();
+    if (!target.has_filename())
+    {
+        error = "'" + target.string() + "' names no file";
+        return false;
+    }
+    // The program's own folders: the folder is opened as it is named, and
+    // everything after happens relative to it.
+    ConfinedFolder folder =
+        ConfinedFolder::open(target.parent_path().empty() ? fs::path(".") : target.parent_path(), error);
+    if (!folder.isOpen())
+    {
+        error = "cannot write '" + target.string() + "': " + error;
+        return false;
+    }
+    return openIn(std::move(folder), target.filename().string(), target, error, mode);
+}
+
+bool AtomicFileWriter::open(const ConfinedFolder& folder, std::string_view relative, std::string& error, unsigned mode,
+                            bool makeFolders)
+{
+    abandon();
+    std::optional<ConfinedFolder::Place> place = folder.place(relative, error, makeFolders);
+    if (!place)
+        return false;
+    const fs::path target = place->folder.path() / place->name;
+    return openIn(std::move(place->folder), place->name, target, error, mode);
+}
+
+bool AtomicFileWriter::openIn(ConfinedFolder folder, const std::string& name, const fs::path& target,
+                              std::string& error, unsigned mode)
+{
     struct stat info;
-    if (::lstat(target.c_str(), &info) == 0)
+    if (::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
     {
         if (S_ISLNK(info.st_mode))
         {
@@ -137,18 +173,18 @@ bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned
             return false;
         }
     }
-    if (!target.has_filename())
-    {
-        error = "'" + target.string() + "' names no file";
-        return false;
-    }
-    const std::string prefix = temporaryPrefix(target);
+    const std::string prefix = temporaryPrefix(fs::path(name));
     // A clash of random names is next to impossible; a few tries cover it.
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const fs::path temporary = target.parent_path() / (prefix + randomLetters());
-        const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        const std::string temporaryName = prefix + randomLetters();
+        const fs::path temporary = target.parent_path() / temporaryName;
+        int fd;
+        do
+        {
+            fd = ::openat(folder.descriptor(), temporaryName.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
@@ -160,9 +196,12 @@ bool AtomicFileWriter::open(const fs::path& target, std::string& error, unsigned
         {
             error = reason("cannot examine", temporary);
             ::close(fd);
-            ::unlink(temporary.c_str());
+            ::unlinkat(folder.descriptor(), temporaryName.c_str(), 0);
             return false;
         }
+        mFolder = std::move(folder);
+        mName = name;
+        mTemporaryName = temporaryName;
         mTarget = target;
         mTemporary = temporary;
         mFd = fd;
@@ -201,18 +240,29 @@ bool AtomicFileWriter::commit(std::string& error)
     // Someone may have put something else at the temporary name meanwhile:
     // only the file this writer made goes in place.
     struct stat info;
-    if (ok && (::lstat(mTemporary.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != mDevice ||
-               info.st_ino != mInode))
+    if (ok && (::fstatat(mFolder.descriptor(), mTemporaryName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+               !S_ISREG(info.st_mode) || info.st_dev != mDevice || info.st_ino != mInode))
     {
         error = "the temporary file '" + mTemporary.string() + "' was replaced while it was written";
         // What is there now is not ours to remove.
-        mTemporary.clear();
+        mTemporaryName.clear();
+        ok = false;
+    }
+    if (ok && ::fstatat(mFolder.descriptor(), mName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+    {
+        error = linkRefused(mTarget);
+        ok = false;
+    }
+    if (ok && ::renameat(mFolder.descriptor(), mTemporaryName.c_str(), mFolder.descriptor(), mName.c_str()) != 0)
+    {
+        error = reason("cannot rename into", mTarget);
         ok = false;
     }
     if (ok)
-        ok = replaceFile(mTemporary, mTarget, error);
-    if (ok)
-        mTemporary.clear();
+    {
+        mFolder.sync();
+        mTemporaryName.clear();
+    }
     abandon();
     return ok;
 }
@@ -224,11 +274,12 @@ void AtomicFileWriter::abandon()
         ::close(mFd);
         mFd = -1;
     }
-    if (!mTemporary.empty())
+    if (!mTemporaryName.empty())
     {
-        ::unlink(mTemporary.c_str());
-        mTemporary.clear();
+        ::unlinkat(mFolder.descriptor(), mTemporaryName.c_str(), 0);
+        mTemporaryName.clear();
     }
+    mFolder = ConfinedFolder();
 }
 
 void removeLeftoverTemporaries(const fs::path& target)
@@ -246,6 +297,123 @@ void removeLeftoverTemporaries(const fs::path& target)
     }
 }
 
+namespace
+{
+
+// Whether a name is one the atomic writer gives its temporary files:
+// "." + a name + ".tmp-" + the random letters.
+bool isTemporaryName(const std::string& name)
+{
+    const size_t mark = std::strlen(kTemporaryMark);
+    if (name.size() < 2 + mark + kRandomLetters || name[0] != '.')
+        return false;
+    const size_t letters = name.size() - kRandomLetters;
+    if (name.compare(letters - mark, mark, kTemporaryMark) != 0)
+        return false;
+    for (size_t i = letters; i < name.size(); ++i)
+    {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// A folder's path with every link resolved and no trailing separator.
+fs::path resolvedFolder(const fs::path& folder, std::error_code& error)
+{
+    fs::path resolved = fs::weakly_canonical(folder, error);
+    if (!resolved.has_filename() && resolved.has_relative_path())
+        resolved = resolved.parent_path();
+    return resolved;
+}
+
+} // namespace
+
+size_t removeLeftoverTemporariesBelow(const fs::path& folder, const std::vector<fs::path>& skip)
+{
+    std::vector<fs::path> skipped;
+    for (const fs::path& other : skip)
+    {
+        std::error_code error;
+        const fs::path resolved = resolvedFolder(other, error);
+        if (!error && !resolved.empty())
+            skipped.push_back(resolved);
+    }
+    {
+        // A folder that lies in one of the skipped ones is theirs too.
+        std::error_code error;
+        const fs::path resolved = resolvedFolder(folder, error);
+        for (const fs::path& other : skipped)
+        {
+            if (error ||
+                std::mismatch(other.begin(), other.end(), resolved.begin(), resolved.end()).first == other.end())
+                return 0;
+        }
+    }
+    size_t removed = 0;
+    std::error_code error;
+    // Links to folders are not followed (the iterator's default).
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error))
+    {
+        std::error_code statusError;
+        const fs::file_type type = it->symlink_status(statusError).type();
+        if (type == fs::file_type::directory)
+        {
+            const fs::path resolved = resolvedFolder(it->path(), statusError);
+            for (const fs::path& other : skipped)
+            {
+                if (!statusError && resolved == other)
+                {
+                    it.disable_recursion_pending();
+                    break;
+                }
+            }
+            continue;
+        }
+        if (type == fs::file_type::regular && isTemporaryName(it->path().filename().string()) &&
+            fs::remove(it->path(), statusError))
+            ++removed;
+    }
+    return removed;
+}
+
+void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view relative)
+{
+    std::string error;
+    const std::optional<ConfinedFolder::Place> place = folder.place(relative, error);
+    if (!place)
+        return;
+    const std::string prefix = temporaryPrefix(fs::path(place->name));
+    const int listing = ::fcntl(place->folder.descriptor(), F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries)
+    {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(entries))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0)
+            leftovers.push_back(name);
+    }
+    ::closedir(entries);
+    struct stat info;
+    for (const std::string& name : leftovers)
+        if (::fstatat(place->folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            ::unlinkat(place->folder.descriptor(), name.c_str(), 0);
+}
+
+std::string temporaryNameFor(const std::string& name)
+{
+    return temporaryPrefix(fs::path(name)) + randomLetters();
+}
+
 bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)
 {
     AtomicFileWriter writer;
@@ -259,13 +427,31 @@ bool writeFileAtomically(const fs::path& target, std::string_view bytes, std::st
     return writer.commit(error);
 }
 
+bool writeFileAtomically(const ConfinedFolder& folder, std::string_view relative, std::string_view bytes,
+                         std::string& error, unsigned mode, bool makeFolders)
+{
+    AtomicFileWriter writer;
+    if (!writer.open(folder, relative, error, mode, makeFolders))
+        return false;
+    if (!writer.write(bytes))
+    {
+        error = reason("cannot write", writer.temporaryPath());
+        return false;
+    }
+    return writer.commit(error);
+}
+
 bool appendToFile(const fs::path& target, std::string_view bytes, std::string& error, unsigned mode)
 {
-    const int fd =
-        ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    // Not waiting: a named pipe at the name that no one reads would
+    // otherwise hold the program at the open.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                          static_cast<mode_t>(mode));
     if (fd < 0)
     {
-        error = errno == ELOOP ? linkRefused(target) : reason("cannot open", target);
+        error = errno == ELOOP   ? linkRefused(target)
+                : errno == ENXIO ? "'" + target.string() + "' is a named pipe that no one reads; nothing is added"
+                                 : reason("cannot open", target);
         return false;
     }
     struct stat info;
@@ -287,21 +473,32 @@ bool appendToFile(const fs::path& target, std::string_view bytes, std::string& e
 namespace
 {
 
-// Reads a regular file from start to end, handing each chunk to `take`.
-// False with `error` set when the file cannot be opened or read or is no
-// regular file; false when `take` refuses a chunk (it sets `error`).
-bool readInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error)
+// What a name that is not a regular file holds, for the reader's refusal.
+const char* kindOf(mode_t mode)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "something else";
+}
+
+// Reads a regular file from start to end, handing each chunk to `take`.
+// False with `error` set when the file cannot be opened or read, is no
+// regular file or is larger than `options` allow; false when `take` refuses
+// a chunk (it sets `error`).
+bool readInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error,
+                  const ReadOptions& options = {})
+{
+    const int fd = openFileForReading(path, error, options);
     if (fd < 0)
-    {
-        error = reason("cannot open", path);
         return false;
-    }
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!ok)
-        error = "'" + path.string() + "' is not a regular file";
+    bool ok = true;
+    std::uintmax_t total = 0;
     char chunk[65536];
     while (ok)
     {
@@ -315,6 +512,12 @@ bool readInChunks(const fs::path& path, const std::function<bool(std::string_vie
         }
         else if (got == 0)
             break;
+        else if ((total += static_cast<std::uintmax_t>(got)) > options.maxBytes)
+        {
+            // It grew while it was read.
+            error = "'" + path.string() + "' is larger than " + std::to_string(options.maxBytes) + " bytes";
+            ok = false;
+        }
         else
             ok = take(std::string_view(chunk, static_cast<size_t>(got)));
     }
@@ -324,7 +527,51 @@ bool readInChunks(const fs::path& path, const std::function<bool(std::string_vie
 
 } // namespace
 
-bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
+int openFileForReading(const fs::path& path, std::string& error, const ReadOptions& options, bool* missing)
+{
+    if (missing)
+        *missing = false;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (options.followLinks ? 0 : O_NOFOLLOW);
+    int fd;
+    do
+        fd = ::open(path.c_str(), flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        if (errno == ENOENT && missing)
+            *missing = true;
+        error = errno == ELOOP && !options.followLinks
+                    ? "'" + path.string() + "' is a symbolic link, which is not followed"
+                    : reason("cannot open", path);
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+    {
+        error = reason("cannot examine", path);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        error = "'" + path.string() + "' is " + kindOf(info.st_mode) + ", not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > options.maxBytes)
+    {
+        error = "'" + path.string() + "' is larger than " + std::to_string(options.maxBytes) + " bytes";
+        ::close(fd);
+        return -1;
+    }
+    // Reads wait for the disk again, as reads of a regular file do.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error, const ReadOptions& options)
 {
     bytes.clear();
     std::string problem;
@@ -334,7 +581,7 @@ bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
             bytes.append(chunk);
             return true;
         },
-        problem);
+        problem, options);
     if (!ok)
     {
         bytes.clear();
@@ -344,11 +591,23 @@ bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error)
     return ok;
 }
 
-bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
+bool readWholeFileOrSay(const fs::path& path, std::string& bytes, const std::string& what, const ReadOptions& options)
 {
-    AtomicFileWriter writer;
-    if (!writer.open(target, error))
-        return false;
+    std::string error;
+    if (readWholeFile(path, bytes, &error, options))
+        return true;
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found)
+        hostLog(LogLevel::Error, what + ": " + error);
+    return false;
+}
+
+namespace
+{
+
+// Fills an open writer with the file `source` and commits it.
+bool copyInto(AtomicFileWriter& writer, const fs::path& source, std::string& error)
+{
     const bool read = readInChunks(
         source,
         [&](std::string_view chunk) {
@@ -359,6 +618,21 @@ bool copyFileAtomically(const fs::path& source, const fs::path& target, std::str
         },
         error);
     return read && writer.commit(error);
+}
+
+} // namespace
+
+bool copyFileAtomically(const fs::path& source, const fs::path& target, std::string& error)
+{
+    AtomicFileWriter writer;
+    return writer.open(target, error) && copyInto(writer, source, error);
+}
+
+bool copyFileAtomically(const fs::path& source, const ConfinedFolder& folder, std::string_view relative,
+                        std::string& error, bool makeFolders)
+{
+    AtomicFileWriter writer;
+    return writer.open(folder, relative, error, 0644, makeFolders) && copyInto(writer, source, error);
 }
 
 std::string setAsideStamp()

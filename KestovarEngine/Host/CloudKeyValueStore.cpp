@@ -38,7 +38,9 @@ std::string newVersion()
 class FileLock
 {
 public:
-    explicit FileLock(const fs::path& path) : mFd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
+    // The lock file `name` in the folder open at `folder`.
+    FileLock(int folder, const char* name)
+        : mFd(::openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644))
     {
         if (mFd < 0)
         {
@@ -82,12 +84,11 @@ private:
 
 CloudKeyValueStore::CloudKeyValueStore(fs::path folder) : mFolder(std::move(folder))
 {
-    std::error_code ec;
-    fs::create_directories(mFolder, ec);
-    mAvailable = fs::is_directory(mFolder, ec);
+    std::string error;
+    mAvailable = ConfinedFolder::open(mFolder, error, true).isOpen();
     if (!mAvailable)
     {
-        mLastError = "cloud store folder " + mFolder.string() + " cannot be used";
+        mLastError = "cloud store folder " + mFolder.string() + " cannot be used: " + error;
         return;
     }
     // The identity first: a rewrite between the two steps shows at the next
@@ -128,8 +129,19 @@ bool CloudKeyValueStore::synchronize()
     {
         return false;
     }
+    // Other programs write into the folder: every write of this sync goes
+    // relative to its descriptor, opened afresh (a folder made again
+    // elsewhere is the one written).
+    std::string error;
+    mConfined = ConfinedFolder::open(mFolder, error);
+    if (!mConfined.isOpen())
+    {
+        mPutOff = false;
+        mLastError = "cloud store folder " + mFolder.string() + " cannot be used: " + error;
+        return false;
+    }
     const fs::path lockPath = mFolder / LOCK_NAME;
-    FileLock lock(lockPath);
+    FileLock lock(mConfined.descriptor(), LOCK_NAME);
     if (!lock.held())
     {
         if (lock.busy())
@@ -198,21 +210,21 @@ bool CloudKeyValueStore::synchronize()
 
 bool CloudKeyValueStore::keepAside()
 {
-    const std::string base = filePath().string() + ".malformed-" + setAsideStamp();
+    const std::string base = std::string(FILE_NAME) + ".malformed-" + setAsideStamp();
     std::string aside = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+    for (int n = 2; mConfined.status(aside); ++n)
     {
         aside = base + "-" + std::to_string(n);
     }
     std::string error;
-    if (!replaceFile(filePath(), aside, error))
+    if (!mConfined.rename(FILE_NAME, aside, error))
     {
         mLastError = "cannot keep the malformed " + filePath().string() + " aside: " + error;
         hostLog(LogLevel::Error, "cloud store: " + mLastError + "; it is not replaced");
         return false;
     }
-    hostLog(LogLevel::Error, "cloud store: the malformed " + filePath().string() + " is kept as " + aside);
+    hostLog(LogLevel::Error,
+            "cloud store: the malformed " + filePath().string() + " is kept as " + (mFolder / aside).string());
     return true;
 }
 
@@ -308,7 +320,9 @@ CloudKeyValueStore::Contents CloudKeyValueStore::readFile()
     }
     std::string bytes, error;
     std::string problem;
-    if (!readWholeFile(filePath(), bytes, &error))
+    // Other programs and devices write this folder: a link at the store's
+    // name is not followed.
+    if (!readWholeFile(filePath(), bytes, &error, {.followLinks = false}))
     {
         problem = error;
     }
@@ -371,7 +385,7 @@ bool CloudKeyValueStore::writeFile(const Contents& contents)
     const std::string bytes = document.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     std::string error;
-    if (!writeFileAtomically(filePath(), bytes, error))
+    if (!writeFileAtomically(mConfined, FILE_NAME, bytes, error))
     {
         mLastError = "cannot write " + filePath().string() + ": " + error;
         return false;

@@ -31,6 +31,8 @@
 //   the next synchronize replaces it, it is kept aside as
 //   "cloud-store.json.malformed-<time>".
 
+#include "ConfinedFolder.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -117,6 +119,8 @@ private:
     void takeValues(const Contents& contents);
 
     std::filesystem::path mFolder;
+    // The folder, opened by each synchronize: its writes go relative to it.
+    ConfinedFolder mConfined;
     bool mAvailable = false;
     std::map<std::string, std::string> mValues;
     std::set<std::string> mPending;

@@ -4,12 +4,14 @@
 // the view, one record per level object in drawing and saving order, the
 // selection and the groups, and what the editors do with them alike (record
 // lookups, new names, the draw-order moves, ghosting, select all, the group
-// button, the object label and the companion file's groups). Each game's
+// button, the object label, the companion file's groups and whether the
+// level may be written). Each game's
 // editor derives from it with its own screen base, world, object and record
 // types, and keeps what its own editor does differently; the rules beneath
 // (snaps, turns, pinch, link shares, tracks) are GameKit/EditorKit.h.
 
 #include "GameKit/EditorKit.h"
+#include "GameKit/LevelObjectsWriter.h"
 
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
@@ -18,6 +20,7 @@
 #include "Utilities/Vector2.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -353,6 +356,20 @@ public:
         }
     }
 
+    // Writes the groups' companion file at `path` (saveEditorGroups); true
+    // when it holds them now. A file there that could not be read is kept as
+    // it was, and the status line says so.
+    bool _saveGroupsFile(const std::string& path, const char* channel)
+    {
+        const CompanionSave saved = saveEditorGroups(path, groupNames(mGroups), channel);
+        if (!saved.kept.empty())
+        {
+            const std::string name = std::filesystem::path(path).filename().string();
+            mReadOnly.tell("Groups not saved: " + name + " kept as it is (" + saved.kept + ")", this->widget(W_STATUS));
+        }
+        return saved.written;
+    }
+
     // --- Data ----------------------------------------------------------------------
 
     std::unique_ptr<World> mWorld;
@@ -366,6 +383,10 @@ public:
     // The selection's turn in the current two-finger gesture.
     float mRotation = 0.0f;
     bool mRotating = false;
+    // Whether the level may be written (its image and objects file loaded);
+    // nothing is saved, uploaded or play-tested from one that may not. Its
+    // status line (W_STATUS) also says what a save left undone.
+    ReadOnlyLevel mReadOnly;
 };
 
 } // namespace GameKit

@@ -127,6 +127,12 @@ void ReadOnlyLevel::show(Kestovar::Widget* status) const
     label->mVisible = !mStatus.empty();
 }
 
+void ReadOnlyLevel::tell(const std::string& text, Kestovar::Widget* status)
+{
+    mStatus = text;
+    show(status);
+}
+
 void beginEditorDrawing()
 {
     Kestovar::GraphicsGL::setAlphaBlending(true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -326,18 +332,18 @@ TrackPlan planTrack(const Vector2& a, const Vector2& b, float pieceLength, bool&
     return plan;
 }
 
-std::vector<std::vector<std::string>> readEditorGroups(const char* bytes, std::size_t length)
+std::optional<std::vector<std::vector<std::string>>> parseEditorGroups(const char* bytes, std::size_t length)
 {
-    std::vector<std::vector<std::string>> groups;
     if (bytes == nullptr || length == 0)
     {
-        return groups;
+        return std::nullopt;
     }
     Kestovar::XMLDocument document(bytes, length, "LevelData");
     if (!document.isLoaded())
     {
-        return groups;
+        return std::nullopt;
     }
+    std::vector<std::vector<std::string>> groups;
     xmlNodePtr list = Kestovar::XML::getNode(document.getRootNode(), "Groups");
     if (list == nullptr)
     {
@@ -364,6 +370,11 @@ std::vector<std::vector<std::string>> readEditorGroups(const char* bytes, std::s
         groups.push_back(members);
     }
     return groups;
+}
+
+std::vector<std::vector<std::string>> readEditorGroups(const char* bytes, std::size_t length)
+{
+    return parseEditorGroups(bytes, length).value_or(std::vector<std::vector<std::string>>());
 }
 
 } // namespace GameKit

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,9 @@ public:
     // Shows the status line in `status`, hidden while there is nothing to say
     // (for a layout that loads after the level).
     void show(Kestovar::Widget* status) const;
+    // Puts `text` on the status line (shown in `status`) until the next load:
+    // what a save of a level that may be written left undone.
+    void tell(const std::string& text, Kestovar::Widget* status);
 
 private:
     std::string mLevel;
@@ -416,8 +420,11 @@ std::vector<std::vector<std::string>> groupNames(const std::vector<ObjectGroup<T
 
 // The groups of an editor companion file: for each "Group" under the first
 // "Groups" of the root "LevelData", in file order, the "name" of each of its
-// "Object" children (other elements are skipped; a group may be empty).
-// Nothing for bytes that are not such a document.
+// "Object" children (other elements are skipped; a group may be empty; a
+// document without "Groups" has none). Nothing (no value) for bytes that are
+// not such a document: empty, cut short, not XML or another root.
+std::optional<std::vector<std::vector<std::string>>> parseEditorGroups(const char* bytes, std::size_t length);
+// The same, with no groups for bytes that are not such a document.
 std::vector<std::vector<std::string>> readEditorGroups(const char* bytes, std::size_t length);
 
 // --- Names and keys -------------------------------------------------------

@@ -1,11 +1,14 @@
 #include "GameKit/LevelObjectsWriter.h"
 
+#include "GameKit/EditorKit.h"
 #include "IO/XML.h"
+#include "Utilities/Logger.h"
 
 #include "AtomicFile.h"
 
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -142,6 +145,79 @@ bool UnsavedRecordRule::leavesOut(const std::string& fileName, const std::string
 {
     return containsAny(fileName, fileContaining) || equalsAny(objectName, nameEquals) ||
            containsAny(objectName, nameContaining);
+}
+
+namespace
+{
+
+// Why the companion file at `path` may not be replaced; empty when it may
+// (it is missing, or a companion file that was read).
+std::string unreplaceableCompanion(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (status.type() == fs::file_type::not_found)
+    {
+        return std::string();
+    }
+    if (ec)
+    {
+        return "it cannot be looked at: " + ec.message();
+    }
+    if (status.type() != fs::file_type::regular)
+    {
+        return "it is not a regular file";
+    }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > MAX_COMPANION_BYTES)
+    {
+        return ec ? "it cannot be read: " + ec.message()
+                  : "it is larger than " + std::to_string(MAX_COMPANION_BYTES) + " bytes";
+    }
+    std::string bytes;
+    std::string error;
+    if (!Kestovar::Host::readWholeFile(path, bytes, &error))
+    {
+        return "it cannot be read: " + error;
+    }
+    if (!parseEditorGroups(bytes.data(), bytes.size()))
+    {
+        return "it is not a \"LevelData\" XML document";
+    }
+    return std::string();
+}
+
+} // namespace
+
+CompanionSave saveEditorGroups(const std::string& path, const std::vector<std::vector<std::string>>& groups,
+                               const char* channel)
+{
+    CompanionSave result;
+    result.kept = unreplaceableCompanion(path);
+    if (!result.kept.empty())
+    {
+        Kestovar::Logger::printf(channel, Kestovar::Logger::Error,
+                                 "The groups file \"%s\" was kept as it was and the level's groups were not saved: "
+                                 "%s\n",
+                                 path.c_str(), result.kept.c_str());
+        return result;
+    }
+    if (groups.empty())
+    {
+        // A companion from an earlier save would bring dissolved groups back.
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        return result;
+    }
+    if (!writeEditorFile(path, editorGroupsDocument(groups), result.error))
+    {
+        Kestovar::Logger::printf(channel, Kestovar::Logger::Error, "The level's groups were not saved: %s\n",
+                                 result.error.c_str());
+        return result;
+    }
+    result.written = true;
+    return result;
 }
 
 bool writeEditorFile(const std::string& path, const std::string& bytes, std::string& error)

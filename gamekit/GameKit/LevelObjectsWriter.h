@@ -10,6 +10,7 @@
 #include "Utilities/PropertyList.h"
 #include "Utilities/Vector2.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,32 @@ struct UnsavedRecordRule
 
     bool leavesOut(const std::string& fileName, const std::string& objectName) const;
 };
+
+// What a save did with the companion file of the groups.
+struct CompanionSave
+{
+    // The file holds the groups now (it is to be uploaded with the level).
+    bool written = false;
+    // Why a file that was there was kept as it was, rather than written
+    // over or removed: it could not be read as a companion file (a damaged
+    // or unreadable file, or no file at all), and its groups would be lost.
+    // Empty when it was not.
+    std::string kept;
+    // Why writing the groups failed; empty when it did not.
+    std::string error;
+};
+
+// The companion file's largest size; a larger file is not read.
+constexpr std::size_t MAX_COMPANION_BYTES = 4u << 20;
+
+// Saves the groups' companion file at the host path `path`: the groups are
+// written, or with none the file goes, so that dissolved groups do not come
+// back. A file there that cannot be read as a companion file (not a regular
+// file, larger than MAX_COMPANION_BYTES, unreadable, or not a "LevelData"
+// document) is never removed or written over: it is kept as it was, with the
+// reason in `kept` and one log line on `channel`.
+CompanionSave saveEditorGroups(const std::string& path, const std::vector<std::vector<std::string>>& groups,
+                               const char* channel);
 
 // Writes `bytes` to the file at the host path `path`: into a temporary file
 // beside it, then renamed over it, so a failed or interrupted write leaves the

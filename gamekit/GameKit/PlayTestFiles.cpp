@@ -1,12 +1,14 @@
 #include "GameKit/PlayTestFiles.h"
 
+#include "AtomicFile.h"
+
 #include "Utilities/Logger.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace GameKit
 {
@@ -54,22 +56,21 @@ void answerRead(FileManager::FileHandler* handler, const std::string& name, cons
         manager->_readFail(name, handler, callback, userData);
         return;
     }
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(hostPath, ec);
-    if (ec || size > kMaxEditorFileBytes)
+    std::string bytes, error;
+    if (!Kestovar::Host::readWholeFile(hostPath, bytes, &error, {.maxBytes = kMaxEditorFileBytes}))
     {
-        Logger::printf("EDITOR", Logger::Error, "%s: %s; not read\n", hostPath.c_str(),
-                       ec ? ec.message().c_str() : "larger than an editor's file can be");
+        Logger::printf("EDITOR", Logger::Error, "%s\n", error.c_str());
         manager->_readFail(name, handler, callback, userData);
         return;
     }
-    std::ifstream in(hostPath, std::ios::binary);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);
-    if (!in || !buffer || (size > 0 && !in.read(buffer.get(), static_cast<std::streamsize>(size))))
+    const std::size_t size = bytes.size();
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
+    if (!buffer)
     {
         manager->_readFail(name, handler, callback, userData);
         return;
     }
+    std::copy(bytes.begin(), bytes.end(), buffer.get());
     manager->_readSuccess(name, handler, callback);
     if (!callback)
     {

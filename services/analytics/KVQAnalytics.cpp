@@ -148,6 +148,12 @@ void KVQAnalytics::flushAnalyticsQueue()
         mConnection->flushQueue();
 }
 
+void KVQAnalytics::frameEnded()
+{
+    if (mConnection)
+        mConnection->saveQueuedRequests();
+}
+
 void KVQAnalytics::sendDeviceToken(const std::string& tokenBytes, const std::string& key, const std::string& secret)
 {
     if (mOptions.pushRegistrationURL.empty())

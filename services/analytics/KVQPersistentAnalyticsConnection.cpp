@@ -50,6 +50,31 @@ std::string KVQPersistentAnalyticsConnection::duplicateKey(const Parameters& par
     return textOf(parameters, "method") + '\n' + textOf(parameters, "timestamp");
 }
 
+void KVQPersistentAnalyticsConnection::sendOldest(bool outbound, bool backlog)
+{
+    Response first;
+    Response replayed;
+    if (outbound)
+    {
+        // Only once it is on disk: no kill loses a request that went out.
+        std::lock_guard lock(mOutboundLock);
+        if (!mOutboundQueue.empty() && mOutboundQueue.front().saved)
+            first = mOutboundQueue.front().response;
+    }
+    if (backlog)
+    {
+        std::lock_guard lock(mBacklogLock);
+        if (!mBacklogQueue.empty())
+            replayed = mBacklogQueue.front().response;
+    }
+    // The end goes whatever `canPost` says, once nothing of the session
+    // waits before it; an ending process begins no more of the backlog.
+    if (first && (mCanPost || first == mEndResponse))
+        send(first);
+    if (replayed && mCanPost && !mEnded)
+        send(replayed);
+}
+
 void KVQPersistentAnalyticsConnection::send(const Response& response)
 {
     // A request whose answer is on its way is not sent a second time: a
@@ -72,7 +97,7 @@ std::optional<std::string> KVQPersistentAnalyticsConnection::dataKey(const Param
     return key + '\n' + KVQBackendConnection::valueText(*data);
 }
 
-void KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response& response)
+bool KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response& response)
 {
     bool added = false;
     {
@@ -88,28 +113,35 @@ void KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
         const bool duplicate = withData ? count(*withData) > 0 : count(key) > 0;
         if (!duplicate)
         {
-            mOutboundQueue.push_back({response, 0, {}});
+            mOutboundQueue.push_back({response, 0, {}, false});
             ++mDuplicates[key];
             if (withData)
                 ++mDuplicates[*withData];
             added = true;
         }
     }
+    // On disk before it can go out: at once when the game is leaving, else
+    // at the end of the frame (or the next turn of the main thread), with
+    // the other requests of the frame.
     if (backgroundTaskRunning() && !mCanPost)
         saveQueue();
     else if (added && (backgroundTaskRunning() || mEnded))
-        persist(); // leaving: on disk before it goes out
-    else if (added && mPersisting)
-        scheduleBacklogWrite();
+        persist();
+    else if (added)
+    {
+        mSessionFileDirty = true;
+        scheduleSave();
+    }
+    return added;
 }
 
 KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::queueEvent(Response response)
 {
-    // Queued (and saved, when the game is leaving) before it goes out; a
-    // same-second duplicate is sent all the same, but not queued.
+    // Queued, and sent once saved; a same-second duplicate is neither queued
+    // nor sent. What goes is the oldest request waiting: a failed one before
+    // this one.
     addResponseToOutboundQueue(response);
-    if (mCanPost)
-        send(response);
+    sendOldest(true, true);
     return response;
 }
 
@@ -156,8 +188,9 @@ KVQPersistentAnalyticsConnection::Response KVQPersistentAnalyticsConnection::ana
         return nullptr;
     mEnded = true;
     Response response = mBackend->callAnalyticsRemoteMethod(event, std::nullopt);
+    mEndResponse = response;
     addResponseToOutboundQueue(response);
-    send(response);
+    sendOldest(true, false);
     return response;
 }
 
@@ -171,14 +204,14 @@ void KVQPersistentAnalyticsConnection::setCanPost(bool canPost)
     }
 }
 
-void KVQPersistentAnalyticsConnection::forget(const Response& response)
+bool KVQPersistentAnalyticsConnection::forget(const Response& response)
 {
     {
         std::lock_guard lock(mOutboundLock);
         const auto found = std::find_if(mOutboundQueue.begin(), mOutboundQueue.end(),
                                         [&](const Entry& entry) { return entry.response == response; });
         if (found == mOutboundQueue.end())
-            return;
+            return false;
         const Parameters& parameters = response->params();
         const std::string key = duplicateKey(parameters);
         const std::optional<std::string> withData = dataKey(parameters, key);
@@ -192,9 +225,9 @@ void KVQPersistentAnalyticsConnection::forget(const Response& response)
         }
         mOutboundQueue.erase(found);
     }
-    // Answered after the queue was saved: it leaves the saved file too.
-    if (mPersisting)
-        scheduleBacklogWrite();
+    // Answered: it leaves the session's file too (written by the caller).
+    mSessionFileDirty = true;
+    return true;
 }
 
 void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& answered)
@@ -214,13 +247,13 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
             if (entry.response == response && ++entry.refusals >= kMaxRefusals)
                 dropOutbound = true;
     }
-    if (ok || dropOutbound)
-        forget(response);
+    const bool outboundDone = (ok || dropOutbound) && forget(response);
     if (dropOutbound)
         Logger::printf(kAnalyticsChannel, Logger::Warn, "an analytics request was refused %d times; dropped\n",
                        kMaxRefusals);
 
     bool backlogEmptied = false;
+    bool backlogDone = false;
     std::optional<std::filesystem::path> doneIn;
     {
         std::lock_guard lock(mBacklogLock);
@@ -239,14 +272,25 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
             {
                 doneIn = found->file;
                 mBacklogQueue.erase(found);
+                backlogDone = true;
                 backlogEmptied = mBacklogQueue.empty();
             }
         }
     }
     if (doneIn)
         backlogEntryDone(*doneIn);
+    // What is done leaves the files before the next request goes out, so a
+    // kill can bring back at most the one on its way. The next of its queue
+    // follows; one that failed stays first and goes again when the next
+    // request is made, at the next flush or restore, before any later one.
+    // Requests made since the last write are written with it, and may go.
+    const bool sessionWritten = (outboundDone || doneIn) && writeBacklog();
     if (backlogEmptied)
         restoreBacklogQueue();
+    else if (backlogDone)
+        sendOldest(false, true);
+    if (outboundDone || sessionWritten)
+        sendOldest(true, false);
     if (backgroundTaskRunning())
         saveQueue();
 }
@@ -261,7 +305,6 @@ void KVQPersistentAnalyticsConnection::backlogEntryDone(const std::filesystem::p
         // The file no longer holds it: a later session does not send it again.
         --found->second;
         mDirtyReplayFiles.insert(file);
-        scheduleBacklogWrite();
         return;
     }
     // Every request of the file answered: it goes.
@@ -275,9 +318,7 @@ void KVQPersistentAnalyticsConnection::flushQueue()
     // Once the process is ending, only what is on its way is waited for.
     if (!mCanPost || mEnded)
         return;
-    std::vector<Response> queued = outboundQueue();
-    for (const Response& response : queued)
-        send(response);
+    sendOldest(true, true);
 }
 
 void KVQPersistentAnalyticsConnection::saveQueue()
@@ -290,17 +331,20 @@ void KVQPersistentAnalyticsConnection::persist()
 {
     mDefaults.set(kSessionIdentifierKey, mSessionID);
     mDefaults.synchronize();
-    mPersisting = true;
+    mSessionFileDirty = true;
     for (const auto& [file, remaining] : mReplayFiles)
         mDirtyReplayFiles.insert(file);
     writeBacklog();
 }
 
-void KVQPersistentAnalyticsConnection::writeBacklog()
+bool KVQPersistentAnalyticsConnection::writeBacklog()
 {
-    mWriteWanted = false;
-    if (mPersisting)
+    const bool session = mSessionFileDirty;
+    if (session)
+    {
+        mSessionFileDirty = false;
         writeSessionBacklog();
+    }
     // Replayed requests still waiting stay in their files, and only they.
     std::map<std::filesystem::path, std::vector<Parameters>> waiting;
     {
@@ -316,16 +360,51 @@ void KVQPersistentAnalyticsConnection::writeBacklog()
         mBacklog.rewriteBacklogFile(file, found == waiting.end() ? std::vector<Parameters>() : found->second);
     }
     mDirtyReplayFiles.clear();
+    return session;
+}
+
+void KVQPersistentAnalyticsConnection::saveQueuedRequests()
+{
+    if (!mSessionFileDirty)
+        return;
+    writeBacklog();
+    sendOldest(true, false);
+}
+
+void KVQPersistentAnalyticsConnection::scheduleSave()
+{
+    Kestovar::Host::MainThreadQueue* queue = mBackend->transport().settings().mainQueue;
+    if (!queue)
+    {
+        saveQueuedRequests();
+        return;
+    }
+    if (mSavePosted)
+        return;
+    mSavePosted = true;
+    std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
+    queue->post([weak] {
+        if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
+        {
+            self->mSavePosted = false;
+            self->saveQueuedRequests();
+        }
+    });
 }
 
 void KVQPersistentAnalyticsConnection::writeSessionBacklog()
 {
     std::vector<Parameters> requests;
     {
+        // Written or not (a failure is logged), the requests may go now: a
+        // disk that takes nothing must not stop the analytics.
         std::lock_guard lock(mOutboundLock);
         requests.reserve(mOutboundQueue.size());
-        for (const Entry& entry : mOutboundQueue)
+        for (Entry& entry : mOutboundQueue)
+        {
             requests.push_back(entry.response->params());
+            entry.saved = true;
+        }
     }
     // One file written before is replaced in a single step, so no moment
     // has the requests in two files or in none.
@@ -346,29 +425,6 @@ void KVQPersistentAnalyticsConnection::writeSessionBacklog()
             written.push_back(old);
     }
     mSavedFiles = std::move(written);
-}
-
-void KVQPersistentAnalyticsConnection::scheduleBacklogWrite()
-{
-    mWriteWanted = true;
-    Kestovar::Host::MainThreadQueue* queue = mBackend->transport().settings().mainQueue;
-    if (!queue)
-    {
-        writeBacklog();
-        return;
-    }
-    if (mWritePosted)
-        return;
-    mWritePosted = true;
-    std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
-    queue->post([weak] {
-        if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
-        {
-            self->mWritePosted = false;
-            if (self->mWriteWanted)
-                self->writeBacklog();
-        }
-    });
 }
 
 bool KVQPersistentAnalyticsConnection::sending() const
@@ -423,14 +479,11 @@ void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
         mBacklog.finishBacklogFile(stored->path);
         stored = mBacklog.restoreQueueFromBacklog();
     }
-    std::vector<Response> toSend;
     {
         std::lock_guard lock(mBacklogLock);
         if (stored && !stored->requests.empty())
         {
             mReplayFiles[stored->path] = stored->requests.size();
-            // A replay reaches the service in the order the requests were
-            // made: each goes once the one before has been answered.
             for (Parameters& parameters : stored->requests)
             {
                 Response response = mBackend->callAnalyticsRemoteMethodWithPOSTData(std::move(parameters));
@@ -438,11 +491,11 @@ void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
                 mBacklogQueue.push_back({std::move(response), 0, stored->path});
             }
         }
-        for (const Entry& entry : mBacklogQueue)
-            toSend.push_back(entry.response);
     }
-    for (const Response& response : toSend)
-        send(response);
+    // A replay reaches the service in the order the requests were made: the
+    // first still waiting (from this file or an earlier one) goes, and each
+    // next one once the one before it is done.
+    sendOldest(false, true);
 }
 
 std::vector<KVQPersistentAnalyticsConnection::Response> KVQPersistentAnalyticsConnection::outboundQueue() const

@@ -1,29 +1,31 @@
 #pragma once
 
 // Analytics that survive failures, times without permission to send and the
-// end of the process: every request stays in the outbound queue until the
-// service answers it with success; leaving writes the queue to backlog
-// files, and a later session replays them one file at a time, unchanged, in
-// the order they were written, once it may send; a replayed request goes
-// out once the one before it has been answered, so the service takes them
-// in the order they were made.
+// end of the process, at any moment: every request stays in the outbound
+// queue until the service answers it with success, and the queue is on disk
+// from the frame a request is made in on: this session's backlog file is
+// written at the end of the frame (or at the next turn of the main thread,
+// at once when the game is leaving), and a request goes out only once it has
+// been written; a request answered leaves the file before the next one goes
+// out. A later session replays the files of earlier ones one file at a
+// time, unchanged, in the order they were written; a replayed file likewise
+// loses each request as its answer comes, and is deleted with the last.
 //
-// Each request is delivered once across sessions, also when the process is
-// killed: going to the background or quitting writes the queue, the
-// requests still waiting for their answers included, before the request
-// that announces it goes out, and a request queued while the game is away
-// is written before it is sent. Once written, the session's file follows
-// the queue: a request answered (or queued) later is taken out of (or added
-// to) it, at most once a frame. A replayed file likewise loses each request
-// as its answer comes, and is deleted with the last. A request is never
-// sent again while its answer is on its way.
+// Each queue reaches the service in the order its requests were made: only
+// its first request is ever on its way, and the next follows once it is
+// done. A request that fails stays first and goes again, before any later
+// one, when the next request is made, at the next flush or restore. Going
+// to the background or quitting also stores the session's identifier, so
+// that this process's own restore only flushes. A request is delivered twice
+// only when the process is killed after the service took it and before its
+// answer was taken in: the one request of its queue on its way.
 //
 // Same-second duplicates (same "method", same "data" or none, same
-// "timestamp") are not queued. A request the service refuses (it answers,
-// without success and without failing itself: no server error) is kept and
-// sent again at the next flush, but after `kMaxRefusals` refusals it is
-// dropped with a log line, so one bad request never blocks the backlog.
-// Everything runs on the main thread.
+// "timestamp") are neither queued nor sent. A request the service refuses
+// (it answers, without success and without failing itself: no server error)
+// is kept and sent again, but after `kMaxRefusals` refusals it is dropped
+// with a log line, so one bad request never blocks the backlog. Everything
+// runs on the main thread.
 
 #include "KVQBackendConnection.h"
 
@@ -70,6 +72,12 @@ public:
     // the background task.
     void saveQueue();
     void checkForBackgroundTask();
+    // Writes the requests made since the last write and sends what may go
+    // now. Runs by itself at the next turn of the main thread after a
+    // request is made; the game calls it at the end of every frame too, so
+    // that a request made while answers are taken in is also on disk before
+    // the next frame.
+    void saveQueuedRequests();
 
     bool canPost() const { return mCanPost; }
     // Allowing the sending replays the backlog a restore had to leave.
@@ -95,30 +103,35 @@ private:
         Response response;
         int refusals = 0;
         std::filesystem::path file; // backlog entries: the file it was read from
+        bool saved = true;          // outbound entries: written since they were queued
     };
 
     KVQPersistentAnalyticsConnection(std::shared_ptr<KVQBackendConnection> backend, KVQUserDefaults& defaults,
                                      KVQBacklogManager& backlog);
     void send(const Response& response);
-    void addResponseToOutboundQueue(const Response& response);
+    // Sends the first request of the outbound queue and (or) of the backlog
+    // queue, unless it is on its way; the rest wait for it to be done.
+    void sendOldest(bool outbound, bool backlog);
+    // False for a duplicate, which is not queued.
+    bool addResponseToOutboundQueue(const Response& response);
     void handleReturnResponse(KVQBackendResponse& response);
     Response queueEvent(Response response);
     static std::string duplicateKey(const Parameters& parameters);
     static std::optional<std::string> dataKey(const Parameters& parameters, const std::string& key);
-    void forget(const Response& response);
+    // Takes a request out of the outbound queue; false when it was not there.
+    bool forget(const Response& response);
     // A backlog entry of `file` has been answered (or dropped).
     void backlogEntryDone(const std::filesystem::path& file);
-    // `saveQueue` without ending the background task; from now on the
-    // session's file follows the queue.
+    // `saveQueue` without ending the background task.
     void persist();
-    // Writes the session's file (once persisting) and the replayed files
-    // that lost requests.
-    void writeBacklog();
+    // `saveQueuedRequests` at the next turn of the main thread.
+    void scheduleSave();
+    // Writes the session's file (when the queue changed; then true) and the
+    // replayed files that lost requests.
+    bool writeBacklog();
     // Writes the outbound queue as this session's backlog, in place of the
     // files of its last save.
     void writeSessionBacklog();
-    // `writeBacklog` at the next turn of the main thread.
-    void scheduleBacklogWrite();
 
     std::shared_ptr<KVQBackendConnection> mBackend;
     KVQUserDefaults& mDefaults;
@@ -136,12 +149,13 @@ private:
     std::vector<std::filesystem::path> mSavedFiles;
     std::map<std::filesystem::path, size_t> mReplayFiles;
     std::set<std::filesystem::path> mDirtyReplayFiles;
-    bool mPersisting = false;
-    bool mWriteWanted = false;
-    bool mWritePosted = false;
+    // The session's file no longer matches the outbound queue.
+    bool mSessionFileDirty = false;
+    bool mSavePosted = false;
     bool mReplayWanted = false;
     bool mCanPost = false;
     bool mEnded = false;
+    Response mEndResponse;
     double mFlushDelay = 3.0;
     std::function<void()> mEndBackgroundTask;
 };

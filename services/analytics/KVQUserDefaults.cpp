@@ -6,9 +6,6 @@
 
 #include "Utilities/Logger.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace Ondrel::Analytics
 {
 
@@ -17,12 +14,10 @@ using Kestovar::Logger;
 KVQUserDefaults::KVQUserDefaults(std::filesystem::path libraryFolder) : mLibrary(std::move(libraryFolder))
 {
     const std::filesystem::path file = mLibrary / kUserDefaultsFileName;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!Kestovar::Host::readWholeFileOrSay(file, bytes, "analytics defaults"))
         return;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    nlohmann::json values = nlohmann::json::parse(bytes.str(), nullptr, false);
+    nlohmann::json values = nlohmann::json::parse(bytes, nullptr, false);
     if (values.is_object())
         mValues = std::move(values);
     else

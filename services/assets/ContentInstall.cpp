@@ -2,17 +2,19 @@
 
 #include "KVQAssetDownloader.h"
 
-#include "AtomicFile.h"
+#include "ConfinedFolder.h"
 #include "ConfinedPath.h"
 
 #include "Utilities/Logger.h"
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -62,55 +64,75 @@ bool downloadFlag(const DownloadNotification& notification, const char* key)
 
 std::optional<fs::path> takeArchiveDescription(const fs::path& folder, const std::string& assetName)
 {
-    const fs::path description = folder / kArchiveDescription;
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(description, error)))
+    std::string error;
+    const Kestovar::Host::ConfinedFolder downloads = Kestovar::Host::ConfinedFolder::open(folder, error);
+    const std::optional<struct stat> there = downloads.status(kArchiveDescription);
+    if (!there || !S_ISREG(there->st_mode))
         return std::nullopt;
+    const fs::path description = folder / kArchiveDescription;
     Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "archive description found for %s, renaming!\n",
                              assetName.c_str());
     // The name comes from the service: one with a folder in it would put the
     // description elsewhere.
-    const std::optional<fs::path> renamed =
-        assetName.find('/') == std::string::npos
-            ? Kestovar::Host::relativePathInside(folder, "archive_desc-" + assetName + ".xml")
-            : std::nullopt;
-    if (!renamed)
+    const std::string renamed = "archive_desc-" + assetName + ".xml";
+    const std::optional<std::vector<std::string>> parts = Kestovar::Host::confinedParts(renamed);
+    if (assetName.find('/') != std::string::npos || !parts || parts->size() != 1)
     {
         Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
                                  "File rename error: the asset name %s would leave the download folder\n",
                                  assetName.c_str());
         return description;
     }
-    std::string moveError;
-    if (!Kestovar::Host::replaceFile(description, *renamed, moveError))
+    if (!downloads.rename(kArchiveDescription, renamed, error))
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "File rename error: %s\n", moveError.c_str());
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "File rename error: %s\n", error.c_str());
         return description;
     }
     Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "great success for %s, renaming!\n", assetName.c_str());
-    return *renamed;
+    return folder / renamed;
+}
+
+std::optional<std::string> nameInsideFolder(const fs::path& folder, const fs::path& path)
+{
+    const std::optional<fs::path> inside = Kestovar::Host::pathInside(folder, path);
+    if (!inside)
+        return std::nullopt;
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(folder, error);
+    if (error)
+        return std::nullopt;
+    const std::string name = inside->lexically_relative(base).generic_string();
+    const std::optional<std::vector<std::string>> parts = Kestovar::Host::confinedParts(name);
+    if (!parts || parts->empty())
+        return std::nullopt;
+    return name;
 }
 
 bool deletePartialFileInside(const fs::path& folder, const fs::path& path)
 {
-    const std::optional<fs::path> file = Kestovar::Host::pathInside(folder, path);
-    std::error_code error;
-    if (!file)
+    const std::optional<std::string> name = nameInsideFolder(folder, path);
+    if (!name)
     {
         Kestovar::Logger::printf(kChannel, Kestovar::Logger::Warn,
                                  "a file outside the download folder is not deleted: %s\n", path.string().c_str());
         return false;
     }
-    if (!fs::is_regular_file(fs::symlink_status(*file, error)))
+    // Others write into the folder too: the file is removed relative to the
+    // folder's descriptor, through no link.
+    std::string error;
+    const Kestovar::Host::ConfinedFolder downloads = Kestovar::Host::ConfinedFolder::open(folder, error);
+    const std::optional<struct stat> there = downloads.status(*name);
+    if (!there || !S_ISREG(there->st_mode))
         return false;
-    if (fs::remove(*file, error))
+    const std::string fileName = fs::path(*name).filename().string();
+    if (downloads.remove(*name, error))
     {
-        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "Deleted corrupted file %s: %s\n",
-                                 file->filename().string().c_str(), file->string().c_str());
+        Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "Deleted corrupted file %s: %s\n", fileName.c_str(),
+                                 (folder / *name).string().c_str());
         return true;
     }
     Kestovar::Logger::printf(kChannel, Kestovar::Logger::Info, "Error deleting corrupted file %s: %s\n",
-                             file->filename().string().c_str(), error.message().c_str());
+                             fileName.c_str(), error.c_str());
     return false;
 }
 

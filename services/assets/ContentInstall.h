@@ -35,8 +35,12 @@ bool downloadFlag(const DownloadNotification& notification, const char* key);
 std::optional<std::filesystem::path> takeArchiveDescription(const std::filesystem::path& folder,
                                                             const std::string& assetName);
 
-// Removes a partial file, only inside the download folder, logging the
-// outcome. False when nothing was removed.
+// The name below `folder` of `path` (relative to the folder, or absolute and
+// inside it), in its normal form; nothing when it lies outside.
+std::optional<std::string> nameInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+// Removes a partial file, only inside the download folder and through no
+// link, logging the outcome. False when nothing was removed.
 bool deletePartialFileInside(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // Marks every file below `folder` (not the folder itself) as kept out of

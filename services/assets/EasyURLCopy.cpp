@@ -26,14 +26,16 @@ namespace
 class CopyRecipient : public TransferSink
 {
 public:
+    // `file`: the destination already open for reading and writing (the
+    // recipient owns it), or -1 to open `destination` by its name.
     CopyRecipient(std::shared_ptr<EasyURLCopyNotifyProtocol> delegate, std::string source, std::string destination,
-                  int tag, Kestovar::Host::MainThreadQueue& queue, EasyCache* cache)
+                  int file, int tag, Kestovar::Host::MainThreadQueue& queue, EasyCache* cache)
         : mDelegate(std::move(delegate)), mSource(std::move(source)), mDestination(std::move(destination)), mTag(tag),
           mQueue(queue), mCache(cache)
     {
         // The destination was made for this copy; a link or a file with
         // other names in its place is not written through.
-        mFile = ::open(mDestination.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        mFile = file >= 0 ? file : ::open(mDestination.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         struct stat info;
         const bool plain = mFile >= 0 && ::fstat(mFile, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
         if (mFile >= 0 && !plain)
@@ -226,22 +228,31 @@ void EasyURLCopy::startDownloading(const std::string& source, const std::string&
                                    const std::map<std::string, std::string>& headers, bool noCache, bool highPriority,
                                    int tag, const TransferLimits& limits)
 {
-    start(source, destination, std::move(delegate), headers, noCache ? CacheBehaviorNoCache : CacheBehaviorUseCache,
+    start(source, destination, -1, std::move(delegate), headers, noCache ? CacheBehaviorNoCache : CacheBehaviorUseCache,
           highPriority, tag, limits);
+}
+
+void EasyURLCopy::startDownloadingInto(const std::string& source, Kestovar::Host::FileDescriptor file,
+                                       const std::string& name, std::shared_ptr<EasyURLCopyNotifyProtocol> delegate,
+                                       const std::map<std::string, std::string>& headers, bool noCache, int tag,
+                                       const TransferLimits& limits)
+{
+    start(source, name, file.release(), std::move(delegate), headers,
+          noCache ? CacheBehaviorNoCache : CacheBehaviorUseCache, false, tag, limits);
 }
 
 void EasyURLCopy::startDownloadingOnlyFromCache(const std::string& source, const std::string& destination,
                                                 std::shared_ptr<EasyURLCopyNotifyProtocol> delegate)
 {
-    start(source, destination, std::move(delegate), {}, CacheBehaviorCacheOnly, false, -1, TransferLimits());
+    start(source, destination, -1, std::move(delegate), {}, CacheBehaviorCacheOnly, false, -1, TransferLimits());
 }
 
-void EasyURLCopy::start(const std::string& source, const std::string& destination,
+void EasyURLCopy::start(const std::string& source, const std::string& destination, int file,
                         std::shared_ptr<EasyURLCopyNotifyProtocol> delegate,
                         const std::map<std::string, std::string>& headers, CacheBehavior behavior, bool highPriority,
                         int tag, const TransferLimits& limits)
 {
-    auto recipient = std::make_shared<CopyRecipient>(std::move(delegate), source, destination, tag,
+    auto recipient = std::make_shared<CopyRecipient>(std::move(delegate), source, destination, file, tag,
                                                      *mEnvironment.mainQueue, mEnvironment.sharedCache);
     recipient->keepAlive(recipient);
     TransferOperation::Setup setup;

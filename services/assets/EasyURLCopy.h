@@ -12,6 +12,8 @@
 #include "UrlTransfer.h"
 #include "UrlTypes.h"
 
+#include "ConfinedFolder.h"
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -75,6 +77,13 @@ public:
                           std::shared_ptr<EasyURLCopyNotifyProtocol> delegate,
                           const std::map<std::string, std::string>& headers = {}, bool noCache = false,
                           bool highPriority = false, int tag = -1, const TransferLimits& limits = {});
+    // The same into a file already open for reading and writing (`name`
+    // only names it in reports and log lines), for a destination made
+    // relative to a confined folder.
+    void startDownloadingInto(const std::string& source, Kestovar::Host::FileDescriptor file, const std::string& name,
+                              std::shared_ptr<EasyURLCopyNotifyProtocol> delegate,
+                              const std::map<std::string, std::string>& headers = {}, bool noCache = false,
+                              int tag = -1, const TransferLimits& limits = {});
     // Answers only from the cache; without an entry nothing is reported.
     void startDownloadingOnlyFromCache(const std::string& source, const std::string& destination,
                                        std::shared_ptr<EasyURLCopyNotifyProtocol> delegate);
@@ -95,7 +104,7 @@ public:
     const TransferEnvironment& environment() const { return mEnvironment; }
 
 private:
-    void start(const std::string& source, const std::string& destination,
+    void start(const std::string& source, const std::string& destination, int file,
                std::shared_ptr<EasyURLCopyNotifyProtocol> delegate, const std::map<std::string, std::string>& headers,
                CacheBehavior behavior, bool highPriority, int tag, const TransferLimits& limits);
 

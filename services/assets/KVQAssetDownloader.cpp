@@ -1,10 +1,10 @@
 #include "KVQAssetDownloader.h"
 
+#include "ArchiveInstall.h"
 #include "AssetsCommon.h"
 #include "ZipUnpacker.h"
 
 #include "AtomicFile.h"
-#include "ConfinedPath.h"
 #include "MainThreadQueue.h"
 #include "Utilities/Logger.h"
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -27,54 +28,6 @@ namespace
 ServiceError unpackError(const std::string& reason)
 {
     return {kOrvexErrorDomain, 668, "Unable to unpack the archive: " + reason, {}};
-}
-
-// Moves every path of `from` to its place in `to`, leaving folders that
-// already exist there to their children. Nothing lands outside `folder`,
-// also not through a link that has appeared in `to`.
-void mergeFolder(const fs::path& from, const fs::path& to, const fs::path& folder)
-{
-    std::error_code error;
-    fs::recursive_directory_iterator it(from, error), end;
-    while (!error && it != end)
-    {
-        const fs::path path = it->path();
-        const std::optional<fs::path> counterpart =
-            Kestovar::Host::pathInside(folder, to / path.lexically_relative(from));
-        if (!counterpart)
-        {
-            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
-                                     "[KVQ Unzip Handler] %s would land outside the download folder; skipped\n",
-                                     path.c_str());
-            it.disable_recursion_pending();
-            it.increment(error);
-            continue;
-        }
-        std::error_code statusError;
-        const fs::file_status there = fs::symlink_status(*counterpart, statusError);
-        if (fs::is_directory(there))
-        {
-            it.increment(error);
-            continue;
-        }
-        if (fs::exists(there))
-        {
-            std::error_code removeError;
-            fs::remove(*counterpart, removeError);
-            if (removeError)
-                Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
-                                         "[KVQ Unzip Handler] Error removing old file %s, err=%s\n",
-                                         counterpart->c_str(), removeError.message().c_str());
-        }
-        // A moved folder goes with everything in it.
-        it.disable_recursion_pending();
-        std::string moveError;
-        if (!Kestovar::Host::replaceFile(path, *counterpart, moveError))
-            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
-                                     "[KVQ Unzip Handler] error moving file: %s\n to %s\n Error: %s\n", path.c_str(),
-                                     counterpart->c_str(), moveError.c_str());
-        it.increment(error);
-    }
 }
 
 } // namespace
@@ -111,10 +64,16 @@ void KVQAssetDownloader::post(const char* name, std::map<std::string, std::strin
 bool KVQAssetDownloader::startDownload(ServiceError& error)
 {
     const fs::path& destination = mItem->destinationURL;
-    std::error_code statusError;
+    // The download folder is written by others too: everything below
+    // happens relative to its descriptor, through no link.
+    std::string reason;
+    const bool inFolder = !mItem->folder.empty() && !mItem->fileName.empty();
+    mFolder = Kestovar::Host::ConfinedFolder::open(inFolder ? mItem->folder : destination.parent_path(), reason);
+    mName = inFolder ? mItem->fileName : destination.filename().string();
+    const std::optional<struct stat> there = mFolder.status(mName);
     // A package is one file: a name that ends in "/", or a folder already in
     // its place, is refused, and what is there stays.
-    if (!destination.has_filename() || fs::is_directory(fs::symlink_status(destination, statusError)))
+    if (!destination.has_filename() || (there && S_ISDIR(there->st_mode)))
     {
         Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
                                  "A download into %s was refused: the name is a folder, not a file\n",
@@ -125,11 +84,11 @@ bool KVQAssetDownloader::startDownload(ServiceError& error)
     }
     // What a download of this file left when the program was killed goes
     // first; the package in place stays until a complete body replaces it.
-    Kestovar::Host::removeLeftoverTemporaries(destination);
-    std::string reason;
+    Kestovar::Host::removeLeftoverTemporaries(mFolder, mName);
+    Kestovar::Host::FileDescriptor body;
     {
         std::lock_guard lock(mPartialMutex);
-        if (!mPartialFile.open(destination, reason))
+        if (!mFolder.isOpen() || !mPartialFile.open(mFolder, mName, reason))
         {
             Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "A download into %s was refused: %s\n",
                                      destination.c_str(), reason.c_str());
@@ -138,9 +97,10 @@ bool KVQAssetDownloader::startDownload(ServiceError& error)
             return false;
         }
         mPartial = mPartialFile.temporaryPath();
+        body.reset(::fcntl(mPartialFile.descriptor(), F_DUPFD_CLOEXEC, 0));
     }
-    mContext.copier->startDownloading(mItem->sourceURL, mPartial.string(), shared_from_this(), {}, true, false, -1,
-                                      downloadLimits(mItem->expectedFileSize, mContext.minimumSeconds));
+    mContext.copier->startDownloadingInto(mItem->sourceURL, std::move(body), mPartial.string(), shared_from_this(), {},
+                                          true, -1, downloadLimits(mItem->expectedFileSize, mContext.minimumSeconds));
     mStatus = TransferRequested;
     return true;
 }
@@ -243,11 +203,25 @@ void KVQAssetDownloader::downloadCompleteWithObject(const std::string&, const st
 
 void KVQAssetDownloader::finishTheFile(const std::function<bool()>& cancelled)
 {
+    // The body as this download wrote it, through its own descriptor: never
+    // a file found again by a name.
+    Kestovar::Host::FileDescriptor body;
+    {
+        std::lock_guard lock(mPartialMutex);
+        if (mEnded)
+            return;
+        if (mPartialFile.isOpen())
+            body.reset(::fcntl(mPartialFile.descriptor(), F_DUPFD_CLOEXEC, 0));
+    }
+    struct stat info;
+    if (!body.valid() || ::fstat(body.get(), &info) != 0)
+    {
+        fail({kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}});
+        return;
+    }
     if (mItem->checkFileSize)
     {
-        std::error_code error;
-        const uintmax_t size = fs::file_size(mPartial, error);
-        const uint64_t actual = error ? 0 : size;
+        const uint64_t actual = static_cast<uint64_t>(info.st_size);
         if (mItem->expectedFileSize != 0 && actual != mItem->expectedFileSize)
         {
             fail({kOrvexErrorDomain,
@@ -257,12 +231,18 @@ void KVQAssetDownloader::finishTheFile(const std::function<bool()>& cancelled)
             return;
         }
     }
-    // An archive that cannot be unpacked is refused before it takes the
-    // place of what is installed.
-    const std::string extension = mItem->destinationURL.extension().string();
-    if (mItem->isArchive && !extension.empty() && extension != ".zip")
+    if (mItem->isArchive)
     {
-        fail(unpackError("Attempted to unzip file of type \"" + extension.substr(1) + "\"."));
+        // Only a package named as a zip archive is unpacked; any other is
+        // refused before anything installed is touched.
+        const std::string extension = fs::path(mName).extension().string();
+        if (extension != ".zip")
+        {
+            fail(unpackError(extension.empty() ? "the package \"" + mName + "\" is not named as a zip archive"
+                                               : "Attempted to unzip file of type \"" + extension.substr(1) + "\"."));
+            return;
+        }
+        unzipTheFile(body.get(), cancelled);
         return;
     }
     // Complete: the body takes the package's place in one step.
@@ -280,10 +260,7 @@ void KVQAssetDownloader::finishTheFile(const std::function<bool()>& cancelled)
         fail({kCocoaErrorDomain, 666, "Unable to create destination file for writing", {}});
         return;
     }
-    if (mItem->isArchive)
-        unzipTheFile(cancelled);
-    else
-        notifyDownloadComplete();
+    notifyDownloadComplete();
 }
 
 void KVQAssetDownloader::notifyDownloadComplete()
@@ -295,55 +272,63 @@ void KVQAssetDownloader::notifyDownloadComplete()
     post(DownloadSucceededNotification);
 }
 
-void KVQAssetDownloader::unzipTheFile(const std::function<bool()>& cancelled)
+void KVQAssetDownloader::unzipTheFile(int body, const std::function<bool()>& cancelled)
 {
-    const fs::path& package = mItem->destinationURL;
-    fs::path base = package;
+    fs::path base(mName);
     base.replace_extension();
-    const fs::path archive = fs::path(base.string() + ".zip");
-    const fs::path temporary = fs::path(base.string() + "_TMP");
-    const fs::path target = mItem->isDirectory ? base : base.parent_path();
+    const std::string temporary = base.generic_string() + "_TMP";
+    const std::string target = mItem->isDirectory ? base.generic_string() : base.parent_path().generic_string();
+    const std::string archive = (mFolder.path() / mName).string();
 
-    std::error_code error;
-    fs::remove_all(temporary, error);
+    // What an earlier unpack left goes first.
+    std::string error;
+    mFolder.removeAll(temporary, error);
+    const Kestovar::Host::ConfinedFolder unpacked = mFolder.folder(temporary, error, true);
     const uint64_t limit = mItem->unpackedSizeLimit != 0 ? mItem->unpackedSizeLimit : kUnlistedUnpackCap;
-    const UnpackOutcome outcome = unpackZipArchive(archive, temporary, limit, [this, &cancelled] {
-        if (!mCancelling && cancelled && cancelled())
-            cancelDownload();
-        return mCancelling.load();
-    });
+    UnpackOutcome outcome;
+    if (unpacked.isOpen())
+        outcome = unpackZipArchive(body, archive, unpacked, limit, [this, &cancelled] {
+            if (!mCancelling && cancelled && cancelled())
+                cancelDownload();
+            return mCancelling.load();
+        });
+    else
+        outcome.error = error;
+    if (outcome.ok && mEnded)
+        outcome = {false, "stopped", 0};
+    bool installed = false;
+    ArchiveInstall install;
+    if (outcome.ok)
+    {
+        // Into the folder that holds the package, or a folder of its own:
+        // merged when it exists, else the unpacked folder takes its name.
+        if (!mItem->isDirectory || mFolder.status(target))
+        {
+            const Kestovar::Host::ConfinedFolder into = mFolder.folder(target, error);
+            installed = into.isOpen() && install.merge(unpacked, into, error);
+        }
+        else
+            installed = mFolder.rename(temporary, target, error);
+        if (!installed)
+        {
+            install.undo();
+            outcome = {false, "the unpacked files could not be put in place: " + error, 0};
+        }
+    }
+    mFolder.removeAll(temporary, error);
     if (!outcome.ok)
     {
-        fs::remove_all(temporary, error);
         Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "[KVQ Unzip Handler] %s: %s\n", archive.c_str(),
                                  outcome.error.c_str());
-        // The package is this download's own body: it goes, so the next
-        // attempt starts afresh.
-        fs::remove(package, error);
+        // Everything installed stays as it was; the body goes with the
+        // failure.
         fail(unpackError(outcome.error));
         return;
     }
-    const bool targetExists = fs::exists(fs::symlink_status(target, error));
-    if (!mItem->isDirectory || targetExists)
-    {
-        mergeFolder(temporary, target, mItem->folder.empty() ? base.parent_path() : mItem->folder);
-        fs::remove_all(temporary, error);
-    }
-    else
-    {
-        std::string moveError;
-        if (!Kestovar::Host::replaceFile(temporary, target, moveError))
-        {
-            Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn,
-                                     "[KVQ Unzip Handler] Error moving file %s to %s, err=%s\n", temporary.c_str(),
-                                     target.c_str(), moveError.c_str());
-            fs::remove_all(temporary, error);
-            fs::remove(package, error);
-            fail(unpackError("the unpacked folder could not be moved into place"));
-            return;
-        }
-    }
-    fs::remove(archive, error);
+    install.commit();
+    // Unpacked: neither the body nor an older package of its name stays.
+    removePartialFile();
+    mFolder.remove(mName, error);
     notifyDownloadComplete();
 }
 

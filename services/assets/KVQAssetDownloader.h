@@ -57,9 +57,15 @@ struct KVQAssetDownloadItem
     std::string sourceURL;
     // The package file in the asset folder (a file, never a folder); the body
     // arrives in a hidden file beside it and replaces it only when complete.
+    // An archive's body is unpacked from there (only under a name ending in
+    // ".zip") and installed whole or not at all; an older package of its
+    // name goes once the install has succeeded.
     std::filesystem::path destinationURL;
     // The asset folder: nothing is ever written outside it.
     std::filesystem::path folder;
+    // The package's name below `folder` (in its normal form); everything
+    // the download writes is named relative to the folder.
+    std::string fileName;
     bool isArchive = false;
     bool isDirectory = false;
     bool checkFileSize = false;
@@ -147,7 +153,8 @@ private:
     // The size check, the move into place and the unpacking (the download's
     // own thread).
     void finishTheFile(const std::function<bool()>& cancelled);
-    void unzipTheFile(const std::function<bool()>& cancelled);
+    // Unpacks the body open at `body` and installs what it holds.
+    void unzipTheFile(int body, const std::function<bool()>& cancelled);
     void fail(const ServiceError& error);
     void notifyDownloadComplete();
     void removePartialFile();
@@ -158,6 +165,10 @@ private:
     std::shared_ptr<const KVQAssetDownloadItem> mItem;
     std::weak_ptr<KVQAssetDownloaderNotifyProtocol> mDelegate;
     DownloadContext mContext;
+    // The asset folder (held open; others write into it too) and the
+    // package's name below it, set when the download starts.
+    Kestovar::Host::ConfinedFolder mFolder;
+    std::string mName;
     // The body's file: a temporary beside the destination that takes the
     // destination's place only once the body is complete and checked.
     Kestovar::Host::AtomicFileWriter mPartialFile;

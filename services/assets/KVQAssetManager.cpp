@@ -6,6 +6,7 @@
 #include "UrlTransfer.h"
 
 #include "AtomicFile.h"
+#include "ConfinedFolder.h"
 #include "ConfinedPath.h"
 #include "MainThreadQueue.h"
 #include "Utilities/Logger.h"
@@ -131,11 +132,15 @@ void KVQAssetManager::removeCatalogAssetNamed(const std::string& name, bool remo
 
 void KVQAssetManager::removeDownloadedAssetFileNamed(const std::string& fileName)
 {
-    if (std::optional<fs::path> path = assetPath(fileName))
-    {
-        std::error_code error;
-        fs::remove_all(*path, error);
-    }
+    // Relative to the folder's descriptor, through no link: others write
+    // into the folder too.
+    if (!assetPath(fileName))
+        return;
+    std::string error;
+    const Kestovar::Host::ConfinedFolder folder = Kestovar::Host::ConfinedFolder::open(mDocsDirectory, error);
+    if (!folder.removeAll(fs::path(fileName).lexically_normal().generic_string(), error))
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Cannot remove the downloaded %s: %s\n",
+                                 fileName.c_str(), error.c_str());
 }
 
 const KVQAsset* KVQAssetManager::assetNamed(const std::string& name) const
@@ -275,7 +280,7 @@ bool KVQAssetManager::restoreLocalAssetCatalogStateFromFileAtPath(const fs::path
 {
     std::string bytes;
     std::optional<std::vector<KVQAsset>> assets;
-    if (Kestovar::Host::readWholeFile(path, bytes))
+    if (Kestovar::Host::readWholeFileOrSay(path, bytes, "asset catalog"))
         assets = readAssetCatalog(bytes);
     if (!assets)
     {
@@ -296,7 +301,7 @@ bool KVQAssetManager::loadAssetCatalogDefaultPlist(const fs::path& file)
 {
     std::string bytes;
     std::optional<std::vector<KVQAsset>> assets;
-    if (Kestovar::Host::readWholeFile(file, bytes))
+    if (Kestovar::Host::readWholeFileOrSay(file, bytes, "asset catalog"))
         assets = readAssetCatalog(bytes);
     if (!assets)
         return false;

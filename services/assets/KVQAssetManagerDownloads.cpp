@@ -110,6 +110,7 @@ bool KVQAssetManager::downloadAssetNamed(const std::string& name, const std::str
     item->sourceURL = url;
     item->destinationURL = *destination;
     item->folder = mDocsDirectory;
+    item->fileName = std::filesystem::path(entry.assetFileName).lexically_normal().generic_string();
     item->isArchive = isArchive;
     item->isDirectory = isDirectory;
     item->checkFileSize = true;

@@ -2,7 +2,9 @@
 
 #include "ContentInstall.h"
 
-#include "AtomicFile.h"
+#include "ConfinedFolder.h"
+
+#include <sys/stat.h>
 
 #include <system_error>
 #include <utility>
@@ -59,20 +61,25 @@ bool SingleAssetManager::moveDownloadToArchive()
     const KVQAsset* entry = manager.assetNamed(mDownloadingAssetName);
     const std::optional<fs::path> source = entry ? manager.assetPath(entry->assetFileName) : std::nullopt;
     const fs::path target = archivePath();
-    std::error_code error;
-    if (!source || !fs::is_regular_file(fs::symlink_status(*source, error)))
+    // Relative to the folder's descriptor, through no link: others write
+    // into the folder too.
+    std::string moveError;
+    const Kestovar::Host::ConfinedFolder downloads = Kestovar::Host::ConfinedFolder::open(folder(), moveError);
+    const std::string sourceName =
+        entry ? fs::path(entry->assetFileName).lexically_normal().generic_string() : std::string();
+    const std::optional<struct stat> there = source ? downloads.status(sourceName) : std::nullopt;
+    if (!there || !S_ISREG(there->st_mode))
     {
         logContent("File:%s does not exist at Path:%s\n",
                    entry ? entry->assetFileName.c_str() : mDownloadingAssetName.c_str(), folder().string().c_str());
         return false;
     }
-    if (*source == target)
+    if (sourceName == mArchive)
         return true;
     // The move replaces an older archive in one step, so a newer download is
     // never lost to one already there; when it fails, everything stays as it
     // was.
-    std::string moveError;
-    if (!Kestovar::Host::replaceFile(*source, target, moveError))
+    if (!downloads.rename(sourceName, mArchive, moveError))
     {
         logContent("Error moving %s to %s: %s\n", source->string().c_str(), target.string().c_str(), moveError.c_str());
         return false;

@@ -1,7 +1,6 @@
 #include "ZipUnpacker.h"
 
 #include "AtomicFile.h"
-#include "ConfinedPath.h"
 
 #include <unzip.h>
 
@@ -11,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -29,31 +29,120 @@ struct ZipCloser
     void operator()(void* zip) const { unzClose(static_cast<unzFile>(zip)); }
 };
 
+// minizip's file functions over a descriptor that is read by position, so
+// the archive is the very file the caller holds open.
+struct ArchiveStream
+{
+    int fd = -1;
+    ZPOS64_T position = 0;
+    bool failed = false;
+};
+
+voidpf ZCALLBACK openArchive(voidpf opaque, const void*, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    return new ArchiveStream{*static_cast<const int*>(opaque), 0, false};
+}
+
+uLong ZCALLBACK readArchive(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* archive = static_cast<ArchiveStream*>(stream);
+    uLong done = 0;
+    while (done < size)
+    {
+        const ssize_t n = ::pread(archive->fd, static_cast<char*>(buffer) + done, size - done,
+                                  static_cast<off_t>(archive->position + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            archive->failed = true;
+        if (n <= 0)
+            break;
+        done += static_cast<uLong>(n);
+    }
+    archive->position += done;
+    return done;
+}
+
+uLong ZCALLBACK writeArchive(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK tellArchive(voidpf, voidpf stream)
+{
+    return static_cast<ArchiveStream*>(stream)->position;
+}
+
+long ZCALLBACK seekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* archive = static_cast<ArchiveStream*>(stream);
+    ZPOS64_T base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = archive->position;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+    {
+        struct stat info;
+        if (::fstat(archive->fd, &info) != 0)
+            return -1;
+        base = static_cast<ZPOS64_T>(info.st_size);
+    }
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    archive->position = base + offset;
+    return 0;
+}
+
+int ZCALLBACK closeArchive(voidpf, voidpf stream)
+{
+    delete static_cast<ArchiveStream*>(stream);
+    return 0;
+}
+
+int ZCALLBACK archiveError(voidpf, voidpf stream)
+{
+    return static_cast<ArchiveStream*>(stream)->failed ? 1 : 0;
+}
+
+// The member's name below the folder, in its normal form ("a/./b" is "a/b");
+// empty when it would land outside (absolute, climbing out, a backslash).
+std::string memberName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos)
+        return std::string();
+    const std::string normal = fs::path(name).lexically_normal().generic_string();
+    const std::optional<std::vector<std::string>> parts = Kestovar::Host::confinedParts(normal);
+    return parts && !parts->empty() ? normal : std::string();
+}
+
 } // namespace
 
-UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, uint64_t sizeLimit,
+UnpackOutcome unpackZipArchive(int archive, const std::string& archiveName,
+                               const Kestovar::Host::ConfinedFolder& folder, uint64_t sizeLimit,
                                const std::function<bool()>& stop)
 {
     UnpackOutcome outcome;
-    std::unique_ptr<void, ZipCloser> zip(unzOpen64(archive.c_str()));
+    zlib_filefunc64_def functions{};
+    int descriptor = archive;
+    functions.zopen64_file = openArchive;
+    functions.zread_file = readArchive;
+    functions.zwrite_file = writeArchive;
+    functions.ztell64_file = tellArchive;
+    functions.zseek64_file = seekArchive;
+    functions.zclose_file = closeArchive;
+    functions.zerror_file = archiveError;
+    functions.opaque = &descriptor;
+    std::unique_ptr<void, ZipCloser> zip(unzOpen2_64(archiveName.c_str(), &functions));
     if (!zip)
     {
-        outcome.error = "cannot open the archive " + archive.string();
+        outcome.error = "cannot open the archive " + archiveName;
         return outcome;
     }
     unzFile file = static_cast<unzFile>(zip.get());
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
+    if (!folder.isOpen())
     {
-        outcome.error = "cannot make the folder " + folder.string() + ": " + error.message();
-        return outcome;
-    }
-    // The folder is the unpacker's own: a link in its place would lead the
-    // archive's files elsewhere.
-    if (!fs::is_directory(fs::symlink_status(folder, error)))
-    {
-        outcome.error = "the folder " + folder.string() + " is a link";
+        outcome.error = "the folder to unpack into is not open";
         return outcome;
     }
     std::vector<char> buffer(256 * 1024);
@@ -73,8 +162,8 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
             return outcome;
         }
         const std::string name(nameBuffer, info.size_filename);
-        const std::optional<fs::path> inside = Kestovar::Host::relativePathInside(folder, name);
-        if (!inside)
+        const std::string inside = memberName(name);
+        if (inside.empty())
         {
             outcome.error = "the archive member \"" + name + "\" would land outside its folder";
             return outcome;
@@ -85,13 +174,12 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
             outcome.error = "the archive member \"" + name + "\" is a symbolic link";
             return outcome;
         }
-        const fs::path& target = *inside;
+        std::string reason;
         if (name.back() == '/')
         {
-            fs::create_directories(target, error);
-            if (error)
+            if (!folder.folder(inside, reason, true).isOpen())
             {
-                outcome.error = "cannot make the folder " + target.string() + ": " + error.message();
+                outcome.error = "cannot make the folder for \"" + name + "\": " + reason;
                 return outcome;
             }
             continue;
@@ -101,22 +189,15 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
             outcome.error = "the archive unpacks to more than the expected " + std::to_string(sizeLimit) + " bytes";
             return outcome;
         }
-        fs::create_directories(target.parent_path(), error);
-        if (error)
-        {
-            outcome.error = "cannot make the folder " + target.parent_path().string() + ": " + error.message();
-            return outcome;
-        }
         if (unzOpenCurrentFile(file) != UNZ_OK)
         {
             outcome.error = "cannot read the archive member \"" + name + "\"";
             return outcome;
         }
         Kestovar::Host::AtomicFileWriter writer;
-        std::string reason;
-        if (!writer.open(target, reason))
+        if (!writer.open(folder, inside, reason, 0644, true))
         {
-            outcome.error = "cannot write " + target.string() + ": " + reason;
+            outcome.error = "cannot write \"" + name + "\": " + reason;
             unzCloseCurrentFile(file);
             return outcome;
         }
@@ -147,7 +228,7 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
             }
             if (!writer.write(std::string_view(buffer.data(), static_cast<size_t>(n))))
             {
-                outcome.error = "cannot write " + target.string() + ": " + std::strerror(errno);
+                outcome.error = "cannot write \"" + name + "\": " + std::strerror(errno);
                 ok = false;
                 break;
             }
@@ -162,7 +243,7 @@ UnpackOutcome unpackZipArchive(const fs::path& archive, const fs::path& folder, 
         }
         if (!writer.commit(reason))
         {
-            outcome.error = "cannot write " + target.string() + ": " + reason;
+            outcome.error = "cannot write \"" + name + "\": " + reason;
             return outcome;
         }
     }

@@ -2,6 +2,8 @@
 
 #include "ContentInstall.h"
 
+#include "ConfinedFolder.h"
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -188,17 +190,19 @@ void ZorritAssetManager::deleteFileNamed(const std::string& fileName)
 {
     logContent("[ZorritAssetManager] deleteCorruptFile\n");
     const fs::path path = folder() / fileName;
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(path, error)))
+    // Relative to the folder's descriptor, through no link: others write
+    // into the folder too.
+    std::string error;
+    const Kestovar::Host::ConfinedFolder downloads = Kestovar::Host::ConfinedFolder::open(folder(), error);
+    if (!downloads.status(fileName))
     {
         logContent("[ZorritAssetManager] Asset Content does not exist at:%s\n", path.string().c_str());
         return;
     }
-    if (fs::remove(path, error))
+    if (downloads.remove(fileName, error))
         logContent("[ZorritAssetManager] Deleted corrupted file %s: %s\n", fileName.c_str(), path.string().c_str());
     else
-        logContent("[ZorritAssetManager] Error deleting corrupted file %s: %s\n", fileName.c_str(),
-                   error.message().c_str());
+        logContent("[ZorritAssetManager] Error deleting corrupted file %s: %s\n", fileName.c_str(), error.c_str());
 }
 
 void ZorritAssetManager::deleteCorruptFile()

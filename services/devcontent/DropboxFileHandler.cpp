@@ -1,10 +1,13 @@
 #include "devcontent/DropboxFileHandler.h"
 
+#include "AtomicFile.h"
+
 #include "Utilities/Logger.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <string>
 
 namespace Ondrel::DevContent
 {
@@ -215,24 +218,20 @@ void DropboxFileHandler::notifyFileReadSuccess(const std::string& fullPath, cons
     FileManager* manager = FileManager::getInstancePtr();
     for (RequestInfo& request : takeAll(mReadsInFlight, fullPath))
     {
-        // Every waiting request gets its own buffer, read afresh.
-        std::ifstream in(localFile, std::ios::binary | std::ios::ate);
-        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-        std::unique_ptr<char[]> buffer;
-        bool read = false;
-        if (size >= 0)
+        // Every waiting request gets its own buffer, read afresh. The copy is
+        // this program's own: a link or anything but a regular file in its
+        // place is not read.
+        std::string bytes, error;
+        if (!Kestovar::Host::readWholeFile(localFile, bytes, &error, {.followLinks = false}))
         {
-            buffer.reset(new char[static_cast<std::size_t>(size) + 1]);
-            in.seekg(0);
-            read = size == 0 || static_cast<bool>(in.read(buffer.get(), size));
-        }
-        if (!read)
-        {
-            Logger::printf("DEV", Logger::Error, "DropboxFileHandler - cannot read the download %s\n",
-                           localFile.c_str());
+            Logger::printf("DEV", Logger::Error, "DropboxFileHandler - cannot read the download %s: %s\n",
+                           localFile.c_str(), error.c_str());
             retryOrHandBack(request);
             continue;
         }
+        const std::size_t size = bytes.size();
+        std::unique_ptr<char[]> buffer(new char[size + 1]);
+        std::copy(bytes.begin(), bytes.end(), buffer.get());
         manager->_readSuccess(request.path, this, request.readCallback);
         if (!request.readCallback)
         {

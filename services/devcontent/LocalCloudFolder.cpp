@@ -1,12 +1,14 @@
 #include "devcontent/LocalCloudFolder.h"
 
 #include "AtomicFile.h"
+#include "ConfinedFolder.h"
 #include "ConfinedPath.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace Ondrel::DevContent
 {
@@ -53,9 +55,13 @@ std::string pathInsideFolder(const std::string& folder, const std::string& relat
 bool copyIntoFolder(const std::string& from, const std::string& folder, const std::string& relative,
                     std::string& reason)
 {
+    const std::size_t first = relative.find_first_not_of('/');
+    const std::string name = first == std::string::npos ? std::string() : relative.substr(first);
+    const std::optional<std::vector<std::string>> parts = Kestovar::Host::confinedParts(name);
     std::error_code ec;
-    std::string host = pathInsideFolder(folder, relative);
-    if (host.empty() || fs::path(host) == fs::weakly_canonical(fs::path(folder), ec))
+    const std::string host = pathInsideFolder(folder, relative);
+    if (folder.empty() || !parts || parts->empty() || host.empty() ||
+        fs::path(host) == fs::weakly_canonical(fs::path(folder), ec))
     {
         reason = "outside the development folder";
         return false;
@@ -66,16 +72,12 @@ bool copyIntoFolder(const std::string& from, const std::string& folder, const st
         reason = fs::is_symlink(fs::symlink_status(from, ec)) ? "the file to upload is a link" : "no such file";
         return false;
     }
-    fs::create_directories(fs::path(host).parent_path(), ec);
-    // The folders made, the real path must still be inside.
-    host = ec ? std::string() : pathInsideFolder(folder, relative);
+    // Other programs write into the folder too: the copy goes relative to
+    // the folder's descriptor, through no link at any part of its name, so
+    // a folder swapped for a link meanwhile leads nowhere else.
     std::string error;
-    if (host.empty())
-    {
-        reason = "cannot write";
-        return false;
-    }
-    if (!Kestovar::Host::copyFileAtomically(from, host, error))
+    const Kestovar::Host::ConfinedFolder development = Kestovar::Host::ConfinedFolder::open(folder, error);
+    if (!development.isOpen() || !Kestovar::Host::copyFileAtomically(from, development, name, error, true))
     {
         reason = "cannot write: " + error;
         return false;

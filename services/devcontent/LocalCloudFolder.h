@@ -23,9 +23,10 @@ std::string pathInsideFolder(const std::string& folder, const std::string& relat
 
 // Copies the file `from` to `relative` below `folder`: the folders between
 // are made, the copy is written beside its place and renamed over it (an
-// interrupted copy leaves the older file whole), and neither the folders nor
-// the file may lead out of `folder`. False, with the reason, when anything is
-// refused or fails; nothing is left half written.
+// interrupted copy leaves the older file whole), all relative to the
+// folder's descriptor and through no link at any part of the name (not even
+// one that stays inside). False, with the reason, when anything is refused or
+// fails; nothing is left half written.
 bool copyIntoFolder(const std::string& from, const std::string& folder, const std::string& relative,
                     std::string& reason);
 

@@ -174,11 +174,9 @@ public:
     // The level objects document as text.
     std::string _levelDocument();
     // Writes the level objects file to `path` (a host path), then the
-    // companion beside it. False when the level file could not be written.
+    // companion beside it (_saveGroupsFile). False when the level file could
+    // not be written.
     bool saveLevel(const std::string& path, bool& wroteCompanion);
-    // Writes the companion file; false (and nothing written) without groups,
-    // when an older companion at `path` is removed.
-    bool saveEditorMetafile(const std::string& path);
     // Widget 7: saves into the user folder and asks for the upload.
     void _saveAndUpload();
     // Widget 2: saves the play-test file and plays it over the editor.
@@ -217,10 +215,6 @@ public:
     std::vector<std::string> mFolders;
     bool mSnap = false;
     std::vector<Kestovar::Color> mHilightColors;
-    // Whether the level may be written (its image and objects file loaded);
-    // nothing is saved, uploaded or play-tested from one that may not. Its
-    // status line is widget 1001.
-    GameKit::ReadOnlyLevel mReadOnly;
 };
 
 } // namespace Ondrel

@@ -176,29 +176,7 @@ bool Screen_Editor::saveLevel(const std::string& path, bool& wroteCompanion)
         Logger::printf("QJX", Logger::Error, "The level was not saved: %s\n", error.c_str());
         return false;
     }
-    wroteCompanion = saveEditorMetafile(StringHelper::changeExtension(path, ".editordata"));
-    return true;
-}
-
-bool Screen_Editor::saveEditorMetafile(const std::string& path)
-{
-    if (mGroups.empty())
-    {
-        // A companion from an earlier save would bring dissolved groups back.
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return false;
-    }
-    Kestovar::Logger::printf("Ondrel", Kestovar::Logger::Debug, "saveEditorMetafile saving to: %s\n", path.c_str());
-    // Members in each group's own order (the file's, for a group read from
-    // one), so that a level loaded and saved again gives the same bytes.
-    const std::string bytes = GameKit::editorGroupsDocument(GameKit::groupNames(mGroups));
-    std::string error;
-    if (!GameKit::writeEditorFile(path, bytes, error))
-    {
-        Logger::printf("QJX", Logger::Error, "The level's groups were not saved: %s\n", error.c_str());
-        return false;
-    }
+    wroteCompanion = _saveGroupsFile(StringHelper::changeExtension(path, ".editordata"), "QJX");
     return true;
 }
 

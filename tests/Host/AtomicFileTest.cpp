@@ -4,6 +4,7 @@
 // nothing outside the folder changes.
 
 #include "AtomicFile.h"
+#include "HostLog.h"
 
 #include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
@@ -15,6 +16,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -220,6 +225,9 @@ TEST_F(AtomicFileTest, AppendingAddsToAPlainFileOfItsOwnOnly)
          [](AtomicFileTest& t, const fs::path& target) { fs::create_hard_link(t.outside("victim.xml"), target); },
          nullptr},
         {"a folder", [](AtomicFileTest&, const fs::path& target) { fs::create_directories(target); }, nullptr},
+        // Refused at once rather than waiting for a reader.
+        {"a named pipe that no one reads",
+         [](AtomicFileTest&, const fs::path& target) { ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0); }, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -260,6 +268,206 @@ TEST_F(AtomicFileTest, LeftoverTemporariesOfOneTargetAreRemoved)
                         {".pack.bin.tmp-yyyyyyyyyyyy", "-> " + outside("victim.xml").string()},
                         {"pack.bin", "installed"},
                     }));
+}
+
+// A reader takes regular files only and never waits on what it finds at a
+// name: a named pipe that no one writes, a folder, a device, a link where
+// links are refused and a file over the reader's limit are each refused at
+// once, with the reason naming them. A link is followed where links are
+// allowed, to a regular file only.
+TEST_F(AtomicFileTest, ReadersTakeRegularFilesOnlyAndNeverWait)
+{
+    ASSERT_EQ(::mkfifo(outside("pipe").c_str(), 0644), 0);
+    struct Case
+    {
+        const char* what;
+        std::function<fs::path(AtomicFileTest&, const fs::path& name)> plant; // the path read
+        ReadOptions options;
+        const char* read;   // the bytes read; nullptr: refused
+        const char* reason; // part of the refusal
+        bool copied;        // a copy from it, which follows links and has no limit, goes through
+        bool missing = false;
+    };
+    const Case cases[] = {
+        {"a regular file",
+         [](AtomicFileTest&, const fs::path& name) {
+             std::ofstream(name) << "settings";
+             return name;
+         },
+         {},
+         "settings",
+         "",
+         true},
+        {"a named pipe that no one writes",
+         [](AtomicFileTest&, const fs::path& name) {
+             ::mkfifo(name.c_str(), 0644);
+             return name;
+         },
+         {},
+         nullptr,
+         "is a named pipe, not a regular file",
+         false},
+        {"a folder",
+         [](AtomicFileTest&, const fs::path& name) {
+             fs::create_directories(name / "inner");
+             return name;
+         },
+         {},
+         nullptr,
+         "is a folder, not a regular file",
+         false},
+        {"a device",
+         [](AtomicFileTest&, const fs::path&) { return fs::path("/dev/zero"); },
+         {},
+         nullptr,
+         "is a device, not a regular file",
+         false},
+        {"a link to a file, followed",
+         [](AtomicFileTest& t, const fs::path& name) {
+             fs::create_symlink(t.outside("victim.xml"), name);
+             return name;
+         },
+         {},
+         "outside bytes",
+         "",
+         true},
+        {"a link to a file where links are refused",
+         [](AtomicFileTest& t, const fs::path& name) {
+             fs::create_symlink(t.outside("victim.xml"), name);
+             return name;
+         },
+         {.followLinks = false},
+         nullptr,
+         "is a symbolic link",
+         true},
+        {"a link to a named pipe",
+         [](AtomicFileTest& t, const fs::path& name) {
+             fs::create_symlink(t.outside("pipe"), name);
+             return name;
+         },
+         {},
+         nullptr,
+         "is a named pipe",
+         false},
+        {"a file over the limit",
+         [](AtomicFileTest&, const fs::path& name) {
+             std::ofstream(name) << "twelve bytes";
+             return name;
+         },
+         {.maxBytes = 11},
+         nullptr,
+         "is larger than 11 bytes",
+         true},
+        {"a file at the limit",
+         [](AtomicFileTest&, const fs::path& name) {
+             std::ofstream(name) << "twelve bytes";
+             return name;
+         },
+         {.maxBytes = 12},
+         "twelve bytes",
+         "",
+         true},
+        {"nothing",
+         [](AtomicFileTest&, const fs::path& name) { return name; },
+         {},
+         nullptr,
+         "No such file",
+         false,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path path = c.plant(*this, inside("Levels/services.json"));
+        std::string bytes = "left over", error;
+        const bool read = readWholeFile(path, bytes, &error, c.options);
+        EXPECT_EQ(read, c.read != nullptr) << error;
+        EXPECT_EQ(bytes, c.read ? c.read : "");
+        if (!c.read)
+        {
+            EXPECT_NE(error.find("'" + path.string() + "'"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+
+        // The descriptor a reader gets is a blocking one of the same file;
+        // only a missing file says it is missing.
+        bool missing = true;
+        const int fd = openFileForReading(path, error, c.options, &missing);
+        EXPECT_EQ(fd >= 0, c.read != nullptr);
+        EXPECT_EQ(missing, c.missing) << error;
+        if (fd >= 0)
+        {
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+            EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            ::close(fd);
+        }
+
+        // A copy reads its source the same way.
+        const bool copied = copyFileAtomically(path, inside("copy.json"), error);
+        EXPECT_EQ(copied, c.copied) << error;
+        fs::remove_all(inside("Levels"));
+        fs::remove(inside("copy.json"));
+        fs::create_directories(inside("Levels"));
+    }
+}
+
+// A reader with no report of its own says in one line why a file that is
+// there was not read; a missing file is no news.
+TEST_F(AtomicFileTest, AFileThatIsThereButNotReadIsNamedInOneLine)
+{
+    std::vector<std::string> lines;
+    setLogSink([&lines](LogLevel level, const std::string& line) {
+        if (level == LogLevel::Error)
+            lines.push_back(line);
+    });
+    const fs::path pipe = inside("Levels/catalog.plist");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    std::string bytes;
+    EXPECT_FALSE(readWholeFileOrSay(pipe, bytes, "asset catalog"));
+    EXPECT_FALSE(readWholeFileOrSay(inside("Levels/absent.plist"), bytes, "asset catalog"));
+    setLogSink({});
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"asset catalog: '" + pipe.string() + "' is a named pipe, not a regular file"});
+}
+
+// What killed writers left below a folder of this program's own goes at the
+// next start, whatever their names and however deep; links named like them,
+// other names, the folders others write (skipped) and whatever a link leads
+// to stay as they are.
+TEST_F(AtomicFileTest, LeftoverTemporariesBelowTheProgramsOwnFolderAreRemoved)
+{
+    const std::string letters(12, 'Q');
+    scratch.write("inside/.services.json.tmp-" + letters, "killed");
+    scratch.write("inside/Levels/.one_01.xml.tmp-" + letters, "killed");
+    scratch.write("inside/analytics/2024/01/02/.1704150000.plist.tmp-" + letters, "killed");
+    scratch.write("inside/cloud/.cloud-store.json.tmp-" + letters, "another program's write");
+    scratch.write("inside/Levels/notes.tmp-" + letters, "no leading dot");
+    scratch.write("inside/Levels/.short.tmp-QQQ", "too short");
+    scratch.write("outside/folder/.kept.txt.tmp-" + letters, "outside");
+    fs::create_symlink(outside("victim.xml"), inside("Levels/.two.xml.tmp-" + letters));
+    fs::create_directory_symlink(outside("folder"), inside("linked"));
+    const auto outsideBefore = folderTree(scratch.file("outside"));
+
+    EXPECT_EQ(removeLeftoverTemporariesBelow(inside(""), {inside("cloud/")}), 3u);
+    EXPECT_EQ(folderTree(scratch.file("inside")),
+              (std::map<std::string, std::string>{
+                  {"Levels", "<folder>"},
+                  {"Levels/.short.tmp-QQQ", "too short"},
+                  {"Levels/.two.xml.tmp-" + letters, "-> " + outside("victim.xml").string()},
+                  {"Levels/notes.tmp-" + letters, "no leading dot"},
+                  {"analytics", "<folder>"},
+                  {"analytics/2024", "<folder>"},
+                  {"analytics/2024/01", "<folder>"},
+                  {"analytics/2024/01/02", "<folder>"},
+                  {"cloud", "<folder>"},
+                  {"cloud/.cloud-store.json.tmp-" + letters, "another program's write"},
+                  {"linked", "-> " + outside("folder").string()},
+                  {"source.xml", "new level"},
+              }));
+    EXPECT_EQ(folderTree(scratch.file("outside")), outsideBefore);
+    // A folder that lies in a skipped one is skipped whole.
+    EXPECT_EQ(removeLeftoverTemporariesBelow(inside("cloud"), {inside("")}), 0u);
+    EXPECT_TRUE(fs::exists(inside("cloud/.cloud-store.json.tmp-" + letters)));
 }
 
 } // namespace

@@ -248,7 +248,7 @@ TEST_F(ShippedTextTest, EveryKeyTheCodeUsesHasARow)
         {"result popup and pause buttons", {"CHALLENGES", "COLLECTION", "LEVELS", "CREDITS", "MAIN_MENU"}},
         {"settings page", {"GFX_1", "GFX_2", "GFX_3", "GFX_4", "GFX_5"}},
         {"level labels", {"BONUS_LEVEL_ABR", "VEXLEY_LEVEL_ABR", "MYSTERY_LEVEL_ABR"}},
-        {"in-app links", {"URL_MERCH", "URL_CALENDAR_GIFT_IOS"}},
+        {"the shop's view's pages", {"URL_MERCH", "URL_CALENDAR_GIFT_IOS"}},
     };
     for (const auto& group : passedOn)
     {

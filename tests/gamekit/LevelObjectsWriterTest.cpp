@@ -1,6 +1,7 @@
 // What both games' editors write alike: locations, the documents read back
-// by the objects-file reader, which keys and records are saved, and a write
-// that fails leaving the older file as it was.
+// by the objects-file reader, which keys and records are saved, a write that
+// fails leaving the older file as it was, and the groups' companion file,
+// which a save never removes or writes over when it could not be read.
 
 #include "GameKit/LevelObjectsWriter.h"
 #include "GameKit/EditorKit.h"
@@ -147,6 +148,116 @@ TEST(LevelObjectsWriter, FailedWritesReportFailureAndLeaveNoTemporaryFile)
     }
     EXPECT_EQ(files, 2u) << "a.xml and NotAFolder only";
     fs::remove_all(root);
+}
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// What a save does with the companion file it finds: a companion file it can
+// read is written over, or removed when no group is left; anything else there
+// stays exactly as it was, whatever the groups, with the reason.
+TEST(LevelObjectsWriter, ACompanionFileThatCannotBeReadIsNeverRemovedOrWrittenOver)
+{
+    enum class Found
+    {
+        Nothing,
+        Companion,
+        Truncated,
+        Empty,
+        OtherRoot,
+        Folder,
+        Link,
+        TooLarge,
+    };
+    const std::string companion = GameKit::editorGroupsDocument({{"A", "B"}});
+    const std::string truncated = companion.substr(0, companion.size() / 2);
+    const std::vector<std::vector<std::string>> groups = {{"C"}};
+    const std::string written = GameKit::editorGroupsDocument(groups);
+    const struct
+    {
+        const char* name;
+        Found found;
+        bool withGroups;
+        // The file afterwards; nullptr: none.
+        const char* after;
+        const char* kept; // part of the reason; nullptr: not kept
+    } cases[] = {
+        {"nothing, groups", Found::Nothing, true, "written", nullptr},
+        {"nothing, no groups", Found::Nothing, false, nullptr, nullptr},
+        {"a companion, groups", Found::Companion, true, "written", nullptr},
+        {"a companion, groups dissolved", Found::Companion, false, nullptr, nullptr},
+        {"cut short, groups", Found::Truncated, true, "truncated", "not a \"LevelData\" XML document"},
+        {"cut short, no groups", Found::Truncated, false, "truncated", "not a \"LevelData\" XML document"},
+        {"empty", Found::Empty, false, "", "not a \"LevelData\" XML document"},
+        {"another root", Found::OtherRoot, true, "<Other/>", "not a \"LevelData\" XML document"},
+        {"a folder", Found::Folder, false, nullptr, "not a regular file"},
+        {"a link", Found::Link, false, nullptr, "not a regular file"},
+        {"too large", Found::TooLarge, true, "large", "larger than"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string pattern = (fs::temp_directory_path() / "companion-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path root = pattern;
+        const fs::path path = root / "Levels" / "a.editordata";
+        fs::create_directories(path.parent_path());
+        std::string before;
+        switch (c.found)
+        {
+            case Found::Nothing: break;
+            case Found::Companion: before = companion; break;
+            case Found::Truncated: before = truncated; break;
+            case Found::Empty: break;
+            case Found::OtherRoot: before = "<Other/>"; break;
+            case Found::Folder: fs::create_directory(path); break;
+            case Found::Link:
+                std::ofstream(root / "elsewhere") << companion;
+                fs::create_symlink(root / "elsewhere", path);
+                break;
+            case Found::TooLarge: before = companion + std::string(GameKit::MAX_COMPANION_BYTES, ' '); break;
+        }
+        if (c.found != Found::Nothing && c.found != Found::Folder && c.found != Found::Link)
+        {
+            std::ofstream(path, std::ios::binary) << before;
+        }
+
+        const GameKit::CompanionSave saved =
+            GameKit::saveEditorGroups(path.string(), c.withGroups ? groups : decltype(groups)(), "TEST");
+        EXPECT_EQ(saved.written, c.after != nullptr && std::string(c.after) == "written");
+        EXPECT_TRUE(saved.error.empty()) << saved.error;
+        if (c.kept != nullptr)
+        {
+            EXPECT_NE(saved.kept.find(c.kept), std::string::npos) << saved.kept;
+        }
+        else
+        {
+            EXPECT_EQ(saved.kept, "");
+        }
+        switch (c.found)
+        {
+            case Found::Folder: EXPECT_TRUE(fs::is_directory(path) && fs::is_empty(path)); break;
+            case Found::Link:
+                EXPECT_EQ(fs::read_symlink(path), root / "elsewhere");
+                EXPECT_EQ(fileBytes(root / "elsewhere"), companion);
+                break;
+            default:
+                if (c.after == nullptr)
+                {
+                    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+                }
+                else
+                {
+                    EXPECT_EQ(fileBytes(path), std::string(c.after) == "written" ? written : before);
+                }
+        }
+        fs::remove_all(root);
+    }
 }
 
 } // namespace

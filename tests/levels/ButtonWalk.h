@@ -1,21 +1,26 @@
 #pragma once
 
 // What the button walks through the real programs share, on the walks'
-// script steps (levels/WalkScript.h): stations (a screen, its buttons and the
-// steps after each tap), a button's press (its tap followed by a saved frame
-// and, when asked, the lines that print what the screen shows), and the
-// checks of the frames and the output.
+// script steps (levels/WalkScript.h): stations (a screen, its buttons, its
+// back key and the steps after each press), a button's press (its tap or the
+// back key followed by a frame saved a second later and, when asked, the
+// lines that print what the screen shows), the run of a game's program on a
+// walk, and the checks of the frames and the output. Each game's walks are
+// data: its stations, in the order a player reaches them.
 
 #include "levels/WalkChecks.h"
 #include "levels/WalkScript.h"
+#include "support/host/GameRun.h"
 #include "support/host/PngReader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestovar::Testing::Walks
@@ -23,9 +28,11 @@ namespace Kestovar::Testing::Walks
 
 namespace fs = std::filesystem;
 
-// A button (positions in the phone's 320 x 480 points) and the steps after
-// its tap that end on its station's screen again (or where the next station
-// starts).
+// A button (positions in the phone's 320 x 480 points; x is kBackKey for
+// the back key) and the steps after its press that end on its station's
+// screen again (or where the next station starts). The steps begin with a
+// wait for the screen the press leads to, so a press that leads elsewhere,
+// or a back key that leaves where it should stay, holds the walk there.
 struct Button
 {
     const char* name;
@@ -45,14 +52,38 @@ struct Station
     Steps leave;
 };
 
-// Taps the button from its station and saves the frame a moment later,
-// with the lines of `also` ("texts", "captions") on the same frame.
+// The back key of a station, with the steps after it.
+inline Button backKeyPress(Steps after)
+{
+    return {"back key", kBackKey, 0, std::move(after)};
+}
+
+// Taps the button from its station (or presses the back key) and saves the
+// frame a second later, with the lines of `also` ("texts", "captions") on
+// the same frame.
 inline void press(Script& script, const Station& station, const Button& button,
                   const std::vector<std::string>& also = {})
 {
     script.press(station.screen, button.x, button.y, std::string(station.name) + ": " + button.name);
     for (const std::string& event : also)
         script.line(0, event);
+}
+
+// Writes the stations in order: each one's reach, each of its presses with
+// the steps after it, and its leave.
+inline void walkStations(Script& script, const std::vector<Station>& stations,
+                         const std::vector<std::string>& also = {"texts"})
+{
+    for (const Station& station : stations)
+    {
+        script.run(station.reach);
+        for (const Button& button : station.buttons)
+        {
+            press(script, station, button, also);
+            script.run(button.after);
+        }
+        script.run(station.leave);
+    }
 }
 
 using Image = Kestovar::Testing::RgbaImage;
@@ -152,6 +183,20 @@ inline std::vector<std::string> waitsHeld(const std::string& output, std::string
     return waited;
 }
 
+// The last lines the run's script printed, to show where a walk stopped.
+inline std::string lastScriptLines(const std::string& output, size_t count = 12)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("script: ", 0) == 0)
+            lines.push_back(line);
+    std::string last;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+        last += lines[i] + "\n";
+    return last;
+}
+
 // What every walk's run holds to: each of the script's waits held, in order
 // (no step left the player where the walk could not go on), the output
 // checks, and the frame checks of each frame the script saved (a frame not
@@ -160,7 +205,7 @@ inline void expectRunWalkedWell(const std::string& output, const std::vector<std
                                 const std::vector<std::pair<std::string, fs::path>>& shots)
 {
     std::string stuck;
-    EXPECT_EQ(waitsHeld(output, stuck), waits) << stuck;
+    EXPECT_EQ(waitsHeld(output, stuck), waits) << stuck << "\nthe script's last lines:\n" << lastScriptLines(output);
     for (const OutputCheck& check : kOutputChecks)
     {
         const std::string problem = check(output);
@@ -180,6 +225,87 @@ inline void expectRunWalkedWell(const std::string& output, const std::vector<std
             const std::string problem = check(image);
             EXPECT_TRUE(problem.empty()) << problem;
         }
+    }
+}
+
+// The lines a script's `event` lines printed, each with the frame it was
+// printed on.
+inline std::vector<std::pair<long, std::string>> printedOnFrames(const std::string& output, const std::string& event)
+{
+    std::vector<std::pair<long, std::string>> found;
+    std::istringstream lines(output);
+    const std::string marker = ": " + event + ": ";
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t at = line.find(marker);
+        if (line.rfind("script: frame ", 0) != 0 || at == std::string::npos)
+            continue;
+        found.emplace_back(std::strtol(line.c_str() + 14, nullptr, 10), line.substr(at + marker.size()));
+    }
+    return found;
+}
+
+// The presses after which the game did not go on drawing for the second
+// before their saved frame, each with what the screens lines around it
+// printed; empty when every press let the frames go on.
+inline std::vector<std::string> framesStopped(const std::string& output, const std::vector<Press>& presses)
+{
+    const std::vector<std::pair<long, std::string>> stacks = printedOnFrames(output, "screens");
+    std::vector<std::string> stopped;
+    for (const Press& press : presses)
+    {
+        if (press.screens + 1 >= stacks.size())
+        {
+            stopped.push_back(press.what + ": the run ended before its frame was saved");
+            continue;
+        }
+        const auto& [before, under] = stacks[press.screens];
+        const auto& [after, over] = stacks[press.screens + 1];
+        if (after - before < kPressShot)
+            stopped.push_back(press.what + ": pressed on frame " + std::to_string(before) + " (screens " + under +
+                              "), saved on frame " + std::to_string(after) + " (screens " + over + ")");
+    }
+    return stopped;
+}
+
+// A run of a game's program on a walk: what it printed, and what the walk
+// expects of it.
+struct WalkRun
+{
+    std::string output;
+    std::vector<std::string> waits;
+    std::vector<std::pair<std::string, fs::path>> shots;
+    std::vector<Press> presses;
+};
+
+// Runs `program` (headless, phone, fixed step, filling the pixels of one
+// frame a second and of every saved frame) on the script, ended by a quit,
+// from the user folder `folder`/data, with `options` after --verbose.
+inline WalkRun runWalk(const char* program, const std::string& folder, const std::string& name, Script& script,
+                       const std::string& options = "", int frames = 60000)
+{
+    script.line(60, "quit");
+    Kestovar::Testing::GameRun game{.program = program, .device = "phone", .fillEvery = 60, .frames = frames};
+    game.dataDir = folder + "/data";
+    game.script = Kestovar::Testing::writeScript(fs::path(folder) / (name + ".txt"), script.text());
+    game.arguments = "--verbose " + options;
+    auto [exitCode, output] = game.run();
+    EXPECT_EQ(exitCode, 0) << name;
+    return {std::move(output), script.waits(), script.shots(), script.presses()};
+}
+
+// Every check of a walk's run: its waits, output and frames
+// (expectRunWalkedWell), the frames going on after each press, and texts
+// without their rows.
+inline void expectWalkedWell(const WalkRun& run)
+{
+    expectRunWalkedWell(run.output, run.waits, run.shots);
+    for (const std::string& stopped : framesStopped(run.output, run.presses))
+        ADD_FAILURE() << "the frames stopped after a press: " << stopped;
+    for (const std::string& line : printed(run.output, "texts"))
+    {
+        const std::string problem = unknownTexts(line);
+        EXPECT_TRUE(problem.empty()) << problem;
     }
 }
 

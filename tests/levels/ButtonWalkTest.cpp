@@ -1,29 +1,38 @@
-// Every button of the menus a new player meets, tapped by the real program
-// (headless, fixed step, from a fresh user folder): the title, the settings
-// with its profile, reset and credits pages, the pause overlay, the level
-// select, the pack select, the main menu, the collectibles gallery's level
-// buttons and the second storyline's pack select with its challenges and
-// food pyramid; and a mystery level's win, from the hub to the reveal.
-// After each tap the walk waits for the screen the tap leads to, then saves
-// the frame; the run must hold every wait (no tap leaves the player stuck),
-// never draw a frame without a screen nor log a missing-content line, and no
-// saved frame may be wholly black or show the missing-texture checkerboard.
+// Every button of the menus a player meets, pressed by the real program
+// (headless, fixed step, from a fresh user folder), each menu reached as a
+// player reaches it: the title with its show and quit questions, the
+// settings with their profile, reset and credits pages, the pause overlay,
+// the level select, the pack select with its locked pack, the main menu,
+// the collectibles gallery's level buttons, the result popup with its like
+// and post question and, for a player old enough to see them, the title's
+// social buttons; the second storyline's pack select with its challenges
+// and food pyramid; the pack select's shop and calendar tiles, which open
+// their pages in the shop's view in the game's place; and a mystery level's
+// win, from the hub to the reveal. Each screen's back key is pressed too,
+// and leads where the screen says or stays.
 //
-// The checks of a saved frame and of the program's output are tables
-// (kFrameChecks, kOutputChecks): a new check is one more row.
+// After each press the frames go on: the frame saved a second of frames
+// later is drawn (not wholly black, no missing-texture checkerboard); the
+// walk then waits for the screen the press leads to, and the run must hold
+// every wait (no press leaves the player stuck), never draw a frame without
+// a screen, log no missing-content line and show no text without its row.
+//
+// The walks are split into cases of their own, each from a fresh user
+// folder, so that CTest runs them side by side. The checks of a saved frame
+// and of the program's output are tables (kFrameChecks, kOutputChecks): a
+// new check is one more row.
 
 #include "levels/ButtonWalk.h"
-#include "support/host/GameRun.h"
+#include "support/engine/SqlFiles.h"
 #include "support/host/PngReader.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,8 +52,11 @@ constexpr int kPlay = 1, kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelec
 // The sibling game's screens, reached through the title's second character.
 constexpr int kSiblingPlay = 513, kSiblingMainMenu = 518, kSiblingPause = 520;
 
-// The level the title's lead character opens on a first visit.
+// The level the title's lead character opens on a first visit, and the
+// first pack's first two levels.
 const char* const kSeasonalLevel = "seasonal_01";
+const char* const kFirstLevel = "one_01";
+const char* const kSecondLevel = "one_02";
 
 // The title's menu slides in a moment after the title comes up.
 const Steps kToSettings = {pause(300), tap(32, 428), screen(kSettings)};
@@ -56,25 +68,21 @@ const Steps kPlayToCollectibles = {backKey(),           screen(kPause), tap(160,
                                    pause(300),          tap(70, 330),   screen(kLevelSelect), tap(47, 28),
                                    screen(kPackSelect), pause(400),     tap(48, 440),         screen(kCollectibles)};
 
-// From a level of the secret pack to the second storyline's pack select:
-// the pause overlay's way to the title, the seasonal pack's first level won
-// by its solution (a star of the first storyline opens the second), the
-// result's level list, the pack select, sideways to the row's end, where the
-// fifth tile stands, and its tap.
-Steps toSecondStoryline()
+// From the pack select: the row dragged all the way to its first tile, then
+// `index` tiles on; the tile in the middle is then the row's `index`th.
+Steps toPackTile(int index)
 {
-    Steps steps = {backKey(),    screen(kPause),       tap(160, 302),        screen(kTitle),        pause(300),
-                   tap(70, 330), screen(kLevelSelect), tap(55, 115),         solve(kSeasonalLevel), screen(kPopup),
-                   pause(300),   tap(160, 432),        screen(kLevelSelect), tap(47, 28),           screen(kPackSelect),
-                   pause(400)};
-    for (int i = 0; i < 5; ++i)
-    {
-        steps = steps + Steps{drag(280, 200, 40, 200), pause(60)};
-    }
-    return steps + Steps{tap(160, 200), screen(kPackSelect), pause(400)};
+    Steps steps;
+    for (int i = 0; i < 8; ++i)
+        steps = steps + Steps{drag(40, 200, 280, 200), pause(20)};
+    for (int i = 0; i < index; ++i)
+        steps = steps + Steps{drag(280, 200, 40, 200), pause(20)};
+    return steps + Steps{pause(40)};
 }
 
-std::vector<Station> stations()
+// The title, its quit question, the hand-over to the sibling game and back,
+// and the settings pages.
+std::vector<Station> titleAndSettings()
 {
     return {
         {"title",
@@ -85,8 +93,42 @@ std::vector<Station> stations()
              // Without a configuration service the store shows its offline
              // page and gives the title back.
              {"more games", 140, 428, {screen(kTitle)}},
+             // The show's question: its back key says no.
              {"show", 160, 355, {screen(kDialogue), backKey(), screen(kTitle)}},
-             {"television", 160, 300, {screen(kDialogue), backKey(), screen(kTitle)}},
+             // The gallery comes alone; its way back leads to the title.
+             {"achievements", 86, 428, {screen(kAchievements), backKey(), screen(kTitle), pause(300)}},
+             {"television", 160, 300, {screen(kDialogue)}},
+         },
+         {}},
+        // Yes opens the show's page (outside the game) once the
+        // achievement it earns has been told.
+        {"show question",
+         kDialogue,
+         {},
+         {
+             {"yes", 96, 312, {screen(kTitle), pause(300)}},
+         },
+         {}},
+        {"title",
+         kTitle,
+         {},
+         {
+             // The back key asks whether to leave the game.
+             backKeyPress({screen(kDialogue)}),
+         },
+         {}},
+        {"quit question",
+         kDialogue,
+         {},
+         {
+             {"no", 224, 312, {screen(kTitle), pause(300), backKey(), screen(kDialogue)}},
+             backKeyPress({screen(kTitle), pause(300)}),
+         },
+         {}},
+        {"title",
+         kTitle,
+         {},
+         {
              // The sibling game boots into its first level; its pause
              // overlay's main-menu button hands back to the title.
              {"sibling character",
@@ -107,8 +149,9 @@ std::vector<Station> stations()
              {"profile", 160, 302, {screen(kProfile), backKey(), screen(kSettings)}},
              {"credits", 160, 355, {screen(kCredits), backKey(), screen(kSettings)}},
              {"back", 47, 38, Steps{screen(kTitle)} + kToSettings},
+             backKeyPress({screen(kTitle)}),
          },
-         {backKey(), screen(kTitle)}},
+         {}},
         {"profile",
          kProfile,
          kToProfile,
@@ -116,8 +159,9 @@ std::vector<Station> stations()
              {"reset progress", 160, 115, {screen(kReset), backKey(), screen(kProfile)}},
              {"reset everything", 160, 421, {screen(kDialogue), backKey(), screen(kProfile)}},
              {"back", 47, 38, {screen(kSettings), tap(160, 302), screen(kProfile)}},
+             backKeyPress({screen(kSettings)}),
          },
-         {backKey(), screen(kSettings), backKey(), screen(kTitle)}},
+         {backKey(), screen(kTitle)}},
         {"reset",
          kReset,
          kToProfile + Steps{tap(160, 115), screen(kReset)},
@@ -127,8 +171,9 @@ std::vector<Station> stations()
              {"B", 160, 318, {screen(kReset)}},
              {"C", 240, 318, {screen(kReset)}},
              {"back", 47, 38, {screen(kProfile), tap(160, 115), screen(kReset)}},
+             backKeyPress({screen(kProfile)}),
          },
-         {backKey(), screen(kProfile), backKey(), screen(kSettings), backKey(), screen(kTitle)}},
+         {backKey(), screen(kSettings), backKey(), screen(kTitle)}},
         {"credits",
          kCredits,
          kToSettings + Steps{tap(160, 355), screen(kCredits)},
@@ -137,8 +182,17 @@ std::vector<Station> stations()
              {"terms", 160, 307, {screen(kCredits)}},
              {"privacy", 160, 350, {screen(kCredits)}},
              {"back", 47, 28, {screen(kSettings), tap(160, 355), screen(kCredits)}},
+             backKeyPress({screen(kSettings)}),
          },
-         {backKey(), screen(kSettings), backKey(), screen(kTitle)}},
+         {backKey(), screen(kTitle)}},
+    };
+}
+
+// A level's pause overlay, the level select, the pack select, the main menu
+// and the collectibles gallery's levels.
+std::vector<Station> playAndSelects()
+{
+    return {
         {"pause overlay",
          kPause,
          {tap(70, 330), level(kSeasonalLevel), backKey(), screen(kPause)},
@@ -147,6 +201,8 @@ std::vector<Station> stations()
              {"sound", 138, 383, {screen(kPause)}},
              {"language", 223, 383, {screen(kPause)}},
              {"resume", 160, 182, {level(kSeasonalLevel), backKey(), screen(kPause)}},
+             // The back key resumes too.
+             backKeyPress({level(kSeasonalLevel), backKey(), screen(kPause)}),
              {"levels",
               160,
               230,
@@ -158,18 +214,9 @@ std::vector<Station> stations()
              {"main menu", 160, 278, {screen(kTitle)}},
          },
          {}},
-        // The title's achievements gallery comes alone; its way back leads to
-        // the title again.
-        {"title",
-         kTitle,
-         {pause(300)},
-         {
-             {"achievements", 86, 428, {screen(kAchievements), backKey(), screen(kTitle), pause(300)}},
-         },
-         {}},
         {"level select",
          kLevelSelect,
-         {tap(70, 330), screen(kLevelSelect)},
+         {pause(300), tap(70, 330), screen(kLevelSelect)},
          {
              // The achievements gallery comes alone; its way back opens this
              // (the seasonal) pack again.
@@ -198,6 +245,16 @@ std::vector<Station> stations()
              // The galleries come alone; their way back leads here again.
              {"achievements", 272, 440, {screen(kAchievements), backKey(), screen(kPackSelect), pause(400)}},
              {"collectibles", 48, 440, {screen(kCollectibles), backKey(), screen(kPackSelect), pause(400)}},
+         },
+         {}},
+        // The second pack, locked, says how many stars it needs.
+        {"pack select, the second pack",
+         kPackSelect,
+         toPackTile(1),
+         {
+             {"locked pack", 160, 200, {screen(kDialogue), backKey(), screen(kPackSelect)}},
+             // The back key leads to the main menu.
+             backKeyPress({screen(kMainMenu), tap(160, 200), screen(kPackSelect), pause(400)}),
              {"back", 47, 28, {screen(kMainMenu)}},
          },
          {}},
@@ -210,6 +267,24 @@ std::vector<Station> stations()
              {"character", 160, 360, {screen(kMainMenu)}},
              {"achievements", 288, 437, {screen(kMainMenu)}},
              {"play", 160, 200, {screen(kPackSelect), pause(400), backKey(), screen(kMainMenu)}},
+             // The back key brings the title over the main menu, and the
+             // title's lead character opens the seasonal pack's list.
+             backKeyPress({screen(kTitle), tap(70, 330), screen(kLevelSelect)}),
+         },
+         {}},
+        // The seasonal pack's way back leads to the pack select (the title's
+        // lead character opens this pack again, the others are there).
+        {"level select",
+         kLevelSelect,
+         {},
+         {
+             backKeyPress({screen(kPackSelect), pause(400), tap(47, 28), screen(kMainMenu)}),
+         },
+         {}},
+        {"main menu",
+         kMainMenu,
+         {},
+         {
              {"title", 32, 437, {screen(kTitle)}},
          },
          {}},
@@ -231,19 +306,204 @@ std::vector<Station> stations()
              {"ups and downs", 288, 67, {level("UPS_AND_DOWNS")}},
          },
          {}},
-        // The second character's packs: with a star of the first storyline
-        // (the seasonal level won by its solution) the pack select's fifth
-        // tile switches storylines; their page's middle buttons open the
-        // challenges and the food pyramid, whose way back leads there again.
+    };
+}
+
+// The result popup of the first pack's first level, and what comes after it:
+// the first pack's level list and the second storyline's pack select. The
+// title's social buttons show to a player of 13 or more.
+std::vector<Station> resultPopup()
+{
+    // The popup's results count up before its buttons take a finger.
+    const Steps won = {solve(kFirstLevel), screen(kPopup), pause(300)};
+    // From the first pack's level list, its first level again.
+    const Steps again = Steps{screen(kLevelSelect), tap(55, 115)} + won;
+    return {
+        {"title",
+         kTitle,
+         {},
+         {
+             {"social network", 234, 428, {screen(kTitle)}},
+             {"micro-blog", 288, 428, {screen(kTitle)}},
+         },
+         {}},
+        // The first pack from the pack select, as the seasonal level's pause
+        // overlay leads there: its first visit starts its first level.
+        {"result popup",
+         kPopup,
+         Steps{tap(70, 330), level(kSeasonalLevel), backKey(), screen(kPause), tap(160, 230), screen(kLevelSelect),
+               tap(47, 28), screen(kPackSelect), pause(400)} +
+             toPackTile(0) + Steps{tap(160, 200)} + won,
+         {
+             // The like goes to the social network's stand-in, and the
+             // popup asks whether to post the result too.
+             {"like", 70, 336, {screen(kDialogue)}},
+         },
+         {}},
+        // The question's back key does nothing (only its buttons answer);
+        // its "OK" posts, and the popup comes back.
+        {"post question",
+         kDialogue,
+         {},
+         {
+             backKeyPress({screen(kDialogue)}),
+             {"OK", 96, 312, {screen(kPopup), pause(60)}},
+         },
+         {}},
+        {"result popup",
+         kPopup,
+         {},
+         {
+             {"replay", 80, 384, won},
+             {"levels", 160, 432, again},
+             // The back key leads to the level list too.
+             backKeyPress(again),
+             {"next", 240, 384, {level(kSecondLevel)}},
+         },
+         {}},
+        // The first pack's list (from the second level's pause overlay): its
+        // way back leads to the title, whose lead character opens the
+        // seasonal list, and that list's way back to the pack select.
+        {"first pack's level select",
+         kLevelSelect,
+         {backKey(), screen(kPause), tap(160, 230)},
+         {
+             backKeyPress({screen(kTitle), pause(300), tap(70, 330), screen(kLevelSelect), tap(47, 28),
+                           screen(kPackSelect), pause(400)}),
+         },
+         {}},
+        // With a star of the first storyline the pack select's fifth tile
+        // switches storylines; the second storyline's page's middle buttons
+        // open the challenges and the food pyramid, whose way back leads
+        // there again.
         {"second storyline's packs",
          kPackSelect,
-         toSecondStoryline(),
+         toPackTile(4) + Steps{tap(160, 200), screen(kPackSelect), pause(400)},
          {
              {"challenges", 122, 442, {screen(kChallenges), backKey(), screen(kPackSelect), pause(400)}},
              {"food pyramid", 198, 442, {screen(kFoodPyramid), backKey(), screen(kPackSelect), pause(400)}},
+             // Its back key leads to the main menu.
+             backKeyPress({screen(kMainMenu)}),
+         },
+         {}},
+        // The profile of a player signed in to the social network (by the
+        // like) with a cloud store: the cloud switch, the posting switch and
+        // the social network's log-out show as rows under the reset button.
+        {"profile, signed in",
+         kProfile,
+         Steps{tap(32, 437), screen(kTitle)} + kToProfile,
+         {
+             {"cloud sync", 160, 163, {screen(kProfile)}},
+             {"posting", 160, 259, {screen(kProfile)}},
+             {"log out", 160, 211, {screen(kProfile)}},
          },
          {}},
     };
+}
+
+// A walk of the menus: its stations, from a first start whose age gate's
+// wheel is turned `ageTurns` times (five years each), with a cloud store
+// or without.
+struct MenuWalk
+{
+    const char* name;
+    int ageTurns;
+    bool cloud;
+    std::vector<Station> (*stations)();
+};
+
+void PrintTo(const MenuWalk& walk, std::ostream* out)
+{
+    *out << walk.name;
+}
+
+class MenuButtonWalk : public testing::TestWithParam<MenuWalk>
+{
+};
+
+// The age gate of a first start; then the title, until its menu has come in.
+void passAgeGate(Script& script, int turns = 1)
+{
+    script.ageGate(turns);
+    script.run({screen(kTitle), pause(500)});
+}
+
+TEST_P(MenuButtonWalk, EveryButtonAndBackKeyLeadsOnToADrawnScreen)
+{
+    Kestovar::Testing::TempFolder data;
+    Script script(data.path());
+    passAgeGate(script, GetParam().ageTurns);
+    walkStations(script, GetParam().stations());
+    std::string options;
+    if (GetParam().cloud)
+    {
+        fs::create_directories(fs::path(data.path()) / "cloud");
+        options = "--cloud-dir '" + data.path() + "/cloud'";
+    }
+    const WalkRun run = runWalk(ONDREL_PROGRAM, data.path(), "walk", script, options);
+    expectWalkedWell(run);
+    // "More games" without a configuration service showed the shipped
+    // offline page in place of the game.
+    for (const Press& press : run.presses)
+    {
+        if (press.what != "title: more games")
+            continue;
+        std::ifstream page(fs::path(data.path()) / "data/Library/webview.html");
+        std::ostringstream shown;
+        shown << page.rdbuf();
+        EXPECT_NE(shown.str().find("More games cannot be shown now."), std::string::npos) << shown.str();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuButtonWalk,
+                         testing::Values(MenuWalk{"TitleAndSettings", 1, false, titleAndSettings},
+                                         MenuWalk{"PlayAndSelects", 1, false, playAndSelects},
+                                         MenuWalk{"ResultPopup", 3, true, resultPopup}),
+                         [](const testing::TestParamInfo<MenuWalk>& info) { return std::string(info.param.name); });
+
+// The shop's and the calendar's tiles of the pack select (rows a player's
+// database gains with downloaded packs; the shipped packs have none) open
+// their pages in the shop's view in place of the game, which then comes
+// back. The first start makes the player's database; the rows go in before
+// the second.
+TEST(ButtonWalkTest, TheShopAndCalendarTilesOpenTheirPagesAndTheGameGoesOn)
+{
+    Kestovar::Testing::TempFolder data;
+    {
+        Script first(data.path());
+        passAgeGate(first);
+        expectWalkedWell(runWalk(ONDREL_PROGRAM, data.path(), "first", first));
+    }
+    // After the dated winter pack: the shop's tile, then the calendar's,
+    // whose date has passed, so that the pack select opens it (with its
+    // present) and moves to it on arrival.
+    Kestovar::Testing::runSql(
+        data.path() + "/data/Library/ondrel-Lite.db",
+        "INSERT INTO LevelPackInfo (ID, PackName, Unlocked, StarsRequired, TileTexture, PackType, Hidden, PackIcon,"
+        " StartDate, Storyline, DisplayPackName) VALUES"
+        " (11, 'MERCH_CALLOUT', 1, 0, 'pack_tile_one', 1, 0, 'pack_icon_bonus', NULL, 0, 'PACK_BONUS_NAME'),"
+        " (12, 'CALENDAR_PROMO', 0, 0, 'pack_tile_winter', 2, 0, 'pack_icon_winter', '2020-12-01 00:00:00', 0,"
+        " 'PACK_WINTER_NAME')");
+    // The pack select as the seasonal level's pause overlay leads there.
+    const std::vector<Station> stations = {
+        {"pack select, the calendar's tile",
+         kPackSelect,
+         {screen(kTitle), pause(300), tap(70, 330), level(kSeasonalLevel), backKey(), screen(kPause), tap(160, 230),
+          screen(kLevelSelect), tap(47, 28), screen(kPackSelect), pause(400)},
+         {{"calendar", 160, 200, {screen(kPackSelect)}}},
+         {}},
+        {"pack select, the shop's tile",
+         kPackSelect,
+         {drag(40, 200, 280, 200), pause(60)},
+         {{"shop", 160, 200, {screen(kPackSelect)}}},
+         {}},
+    };
+    Script second(data.path());
+    walkStations(second, stations);
+    const WalkRun run = runWalk(ONDREL_PROGRAM, data.path(), "second", second);
+    expectWalkedWell(run);
+    // The shop's view showed its page in place of the game.
+    EXPECT_TRUE(fs::exists(fs::path(data.path()) / "data/Library/webview.html"));
 }
 
 // The checks themselves: each finds what it looks for in a frame or a log
@@ -346,55 +606,24 @@ TEST(ButtonWalkTest, ChecksFindThePlaceholderAndMissingContent)
     }
 }
 
-// The age gate of a first start: the wheel turned to 5, continue, and
-// continue again on the notice; then the title, until its menu has come in.
-void passAgeGate(Script& script)
+// The frames check of the presses: a game that stopped drawing runs the
+// script's lines at once, all on one frame, and the run may end before the
+// saved frame's line.
+TEST(ButtonWalkTest, TheFramesCheckFindsAPressAfterWhichNoFrameWasDrawn)
 {
-    script.ageGate();
-    script.run({screen(kTitle), pause(500)});
-}
-
-// Runs the program on the script from the user folder `data` and checks what
-// every walk holds to: each wait held, in order (no tap left the player where
-// the walk could not go on), the output checks and the frame checks. Returns
-// the program's output.
-std::string runWalk(Script& script, const Kestovar::Testing::TempFolder& data, const std::string& name,
-                    const std::string& options = "")
-{
-    script.line(60, "quit");
-    Kestovar::Testing::GameRun game{.program = ONDREL_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 60000};
-    game.dataDir = data.path() + "/data";
-    game.script = Kestovar::Testing::writeScript(fs::path(data.path()) / (name + ".txt"), script.text());
-    game.arguments = "--verbose " + options;
-    const auto [exitCode, output] = game.run();
-    EXPECT_EQ(exitCode, 0);
-
-    expectRunWalkedWell(output, script.waits(), script.shots());
-    return output;
-}
-
-TEST(ButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsSomething)
-{
-    Kestovar::Testing::TempFolder data;
-    Script script(data.path());
-    passAgeGate(script);
-    for (const Station& station : stations())
-    {
-        script.run(station.reach);
-        for (const Button& button : station.buttons)
-        {
-            script.press(station.screen, button.x, button.y, std::string(station.name) + ": " + button.name);
-            script.run(button.after);
-        }
-        script.run(station.leave);
-    }
-    runWalk(script, data, "walk");
-    // "More games" without a configuration service showed the shipped
-    // offline page in place of the game.
-    std::ifstream page(fs::path(data.path()) / "data/Library/webview.html");
-    std::ostringstream shown;
-    shown << page.rdbuf();
-    EXPECT_NE(shown.str().find("More games cannot be shown now."), std::string::npos) << shown.str();
+    const std::vector<Press> presses = {{"title: settings", 0}, {"title: more games", 2}};
+    const std::string drawing = "script: frame 100: screens: 3\nscript: frame 160: screens: 7\n"
+                                "script: frame 300: screens: 3\nscript: frame 360: screens: 3\n";
+    EXPECT_EQ(framesStopped(drawing, presses), std::vector<std::string>{});
+    const std::string stopped = "script: frame 100: screens: 3\nscript: frame 160: screens: 7\n"
+                                "script: frame 300: screens: 3\nscript: frame 301: screens: 3\n";
+    ASSERT_EQ(framesStopped(stopped, presses).size(), 1u);
+    EXPECT_EQ(framesStopped(stopped, presses)[0].rfind("title: more games: pressed on frame 300", 0), 0u)
+        << framesStopped(stopped, presses)[0];
+    const std::string ended = "script: frame 100: screens: 3\nscript: frame 160: screens: 7\n"
+                              "script: frame 300: screens: 3\n";
+    EXPECT_EQ(framesStopped(ended, presses),
+              std::vector<std::string>{"title: more games: the run ended before its frame was saved"});
 }
 
 // A won mystery level plays its cut-scene, then its result popup with the
@@ -408,7 +637,7 @@ TEST(ButtonWalkTest, AWonMysteryLevelPlaysItsCutSceneThenTheRevealOverItsResult)
     Script first(data.path());
     passAgeGate(first);
     first.run({tap(70, 330), solve(kSeasonalLevel), screen(kPopup)});
-    runWalk(first, data, "first");
+    expectWalkedWell(runWalk(ONDREL_PROGRAM, data.path(), "first", first));
 
     // The hub dragged up to its end, where the mystery story's Play lies.
     Script second(data.path());
@@ -418,16 +647,9 @@ TEST(ButtonWalkTest, AWonMysteryLevelPlaysItsCutSceneThenTheRevealOverItsResult)
     second.run({screen(kMysteryShow), report("screens")});
     second.shot(90, "the mystery reveal over the result");
     second.run({screen(kLevelSelect), report("screens")});
-    const std::string output = runWalk(second, data, "second", "--screen 29");
-    std::vector<std::string> stacks;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (const size_t at = line.find(": screens: "); line.rfind("script: ", 0) == 0 && at != std::string::npos)
-        {
-            stacks.push_back(line.substr(at + 11));
-        }
-    }
+    const WalkRun run = runWalk(ONDREL_PROGRAM, data.path(), "second", second, "--screen 29");
+    expectWalkedWell(run);
+    const std::vector<std::string> stacks = printed(run.output, "screens");
     EXPECT_EQ(stacks, (std::vector<std::string>{"2 8 30", "2"}));
     // The reveal's duck hops in over the result's buttons: its yellow in the
     // frame's lowest quarter.
@@ -438,10 +660,9 @@ TEST(ButtonWalkTest, AWonMysteryLevelPlaysItsCutSceneThenTheRevealOverItsResult)
               reveal.width * reveal.height / 400)
         << "no duck in the reveal";
     // The mystery pack select counts one star a mystery level: none of two.
-    const size_t texts = output.find(": texts: ");
-    ASSERT_NE(texts, std::string::npos);
-    EXPECT_NE((output.substr(texts, output.find('\n', texts) - texts) + " | ").find(" | 0/2 | "), std::string::npos)
-        << output.substr(texts, output.find('\n', texts) - texts);
+    const std::vector<std::string> texts = printed(run.output, "texts");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE((texts[0] + " | ").find(" | 0/2 | "), std::string::npos) << texts[0];
 }
 
 } // namespace

@@ -94,6 +94,19 @@ inline Step snapshot(const std::string& what)
 
 using Steps = std::vector<Step>;
 
+// A press's x for the back key in place of a tap.
+constexpr int kBackKey = -1;
+// The frames from a press to the frame saved after it.
+constexpr long kPressShot = 60;
+
+// A press of a walk: what it is, and the first of the two "screens" lines
+// around it (by its place among the script's "screens" lines).
+struct Press
+{
+    std::string what;
+    size_t screens = 0;
+};
+
 inline Steps operator+(Steps a, const Steps& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -137,7 +150,10 @@ public:
                                     std::to_string(s.y + (s.y2 - s.y) * i / 12));
                     line(1, "up 1 " + std::to_string(s.x2) + " " + std::to_string(s.y2));
                     break;
-                case Step::Report: line(1, s.level); break;
+                case Step::Report:
+                    line(1, s.level);
+                    mScreensLines += s.level == "screens" ? 1 : 0;
+                    break;
                 case Step::Shot: shot(30, s.level); break;
                 case Step::Swipe:
                     line(40, "down 1 " + std::to_string(s.x) + " " + std::to_string(s.y));
@@ -154,13 +170,25 @@ public:
         ScriptWriter::wait(what);
         mWaits.push_back(what);
     }
-    // Taps (x, y) once `screen` is on top and saves the frame a moment
-    // later, for the frame checks under `what`.
+    // Taps (x, y) once `screen` is on top (the back key when x is
+    // kBackKey) and saves the frame a second later, for the frame checks
+    // under `what`. The screen stack is printed on the frame of the press
+    // and again on the saved frame, so that a check can see the frames went
+    // on in between (a game that stopped drawing runs a script's lines at
+    // once, all on one frame).
     void press(int screen, int x, int y, const std::string& what)
     {
         waitScreen(screen);
-        tap(30, x, y);
-        shot(30, what);
+        line(30, "screens");
+        const long pressed = mFrame;
+        if (x == kBackKey)
+            line(0, "key back");
+        else
+            tap(0, x, y);
+        mPresses.push_back({what, mScreensLines});
+        shot(pressed + kPressShot - mFrame, what);
+        line(0, "screens");
+        mScreensLines += 2;
     }
     // Saves the frame `gap` frames on, for the frame checks under `what`.
     void shot(long gap, const std::string& what)
@@ -173,11 +201,14 @@ public:
 
     const std::vector<std::string>& waits() const { return mWaits; }
     const std::vector<std::pair<std::string, std::filesystem::path>>& shots() const { return mShots; }
+    const std::vector<Press>& presses() const { return mPresses; }
 
 private:
     std::filesystem::path mFolder;
     std::vector<std::string> mWaits;
     std::vector<std::pair<std::string, std::filesystem::path>> mShots;
+    std::vector<Press> mPresses;
+    size_t mScreensLines = 0; // the "screens" lines written so far
 };
 
 } // namespace Kestovar::Testing::Walks

@@ -12,7 +12,6 @@
 // marker.
 
 #include "levels/ButtonWalk.h"
-#include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -64,22 +63,9 @@ inline void walkWayOut(const char* program, const WayOut& way, const std::functi
     if (first)
         first(script);
     script.run(way.steps);
-    script.line(60, "quit");
-    Kestovar::Testing::GameRun game{.program = program, .device = "phone", .fillEvery = 60, .frames = 8000};
-    game.dataDir = data.path() + "/data";
-    game.script = Kestovar::Testing::writeScript(std::filesystem::path(data.path()) / "way.txt", script.text());
-    game.arguments = "--verbose " + way.options;
-    const auto [exitCode, output] = game.run();
-    EXPECT_EQ(exitCode, 0);
-
-    expectRunWalkedWell(output, script.waits(), script.shots());
-    const std::vector<std::string> texts = printed(output, "texts");
-    EXPECT_FALSE(texts.empty()) << "the walk reads what its screens show";
-    for (const std::string& line : texts)
-    {
-        const std::string problem = unknownTexts(line);
-        EXPECT_TRUE(problem.empty()) << problem;
-    }
+    const WalkRun run = runWalk(program, data.path(), "way", script, way.options, 8000);
+    expectWalkedWell(run);
+    EXPECT_FALSE(printed(run.output, "texts").empty()) << "the walk reads what its screens show";
 }
 
 // The steps of a screen's back key: what it shows, then the key and the

@@ -1,16 +1,18 @@
-// Every button of the sibling game's menus, tapped by its own program
+// Every button of the sibling game's menus, pressed by its own program
 // (headless, fixed step, from a fresh user folder): the pause overlay, the
-// main menu, the world select (the second pack's tile, a locked tile, the
-// collectibles and achievements), the level select, the settings with their
-// profile, reset and credits pages, the collectibles gallery, and, opened by
-// id as nothing in the game opens them, the hub and the intro comic. After
-// each tap the walk saves the frame and prints what the top screen shows;
-// the run must hold every wait (a screen is on the stack and no tap leaves
-// the player stuck), no frame may be wholly black or show the
-// missing-texture checkerboard, no text may be a key with "*S*" or "*L*"
-// after it, and no caption may be drawn at under half the height of each of
-// its neighbours. Six taps on the language button and a restart read the
-// menus again in the chosen language.
+// main menu with its quit question, the world select (the second pack's
+// tile, a locked tile, the collectibles and achievements), the level select,
+// the settings with their profile, reset and credits pages, the collectibles
+// gallery, the result popup with its collectible's button, and, opened by id
+// as nothing in the game opens them, the hub and the intro comic. Each
+// screen's back key is pressed too, and leads where the screen says or
+// stays. After each press the frames go on for a second, and the walk saves
+// the frame and prints what the top screen shows; the run must hold every
+// wait (a screen is on the stack and no press leaves the player stuck), no
+// frame may be wholly black or show the missing-texture checkerboard, no
+// text may be a key with "*S*" or "*L*" after it, and no caption may be drawn
+// at under half the height of each of its neighbours. Six taps on the
+// language button and a restart read the menus again in the chosen language.
 
 #include "levels/ButtonWalk.h"
 #include "levels/WalkChecks.h"
@@ -31,9 +33,9 @@ namespace
 
 using namespace Kestovar::Testing::Walks;
 
-constexpr int kLevelSelect = 517, kMainMenu = 518, kPause = 520, kWorldSelect = 531, kSettings = 525, kProfile = 527,
-              kReset = 528, kCredits = 504, kCollectibles = 503, kAchievements = 500, kDialogue = 506, kHub = 515,
-              kComic = 507;
+constexpr int kLevelSelect = 517, kMainMenu = 518, kPause = 520, kPopup = 522, kWorldSelect = 531, kSettings = 525,
+              kProfile = 527, kReset = 528, kCredits = 504, kCollectibles = 503, kAchievements = 500, kDialogue = 506,
+              kHub = 515, kComic = 507;
 
 // What is wrong with a "captions" line: a caption drawn at under half the
 // height of each caption next to it.
@@ -112,6 +114,8 @@ std::vector<Station> stations()
               {screen(kLevelSelect), pause(60), tap(64, 115), level("zq_first_dig"), backKey(), screen(kPause)}},
              {"collectibles", 160, 259, {screen(kCollectibles), pause(30), backKey(), screen(kPause)}},
              {"next level", 160, 216, {level("zq_held_pool"), backKey(), screen(kPause)}},
+             // The back key resumes the level.
+             backKeyPress({level("zq_held_pool"), backKey(), screen(kPause)}),
              {"main menu", 160, 302, {screen(kMainMenu)}},
          },
          {}},
@@ -126,6 +130,22 @@ std::vector<Station> stations()
              {"faucet", 45, 288, {screen(kMainMenu)}},
              {"decoration", 275, 269, {screen(kMainMenu)}},
              {"settings", 32, 446, {screen(kSettings), backKey(), screen(kMainMenu)}},
+             // The back key asks whether to leave the game.
+             backKeyPress({screen(kDialogue)}),
+         },
+         {}},
+        {"quit question",
+         kDialogue,
+         {},
+         {
+             {"no", 224, 312, {screen(kMainMenu), backKey(), screen(kDialogue)}},
+             backKeyPress({screen(kMainMenu)}),
+         },
+         {}},
+        {"main menu",
+         kMainMenu,
+         {},
+         {
              // Play starts the second pack, not played yet; the next Play
              // opens the world select.
              {"play", 96, 144, Steps{level("zo_black_ooze"), backKey()} + kPauseToMainMenu},
@@ -150,6 +170,10 @@ std::vector<Station> stations()
               115,
               {level("zo_black_ooze"), backKey(), screen(kPause), tap(160, 172), screen(kLevelSelect), pause(60)}},
              {"locked level", 128, 115, {screen(kLevelSelect)}},
+             // The back key leads to the main menu, whose Play opens the
+             // world select on the second pack again.
+             backKeyPress({screen(kMainMenu), tap(96, 144), screen(kWorldSelect), pause(60), tap(160, 201),
+                           screen(kLevelSelect), pause(60)}),
              {"back", 48, 24, {screen(kMainMenu), tap(96, 144), screen(kWorldSelect)}},
          },
          {}},
@@ -170,7 +194,20 @@ std::vector<Station> stations()
          {},
          {
              {"locked pack", 160, 201, {screen(kDialogue), backKey(), screen(kWorldSelect)}},
-             {"back", 48, 24, {screen(kMainMenu), tap(32, 446), screen(kSettings)}},
+             {"back", 48, 24, {screen(kMainMenu), tap(96, 144), screen(kWorldSelect)}},
+             // The back key leads to the main menu too.
+             backKeyPress({screen(kMainMenu), tap(96, 144), screen(kWorldSelect), pause(60)}),
+         },
+         {}},
+        // The first pack's tile opens its level list.
+        {"world select",
+         kWorldSelect,
+         {swipe(60, 260, 90), pause(60)},
+         {
+             {"first pack",
+              160,
+              201,
+              {screen(kLevelSelect), pause(60), backKey(), screen(kMainMenu), tap(32, 446), screen(kSettings)}},
          },
          {}},
         {"settings",
@@ -211,6 +248,8 @@ std::vector<Station> stations()
              {"9", 54, 316, {screen(kReset)}},
              {"10", 124, 316, {screen(kReset)}},
              {"11", 195, 316, {screen(kReset)}},
+             // The back key and the back button lead to the profile.
+             backKeyPress({screen(kProfile), tap(160, 105), screen(kReset)}),
              {"back", 64, 446, {screen(kProfile)}},
          },
          {}},
@@ -218,6 +257,8 @@ std::vector<Station> stations()
          kProfile,
          {},
          {
+             // The back key and the back button lead to the settings.
+             backKeyPress({screen(kSettings), tap(86, 374), screen(kProfile)}),
              {"back", 64, 446, {screen(kSettings)}},
          },
          {}},
@@ -236,6 +277,7 @@ std::vector<Station> stations()
              {"first link", 121, 312, {screen(kCredits)}},
              {"second link", 198, 312, {screen(kCredits)}},
              {"back", 64, 446, {screen(kSettings), tap(233, 374), screen(kCredits)}},
+             backKeyPress({screen(kSettings), tap(233, 374), screen(kCredits)}),
              // The credits' own level, then back through the main menu to
              // the settings.
              {"level", 294, 355,
@@ -254,6 +296,8 @@ std::vector<Station> stations()
              {"language 4", 160, 316, {screen(kSettings)}},
              {"language 5", 160, 316, {screen(kSettings)}},
              {"language 6", 160, 316, {screen(kSettings)}},
+             // The back key and the back button lead to the main menu.
+             backKeyPress({screen(kMainMenu), tap(32, 446), screen(kSettings)}),
              {"back", 64, 446, {screen(kMainMenu)}},
          },
          {}},
@@ -275,33 +319,16 @@ std::vector<Station> hubStations()
     };
 }
 
-struct WalkRun
-{
-    std::string output;
-    std::vector<std::string> waits;
-    std::vector<std::pair<std::string, std::filesystem::path>> shots;
-};
-
-// Writes the script, runs the program (with `extra` options) and returns
-// what it printed.
+// Runs the sibling's program on the script (with `extra` options).
 WalkRun walk(const std::string& dataDir, const std::string& name, Script& script, const std::string& extra = "")
 {
-    script.line(60, "quit");
-    Kestovar::Testing::GameRun game{.program = ZORRIT_PROGRAM, .device = "phone", .fillEvery = 60, .frames = 60000};
-    game.dataDir = dataDir + "/data";
-    game.script = Kestovar::Testing::writeScript(std::filesystem::path(dataDir) / (name + ".txt"), script.text());
-    game.arguments = "--verbose " + extra;
-    const auto [exitCode, output] = game.run();
-    EXPECT_EQ(exitCode, 0) << name;
-    return {output, script.waits(), script.shots()};
+    return runWalk(ZORRIT_PROGRAM, dataDir, name, script, extra);
 }
 
-// Every check of a run: its waits, its output, its frames, its texts and
-// its captions.
-void expectWalkedWell(const WalkRun& run)
+// Every check of a run (levels/ButtonWalk.h's) and its captions.
+void expectSiblingWalkedWell(const WalkRun& run)
 {
-    expectRunWalkedWell(run.output, run.waits, run.shots);
-    const std::vector<std::string> texts = printed(run.output, "texts");
+    expectWalkedWell(run);
     const std::vector<std::string> captions = printed(run.output, "captions");
     for (size_t i = 0; i < run.shots.size() && i < captions.size(); ++i)
     {
@@ -309,25 +336,11 @@ void expectWalkedWell(const WalkRun& run)
         const std::string problem = tinyCaptions(captions[i]);
         EXPECT_TRUE(problem.empty()) << problem;
     }
-    for (const std::string& line : texts)
-    {
-        const std::string problem = unknownTexts(line);
-        EXPECT_TRUE(problem.empty()) << problem;
-    }
 }
 
 void press(Script& script, const std::vector<Station>& all)
 {
-    for (const Station& station : all)
-    {
-        script.run(station.reach);
-        for (const Button& button : station.buttons)
-        {
-            press(script, station, button, {"texts", "captions"});
-            script.run(button.after);
-        }
-        script.run(station.leave);
-    }
+    walkStations(script, all, {"texts", "captions"});
 }
 
 TEST(ZorritButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsItsTexts)
@@ -339,7 +352,7 @@ TEST(ZorritButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsItsTexts)
         press(script, stations());
         std::filesystem::create_directories(std::filesystem::path(data.path()) / "cloud");
         const WalkRun run = walk(data.path(), "walk", script, "--cloud-dir '" + data.path() + "/cloud'");
-        expectWalkedWell(run);
+        expectSiblingWalkedWell(run);
         // The second pack's tile opened the second pack's list (the walk
         // plays that pack's first level from it), and the locked tile says
         // what it needs.
@@ -382,11 +395,57 @@ TEST(ZorritButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsItsTexts)
         script.run({tap(32, 446), screen(kSettings), pause(30)});
         script.line(0, "texts");
         const WalkRun run = walk(data.path(), "restart", script);
-        expectWalkedWell(run);
+        expectSiblingWalkedWell(run);
         const std::vector<std::string> texts = printed(run.output, "texts");
         ASSERT_EQ(texts.size(), 3u);
         EXPECT_NE(texts[2].find("Français"), std::string::npos) << texts[2];
     }
+}
+
+// The result popup of the first level (the first start plays it), won by its
+// solution; then the second pack's second level, whose treasure gives the
+// popup its collectible's button.
+std::vector<Station> popupStations()
+{
+    // The popup's numbers count up and its buttons slide in first.
+    const Steps won = {solve("zq_first_dig"), screen(kPopup), pause(300)};
+    // From the first pack's level list, its first level again.
+    const Steps again = Steps{screen(kLevelSelect), pause(60), tap(64, 115)} + won;
+    return {
+        {"result popup",
+         kPopup,
+         won,
+         {
+             {"hero's tube", 64, 240, {screen(kPopup)}},
+             {"replay", 86, 384, won},
+             // Without a collectible the back button stands in the middle.
+             {"back", 160, 432, again},
+             backKeyPress(again),
+             {"next", 234, 384, {level("zq_held_pool")}},
+         },
+         {}},
+        // The main menu's Play starts the second pack; its first level won,
+        // "next" plays the treasure's level.
+        {"result popup with a collectible",
+         kPopup,
+         Steps{backKey()} + kPauseToMainMenu +
+             Steps{tap(96, 144), solve("zo_black_ooze"), screen(kPopup), pause(300), tap(234, 384),
+                   solve("zo_treasure"), screen(kPopup), pause(300)},
+         {
+             {"collectible", 234, 432, {screen(kCollectibles), pause(30), backKey(), screen(kPopup), pause(60)}},
+             {"back", 86, 432, {screen(kLevelSelect)}},
+         },
+         {}},
+    };
+}
+
+// The result popup's buttons and back key, and its collectible's.
+TEST(ZorritButtonWalkTest, EveryResultPopupButtonLeadsOn)
+{
+    Kestovar::Testing::TempFolder data;
+    Script script(data.path());
+    press(script, popupStations());
+    expectSiblingWalkedWell(walk(data.path(), "popup", script));
 }
 
 TEST(ZorritButtonWalkTest, TheHubAndTheComicOpenAloneAndLeadOn)
@@ -397,7 +456,7 @@ TEST(ZorritButtonWalkTest, TheHubAndTheComicOpenAloneAndLeadOn)
         Script script(data.path());
         script.run({screen(kHub), pause(60)});
         press(script, hubStations());
-        expectWalkedWell(walk(data.path(), "hub", script, "--screen 515"));
+        expectSiblingWalkedWell(walk(data.path(), "hub", script, "--screen 515"));
     }
     {
         // The comic alone (nothing drawn under it): its first panel shows,
@@ -408,7 +467,7 @@ TEST(ZorritButtonWalkTest, TheHubAndTheComicOpenAloneAndLeadOn)
         script.line(0, "screenshot comic.png");
         script.wait("screen " + std::to_string(kLevelSelect));
         const WalkRun run = walk(data.path(), "comic", script, "--screen 507");
-        expectWalkedWell(run);
+        expectSiblingWalkedWell(run);
         Image image;
         ASSERT_TRUE(readImage(std::filesystem::path(data.path()) / "comic.png", image));
         for (const FrameCheck& check : kFrameChecks)
@@ -449,7 +508,7 @@ TEST(ZorritButtonWalkTest, APlayerFileSetAsideIsToldOf)
         Script script(data.path());
         script.run({screen(513), pause(30)});
         script.line(0, "screenshot start.png");
-        expectWalkedWell(walk(data.path(), "start", script));
+        expectSiblingWalkedWell(walk(data.path(), "start", script));
         shown.push_back(letters(std::filesystem::path(data.path()) / "start.png"));
     }
     EXPECT_GT(shown[0], 300) << "the notice";

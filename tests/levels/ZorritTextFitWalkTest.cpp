@@ -12,9 +12,13 @@
 // walk reads what the lines cannot: the hub tile's banner carries its name,
 // the achievements' title stays off its banner's round ends, and the
 // collectibles' Back button stands clear of the bar the split draws over the
-// top of the screen.
+// top of the screen. On the high-resolution phone it also prints each
+// screen's pictures (the script's "pictures" line): every picture of the
+// world and level selects (their tiles, frames, locks, tube and buttons) and
+// of the collectibles (their boxes) is made at least as large as it is drawn.
 
 #include "levels/ButtonWalk.h"
+#include "levels/DrawnPictures.h"
 #include "levels/WalkScript.h"
 #include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
@@ -137,13 +141,21 @@ std::string backClearOfTheBar(const Image& image)
 }
 
 // A screen whose texts are checked: the steps that reach it, its screen,
-// and what its frame must show.
+// and what its frame must show; and whether every picture it shows is made
+// at least as large as the high-resolution phone draws it.
 struct Stop
 {
     const char* name;
     Steps reach;
     FrameLook look = nullptr;
+    bool picturesMadeLargeEnough = false;
 };
+
+// The device whose pictures are checked against the sizes it draws them at.
+constexpr const char* kPictureDevice = "phone-hd";
+
+// A plain white square that widgets tint into panels: any size shows it alike.
+const std::vector<std::string> kFlatPictures = {"/Zorrit/Textures/panel_white.png"};
 
 std::vector<Stop> stops()
 {
@@ -156,9 +168,9 @@ std::vector<Stop> stops()
         // No star yet: the tile plays the second pack's first level.
         {"level", {tap(160, 150), level("zo_black_ooze")}},
         {"pause overlay", {backKey(), screen(kPause)}},
-        {"collectibles from the pause overlay", {tap(160, 259), screen(kCollectibles)}, backClearOfTheBar},
+        {"collectibles from the pause overlay", {tap(160, 259), screen(kCollectibles)}, backClearOfTheBar, true},
         {"result", {backKey(), screen(kPause), tap(160, 129), solve("zo_black_ooze"), screen(kPopup), pause(90)}},
-        {"level select", {backKey(), screen(kLevelSelect)}},
+        {"level select", {backKey(), screen(kLevelSelect)}, nullptr, true},
         {"achievements", {tap(272, 24), screen(kAchievements)}, titleInsideBanner},
         {"main menu", {backKey(), screen(kLevelSelect), tap(48, 24), screen(kMainMenu), pause(60)}},
         {"settings", {tap(32, 446), screen(kSettings)}},
@@ -166,11 +178,13 @@ std::vector<Stop> stops()
         {"reset", {tap(160, 105), screen(kReset)}},
         {"credits", {tap(64, 446), screen(kProfile), tap(64, 446), screen(kSettings), tap(233, 374), screen(kCredits)}},
         {"world select",
-         {tap(64, 446), screen(kSettings), backKey(), screen(kMainMenu), pause(80), tap(96, 144),
-          screen(kWorldSelect)}},
+         {tap(64, 446), screen(kSettings), backKey(), screen(kMainMenu), pause(80), tap(96, 144), screen(kWorldSelect)},
+         nullptr,
+         true},
         {"collectibles from the world select",
          {swipe(60, 260, 90), pause(60), tap(96, 336), screen(kCollectibles)},
-         backClearOfTheBar},
+         backClearOfTheBar,
+         true},
         {"a locked pack's dialogue",
          Steps{backKey(), screen(kWorldSelect)} + twoPacksOn + Steps{tap(160, 201), screen(kDialogue)}},
         {"achievements from the world select",
@@ -200,6 +214,7 @@ TEST_P(ZorritTextFitWalk, EveryTextFitsAndNoneRunsOntoAnotherWidget)
     Kestovar::Testing::TempFolder data;
     Script script(data.path());
     const std::vector<Stop> all = stops();
+    const bool picturesChecked = std::string(GetParam().device) == kPictureDevice;
     for (const Stop& stop : all)
     {
         // Texts are fitted as the screen is built; some slide in.
@@ -207,6 +222,7 @@ TEST_P(ZorritTextFitWalk, EveryTextFitsAndNoneRunsOntoAnotherWidget)
         script.shot(1, stop.name);
         script.line(0, "fit");
         script.line(0, "covered");
+        script.line(0, "pictures");
     }
     script.line(30, "quit");
     Kestovar::Testing::GameRun game{
@@ -222,13 +238,20 @@ TEST_P(ZorritTextFitWalk, EveryTextFitsAndNoneRunsOntoAnotherWidget)
     EXPECT_EQ(waitsHeld(output, stuck), script.waits()) << stuck;
     const std::vector<std::string> fits = printed(output, "fit");
     const std::vector<std::string> covered = printed(output, "covered");
+    const std::vector<std::string> pictures = printed(output, "pictures");
     ASSERT_EQ(fits.size(), all.size()) << output;
     ASSERT_EQ(covered.size(), all.size()) << output;
+    ASSERT_EQ(pictures.size(), all.size()) << output;
     for (size_t i = 0; i < all.size(); ++i)
     {
         SCOPED_TRACE(all[i].name);
         EXPECT_EQ(fits[i], "ok");
         EXPECT_EQ(covered[i], "ok");
+        if (picturesChecked && all[i].picturesMadeLargeEnough)
+        {
+            EXPECT_FALSE(drawnPictures(pictures[i]).empty()) << pictures[i];
+            EXPECT_EQ(upscaledPictures(pictures[i], kFlatPictures), "") << "pictures drawn larger than made";
+        }
         Image image;
         ASSERT_TRUE(readImage(script.shots()[i].second, image));
         for (const FrameCheck& check : kFrameChecks)

@@ -230,12 +230,12 @@ TEST_F(CollectiblesScreen, FoundAndMissingItemsAreDrawnApartAndATabShowsOnlyItsO
     EXPECT_TRUE(near(middleOf(image, 2002), (Testing::Rgba{235, 150, 170, 255}))) << middleOf(image, 2002);
     EXPECT_TRUE(near(middleOf(image, 4004), (Testing::Rgba{200, 160, 60, 255}))) << middleOf(image, 4004);
     EXPECT_TRUE(near(middleOf(image, 2006), (Testing::Rgba{70, 70, 80, 255}))) << middleOf(image, 2006);
-    // The complete row's button shows the face of a level not yet finished
-    // (beside its caption, on the face's outer ring) and the caption "1" in
-    // white over the middle.
+    // The complete row's button shows the green face of a level not yet
+    // finished (beside its caption) and the caption "1" in white over the
+    // middle.
     const Vector2 bonus = widgetOf(5003)->getWorldPosition();
-    const Testing::Rgba ring = image.atFromTop(static_cast<int>(bonus.x) - 19, static_cast<int>(bonus.y));
-    EXPECT_TRUE(near(ring, (Testing::Rgba{54, 120, 54, 255}))) << ring;
+    const Testing::Rgba face = image.atFromTop(static_cast<int>(bonus.x) - 19, static_cast<int>(bonus.y));
+    EXPECT_TRUE(near(face, (Testing::Rgba{80, 170, 80, 255}))) << face;
     EXPECT_EQ(middleOf(image, 5003), (Testing::Rgba{255, 255, 255, 255}));
 
     // Tab 1 stands where tab 0 stood: its new ticket replaces the shell.

@@ -214,9 +214,10 @@ TEST(ZorritShippedFiles, ThePictureFolderHasItsPlaceholder)
 // and the reset keys all did).
 TEST(ZorritShippedPictures, EveryButtonShowsAPictureMadeForIt)
 {
-    const std::set<std::string> backdrops = {"menu_water.png", "menu_bubbles.png", "menu_ripples.png",
-                                             "menu_rail.png",  "panel_white.png",  "clear.png",
-                                             "white.png",      "scroll_bar.png",   "tube_segment.png"};
+    const std::set<std::string> backdrops = {
+        "menu_water.png", "menu_bubbles.png",      "menu_ripples.png",    "menu_rail.png",   "menu_rail_up.png",
+        "menu_deep.png",  "menu_deep_bubbles.png", "menu_deep_light.png", "panel_white.png", "clear.png",
+        "white.png",      "scroll_bar.png",        "tube_segment.png"};
     int buttons = 0;
     for (const fs::path& file : filesIn(kContent / "Zorrit" / "Data", {".xml"}))
     {
@@ -237,11 +238,12 @@ TEST(ZorritShippedPictures, EveryButtonShowsAPictureMadeForIt)
     EXPECT_GT(buttons, 100) << "the scan found next to no buttons";
 }
 
-// The main menu's pictures are made at least as large as the
-// high-resolution phone (640 x 960 pixels) draws them: a widget's size is a
-// share of the screen (its height the width over "forceAspect" when it has
-// one), each of its tiles a share of that.
-TEST(ZorritShippedPictures, TheMainMenusPicturesAreMadeAtTheHighResolutionPhonesSize)
+// The main menu's pictures, and those of the backdrop under the other menus
+// (which no walk's "pictures" line reaches: it is never the top screen), are
+// made at least as large as the high-resolution phone (640 x 960 pixels)
+// draws them: a widget's size is a share of the screen (its height the width
+// over "forceAspect" when it has one), each of its tiles a share of that.
+TEST(ZorritShippedPictures, TheMainMenusAndTheBackdropsPicturesAreMadeAtTheHighResolutionPhonesSize)
 {
     const float screenWidth = 640.0f, screenHeight = 960.0f;
     const auto pair = [](const std::string& text) {
@@ -250,37 +252,117 @@ TEST(ZorritShippedPictures, TheMainMenusPicturesAreMadeAtTheHighResolutionPhones
         in >> a >> b;
         return std::pair{a, b};
     };
-    int pictures = 0;
-    EXPECT_TRUE(forEachElement(kContent / "Zorrit/Data/SN_MainMenu.xml", [&](xmlNodePtr node) {
-        if (attribute(node, "size").empty())
-            return;
-        auto [width, height] = pair(attribute(node, "size"));
-        width *= screenWidth;
-        height *= screenHeight;
-        if (!attribute(node, "forceAspect").empty())
-            height = width / std::stof(attribute(node, "forceAspect"));
-        if (!attribute(node, "numTiles").empty())
-        {
-            const auto [across, down] = pair(attribute(node, "numTiles"));
-            width /= across;
-            height /= down;
-        }
-        for (const char* key : {"texBGName", "texNormalName", "texHilightName", "texName0", "texName1"})
-        {
-            const std::string name = attribute(node, key);
-            if (name.empty())
-                continue;
-            ++pictures;
-            int w = 0, h = 0, channels = 0;
-            unsigned char* pixels =
-                SOIL_load_image((kContent / "Zorrit/Textures" / name).c_str(), &w, &h, &channels, SOIL_LOAD_AUTO);
-            ASSERT_NE(pixels, nullptr) << name;
-            SOIL_free_image_data(pixels);
-            EXPECT_GE(float(w) + 1.0f, width) << name << " on widget " << attribute(node, "id");
-            EXPECT_GE(float(h) + 1.0f, height) << name << " on widget " << attribute(node, "id");
-        }
+    const struct
+    {
+        const char* layout;
+        int fewest; // pictures it holds at least
+    } layouts[] = {{"SN_MainMenu.xml", 16}, {"SN_MenuBackground.xml", 3}};
+    for (const auto& [layout, fewest] : layouts)
+    {
+        SCOPED_TRACE(layout);
+        int pictures = 0;
+        EXPECT_TRUE(forEachElement(kContent / "Zorrit/Data" / layout, [&](xmlNodePtr node) {
+            if (attribute(node, "size").empty())
+                return;
+            auto [width, height] = pair(attribute(node, "size"));
+            width *= screenWidth;
+            height *= screenHeight;
+            if (!attribute(node, "forceAspect").empty())
+                height = width / std::stof(attribute(node, "forceAspect"));
+            if (!attribute(node, "numTiles").empty())
+            {
+                const auto [across, down] = pair(attribute(node, "numTiles"));
+                width /= across;
+                height /= down;
+            }
+            for (const char* key : {"texBGName", "texNormalName", "texHilightName", "texName0", "texName1"})
+            {
+                const std::string name = attribute(node, key);
+                if (name.empty())
+                    continue;
+                ++pictures;
+                int w = 0, h = 0, channels = 0;
+                unsigned char* pixels =
+                    SOIL_load_image((kContent / "Zorrit/Textures" / name).c_str(), &w, &h, &channels, SOIL_LOAD_AUTO);
+                ASSERT_NE(pixels, nullptr) << name;
+                SOIL_free_image_data(pixels);
+                EXPECT_GE(float(w) + 1.0f, width) << name << " on widget " << attribute(node, "id");
+                EXPECT_GE(float(h) + 1.0f, height) << name << " on widget " << attribute(node, "id");
+            }
+        }));
+        EXPECT_GE(pictures, fewest);
+    }
+}
+
+// A picture that a widget repeats (its "numTiles" above one) or scrolls (a
+// locked pack's wall, LevelPackInfo's LockedTexture) repeats on the screen
+// only when it is a power of two on each side (the game pads it to one) and
+// the texture settings let it repeat along that side: otherwise each tile
+// after the first shows the picture's last row or column smeared across (the
+// menus' backdrop was a patchwork of such bands). Checked on the menu
+// backdrop, the pack and level selects and the collectibles.
+TEST(ZorritShippedPictures, ThePicturesTheMenusRepeatRepeat)
+{
+    std::map<std::string, std::pair<bool, bool>> repeats; // by texture name: across, down
+    ASSERT_TRUE(forEachElement(kContent / "Data/textureSettings.xml", [&](xmlNodePtr node) {
+        if (xmlStrcmp(node->name, BAD_CAST "Texture") == 0)
+            repeats[attribute(node, "name")] = {attribute(node, "wrapU") == "repeat",
+                                                attribute(node, "wrapV") == "repeat"};
     }));
-    EXPECT_GT(pictures, 15);
+    const auto powerOfTwo = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+    // Each picture that must repeat, with the sides it repeats along and where it does.
+    struct Repeated
+    {
+        std::string name;
+        bool across;
+        bool down;
+        std::string where;
+    };
+    std::vector<Repeated> repeated;
+    for (const char* layout :
+         {"SN_MenuBackground.xml", "SN_WorldSelect.xml", "SN_LevelSelect.xml", "SN_Collectibles.xml"})
+    {
+        EXPECT_TRUE(forEachElement(kContent / "Zorrit/Data" / layout, [&](xmlNodePtr node) {
+            const std::string tiles = attribute(node, "numTiles");
+            if (tiles.empty())
+                return;
+            float across = 1.0f, down = 1.0f;
+            std::istringstream(tiles) >> across >> down;
+            for (const char* key : {"texBGName", "texNormalName"})
+                if (!attribute(node, key).empty() && (across != 1.0f || down != 1.0f))
+                    repeated.push_back({attribute(node, key), across != 1.0f, down != 1.0f,
+                                        std::string(layout) + " widget " + attribute(node, "id")});
+        }));
+    }
+    sqlite3* db = openShippedDatabase();
+    bool ok = false;
+    for (const std::string& name : column(db, "SELECT LockedTexture FROM LevelPackInfo", &ok))
+        repeated.push_back({name, true, true, "a locked pack's scrolling wall"});
+    EXPECT_TRUE(ok);
+    sqlite3_close(db);
+    EXPECT_GT(repeated.size(), 5u) << "the scan found next to nothing";
+
+    for (const Repeated& picture : repeated)
+    {
+        SCOPED_TRACE(picture.where + ": " + picture.name);
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels =
+            SOIL_load_image((kContent / "Zorrit/Textures" / picture.name).c_str(), &w, &h, &channels, SOIL_LOAD_AUTO);
+        ASSERT_NE(pixels, nullptr);
+        SOIL_free_image_data(pixels);
+        const auto settings = repeats.find("/Zorrit/Textures/" + picture.name);
+        const std::pair<bool, bool> wraps = settings == repeats.end() ? std::pair{false, false} : settings->second;
+        if (picture.across)
+        {
+            EXPECT_TRUE(powerOfTwo(w)) << w << " pixels wide";
+            EXPECT_TRUE(wraps.first) << "does not repeat across";
+        }
+        if (picture.down)
+        {
+            EXPECT_TRUE(powerOfTwo(h)) << h << " pixels high";
+            EXPECT_TRUE(wraps.second) << "does not repeat down";
+        }
+    }
 }
 
 // The sound groups the sibling's screens, objects and world play (by number

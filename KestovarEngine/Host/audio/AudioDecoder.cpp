@@ -1,8 +1,12 @@
 #include "audio/detail/AudioDecoder.h"
 
+#include "AtomicFile.h"
+
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace Kestovar::Host::detail
 {
@@ -46,10 +50,17 @@ bool MemorySource::seek(std::int64_t offset, int whence)
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path, AudioResult& result)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Opened without waiting, a regular file only: a named pipe at the
+    // name cannot stall the sound.
+    std::string error;
+    bool missing = false;
+    const int fd = openFileForReading(path, error, {}, &missing);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!file)
     {
-        result = errno == ENOENT ? AudioResult::FileNotFound : AudioResult::FileUnreadable;
+        if (fd >= 0)
+            ::close(fd);
+        result = missing ? AudioResult::FileNotFound : AudioResult::FileUnreadable;
         return nullptr;
     }
     std::int64_t size = -1;

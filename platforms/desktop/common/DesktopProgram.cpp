@@ -2,11 +2,14 @@
 
 #include "ConsoleLog.h"
 #include "EAGLView.h"
+#include "PlayerDatabases.h"
 
+#include "AtomicFile.h"
 #include "DisplayLink.h"
 #include "Environment.h"
 #include "GLExtensions.h"
 #include "HeadlessGLContext.h"
+#include "HostLog.h"
 #include "PngFile.h"
 #include "PreferredLanguages.h"
 #include "WindowGLContext.h"
@@ -173,6 +176,22 @@ int DesktopProgram::open()
     printFolder("library:", mLibrary);
     printFolder("documents:", mDocuments);
 
+    // A player database that the game cannot open is not taken for a
+    // damaged one: it may be the player's progress (a link to it, say), and
+    // a fresh database in its place would hide it. The run stops instead.
+    for (const std::string& name : mGame.playerDatabases)
+    {
+        std::string reason;
+        if (!PlayerDatabases::playerFileUsable((mLibrary.path / name).string(), reason))
+        {
+            std::fprintf(stderr,
+                         "%s: player database: %s; the game stops rather than start afresh (put the database "
+                         "file itself there, or move this away to start a new game)\n",
+                         mGame.name, reason.c_str());
+            return 2;
+        }
+    }
+
     // The script, before anything starts, so a mistake in it costs nothing.
     if (!mOptions.script.empty())
     {
@@ -180,6 +199,18 @@ int DesktopProgram::open()
         if (!loadInputScript(mOptions.script.string(), mScript, error))
         {
             std::fprintf(stderr, "%s: %s\n", mGame.name, error.c_str());
+            return 2;
+        }
+    }
+    // The recording too: it goes where the user said, or the run stops.
+    if (!mOptions.record.empty())
+    {
+        const Host::DeviceProfile& device = *mOptions.device;
+        std::string error;
+        if (!mRecorder.open(mOptions.record.string(), static_cast<float>(device.pointWidth),
+                            static_cast<float>(device.pointHeight), error))
+        {
+            std::fprintf(stderr, "%s: --record: %s\n", mGame.name, error.c_str());
             return 2;
         }
     }
@@ -204,6 +235,26 @@ int DesktopProgram::open()
     Host::ServicesOptions serviceOptions;
     serviceOptions.libraryFolder = mLibrary.path;
     serviceOptions.settings = Host::ServiceSettings::load(mLibrary.path / Host::kServiceSettingsFileName);
+
+    // The Library is this program's own: what its writes left unfinished
+    // when it was killed goes before anything writes again. The cloud and
+    // development folders are shared with other programs and devices, whose
+    // running writes must not lose their files: they are left alone, also
+    // when they lie in the Library.
+    const std::filesystem::path cloud = !mOptions.cloudDir.empty()
+                                            ? mOptions.cloudDir
+                                            : std::filesystem::path(serviceOptions.settings.text("cloud_dir"));
+    const std::filesystem::path development =
+        !mOptions.devContent.empty() ? mOptions.devContent
+                                     : std::filesystem::path(serviceOptions.settings.text("dev_content_dir"));
+    std::vector<std::filesystem::path> shared;
+    for (const std::filesystem::path& folder : {cloud, development})
+        if (!folder.empty())
+            shared.push_back(folder);
+    if (const size_t swept = Host::removeLeftoverTemporariesBelow(mLibrary.path, shared))
+        Host::hostLog(Host::LogLevel::Info, "removed " + std::to_string(swept) +
+                                                " unfinished file(s) that an ended run left in " +
+                                                mLibrary.path.string());
     serviceOptions.openLinks = mOptions.openLinks;
     mServices = std::make_unique<Host::Services>(serviceOptions);
     return 0;
@@ -235,9 +286,8 @@ InputDriver& DesktopProgram::connectInput(EAGLView& view, const LifeCycle& lifeC
     mInput->enterForeground = lifeCycle.enterForeground;
     mInput->levelReady = lifeCycle.levelReady;
     mInput->setScript(mScript);
-    std::string error;
-    if (!mOptions.record.empty() && !mInput->record(mOptions.record.string(), error))
-        std::fprintf(stderr, "%s: --record: %s\n", mGame.name, error.c_str());
+    if (mRecorder.isOpen())
+        mInput->recordTo(&mRecorder);
     mMapper = std::make_unique<InputMapper>(view.boundsWidth(), view.boundsHeight());
     mMapper->setWindowSize(mGraphics->pixelWidth(), mGraphics->pixelHeight());
     return *mInput;
@@ -372,7 +422,8 @@ void DesktopProgram::printLevelOutcome(const Loop& loop) const
 void DesktopProgram::close()
 {
     if (mInput)
-        mInput->closeRecord();
+        mInput->recordTo(nullptr);
+    mRecorder.close();
     // The sound device's thread ends before the program does.
     SoundManager::teardown();
     stopConsoleLog();

@@ -38,6 +38,8 @@ struct ProgramGame
     const char* name = "";        // folders' and messages' name, e.g. "ondrel"
     const char* windowTitle = ""; // e.g. "Ondrel"
     bool documentsRequired = true;
+    // The player databases the game opens in the Library folder.
+    std::vector<std::string> playerDatabases{};
     // Files of the content folder (relative paths) that the game's start
     // cannot do without: a folder without one of them holds no content of
     // this game.
@@ -56,11 +58,14 @@ public:
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;
 
-    // Starts the console log and opens the folders, the script, the graphics
-    // and the services. 0 when the game can start, else the exit code: 2 for
-    // a folder the user named (--content, --data-dir or the environment) or
-    // a script that cannot be used, 1 for the default folders and the
-    // graphics. A content folder must hold the game's boot content.
+    // Starts the console log and opens the folders, the script, the
+    // recording, the graphics and the services. 0 when the game can start,
+    // else the exit code: 2 for a folder the user named (--content,
+    // --data-dir or the environment), a content folder without the game's
+    // boot content, a player database that cannot be opened (it is never
+    // replaced by a fresh one), or a script or recording file that cannot be
+    // used; 1 for the default folders and the graphics. What killed writes
+    // left in the Library folder goes first.
     int open();
 
     const Host::HostOptions& options() const { return mOptions; }
@@ -140,6 +145,7 @@ private:
     Host::FolderResult mLibrary;
     Host::FolderResult mDocuments;
     InputScript mScript;
+    InputRecorder mRecorder;
     std::unique_ptr<Host::GLContext> mGraphics;
     std::unique_ptr<Host::Services> mServices;
     std::unique_ptr<InputDriver> mInput;

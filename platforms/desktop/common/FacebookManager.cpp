@@ -73,7 +73,7 @@ void FacebookManager::decodeAccessTokens()
 {
     Logger::printf(kSocialChannel, Logger::Info, "Loading access tokens from file '%s'\n", pathForDataFile().c_str());
     std::string bytes;
-    if (!Kestovar::Host::readWholeFile(pathForDataFile(), bytes))
+    if (!Kestovar::Host::readWholeFileOrSay(pathForDataFile(), bytes, "social network token"))
         return;
     const nlohmann::json saved = nlohmann::json::parse(bytes, nullptr, false);
     if (!saved.is_object() || !saved.contains("FB_accessToken") || !saved["FB_accessToken"].is_string() ||

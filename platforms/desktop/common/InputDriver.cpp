@@ -182,11 +182,6 @@ bool runTogether(const DrawnText& a, const DrawnText& b)
 
 } // namespace
 
-bool InputDriver::record(const std::string& path, std::string& error)
-{
-    return mRecorder.open(path, mView.boundsWidth(), mView.boundsHeight(), error);
-}
-
 void InputDriver::setScript(const InputScript& script)
 {
     mScript = script.scaledTo(mView.boundsWidth(), mView.boundsHeight());
@@ -236,8 +231,8 @@ void InputDriver::pollWindow(InputMapper& mapper, uint64_t frame)
 void InputDriver::dispatch(InputEvent event, uint64_t frame)
 {
     event.frame = frame;
-    if (event.kind != InputEvent::Screenshot && event.kind != InputEvent::Quit)
-        mRecorder.record(event);
+    if (mRecorder && event.kind != InputEvent::Screenshot && event.kind != InputEvent::Quit)
+        mRecorder->record(event);
     EAGLView::Touch touch;
     touch.id = event.finger;
     touch.x = event.x;

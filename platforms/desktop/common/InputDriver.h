@@ -50,9 +50,9 @@ public:
     // goes through `mapper`.
     void pollWindow(InputMapper& mapper, uint64_t frame);
 
-    // Writes this run's events to `path` as a script, in the view's points.
-    bool record(const std::string& path, std::string& error);
-    void closeRecord() { mRecorder.close(); }
+    // Writes this run's events to `recorder` (opened in the view's points,
+    // kept by the caller) from now on; null: no more.
+    void recordTo(InputRecorder* recorder) { mRecorder = recorder; }
 
     // The script to play, its positions scaled to the view.
     void setScript(const InputScript& script);
@@ -108,7 +108,7 @@ private:
     bool waitHolds(const InputEvent& wait) const;
 
     EAGLView& mView;
-    InputRecorder mRecorder;
+    InputRecorder* mRecorder = nullptr;
     std::vector<InputEvent> mScript;
     size_t mNext = 0;
     // How many frames the script's waits have held it back so far.

@@ -3,11 +3,17 @@
 #include "AtomicFile.h"
 #include "HostLog.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kestovar::Desktop
 {
@@ -270,38 +276,92 @@ std::string formatInputEvent(const InputEvent& event)
     return line;
 }
 
+InputRecorder::~InputRecorder()
+{
+    close();
+}
+
 bool InputRecorder::open(const std::string& path, float pointWidth, float pointHeight, std::string& error)
 {
     close();
     const std::string header = "# Ondrel input script, recorded. Each line: frame, event, values.\n"
                                "points " +
                                number(pointWidth) + " " + number(pointHeight) + "\n";
-    // A fresh file in place of any older one; the events are then added one
-    // by one, so a run that ends abruptly keeps what it recorded.
-    std::string reason;
-    if (!Kestovar::Host::writeFileAtomically(path, header, reason))
+    // The path is the user's own choice, so it is taken as it stands, links
+    // and all. Opened without waiting: a pipe that no one reads is refused
+    // rather than holding the start.
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
     {
-        error = "cannot write '" + path + "': " + reason;
+        error = "cannot write '" + path +
+                "': " + (errno == ENXIO ? std::string("it is a pipe that no one reads") : std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0;
+    // The program's own output or errors (/dev/stdout, /dev/stderr): the
+    // lines join what the program prints there, on the same descriptor, so
+    // nothing printed before is cut or written over.
+    bool shared = false;
+    for (const int standard : {STDOUT_FILENO, STDERR_FILENO})
+    {
+        struct stat stream;
+        if (ok && !shared && ::fstat(standard, &stream) == 0 && stream.st_dev == info.st_dev &&
+            stream.st_ino == info.st_ino)
+        {
+            const int copy = ::fcntl(standard, F_DUPFD_CLOEXEC, 0);
+            ::close(fd);
+            fd = copy;
+            ok = fd >= 0;
+            shared = true;
+        }
+    }
+    const int status = ok ? ::fcntl(fd, F_GETFL) : -1;
+    ok = ok && status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
+    // A regular file of its own starts afresh; a pipe, a terminal or a
+    // device is only written to.
+    if (ok && !shared && S_ISREG(info.st_mode))
+        ok = ::ftruncate(fd, 0) == 0;
+    // What the program printed before comes first.
+    if (shared)
+        std::fflush(stdout);
+    if (!ok || !Kestovar::Host::writeAll(fd, header.data(), header.size()))
+    {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     mPath = path;
+    mFd = fd;
+    mShared = shared;
     return true;
 }
 
 void InputRecorder::record(const InputEvent& event)
 {
-    if (mPath.empty())
+    if (mFd < 0)
         return;
-    std::string error;
-    if (!Kestovar::Host::appendToFile(mPath, formatInputEvent(event) + "\n", error))
+    const std::string line = formatInputEvent(event) + "\n";
+    if (mShared)
+        std::fflush(stdout);
+    if (!Kestovar::Host::writeAll(mFd, line.data(), line.size()))
     {
-        Kestovar::Host::hostLog(Kestovar::Host::LogLevel::Error, "input recording stopped: " + error);
-        mPath.clear();
+        Kestovar::Host::hostLog(Kestovar::Host::LogLevel::Error,
+                                "input recording to '" + mPath + "' stopped: " + std::strerror(errno));
+        close();
     }
 }
 
 void InputRecorder::close()
 {
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+    mShared = false;
     mPath.clear();
 }
 

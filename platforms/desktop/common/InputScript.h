@@ -150,18 +150,31 @@ bool loadInputScript(const std::string& path, InputScript& script, std::string& 
 // One event as a script line (without the newline).
 std::string formatInputEvent(const InputEvent& event);
 
-// Writes events as they happen, in the script form.
+// Writes events as they happen, in the script form, to the file the user
+// named, as they named it: a link leads to the file it names, and a pipe or
+// a terminal (`/dev/stdout`) takes the lines as they come.
 class InputRecorder
 {
 public:
-    // Replaces the file with one holding the header; false when it cannot.
+    InputRecorder() = default;
+    ~InputRecorder();
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    // Starts the recording with the header: a regular file is emptied first
+    // (made when missing), and the events are then added one by one, so a
+    // run that ends abruptly keeps what it recorded. False, with the reason,
+    // when nothing can be written there (a folder, a pipe that no one reads,
+    // a missing folder on the way).
     bool open(const std::string& path, float pointWidth, float pointHeight, std::string& error);
     void record(const InputEvent& event);
     void close();
-    bool isOpen() const { return !mPath.empty(); }
+    bool isOpen() const { return mFd >= 0; }
 
 private:
     std::string mPath;
+    int mFd = -1;
+    bool mShared = false; // the program's own output or errors
 };
 
 } // namespace Kestovar::Desktop

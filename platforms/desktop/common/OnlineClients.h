@@ -34,6 +34,9 @@ public:
     virtual void setCanUseNetwork(bool canUseNetwork) = 0;
     virtual void setRestrictedTracking(bool restricted) = 0;
     virtual void flushAnalyticsQueue() = 0;
+    // Called at the end of every frame, for a client that keeps what was
+    // logged during it.
+    virtual void frameEnded() {}
 
     // The application's life-cycle events, for a client that reports them.
     virtual void applicationDidFinishLaunching() {}

@@ -1,8 +1,11 @@
 #include "PackageLevelHandler.h"
 
+#include "AtomicFile.h"
+
 #include "Utilities/Logger.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -64,6 +67,19 @@ private:
 
 PackageLevelHandler::PackageLevelHandler(const std::string& file)
 {
+    // SQLite opens the file itself and would wait on a named pipe: only a
+    // regular file, or none yet, is handed to it.
+    std::string refusal;
+    bool missing = false;
+    const int fd =
+        file.empty() ? -1 : Kestovar::Host::openFileForReading(file, refusal, {.followLinks = false}, &missing);
+    if (fd >= 0)
+        ::close(fd);
+    else if (!file.empty() && !missing)
+    {
+        Logger::printf(kLikesChannel, Logger::Error, "the likes store is not opened: %s\n", refusal.c_str());
+        return;
+    }
     sqlite3* db = nullptr;
     char* error = nullptr;
     if (file.empty() ||

@@ -11,6 +11,7 @@
 #include "Utilities/Logger.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -324,11 +325,29 @@ bool PlayerDatabases::runStep(const std::string& userPath, int key, int fromVers
     return true;
 }
 
+bool PlayerDatabases::playerFileUsable(const std::string& path, std::string& reason)
+{
+    bool missing = false;
+    const int fd = Kestovar::Host::openFileForReading(path, reason, {.followLinks = false}, &missing);
+    if (fd < 0)
+        return missing;
+    ::close(fd);
+    return true;
+}
+
 void PlayerDatabases::updateDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key)
 {
     // A run killed while writing the player's file leaves its copy behind.
     removeUnfinishedCopies(userPath);
     removeUnfinishedCopies(upgradeCopyPath(userPath));
+    // What cannot be opened at all is not a damaged database: it may be the
+    // player's progress kept elsewhere. It stays, and nothing takes its place.
+    std::string refusal;
+    if (!playerFileUsable(userPath, refusal))
+    {
+        Logger::printf(kChannel, Logger::Error, "player database left as it is: %s\n", refusal.c_str());
+        return;
+    }
     if (!fileExists(userPath))
     {
         copyShipped(shippedPath, userPath);

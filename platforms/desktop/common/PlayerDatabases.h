@@ -15,6 +15,10 @@
 //   pages) or has no version row, is moved aside ("<file>.unreadable-<time>",
 //   kept, never deleted) before the shipped copy takes its place; the shell
 //   tells the player once (takeFilesSetAside);
+// - a player file that the start will not open at all (a link, a named pipe,
+//   a folder, a file it may not read) is left as it is and never replaced:
+//   the programs stop at their start with one line naming it
+//   (playerFileUsable);
 // - a shipped copy that is missing or has no version replaces nothing;
 // - copies of a shipped file arrive under a temporary name and are renamed
 //   into place, so a kill at any moment leaves a readable file.
@@ -60,6 +64,9 @@ class PlayerDatabases
 public:
     static constexpr int kMainKey = 0;
     static constexpr int kSiblingKey = 1000;
+    // The player files' names in the Library folder.
+    static constexpr const char* kMainFile = "ondrel-Lite.db";
+    static constexpr const char* kSiblingFile = "zorrit-Lite.db";
 
     // `contentBasePath`: the shipped content folder (where the update scripts
     // live); `userStoreBasePath`: the Library folder. `builtContentFolder`,
@@ -86,6 +93,12 @@ public:
     // Starts again from the shipped file, leaving the key open on the fresh
     // copy. A missing or unversioned shipped file leaves the player's file.
     void resetDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key);
+
+    // Whether the player's file at `path` can be opened: true when it is a
+    // regular file that opens, or when there is none yet; false, with the
+    // reason naming the file, for anything else (a link, which the database
+    // layer never follows, a named pipe, a folder, a file it may not read).
+    static bool playerFileUsable(const std::string& path, std::string& reason);
 
     // The 'DatabaseVersion' row of a file, opened and closed under `key`; -1
     // when the file cannot be opened, fails the quick check or has no such

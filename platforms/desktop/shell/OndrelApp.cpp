@@ -112,7 +112,8 @@ bool levelReady(const InputEvent& wait)
 int OndrelApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
-    Desktop::DesktopProgram program(mOptions, {kGame, "Ondrel", true, kBootContent});
+    Desktop::DesktopProgram program(
+        mOptions, {kGame, "Ondrel", true, {PlayerDatabases::kMainFile, PlayerDatabases::kSiblingFile}, kBootContent});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();
@@ -222,7 +223,12 @@ int OndrelApp::run()
     loop.animating = [&] { return controller->isAnimating(); };
     loop.framesDrawn = [&] { return controller->framesDrawn(); };
     loop.quitRequested = [&] { return controller->quitRequested(); };
-    loop.step = [&] { runLoop.tick(); };
+    // What analytics logged during the frame (or while answers were taken
+    // in before it) is on disk before the next frame.
+    loop.step = [&] {
+        runLoop.tick();
+        online.analytics().frameEnded();
+    };
     loop.tickNanoseconds = kRefreshNanoseconds;
     loop.levelStanding = levelStanding;
     program.runLoop(loop);

@@ -407,7 +407,7 @@ void OndrelViewController::setInterfaceOrientation(int orientation)
 
 std::string OndrelViewController::mainUserDatabasePath() const
 {
-    return mUserStoreBasePath + "/ondrel-Lite.db";
+    return mUserStoreBasePath + "/" + PlayerDatabases::kMainFile;
 }
 
 std::string OndrelViewController::mainShippedDatabasePath() const
@@ -417,7 +417,7 @@ std::string OndrelViewController::mainShippedDatabasePath() const
 
 std::string OndrelViewController::siblingUserDatabasePath() const
 {
-    return mUserStoreBasePath + "/zorrit-Lite.db";
+    return mUserStoreBasePath + "/" + PlayerDatabases::kSiblingFile;
 }
 
 std::string OndrelViewController::siblingShippedDatabasePath() const

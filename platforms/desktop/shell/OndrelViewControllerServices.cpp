@@ -293,15 +293,8 @@ void OndrelViewController::sizeCheck(const std::string& path)
     }
     // Without a catalog no downloaded file can be confirmed; a file that fails
     // the check is deleted, but only inside the download folder.
-    const std::optional<fs::path> file = mUserStoreBasePath.empty()
-                                             ? std::nullopt
-                                             : Host::pathInside(fs::path(mUserStoreBasePath) / "Orvex", fs::path(path));
-    std::error_code ec;
-    if (file && fs::is_regular_file(fs::symlink_status(*file, ec)))
-        fs::remove(*file, ec);
-    else if (!file)
-        Logger::printf(kShellChannel, Logger::Warn, "size check of a file outside the download folder refused: %s\n",
-                       path.c_str());
+    if (!mUserStoreBasePath.empty())
+        Assets::deletePartialFileInside(fs::path(mUserStoreBasePath) / "Orvex", fs::path(path));
     PropertyList reply;
     reply.setValueForKey("sizeCheckPassed", Property(0));
     broadcastReply(MID_DownloadSizeResult, reply);

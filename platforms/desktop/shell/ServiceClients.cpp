@@ -105,6 +105,11 @@ void ServiceAnalyticsClient::flushAnalyticsQueue()
     mAnalytics.flushAnalyticsQueue();
 }
 
+void ServiceAnalyticsClient::frameEnded()
+{
+    mAnalytics.frameEnded();
+}
+
 void ServiceAnalyticsClient::applicationDidFinishLaunching()
 {
     mAnalytics.appStartNotification();

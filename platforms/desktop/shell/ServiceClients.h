@@ -44,6 +44,7 @@ public:
     void setCanUseNetwork(bool canUseNetwork) override;
     void setRestrictedTracking(bool restricted) override;
     void flushAnalyticsQueue() override;
+    void frameEnded() override;
     void applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

@@ -1,11 +1,12 @@
 // The main program's analytics across kills and quits, run as a player would
 // (headless, paced in real time), against a local analytics service and a
 // backend answering the log level "FULL" (https on 127.0.0.1, port 0), for a
-// player of 20: a first start taps six links of the title, leaves for the
-// background while the service holds its answers (after failing the first
-// three with 500, 408 and 429), and is killed; two more starts with the
-// service answering deliver each request of the first start exactly once, in
-// the order it was made, and the end of the second start once.
+// player of 20: a first start taps six links of the title (the service
+// failing the first three sends with 500, 408 and 429), leaves for the
+// background while the service holds its answer, and is killed; or its start
+// is answered 500 and it is killed in the foreground. Two more starts with
+// the service answering deliver each request of every start exactly once, in
+// the order it was made.
 
 #include "ProgramRun.h"
 
@@ -194,7 +195,8 @@ public:
 
 // The first start is killed once its background's request has reached the
 // service: during the quit that follows the background (a run without a
-// window cannot stay away), or after it came back to the foreground.
+// window cannot stay away), or after it came back to the foreground. The
+// failed start went again ahead of the taps.
 TEST(OndrelAnalyticsRun, KilledInTheBackgroundWhileAnswersAreHeldEachRequestIsDeliveredOnceInOrder)
 {
     struct Case
@@ -213,9 +215,9 @@ TEST(OndrelAnalyticsRun, KilledInTheBackgroundWhileAnswersAreHeldEachRequestIsDe
         SCOPED_TRACE(c.name);
         AnalyticsWorld world;
         AnalyticsService& service = world.service;
-        // The first three requests fail (500, 408, 429); the rest are held.
+        // The first three sends fail (500, 408, 429); the background's is held.
         service.answerNextWith({500, 408, 429});
-        service.hold([arrived = 0](const Fields&) mutable { return ++arrived > 3; });
+        service.hold([](const Fields& fields) { return fields.at("method") == "app_background"; });
         writeScript(world.folder.file("first.txt"), sixLinks() + c.afterTheLinks);
         {
             RunningProgram first(world.folder.path(),
@@ -288,6 +290,69 @@ TEST(OndrelAnalyticsRun, KilledInTheBackgroundWhileAnswersAreHeldEachRequestIsDe
                     ends.push_back(request.at("method"));
             EXPECT_EQ(ends, (std::vector<std::string>{"app_start", "app_end"})) << "start " << start + 1 << "\n"
                                                                                 << runs;
+        }
+    }
+}
+
+// The start is answered 500 and the program killed in the foreground some
+// seconds later, with nothing made since that would send it again: it was on
+// disk from the moment it was made, and the next start delivers it. Every
+// request of each of the three starts is delivered once, in the order made.
+TEST(OndrelAnalyticsRun, AStartFailedBeforeAKillInTheForegroundIsDeliveredOnceInOrder)
+{
+    AnalyticsWorld world;
+    AnalyticsService& service = world.service;
+    service.answerNextWith({500});
+    {
+        RunningProgram first(world.folder.path(), {"--headless", "--fill-every", "60", "--data-dir", "data"});
+        ASSERT_TRUE(first.started());
+        const auto answered = [&] {
+            const std::vector<ReceivedRequest> requests = service.requests();
+            return !requests.empty() && requests[0].status == 500;
+        };
+        const auto until = std::chrono::steady_clock::now() + 180s;
+        while (!answered() && first.running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(answered()) << first.output();
+        EXPECT_EQ(service.requests()[0].fields.at("method"), "app_start");
+        // Frames go on in the foreground for a while, then the kill.
+        std::this_thread::sleep_for(2s);
+        ASSERT_TRUE(first.kill()) << "the program ended before the kill\n" << first.output();
+    }
+
+    const std::string runs =
+        runProgramIn(world.folder.path(), "--headless --fill-every 60 --data-dir data --frames 600") +
+        runProgramIn(world.folder.path(), "--headless --fill-every 60 --data-dir data --frames 600");
+    const std::vector<std::string> starts = world.sessions();
+    ASSERT_EQ(starts.size(), 3u) << runs;
+    for (size_t start = 0; start < starts.size(); ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        // Each request that ever reached the service delivered exactly once.
+        std::map<Fields, int> times;
+        for (const ReceivedRequest& request : service.requests())
+        {
+            EXPECT_TRUE(request.signatureOk) << label(request.fields);
+            if (request.fields.at("session_hash") == starts[start])
+                times[request.fields] += request.accepted ? 1 : 0;
+        }
+        for (const auto& [request, count] : times)
+            EXPECT_EQ(count, 1) << label(request) << "\n" << runs;
+        // In the order made: the start first, the end of a start that quit
+        // last, and no request made before one delivered after it.
+        const std::vector<Fields> delivered = world.delivered(starts[start]);
+        ASSERT_FALSE(delivered.empty()) << runs;
+        EXPECT_EQ(delivered.front().at("method"), "app_start");
+        if (start > 0)
+        {
+            EXPECT_EQ(delivered.back().at("method"), "app_end") << runs;
+        }
+        long long lastTimestamp = 0;
+        for (const Fields& request : delivered)
+        {
+            const long long timestamp = std::stoll(request.at("timestamp"));
+            EXPECT_GE(timestamp, lastTimestamp) << label(request);
+            lastTimestamp = timestamp;
         }
     }
 }

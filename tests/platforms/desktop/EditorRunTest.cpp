@@ -6,7 +6,7 @@
 // adds a spout from the palette, saves, reloads and plays it; and
 // editor_read_only.txt opens a broken level and then plays a level maker's
 // file from the browser; a level whose objects path is a folder opens read
-// only too.
+// only too; a groups file cut short survives a Save.
 
 #include "ProgramRun.h"
 
@@ -301,13 +301,48 @@ TEST(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
         {
             EXPECT_NE(output.find(c.refusal), std::string::npos) << output;
             if (c.levelLinked)
+            {
                 EXPECT_EQ(fs::read_symlink(levels / "one_01.xml"), outside / "level.xml");
+            }
             else
+            {
                 EXPECT_EQ(fileText(levels / "one_01.xml"), shipped);
+            }
             if (c.userCopyLinked)
+            {
                 EXPECT_EQ(fs::read_symlink(user / "one_01.xml"), outside / "victim.xml");
+            }
         }
     }
+}
+
+// A level maker's groups file beside the level in the user folder, cut short
+// (no development folder, so it is their only copy): the level opens with
+// no groups, a goal item is moved and saved, and Save keeps the groups file
+// byte for byte and says so on the editor's status line.
+TEST(EditorRun, SaveKeepsAGroupsFileThatCannotBeRead)
+{
+    Kestovar::Testing::TempFolder folder;
+    Kestovar::Testing::copyScript("editor_save.txt", folder.path());
+    const fs::path user = fs::path(folder.path()) / "data" / "Library" / "Levels";
+    fs::create_directories(user);
+    const std::string cut = "<LevelData>\n  <Groups>\n    <Group>\n      <Object name=\"star1\"/>\n      <Obj";
+    std::ofstream(user / "one_01.editordata", std::ios::binary) << cut;
+
+    const std::string output = Kestovar::Testing::runProgramIn(
+        folder.path(), std::string("--headless --fixed-step --frames 3000 --data-dir data --edit ") + EDIT_LEVEL +
+                           " --script editor_save.txt");
+    const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(output);
+    ASSERT_EQ(texts.size(), 2u) << output;
+    EXPECT_EQ(texts[0].rfind("star1 [1] |", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("Groups not saved: one_01.editordata kept as it is (it is not a \"LevelData\" XML "
+                             "document) | star1 [1] |",
+                             0),
+              0u)
+        << texts[1];
+    // The level itself was saved; the groups file is as it was.
+    EXPECT_NE(fileText(user / "one_01.xml").find("<Object name=\"star1\">"), std::string::npos) << output;
+    EXPECT_EQ(fileText(user / "one_01.editordata"), cut);
 }
 
 } // namespace

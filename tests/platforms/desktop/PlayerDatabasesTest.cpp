@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -241,6 +242,63 @@ TEST_F(PlayerDatabasesTest, UnreadablePlayerFilesAreKeptAsideAndReplacedByTheShi
         EXPECT_EQ(mDatabases.takeFilesSetAside(), std::vector<std::string>{mLibrary + "/" + names[1]});
         EXPECT_TRUE(mDatabases.takeFilesSetAside().empty()) << "the player is told once";
     }
+}
+
+// What the start will not open at all is not a damaged database: a link to
+// the player's file kept elsewhere, a named pipe or a folder at its name is
+// left as it is, the file a link leads to keeps its bytes, nothing is set
+// aside and no fresh copy takes its place.
+TEST_F(PlayerDatabasesTest, APlayerFileTheStartWillNotOpenIsNeverReplaced)
+{
+    const std::string kept = mRoot.file("Elsewhere/ondrel-Lite.db");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& user, const std::string& kept)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to the player's file",
+         [](const std::string& user, const std::string& kept) { fs::create_symlink(kept, user); },
+         "is a symbolic link"},
+        {"a named pipe", [](const std::string& user, const std::string&) { ::mkfifo(user.c_str(), 0644); },
+         "is a named pipe"},
+        {"a folder", [](const std::string& user, const std::string&) { fs::create_directories(user + "/inner"); },
+         "is a folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(mLibrary);
+        fs::remove_all(mRoot.file("Elsewhere"));
+        fs::create_directories(mLibrary);
+        fs::create_directories(mRoot.file("Elsewhere"));
+        runSql(kept, std::string(kSchema) + versionRow(5) + "INSERT INTO LevelInfo VALUES (1, 3);");
+        std::ifstream before(kept, std::ios::binary);
+        const std::string original((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+        c.make(mUser, kept);
+        const fs::file_status status = fs::symlink_status(mUser);
+
+        std::string reason;
+        EXPECT_FALSE(PlayerDatabases::playerFileUsable(mUser, reason));
+        EXPECT_NE(reason.find("'" + mUser + "' " + c.reason), std::string::npos) << reason;
+        mDatabases.getDatabaseUpdateSteps(mUser, mShipped, 0);
+        mDatabases.updateDatabaseAt(mUser, mShipped, 0);
+
+        EXPECT_EQ(files(mLibrary), std::vector<std::string>{"ondrel-Lite.db"}) << "nothing set aside or made";
+        EXPECT_EQ(fs::symlink_status(mUser).type(), status.type());
+        EXPECT_TRUE(mDatabases.takeFilesSetAside().empty());
+        std::ifstream after(kept, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), original)
+            << "the player's file keeps its bytes";
+    }
+    // Once the file itself is back, it is the player's progress that opens.
+    fs::remove_all(mUser);
+    fs::rename(kept, mUser);
+    std::string reason;
+    EXPECT_TRUE(PlayerDatabases::playerFileUsable(mUser, reason)) << reason;
+    mDatabases.updateDatabaseAt(mUser, mShipped, 0);
+    EXPECT_EQ(queryRows(mUser, "SELECT Stars FROM LevelInfo WHERE Level = 1"), std::vector<std::string>{"3"});
 }
 
 // The errors of a damaged file used as it is name the file.

@@ -2,7 +2,8 @@
 // its services pointing at local ones on 127.0.0.1: an asset service that
 // fails every download is asked once a start, a download unanswered at the
 // end is recorded as interrupted, a failed download keeps the installed file
-// of its name, and an analytics service that
+// of its name, a complete one that cannot be installed changes nothing
+// installed, and an analytics service that
 // fails through one start receives every event of both starts once, none of
 // them carrying the per-install identifier while the player's age is unknown.
 
@@ -10,6 +11,7 @@
 
 #include "services/analytics/AnalyticsTestServer.h"
 #include "support/engine/SqlFiles.h"
+#include "support/engine/ZipWriter.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
@@ -28,6 +30,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -53,18 +56,28 @@ protected:
     {
         server.handle("/orvex/api//listassets/zqj-lite-v2", [this](const httplib::Request&, httplib::Response& r) {
             ++lists;
-            const nlohmann::json entry = {{"asset", "HD"},
-                                          {"assetVersion", "1.0"},
-                                          {"fileName", fileName},
-                                          {"fileSize", 1000},
-                                          {"fileSizeUncompressed", 4000}};
-            r.set_content(nlohmann::json{{"result", {{"data", nlohmann::json::array({entry})}}}}.dump(),
-                          "application/json");
+            nlohmann::json data = nlohmann::json::array();
+            if (offered.empty())
+                data.push_back({{"asset", "HD"},
+                                {"assetVersion", "1.0"},
+                                {"fileName", fileName},
+                                {"fileSize", 1000},
+                                {"fileSizeUncompressed", 4000}});
+            for (const UninstallableDownload& o : offered)
+                data.push_back({{"asset", o.asset},
+                                {"assetVersion", "1.0"},
+                                {"fileName", o.fileName},
+                                {"fileSize", o.body.size()},
+                                {"fileSizeUncompressed", 4000}});
+            r.set_content(nlohmann::json{{"result", {{"data", data}}}}.dump(), "application/json");
         });
-        server.handle("/orvex/api//downloadasset/zqj-lite-v2/HD",
-                      [this](const httplib::Request&, httplib::Response& r) {
+        server.handle("/orvex/api//downloadasset/zqj-lite-v2/([^/?]+)",
+                      [this](const httplib::Request& request, httplib::Response& r) {
                           ++downloads;
-                          if (answerDownload)
+                          for (const UninstallableDownload& o : offered)
+                              if (request.matches[1] == o.asset)
+                                  r.set_content(o.body, "application/octet-stream");
+                          if (offered.empty() && request.matches[1] == "HD" && answerDownload)
                               answerDownload(r);
                       });
         writeSettings(
@@ -83,6 +96,9 @@ protected:
     std::atomic<int> lists{0}, downloads{0};
     std::string fileName = "HD.zip"; // the listed file's name (set before a run)
     std::function<void(httplib::Response&)> answerDownload;
+    // When set (before a run), the service lists these instead, each
+    // answered with its whole body.
+    std::vector<UninstallableDownload> offered;
     // Lets a held answer go before the server stops.
     std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
     // Last: it stops (and its handlers end) before what they use goes.
@@ -154,6 +170,35 @@ TEST_F(AssetServiceRun, AFailedDownloadKeepsTheInstalledFile)
             EXPECT_EQ(entry.path().filename().string().find(".keep.bin"), std::string::npos)
                 << entry.path() << " is left";
     }
+}
+
+// Complete downloads that cannot be installed whole (a body that is no zip
+// over a file without an extension, over A.zip and under Content/Levels; a
+// good archive under a name that is not a zip's), all listed at once and
+// each asked once in one start: every installed file keeps its bytes and
+// nothing is left beside them.
+TEST_F(AssetServiceRun, ACompleteDownloadThatCannotBeInstalledChangesNothingInstalled)
+{
+    TempFolder scratch;
+    std::vector<ZipMember> members;
+    for (const auto& [name, bytes] : uninstallableArchiveMembers())
+        members.push_back({name, bytes});
+    ASSERT_TRUE(writeZipFile(scratch.file("good.zip"), members, 0));
+    std::ifstream archive(scratch.file("good.zip"), std::ios::binary);
+    offered = uninstallableDownloads(std::string(std::istreambuf_iterator<char>(archive), {}));
+    const fs::path orvex = folder.file("data/Library/Orvex");
+    const std::map<std::string, std::string> installed = installedBeforeUninstallableDownloads();
+    for (const auto& [name, bytes] : installed)
+        if (bytes == "<folder>")
+            fs::create_directories(orvex / name);
+        else
+            std::ofstream(orvex / name, std::ios::binary) << bytes;
+
+    const std::string output = runProgramIn(folder.path(), std::string(kRun) + "900");
+    EXPECT_EQ(downloads.load(), static_cast<int>(offered.size())) << output;
+    std::map<std::string, std::string> after = folderTree(orvex);
+    after.erase("localOrvexCatalog.plist");
+    EXPECT_EQ(after, installed) << output;
 }
 
 TEST(OndrelServicesRun, TwoStartsWithTheServiceFailingInTheFirstDeliverEveryEventOnce)

@@ -2,8 +2,9 @@
 // analytics service: success empties the queue and refusals keep it (for a
 // while), same-second duplicates, backlog files of 625 requests, a session
 // whose service is down leaving backlog files that a later session replays
-// file by file, kills and quits while the service holds its answers, and the
-// facade's switches.
+// file by file, requests on disk from the frame they are made in, a failed
+// request going again before any later one, kills and quits while the
+// service holds its answers, and the facade's switches.
 
 #include "AnalyticsTestServer.h"
 #include "analytics/KVQAnalytics.h"
@@ -420,20 +421,25 @@ TEST_F(AnalyticsQueue, RestoreRulesBySessionAndPermission)
     analytics.connection()->restoreBacklogQueue();
     EXPECT_EQ(backlogFiles().size(), 1u);
 
-    // Saved by this very process: only a flush, a moment later.
-    mService.setCode(2);
+    // Saved by this very process: only a flush, a moment later. The
+    // foreground sends the request waiting first, which is refused once;
+    // a restore's flush sends it again, and the foreground's follows.
+    const fs::path old = backlogFiles().front();
     analytics.logAnalyticsEvent("kept", {{"a", "b"}});
     analytics.connection()->saveQueue();
     analytics.setCanUseNetwork(true);
-    const size_t before = mService.count();
+    mService.answerNextWith({403});
     analytics.logAnalyticsEventAppForeground();
-    ASSERT_TRUE(
-        pumpUntil(mQueue, [&] { return mService.count() >= before + 2 && mTransport.fetchesInProgress() == 0; }));
-    EXPECT_EQ(backlogFiles().size(), 2u); // the old file and this session's, none read
-    std::set<std::string> sent;
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() >= 1 && !analytics.connection()->sending(); }));
+    analytics.connection()->restoreBacklogQueue();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] {
+        return mService.count() == 3 && analytics.connection()->outboundQueue().empty() && backlogFiles().size() == 1;
+    }));
+    EXPECT_EQ(backlogFiles(), std::vector<fs::path>{old}) << "the old file is not read";
+    std::vector<std::string> sent;
     for (const ReceivedRequest& request : mService.requests())
-        sent.insert(request.fields.at("method"));
-    EXPECT_EQ(sent, (std::set<std::string>{"app_foreground", "kept"}));
+        sent.push_back(request.fields.at("method"));
+    EXPECT_EQ(sent, (std::vector<std::string>{"kept", "kept", "app_foreground"}));
 }
 
 TEST_F(AnalyticsQueue, UnansweredBacklogRequestsAreSentAgainAndBadFilesSkipped)
@@ -453,8 +459,8 @@ TEST_F(AnalyticsQueue, UnansweredBacklogRequestsAreSentAgainAndBadFilesSkipped)
     connection->restoreBacklogQueue(); // the damaged file is skipped, "a" read
     ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 1 && mTransport.fetchesInProgress() == 0; }));
     EXPECT_EQ(methods(connection->backlogQueue()), std::vector<std::string>{"a"});
-    connection->restoreBacklogQueue(); // "a" again, and "b"
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 3 && mTransport.fetchesInProgress() == 0; }));
+    connection->restoreBacklogQueue(); // "a" again; "b" read, waiting for "a"
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 2 && mTransport.fetchesInProgress() == 0; }));
     EXPECT_EQ(methods(connection->backlogQueue()), (std::vector<std::string>{"a", "b"}));
     // Unanswered, both files stay (the damaged one is gone); once answered,
     // each goes with its last request.
@@ -464,7 +470,7 @@ TEST_F(AnalyticsQueue, UnansweredBacklogRequestsAreSentAgainAndBadFilesSkipped)
     ASSERT_TRUE(
         pumpUntil(mQueue, [&] { return connection->backlogQueue().empty() && mTransport.fetchesInProgress() == 0; }));
     EXPECT_TRUE(backlogFiles().empty());
-    EXPECT_EQ(mService.count(), 5u);
+    EXPECT_EQ(mService.count(), 4u);
 }
 
 TEST_F(AnalyticsQueue, ARequestAnsweredAfterTheSaveLeavesTheSavedFile)
@@ -538,8 +544,13 @@ TEST_F(AnalyticsQueue, TheStartUpReplaysOnceSendingIsAllowedInTheOrderWritten)
     analytics.setCanUseNetwork(false);
     analytics.logAppStart();
     EXPECT_TRUE(analytics.connection()->backlogQueue().empty());
+    analytics.frameEnded();
+    const std::vector<fs::path> own = backlogFiles();
+    ASSERT_EQ(own.size(), 5u) << "the start is on disk";
     analytics.setCanUseNetwork(true);
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] {
+        return backlogFiles() == std::vector<fs::path>{own.back()} && mTransport.fetchesInProgress() == 0;
+    }));
     std::vector<std::string> replayed;
     for (const ReceivedRequest& request : mService.requests())
         replayed.push_back(request.fields.at("method"));
@@ -610,10 +621,11 @@ TEST_F(AnalyticsQueue, TwoSessionsWithTheServiceFailingInTheFirstDeliverEveryEve
     EXPECT_TRUE(backlogFiles().empty());
 }
 
-// Killed in the background while the service holds its answers, after it
-// failed the first three with 500, 408 and 429: the background had already
-// written every request still waiting, its own before it went out, and the
-// next process delivers each of them once, in the order they were made.
+// Killed in the background while the service holds an answer, after it
+// failed the first three sends of the start with 500, 408 and 429 (each
+// event made sends the start again, ahead of itself): every request still
+// waiting was on disk before it could go out, and the next process delivers
+// each of them once, in the order they were made.
 TEST_F(AnalyticsQueue, KilledInTheBackgroundWhileAnswersAreHeldTheNextProcessDeliversEachOnceInOrder)
 {
     std::vector<std::string> made = {"app_start"};
@@ -624,17 +636,23 @@ TEST_F(AnalyticsQueue, KilledInTheBackgroundWhileAnswersAreHeldTheNextProcessDel
     const std::string session = analytics.connection()->sessionID();
     mService.answerNextWith({500, 408, 429});
     analytics.logAppStart();
-    analytics.logAnalyticsEvent("e", {{"n", "1"}});
-    analytics.logAnalyticsEvent("e", {{"n", "2"}});
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 3 && mTransport.fetchesInProgress() == 0; }));
+    for (int n = 1; n <= 3; ++n)
+    {
+        ASSERT_TRUE(
+            pumpUntil(mQueue, [&] { return mService.count() == size_t(n) && !analytics.connection()->sending(); }));
+        if (n < 3)
+            analytics.logAnalyticsEvent("e", {{"n", std::to_string(n)}});
+    }
+    EXPECT_EQ(methods(analytics.connection()->outboundQueue()), (std::vector<std::string>{"app_start", "e", "e"}));
     mService.hold();
     for (int n = 3; n <= 6; ++n)
         analytics.logAnalyticsEvent("e", {{"n", std::to_string(n)}});
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.held() == 4; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.held() == 1; }));
     mNow += 1;
     analytics.logAnalyticsEventAppBackground();
-    EXPECT_EQ(stored(), made) << "saved before the background's request went out";
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.held() == 5; }));
+    EXPECT_EQ(stored(), made) << "saved before the background's request could go out";
+    pumpFor(mQueue, 100ms);
+    EXPECT_EQ(mService.held(), 1u) << "one request of the session on its way at a time";
     kill();
     EXPECT_EQ(stored(), made);
 
@@ -642,6 +660,138 @@ TEST_F(AnalyticsQueue, KilledInTheBackgroundWhileAnswersAreHeldTheNextProcessDel
     restart(mService.url()).logAppStart();
     ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
     EXPECT_EQ(delivered(session), made);
+}
+
+// Every request is on disk from the end of the frame it is made in (or the
+// next turn of the main thread), before it can go out, whatever becomes of
+// it (not sent, failed, or on its way), so that a kill at any moment, in the
+// foreground too, loses none: the next process delivers each once, in order.
+TEST_F(AnalyticsQueue, ARequestIsOnDiskFromTheFrameItIsMadeInSoAKillInTheForegroundLosesNone)
+{
+    struct Case
+    {
+        const char* name;
+        bool network;
+        int status;
+        bool held;
+    };
+    const Case cases[] = {
+        {"sending not allowed", false, 200, false},
+        {"the service failing", true, 503, false},
+        {"its answer held", true, 200, true},
+    };
+    const std::string event = "e " + KVQJSON::JSONStringFromDictionary({{"n", "1"}});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(fs::path(mLibrary.path()) / "analytics");
+        mService.setHttpStatus(c.status);
+        if (c.held)
+            mService.hold();
+        KVQAnalytics& analytics = restart(mService.url());
+        const std::string session = analytics.connection()->sessionID();
+        analytics.setCanUseNetwork(c.network);
+        // Made in a frame: written at its end (or at the next turn of the
+        // main thread), and sent only then.
+        analytics.logAppStart();
+        EXPECT_EQ(mTransport.fetchesInProgress(), 0) << "sent before it was written";
+        analytics.frameEnded();
+        EXPECT_EQ(stored(), std::vector<std::string>{"app_start"});
+        mNow += 1;
+        analytics.logAnalyticsEvent("e", {{"n", "1"}});
+        mQueue.drain();
+        EXPECT_EQ(stored(), (std::vector<std::string>{"app_start", event}));
+        ASSERT_TRUE(
+            pumpUntil(mQueue, [&] { return c.held ? mService.held() == 1 : !analytics.connection()->sending(); }));
+        pumpFor(mQueue, 50ms);
+        EXPECT_EQ(stored(), (std::vector<std::string>{"app_start", event}));
+        kill();
+
+        mNow += 60;
+        restart(mService.url()).logAppStart();
+        ASSERT_TRUE(
+            pumpUntil(mQueue, [&] { return delivered(session).size() == 2 && mTransport.fetchesInProgress() == 0; }));
+        pumpFor(mQueue, 100ms);
+        EXPECT_EQ(delivered(session), (std::vector<std::string>{"app_start", event}));
+        mNow += 60;
+    }
+}
+
+// A request answered leaves the session's file before the next one goes
+// out, so that a kill can bring back only the one on its way: killed with
+// the second of three held, the next process delivers the second and the
+// third, and the first no second time.
+TEST_F(AnalyticsQueue, AnAnsweredRequestLeavesTheFileBeforeTheNextGoesOut)
+{
+    std::vector<std::string> made;
+    for (int n = 1; n <= 3; ++n)
+        made.push_back("e " + KVQJSON::JSONStringFromDictionary({{"n", std::to_string(n)}}));
+    KVQAnalytics& analytics = facade(mService.url());
+    const std::string session = analytics.connection()->sessionID();
+    mService.hold([&](const Fields& fields) { return label(fields) == made[1]; });
+    for (int n = 1; n <= 3; ++n)
+        analytics.logAnalyticsEvent("e", {{"n", std::to_string(n)}});
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.held() == 1; }));
+    EXPECT_EQ(stored(), (std::vector<std::string>{made[1], made[2]}));
+    kill();
+
+    mNow += 60;
+    restart(mService.url()).logAppStart();
+    ASSERT_TRUE(
+        pumpUntil(mQueue, [&] { return delivered(session).size() == 3 && mTransport.fetchesInProgress() == 0; }));
+    pumpFor(mQueue, 100ms);
+    EXPECT_EQ(delivered(session), made);
+}
+
+// A request that fails, in transport, in the service itself or refused, is
+// sent again before any later request of its session: the later ones wait
+// for it, and go once it is through. The same holds for a replayed file.
+TEST_F(AnalyticsQueue, AFailedRequestGoesAgainBeforeAnyLaterOne)
+{
+    struct Case
+    {
+        const char* name;
+        int status;
+    };
+    const Case cases[] = {{"service unavailable", 503}, {"too many requests", 429}, {"refused", 403}};
+    std::vector<std::string> made = {"app_start"};
+    for (int n = 1; n <= 4; ++n)
+        made.push_back("e " + KVQJSON::JSONStringFromDictionary({{"n", std::to_string(n)}}));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(fs::path(mLibrary.path()) / "analytics");
+        KVQAnalytics& analytics = restart(mService.url());
+        const std::string session = analytics.connection()->sessionID();
+        mService.answerNextWith({c.status});
+        analytics.logAppStart();
+        for (int n = 1; n <= 3; ++n)
+            analytics.logAnalyticsEvent("e", {{"n", std::to_string(n)}});
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return !analytics.connection()->sending(); }));
+        pumpFor(mQueue, 50ms);
+        EXPECT_TRUE(delivered(session).empty()) << ::testing::PrintToString(delivered(session));
+        // The next request made sends the start first.
+        analytics.logAnalyticsEvent("e", {{"n", "4"}});
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return analytics.connection()->outboundQueue().empty(); }));
+        EXPECT_EQ(delivered(session), made);
+        mNow += 60;
+    }
+
+    // A replayed file whose first request fails once: the rest wait for it.
+    fs::remove_all(fs::path(mLibrary.path()) / "analytics");
+    KVQBacklogManager(mLibrary.path(), [] { return kStart - 86400; })
+        .saveQueueToBacklog({Parameters{{"method", "a"}, {"timestamp", "5"}, {"session_hash", "old"}},
+                             Parameters{{"method", "b"}, {"timestamp", "5"}, {"session_hash", "old"}},
+                             Parameters{{"method", "c"}, {"timestamp", "6"}, {"session_hash", "old"}}});
+    mService.answerNextWith({503});
+    KVQAnalytics& analytics = restart(mService.url());
+    analytics.connection()->restoreBacklogQueue();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return !analytics.connection()->sending(); }));
+    pumpFor(mQueue, 50ms);
+    EXPECT_TRUE(delivered("old").empty());
+    analytics.flushAnalyticsQueue();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return analytics.connection()->backlogQueue().empty(); }));
+    EXPECT_EQ(delivered("old"), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 // A replayed file loses each request as the service accepts it, so that a
@@ -656,7 +806,7 @@ TEST_F(AnalyticsQueue, AReplayedFileLosesEachRequestAsItsAnswerComes)
     mService.hold([](const Fields& fields) { return fields.at("method") != "a"; });
     facade(mService.url()).connection()->restoreBacklogQueue();
     ASSERT_TRUE(pumpUntil(mQueue, [&] {
-        return mService.held() == 2 && stored() == std::vector<std::string>{"b", "c"};
+        return mService.held() == 1 && stored() == std::vector<std::string>{"b", "c"};
     })) << ::testing::PrintToString(stored());
     kill();
     EXPECT_EQ(stored(), (std::vector<std::string>{"b", "c"}));

@@ -5,6 +5,7 @@
 
 #include "support/engine/ZipWriter.h"
 #include "support/host/LocalHttpsServer.h"
+#include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include "AtomicFile.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <tuple>
@@ -178,6 +180,8 @@ TEST_F(DownloadsTest, UnpacksArchivesIntoTheirFolderOrBesideThePackage)
     EXPECT_EQ(readFile(folder.file("levels/one.txt")), "one");
     EXPECT_FALSE(fs::exists(folder.file("flat.zip")));
     EXPECT_FALSE(fs::exists(folder.file("flat_TMP")));
+    for (const auto& [name, bytes] : Kestovar::Testing::folderTree(folder.path()))
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << ": nothing set aside stays";
     for (const char* file : {"pack/readme.txt", "levels/one.txt"})
         EXPECT_EQ(fs::status(folder.file(file)).permissions() &
                       (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
@@ -218,27 +222,54 @@ TEST_F(DownloadsTest, RefusesMembersThatWouldLandOutsideAndFails)
     EXPECT_FALSE(fs::exists("/tmp/escaped.txt"));
 }
 
-// An archive that cannot be unpacked fails. One of a kind that is never
-// unpacked is refused before it takes the place of the file of its name; a
-// zip that turns out broken goes once it has failed (it was this download's
-// own body), so no package is left that looks installed.
-TEST_F(DownloadsTest, AnArchiveThatCannotBeUnpackedFails)
+// A download that cannot be installed whole fails and changes nothing that
+// was installed: a body that is no zip (over a zip, over a file without an
+// extension, in a folder below), a good archive under a name that is not a
+// zip's, and an archive one of whose files cannot be put in place (a link in
+// the way), whose earlier moves are undone.
+TEST_F(DownloadsTest, ADownloadThatCannotBeInstalledWhollyChangesNothingInstalled)
 {
-    for (const char* file : {"broken.zip", "broken.rar"})
+    TempFolder outside;
+    folder.write("readme.txt", "old readme");
+    folder.write("levels/one.txt", "old one");
+    const std::string good = zipBytes({{"levels/", ""}, {"levels/one.txt", "one"}, {"readme.txt", "new"}}, 6);
+    const std::string notAZip(good.size(), 'n');
+    struct Case
     {
-        const std::string name = file;
-        folder.write(file, "an earlier file");
-        offer(name, file, "not a zip archive", 17);
-        ASSERT_TRUE(download(name, true, false)) << file;
+        const char* what;
+        const char* fileName;
+        const std::string& body;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"not a zip, over a zip", "A.zip", notAZip, [&] { folder.write("A.zip", "installed A"); }},
+        {"not a zip, over a file without an extension", "A", notAZip, [&] { folder.write("A", "installed A"); }},
+        {"not a zip, in a folder below", "Content/Levels/L.zip", notAZip,
+         [&] { folder.write("Content/Levels/L.zip", "installed L"); }},
+        {"a good archive under a name without an extension", "B", good, [&] { folder.write("B", "installed B"); }},
+        {"a good archive under another kind of name", "B.rar", good, [&] { folder.write("B.rar", "installed B"); }},
+        {"a good archive one of whose files has a link in its place", "C.zip", good,
+         [&] {
+             folder.write("C.zip", "installed C");
+             fs::remove(folder.file("readme.txt"));
+             fs::create_symlink(outside.file("readme.txt"), folder.file("readme.txt"));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        const auto before = Kestovar::Testing::folderTree(folder.path());
+        const std::string name = std::string("asset-") + c.fileName;
+        offer(name, c.fileName, c.body, static_cast<uint32_t>(c.body.size()), 1000);
+        ASSERT_TRUE(download(name, true, false));
         const DownloadNotification* failed = last(DownloadFailedNotification);
-        ASSERT_NE(failed, nullptr) << file;
-        EXPECT_EQ(failed->error->code, 668) << file;
-        EXPECT_EQ(last(DownloadSucceededNotification), nullptr) << file;
-        if (name == "broken.rar")
-            EXPECT_EQ(readFile(folder.file(file)), "an earlier file");
-        else
-            EXPECT_FALSE(fs::exists(folder.file(file))) << file;
-        EXPECT_FALSE(hasPartialFile(folder.path(), file)) << file;
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->error->code, 668);
+        EXPECT_EQ(last(DownloadSucceededNotification), nullptr);
+        EXPECT_EQ(Kestovar::Testing::folderTree(folder.path()), before)
+            << "every installed file keeps its bytes, and no file is left beside them";
+        EXPECT_TRUE(fs::is_empty(outside.path()));
         seen.clear();
     }
 }

@@ -7,20 +7,27 @@
 #include "devcontent/DevContentMessages.h"
 #include "devcontent/DropboxFileHandler.h"
 #include "devcontent/DropboxResources.h"
+#include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include "IO/FileManager.h"
+#include "Utilities/Logger.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Kestovar;
@@ -626,4 +633,49 @@ TEST_F(DevFolderTest, EveryPathIsConfinedToTheFolder)
     mClient->saveFile(user.file("Levels/l.xml"), "Content/Link/l.xml");
     drain();
     EXPECT_FALSE(fs::exists(outside.file("l.xml")));
+}
+
+// Another program swaps the level folder for a link out of the folder and
+// back, over and over, while the editor uploads a level again and again:
+// every upload lands in the real level folder (wherever it is at that moment)
+// or is refused, nothing outside appears or changes, and no temporary file is
+// left anywhere.
+TEST_F(DevFolderTest, UploadsWhileTheLevelFolderIsSwappedForALinkStayInside)
+{
+    TempFolder outside;
+    writeFile(outside.file("kept.xml"), "outside");
+    fs::create_directory_symlink(outside.path(), mDev.file("Content/Aside"));
+    const std::map<std::string, std::string> outsideBefore = folderTree(outside.path());
+    const std::string saved = mTemp.write("Levels/race.xml", "<Objects race/>");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        const std::string levels = mDev.file("Content/Levels");
+        const std::string aside = mDev.file("Content/Aside");
+        while (!stop)
+            if (::renameat2(AT_FDCWD, levels.c_str(), AT_FDCWD, aside.c_str(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+    });
+    // A line per upload would drown the report.
+    const int logLevel = Logger::mMinimalSeverityToLog;
+    Logger::mMinimalSeverityToLog = Logger::Fatal;
+    constexpr int kUploads = 2000;
+    for (int i = 0; i < kUploads; ++i)
+    {
+        mClient->saveFile(saved, "Content/Levels/race.xml");
+        drain();
+    }
+    Logger::mMinimalSeverityToLog = logLevel;
+    stop = true;
+    swapper.join();
+
+    EXPECT_GT(swaps.load(), 100) << "the folder was swapped during the uploads";
+    EXPECT_EQ(folderTree(outside.path()), outsideBefore) << "nothing outside appears or changes";
+    const std::map<std::string, std::string> inside = folderTree(mDev.path());
+    const bool levelsIsReal = fs::is_directory(fs::symlink_status(mDev.file("Content/Levels")));
+    EXPECT_EQ(inside.at(levelsIsReal ? "Content/Levels/race.xml" : "Content/Aside/race.xml"), "<Objects race/>")
+        << "uploads landed in the real level folder";
+    for (const auto& [name, bytes] : inside)
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " is left behind";
 }

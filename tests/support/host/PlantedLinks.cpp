@@ -56,4 +56,33 @@ std::vector<FailingDownload> failingDownloads(std::size_t listedSize)
     };
 }
 
+std::map<std::string, std::string> installedBeforeUninstallableDownloads()
+{
+    return {
+        {"A", "installed A"},
+        {"A.zip", "installed A.zip"},
+        {"B", "installed B"},
+        {"Content", "<folder>"},
+        {"Content/Levels", "<folder>"},
+        {"Content/Levels/L.zip", "installed L.zip"},
+        {"Content/Levels/one.xml", "installed level"},
+    };
+}
+
+std::vector<std::pair<std::string, std::string>> uninstallableArchiveMembers()
+{
+    return {{"readme.txt", "from the archive"}, {"Content/Levels/one.xml", "the archive's level"}};
+}
+
+std::vector<UninstallableDownload> uninstallableDownloads(const std::string& goodArchive)
+{
+    const std::string notAZip(1000, 'n');
+    return {
+        {"a body that is no zip, over a file without an extension", "NoExtension", "A", notAZip},
+        {"a body that is no zip, over A.zip", "Zipped", "A.zip", notAZip},
+        {"a body that is no zip, under Content/Levels", "Level", "Content/Levels/L.zip", notAZip},
+        {"a good archive under a name without .zip", "Named", "B", goodArchive},
+    };
+}
+
 } // namespace Kestovar::Testing

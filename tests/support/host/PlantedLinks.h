@@ -2,13 +2,14 @@
 
 // What the tests of writes into shared folders plant there and look at: links
 // leading out of a folder at the names a writer's temporary file might have,
-// a whole folder tree read back for comparison, and the ways a download of a
-// listed file can fail.
+// a whole folder tree read back for comparison, the ways a download of a
+// listed file can fail, and the complete downloads that must install nothing.
 
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestovar::Testing
@@ -36,5 +37,28 @@ struct FailingDownload
 // An error page, a body longer than listed, one far beyond the listed size
 // and a short one, for a file listed with `listedSize` bytes.
 std::vector<FailingDownload> failingDownloads(std::size_t listedSize);
+
+// A download that arrives whole (a 200 body of its listed size) but must
+// install nothing: the service's asset, the file name it lists, and the body.
+struct UninstallableDownload
+{
+    const char* what;
+    std::string asset;
+    std::string fileName;
+    std::string body;
+};
+
+// The installed files of a download folder (by relative path) that every
+// uninstallable download must leave byte for byte.
+std::map<std::string, std::string> installedBeforeUninstallableDownloads();
+
+// A body that is no zip over an installed file without an extension, over an
+// installed "A.zip" and under "Content/Levels"; and `goodArchive` (a zip that
+// would replace installed files) under a name that is not a zip's.
+std::vector<UninstallableDownload> uninstallableDownloads(const std::string& goodArchive);
+
+// The members of a good archive for the table above: a file of its own and
+// one that is installed already.
+std::vector<std::pair<std::string, std::string>> uninstallableArchiveMembers();
 
 } // namespace Kestovar::Testing

@@ -33,15 +33,18 @@ public:
     // A wait for "screen ID" or "level NAME".
     virtual void wait(const std::string& what) { line(1, "wait " + what); }
     void waitScreen(int screen) { wait("screen " + std::to_string(screen)); }
-    // The first start's age gate: the wheel turned to 5, continue, and
-    // continue again on the notice.
-    void ageGate()
+    // The first start's age gate: the wheel turned to 5 (each further turn
+    // adds five years), continue, and continue again on the notice.
+    void ageGate(int turns = 1)
     {
         waitScreen(35);
-        line(30, "down 1 122 290");
-        for (int y = 270; y >= 190; y -= 20)
-            line(2, "move 1 122 " + std::to_string(y));
-        line(2, "up 1 122 190");
+        for (int turn = 0; turn < turns; ++turn)
+        {
+            line(turn == 0 ? 30 : 17, "down 1 122 290");
+            for (int y = 270; y >= 190; y -= 20)
+                line(2, "move 1 122 " + std::to_string(y));
+            line(2, "up 1 122 190");
+        }
         tap(68, 160, 378);
         tap(78, 160, 378);
     }

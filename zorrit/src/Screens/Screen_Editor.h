@@ -168,12 +168,9 @@ public:
     // --- Files (Screen_EditorFiles.cpp) --------------------------------------------
 
     // Writes the objects file to the host path `path`, then the companion
-    // file beside it when there are groups (`wroteCompanion`). False when the
-    // objects file could not be written.
+    // file beside it when there are groups (`wroteCompanion`,
+    // _saveGroupsFile). False when the objects file could not be written.
     bool saveLevel(const std::string& path, bool& wroteCompanion);
-    // The companion file: false, writing nothing, without groups, or when the
-    // write failed.
-    bool saveEditorMetafile(const std::string& path);
     // Saves into the user folder and asks the shell to upload the files into
     // the development folder (505). False, sending nothing, when the level is
     // read only, a file could not be written or the level's name or folders
@@ -216,10 +213,6 @@ public:
     bool mSnap = false;
     std::vector<Kestovar::Color> mGroupColors;
     bool mHideWhenCovered = true;
-    // Whether the level may be written (its image and objects file loaded);
-    // nothing is saved, uploaded or play-tested from one that may not. Its
-    // status line is widget 1001.
-    GameKit::ReadOnlyLevel mReadOnly;
 };
 
 } // namespace Zorrit

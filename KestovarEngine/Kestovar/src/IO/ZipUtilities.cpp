@@ -1,8 +1,9 @@
 #include "IO/ZipUtilities.h"
 
+#include "AtomicFile.h"
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include <sqlite3.h>
@@ -91,11 +92,8 @@ VersionRead readVersionFile(const std::string& path, std::string& bytes)
         return VersionRead::Missing;
     if (error || status.type() != std::filesystem::file_type::regular)
         return VersionRead::Failed;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return VersionRead::Failed;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? VersionRead::Failed : VersionRead::Read;
+    // Opened without waiting, and refused unless it is still a regular file.
+    return Host::readWholeFile(path, bytes) ? VersionRead::Read : VersionRead::Failed;
 }
 
 bool attribute(const XMLDocument::NamedIterator& it, const char* name, Property& out)

@@ -1,5 +1,7 @@
 #include "Utilities/ValueTweaker.h"
 
+#include "AtomicFile.h"
+
 #include "IO/ContentText.h"
 #include "Utilities/Logger.h"
 #include "Utilities/StringHelper.h"
@@ -7,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace Kestovar
@@ -133,9 +135,16 @@ bool ValueTweaker::loadFromFile(const std::string& path)
         Logger::printf("Kestovar", Logger::Error, "tweakables file not found: %s\n", path.c_str());
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    // Opened without waiting, and refused unless it is still a regular file.
+    std::string bytes;
+    if (!Host::readWholeFile(path, bytes))
+    {
+        Logger::printf("Kestovar", Logger::Error, "tweakables file is empty or unreadable: %s\n", path.c_str());
+        return false;
+    }
+    std::istringstream in(bytes);
     std::string line;
-    if (!in || !std::getline(in, line)) // header
+    if (!std::getline(in, line)) // header
     {
         Logger::printf("Kestovar", Logger::Error, "tweakables file is empty or unreadable: %s\n", path.c_str());
         return false;

@@ -6,7 +6,7 @@
 // the user folder and uploads both into the development folder, Play
 // play-tests the level until it is won, and back returns to the editor. The
 // development entry (--edit) opens the editor on a shipped level and on a
-// broken one.
+// broken one, and a groups file cut short survives a Save.
 
 #include "support/engine/PictureFile.h"
 #include "support/host/GameRun.h"
@@ -298,6 +298,36 @@ TEST_F(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
             EXPECT_EQ(fs::read_symlink(own / "zq_first_dig.xml"), outside / "level.xml");
         }
     }
+}
+
+// A level maker's groups file beside a shipped level's copy in the user
+// folder, cut short (no development folder: their only copy): Save writes the
+// level, keeps the groups file byte for byte and says so on the status line.
+TEST_F(EditorRun, SaveKeepsAGroupsFileThatCannotBeRead)
+{
+    fs::copy_file(fs::path(KESTOVAR_FIXTURES_DIR) / "Scripts" / "zorrit_editor_save.txt", mRoot / "save.txt");
+    const fs::path user = mRoot / "data" / "Library" / "Zorrit" / "Levels";
+    fs::create_directories(user);
+    const std::string cut = "<LevelData>\n  <Groups>\n    <Group>\n      <Object name=\"Spout1\"/>\n      <Obj";
+    std::ofstream(user / "zq_first_dig.editordata", std::ios::binary) << cut;
+
+    const std::string level = std::string(KESTOVAR_CONTENT_DIR) + "/Zorrit/Levels/zq_first_dig.png";
+    const auto run = Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
+                                                .frames = 600,
+                                                .dataDir = "data",
+                                                .script = "save.txt",
+                                                .arguments = "--edit " + level,
+                                                .folder = mRoot.string()}
+                         .run();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> texts = Kestovar::Testing::scriptTexts(run.output);
+    ASSERT_EQ(texts.size(), 1u) << run.output;
+    EXPECT_NE(texts[0].find("| Groups not saved: zq_first_dig.editordata kept as it is (it is not a \"LevelData\" "
+                            "XML document) |"),
+              std::string::npos)
+        << texts[0];
+    EXPECT_NE(readFile(user / "zq_first_dig.xml").find("<Objects>"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(user / "zq_first_dig.editordata"), cut);
 }
 
 } // namespace

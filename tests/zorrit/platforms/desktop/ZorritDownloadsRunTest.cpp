@@ -3,8 +3,9 @@
 // installs the service's content on a first start, and a second start the
 // same day asks nothing; a list that names the download folder itself, or
 // its "Content" folder, leaves every installed file; a failed download keeps
-// the installed file of its name; and the do-not-back-up mark stays inside
-// the download folder.
+// the installed file of its name, and a complete one that cannot be installed
+// changes nothing installed; and the do-not-back-up mark stays inside the
+// download folder.
 
 #include "support/engine/SqlFiles.h"
 #include "support/engine/ZipWriter.h"
@@ -23,7 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <sys/xattr.h>
 
@@ -209,6 +212,67 @@ TEST(ZorritDownloadsRun, AFailedDownloadKeepsTheInstalledFileAndLinksOutAreNotMa
         EXPECT_EQ(errno, ENODATA) << path;
     }
     EXPECT_TRUE(fs::is_symlink(orvex / "linked"));
+}
+
+// Complete downloads that cannot be installed whole (a body that is no zip
+// over a file without an extension, over A.zip and under Content/Levels; a
+// good archive under a name that is not a zip's), all listed at once and
+// each asked once in one start: every installed file keeps its bytes and
+// nothing is left beside them.
+TEST(ZorritDownloadsRun, ACompleteDownloadThatCannotBeInstalledChangesNothingInstalled)
+{
+    TempFolder folder;
+    LocalHttpsServer server;
+    ASSERT_TRUE(server.running());
+    std::vector<Kestovar::Testing::ZipMember> members;
+    for (const auto& [name, bytes] : Kestovar::Testing::uninstallableArchiveMembers())
+        members.push_back({name, bytes});
+    ASSERT_TRUE(Kestovar::Testing::writeZipFile(folder.file("good.zip"), members, 0));
+    std::ifstream archive(folder.file("good.zip"), std::ios::binary);
+    const std::vector<Kestovar::Testing::UninstallableDownload> offered =
+        Kestovar::Testing::uninstallableDownloads(std::string(std::istreambuf_iterator<char>(archive), {}));
+    nlohmann::json data = nlohmann::json::array();
+    for (const Kestovar::Testing::UninstallableDownload& o : offered)
+    {
+        data.push_back({{"asset", o.asset},
+                        {"assetVersion", "1.0"},
+                        {"fileName", o.fileName},
+                        {"fileSize", o.body.size()},
+                        {"fileSizeUncompressed", 4000}});
+        server.serve("/orvex/api//downloadasset/dabbleton-free/" + o.asset, o.body, "application/octet-stream");
+    }
+    server.serve("/orvex/api//listassets/dabbleton-free", nlohmann::json{{"result", {{"data", data}}}}.dump(),
+                 "application/json");
+    const fs::path library = folder.file("data/Library");
+    const fs::path orvex = library / "Orvex";
+    const std::map<std::string, std::string> installed = Kestovar::Testing::installedBeforeUninstallableDownloads();
+    fs::create_directories(orvex);
+    for (const auto& [name, bytes] : installed)
+        if (bytes == "<folder>")
+            fs::create_directories(orvex / name);
+        else
+            std::ofstream(orvex / name, std::ios::binary) << bytes;
+    std::ofstream(library / "services.json") << nlohmann::json{
+        {"network_reachable", "1"},
+        {"orvex_url", server.url("/orvex/api/")},
+        {"ca_file", server.caFile()}}.dump();
+
+    const auto run = Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
+                                                .fillEvery = 60,
+                                                .frames = 900,
+                                                .dataDir = folder.file("data"),
+                                                .arguments = "--verbose"}
+                         .run();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Each download ended as failed, once.
+    size_t failures = 0;
+    for (size_t at = run.output.find("Error downloading asset catalog"); at != std::string::npos;
+         at = run.output.find("Error downloading asset catalog", at + 1))
+        ++failures;
+    EXPECT_EQ(failures, offered.size()) << run.output;
+    std::map<std::string, std::string> after = Kestovar::Testing::folderTree(orvex);
+    after.erase("localOrvexCatalog.plist");
+    EXPECT_EQ(after, installed) << run.output;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "FrameDriver.h"
 #include "InputDriver.h"
 #include "OnlineClients.h"
+#include "PlayerDatabases.h"
 #include "ZorritGameAppDelegate.h"
 #include "ZorritGameViewController.h"
 
@@ -82,7 +83,11 @@ bool levelReady(const Desktop::InputEvent& wait)
 int ZorritApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
-    Desktop::DesktopProgram program(mOptions, {kGame, "Zorrit", false, kBootContent});
+    // Its own database and the main game's, for the rows it keeps there.
+    Desktop::DesktopProgram program(mOptions,
+                                    {kGame, "Zorrit", false,
+                                     {Desktop::PlayerDatabases::kSiblingFile, Desktop::PlayerDatabases::kMainFile},
+                                     kBootContent});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();

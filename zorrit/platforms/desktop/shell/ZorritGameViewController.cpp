@@ -381,7 +381,7 @@ void ZorritGameViewController::openStartScreen(unsigned int screen, const Proper
 
 std::string ZorritGameViewController::userDatabasePath() const
 {
-    return mLibraryFolder + "/zorrit-Lite.db";
+    return mLibraryFolder + "/" + Kestovar::Desktop::PlayerDatabases::kSiblingFile;
 }
 
 std::string ZorritGameViewController::shippedDatabasePath() const
@@ -391,7 +391,7 @@ std::string ZorritGameViewController::shippedDatabasePath() const
 
 std::string ZorritGameViewController::sharedDatabasePath() const
 {
-    return mLibraryFolder + "/ondrel-Lite.db";
+    return mLibraryFolder + "/" + Kestovar::Desktop::PlayerDatabases::kMainFile;
 }
 
 std::string ZorritGameViewController::shippedSharedDatabasePath() const

@@ -490,8 +490,8 @@ bool ZorritGameViewController::uploadDevFile(const std::string& source, const st
     for (const fs::path& part : dest)
         if (part == ".." || part == "." || part.empty())
             return false;
-    // Written beside its place and renamed over it, and kept inside the
-    // development folder even where a folder on the way is a link.
+    // Written beside its place and renamed over it, relative to the
+    // development folder's descriptor and through no link on the way.
     std::string reason;
     if (!Ondrel::DevContent::copyIntoFolder(from.string(), mDevContentFolder, destination, reason))
     {
