@@ -85,7 +85,9 @@ int ZorritApp::run()
     const Host::DeviceProfile& device = *mOptions.device;
     // Its own database and the main game's, for the rows it keeps there.
     Desktop::DesktopProgram program(mOptions,
-                                    {kGame, "Zorrit", false,
+                                    {kGame,
+                                     "Zorrit",
+                                     false,
                                      {Desktop::PlayerDatabases::kSiblingFile, Desktop::PlayerDatabases::kMainFile},
                                      kBootContent});
     if (const int failure = program.open())
