@@ -1,12 +1,11 @@
 #include "HeadlessGLContext.h"
 
 #include "GLExtensions.h"
+#include "LoadedLibraries.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES/gl.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,21 +28,6 @@ EGLDisplay& openedDisplay()
 {
     static EGLDisplay display = EGL_NO_DISPLAY;
     return display;
-}
-
-// Keeps every library loaded now mapped until the process ends. Ending the
-// display unloads the driver, and what the driver still holds at exit would
-// then lie in memory no live library refers to: a leak checker's scan at
-// exit reports it as leaked from an unknown module.
-void keepLoadedLibraries()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 // Ends the display at exit. The driver keeps worker threads for the display

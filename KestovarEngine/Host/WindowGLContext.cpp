@@ -1,5 +1,7 @@
 #include "WindowGLContext.h"
 
+#include "LoadedLibraries.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -89,6 +91,9 @@ std::unique_ptr<WindowGLContext> WindowGLContext::create(const WindowGLOptions& 
 
 WindowGLContext::~WindowGLContext()
 {
+    // The last window and the end of the video take the display, and the GL
+    // driver with it.
+    keepLoadedLibraries();
     if (mContext)
     {
         if (SDL_GL_GetCurrentContext() == mContext)

@@ -63,12 +63,12 @@ TEST_F(XMLTest, LoadChecksWellFormednessAndRootName)
          "ERROR! Xml file root(SoundList) does not match 'Widgets' in XML\n"},
         {"case matters", "<soundlist/>", "SoundList", false,
          "ERROR! Xml file root(soundlist) does not match 'SoundList' in XML\n"},
-        {"empty", "", "SoundList", false, "ERROR! no root element in XML"},
-        {"declaration only", "<?xml version=\"1.0\"?>", "SoundList", false, "ERROR! no root element in XML"},
-        {"truncated", "<SoundList><Group id='1'>", "SoundList", false, "ERROR! no root element in XML"},
-        {"unclosed attribute", "<SoundList a='1/>", "SoundList", false, "ERROR! no root element in XML"},
-        {"binary", std::string("\x00\xff\xfe<", 4), "SoundList", false, "ERROR! no root element in XML"},
-        {"two roots", "<A/><A/>", "A", false, "ERROR! no root element in XML"},
+        {"empty", "", "SoundList", false, "ERROR! no root element in XML\n"},
+        {"declaration only", "<?xml version=\"1.0\"?>", "SoundList", false, "ERROR! no root element in XML\n"},
+        {"truncated", "<SoundList><Group id='1'>", "SoundList", false, "ERROR! no root element in XML\n"},
+        {"unclosed attribute", "<SoundList a='1/>", "SoundList", false, "ERROR! no root element in XML\n"},
+        {"binary", std::string("\x00\xff\xfe<", 4), "SoundList", false, "ERROR! no root element in XML\n"},
+        {"two roots", "<A/><A/>", "A", false, "ERROR! no root element in XML\n"},
     };
     for (const LoadCase& c : cases)
     {

@@ -207,7 +207,8 @@ TEST_F(BroadcastManagerTest, UnregisteringLogsCountsAndKeepsOrder)
     char expected[200];
     std::snprintf(expected, sizeof(expected),
                   "[Kestovar] DEBUG:MessageReceiver::~MessageReceiver()\n"
-                  "[Kestovar] DEBUG:BroadcastManager::_removeReceiver( %p )...[Kestovar] DEBUG:found.  new count 2\n",
+                  "[Kestovar] DEBUG:BroadcastManager::_removeReceiver( %p )...\n"
+                  "[Kestovar] DEBUG:found.  new count 2\n",
                   static_cast<void*>(static_cast<MessageReceiver*>(middle.get())));
     ::testing::internal::CaptureStderr();
     middle.reset();

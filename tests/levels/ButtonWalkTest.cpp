@@ -453,7 +453,7 @@ TEST_P(MenuButtonWalk, EveryButtonAndBackKeyLeadsOnToADrawnScreen)
         std::ifstream page(fs::path(data.path()) / "data/Library/webview.html");
         std::ostringstream shown;
         shown << page.rdbuf();
-        EXPECT_NE(shown.str().find("More games will be shown here"), std::string::npos) << shown.str();
+        EXPECT_NE(shown.str().find("More games cannot be shown now."), std::string::npos) << shown.str();
     }
 }
 

@@ -45,7 +45,8 @@ const Image kCloseButton = {"close_button.png", 96, 96, [] {
                                                           {bar(63, 33, 33, 63, 7), white}};
                             }};
 
-// The more-games page shown while the store cannot be reached.
+// The more-games page shown while the store cannot be reached: offline, with
+// no store service set, or when the store's page does not come.
 const char* const kOfflinePage = R"(<!DOCTYPE html>
 <html>
 <head>
@@ -61,8 +62,8 @@ p { font-size: 1.1em; margin: 0 1em; color: #c8c8d0; }
 </head>
 <body>
 <div>
-<h1>No connection</h1>
-<p>More games will be shown here once you are online again.</p>
+<h1>Sorry!</h1>
+<p>More games cannot be shown now.</p>
 </div>
 </body>
 </html>

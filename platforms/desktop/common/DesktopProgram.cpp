@@ -88,6 +88,17 @@ uint64_t steadyNanoseconds()
 
 } // namespace
 
+std::string missingContentFile(const std::filesystem::path& folder, const std::vector<const char*>& files)
+{
+    for (const char* file : files)
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(folder / file, ec))
+            return file;
+    }
+    return {};
+}
+
 DesktopProgram::DesktopProgram(const Host::HostOptions& options, const ProgramGame& game)
     : mOptions(options), mGame(game)
 {
@@ -131,6 +142,22 @@ int DesktopProgram::open()
     // one line that names it: exit code 2 for one the user named (an option
     // or the environment), as for any other mistake on the command line.
     mContent = Host::findContentFolder(folders);
+    if (mContent)
+    {
+        // A folder that exists but is not the game's content (an empty
+        // folder, the wrong one) would only fail file by file later.
+        if (const std::string missing = missingContentFile(mContent.path, mGame.bootContent); !missing.empty())
+        {
+            const char* source = mOptions.contentDir.empty()          ? ""
+                                 : mOptions.contentDirFromEnvironment ? " (KESTOVAR_CONTENT_DIR)"
+                                                                      : " (--content)";
+            const std::string shown =
+                mOptions.contentDir.empty() ? mContent.path.string() : mOptions.contentDir.string();
+            mContent.error = std::string("content folder") + source + " '" + shown + "' holds no " + mGame.windowTitle +
+                             " content: '" + missing + "' is missing";
+            mContent.path.clear();
+        }
+    }
     if (!mContent)
     {
         std::fprintf(stderr, "%s: %s\n", mGame.name, mContent.error.c_str());

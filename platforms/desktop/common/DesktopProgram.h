@@ -40,7 +40,15 @@ struct ProgramGame
     bool documentsRequired = true;
     // The player databases the game opens in the Library folder.
     std::vector<std::string> playerDatabases{};
+    // Files of the content folder (relative paths) that the game's start
+    // cannot do without: a folder without one of them holds no content of
+    // this game.
+    std::vector<const char*> bootContent{};
 };
+
+// The first of `files` (paths relative to `folder`) that is not a regular
+// file there; empty when each is.
+std::string missingContentFile(const std::filesystem::path& folder, const std::vector<const char*>& files);
 
 class DesktopProgram
 {
@@ -53,10 +61,11 @@ public:
     // Starts the console log and opens the folders, the script, the
     // recording, the graphics and the services. 0 when the game can start,
     // else the exit code: 2 for a folder the user named (--content,
-    // --data-dir or the environment), a player database that cannot be
-    // opened (it is never replaced by a fresh one), or a script or recording
-    // file that cannot be used; 1 for the default folders and the graphics.
-    // What killed writes left in the Library folder goes first.
+    // --data-dir or the environment), a content folder without the game's
+    // boot content, a player database that cannot be opened (it is never
+    // replaced by a fresh one), or a script or recording file that cannot be
+    // used; 1 for the default folders and the graphics. What killed writes
+    // left in the Library folder goes first.
     int open();
 
     const Host::HostOptions& options() const { return mOptions; }

@@ -25,6 +25,10 @@
 //   100 wait screen 5       hold the script until screen 5 is on top ...
 //   100 wait level one_02   ... or until the level one_02 is being played
 //
+// Frames are the game's: while the game has handed its screen to a page
+// (more games, an in-app link) no frame is drawn and the script waits for
+// the game to draw again; only in the background does it move on at once.
+//
 // A wait stops the script's clock: the lines after it keep their distances
 // in frames from the wait's frame, counted from the frame on which what it
 // waits for came true. So a wait at frame 100 that holds on frame 340 moves

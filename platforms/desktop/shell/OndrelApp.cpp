@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace Ondrel
 {
@@ -37,6 +38,10 @@ namespace
 {
 
 constexpr const char* kGame = "ondrel";
+// The text table, the title's layout and the texture settings: no start
+// gets past its first screen without them.
+const std::vector<const char*> kBootContent = {"Script/Ondrel.txt", "Data/SN_TitleMenu.xml",
+                                               "Data/textureSettings.xml"};
 constexpr uint64_t kRefreshNanoseconds = 1000000000ull / Host::kDisplayRefreshesPerSecond;
 
 // The rules of the level being played; null when none is loaded.
@@ -108,7 +113,7 @@ int OndrelApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
     Desktop::DesktopProgram program(
-        mOptions, {kGame, "Ondrel", true, {PlayerDatabases::kMainFile, PlayerDatabases::kSiblingFile}});
+        mOptions, {kGame, "Ondrel", true, {PlayerDatabases::kMainFile, PlayerDatabases::kSiblingFile}, kBootContent});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();

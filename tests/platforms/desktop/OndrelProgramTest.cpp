@@ -35,7 +35,6 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "ondrel-program-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         mData = pattern;
-        fs::create_directories(mData / "content");
     }
     void TearDown() override
     {
@@ -45,7 +44,7 @@ protected:
 
     std::string folders() const
     {
-        return "--data-dir " + (mData / "data").string() + " --content " + (mData / "content").string();
+        return "--data-dir " + (mData / "data").string() + " --content " + ONDREL_CONTENT_DIR;
     }
 
     fs::path mData;
@@ -86,7 +85,9 @@ TEST_F(OndrelProgramTest, HeadlessRunOpensAnES11ContextOfTheDeviceSizeAndMakesTh
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("graphics:   OpenGL ES-CM 1.1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("egl-surfaceless, 320x480"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("content:    " + (mData / "content").string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("content:    " + fs::path(ONDREL_CONTENT_DIR).lexically_normal().string()),
+              std::string::npos)
+        << run.output;
     EXPECT_TRUE(fs::is_directory(mData / "data" / "Library"));
     EXPECT_TRUE(fs::is_directory(mData / "data" / "Documents"));
 }

@@ -137,7 +137,7 @@ int DatabaseManager::_runScriptText(int key, const std::string& text, const std:
     const std::vector<std::string> statements = StringHelper::split(text, ';');
     for (const std::string& statementText : statements)
     {
-        Logger::printf("Kestovar", Logger::Debug, "got query: %s", statementText.c_str());
+        Logger::printf("Kestovar", Logger::Debug, "got query: %s\n", statementText.c_str());
         if (statementText.size() > 5)
         {
             // An error callback may close the database; never use a stale handle.
@@ -148,7 +148,7 @@ int DatabaseManager::_runScriptText(int key, const std::string& text, const std:
                 ++errorCount;
                 break;
             }
-            Logger::printf("Kestovar", Logger::Debug, "...executing...");
+            Logger::printf("Kestovar", Logger::Debug, "...executing...\n");
             sqlite3_stmt* statement = nullptr;
             // Checked while the statement is prepared (and re-prepared by a step).
             sqlite3_set_authorizer(db, &scriptAuthorizer, nullptr);
@@ -159,7 +159,7 @@ int DatabaseManager::_runScriptText(int key, const std::string& text, const std:
                 rc = sqlite3_step(statement);
                 while (rc == SQLITE_ROW)
                 {
-                    Logger::printf("Kestovar", Logger::Debug, "ret[%d] ", rc);
+                    Logger::printf("Kestovar", Logger::Debug, "ret[%d]\n", rc);
                     rc = sqlite3_step(statement);
                 }
             }
@@ -178,7 +178,7 @@ int DatabaseManager::_runScriptText(int key, const std::string& text, const std:
                 error.message = message;
                 error.continueScript = false;
                 error.expected = false;
-                Logger::printf("Kestovar", Logger::Debug, "ERROR! [%s]", message.c_str());
+                Logger::printf("Kestovar", Logger::Debug, "ERROR! [%s]\n", message.c_str());
                 for (SharedPtr<Callback>& callback : errorCallbacks)
                 {
                     if (callback)

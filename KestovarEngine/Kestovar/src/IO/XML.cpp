@@ -1,7 +1,7 @@
 #include "IO/XML.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include <libxml/parser.h>
 
@@ -32,10 +32,13 @@ void logParseError(xmlParserCtxtPtr ctxt)
     const xmlError* error = ctxt ? &ctxt->lastError : nullptr;
     if (error && error->code != XML_ERR_OK && error->message)
     {
-        Logger::printf("Kestovar", Logger::Error, "XML parse error at line %d: %s", error->line, error->message);
-        std::size_t len = std::strlen(error->message);
-        if (len == 0 || error->message[len - 1] != '\n')
-            Logger::printf("Kestovar", Logger::Error, "\n");
+        // The parser's message usually ends with a line break of its own;
+        // the line gets exactly one, in the same call, so that nothing else
+        // is printed between the message and its end.
+        std::string message = error->message;
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+            message.pop_back();
+        Logger::printf("Kestovar", Logger::Error, "XML parse error at line %d: %s\n", error->line, message.c_str());
     }
 }
 
@@ -66,7 +69,7 @@ xmlNodePtr XML::loadDocMemory(const char* buffer, std::size_t length, const std:
     xmlNodePtr root = docOut ? xmlDocGetRootElement(docOut) : nullptr;
     if (!root)
     {
-        std::printf("ERROR! no root element in XML");
+        std::printf("ERROR! no root element in XML\n");
         std::fflush(stdout);
     }
     else if (!nameIs(root, rootName))

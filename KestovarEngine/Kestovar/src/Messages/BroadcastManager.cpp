@@ -33,7 +33,7 @@ void BroadcastManager::_addReceiver(MessageReceiver* receiver)
 
 void BroadcastManager::_removeReceiver(MessageReceiver* receiver)
 {
-    Logger::printf("Kestovar", Logger::Debug, "BroadcastManager::_removeReceiver( %p )...",
+    Logger::printf("Kestovar", Logger::Debug, "BroadcastManager::_removeReceiver( %p )...\n",
                    static_cast<void*>(receiver));
     auto it = std::find(mReceivers.begin(), mReceivers.end(), receiver);
     if (it == mReceivers.end())

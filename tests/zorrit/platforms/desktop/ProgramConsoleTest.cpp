@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,9 +51,10 @@ constexpr bool kAddressSanitizer = false;
 struct Game
 {
     const char* name;
+    const char* title;
     const char* program;
 };
-const Game kGames[] = {{"ondrel", ONDREL_PROGRAM}, {"zorrit", ZORRIT_PROGRAM}};
+const Game kGames[] = {{"ondrel", "Ondrel", ONDREL_PROGRAM}, {"zorrit", "Zorrit", ZORRIT_PROGRAM}};
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -168,24 +170,39 @@ TEST(ProgramConsoleTest, BothProgramsPrintTheSameStartUpLines)
 
 // A content or data folder that cannot be used stops the run at once, with
 // one line that names it and the exit code of a mistake in the options;
-// nothing is made on the way.
+// nothing is made on the way. A folder that exists but holds none of the
+// game's content (an empty one; one with only the text table the two games
+// share) cannot be used either: the line names the first file the game's
+// start lacks.
 TEST(ProgramConsoleTest, AFolderThatCannotBeUsedStopsTheRunWithOneLine)
 {
     TempFolder root;
     const std::string file = root.write("file", "not a folder");
     const std::string missing = root.file("nonexistent");
+    const std::string empty = root.file("empty");
+    std::filesystem::create_directories(empty);
+    const std::string tableOnly = std::filesystem::path(root.write("table/Script/Ondrel.txt", "TEXT_ID\tENGLISH\n"))
+                                      .parent_path()
+                                      .parent_path()
+                                      .string();
     struct Case
     {
         const char* name;
         std::string arguments;
         std::string environment;
-        std::string line; // after "<game>: "
+        std::string line; // after "<game>: "; for content of no game, up to the file named
     };
+    const std::string noContent = "' holds no {game} content: '";
     const Case cases[] = {
         {"missing content", "--content " + missing, "", "content folder (--content) '" + missing + "' does not exist"},
         {"content a file", "--content " + file, "", "content folder (--content) '" + file + "' is not a folder"},
         {"missing content from the environment", "", "KESTOVAR_CONTENT_DIR=" + missing,
          "content folder (KESTOVAR_CONTENT_DIR) '" + missing + "' does not exist"},
+        {"empty content", "--content " + empty, "", "content folder (--content) '" + empty + noContent},
+        {"content with only the text table", "--content " + tableOnly, "",
+         "content folder (--content) '" + tableOnly + noContent},
+        {"empty content from the environment", "", "KESTOVAR_CONTENT_DIR=" + empty,
+         "content folder (KESTOVAR_CONTENT_DIR) '" + empty + noContent},
         {"data folder a file", "--data-dir " + file, "",
          "data folder (--data-dir) '" + file + "' exists and is not a folder"},
         {"data folder from the environment a file", "", "KESTOVAR_DATA_DIR=" + file,
@@ -205,9 +222,61 @@ TEST(ProgramConsoleTest, AFolderThatCannotBeUsedStopsTheRunWithOneLine)
                                            .environment = c.environment}
                     .run();
             EXPECT_EQ(run.exitCode, 2) << run.output;
-            EXPECT_EQ(run.output, std::string(game.name) + ": " + c.line + "\n");
+            std::string line = c.line;
+            if (const size_t at = line.find("{game}"); at != std::string::npos)
+            {
+                // The game's own name, then the file it lacks, on the one line.
+                line.replace(at, 6, game.title);
+                EXPECT_EQ(run.output.rfind(std::string(game.name) + ": " + line, 0), 0u) << run.output;
+                EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+                EXPECT_NE(run.output.find("' is missing\n"), std::string::npos) << run.output;
+                if (c.arguments.find(tableOnly) != std::string::npos)
+                    EXPECT_EQ(run.output.find("Script/Ondrel.txt"), std::string::npos) << "the table is there";
+            }
+            else
+            {
+                EXPECT_EQ(run.output, std::string(game.name) + ": " + line + "\n");
+            }
             EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is made for a run that cannot start";
         }
+    }
+}
+
+// A file the game reads that is no XML document (a level's objects file):
+// its error lines are whole lines, and nothing printed after them, the
+// debug lines included, runs into them.
+TEST(ProgramConsoleTest, NoConsoleLineRunsIntoAnotherAfterAnXmlReadError)
+{
+    struct Level
+    {
+        const Game& game;
+        const char* shipped; // a level image of the game's content
+    };
+    const Level levels[] = {{kGames[0], "Levels/first_pour.png"}, {kGames[1], "Zorrit/Levels/zq_two_doors.png"}};
+    // A log line's start ("[Channel] SEVERITY:") or the XML reader's own.
+    const std::regex lineStart(R"(\[[A-Za-z]+\] (VERBOSE|DEBUG|INFO|WARN|ERROR|FATAL):|ERROR! )");
+    for (const Level& level : levels)
+    {
+        SCOPED_TRACE(level.game.name);
+        TempFolder data;
+        const std::filesystem::path image = data.file("Levels/broken.png");
+        std::filesystem::create_directories(image.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(SOURCE_CONTENT_DIR) / level.shipped, image);
+        data.write("Levels/broken.xml", "no markup at all");
+        // The sibling reads the level's files a second into its start.
+        const Kestovar::Testing::CommandRun run =
+            startBriefly(level.game, data.file("user"), "--verbose --level " + image.string(), "", 90);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        int xmlErrors = 0, parseErrors = 0;
+        for (const std::string& line : linesOf(run.output))
+        {
+            xmlErrors += line == "ERROR! no root element in XML";
+            parseErrors += line.rfind("[Kestovar] ERROR:XML parse error at line 1: ", 0) == 0;
+            for (std::sregex_iterator it(line.begin(), line.end(), lineStart), end; it != end; ++it)
+                EXPECT_EQ(it->position(), 0) << "two lines in one: " << line;
+        }
+        EXPECT_GE(xmlErrors, 1) << run.output;
+        EXPECT_EQ(parseErrors, xmlErrors) << run.output;
     }
 }
 

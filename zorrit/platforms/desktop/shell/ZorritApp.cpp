@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Zorrit
 {
@@ -40,6 +41,10 @@ namespace
 {
 
 constexpr const char* kGame = "zorrit";
+// The text tables and the layouts of the first start's play screen and of
+// the main menu: no start gets past its first screen without them.
+const std::vector<const char*> kBootContent = {"Script/Ondrel.txt", "Zorrit/Script/VO.txt", "Zorrit/Data/SN_Game.xml",
+                                               "Zorrit/Data/SN_MainMenu.xml"};
 constexpr const char* kBundleIdentifier = "com.kestovar.zorrit";
 constexpr uint64_t kRefreshNanoseconds = 16'666'667;
 
@@ -80,9 +85,12 @@ int ZorritApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
     // Its own database and the main game's, for the rows it keeps there.
-    Desktop::DesktopProgram program(
-        mOptions,
-        {kGame, "Zorrit", false, {Desktop::PlayerDatabases::kSiblingFile, Desktop::PlayerDatabases::kMainFile}});
+    Desktop::DesktopProgram program(mOptions,
+                                    {kGame,
+                                     "Zorrit",
+                                     false,
+                                     {Desktop::PlayerDatabases::kSiblingFile, Desktop::PlayerDatabases::kMainFile},
+                                     kBootContent});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();
