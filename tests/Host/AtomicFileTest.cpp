@@ -239,7 +239,9 @@ TEST_F(AtomicFileTest, AppendingAddsToAPlainFileOfItsOwnOnly)
         const bool appended = appendToFile(target, "line\n", error);
         EXPECT_EQ(appended, c.expected != nullptr) << error;
         if (c.expected)
+        {
             EXPECT_EQ(slurp(target), c.expected);
+        }
         EXPECT_EQ(folderTree(scratch.file("outside")), outsideBefore);
         fs::remove_all(inside("Levels"));
         fs::create_directories(inside("Levels"));

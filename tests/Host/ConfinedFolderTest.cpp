@@ -259,7 +259,9 @@ TEST_F(ConfinedFolderTest, AFolderSwappedForALinkDuringAWriteLeadsNothingOut)
             fs::rename(inside("Content/Levels"), inside("Content/Moved"));
             fs::create_symlink(scratch.file("outside"), inside("Content/Levels"));
             if (commit)
+            {
                 EXPECT_TRUE(writer.commit(error)) << error;
+            }
         }
         EXPECT_EQ(folderTree(scratch.file("outside")), outsideBefore);
         EXPECT_EQ(folderTree(scratch.file("inside"))["Content/Moved/pack/one.xml"], commit ? "new level" : "installed");

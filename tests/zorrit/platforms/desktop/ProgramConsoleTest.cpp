@@ -231,7 +231,9 @@ TEST(ProgramConsoleTest, AFolderThatCannotBeUsedStopsTheRunWithOneLine)
                 EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
                 EXPECT_NE(run.output.find("' is missing\n"), std::string::npos) << run.output;
                 if (c.arguments.find(tableOnly) != std::string::npos)
+                {
                     EXPECT_EQ(run.output.find("Script/Ondrel.txt"), std::string::npos) << "the table is there";
+                }
             }
             else
             {
