@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <random>
@@ -386,25 +385,13 @@ void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view re
     if (!place)
         return;
     const std::string prefix = temporaryPrefix(fs::path(place->name));
-    const int listing = ::fcntl(place->folder.descriptor(), F_DUPFD_CLOEXEC, 0);
-    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!entries)
-    {
-        if (listing >= 0)
-            ::close(listing);
+    std::vector<std::string> names;
+    if (!entryNamesAt(place->folder.descriptor(), names))
         return;
-    }
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(entries))
-    {
-        const std::string name = entry->d_name;
-        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0)
-            leftovers.push_back(name);
-    }
-    ::closedir(entries);
     struct stat info;
-    for (const std::string& name : leftovers)
-        if (::fstatat(place->folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    for (const std::string& name : names)
+        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0 &&
+            ::fstatat(place->folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(info.st_mode))
             ::unlinkat(place->folder.descriptor(), name.c_str(), 0);
 }

@@ -16,6 +16,30 @@ namespace Kestovar::Host
 
 namespace fs = std::filesystem;
 
+bool entryNamesAt(int folderFd, std::vector<std::string>& names)
+{
+    // The listing reads through a descriptor of its own, so the folder's
+    // stays where it was.
+    const int listing = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries)
+    {
+        const int cause = errno;
+        if (listing >= 0)
+            ::close(listing);
+        errno = cause;
+        return false;
+    }
+    while (const dirent* entry = ::readdir(entries))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(entries);
+    return true;
+}
+
 namespace
 {
 
@@ -116,23 +140,10 @@ bool removeTree(int folder, const std::string& name, const fs::path& display, in
         return false;
     }
     std::vector<std::string> names;
+    if (!entryNamesAt(inner.get(), names))
     {
-        const int listing = ::fcntl(inner.get(), F_DUPFD_CLOEXEC, 0);
-        DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
-        if (!entries)
-        {
-            if (listing >= 0)
-                ::close(listing);
-            error = why(display, errno);
-            return false;
-        }
-        while (const dirent* entry = ::readdir(entries))
-        {
-            const std::string child = entry->d_name;
-            if (child != "." && child != "..")
-                names.push_back(child);
-        }
-        ::closedir(entries);
+        error = why(display, errno);
+        return false;
     }
     for (const std::string& child : names)
         if (!removeTree(inner.get(), child, display / child, depth + 1, error))

@@ -124,6 +124,10 @@ struct ConfinedPlace
     std::string name;
 };
 
+// The names in the folder `folderFd` but "." and "..", in the order the
+// folder lists them; false, with errno, when it cannot be listed.
+bool entryNamesAt(int folderFd, std::vector<std::string>& names);
+
 // Removes the entry `name` of the folder `folderFd` with everything below it,
 // never following a link; false with the reason when something stays.
 bool removeTreeAt(int folderFd, const std::string& name, std::string& error);

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -34,21 +33,8 @@ std::string pathOf(const ConfinedFolder& folder, const std::string& name)
 // The names in a folder, sorted; false when it cannot be listed.
 bool namesIn(const ConfinedFolder& folder, std::vector<std::string>& names)
 {
-    const int listing = ::fcntl(folder.descriptor(), F_DUPFD_CLOEXEC, 0);
-    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!entries)
-    {
-        if (listing >= 0)
-            ::close(listing);
+    if (!Kestovar::Host::entryNamesAt(folder.descriptor(), names))
         return false;
-    }
-    while (const dirent* entry = ::readdir(entries))
-    {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(entries);
     std::sort(names.begin(), names.end());
     return true;
 }
