@@ -52,6 +52,15 @@ std::string archiveBytes(TempFolder& folder)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The program's services, online, at the test's own server.
+void pointServicesAt(const fs::path& library, const LocalHttpsServer& server)
+{
+    std::ofstream(library / "services.json") << nlohmann::json{
+        {"network_reachable", "1"},
+        {"orvex_url", server.url("/orvex/api/")},
+        {"ca_file", server.caFile()}}.dump();
+}
+
 TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsksNothing)
 {
     TempFolder folder;
@@ -72,10 +81,7 @@ TEST(ZorritDownloadsRun, TheFirstStartInstallsTheServicesContentAndTheSecondAsks
     server.serve("/orvex/api//downloadasset/dabbleton-free/Pack", archive, "application/octet-stream");
     const fs::path library = folder.file("data/Library");
     fs::create_directories(library);
-    std::ofstream(library / "services.json") << nlohmann::json{
-        {"network_reachable", "1"},
-        {"orvex_url", server.url("/orvex/api/")},
-        {"ca_file", server.caFile()}}.dump();
+    pointServicesAt(library, server);
 
     const Kestovar::Testing::GameRun game{
         .program = ZORRIT_PROGRAM, .fillEvery = 60, .frames = 900, .dataDir = folder.file("data")};
@@ -122,10 +128,7 @@ TEST(ZorritDownloadsRun, AListNamingTheFolderOrItsContentKeepsEveryInstalledFile
     fs::create_directories(orvex / "Content/Zorrit/Data");
     std::ofstream(orvex / "Content/Zorrit/Data/installed.txt") << "installed earlier";
     std::ofstream(orvex / "archive_desc-Pack.xml") << "<ArchiveDescription/>";
-    std::ofstream(library / "services.json") << nlohmann::json{
-        {"network_reachable", "1"},
-        {"orvex_url", server.url("/orvex/api/")},
-        {"ca_file", server.caFile()}}.dump();
+    pointServicesAt(library, server);
 
     const auto run = Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
                                                 .fillEvery = 60,
@@ -176,10 +179,7 @@ TEST(ZorritDownloadsRun, AFailedDownloadKeepsTheInstalledFileAndLinksOutAreNotMa
     fs::create_directories(outside / "inner");
     std::ofstream(outside / "inner" / "file.txt") << "outside";
     fs::create_directory_symlink(outside, orvex / "linked");
-    std::ofstream(library / "services.json") << nlohmann::json{
-        {"network_reachable", "1"},
-        {"orvex_url", server.url("/orvex/api/")},
-        {"ca_file", server.caFile()}}.dump();
+    pointServicesAt(library, server);
 
     const std::string installed = "the installed version, kept";
     const Kestovar::Testing::GameRun game{
@@ -252,10 +252,7 @@ TEST(ZorritDownloadsRun, ACompleteDownloadThatCannotBeInstalledChangesNothingIns
             fs::create_directories(orvex / name);
         else
             std::ofstream(orvex / name, std::ios::binary) << bytes;
-    std::ofstream(library / "services.json") << nlohmann::json{
-        {"network_reachable", "1"},
-        {"orvex_url", server.url("/orvex/api/")},
-        {"ca_file", server.caFile()}}.dump();
+    pointServicesAt(library, server);
 
     const auto run = Kestovar::Testing::GameRun{.program = ZORRIT_PROGRAM,
                                                 .fillEvery = 60,
