@@ -11,9 +11,7 @@ as shape_paint and the PNG writers take them: premultiplied RGBA bytes.
 
 import math
 
-
-def clamp(v):
-    return max(0, min(255, int(round(v))))
+from shape_paint import clamp, polygon
 
 
 def smooth(e0, e1, v):
@@ -120,22 +118,12 @@ def star(cx, cy, outer, inner, points=5, turn=-math.pi / 2):
     # A star is not convex: it is its inner polygon with a triangle on each
     # side. The polygon reaches a pixel past its sides, so that where a
     # triangle meets it no seam shows.
-    middle = _convex(corners[1::2])
+    middle = polygon(corners[1::2])
     parts = [lambda x, y: middle(x, y) - 1.0]
     for k in range(0, points * 2, 2):
-        parts.append(_convex([corners[k - 1], corners[k], corners[(k + 1) % (points * 2)]]))
+        parts.append(polygon([corners[k - 1], corners[k], corners[(k + 1) % (points * 2)]]))
 
     def dist(x, y):
         return min(p(x, y) for p in parts)
     return dist
 
-
-def _convex(pts):
-    """A convex polygon's signed distance (exact enough at its sides)."""
-    turn = sum(ax * by - bx * ay for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]))
-    sign = 1.0 if turn > 0 else -1.0
-    edges = []
-    for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
-        length = math.hypot(bx - ax, by - ay) or 1.0
-        edges.append((ax, ay, sign * (by - ay) / length, -sign * (bx - ax) / length))
-    return lambda x, y: max((x - ax) * nx + (y - ay) * ny for ax, ay, nx, ny in edges)
