@@ -182,11 +182,14 @@ int DesktopProgram::open()
     for (const std::string& name : mGame.playerDatabases)
     {
         std::string reason;
-        if (!PlayerDatabases::playerFileUsable((mLibrary.path / name).string(), reason))
+        bool sideFile = false;
+        if (!PlayerDatabases::playerFileUsable((mLibrary.path / name).string(), reason, &sideFile))
         {
             std::fprintf(stderr,
-                         "%s: player database: %s; the game stops rather than start afresh (put the database "
-                         "file itself there, or move this away to start a new game)\n",
+                         sideFile ? "%s: player database: %s; the game stops rather than open the database beside "
+                                    "it (move this away; the database is kept as it is)\n"
+                                  : "%s: player database: %s; the game stops rather than start afresh (put the "
+                                    "database file itself there, or move this away to start a new game)\n",
                          mGame.name, reason.c_str());
             return 2;
         }

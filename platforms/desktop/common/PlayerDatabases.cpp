@@ -325,13 +325,25 @@ bool PlayerDatabases::runStep(const std::string& userPath, int key, int fromVers
     return true;
 }
 
-bool PlayerDatabases::playerFileUsable(const std::string& path, std::string& reason)
+bool PlayerDatabases::playerFileUsable(const std::string& path, std::string& reason, bool* sideFile)
 {
-    bool missing = false;
-    const int fd = Kestovar::Host::openFileForReading(path, reason, {.followLinks = false}, &missing);
-    if (fd < 0)
-        return missing;
-    ::close(fd);
+    // SQLite opens its side files by name once the first statement runs: a
+    // named pipe there would hold that open for good, and anything else
+    // that is no file of its own would be taken for a journal, or removed.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    {
+        bool missing = false;
+        const int fd = Kestovar::Host::openFileForReading(path + suffix, reason, {.followLinks = false}, &missing);
+        if (fd < 0 && !missing)
+        {
+            if (sideFile)
+                *sideFile = *suffix != '\0';
+            return false;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reason.clear();
     return true;
 }
 

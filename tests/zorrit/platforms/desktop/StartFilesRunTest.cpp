@@ -121,6 +121,8 @@ TempFolder* StartFilesRunTest::sSeeds = nullptr;
 // stops with one line naming it and exit code 2, the file a link leads to
 // keeps its bytes, nothing is set aside or made in its place, and once the
 // file itself is back the next start plays on with the player's progress.
+// The same for a named pipe at the journal's name beside the player's
+// database, which SQLite would open and wait on for good.
 TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
 {
     struct Case
@@ -128,6 +130,8 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
         const char* what;
         void (*make)(const fs::path& database, const fs::path& kept);
         const char* says;
+        const char* named = ""; // the line names the database with this after it
+        bool ownOnly = false;   // only for the game's own database
     };
     const Case cases[] = {
         {"a link to the player's own file",
@@ -135,6 +139,12 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
         {"a named pipe", [](const fs::path& db, const fs::path&) { ASSERT_EQ(::mkfifo(db.c_str(), 0644), 0); },
          "is a named pipe"},
         {"a folder", [](const fs::path& db, const fs::path&) { fs::create_directories(db / "inner"); }, "is a folder"},
+        {"a named pipe at its journal beside it",
+         [](const fs::path& db, const fs::path& kept) {
+             fs::copy_file(kept, db);
+             ASSERT_EQ(::mkfifo((db.string() + "-journal").c_str(), 0644), 0);
+         },
+         "is a named pipe", "-journal", true},
     };
     for (const Game& game : kGames)
     {
@@ -143,6 +153,8 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
         {
             for (const Case& c : cases)
             {
+                if (c.ownOnly && std::string(name) != game.database)
+                    continue;
                 SCOPED_TRACE(std::string(game.name) + ", " + name + ", " + c.what);
                 const fs::path data = startedData(game, std::string(name) + "-" + c.what);
                 const fs::path database = data / "Library" / name;
@@ -163,7 +175,7 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
 
                 const CommandRun stopped = start(game, data, "");
                 EXPECT_EQ(stopped.exitCode, 2) << stopped.output;
-                const std::vector<std::string> lines = linesNaming(stopped.output, database);
+                const std::vector<std::string> lines = linesNaming(stopped.output, database.string() + c.named);
                 ASSERT_EQ(lines.size(), 1u) << stopped.output;
                 EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
                 std::set<std::string> after;
@@ -171,6 +183,10 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
                     after.insert(entry.path().filename().string());
                 EXPECT_EQ(after, before) << "nothing set aside, nothing made";
                 EXPECT_EQ(bytesOf(kept), progress);
+                if (*c.named != '\0')
+                {
+                    EXPECT_EQ(bytesOf(database), progress) << "the database beside it keeps its bytes";
+                }
 
                 if (std::string(c.what) != "a link to the player's own file" || std::string(name) != game.database)
                     continue;
