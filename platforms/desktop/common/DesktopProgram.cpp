@@ -21,6 +21,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -79,6 +80,10 @@ std::string joinTags(const std::vector<std::string>& tags)
 // comes back well within it.
 constexpr int kNoFrameSeconds = 10;
 
+// Nothing to do: the write that met a pipe whose reader has left fails
+// with EPIPE and its writer says so.
+void writeToALeftPipe(int) {}
+
 uint64_t steadyNanoseconds()
 {
     return static_cast<uint64_t>(
@@ -126,6 +131,18 @@ std::string DesktopProgram::languageCode()
 
 int DesktopProgram::open()
 {
+    // A pipe the program writes into (the --record file, its output) whose
+    // reader leaves ends that writing, not the program. A handler of its own
+    // rather than ignoring the signal, which the programs that the game
+    // starts (the browser) would inherit.
+    struct sigaction onPipe
+    {
+    };
+    onPipe.sa_handler = writeToALeftPipe;
+    onPipe.sa_flags = SA_RESTART;
+    sigemptyset(&onPipe.sa_mask);
+    ::sigaction(SIGPIPE, &onPipe, nullptr);
+
     startConsoleLog(mOptions.verbose);
 
     // Folders.

@@ -22,7 +22,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
 
 namespace
 {
@@ -299,6 +305,52 @@ TEST_F(StartFilesRunTest, RecordGoesWhereItsUserNamesItOrStopsTheStart)
             EXPECT_EQ(stopped.output.find("graphics:"), std::string::npos) << "the start stops before anything starts";
         }
     }
+}
+
+// A recording into a pipe whose reader leaves after 300 bytes: the
+// recording stops with one line naming it, and the run plays to its end.
+// The pipe holds one page and the recording is longer than that and the
+// 300 bytes together, so a write meets the reader's leaving whatever the
+// timing.
+TEST_F(StartFilesRunTest, ARecordingWhoseReaderLeavesStopsAndTheRunGoesOn)
+{
+    const fs::path folder = mFolder.path();
+    std::string text = "points 320 480\n";
+    for (int frame = 1; frame <= 75; ++frame)
+        for (int i = 0; i < 8; ++i)
+            text += std::to_string(frame) + " tilt 0 -1 0\n";
+    text += "78 texts\n";
+    const std::string script = Kestovar::Testing::writeScript(folder / "tilts.txt", text);
+    const fs::path pipe = folder / "recording";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    // The reader is there before the program opens the pipe.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    size_t taken = 0;
+    std::thread leaving([&] {
+        char bytes[300];
+        pollfd wait{reader, POLLIN, 0};
+        // Generous: the sanitizer build on a busy machine starts slowly.
+        while (taken<sizeof bytes&& ::poll(&wait, 1, 120000)> 0)
+        {
+            const ssize_t got = ::read(reader, bytes, sizeof bytes - taken);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+                break;
+            if (got > 0)
+                taken += static_cast<size_t>(got);
+        }
+        ::close(reader);
+    });
+    const CommandRun run = start(kGames[0], folder / "data",
+                                 "--script " + shellQuoted(script) + " --record " + shellQuoted(pipe.string()), 80);
+    leaving.join();
+    EXPECT_EQ(taken, 300u);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> lines = linesNaming(run.output, pipe);
+    ASSERT_EQ(lines.size(), 1u) << run.output;
+    EXPECT_NE(lines[0].find("input recording to '" + pipe.string() + "' stopped"), std::string::npos) << lines[0];
+    EXPECT_NE(run.output.find("script: frame 78: texts:"), std::string::npos) << "the run went on\n" << run.output;
 }
 
 // What killed writes left (the atomic writer's ".NAME.tmp-…" files) is gone
