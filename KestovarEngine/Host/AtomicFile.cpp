@@ -474,14 +474,44 @@ const char* kindOf(mode_t mode)
     return "something else";
 }
 
-// Reads a regular file from start to end, handing each chunk to `take`.
-// False with `error` set when the file cannot be opened or read, is no
-// regular file or is larger than `options` allow; false when `take` refuses
-// a chunk (it sets `error`).
-bool readInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error,
-                  const ReadOptions& options = {})
+// Takes what a reader opened without waiting: the descriptor, blocking
+// again, of a regular file no larger than `options` allow; -1, with the
+// reason naming `path` and the descriptor closed, for anything else.
+int acceptForReading(int fd, const fs::path& path, std::string& error, const ReadOptions& options)
 {
-    const int fd = openFileForReading(path, error, options);
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+    {
+        error = reason("cannot examine", path);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        error = "'" + path.string() + "' is " + kindOf(info.st_mode) + ", not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > options.maxBytes)
+    {
+        error = "'" + path.string() + "' is larger than " + std::to_string(options.maxBytes) + " bytes";
+        ::close(fd);
+        return -1;
+    }
+    // Reads wait for the disk again, as reads of a regular file do.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+// Reads the regular file open at `fd` (closed afterwards) from start to end,
+// handing each chunk to `take`. False with `error` set when it cannot be
+// read or grows past what `options` allow; false when `take` refuses a
+// chunk (it sets `error`).
+bool readInChunks(int fd, const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error,
+                  const ReadOptions& options)
+{
     if (fd < 0)
         return false;
     bool ok = true;
@@ -512,6 +542,32 @@ bool readInChunks(const fs::path& path, const std::function<bool(std::string_vie
     return ok;
 }
 
+bool readInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error,
+                  const ReadOptions& options = {})
+{
+    return readInChunks(openFileForReading(path, error, options), path, take, error, options);
+}
+
+bool readWholeFrom(int fd, const fs::path& path, std::string& bytes, std::string* error, const ReadOptions& options)
+{
+    bytes.clear();
+    std::string problem;
+    const bool ok = readInChunks(
+        fd, path,
+        [&bytes](std::string_view chunk) {
+            bytes.append(chunk);
+            return true;
+        },
+        problem, options);
+    if (!ok)
+    {
+        bytes.clear();
+        if (error)
+            *error = problem;
+    }
+    return ok;
+}
+
 } // namespace
 
 int openFileForReading(const fs::path& path, std::string& error, const ReadOptions& options, bool* missing)
@@ -532,50 +588,60 @@ int openFileForReading(const fs::path& path, std::string& error, const ReadOptio
                     : reason("cannot open", path);
         return -1;
     }
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-    {
-        error = reason("cannot examine", path);
-        ::close(fd);
-        return -1;
-    }
-    if (!S_ISREG(info.st_mode))
-    {
-        error = "'" + path.string() + "' is " + kindOf(info.st_mode) + ", not a regular file";
-        ::close(fd);
-        return -1;
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > options.maxBytes)
-    {
-        error = "'" + path.string() + "' is larger than " + std::to_string(options.maxBytes) + " bytes";
-        ::close(fd);
-        return -1;
-    }
-    // Reads wait for the disk again, as reads of a regular file do.
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status != -1)
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    return fd;
+    return acceptForReading(fd, path, error, options);
 }
 
-bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error, const ReadOptions& options)
+int openFileForReading(const ConfinedFolder& folder, std::string_view relative, std::string& error,
+                       const ReadOptions& options, bool* missing)
 {
-    bytes.clear();
+    if (missing)
+        *missing = false;
+    const std::optional<ConfinedFolder::Place> place = folder.place(relative, error);
+    if (!place)
+        return -1;
+    const fs::path path = place->folder.path() / place->name;
+    int fd;
+    do
+        fd = ::openat(place->folder.descriptor(), place->name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        if (errno == ENOENT && missing)
+            *missing = true;
+        error = errno == ELOOP ? "'" + path.string() + "' is a symbolic link, which is not followed"
+                               : reason("cannot open", path);
+        return -1;
+    }
+    return acceptForReading(fd, path, error, options);
+}
+
+bool readWholeFile(const ConfinedFolder& folder, std::string_view relative, std::string& bytes, std::string* error,
+                   const ReadOptions& options)
+{
     std::string problem;
-    const bool ok = readInChunks(
-        path,
-        [&bytes](std::string_view chunk) {
-            bytes.append(chunk);
-            return true;
-        },
-        problem, options);
-    if (!ok)
+    const int fd = openFileForReading(folder, relative, problem, options);
+    if (fd < 0)
     {
         bytes.clear();
         if (error)
             *error = problem;
+        return false;
     }
-    return ok;
+    return readWholeFrom(fd, folder.path() / std::string(relative), bytes, error, options);
+}
+
+bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error, const ReadOptions& options)
+{
+    std::string problem;
+    const int fd = openFileForReading(path, problem, options);
+    if (fd < 0)
+    {
+        bytes.clear();
+        if (error)
+            *error = problem;
+        return false;
+    }
+    return readWholeFrom(fd, path, bytes, error, options);
 }
 
 bool readWholeFileOrSay(const fs::path& path, std::string& bytes, const std::string& what, const ReadOptions& options)

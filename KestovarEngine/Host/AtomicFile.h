@@ -149,12 +149,22 @@ struct ReadOptions
 int openFileForReading(const std::filesystem::path& path, std::string& error, const ReadOptions& options = {},
                        bool* missing = nullptr);
 
+// The same for `relative` below a confined folder (a folder others write
+// into too): the folders on the way are reached as the confined folder
+// reaches them, and a link at the file's own name is refused as well.
+int openFileForReading(const ConfinedFolder& folder, std::string_view relative, std::string& error,
+                       const ReadOptions& options = {}, bool* missing = nullptr);
+
 // Reads a whole regular file, opened as openFileForReading opens it; false
 // when it is missing, is not a regular file, is a refused link, is larger
 // than `options` allow or cannot be read, with the reason naming the path in
 // `error` when one is given. Never throws.
 bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error = nullptr,
                    const ReadOptions& options = {});
+
+// The same for `relative` below a confined folder.
+bool readWholeFile(const ConfinedFolder& folder, std::string_view relative, std::string& bytes,
+                   std::string* error = nullptr, const ReadOptions& options = {});
 
 // readWholeFile for a reader that has no report of its own: a file that is
 // there but is not read is named in one error line, "<what>: <the reason>";
