@@ -281,33 +281,15 @@ void AtomicFileWriter::abandon()
     mFolder = ConfinedFolder();
 }
 
-void removeLeftoverTemporaries(const fs::path& target)
-{
-    const std::string prefix = temporaryPrefix(target);
-    std::error_code error;
-    for (fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), error), end;
-         !error && it != end; it.increment(error))
-    {
-        const std::string name = it->path().filename().string();
-        std::error_code statusError;
-        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0 &&
-            it->symlink_status(statusError).type() == fs::file_type::regular)
-            fs::remove(it->path(), statusError);
-    }
-}
-
-namespace
-{
-
-// Whether a name is one the atomic writer gives its temporary files:
-// "." + a name + ".tmp-" + the random letters.
-bool isTemporaryName(const std::string& name)
+bool isTemporaryName(std::string_view name, std::string_view of)
 {
     const size_t mark = std::strlen(kTemporaryMark);
     if (name.size() < 2 + mark + kRandomLetters || name[0] != '.')
         return false;
     const size_t letters = name.size() - kRandomLetters;
-    if (name.compare(letters - mark, mark, kTemporaryMark) != 0)
+    if (name.substr(letters - mark, mark) != kTemporaryMark)
+        return false;
+    if (!of.empty() && name.substr(1, letters - mark - 1) != of.substr(0, kNameRoom))
         return false;
     for (size_t i = letters; i < name.size(); ++i)
     {
@@ -316,6 +298,23 @@ bool isTemporaryName(const std::string& name)
             return false;
     }
     return true;
+}
+
+namespace
+{
+
+// Removes the regular files in the folder open at `folderFd` whose names are
+// temporary names for `of`; links and folders stay.
+void removeTemporariesOf(int folderFd, std::string_view of)
+{
+    std::vector<std::string> names;
+    if (!entryNamesAt(folderFd, names))
+        return;
+    struct stat info;
+    for (const std::string& name : names)
+        if (isTemporaryName(name, of) && ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            ::unlinkat(folderFd, name.c_str(), 0);
 }
 
 // A folder's path with every link resolved and no trailing separator.
@@ -328,6 +327,15 @@ fs::path resolvedFolder(const fs::path& folder, std::error_code& error)
 }
 
 } // namespace
+
+void removeLeftoverTemporaries(const fs::path& target)
+{
+    std::string error;
+    const ConfinedFolder folder =
+        ConfinedFolder::open(target.parent_path().empty() ? fs::path(".") : target.parent_path(), error);
+    if (folder.isOpen() && target.has_filename())
+        removeTemporariesOf(folder.descriptor(), target.filename().string());
+}
 
 size_t removeLeftoverTemporariesBelow(const fs::path& folder, const std::vector<fs::path>& skip)
 {
@@ -382,18 +390,8 @@ void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view re
 {
     std::string error;
     const std::optional<ConfinedFolder::Place> place = folder.place(relative, error);
-    if (!place)
-        return;
-    const std::string prefix = temporaryPrefix(fs::path(place->name));
-    std::vector<std::string> names;
-    if (!entryNamesAt(place->folder.descriptor(), names))
-        return;
-    struct stat info;
-    for (const std::string& name : names)
-        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0 &&
-            ::fstatat(place->folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode))
-            ::unlinkat(place->folder.descriptor(), name.c_str(), 0);
+    if (place)
+        removeTemporariesOf(place->folder.descriptor(), place->name);
 }
 
 std::string temporaryNameFor(const std::string& name)

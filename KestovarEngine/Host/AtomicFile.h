@@ -126,6 +126,12 @@ void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view re
 // `name` in its folder.
 std::string temporaryNameFor(const std::string& name);
 
+// Whether `name` is one the atomic writer gives its temporary files: "."
+// and a file's name (cut to 200 characters), ".tmp-", then twelve random
+// letters and digits; with `of`, one given for the file named `of`. The one
+// test of every sweep above.
+bool isTemporaryName(std::string_view name, std::string_view of = {});
+
 // Writes all `size` bytes to the descriptor, going on after an interrupted
 // call; false when a write fails or writes nothing.
 bool writeAll(int fd, const char* data, size_t size);

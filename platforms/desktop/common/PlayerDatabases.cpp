@@ -56,24 +56,6 @@ void removeWithSideFiles(const std::string& path)
     removeSideFiles(path);
 }
 
-// Temporary files of copies a killed run never renamed into place: the
-// atomic writer's, and those of earlier versions ("NAME.tmp-…").
-void removeUnfinishedCopies(const std::string& path)
-{
-    const fs::path target(path);
-    Kestovar::Host::removeLeftoverTemporaries(target);
-    const std::string prefix = target.filename().string() + ".tmp-";
-    std::error_code ec;
-    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-    {
-        if (it->path().filename().string().rfind(prefix, 0) == 0)
-        {
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
-        }
-    }
-}
-
 // The errors an update script may meet when it runs a second time: the
 // column or table it adds is already there.
 bool alreadyThere(const std::string& message)
@@ -350,8 +332,8 @@ bool PlayerDatabases::playerFileUsable(const std::string& path, std::string& rea
 void PlayerDatabases::updateDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key)
 {
     // A run killed while writing the player's file leaves its copy behind.
-    removeUnfinishedCopies(userPath);
-    removeUnfinishedCopies(upgradeCopyPath(userPath));
+    Kestovar::Host::removeLeftoverTemporaries(userPath);
+    Kestovar::Host::removeLeftoverTemporaries(upgradeCopyPath(userPath));
     // What cannot be opened at all is not a damaged database: it may be the
     // player's progress kept elsewhere. It stays, and nothing takes its place.
     std::string refusal;

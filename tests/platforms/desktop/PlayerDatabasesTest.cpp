@@ -449,10 +449,9 @@ TEST_F(PlayerDatabasesTest, LeftOverWorkCopyOfAnInterruptedUpgradeIsReplaced)
     std::ofstream(PlayerDatabases::upgradeCopyPath(mUser)) << "half a database";
     std::ofstream(PlayerDatabases::upgradeCopyPath(mUser) + "-journal") << "and its journal";
     // The unfinished copies of a run killed while copying, under the atomic
-    // writer's names and an earlier version's.
+    // writer's names.
     std::ofstream(mLibrary + "/.ondrel-Lite.db.upgrade.tmp-AbCdEf012345") << "a copy cut short";
     std::ofstream(mLibrary + "/.ondrel-Lite.db.tmp-AbCdEf012345") << "a copy cut short";
-    std::ofstream(mLibrary + "/ondrel-Lite.db.upgrade.tmp-1234") << "a copy cut short";
     mDatabases.updateDatabaseAt(mUser, mShipped, 0);
     EXPECT_EQ(storedVersion(mUser), "4");
     EXPECT_EQ(files(mLibrary), std::vector<std::string>{"ondrel-Lite.db"});
