@@ -356,8 +356,8 @@ TEST_F(StartFilesRunTest, ARecordingWhoseReaderLeavesStopsAndTheRunGoesOn)
 // What killed writes left (the atomic writer's ".NAME.tmp-…" files) is gone
 // after the next start from everywhere in the Library, however deep; the
 // cloud folder and the development folder, which other programs write, keep
-// theirs (another program's write may be running there), even where the
-// cloud folder lies in the Library; a link named like a leftover stays.
+// theirs (another program's write may be running there), though both lie in
+// the Library; a link named like a leftover stays.
 TEST_F(StartFilesRunTest, AStartClearsWhatKilledWritesLeftInTheProgramsOwnFoldersOnly)
 {
     const std::string letters = "k1LLedWr1teX";
@@ -367,7 +367,7 @@ TEST_F(StartFilesRunTest, AStartClearsWhatKilledWritesLeftInTheProgramsOwnFolder
         const fs::path data = startedData(game, "leftovers");
         const fs::path library = data / "Library";
         const fs::path cloud = library / "cloud";
-        const fs::path development = data / "Development";
+        const fs::path development = library / "Development";
         for (const fs::path& left :
              {library / (".social.json.tmp-" + letters), library / (".analytics_defaults.json.tmp-" + letters),
               library / ("Orvex/.localOrvexCatalog.plist.tmp-" + letters),
@@ -386,8 +386,9 @@ TEST_F(StartFilesRunTest, AStartClearsWhatKilledWritesLeftInTheProgramsOwnFolder
                   "--cloud-dir " + shellQuoted(cloud.string()) + " --dev-content " + shellQuoted(development.string()));
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(temporariesBelow(library),
-                  (std::set<std::string>{"cloud/.cloud-store.json.tmp-" + letters, ".link.json.tmp-" + letters}));
-        EXPECT_EQ(temporariesBelow(development), std::set<std::string>{"Content/Levels/.shared.xml.tmp-" + letters});
+                  (std::set<std::string>{"cloud/.cloud-store.json.tmp-" + letters,
+                                         "Development/Content/Levels/.shared.xml.tmp-" + letters,
+                                         ".link.json.tmp-" + letters}));
         EXPECT_EQ(bytesOf(data / "outside.txt"), "outside");
     }
 }
