@@ -261,14 +261,13 @@ int DesktopProgram::open()
     // development folders are shared with other programs and devices, whose
     // running writes must not lose their files: they are left alone, also
     // when they lie in the Library.
-    const std::filesystem::path cloud = !mOptions.cloudDir.empty()
-                                            ? mOptions.cloudDir
-                                            : std::filesystem::path(serviceOptions.settings.text("cloud_dir"));
-    const std::filesystem::path development =
-        !mOptions.devContent.empty() ? mOptions.devContent
-                                     : std::filesystem::path(serviceOptions.settings.text("dev_content_dir"));
+    mCloudFolder = !mOptions.cloudDir.empty() ? mOptions.cloudDir
+                                              : std::filesystem::path(serviceOptions.settings.text("cloud_dir"));
+    mDevelopmentFolder = !mOptions.devContent.empty()
+                             ? mOptions.devContent
+                             : std::filesystem::path(serviceOptions.settings.text("dev_content_dir"));
     std::vector<std::filesystem::path> shared;
-    for (const std::filesystem::path& folder : {cloud, development})
+    for (const std::filesystem::path& folder : {mCloudFolder, mDevelopmentFolder})
         if (!folder.empty())
             shared.push_back(folder);
     if (const size_t swept = Host::removeLeftoverTemporariesBelow(mLibrary.path, shared))
