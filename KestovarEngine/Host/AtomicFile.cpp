@@ -540,12 +540,6 @@ bool readInChunks(int fd, const fs::path& path, const std::function<bool(std::st
     return ok;
 }
 
-bool readInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error,
-                  const ReadOptions& options = {})
-{
-    return readInChunks(openFileForReading(path, error, options), path, take, error, options);
-}
-
 bool readWholeFrom(int fd, const fs::path& path, std::string& bytes, std::string* error, const ReadOptions& options)
 {
     bytes.clear();
@@ -656,19 +650,24 @@ bool readWholeFileOrSay(const fs::path& path, std::string& bytes, const std::str
 namespace
 {
 
-// Fills an open writer with the file `source` and commits it.
+// Fills an open writer with the file open at `fd` (closed afterwards; -1:
+// it could not be opened, the reason in `error`) and commits it.
+bool copyInto(AtomicFileWriter& writer, int fd, const fs::path& source, std::string& error)
+{
+    const bool read = readInChunks(fd, source,
+                                   [&](std::string_view chunk) {
+                                       if (writer.write(chunk))
+                                           return true;
+                                       error = reason("cannot write", writer.temporaryPath());
+                                       return false;
+                                   },
+                                   error, {});
+    return read && writer.commit(error);
+}
+
 bool copyInto(AtomicFileWriter& writer, const fs::path& source, std::string& error)
 {
-    const bool read = readInChunks(
-        source,
-        [&](std::string_view chunk) {
-            if (writer.write(chunk))
-                return true;
-            error = reason("cannot write", writer.temporaryPath());
-            return false;
-        },
-        error);
-    return read && writer.commit(error);
+    return copyInto(writer, openFileForReading(source, error), source, error);
 }
 
 } // namespace
@@ -684,6 +683,14 @@ bool copyFileAtomically(const fs::path& source, const ConfinedFolder& folder, st
 {
     AtomicFileWriter writer;
     return writer.open(folder, relative, error, 0644, makeFolders) && copyInto(writer, source, error);
+}
+
+bool copyFileAtomically(const ConfinedFolder& sourceFolder, std::string_view source, const fs::path& target,
+                        std::string& error)
+{
+    AtomicFileWriter writer;
+    return writer.open(target, error) && copyInto(writer, openFileForReading(sourceFolder, source, error),
+                                                  sourceFolder.path() / std::string(source), error);
 }
 
 std::string setAsideStamp()

@@ -42,6 +42,10 @@ bool writeFileAtomically(const ConfinedFolder& folder, std::string_view relative
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::string& error);
 bool copyFileAtomically(const std::filesystem::path& source, const ConfinedFolder& folder, std::string_view relative,
                         std::string& error, bool makeFolders = false);
+// A copy of `source` below a confined folder (read as openFileForReading
+// reads there) to `target`.
+bool copyFileAtomically(const ConfinedFolder& sourceFolder, std::string_view source,
+                        const std::filesystem::path& target, std::string& error);
 
 // Renames `from` over `to` and flushes the folder, so the rename itself
 // survives a crash. A link at `to` is refused. False, with the reason in
