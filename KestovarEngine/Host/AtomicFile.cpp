@@ -281,33 +281,15 @@ void AtomicFileWriter::abandon()
     mFolder = ConfinedFolder();
 }
 
-void removeLeftoverTemporaries(const fs::path& target)
-{
-    const std::string prefix = temporaryPrefix(target);
-    std::error_code error;
-    for (fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), error), end;
-         !error && it != end; it.increment(error))
-    {
-        const std::string name = it->path().filename().string();
-        std::error_code statusError;
-        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0 &&
-            it->symlink_status(statusError).type() == fs::file_type::regular)
-            fs::remove(it->path(), statusError);
-    }
-}
-
-namespace
-{
-
-// Whether a name is one the atomic writer gives its temporary files:
-// "." + a name + ".tmp-" + the random letters.
-bool isTemporaryName(const std::string& name)
+bool isTemporaryName(std::string_view name, std::string_view of)
 {
     const size_t mark = std::strlen(kTemporaryMark);
     if (name.size() < 2 + mark + kRandomLetters || name[0] != '.')
         return false;
     const size_t letters = name.size() - kRandomLetters;
-    if (name.compare(letters - mark, mark, kTemporaryMark) != 0)
+    if (name.substr(letters - mark, mark) != kTemporaryMark)
+        return false;
+    if (!of.empty() && name.substr(1, letters - mark - 1) != of.substr(0, kNameRoom))
         return false;
     for (size_t i = letters; i < name.size(); ++i)
     {
@@ -316,6 +298,23 @@ bool isTemporaryName(const std::string& name)
             return false;
     }
     return true;
+}
+
+namespace
+{
+
+// Removes the regular files in the folder open at `folderFd` whose names are
+// temporary names for `of`; links and folders stay.
+void removeTemporariesOf(int folderFd, std::string_view of)
+{
+    std::vector<std::string> names;
+    if (!entryNamesAt(folderFd, names))
+        return;
+    struct stat info;
+    for (const std::string& name : names)
+        if (isTemporaryName(name, of) && ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            ::unlinkat(folderFd, name.c_str(), 0);
 }
 
 // A folder's path with every link resolved and no trailing separator.
@@ -328,6 +327,15 @@ fs::path resolvedFolder(const fs::path& folder, std::error_code& error)
 }
 
 } // namespace
+
+void removeLeftoverTemporaries(const fs::path& target)
+{
+    std::string error;
+    const ConfinedFolder folder =
+        ConfinedFolder::open(target.parent_path().empty() ? fs::path(".") : target.parent_path(), error);
+    if (folder.isOpen() && target.has_filename())
+        removeTemporariesOf(folder.descriptor(), target.filename().string());
+}
 
 size_t removeLeftoverTemporariesBelow(const fs::path& folder, const std::vector<fs::path>& skip)
 {
@@ -382,18 +390,8 @@ void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view re
 {
     std::string error;
     const std::optional<ConfinedFolder::Place> place = folder.place(relative, error);
-    if (!place)
-        return;
-    const std::string prefix = temporaryPrefix(fs::path(place->name));
-    std::vector<std::string> names;
-    if (!entryNamesAt(place->folder.descriptor(), names))
-        return;
-    struct stat info;
-    for (const std::string& name : names)
-        if (name.size() == prefix.size() + kRandomLetters && name.compare(0, prefix.size(), prefix) == 0 &&
-            ::fstatat(place->folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode))
-            ::unlinkat(place->folder.descriptor(), name.c_str(), 0);
+    if (place)
+        removeTemporariesOf(place->folder.descriptor(), place->name);
 }
 
 std::string temporaryNameFor(const std::string& name)
@@ -474,14 +472,44 @@ const char* kindOf(mode_t mode)
     return "something else";
 }
 
-// Reads a regular file from start to end, handing each chunk to `take`.
-// False with `error` set when the file cannot be opened or read, is no
-// regular file or is larger than `options` allow; false when `take` refuses
-// a chunk (it sets `error`).
-bool readInChunks(const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error,
-                  const ReadOptions& options = {})
+// Takes what a reader opened without waiting: the descriptor, blocking
+// again, of a regular file no larger than `options` allow; -1, with the
+// reason naming `path` and the descriptor closed, for anything else.
+int acceptForReading(int fd, const fs::path& path, std::string& error, const ReadOptions& options)
 {
-    const int fd = openFileForReading(path, error, options);
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+    {
+        error = reason("cannot examine", path);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        error = "'" + path.string() + "' is " + kindOf(info.st_mode) + ", not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > options.maxBytes)
+    {
+        error = "'" + path.string() + "' is larger than " + std::to_string(options.maxBytes) + " bytes";
+        ::close(fd);
+        return -1;
+    }
+    // Reads wait for the disk again, as reads of a regular file do.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+// Reads the regular file open at `fd` (closed afterwards) from start to end,
+// handing each chunk to `take`. False with `error` set when it cannot be
+// read or grows past what `options` allow; false when `take` refuses a
+// chunk (it sets `error`).
+bool readInChunks(int fd, const fs::path& path, const std::function<bool(std::string_view)>& take, std::string& error,
+                  const ReadOptions& options)
+{
     if (fd < 0)
         return false;
     bool ok = true;
@@ -512,6 +540,26 @@ bool readInChunks(const fs::path& path, const std::function<bool(std::string_vie
     return ok;
 }
 
+bool readWholeFrom(int fd, const fs::path& path, std::string& bytes, std::string* error, const ReadOptions& options)
+{
+    bytes.clear();
+    std::string problem;
+    const bool ok = readInChunks(
+        fd, path,
+        [&bytes](std::string_view chunk) {
+            bytes.append(chunk);
+            return true;
+        },
+        problem, options);
+    if (!ok)
+    {
+        bytes.clear();
+        if (error)
+            *error = problem;
+    }
+    return ok;
+}
+
 } // namespace
 
 int openFileForReading(const fs::path& path, std::string& error, const ReadOptions& options, bool* missing)
@@ -532,50 +580,60 @@ int openFileForReading(const fs::path& path, std::string& error, const ReadOptio
                     : reason("cannot open", path);
         return -1;
     }
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-    {
-        error = reason("cannot examine", path);
-        ::close(fd);
-        return -1;
-    }
-    if (!S_ISREG(info.st_mode))
-    {
-        error = "'" + path.string() + "' is " + kindOf(info.st_mode) + ", not a regular file";
-        ::close(fd);
-        return -1;
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > options.maxBytes)
-    {
-        error = "'" + path.string() + "' is larger than " + std::to_string(options.maxBytes) + " bytes";
-        ::close(fd);
-        return -1;
-    }
-    // Reads wait for the disk again, as reads of a regular file do.
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status != -1)
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    return fd;
+    return acceptForReading(fd, path, error, options);
 }
 
-bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error, const ReadOptions& options)
+int openFileForReading(const ConfinedFolder& folder, std::string_view relative, std::string& error,
+                       const ReadOptions& options, bool* missing)
 {
-    bytes.clear();
+    if (missing)
+        *missing = false;
+    const std::optional<ConfinedFolder::Place> place = folder.place(relative, error);
+    if (!place)
+        return -1;
+    const fs::path path = place->folder.path() / place->name;
+    int fd;
+    do
+        fd = ::openat(place->folder.descriptor(), place->name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        if (errno == ENOENT && missing)
+            *missing = true;
+        error = errno == ELOOP ? "'" + path.string() + "' is a symbolic link, which is not followed"
+                               : reason("cannot open", path);
+        return -1;
+    }
+    return acceptForReading(fd, path, error, options);
+}
+
+bool readWholeFile(const ConfinedFolder& folder, std::string_view relative, std::string& bytes, std::string* error,
+                   const ReadOptions& options)
+{
     std::string problem;
-    const bool ok = readInChunks(
-        path,
-        [&bytes](std::string_view chunk) {
-            bytes.append(chunk);
-            return true;
-        },
-        problem, options);
-    if (!ok)
+    const int fd = openFileForReading(folder, relative, problem, options);
+    if (fd < 0)
     {
         bytes.clear();
         if (error)
             *error = problem;
+        return false;
     }
-    return ok;
+    return readWholeFrom(fd, folder.path() / std::string(relative), bytes, error, options);
+}
+
+bool readWholeFile(const fs::path& path, std::string& bytes, std::string* error, const ReadOptions& options)
+{
+    std::string problem;
+    const int fd = openFileForReading(path, problem, options);
+    if (fd < 0)
+    {
+        bytes.clear();
+        if (error)
+            *error = problem;
+        return false;
+    }
+    return readWholeFrom(fd, path, bytes, error, options);
 }
 
 bool readWholeFileOrSay(const fs::path& path, std::string& bytes, const std::string& what, const ReadOptions& options)
@@ -592,19 +650,24 @@ bool readWholeFileOrSay(const fs::path& path, std::string& bytes, const std::str
 namespace
 {
 
-// Fills an open writer with the file `source` and commits it.
+// Fills an open writer with the file open at `fd` (closed afterwards; -1:
+// it could not be opened, the reason in `error`) and commits it.
+bool copyInto(AtomicFileWriter& writer, int fd, const fs::path& source, std::string& error)
+{
+    const bool read = readInChunks(fd, source,
+                                   [&](std::string_view chunk) {
+                                       if (writer.write(chunk))
+                                           return true;
+                                       error = reason("cannot write", writer.temporaryPath());
+                                       return false;
+                                   },
+                                   error, {});
+    return read && writer.commit(error);
+}
+
 bool copyInto(AtomicFileWriter& writer, const fs::path& source, std::string& error)
 {
-    const bool read = readInChunks(
-        source,
-        [&](std::string_view chunk) {
-            if (writer.write(chunk))
-                return true;
-            error = reason("cannot write", writer.temporaryPath());
-            return false;
-        },
-        error);
-    return read && writer.commit(error);
+    return copyInto(writer, openFileForReading(source, error), source, error);
 }
 
 } // namespace
@@ -620,6 +683,14 @@ bool copyFileAtomically(const fs::path& source, const ConfinedFolder& folder, st
 {
     AtomicFileWriter writer;
     return writer.open(folder, relative, error, 0644, makeFolders) && copyInto(writer, source, error);
+}
+
+bool copyFileAtomically(const ConfinedFolder& sourceFolder, std::string_view source, const fs::path& target,
+                        std::string& error)
+{
+    AtomicFileWriter writer;
+    return writer.open(target, error) && copyInto(writer, openFileForReading(sourceFolder, source, error),
+                                                  sourceFolder.path() / std::string(source), error);
 }
 
 std::string setAsideStamp()

@@ -42,6 +42,10 @@ bool writeFileAtomically(const ConfinedFolder& folder, std::string_view relative
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::string& error);
 bool copyFileAtomically(const std::filesystem::path& source, const ConfinedFolder& folder, std::string_view relative,
                         std::string& error, bool makeFolders = false);
+// A copy of `source` below a confined folder (read as openFileForReading
+// reads there) to `target`.
+bool copyFileAtomically(const ConfinedFolder& sourceFolder, std::string_view source,
+                        const std::filesystem::path& target, std::string& error);
 
 // Renames `from` over `to` and flushes the folder, so the rename itself
 // survives a crash. A link at `to` is refused. False, with the reason in
@@ -126,6 +130,12 @@ void removeLeftoverTemporaries(const ConfinedFolder& folder, std::string_view re
 // `name` in its folder.
 std::string temporaryNameFor(const std::string& name);
 
+// Whether `name` is one the atomic writer gives its temporary files: "."
+// and a file's name (cut to 200 characters), ".tmp-", then twelve random
+// letters and digits; with `of`, one given for the file named `of`. The one
+// test of every sweep above.
+bool isTemporaryName(std::string_view name, std::string_view of = {});
+
 // Writes all `size` bytes to the descriptor, going on after an interrupted
 // call; false when a write fails or writes nothing.
 bool writeAll(int fd, const char* data, size_t size);
@@ -149,12 +159,22 @@ struct ReadOptions
 int openFileForReading(const std::filesystem::path& path, std::string& error, const ReadOptions& options = {},
                        bool* missing = nullptr);
 
+// The same for `relative` below a confined folder (a folder others write
+// into too): the folders on the way are reached as the confined folder
+// reaches them, and a link at the file's own name is refused as well.
+int openFileForReading(const ConfinedFolder& folder, std::string_view relative, std::string& error,
+                       const ReadOptions& options = {}, bool* missing = nullptr);
+
 // Reads a whole regular file, opened as openFileForReading opens it; false
 // when it is missing, is not a regular file, is a refused link, is larger
 // than `options` allow or cannot be read, with the reason naming the path in
 // `error` when one is given. Never throws.
 bool readWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error = nullptr,
                    const ReadOptions& options = {});
+
+// The same for `relative` below a confined folder.
+bool readWholeFile(const ConfinedFolder& folder, std::string_view relative, std::string& bytes,
+                   std::string* error = nullptr, const ReadOptions& options = {});
 
 // readWholeFile for a reader that has no report of its own: a file that is
 // there but is not read is named in one error line, "<what>: <the reason>";

@@ -24,6 +24,9 @@ namespace
 {
 
 constexpr int FORMAT = 1;
+// Six progress records and the keys around them fit many times over; a
+// larger file is no store and is never read whole.
+constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
 std::string newVersion()
 {
@@ -85,7 +88,8 @@ private:
 CloudKeyValueStore::CloudKeyValueStore(fs::path folder) : mFolder(std::move(folder))
 {
     std::string error;
-    mAvailable = ConfinedFolder::open(mFolder, error, true).isOpen();
+    const ConfinedFolder opened = ConfinedFolder::open(mFolder, error, true);
+    mAvailable = opened.isOpen();
     if (!mAvailable)
     {
         mLastError = "cloud store folder " + mFolder.string() + " cannot be used: " + error;
@@ -93,8 +97,8 @@ CloudKeyValueStore::CloudKeyValueStore(fs::path folder) : mFolder(std::move(fold
     }
     // The identity first: a rewrite between the two steps shows at the next
     // poll rather than going unnoticed.
-    mSeen = stampOfFile();
-    const Contents contents = readFile();
+    mSeen = stampOfFile(opened);
+    const Contents contents = readFile(opened);
     mSeenVersion = contents.version;
     mValues = contents.values;
 }
@@ -129,9 +133,10 @@ bool CloudKeyValueStore::synchronize()
     {
         return false;
     }
-    // Other programs write into the folder: every write of this sync goes
-    // relative to its descriptor, opened afresh (a folder made again
-    // elsewhere is the one written).
+    // Other programs write into the folder: this sync locks, reads, merges
+    // and writes relative to one descriptor of it, opened afresh (a folder
+    // made again elsewhere is the one written), so a folder swapped
+    // meanwhile never has its file merged into another.
     std::string error;
     mConfined = ConfinedFolder::open(mFolder, error);
     if (!mConfined.isOpen())
@@ -160,7 +165,7 @@ bool CloudKeyValueStore::synchronize()
         return false;
     }
     mPutOff = false;
-    Contents contents = readFile();
+    Contents contents = readFile(mConfined);
     takeValues(contents);
     // A malformed file is replaced (after it is kept aside) only by a write.
     bool differs = contents.malformed && !mPending.empty();
@@ -188,7 +193,7 @@ bool CloudKeyValueStore::synchronize()
         // The file holds every value already: nothing to write.
         mPending.clear();
         mReplacing.clear();
-        mSeen = stampOfFile();
+        mSeen = stampOfFile(mConfined);
         mSeenVersion = contents.version;
         return true;
     }
@@ -203,7 +208,7 @@ bool CloudKeyValueStore::synchronize()
     }
     mPending.clear();
     mReplacing.clear();
-    mSeen = stampOfFile();
+    mSeen = stampOfFile(mConfined);
     mSeenVersion = contents.version;
     return true;
 }
@@ -238,13 +243,17 @@ void CloudKeyValueStore::poll()
     {
         hostLog(LogLevel::Error, "cloud store: the put-off sync failed: " + mLastError);
     }
-    const Stamp stamp = stampOfFile();
+    // The look and the read through one descriptor of the folder as it is
+    // now; a folder that cannot be opened holds no file.
+    std::string error;
+    const ConfinedFolder folder = ConfinedFolder::open(mFolder, error);
+    const Stamp stamp = stampOfFile(folder);
     const bool periodic = ++mPollsSinceVersionCheck >= VERSION_CHECK_INTERVAL;
     if (!(stamp == mSeen) || periodic)
     {
         mPollsSinceVersionCheck = 0;
         mSeen = stamp;
-        const Contents contents = readFile();
+        const Contents contents = readFile(folder);
         if (contents.version != mSeenVersion)
         {
             mSeenVersion = contents.version;
@@ -293,11 +302,11 @@ void CloudKeyValueStore::takeValues(const Contents& contents)
     }
 }
 
-CloudKeyValueStore::Stamp CloudKeyValueStore::stampOfFile() const
+CloudKeyValueStore::Stamp CloudKeyValueStore::stampOfFile(const ConfinedFolder& folder) const
 {
     Stamp stamp;
     struct stat info;
-    if (::stat(filePath().c_str(), &info) != 0)
+    if (!folder.isOpen() || ::fstatat(folder.descriptor(), FILE_NAME, &info, AT_SYMLINK_NOFOLLOW) != 0)
     {
         return stamp;
     }
@@ -309,12 +318,11 @@ CloudKeyValueStore::Stamp CloudKeyValueStore::stampOfFile() const
     return stamp;
 }
 
-CloudKeyValueStore::Contents CloudKeyValueStore::readFile()
+CloudKeyValueStore::Contents CloudKeyValueStore::readFile(const ConfinedFolder& folder)
 {
     Contents contents;
-    const Stamp stamp = stampOfFile();
-    std::error_code ec;
-    if (!stamp.exists && !fs::is_symlink(filePath(), ec))
+    const Stamp stamp = stampOfFile(folder);
+    if (!stamp.exists)
     {
         return contents;
     }
@@ -322,7 +330,7 @@ CloudKeyValueStore::Contents CloudKeyValueStore::readFile()
     std::string problem;
     // Other programs and devices write this folder: a link at the store's
     // name is not followed.
-    if (!readWholeFile(filePath(), bytes, &error, {.followLinks = false}))
+    if (!readWholeFile(folder, FILE_NAME, bytes, &error, {.maxBytes = kMaxFileBytes}))
     {
         problem = error;
     }

@@ -9,7 +9,9 @@
 //   the last synchronize into the file and keeps every other key as the file
 //   holds it. The file is read again and rewritten under a lock file, through
 //   a temporary file and a rename, so a reader never sees half a file and two
-//   writers never lose each other's keys. A key that the file holds with
+//   writers never lose each other's keys; the lock, the read and the write
+//   go through one descriptor of the folder, so a folder swapped meanwhile
+//   never has another folder's file merged into it. A key that the file holds with
 //   another value is first merged with it by mMergeFunction, under the lock;
 //   without one the value set here replaces the file's. Nothing is written
 //   when the file already holds every value.
@@ -107,10 +109,13 @@ private:
     };
 
     std::filesystem::path filePath() const { return mFolder / FILE_NAME; }
-    Stamp stampOfFile() const;
+    // The file in the folder open at `folder` (a link there is itself); not
+    // there when the folder is not open.
+    Stamp stampOfFile(const ConfinedFolder& folder) const;
     // A missing or malformed file reads as empty, without a version; a
-    // malformed one is reported once per version of it.
-    Contents readFile();
+    // malformed one (a link, anything but a regular file, one larger than
+    // any store) is reported once per version of it.
+    Contents readFile(const ConfinedFolder& folder);
     bool writeFile(const Contents& contents);
     // Renames a malformed file out of the way; false when it cannot.
     bool keepAside();
@@ -119,7 +124,8 @@ private:
     void takeValues(const Contents& contents);
 
     std::filesystem::path mFolder;
-    // The folder, opened by each synchronize: its writes go relative to it.
+    // The folder, opened by each synchronize: its lock, its read and its
+    // write go relative to it.
     ConfinedFolder mConfined;
     bool mAvailable = false;
     std::map<std::string, std::string> mValues;

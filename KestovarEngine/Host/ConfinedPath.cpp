@@ -1,5 +1,7 @@
 #include "ConfinedPath.h"
 
+#include "ConfinedFolder.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -85,6 +87,41 @@ std::optional<fs::path> pathInside(const fs::path& folder, const fs::path& path)
     if (error)
         return std::nullopt;
     return confined(*base, parent / normal.filename());
+}
+
+std::optional<std::string> confinedName(std::string_view name)
+{
+    if (!plainText(name) || name.front() == '/')
+        return std::nullopt;
+    std::string normal = fs::path(std::string(name)).lexically_normal().generic_string();
+    while (!normal.empty() && normal.back() == '/')
+        normal.pop_back();
+    // What is left holds ".." only where it climbs above the folder.
+    const std::optional<std::vector<std::string>> parts = confinedParts(normal);
+    if (!parts || parts->empty())
+        return std::nullopt;
+    return normal;
+}
+
+std::optional<std::string> confinedNameBelow(const fs::path& folder, const fs::path& path)
+{
+    if (!path.is_absolute())
+        return confinedName(path.native());
+    if (!plainText(path.native()) || folder.empty())
+        return std::nullopt;
+    const fs::path normal = path.lexically_normal();
+    fs::path named = folder.lexically_normal();
+    if (!named.has_filename() && named.has_relative_path())
+        named = named.parent_path();
+    for (const std::optional<fs::path>& base : {std::optional<fs::path>(named), realFolder(folder)})
+    {
+        if (!base || !base->is_absolute())
+            continue;
+        const fs::path below = normal.lexically_relative(*base);
+        if (!below.empty() && *below.begin() != "..")
+            return confinedName(below.generic_string());
+    }
+    return std::nullopt;
 }
 
 } // namespace Kestovar::Host

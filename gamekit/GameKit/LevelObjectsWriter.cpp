@@ -169,15 +169,11 @@ std::string unreplaceableCompanion(const std::filesystem::path& path)
     {
         return "it is not a regular file";
     }
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > MAX_COMPANION_BYTES)
-    {
-        return ec ? "it cannot be read: " + ec.message()
-                  : "it is larger than " + std::to_string(MAX_COMPANION_BYTES) + " bytes";
-    }
+    // The reader's own limit: a file that grows after a look at its size
+    // is never read whole.
     std::string bytes;
     std::string error;
-    if (!Kestovar::Host::readWholeFile(path, bytes, &error))
+    if (!Kestovar::Host::readWholeFile(path, bytes, &error, {.followLinks = false, .maxBytes = MAX_COMPANION_BYTES}))
     {
         return "it cannot be read: " + error;
     }

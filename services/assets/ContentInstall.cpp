@@ -94,18 +94,7 @@ std::optional<fs::path> takeArchiveDescription(const fs::path& folder, const std
 
 std::optional<std::string> nameInsideFolder(const fs::path& folder, const fs::path& path)
 {
-    const std::optional<fs::path> inside = Kestovar::Host::pathInside(folder, path);
-    if (!inside)
-        return std::nullopt;
-    std::error_code error;
-    const fs::path base = fs::weakly_canonical(folder, error);
-    if (error)
-        return std::nullopt;
-    const std::string name = inside->lexically_relative(base).generic_string();
-    const std::optional<std::vector<std::string>> parts = Kestovar::Host::confinedParts(name);
-    if (!parts || parts->empty())
-        return std::nullopt;
-    return name;
+    return Kestovar::Host::confinedNameBelow(folder, path);
 }
 
 bool deletePartialFileInside(const fs::path& folder, const fs::path& path)

@@ -36,7 +36,8 @@ std::optional<std::filesystem::path> takeArchiveDescription(const std::filesyste
                                                             const std::string& assetName);
 
 // The name below `folder` of `path` (relative to the folder, or absolute and
-// inside it), in its normal form; nothing when it lies outside.
+// inside it), in its normal form, for the folder's confined descriptor
+// (which refuses a link at any part of it); nothing when it lies outside.
 std::optional<std::string> nameInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // Removes a partial file, only inside the download folder and through no

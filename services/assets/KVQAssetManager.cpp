@@ -101,9 +101,18 @@ void KVQAssetManager::describeDevice(const DeviceDescription& device, std::strin
     sizeString = text;
 }
 
-std::optional<fs::path> KVQAssetManager::assetPath(const std::string& fileName) const
+std::optional<std::string> KVQAssetManager::assetName(const std::string& fileName) const
 {
-    return Kestovar::Host::relativePathInside(mDocsDirectory, fileName);
+    return Kestovar::Host::confinedName(fileName);
+}
+
+std::optional<struct stat> KVQAssetManager::assetStatus(const std::string& fileName) const
+{
+    const std::optional<std::string> name = assetName(fileName);
+    if (!name)
+        return std::nullopt;
+    std::string error;
+    return Kestovar::Host::ConfinedFolder::open(mDocsDirectory, error).status(*name);
 }
 
 void KVQAssetManager::addAssetNamed(const std::string& name, const std::string& fileName, int type, bool isArchive,
@@ -134,11 +143,12 @@ void KVQAssetManager::removeDownloadedAssetFileNamed(const std::string& fileName
 {
     // Relative to the folder's descriptor, through no link: others write
     // into the folder too.
-    if (!assetPath(fileName))
+    const std::optional<std::string> name = assetName(fileName);
+    if (!name)
         return;
     std::string error;
     const Kestovar::Host::ConfinedFolder folder = Kestovar::Host::ConfinedFolder::open(mDocsDirectory, error);
-    if (!folder.removeAll(fs::path(fileName).lexically_normal().generic_string(), error))
+    if (!folder.removeAll(*name, error))
         Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "Cannot remove the downloaded %s: %s\n",
                                  fileName.c_str(), error.c_str());
 }
@@ -177,24 +187,13 @@ bool KVQAssetManager::isAssetListedInCatalogNamed(const std::string& name) const
 
 bool KVQAssetManager::assetFileIsNonZero(const std::string& fileName) const
 {
-    const std::optional<fs::path> path = assetPath(fileName);
-    if (!path)
-        return false;
-    std::error_code error;
-    const fs::file_status status = fs::status(*path, error);
-    if (error)
-        return false;
-    if (fs::is_directory(status))
-        return true;
-    const uintmax_t size = fs::file_size(*path, error);
-    return !error && size > 0;
+    const std::optional<struct stat> there = assetStatus(fileName);
+    return there && (S_ISDIR(there->st_mode) || (S_ISREG(there->st_mode) && there->st_size > 0));
 }
 
 bool KVQAssetManager::isAssetFileDownloadedNamed(const std::string& fileName) const
 {
-    const std::optional<fs::path> path = assetPath(fileName);
-    std::error_code error;
-    return path && fs::exists(*path, error) && assetFileIsNonZero(fileName);
+    return assetFileIsNonZero(fileName);
 }
 
 bool KVQAssetManager::isAssetFileNamedCorrectSizeForAssetNamed(const std::string& fileName, const std::string& name)
@@ -202,12 +201,9 @@ bool KVQAssetManager::isAssetFileNamedCorrectSizeForAssetNamed(const std::string
     const auto found = mLocalCatalog.find(name);
     if (found == mLocalCatalog.end() || found->second.fileSizeCompressed == 0)
         return false;
-    const std::optional<fs::path> path = assetPath(fileName);
-    if (!path)
-        return false;
-    std::error_code error;
-    const uintmax_t size = fs::file_size(*path, error);
-    if (error || size == 0 || size != found->second.fileSizeCompressed)
+    const std::optional<struct stat> there = assetStatus(fileName);
+    if (!there || !S_ISREG(there->st_mode) || there->st_size == 0 ||
+        static_cast<uint64_t>(there->st_size) != found->second.fileSizeCompressed)
         return false;
     found->second.isVerified = true;
     return true;
@@ -387,11 +383,13 @@ bool KVQAssetManager::downloadAssetCatalogFromServerBuildAssetCatalog(bool build
             std::vector<nlohmann::json> dicts = parseAssetListing(body);
             std::string().swap(body);
             listed->reserve(dicts.size());
+            std::string openError;
+            const Kestovar::Host::ConfinedFolder assets = Kestovar::Host::ConfinedFolder::open(folder, openError);
             for (nlohmann::json& dict : dicts)
             {
                 if (stop->load())
                     return;
-                listed->push_back(probeListedAsset(folder, dict));
+                listed->push_back(probeListedAsset(assets, dict));
                 nlohmann::json().swap(dict);
             }
         }
@@ -403,28 +401,23 @@ bool KVQAssetManager::downloadAssetCatalogFromServerBuildAssetCatalog(bool build
     return true;
 }
 
-KVQAssetManager::ListedAsset KVQAssetManager::probeListedAsset(const fs::path& folder, const nlohmann::json& dict)
+KVQAssetManager::ListedAsset KVQAssetManager::probeListedAsset(const Kestovar::Host::ConfinedFolder& folder,
+                                                               const nlohmann::json& dict)
 {
     ListedAsset listed;
     const auto fileName = dict.find("fileName");
-    if (fileName != dict.end() && fileName->is_string())
+    const std::optional<std::string> name = fileName != dict.end() && fileName->is_string()
+                                                ? Kestovar::Host::confinedName(fileName->get_ref<const std::string&>())
+                                                : std::nullopt;
+    // Relative to the folder's descriptor, through no link.
+    if (const std::optional<struct stat> there = name ? folder.status(*name) : std::nullopt)
     {
-        if (std::optional<fs::path> path =
-                Kestovar::Host::relativePathInside(folder, fileName->get_ref<const std::string&>()))
+        if (S_ISDIR(there->st_mode))
+            listed.fileDownloaded = true;
+        else if (S_ISREG(there->st_mode))
         {
-            std::error_code error;
-            const fs::file_status status = fs::status(*path, error);
-            if (!error && fs::is_directory(status))
-                listed.fileDownloaded = true;
-            else if (!error && fs::exists(status))
-            {
-                const uintmax_t size = fs::file_size(*path, error);
-                if (!error)
-                {
-                    listed.fileSize = size;
-                    listed.fileDownloaded = size > 0;
-                }
-            }
+            listed.fileSize = static_cast<uint64_t>(there->st_size);
+            listed.fileDownloaded = there->st_size > 0;
         }
     }
     listed.asset = KVQAsset::fromAssetDict(dict);
@@ -455,8 +448,10 @@ void KVQAssetManager::parseServerData(const std::string& body)
 {
     mListingPass->finishNow();
     std::vector<ListedAsset> listed;
+    std::string error;
+    const Kestovar::Host::ConfinedFolder assets = Kestovar::Host::ConfinedFolder::open(mDocsDirectory, error);
     for (const nlohmann::json& dict : parseAssetListing(body))
-        listed.push_back(probeListedAsset(mDocsDirectory, dict));
+        listed.push_back(probeListedAsset(assets, dict));
     mServerCatalog.reserve(mServerCatalog.size() + listed.size());
     for (const ListedAsset& entry : listed)
         applyListedAsset(entry, mBuildAssetCatalogAfterParsing);
@@ -496,7 +491,8 @@ void KVQAssetManager::listingApplied(KVQAssetListDelegate* delegate)
 
 void KVQAssetManager::addServerAssetToAssetList(const nlohmann::json& dict)
 {
-    addServerAsset(probeListedAsset(mDocsDirectory, dict));
+    std::string error;
+    addServerAsset(probeListedAsset(Kestovar::Host::ConfinedFolder::open(mDocsDirectory, error), dict));
 }
 
 void KVQAssetManager::addServerAsset(const ListedAsset& listed)

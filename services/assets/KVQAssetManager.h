@@ -17,6 +17,8 @@
 #include "TransferEnvironment.h"
 #include "UrlTypes.h"
 
+#include "ConfinedFolder.h"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -178,9 +180,13 @@ public:
 
     const std::shared_ptr<DownloadNotificationCenter>& notifications() const { return mEnvironment.notifications; }
 
-    // The path of a file name in the asset folder; nothing for a name that
-    // would leave it or names the folder itself.
-    std::optional<std::filesystem::path> assetPath(const std::string& fileName) const;
+    // A file name below the asset folder in its normal form, to be taken
+    // relative to the folder's descriptor (through no link at any part of
+    // it); nothing for a name that would leave it or names the folder itself.
+    std::optional<std::string> assetName(const std::string& fileName) const;
+    // What is at a file name below the asset folder, reached that way (a
+    // link is itself); nothing for a name refused above or nothing there.
+    std::optional<struct stat> assetStatus(const std::string& fileName) const;
 
     // The most bytes a listing answer may have, and the most seconds its
     // transfer may take; a longer answer fails the listing.
@@ -196,7 +202,7 @@ private:
         bool fileDownloaded = false;
         std::optional<uint64_t> fileSize; // of a regular file
     };
-    static ListedAsset probeListedAsset(const std::filesystem::path& folder, const nlohmann::json& dict);
+    static ListedAsset probeListedAsset(const Kestovar::Host::ConfinedFolder& folder, const nlohmann::json& dict);
     void init();
     void finishListing(std::shared_ptr<std::vector<ListedAsset>> listed, std::optional<ServiceError> failure);
     // One entry into the server catalog (and, when `build`, the local one).

@@ -89,10 +89,10 @@ bool KVQAssetManager::downloadAssetNamed(const std::string& name, const std::str
     // The package is one file inside the asset folder: a name that would
     // leave it, names the folder itself or any folder in it is refused, so a
     // download never replaces more than its own file.
-    const std::optional<std::filesystem::path> destination = assetPath(entry.assetFileName);
-    std::error_code statusError;
-    if (!destination || !destination->has_filename() ||
-        std::filesystem::is_directory(std::filesystem::symlink_status(*destination, statusError)))
+    const std::optional<std::string> destination =
+        entry.assetFileName.ends_with('/') ? std::nullopt : assetName(entry.assetFileName);
+    const std::optional<struct stat> there = destination ? assetStatus(*destination) : std::nullopt;
+    if (!destination || (there && S_ISDIR(there->st_mode)))
     {
         setErrorAndWarn(error, kAssetWithoutFileName,
                         "Attempting to download file for asset \"" + name +
@@ -108,9 +108,9 @@ bool KVQAssetManager::downloadAssetNamed(const std::string& name, const std::str
     }
     auto item = std::make_shared<KVQAssetDownloadItem>();
     item->sourceURL = url;
-    item->destinationURL = *destination;
+    item->destinationURL = mDocsDirectory / *destination;
     item->folder = mDocsDirectory;
-    item->fileName = std::filesystem::path(entry.assetFileName).lexically_normal().generic_string();
+    item->fileName = *destination;
     item->isArchive = isArchive;
     item->isDirectory = isDirectory;
     item->checkFileSize = true;

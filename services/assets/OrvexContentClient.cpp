@@ -3,7 +3,7 @@
 #include "ContentInstall.h"
 #include "KVQAssetDownloader.h"
 
-#include "ConfinedPath.h"
+#include "ConfinedFolder.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
@@ -284,19 +284,20 @@ void OrvexContentClient::setOrvexDownloadInterrupted()
 
 bool OrvexContentClient::checkFileSizeWithOrvex(const std::string& fileName) const
 {
-    const std::optional<fs::path> path = Kestovar::Host::pathInside(mFolder, fileName);
-    if (!path)
+    const std::optional<std::string> relative = nameInsideFolder(mFolder, fileName);
+    if (!relative)
     {
         Kestovar::Logger::printf("Orvex", Kestovar::Logger::Warn,
                                  "size check of a file outside the download folder refused: %s\n", fileName.c_str());
         return false;
     }
-    std::error_code error;
-    const uintmax_t size = fs::file_size(*path, error);
-    const uint64_t bytes = error ? 0 : size;
-    const std::string relative = path->lexically_relative(fs::weakly_canonical(mFolder, error)).generic_string();
+    // Others write into the folder too: the file is looked at through the
+    // folder's descriptor, through no link.
+    std::string error;
+    const std::optional<struct stat> there = Kestovar::Host::ConfinedFolder::open(mFolder, error).status(*relative);
+    const uint64_t bytes = there && S_ISREG(there->st_mode) ? static_cast<uint64_t>(there->st_size) : 0;
     for (const auto& [name, entry] : mAssetManager->currentLocalAssetCatalog())
-        if ((name == fileName || entry.assetFileName == relative) && entry.fileSizeCompressed == bytes)
+        if ((name == fileName || entry.assetFileName == *relative) && entry.fileSizeCompressed == bytes)
             return true;
     return false;
 }

@@ -59,14 +59,13 @@ bool SingleAssetManager::moveDownloadToArchive()
 {
     KVQAssetManager& manager = *mAssetManager;
     const KVQAsset* entry = manager.assetNamed(mDownloadingAssetName);
-    const std::optional<fs::path> source = entry ? manager.assetPath(entry->assetFileName) : std::nullopt;
+    const std::optional<std::string> source = entry ? manager.assetName(entry->assetFileName) : std::nullopt;
     const fs::path target = archivePath();
     // Relative to the folder's descriptor, through no link: others write
     // into the folder too.
     std::string moveError;
     const Kestovar::Host::ConfinedFolder downloads = Kestovar::Host::ConfinedFolder::open(folder(), moveError);
-    const std::string sourceName =
-        entry ? fs::path(entry->assetFileName).lexically_normal().generic_string() : std::string();
+    const std::string sourceName = source.value_or(std::string());
     const std::optional<struct stat> there = source ? downloads.status(sourceName) : std::nullopt;
     if (!there || !S_ISREG(there->st_mode))
     {
@@ -81,10 +80,11 @@ bool SingleAssetManager::moveDownloadToArchive()
     // was.
     if (!downloads.rename(sourceName, mArchive, moveError))
     {
-        logContent("Error moving %s to %s: %s\n", source->string().c_str(), target.string().c_str(), moveError.c_str());
+        logContent("Error moving %s to %s: %s\n", (folder() / sourceName).string().c_str(), target.string().c_str(),
+                   moveError.c_str());
         return false;
     }
-    logContent("Moved %s to %s\n", source->string().c_str(), target.string().c_str());
+    logContent("Moved %s to %s\n", (folder() / sourceName).string().c_str(), target.string().c_str());
     return true;
 }
 

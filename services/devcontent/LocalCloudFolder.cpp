@@ -4,69 +4,52 @@
 #include "ConfinedFolder.h"
 #include "ConfinedPath.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace Ondrel::DevContent
 {
 
 namespace fs = std::filesystem;
+using Kestovar::Host::ConfinedFolder;
 
 namespace
 {
 
-std::int64_t modifiedTime(const fs::path& path)
+std::int64_t modifiedTime(const struct stat& info)
 {
-    std::error_code ec;
-    const auto time = fs::last_write_time(path, ec);
-    return ec ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
 }
 
 } // namespace
 
-std::string pathInsideFolder(const std::string& folder, const std::string& relative)
+std::optional<std::string> nameBelowFolder(const std::string& relative)
 {
-    if (folder.empty())
-    {
-        return std::string();
-    }
-    std::error_code ec;
     const std::size_t first = relative.find_first_not_of('/');
     if (first == std::string::npos)
     {
         // No name below it: the folder itself (whose listing is asked for).
-        const fs::path base = fs::weakly_canonical(fs::path(folder), ec);
-        return ec ? std::string() : base.string();
-    }
-    const std::optional<fs::path> inside = Kestovar::Host::relativePathInside(folder, relative.substr(first));
-    if (!inside)
-    {
         return std::string();
     }
-    // Links inside the folder are followed to the file they name (the
-    // helper has checked that they stay inside).
-    const fs::path real = fs::weakly_canonical(*inside, ec);
-    return ec ? std::string() : real.string();
+    return Kestovar::Host::confinedName(std::string_view(relative).substr(first));
 }
 
 bool copyIntoFolder(const std::string& from, const std::string& folder, const std::string& relative,
                     std::string& reason)
 {
-    const std::size_t first = relative.find_first_not_of('/');
-    const std::string name = first == std::string::npos ? std::string() : relative.substr(first);
-    const std::optional<std::vector<std::string>> parts = Kestovar::Host::confinedParts(name);
-    std::error_code ec;
-    const std::string host = pathInsideFolder(folder, relative);
-    if (folder.empty() || !parts || parts->empty() || host.empty() ||
-        fs::path(host) == fs::weakly_canonical(fs::path(folder), ec))
+    const std::optional<std::string> name = nameBelowFolder(relative);
+    if (folder.empty() || !name || name->empty())
     {
         reason = "outside the development folder";
         return false;
     }
     // A link in the user folder would upload whatever it leads to.
+    std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(from, ec)))
     {
         reason = fs::is_symlink(fs::symlink_status(from, ec)) ? "the file to upload is a link" : "no such file";
@@ -76,8 +59,8 @@ bool copyIntoFolder(const std::string& from, const std::string& folder, const st
     // the folder's descriptor, through no link at any part of its name, so
     // a folder swapped for a link meanwhile leads nowhere else.
     std::string error;
-    const Kestovar::Host::ConfinedFolder development = Kestovar::Host::ConfinedFolder::open(folder, error);
-    if (!development.isOpen() || !Kestovar::Host::copyFileAtomically(from, development, name, error, true))
+    const ConfinedFolder development = ConfinedFolder::open(folder, error);
+    if (!development.isOpen() || !Kestovar::Host::copyFileAtomically(from, development, *name, error, true))
     {
         reason = "cannot write: " + error;
         return false;
@@ -90,13 +73,13 @@ LocalCloudFolder::LocalCloudFolder(std::string folder, std::string rootPath, Pos
 {
 }
 
-std::string LocalCloudFolder::resolve(const std::string& cloudPath) const
+std::optional<std::string> LocalCloudFolder::nameOf(const std::string& cloudPath) const
 {
-    if (cloudPath != mRootPath && cloudPath.compare(0, mRootPath.size() + 1, mRootPath + "/") != 0)
+    if (mFolder.empty() || (cloudPath != mRootPath && cloudPath.compare(0, mRootPath.size() + 1, mRootPath + "/") != 0))
     {
-        return std::string();
+        return std::nullopt;
     }
-    return pathInsideFolder(mFolder, cloudPath.substr(std::min(cloudPath.size(), mRootPath.size())));
+    return nameBelowFolder(cloudPath.substr(std::min(cloudPath.size(), mRootPath.size())));
 }
 
 void LocalCloudFolder::loadMetadata(const std::string& path)
@@ -106,31 +89,36 @@ void LocalCloudFolder::loadMetadata(const std::string& path)
     {
         trimmed.pop_back();
     }
-    const std::string host = resolve(trimmed);
-    std::error_code ec;
+    const std::optional<std::string> name = nameOf(trimmed);
     Metadata record;
     bool found = false;
-    if (!host.empty() && mLinked && fs::exists(host, ec))
+    std::string error;
+    const ConfinedFolder development = name && mLinked ? ConfinedFolder::open(mFolder, error) : ConfinedFolder();
+    const std::optional<struct stat> there = development.isOpen() ? development.status(*name) : std::nullopt;
+    if (there && (S_ISDIR(there->st_mode) || S_ISREG(there->st_mode)))
     {
         found = true;
         record.path = trimmed;
-        record.isFolder = fs::is_directory(host, ec);
-        record.modified = modifiedTime(host);
-        if (record.isFolder)
+        record.isFolder = S_ISDIR(there->st_mode);
+        record.modified = modifiedTime(*there);
+        const ConfinedFolder listed = record.isFolder ? development.folder(*name, error) : ConfinedFolder();
+        std::vector<std::string> names;
+        if (listed.isOpen() && Kestovar::Host::entryNamesAt(listed.descriptor(), names))
         {
-            std::vector<std::string> names;
-            for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
-            {
-                names.push_back(it->path().filename().string());
-            }
             std::sort(names.begin(), names.end());
-            for (const std::string& name : names)
+            for (const std::string& entryName : names)
             {
+                // Links are left out: nothing is served through them.
+                struct stat info;
+                if (::fstatat(listed.descriptor(), entryName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    S_ISLNK(info.st_mode))
+                {
+                    continue;
+                }
                 Metadata entry;
-                entry.path = trimmed + "/" + name;
-                const fs::path entryHost = fs::path(host) / name;
-                entry.isFolder = fs::is_directory(entryHost, ec);
-                entry.modified = modifiedTime(entryHost);
+                entry.path = trimmed + "/" + entryName;
+                entry.isFolder = S_ISDIR(info.st_mode);
+                entry.modified = modifiedTime(info);
                 record.contents.push_back(entry);
             }
         }
@@ -153,11 +141,11 @@ void LocalCloudFolder::loadMetadata(const std::string& path)
 
 void LocalCloudFolder::loadFile(const std::string& path, const std::string& destination)
 {
-    const std::string host = resolve(path);
-    std::error_code ec;
+    const std::optional<std::string> name = nameOf(path);
     std::string error;
-    const bool copied = mLinked && !host.empty() && fs::is_regular_file(host, ec) &&
-                        Kestovar::Host::copyFileAtomically(host, destination, error);
+    const ConfinedFolder development = name && mLinked ? ConfinedFolder::open(mFolder, error) : ConfinedFolder();
+    const bool copied = development.isOpen() && !name->empty() &&
+                        Kestovar::Host::copyFileAtomically(development, *name, destination, error);
     mPost([this, copied, path, destination]() {
         if (mDelegate == nullptr)
         {

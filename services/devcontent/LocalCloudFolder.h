@@ -3,23 +3,26 @@
 // The stand-in for the development cloud-storage service: one local folder
 // plays the account's folder of this application. Cloud paths are "/" + the
 // bundle identifier + a path below it; every one is confined to the folder
-// (the host's confined paths: nothing above it, no link leading out). Answers never come
-// inside the call: they are posted to the main-thread queue and arrive on a
-// later frame, as a network service's would.
+// and reached as the host's confined folder reaches it: relative to the
+// folder's descriptor, nothing above it, and no link at any part of it (not
+// even one that stays inside), for reads, listings and uploads alike; a
+// listing leaves links out. Answers never come inside the call: they are
+// posted to the main-thread queue and arrive on a later frame, as a network
+// service's would.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Ondrel::DevContent
 {
 
-// The host path of `relative` (a "/"-separated path below `folder`) inside
-// the host folder `folder`, links followed; empty when it would lead out of
-// the folder (a "." or ".." part, a link pointing outside) or there is no
-// folder.
-std::string pathInsideFolder(const std::string& folder, const std::string& relative);
+// `relative` (a "/"-separated path below the development folder, leading
+// "/" or not) in its normal form: "" for the folder itself; nothing when it
+// would climb out of the folder.
+std::optional<std::string> nameBelowFolder(const std::string& relative);
 
 // Copies the file `from` to `relative` below `folder`: the folders between
 // are made, the copy is written beside its place and renamed over it (an
@@ -39,7 +42,7 @@ public:
     {
         std::string path;
         bool isFolder = false;
-        // Last modification, in nanoseconds of the file clock.
+        // Last modification, in nanoseconds since the Unix epoch.
         std::int64_t modified = 0;
         std::vector<Metadata> contents;
     };
@@ -69,9 +72,10 @@ public:
     // Copies the local file into the cloud folder under that name.
     void uploadFile(const std::string& name, const std::string& toFolder, const std::string& fromPath);
 
-    // The host path of a cloud path, or empty when the path is not one of
-    // the folder's (outside the root, "..", a link leading out).
-    std::string resolve(const std::string& cloudPath) const;
+    // The name below the folder of a cloud path, in its normal form ("" for
+    // the folder itself); nothing when the path is not one of the folder's
+    // (outside the root, or climbing out with "..").
+    std::optional<std::string> nameOf(const std::string& cloudPath) const;
 
 private:
     std::string mFolder;

@@ -276,7 +276,7 @@ TEST_F(AtomicFileTest, LeftoverTemporariesOfOneTargetAreRemoved)
 // name: a named pipe that no one writes, a folder, a device, a link where
 // links are refused and a file over the reader's limit are each refused at
 // once, with the reason naming them. A link is followed where links are
-// allowed, to a regular file only.
+// allowed, to a regular file only; below a confined folder, never.
 TEST_F(AtomicFileTest, ReadersTakeRegularFilesOnlyAndNeverWait)
 {
     ASSERT_EQ(::mkfifo(outside("pipe").c_str(), 0644), 0);
@@ -402,6 +402,30 @@ TEST_F(AtomicFileTest, ReadersTakeRegularFilesOnlyAndNeverWait)
             EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
             EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
             ::close(fd);
+        }
+
+        // Through a confined folder the same, but a link is never followed.
+        if (path == inside("Levels/services.json"))
+        {
+            const bool link = fs::is_symlink(fs::symlink_status(path));
+            const ConfinedFolder folder = ConfinedFolder::open(inside(""), error);
+            std::string confined = "left over";
+            const bool readThere = readWholeFile(folder, "Levels/services.json", confined, &error, c.options);
+            EXPECT_EQ(readThere, c.read != nullptr && !link) << error;
+            EXPECT_EQ(confined, readThere ? c.read : "");
+            if (!readThere)
+            {
+                EXPECT_NE(error.find("'" + path.string() + "'"), std::string::npos) << error;
+                EXPECT_NE(error.find(link ? "is a symbolic link" : c.reason), std::string::npos) << error;
+            }
+            missing = true;
+            const int there = openFileForReading(folder, "Levels/services.json", error, c.options, &missing);
+            EXPECT_EQ(missing, c.missing) << error;
+            if (there >= 0)
+            {
+                EXPECT_EQ(::fcntl(there, F_GETFL) & O_NONBLOCK, 0);
+                ::close(there);
+            }
         }
 
         // A copy reads its source the same way.

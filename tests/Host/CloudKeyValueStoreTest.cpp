@@ -11,13 +11,16 @@
 #include <optional>
 #include <set>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using Kestovar::Host::CloudKeyValueStore;
@@ -412,6 +415,55 @@ TEST(CloudKeyValueStore, AMalformedFileIsReportedAndKeptAsideBeforeItIsReplaced)
         EXPECT_EQ(log.count(LogLevel::Error, aside[0]), 1u);
         Device c(cloud);
         EXPECT_EQ(c.get("VexleyFoodInfo"), "1:Uv;");
+    }
+}
+
+// Another program swaps the cloud folder with another one, over and over,
+// while this device writes: each write merges the file of the folder it
+// locks and writes into, never the other folder's.
+TEST(CloudKeyValueStore, AWriteMergesTheFileOfTheFolderItWritesIntoWhileTheFolderIsSwapped)
+{
+    Kestovar::Testing::TempFolder folder;
+    const std::string cloud = folder.file("cloud");
+    const std::string other = folder.file("other");
+    // Each folder's file holds its own name under "Here", and the folder a
+    // file that says which it is.
+    for (const std::string& name : {std::string("cloud"), std::string("other")})
+    {
+        CloudKeyValueStore store(folder.file(name));
+        store.setString("Here", name);
+        ASSERT_TRUE(store.synchronize());
+        std::ofstream(folder.file(name + "/which")) << name;
+    }
+    CloudKeyValueStore device(cloud);
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!done.load())
+        {
+            if (::renameat2(AT_FDCWD, cloud.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0)
+            {
+                ++swaps;
+            }
+        }
+    });
+    int written = 0;
+    for (int i = 0; i < 150; ++i)
+    {
+        device.setString("Count", std::to_string(i));
+        written += device.synchronize();
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(written, 0);
+    for (const std::string& name : {cloud, other})
+    {
+        const std::string which = fileText(name + "/which");
+        CloudKeyValueStore reader(name);
+        std::string here;
+        EXPECT_TRUE(reader.getString("Here", here));
+        EXPECT_EQ(here, which) << "the other folder's file was merged into this one";
     }
 }
 

@@ -98,4 +98,53 @@ TEST_F(ConfinedPathTest, TheFolderMayBeNamedInAnyFormAndNeedNotExistYet)
     EXPECT_FALSE(relativePathInside("", "pack.zip"));
 }
 
+// Names for a confined folder: the normal form below the folder, whatever a
+// link at any part of it is (the confined folder refuses links); an
+// absolute path counts below the folder as named or as its real path reads.
+TEST_F(ConfinedPathTest, ConfinedNamesAreNormalFormsBelowTheFolderLinksLeftToTheFolder)
+{
+    const struct
+    {
+        std::string path;
+        const char* name; // nullptr: refused
+    } cases[] = {
+        {"pack.zip", "pack.zip"},
+        {"Content/Data/a.xml", "Content/Data/a.xml"},
+        {"Content/", "Content"},
+        {"a/./b/../c", "a/c"},
+        {"in/Data/a.xml", "in/Data/a.xml"}, // a link stays a link: the folder refuses it
+        {"out/key", "out/key"},
+        {"", nullptr},
+        {".", nullptr},
+        {"a/..", nullptr},
+        {"../x", nullptr},
+        {"a/../../x", nullptr},
+        {"a\\b", nullptr},
+        {std::string("a\0b", 3), nullptr},
+        {folder() + "/pack.zip", "pack.zip"},
+        {folder() + "/./Content/../in/Data/a.xml", "in/Data/a.xml"},
+        {scratch.file("secret/../Orvex/Content/x"), "Content/x"},
+        {folder(), nullptr},
+        {folder() + "/", nullptr},
+        {folder() + "/../secret/key", nullptr},
+        {scratch.file("secret/key"), nullptr},
+        {"/etc/passwd", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const std::optional<std::string> name = Kestovar::Host::confinedNameBelow(folder(), c.path);
+        EXPECT_EQ(name.value_or("<refused>"), c.name ? c.name : "<refused>") << c.path;
+        if (!c.path.empty() && c.path.front() != '/')
+        {
+            EXPECT_EQ(Kestovar::Host::confinedName(c.path), name) << c.path;
+        }
+    }
+    // The folder as named through a link, an absolute path through its real
+    // path, and the other way round.
+    fs::create_directory_symlink(folder(), scratch.file("alias"));
+    EXPECT_EQ(Kestovar::Host::confinedNameBelow(scratch.file("alias"), folder() + "/a/b").value_or(""), "a/b");
+    EXPECT_EQ(Kestovar::Host::confinedNameBelow(folder(), scratch.file("alias/a/b")).value_or("<refused>"), "<refused>")
+        << "a path through a link is not the folder's";
+}
+
 } // namespace

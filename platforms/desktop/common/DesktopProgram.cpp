@@ -21,6 +21,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -79,6 +80,10 @@ std::string joinTags(const std::vector<std::string>& tags)
 // comes back well within it.
 constexpr int kNoFrameSeconds = 10;
 
+// Nothing to do: the write that met a pipe whose reader has left fails
+// with EPIPE and its writer says so.
+void writeToALeftPipe(int) {}
+
 uint64_t steadyNanoseconds()
 {
     return static_cast<uint64_t>(
@@ -126,6 +131,18 @@ std::string DesktopProgram::languageCode()
 
 int DesktopProgram::open()
 {
+    // A pipe the program writes into (the --record file, its output) whose
+    // reader leaves ends that writing, not the program. A handler of its own
+    // rather than ignoring the signal, which the programs that the game
+    // starts (the browser) would inherit.
+    struct sigaction onPipe
+    {
+    };
+    onPipe.sa_handler = writeToALeftPipe;
+    onPipe.sa_flags = SA_RESTART;
+    sigemptyset(&onPipe.sa_mask);
+    ::sigaction(SIGPIPE, &onPipe, nullptr);
+
     startConsoleLog(mOptions.verbose);
 
     // Folders.
@@ -182,11 +199,14 @@ int DesktopProgram::open()
     for (const std::string& name : mGame.playerDatabases)
     {
         std::string reason;
-        if (!PlayerDatabases::playerFileUsable((mLibrary.path / name).string(), reason))
+        bool sideFile = false;
+        if (!PlayerDatabases::playerFileUsable((mLibrary.path / name).string(), reason, &sideFile))
         {
             std::fprintf(stderr,
-                         "%s: player database: %s; the game stops rather than start afresh (put the database "
-                         "file itself there, or move this away to start a new game)\n",
+                         sideFile ? "%s: player database: %s; the game stops rather than open the database beside "
+                                    "it (move this away; the database is kept as it is)\n"
+                                  : "%s: player database: %s; the game stops rather than start afresh (put the "
+                                    "database file itself there, or move this away to start a new game)\n",
                          mGame.name, reason.c_str());
             return 2;
         }
@@ -241,14 +261,13 @@ int DesktopProgram::open()
     // development folders are shared with other programs and devices, whose
     // running writes must not lose their files: they are left alone, also
     // when they lie in the Library.
-    const std::filesystem::path cloud = !mOptions.cloudDir.empty()
-                                            ? mOptions.cloudDir
-                                            : std::filesystem::path(serviceOptions.settings.text("cloud_dir"));
-    const std::filesystem::path development =
-        !mOptions.devContent.empty() ? mOptions.devContent
-                                     : std::filesystem::path(serviceOptions.settings.text("dev_content_dir"));
+    mCloudFolder = !mOptions.cloudDir.empty() ? mOptions.cloudDir
+                                              : std::filesystem::path(serviceOptions.settings.text("cloud_dir"));
+    mDevelopmentFolder = !mOptions.devContent.empty()
+                             ? mOptions.devContent
+                             : std::filesystem::path(serviceOptions.settings.text("dev_content_dir"));
     std::vector<std::filesystem::path> shared;
-    for (const std::filesystem::path& folder : {cloud, development})
+    for (const std::filesystem::path& folder : {mCloudFolder, mDevelopmentFolder})
         if (!folder.empty())
             shared.push_back(folder);
     if (const size_t swept = Host::removeLeftoverTemporariesBelow(mLibrary.path, shared))

@@ -77,6 +77,12 @@ public:
     std::string builtContentFolder() const;
     const Host::FolderResult& library() const { return mLibrary; }
     const Host::FolderResult& documents() const { return mDocuments; }
+    // The cloud store's folder (--cloud-dir, else the services' setting
+    // "cloud_dir") and the development content folder (--dev-content, else
+    // "dev_content_dir"); empty for none. Runs that share a cloud folder
+    // stand for the same player's devices.
+    const std::filesystem::path& cloudFolder() const { return mCloudFolder; }
+    const std::filesystem::path& developmentFolder() const { return mDevelopmentFolder; }
     Host::GLContext& graphics() { return *mGraphics; }
     Host::Services& services() { return *mServices; }
     // The language code of the player's first language ("en" when none).
@@ -144,6 +150,8 @@ private:
     Host::FolderResult mBuiltContent;
     Host::FolderResult mLibrary;
     Host::FolderResult mDocuments;
+    std::filesystem::path mCloudFolder;
+    std::filesystem::path mDevelopmentFolder;
     InputScript mScript;
     InputRecorder mRecorder;
     std::unique_ptr<Host::GLContext> mGraphics;

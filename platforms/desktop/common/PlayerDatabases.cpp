@@ -56,24 +56,6 @@ void removeWithSideFiles(const std::string& path)
     removeSideFiles(path);
 }
 
-// Temporary files of copies a killed run never renamed into place: the
-// atomic writer's, and those of earlier versions ("NAME.tmp-…").
-void removeUnfinishedCopies(const std::string& path)
-{
-    const fs::path target(path);
-    Kestovar::Host::removeLeftoverTemporaries(target);
-    const std::string prefix = target.filename().string() + ".tmp-";
-    std::error_code ec;
-    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-    {
-        if (it->path().filename().string().rfind(prefix, 0) == 0)
-        {
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
-        }
-    }
-}
-
 // The errors an update script may meet when it runs a second time: the
 // column or table it adds is already there.
 bool alreadyThere(const std::string& message)
@@ -325,21 +307,33 @@ bool PlayerDatabases::runStep(const std::string& userPath, int key, int fromVers
     return true;
 }
 
-bool PlayerDatabases::playerFileUsable(const std::string& path, std::string& reason)
+bool PlayerDatabases::playerFileUsable(const std::string& path, std::string& reason, bool* sideFile)
 {
-    bool missing = false;
-    const int fd = Kestovar::Host::openFileForReading(path, reason, {.followLinks = false}, &missing);
-    if (fd < 0)
-        return missing;
-    ::close(fd);
+    // SQLite opens its side files by name once the first statement runs: a
+    // named pipe there would hold that open for good, and anything else
+    // that is no file of its own would be taken for a journal, or removed.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    {
+        bool missing = false;
+        const int fd = Kestovar::Host::openFileForReading(path + suffix, reason, {.followLinks = false}, &missing);
+        if (fd < 0 && !missing)
+        {
+            if (sideFile)
+                *sideFile = *suffix != '\0';
+            return false;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reason.clear();
     return true;
 }
 
 void PlayerDatabases::updateDatabaseAt(const std::string& userPath, const std::string& shippedPath, int key)
 {
     // A run killed while writing the player's file leaves its copy behind.
-    removeUnfinishedCopies(userPath);
-    removeUnfinishedCopies(upgradeCopyPath(userPath));
+    Kestovar::Host::removeLeftoverTemporaries(userPath);
+    Kestovar::Host::removeLeftoverTemporaries(upgradeCopyPath(userPath));
     // What cannot be opened at all is not a damaged database: it may be the
     // player's progress kept elsewhere. It stays, and nothing takes its place.
     std::string refusal;

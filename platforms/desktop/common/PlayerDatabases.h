@@ -16,8 +16,9 @@
 //   kept, never deleted) before the shipped copy takes its place; the shell
 //   tells the player once (takeFilesSetAside);
 // - a player file that the start will not open at all (a link, a named pipe,
-//   a folder, a file it may not read) is left as it is and never replaced:
-//   the programs stop at their start with one line naming it
+//   a folder, a file it may not read), or one with such a thing at a side
+//   file's name ("-journal", "-wal", "-shm"), is left as it is and never
+//   replaced: the programs stop at their start with one line naming it
 //   (playerFileUsable);
 // - a shipped copy that is missing or has no version replaces nothing;
 // - copies of a shipped file arrive under a temporary name and are renamed
@@ -98,7 +99,10 @@ public:
     // regular file that opens, or when there is none yet; false, with the
     // reason naming the file, for anything else (a link, which the database
     // layer never follows, a named pipe, a folder, a file it may not read).
-    static bool playerFileUsable(const std::string& path, std::string& reason);
+    // The same holds for SQLite's side files beside it ("-journal", "-wal",
+    // "-shm"): each is missing or a regular file that opens; `sideFile`, when
+    // given, tells whether the refusal is of one of them.
+    static bool playerFileUsable(const std::string& path, std::string& reason, bool* sideFile = nullptr);
 
     // The 'DatabaseVersion' row of a file, opened and closed under `key`; -1
     // when the file cannot be opened, fails the quick check or has no such

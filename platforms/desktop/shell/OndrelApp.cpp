@@ -150,12 +150,10 @@ int OndrelApp::run()
     context.levelFile = mOptions.level.string();
     context.editFile = mOptions.edit.string();
     context.developerButtons = mOptions.devButtons;
-    context.devContentFolder =
-        !mOptions.devContent.empty() ? mOptions.devContent.string() : services.settings.text("dev_content_dir");
+    context.devContentFolder = program.developmentFolder().string();
     context.startScreen = static_cast<unsigned int>(mOptions.screen);
     context.startScreenProperties = mOptions.screenProps;
-    // Runs that share a cloud folder stand for the same player's devices.
-    context.cloudFolder = !mOptions.cloudDir.empty() ? mOptions.cloudDir.string() : services.settings.text("cloud_dir");
+    context.cloudFolder = program.cloudFolder().string();
     // The title's second character leads into the sibling game.
     ZorritDemoSetup sibling{context.contentFolder, context.builtContentFolder, context.libraryFolder,
                             context.preferredLanguages};

@@ -301,6 +301,56 @@ TEST_F(PlayerDatabasesTest, APlayerFileTheStartWillNotOpenIsNeverReplaced)
     EXPECT_EQ(queryRows(mUser, "SELECT Stars FROM LevelInfo WHERE Level = 1"), std::vector<std::string>{"3"});
 }
 
+// SQLite opens a database's side files by name: a named pipe there would
+// hold the open for good, and a folder or a link would be taken for a
+// journal or removed. Anything at a side name that is not a regular file
+// refuses the player's file, says which, and every file stays; a regular
+// side file (a crash's hot journal) is SQLite's to use.
+TEST_F(PlayerDatabasesTest, SideFilesThatAreNoRegularFileRefuseThePlayerFileAndStay)
+{
+    makePlayer(4);
+    std::ifstream in(mUser, std::ios::binary);
+    const std::string progress((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const struct
+    {
+        const char* kind;
+        void (*make)(const std::string& side);
+        const char* reason; // nullptr: usable
+    } kinds[] = {
+        {"a named pipe", [](const std::string& side) { ::mkfifo(side.c_str(), 0644); }, "is a named pipe"},
+        {"a folder", [](const std::string& side) { fs::create_directory(side); }, "is a folder"},
+        {"a link", [](const std::string& side) { fs::create_symlink("elsewhere", side); }, "is a symbolic link"},
+        {"a regular file", [](const std::string& side) { std::ofstream(side) << ""; }, nullptr},
+    };
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+    {
+        for (const auto& k : kinds)
+        {
+            SCOPED_TRACE(std::string(suffix) + ", " + k.kind);
+            const std::string side = mUser + suffix;
+            k.make(side);
+            const fs::file_type type = fs::symlink_status(side).type();
+            std::string reason;
+            bool sideFile = false;
+            EXPECT_EQ(PlayerDatabases::playerFileUsable(mUser, reason, &sideFile), k.reason == nullptr);
+            if (k.reason != nullptr)
+            {
+                EXPECT_TRUE(sideFile);
+                EXPECT_NE(reason.find("'" + side + "' " + k.reason), std::string::npos) << reason;
+                mDatabases.updateDatabaseAt(mUser, mShipped, 0);
+                EXPECT_EQ(fs::symlink_status(side).type(), type) << "the side file stays";
+                std::ifstream after(mUser, std::ios::binary);
+                EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
+                          progress)
+                    << "the player's file is not upgraded, moved or replaced";
+                EXPECT_EQ(files(mLibrary),
+                          (std::vector<std::string>{"ondrel-Lite.db", "ondrel-Lite.db" + std::string(suffix)}));
+            }
+            fs::remove(side);
+        }
+    }
+}
+
 // The errors of a damaged file used as it is name the file.
 TEST_F(PlayerDatabasesTest, DatabaseErrorsNameTheirFile)
 {
@@ -399,10 +449,9 @@ TEST_F(PlayerDatabasesTest, LeftOverWorkCopyOfAnInterruptedUpgradeIsReplaced)
     std::ofstream(PlayerDatabases::upgradeCopyPath(mUser)) << "half a database";
     std::ofstream(PlayerDatabases::upgradeCopyPath(mUser) + "-journal") << "and its journal";
     // The unfinished copies of a run killed while copying, under the atomic
-    // writer's names and an earlier version's.
+    // writer's names.
     std::ofstream(mLibrary + "/.ondrel-Lite.db.upgrade.tmp-AbCdEf012345") << "a copy cut short";
     std::ofstream(mLibrary + "/.ondrel-Lite.db.tmp-AbCdEf012345") << "a copy cut short";
-    std::ofstream(mLibrary + "/ondrel-Lite.db.upgrade.tmp-1234") << "a copy cut short";
     mDatabases.updateDatabaseAt(mUser, mShipped, 0);
     EXPECT_EQ(storedVersion(mUser), "4");
     EXPECT_EQ(files(mLibrary), std::vector<std::string>{"ondrel-Lite.db"});

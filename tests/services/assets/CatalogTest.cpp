@@ -294,6 +294,17 @@ TEST_F(CatalogTest, ChecksTheFilesSizeAgainstTheCatalog)
     EXPECT_TRUE(manager->isAssetFileDownloadedNamed("f.bin"));
     EXPECT_FALSE(manager->isAssetFileDownloadedNamed("../f.bin"));
     EXPECT_FALSE(manager->isAssetFileDownloadedNamed("/etc/passwd"));
+    // A name through a link is nothing there, even a link that stays inside
+    // the folder: downloads and installs, which go through no link, could
+    // never have put it there.
+    folder.write("Content/g.bin", "12345");
+    std::filesystem::create_directory_symlink("Content", folder.file("in"));
+    std::filesystem::create_symlink("Content/g.bin", folder.file("g.bin"));
+    EXPECT_TRUE(manager->isAssetFileDownloadedNamed("Content/g.bin"));
+    EXPECT_FALSE(manager->isAssetFileDownloadedNamed("in/g.bin"));
+    EXPECT_FALSE(manager->isAssetFileDownloadedNamed("g.bin"));
+    manager->addServerAssetToAssetList({{"assetName", "linked"}, {"fileName", "in/g.bin"}, {"fileSizeCompressed", 5}});
+    EXPECT_FALSE(manager->assetNamed("linked")->isVerified);
     manager->removeCatalogAssetNamed("five", true);
     EXPECT_FALSE(manager->isAssetListedInCatalogNamed("five"));
     EXPECT_FALSE(manager->isAssetFileDownloadedNamed("f.bin"));

@@ -264,6 +264,9 @@ TEST_F(ContentClientTest, SmallSetInstallsAndClearsTheInterruption)
     // of the folder, fails.
     std::ofstream(fs::path(folder.path()) / "HD.zip") << archive;
     EXPECT_TRUE(client->checkFileSizeWithOrvex((fs::path(folder.path()) / "HD.zip").string()));
+    // Through a link, even one that stays in the folder, it is not looked at.
+    fs::create_directory_symlink(".", fs::path(folder.path()) / "in");
+    EXPECT_FALSE(client->checkFileSizeWithOrvex((fs::path(folder.path()) / "in/HD.zip").string()));
     std::ofstream(fs::path(folder.path()) / "HD.zip") << "short";
     EXPECT_FALSE(client->checkFileSizeWithOrvex("HD.zip"));
     EXPECT_FALSE(client->checkFileSizeWithOrvex("../HD.zip"));

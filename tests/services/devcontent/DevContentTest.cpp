@@ -558,29 +558,40 @@ TEST_F(DevFolderTest, TheListingMessageSortsTheCloudPathsAndAddsLocalFiles)
 
 // Every path stays in the folder: reads, listings and uploads; uploads take
 // their source only from the user folder's editor files and go only below
-// "Content/".
+// "Content/". A link serves nothing and is listed nowhere, also one that
+// stays inside the folder, as uploads refuse it.
 TEST_F(DevFolderTest, EveryPathIsConfinedToTheFolder)
 {
     TempFolder outside;
     writeFile(outside.file("secret.xml"), "secret");
     fs::create_directory_symlink(outside.path(), mDev.file("Content/Link"));
+    fs::create_directory_symlink("Data", mDev.file("Content/Inside"));
+    fs::create_symlink("Data/dev.xml", mDev.file("Content/Levels/dev.xml"));
     LocalCloudFolder cloud(mDev.path(), "/com.test.game", [](std::function<void()>) {});
-    for (const char* path :
-         {"/com.test.game/Content/../../x", "/com.test.game/Content/Link/secret.xml", "/other/Content/Data/dev.xml",
-          "/com.test.gameX/Content", "com.test.game/Content", "/com.test.game/Content/Data/../../.."})
+    for (const char* path : {"/com.test.game/Content/../../x", "/other/Content/Data/dev.xml", "/com.test.gameX/Content",
+                             "com.test.game/Content", "/com.test.game/Content/Data/../../.."})
     {
-        EXPECT_EQ(cloud.resolve(path), "") << path;
+        EXPECT_FALSE(cloud.nameOf(path)) << path;
     }
-    EXPECT_EQ(cloud.resolve("/com.test.game/Content/Data/dev.xml"),
-              fs::weakly_canonical(mDev.file("Content/Data/dev.xml")).string());
-    EXPECT_EQ(cloud.resolve("/com.test.game/./Content/Levels/../Data/dev.xml"),
-              fs::weakly_canonical(mDev.file("Content/Data/dev.xml")).string())
+    EXPECT_EQ(cloud.nameOf("/com.test.game"), "");
+    EXPECT_EQ(cloud.nameOf("/com.test.game/Content/Data/dev.xml"), "Content/Data/dev.xml");
+    EXPECT_EQ(cloud.nameOf("/com.test.game/./Content/Levels/../Data/dev.xml"), "Content/Data/dev.xml")
         << "a path is taken in its normal form";
 
-    Answer& linked = read("/Link/secret.xml");
+    for (const char* path : {"/Link/secret.xml", "/Inside/dev.xml", "/Levels/dev.xml"})
+    {
+        Answer& linked = read(path);
+        drain();
+        EXPECT_EQ(linked.calls, 1) << path;
+        EXPECT_FALSE(linked.found) << path << ": a link serves nothing";
+    }
+    mClient->getFilesInDirectory("/Content/Levels", "xml");
     drain();
-    EXPECT_EQ(linked.calls, 1);
-    EXPECT_FALSE(linked.found) << "a link out of the folder serves nothing";
+    ASSERT_EQ(mListings.size(), 1u);
+    for (const std::string& entry : mListings[0].files)
+    {
+        EXPECT_EQ(entry.find("dev.xml"), std::string::npos) << entry << " is listed";
+    }
 
     TempFolder user;
     writeFile(user.file("Levels/l.xml"), "level");

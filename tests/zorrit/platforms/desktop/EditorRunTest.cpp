@@ -249,7 +249,7 @@ TEST_F(EditorRun, SaveNeverWritesThroughALinkLeadingOutOfTheFolders)
     };
     const Case cases[] = {
         {"links at the temporary names", false, nullptr},
-        {"the level a link leading out", true, "outside the development folder"},
+        {"the level a link leading out", true, "zq_first_dig.xml' is a symbolic link"},
     };
     for (const Case& c : cases)
     {

@@ -22,7 +22,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
 
 namespace
 {
@@ -121,6 +127,8 @@ TempFolder* StartFilesRunTest::sSeeds = nullptr;
 // stops with one line naming it and exit code 2, the file a link leads to
 // keeps its bytes, nothing is set aside or made in its place, and once the
 // file itself is back the next start plays on with the player's progress.
+// The same for a named pipe at the journal's name beside the player's
+// database, which SQLite would open and wait on for good.
 TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
 {
     struct Case
@@ -128,6 +136,8 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
         const char* what;
         void (*make)(const fs::path& database, const fs::path& kept);
         const char* says;
+        const char* named = ""; // the line names the database with this after it
+        bool ownOnly = false;   // only for the game's own database
     };
     const Case cases[] = {
         {"a link to the player's own file",
@@ -135,6 +145,12 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
         {"a named pipe", [](const fs::path& db, const fs::path&) { ASSERT_EQ(::mkfifo(db.c_str(), 0644), 0); },
          "is a named pipe"},
         {"a folder", [](const fs::path& db, const fs::path&) { fs::create_directories(db / "inner"); }, "is a folder"},
+        {"a named pipe at its journal beside it",
+         [](const fs::path& db, const fs::path& kept) {
+             fs::copy_file(kept, db);
+             ASSERT_EQ(::mkfifo((db.string() + "-journal").c_str(), 0644), 0);
+         },
+         "is a named pipe", "-journal", true},
     };
     for (const Game& game : kGames)
     {
@@ -143,6 +159,8 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
         {
             for (const Case& c : cases)
             {
+                if (c.ownOnly && std::string(name) != game.database)
+                    continue;
                 SCOPED_TRACE(std::string(game.name) + ", " + name + ", " + c.what);
                 const fs::path data = startedData(game, std::string(name) + "-" + c.what);
                 const fs::path database = data / "Library" / name;
@@ -163,7 +181,7 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
 
                 const CommandRun stopped = start(game, data, "");
                 EXPECT_EQ(stopped.exitCode, 2) << stopped.output;
-                const std::vector<std::string> lines = linesNaming(stopped.output, database);
+                const std::vector<std::string> lines = linesNaming(stopped.output, database.string() + c.named);
                 ASSERT_EQ(lines.size(), 1u) << stopped.output;
                 EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
                 std::set<std::string> after;
@@ -171,6 +189,10 @@ TEST_F(StartFilesRunTest, APlayerDatabaseTheStartCannotOpenStopsItAndIsKept)
                     after.insert(entry.path().filename().string());
                 EXPECT_EQ(after, before) << "nothing set aside, nothing made";
                 EXPECT_EQ(bytesOf(kept), progress);
+                if (*c.named != '\0')
+                {
+                    EXPECT_EQ(bytesOf(database), progress) << "the database beside it keeps its bytes";
+                }
 
                 if (std::string(c.what) != "a link to the player's own file" || std::string(name) != game.database)
                     continue;
@@ -285,11 +307,57 @@ TEST_F(StartFilesRunTest, RecordGoesWhereItsUserNamesItOrStopsTheStart)
     }
 }
 
+// A recording into a pipe whose reader leaves after 300 bytes: the
+// recording stops with one line naming it, and the run plays to its end.
+// The pipe holds one page and the recording is longer than that and the
+// 300 bytes together, so a write meets the reader's leaving whatever the
+// timing.
+TEST_F(StartFilesRunTest, ARecordingWhoseReaderLeavesStopsAndTheRunGoesOn)
+{
+    const fs::path folder = mFolder.path();
+    std::string text = "points 320 480\n";
+    for (int frame = 1; frame <= 75; ++frame)
+        for (int i = 0; i < 8; ++i)
+            text += std::to_string(frame) + " tilt 0 -1 0\n";
+    text += "78 texts\n";
+    const std::string script = Kestovar::Testing::writeScript(folder / "tilts.txt", text);
+    const fs::path pipe = folder / "recording";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    // The reader is there before the program opens the pipe.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    size_t taken = 0;
+    std::thread leaving([&] {
+        char bytes[300];
+        pollfd wait{reader, POLLIN, 0};
+        // Generous: the sanitizer build on a busy machine starts slowly.
+        while (taken<sizeof bytes&& ::poll(&wait, 1, 120000)> 0)
+        {
+            const ssize_t got = ::read(reader, bytes, sizeof bytes - taken);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+                break;
+            if (got > 0)
+                taken += static_cast<size_t>(got);
+        }
+        ::close(reader);
+    });
+    const CommandRun run = start(kGames[0], folder / "data",
+                                 "--script " + shellQuoted(script) + " --record " + shellQuoted(pipe.string()), 80);
+    leaving.join();
+    EXPECT_EQ(taken, 300u);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> lines = linesNaming(run.output, pipe);
+    ASSERT_EQ(lines.size(), 1u) << run.output;
+    EXPECT_NE(lines[0].find("input recording to '" + pipe.string() + "' stopped"), std::string::npos) << lines[0];
+    EXPECT_NE(run.output.find("script: frame 78: texts:"), std::string::npos) << "the run went on\n" << run.output;
+}
+
 // What killed writes left (the atomic writer's ".NAME.tmp-…" files) is gone
 // after the next start from everywhere in the Library, however deep; the
 // cloud folder and the development folder, which other programs write, keep
-// theirs (another program's write may be running there), even where the
-// cloud folder lies in the Library; a link named like a leftover stays.
+// theirs (another program's write may be running there), though both lie in
+// the Library; a link named like a leftover stays.
 TEST_F(StartFilesRunTest, AStartClearsWhatKilledWritesLeftInTheProgramsOwnFoldersOnly)
 {
     const std::string letters = "k1LLedWr1teX";
@@ -299,7 +367,7 @@ TEST_F(StartFilesRunTest, AStartClearsWhatKilledWritesLeftInTheProgramsOwnFolder
         const fs::path data = startedData(game, "leftovers");
         const fs::path library = data / "Library";
         const fs::path cloud = library / "cloud";
-        const fs::path development = data / "Development";
+        const fs::path development = library / "Development";
         for (const fs::path& left :
              {library / (".social.json.tmp-" + letters), library / (".analytics_defaults.json.tmp-" + letters),
               library / ("Orvex/.localOrvexCatalog.plist.tmp-" + letters),
@@ -318,8 +386,9 @@ TEST_F(StartFilesRunTest, AStartClearsWhatKilledWritesLeftInTheProgramsOwnFolder
                   "--cloud-dir " + shellQuoted(cloud.string()) + " --dev-content " + shellQuoted(development.string()));
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(temporariesBelow(library),
-                  (std::set<std::string>{"cloud/.cloud-store.json.tmp-" + letters, ".link.json.tmp-" + letters}));
-        EXPECT_EQ(temporariesBelow(development), std::set<std::string>{"Content/Levels/.shared.xml.tmp-" + letters});
+                  (std::set<std::string>{"cloud/.cloud-store.json.tmp-" + letters,
+                                         "Development/Content/Levels/.shared.xml.tmp-" + letters,
+                                         ".link.json.tmp-" + letters}));
         EXPECT_EQ(bytesOf(data / "outside.txt"), "outside");
     }
 }

@@ -107,11 +107,8 @@ int ZorritApp::run()
         controller.setDocumentsFolder(program.documents().path.string());
     controller.setAppInfo(Desktop::AppInfo::current(kBundleIdentifier));
     // The development content folder: off unless named.
-    controller.setDevContentFolder(!mOptions.devContent.empty() ? mOptions.devContent.string()
-                                                                : services.settings.text("dev_content_dir"));
-    // Runs that share a cloud folder stand for the same player's devices.
-    controller.setCloudFolder(!mOptions.cloudDir.empty() ? mOptions.cloudDir.string()
-                                                         : services.settings.text("cloud_dir"));
+    controller.setDevContentFolder(program.developmentFolder().string());
+    controller.setCloudFolder(program.cloudFolder().string());
     controller.setVerbose(mOptions.verbose);
     controller.setStartScreen(static_cast<unsigned int>(mOptions.screen), mOptions.screenProps);
     if (!mOptions.level.empty() && !controller.setLevelFile(mOptions.level.string()))
