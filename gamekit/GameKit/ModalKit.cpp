@@ -2,8 +2,10 @@
 
 #include "GameKit/RequestTokens.h"
 
+#include "Graphics/BitmapFont.h"
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget.h"
+#include "Graphics/GUI/Widget_Label.h"
 #include "Text/TextManager.h"
 
 #include <algorithm>
@@ -168,6 +170,67 @@ void DialoguePose::apply(float p, const SharedPtr<Curve>& curve, Widget* bottom,
         const float q = evaluateOr(curve, p);
         const Vector2 half = panelSize * 0.5f;
         panel->setBaseSize(half + (panelSize - half) * q);
+    }
+}
+
+namespace
+{
+
+// The height of a line of a label's text as drawn; 0 for a label that draws
+// no text.
+float drawnLineHeight(const Widget_Label* label)
+{
+    if (label == nullptr || !label->mVisible || label->mFont == nullptr || label->getText().empty())
+    {
+        return 0.0f;
+    }
+    return label->mFont->getLineHeight() * label->mCurrentTextScale;
+}
+
+} // namespace
+
+void sizeHeadingOverBody(Widget_Label* heading, const std::string& text, float scale, Widget_Label* body)
+{
+    if (heading == nullptr)
+    {
+        return;
+    }
+    const BitmapFont* font = heading->mFont;
+    if (font == nullptr || font->getLineHeight() <= 0.0f || text.empty())
+    {
+        heading->setText(text);
+        return;
+    }
+    const float bodyLine = drawnLineHeight(body);
+    const float asked = std::max(scale, bodyLine / font->getLineHeight());
+    const Vector2 size = heading->getSize();
+    const Vector2 room(size.x - heading->mPaddingLeft - heading->mPaddingRight,
+                       size.y - heading->mPaddingTop - heading->mPaddingBottom);
+    // On one line, shrunk to the room where it is too wide or too tall.
+    const Vector2 unscaled = font->measureString(text, 1.0f);
+    float oneLine = asked;
+    if (unscaled.x > 0.0f)
+    {
+        oneLine = std::min(oneLine, room.x / unscaled.x);
+    }
+    if (unscaled.y > 0.0f)
+    {
+        oneLine = std::min(oneLine, room.y / unscaled.y);
+    }
+    // On as many lines as the room holds.
+    float wrappedScale = asked;
+    const std::string wrapped = font->wrapStringInSize(wrappedScale, text, asked, room);
+    const bool wrap = wrappedScale > oneLine;
+    // The label fits what it is given to its box once more.
+    heading->mTextScale = std::max(0.0f, wrap ? wrappedScale : oneLine);
+    heading->setText(wrap ? wrapped : text);
+    const float headingLine = font->getLineHeight() * heading->mCurrentTextScale;
+    if (bodyLine > headingLine && body->mFont->getLineHeight() > 0.0f)
+    {
+        const float bodyScale = headingLine / body->mFont->getLineHeight();
+        body->mTextScale = bodyScale;
+        body->mCurrentTextScale = bodyScale;
+        body->_setTextTopLeft();
     }
 }
 

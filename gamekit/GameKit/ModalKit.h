@@ -18,7 +18,8 @@
 namespace Kestovar
 {
 class Widget;
-}
+class Widget_Label;
+} // namespace Kestovar
 
 namespace GameKit
 {
@@ -111,6 +112,17 @@ struct DialoguePose
     void apply(float p, const Kestovar::SharedPtr<Kestovar::Curve>& curve, Kestovar::Widget* bottom,
                Kestovar::Widget* left, Kestovar::Widget* right, Kestovar::Widget* panel) const;
 };
+
+// Gives a dialogue's heading `text`, sized so that it is never drawn smaller
+// than the body under it (a line of the heading's font at least as tall as a
+// line of the body's). The heading asks for `scale`, or for the body's line
+// where that is taller; it takes one line, shrunk to its box where it is too
+// wide, or more lines wrapped into its box, whichever draws it larger. A
+// heading that even so comes out smaller (a long text in a narrow box) takes
+// the body down to its own line height; the body keeps its lines. A body
+// that is hidden or empty is left alone; so is everything without a font.
+void sizeHeadingOverBody(Kestovar::Widget_Label* heading, const std::string& text, float scale,
+                         Kestovar::Widget_Label* body);
 
 // `given` when it is not empty, else the localised text of `key`.
 std::string orLocalised(const std::string& given, const char* key);

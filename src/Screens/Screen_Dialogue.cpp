@@ -154,17 +154,22 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
         return;
     }
     _setUpButtonsAndPictures();
+    if (mRequest.texts.size() == 2)
+    {
+        _setUpBody();
+    }
     if (!mRequest.texts.empty())
     {
         if (auto* header = widgetAs<Widget_Label>(W_HEADER))
         {
+            // The heading grows with the screen as the body does, from the
+            // size its layout gives it, and never stands smaller than the
+            // body.
             header->mVisible = true;
-            header->setText(mRequest.texts[0]);
+            GameKit::sizeHeadingOverBody(header, mRequest.texts[0],
+                                         header->mTextScale * sizeFactor(ScreenCoord::sScreenSize.x),
+                                         widgetAs<Widget_Label>(W_BODY));
         }
-    }
-    if (mRequest.texts.size() == 2)
-    {
-        _setUpBody();
     }
     _rememberRestingPose();
 }

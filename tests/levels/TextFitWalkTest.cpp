@@ -5,19 +5,22 @@
 // language (LANGUAGE), walks its screens and, on each, prints the texts that
 // do not fit (the script's "fit" line: a text drawn wider or taller than its
 // widget's room, off the screen, or shrunk too small to read) and those a
-// picture covers or that run into another text (the "covered" line); on
-// the high-resolution phone it also reads every button's picture, which is
-// made at least as large as the screen draws it (the "pictures" line). One
-// walk goes from the hub (the development entry) through the main menu, the
-// pack select and its galleries, the title with its settings, profile, reset
-// and credits pages, the test screens (--dev-buttons) and the pause overlay
-// to a level list; another wins the seasonal level and goes through the
+// picture covers or that run into another text (the "covered" line), and
+// the height each text is drawn at (the "captions" line), where a question's
+// heading stands at least as large as its body; on the high-resolution phone
+// it also reads every button's picture, which is made at least as large as
+// the screen draws it (the "pictures" line). One walk goes from the hub (the
+// development entry) through the main menu, the pack select and its
+// galleries, the title with its questions, its settings, profile, reset and
+// credits pages, the test screens (--dev-buttons) and the pause overlay to a
+// level list; another wins the seasonal level and goes through the
 // pack select to the second storyline's packs, their challenges, their food
 // pyramid and their first level's result and level list; a third opens the
 // sibling game's content download.
 
 #include "levels/ButtonWalk.h"
 #include "levels/DrawnPictures.h"
+#include "levels/QuestionCaptions.h"
 #include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
 
@@ -44,12 +47,15 @@ constexpr int kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelect = 5, kPau
               kAchievementsTest = 19, kAlert = 23, kChallenges = 24, kProfile = 26, kReset = 27, kFoodPyramid = 28,
               kHub = 29, kDownload = 31, kAgeGate = 35;
 
-// A screen whose texts are checked: the steps that reach it, and the screen.
+// A screen whose texts are checked: the steps that reach it, and the screen;
+// for a question, the keys of its heading and body texts.
 struct Stop
 {
     const char* name;
     Steps reach;
     int screen;
+    const char* heading = nullptr;
+    const char* body = nullptr;
 };
 
 // From the hub, pushed over the title at the first start, through the menus.
@@ -67,7 +73,8 @@ std::vector<Stop> menusWalk()
         {"title", {tap(32, 437)}, kTitle},
         {"the show's question", {pause(300), tap(160, 355)}, kDialogue},
         {"title again", {backKey()}, kTitle},
-        {"settings", {pause(300), tap(32, 428)}, kSettings},
+        {"the quit question", {backKey()}, kDialogue, "ARE_YOU_SURE_BASIC", "QUIT_APP"},
+        {"settings", {backKey(), screen(kTitle), pause(300), tap(32, 428)}, kSettings},
         {"profile", {tap(160, 302)}, kProfile},
         {"reset", {tap(160, 115)}, kReset},
         {"profile again", {backKey()}, kProfile},
@@ -153,16 +160,18 @@ protected:
 
     // Runs the walk from a fresh user folder, with the fit of every stop
     // (and of the age gate first) and the texts a picture covers there;
-    // expects each "ok". On the device whose pictures are checked, every
-    // button's picture on every stop is made at least as large as it is
-    // drawn. Returns the program's output.
+    // expects each "ok", and a question's heading drawn at least as large as
+    // its body. On the device whose pictures are checked, every button's
+    // picture on every stop is made at least as large as it is drawn.
+    // Returns the program's output.
     std::string walk(const std::vector<Stop>& stops, const std::string& options)
     {
         Kestovar::Testing::TempFolder data;
         Script script(data.path());
         std::vector<std::string> names{"age gate"};
-        const Steps reports = picturesChecked() ? Steps{report("fit"), report("covered"), report("pictures")}
-                                                : Steps{report("fit"), report("covered")};
+        const Steps reports = picturesChecked()
+                                  ? Steps{report("fit"), report("covered"), report("captions"), report("pictures")}
+                                  : Steps{report("fit"), report("covered"), report("captions")};
         script.run(Steps{screen(kAgeGate), pause(59)} + reports);
         script.ageGate();
         for (const Stop& stop : stops)
@@ -191,6 +200,18 @@ protected:
             for (size_t i = 0; i < reports.size() && i < names.size(); ++i)
                 EXPECT_EQ(reports[i], "ok") << check << " on the " << names[i];
         }
+        const std::vector<std::string> captions = printed(output, "captions");
+        EXPECT_EQ(captions.size(), names.size()) << output;
+        for (size_t i = 0; i < stops.size() && i + 1 < captions.size(); ++i)
+        {
+            if (stops[i].heading != nullptr)
+            {
+                EXPECT_EQ(headingSmallerThanBody(captions[i + 1], shippedText(stops[i].heading, language().code),
+                                                 shippedText(stops[i].body, language().code)),
+                          "")
+                    << "on the " << stops[i].name;
+            }
+        }
         if (picturesChecked())
         {
             const std::vector<std::string> pictures = printed(output, "pictures");
@@ -201,6 +222,28 @@ protected:
         return output;
     }
 };
+
+TEST(TextFitWalkChecks, AQuestionsHeadingAndBodyAreFoundByTheirTexts)
+{
+    const std::string heading = "Locked";
+    const std::string body = "Earn %d more stars to open this pack.";
+    struct Case
+    {
+        const char* captions;
+        bool wrong;
+    };
+    const Case cases[] = {
+        {"OK @ 31.0 | Earn 12 more stars to  open this pack.  @ 21.0 | Locked @ 23.6", false},
+        {"OK @ 55.0 | Earn 12 more stars to open  this pack. @ 42.0 | Locked @ 33.0", true},
+        {"OK @ 31.0 | Earn more stars to open this pack. @ 21.0 | Locked @ 23.6", true},
+        {"OK @ 31.0 | Earn 12 more stars to open this pack. @ 21.0", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(headingSmallerThanBody(c.captions, heading, body).empty(), !c.wrong) << c.captions;
+    // Each language reads its own column of the table.
+    EXPECT_FALSE(shippedText("QUIT_APP", "en").empty());
+    EXPECT_NE(shippedText("QUIT_APP", "de"), shippedText("QUIT_APP", "en"));
+}
 
 TEST_P(TextFitWalk, TheMenusTextsFitTheirWidgets)
 {

@@ -8,12 +8,14 @@
 // credits pages, the world select with its gallery buttons and a locked
 // pack's dialogue. On each screen it prints the texts that do not fit (the
 // script's "fit" line) and those that a picture covers or that run onto a
-// button or a switch (its "covered" line), and the pictures it draws with
-// their sizes (its "pictures" line), and saves the frame, where the walk
-// reads what the lines cannot: the hub tile's banner carries its name, the
-// level's title lies on its card, the achievements' title stays off its
-// banner's round ends, and the collectibles' Back button stands clear of the
-// bar the split draws over the top of the screen. The level's title card and
+// button or a switch (its "covered" line), the height each text is drawn at
+// (its "captions" line: a question's heading stands at least as large as its
+// body), and the pictures it draws with their sizes (its "pictures" line),
+// and saves the frame, where the walk reads what the lines cannot: the hub
+// tile's banner carries its name, the level's title lies on its card, the
+// achievements' title stays off its banner's round ends, and the
+// collectibles' Back button stands clear of the bar the split draws over the
+// top of the screen. The level's title card and
 // ground are made at least as large as each device draws them; on the
 // high-resolution phone every picture of the world and level selects (their
 // tiles, frames, locks, tube and buttons) and of the collectibles (their
@@ -21,6 +23,7 @@
 
 #include "levels/ButtonWalk.h"
 #include "levels/DrawnPictures.h"
+#include "levels/QuestionCaptions.h"
 #include "levels/WalkScript.h"
 #include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
@@ -200,6 +203,9 @@ struct Stop
     bool picturesMadeLargeEnough = false;
     // What its pictures line names (a start of each file's path).
     std::vector<std::string> pictured{};
+    // For a question, the keys of its heading and body texts.
+    const char* heading = nullptr;
+    const char* body = nullptr;
 };
 
 // The device whose pictures are checked against the sizes it draws them at.
@@ -244,7 +250,12 @@ std::vector<Stop> stops()
          backClearOfTheBar,
          true},
         {"a locked pack's dialogue",
-         Steps{backKey(), screen(kWorldSelect)} + twoPacksOn + Steps{tap(160, 201), screen(kDialogue)}},
+         Steps{backKey(), screen(kWorldSelect)} + twoPacksOn + Steps{tap(160, 201), screen(kDialogue)},
+         nullptr,
+         false,
+         {},
+         "PACK_LOCKED_HEADER",
+         "PACK_LOCKED_BODY"},
         {"achievements from the world select",
          Steps{backKey(), screen(kWorldSelect)} + twoPacksBack + Steps{tap(224, 336), screen(kAchievements)},
          titleInsideBanner},
@@ -280,6 +291,7 @@ TEST_P(ZorritTextFitWalk, EveryTextFitsAndNoneRunsOntoAnotherWidget)
         script.shot(1, stop.name);
         script.line(0, "fit");
         script.line(0, "covered");
+        script.line(0, "captions");
         script.line(0, "pictures");
     }
     script.line(30, "quit");
@@ -297,7 +309,9 @@ TEST_P(ZorritTextFitWalk, EveryTextFitsAndNoneRunsOntoAnotherWidget)
     const std::vector<std::string> fits = printed(output, "fit");
     const std::vector<std::string> covered = printed(output, "covered");
     const std::vector<std::string> pictures = printed(output, "pictures");
+    const std::vector<std::string> captions = printed(output, "captions");
     ASSERT_EQ(fits.size(), all.size()) << output;
+    ASSERT_EQ(captions.size(), all.size()) << output;
     ASSERT_EQ(covered.size(), all.size()) << output;
     ASSERT_EQ(pictures.size(), all.size()) << output;
     for (size_t i = 0; i < all.size(); ++i)
@@ -305,6 +319,12 @@ TEST_P(ZorritTextFitWalk, EveryTextFitsAndNoneRunsOntoAnotherWidget)
         SCOPED_TRACE(all[i].name);
         EXPECT_EQ(fits[i], "ok");
         EXPECT_EQ(covered[i], "ok");
+        if (all[i].heading != nullptr)
+        {
+            EXPECT_EQ(headingSmallerThanBody(captions[i], shippedText(all[i].heading, GetParam().code),
+                                             shippedText(all[i].body, GetParam().code)),
+                      "");
+        }
         if (picturesChecked && all[i].picturesMadeLargeEnough)
         {
             EXPECT_FALSE(drawnPictures(pictures[i]).empty()) << pictures[i];

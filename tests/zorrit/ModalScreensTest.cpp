@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -229,6 +230,73 @@ TEST_F(ModalScreens, MissingTextsFallBackAndAnEmptyHeaderIsStillShown)
     EXPECT_GT(labelOf(110)->mTextScale, 0.0f);
     // Fully open: the header has its layout colour, the buttons are at rest.
     EXPECT_EQ(labelOf(100)->mTextColor.a, 255);
+}
+
+// The heading is never drawn smaller than the body, measured in the font it
+// is drawn with: a heading too long for one line takes two (it stood smaller
+// than the body, two lines squeezed into a box of one and running out of
+// it), and one that cannot stand as large brings the body down to it.
+TEST_F(ModalScreens, TheHeadingIsNeverDrawnSmallerThanTheBody)
+{
+    struct Case
+    {
+        const char* what;
+        float width, height;
+        const char* header;
+        const char* body;
+        int headingLines;
+        bool bodyKept; // the body stands at the size its own rules give it
+    };
+    const char* const quit = "Are you sure?";
+    const char* const leave = "Do you want to leave the game?";
+    const char* const found = "Du hast ein Sammelstück gefunden!";
+    const char* const look = "Schau es dir in der Sammlung an.";
+    const Case cases[] = {
+        {"the quit question on the phone", 320, 480, quit, leave, 1, true},
+        {"the quit question on a tablet", 768, 1024, quit, leave, 1, true},
+        {"a long heading", 320, 480, found, look, 2, true},
+        {"a long heading on a tablet", 768, 1024, found, look, 2, true},
+        {"a heading of one long word", 320, 480, "Donaudampfschifffahrtsgesellschaftskapitänsmütze", "A short body", 1,
+         false},
+    };
+    const float normalLine = FontManager::getInstancePtr()->getFont("normal")->getLineHeight();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScreenManager::reset();
+        ScreenManager::mLayerCount = 2;
+        ScreenCoord::setScreen(Vector2(c.width, c.height), Vector2(0.0f, 0.0f));
+        ASSERT_NE(open(dialogue(0, c.header, c.body)), nullptr);
+        Widget_Label* heading = labelOf(100);
+        Widget_Label* body = labelOf(110);
+        ASSERT_TRUE(heading != nullptr && body != nullptr && heading->mFont != nullptr && body->mFont != nullptr);
+        const float headingLine = heading->mFont->getLineHeight() * heading->mCurrentTextScale;
+        EXPECT_GE(headingLine, body->mFont->getLineHeight() * body->mCurrentTextScale - 0.01f);
+        // Whole within its box, on as many lines as it needs.
+        const Vector2 drawn = heading->mFont->measureString(heading->getText(), heading->mCurrentTextScale);
+        EXPECT_LE(drawn.x, heading->getSize().x + 0.5f);
+        EXPECT_LE(drawn.y, heading->getSize().y + 0.5f);
+        int lines = 0;
+        for (size_t start = 0; start <= heading->getText().size();)
+        {
+            const size_t end = std::min(heading->getText().find('\n', start), heading->getText().size());
+            lines += end > start ? 1 : 0;
+            start = end + 1;
+        }
+        EXPECT_EQ(lines, c.headingLines) << heading->getText();
+        const float ruled = 21.0f * (c.width > 320.0f ? 2.0f : 1.0f);
+        const float bodyAsked = body->mFont->getLineHeight() * body->mTextScale;
+        ASSERT_FLOAT_EQ(body->mFont->getLineHeight(), normalLine);
+        if (c.bodyKept)
+        {
+            EXPECT_NEAR(bodyAsked, ruled, 0.01f);
+        }
+        else
+        {
+            EXPECT_LT(bodyAsked, ruled);
+            EXPECT_NEAR(bodyAsked, headingLine, 0.01f);
+        }
+    }
 }
 
 TEST_F(ModalScreens, ADialogueUnderAnotherScreenWaitsAndAFailedLayoutStillClosesOnTheBackKey)

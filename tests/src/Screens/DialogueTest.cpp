@@ -4,7 +4,9 @@
 
 #include "support/game/GameScreenFixtures.h"
 
+#include "Graphics/BitmapFont.h"
 #include "Graphics/FontManager.h"
+#include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
 #include "Progress/GameSettings.h"
@@ -17,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 using namespace Kestovar;
 using namespace Ondrel;
@@ -258,6 +263,85 @@ TEST_F(DialogueTest, BodySizesInFitAndWrapModes)
     TextManager::mCurrentLanguage = RUSSIAN;
     EXPECT_FLOAT_EQ(bodyScale(1, 1.0f, "MEGA"), 0.9f * s0);
     EXPECT_FLOAT_EQ(bodyScale(1, 1.0f, nullptr), s0);
+}
+
+// The heading is never drawn smaller than the body: it grows with the screen
+// from its layout's size as the body does (the quit question on a tablet
+// stood at the phone's size under a body twice as large), takes two lines
+// where one line would shrink it below the body (a long heading), grows with
+// a body drawn larger, and where it cannot, the body comes down to it.
+TEST_F(DialogueTest, TheHeadingIsNeverDrawnSmallerThanTheBody)
+{
+    struct Case
+    {
+        const char* what;
+        float width, height;
+        int type;
+        const char* header;
+        const char* body;
+        float textScale;
+        int headingLines;
+        bool bodyKept; // the body stands at the size its own rules give it
+    };
+    const char* const quit = "Are you sure?";
+    const char* const leave = "Do you want to leave the game?";
+    const Case cases[] = {
+        {"the quit question on the phone", 320, 480, 1, quit, leave, 1.0f, 1, true},
+        {"the quit question on a tablet", 768, 1024, 1, quit, leave, 1.0f, 1, true},
+        {"a long heading", 320, 480, 0, "Du hast ein Sammelstück gefunden!", "Schau es dir in der Sammlung an.", 1.0f,
+         2, true},
+        {"a long heading on a tablet", 768, 1024, 0, "Du hast ein Sammelstück gefunden!",
+         "Schau es dir in der Sammlung an.", 1.0f, 2, true},
+        {"a body drawn larger", 320, 480, 1, "Well done!", "A short body", 2.0f, 1, true},
+        {"a heading of one long word", 320, 480, 1, "Donaudampfschifffahrtsgesellschaftskapitänsmütze", "A short body",
+         1.0f, 1, false},
+    };
+    const float normalLine = FontManager::getInstancePtr()->getFont("normal")->getLineHeight();
+    std::vector<float> headingLines;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clearScreens();
+        ScreenCoord::setScreen(Vector2(c.width, c.height), Vector2(0.0f, 0.0f));
+        PropertyList properties = dialogue(c.type, c.header, c.body);
+        properties.setValueForKey("TextScale", Property(c.textScale));
+        open(properties);
+        Widget_Label* heading = labelOf(2);
+        Widget_Label* body = labelOf(3);
+        ASSERT_TRUE(heading != nullptr && body != nullptr && heading->mFont != nullptr);
+        const float headingLine = heading->mFont->getLineHeight() * heading->mCurrentTextScale;
+        const float bodyLine = normalLine * body->mCurrentTextScale;
+        headingLines.push_back(headingLine);
+        EXPECT_GE(headingLine, bodyLine - 0.01f);
+        // Whole within its box, on as many lines as it needs.
+        const Vector2 drawn = heading->mFont->measureString(heading->getText(), heading->mCurrentTextScale);
+        EXPECT_LE(drawn.x, heading->getSize().x + 0.5f);
+        EXPECT_LE(drawn.y, heading->getSize().y + 0.5f);
+        int lines = 0;
+        for (size_t start = 0; start <= heading->getText().size();)
+        {
+            const size_t end = std::min(heading->getText().find('\n', start), heading->getText().size());
+            lines += end > start ? 1 : 0;
+            start = end + 1;
+        }
+        EXPECT_EQ(lines, c.headingLines) << heading->getText();
+        const float ruled =
+            OndrelConstants::DESIRED_TEXT_LINE_HEIGHT * Screen_Dialogue::sizeFactor(c.width) * c.textScale;
+        // The size the body asks for (its label may fit it smaller still).
+        const float bodyAsked = normalLine * body->mTextScale;
+        if (c.bodyKept)
+        {
+            EXPECT_NEAR(bodyAsked, ruled, 0.01f);
+        }
+        else
+        {
+            EXPECT_LT(bodyAsked, ruled);
+            EXPECT_NEAR(bodyAsked, headingLine, 0.01f);
+        }
+    }
+    // The tablet's heading grows as its body does, twice the phone's.
+    ASSERT_EQ(headingLines.size(), std::size(cases));
+    EXPECT_NEAR(headingLines[1], 2.0f * headingLines[0], 0.01f);
 }
 
 TEST(DialogueSizeFactorTest, GrowsWithTheScreenUpToTwice)

@@ -1,5 +1,7 @@
 #include "Screens/Screen_Dialogue.h"
 
+#include "GameKit/ScreenKit.h"
+
 #include "Graphics/GUI/ScreenCoord.h"
 #include "Graphics/GUI/Widget_Label.h"
 #include "Graphics/GUI/Widget_PushButton.h"
@@ -9,6 +11,7 @@
 #include "Screens/ScreenSettings.h"
 #include "Text/Language.h"
 #include "Text/TextManager.h"
+#include "World/ZC.h"
 
 #include <algorithm>
 
@@ -145,18 +148,6 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
         default: break;
     }
 
-    if (!mRequest.texts.empty())
-    {
-        if (auto* header = widgetAs<Widget_Label>(W_HEADER))
-        {
-            header->setText(mRequest.texts[0]);
-            // A factor of 0 would shrink the header to nothing; without an
-            // image it takes the plain size.
-            const bool russian = TextManager::mCurrentLanguage == RUSSIAN;
-            ScreenSettings::wrapTextInLabel(header, mImage.isNull() ? 1.0f : (russian ? 1.0f : 2.0f));
-            header->mVisible = true;
-        }
-    }
     if (mRequest.texts.size() == 2)
     {
         if (auto* body = widgetAs<Widget_Label>(W_BODY))
@@ -164,6 +155,21 @@ void Screen_Dialogue::_finishedLoadingWidgets(void* data)
             body->setText(mRequest.texts[1]);
             ScreenSettings::wrapTextInLabel(body, 1.0f);
             body->mVisible = true;
+        }
+    }
+    if (!mRequest.texts.empty())
+    {
+        if (auto* header = widgetAs<Widget_Label>(W_HEADER))
+        {
+            // A factor of 0 would shrink the header to nothing; without an
+            // image it takes the plain size. It is measured in its own font
+            // and never stands smaller than the body.
+            const bool russian = TextManager::mCurrentLanguage == RUSSIAN;
+            const float factor = mImage.isNull() ? 1.0f : (russian ? 1.0f : 2.0f);
+            header->mVisible = true;
+            GameKit::sizeHeadingOverBody(header, mRequest.texts[0],
+                                         GameKit::labelTextScale(ZC::DESIRED_TEXT_LINE_HEIGHT * factor),
+                                         widgetAs<Widget_Label>(W_BODY));
         }
     }
 
