@@ -74,11 +74,6 @@ std::string joinTags(const std::vector<std::string>& tags)
     return text;
 }
 
-// How long the game may keep its screen away in the foreground before a
-// run says so (and a headless run ends): a page or an answer it waits for
-// comes back well within it.
-constexpr int kNoFrameSeconds = 10;
-
 uint64_t steadyNanoseconds()
 {
     return static_cast<uint64_t>(
@@ -333,7 +328,7 @@ std::function<bool(uint64_t)> DesktopProgram::fillsFrame()
     };
 }
 
-void DesktopProgram::runLoop(const Loop& loop)
+int DesktopProgram::runLoop(const Loop& loop)
 {
     InputDriver& input = *mInput;
     const bool paced = window() || !mOptions.fixedStep;
@@ -347,6 +342,7 @@ void DesktopProgram::runLoop(const Loop& loop)
     uint64_t lastDrawn = loop.framesDrawn();
     uint64_t awaySince = steadyNanoseconds();
     bool toldAway = false;
+    int ended = Host::kExitDone;
 
     while (!input.quitRequested())
     {
@@ -384,14 +380,19 @@ void DesktopProgram::runLoop(const Loop& loop)
             awaySince = now;
             toldAway = false;
         }
-        else if (!toldAway && now - awaySince >= kNoFrameSeconds * 1000000000ull)
+        else if (!toldAway && now - awaySince >= Host::kNoFrameSeconds * 1000000000ull)
         {
             toldAway = true;
             std::printf("frame %llu: no frame drawn for %d seconds with the game in the foreground\n",
-                        static_cast<unsigned long long>(lastDrawn), kNoFrameSeconds);
+                        static_cast<unsigned long long>(lastDrawn), Host::kNoFrameSeconds);
             std::fflush(stdout);
             if (!window())
-                break; // headless, nothing brings it back
+            {
+                // Headless, nothing brings it back: the run did not end as
+                // asked.
+                ended = Host::kExitNoFrames;
+                break;
+            }
         }
         if (paced || away)
         {
@@ -403,6 +404,7 @@ void DesktopProgram::runLoop(const Loop& loop)
         }
     }
     input.reportUnfinishedWait(loop.framesDrawn());
+    return ended;
 }
 
 void DesktopProgram::finalScreenshot(const std::function<void()>& draw)

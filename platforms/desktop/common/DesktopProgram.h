@@ -126,8 +126,9 @@ public:
     // the frames asked for are drawn; then says whether a wait was left.
     // While the game keeps its screen away in the foreground (a page shown
     // in its place) the loop waits for it at the display's pace, and says so
-    // after a few seconds (a headless run ends then).
-    void runLoop(const Loop& loop);
+    // after a few seconds (a headless run ends then). The program's exit
+    // code: kExitDone, or kExitNoFrames for a headless run ended that way.
+    int runLoop(const Loop& loop);
     // Draws one frame more through `draw` when --screenshot asked for one and
     // the run ended before the last frame.
     void finalScreenshot(const std::function<void()>& draw);

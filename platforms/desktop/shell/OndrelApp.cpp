@@ -232,7 +232,7 @@ int OndrelApp::run()
     };
     loop.tickNanoseconds = kRefreshNanoseconds;
     loop.levelStanding = levelStanding;
-    program.runLoop(loop);
+    const int ended = program.runLoop(loop);
 
     // A screenshot of the last frame when the run ended another way.
     program.finalScreenshot([&] { controller->drawFrame(); });
@@ -246,7 +246,7 @@ int OndrelApp::run()
     DatabaseManager::closeDatabase(PlayerDatabases::kMainKey);
     DatabaseManager::closeDatabase(PlayerDatabases::kSiblingKey);
     program.close();
-    return 0;
+    return ended;
 }
 
 } // namespace Ondrel

@@ -211,7 +211,7 @@ int ZorritApp::run()
     };
     loop.tickNanoseconds = interval;
     loop.levelStanding = levelStanding;
-    program.runLoop(loop);
+    const int ended = program.runLoop(loop);
 
     delegate.applicationWillTerminate();
     // A screenshot of the last frame when the run ended another way.
@@ -221,7 +221,7 @@ int ZorritApp::run()
     });
     program.printLevelOutcome(loop);
     program.close();
-    return 0;
+    return ended;
 }
 
 } // namespace Zorrit
