@@ -112,8 +112,12 @@ bool levelReady(const InputEvent& wait)
 int OndrelApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
-    Desktop::DesktopProgram program(
-        mOptions, {kGame, "Ondrel", true, {PlayerDatabases::kMainFile, PlayerDatabases::kSiblingFile}, kBootContent});
+    Desktop::DesktopProgram program(mOptions, {kGame,
+                                               "Ondrel",
+                                               true,
+                                               {PlayerDatabases::kMainFile, PlayerDatabases::kSiblingFile},
+                                               kBootContent,
+                                               Desktop::kBuiltContent});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();

@@ -42,10 +42,7 @@ protected:
         fs::remove_all(mData, ec);
     }
 
-    std::string folders() const
-    {
-        return "--data-dir " + (mData / "data").string() + " --content " + ONDREL_CONTENT_DIR;
-    }
+    std::string folders() const { return "--data-dir " + (mData / "data").string(); }
 
     fs::path mData;
 };

@@ -90,7 +90,8 @@ int ZorritApp::run()
                                      "Zorrit",
                                      false,
                                      {Desktop::PlayerDatabases::kSiblingFile, Desktop::PlayerDatabases::kMainFile},
-                                     kBootContent});
+                                     kBootContent,
+                                     Desktop::kBuiltContent});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();
