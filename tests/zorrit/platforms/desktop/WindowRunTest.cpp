@@ -53,8 +53,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-        const int spawned =
-            posix_spawnp(&mPid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+        const int spawned = posix_spawnp(&mPid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(ready[1]);
         if (spawned != 0)
@@ -140,10 +139,9 @@ TEST(WindowRunTest, TwoWindowsOpenedTogetherWithoutAWindowManagerBothRunTheirFra
         const std::string folder = root.file(window.name);
         const std::string run = Kestovar::Testing::programCommand(
             window.program,
-            "--fixed-step --frames 90 --device phone --data-dir " +
-                Kestovar::Testing::shellQuoted(folder + "/user") + " --screenshot " +
-                Kestovar::Testing::shellQuoted(folder + "/shot.png"),
-            "", "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 timeout 300");
+            "--fixed-step --frames 90 --device phone --data-dir " + Kestovar::Testing::shellQuoted(folder + "/user") +
+                " --screenshot " + Kestovar::Testing::shellQuoted(folder + "/shot.png"),
+            "", "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 timeout 120");
         command += "({ " + run + "; } >" + Kestovar::Testing::shellQuoted(folder + ".log") + "; echo $? >" +
                    Kestovar::Testing::shellQuoted(folder + ".exit") + ") & ";
     }
