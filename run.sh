@@ -9,12 +9,19 @@ if [ "${1:-}" = "--zorrit" ]; then
   PROGRAM=zorrit
   shift
 fi
+BUILD_DIR=${BUILD_DIR:-build}
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   echo "./run.sh [--zorrit] [options]: --zorrit runs the sibling game, Zorrit, with the same options"
   echo
+  # The options of the program built last, at once: setting up and building
+  # (minutes on a fresh clone) only to list them would be a poor answer.
+  if [ -x "$BUILD_DIR/$PROGRAM" ]; then
+    exec "$BUILD_DIR/$PROGRAM" "$@"
+  fi
+  echo "(building $PROGRAM first, which takes minutes the first time)"
+  echo
 fi
 bash tools/setup.sh
-BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "$PROGRAM"
 exec "$BUILD_DIR/$PROGRAM" "$@"

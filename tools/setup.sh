@@ -19,6 +19,8 @@ PACKAGES=(
   # The fonts of the languages in other scripts (tools/make_content.sh).
   fonts-ipafont-gothic fonts-nanum fonts-wqy-microhei
   clang-format
+  # An X server without a screen, for the programs' runs in windows (program_windows).
+  xvfb
   # CI's second compiler: the sanitizer build and the fuzz targets.
   clang libclang-rt-dev
 )

@@ -401,6 +401,25 @@ std::string commandLineHelp(std::string_view program, std::string_view summary)
             "  F wait level NAME          ... or until the level NAME is being played\n"
             "  F quit                     stop before frame F\n"
             "(the source's platforms/desktop/common/InputScript.h says more)\n";
+    text += "\nExit codes:\n";
+    std::snprintf(line, sizeof line,
+                  "  %d  the run ended as asked: the window closed, the game or the script ended it,\n"
+                  "     or the frames of --frames were drawn\n",
+                  kExitDone);
+    text += line;
+    std::snprintf(line, sizeof line, "  %d  no graphics, or no content or data folder where none was named\n",
+                  kExitFailure);
+    text += line;
+    std::snprintf(line, sizeof line,
+                  "  %d  a mistake in the options, or a folder or file they name or the game needs\n"
+                  "     that cannot be used (content without a file a start needs, a script, ...)\n",
+                  kExitMistake);
+    text += line;
+    std::snprintf(line, sizeof line,
+                  "  %d  a headless run ended because no frame was drawn for %d seconds with the\n"
+                  "     game in the foreground (a page or an answer it waited for never came)\n",
+                  kExitNoFrames, kNoFrameSeconds);
+    text += line;
     text += "\nDevices (default " + std::string(defaultDevice().name) + "; a model identifier works too):\n";
     for (const DeviceProfile& device : deviceTable())
     {

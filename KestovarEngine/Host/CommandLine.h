@@ -43,7 +43,7 @@
 //                       keys need)
 //
 // Options with a value take it as the next argument or after '='. Options
-// win over the environment.
+// win over the environment. The exit codes are below (--help lists them).
 
 #include "DeviceTable.h"
 #include "Environment.h"
@@ -57,6 +57,21 @@
 
 namespace Kestovar::Host
 {
+
+// How a run ended, as its exit code says.
+enum ExitCode : int
+{
+    kExitDone = 0,     // as asked: the window closed, the game or the script ended it, or --frames
+    kExitFailure = 1,  // no graphics, or no usable default content or data folder
+    kExitMistake = 2,  // a mistake in the options, or a folder or file they name (or the
+                       // game needs) that cannot be used
+    kExitNoFrames = 3, // headless, no frame drawn for kNoFrameSeconds in the foreground
+};
+
+// How long a game may keep its screen away in the foreground before a run
+// says so, and a headless run ends: a page or an answer it waits for comes
+// back well within it.
+constexpr int kNoFrameSeconds = 10;
 
 struct HostOptions
 {
@@ -100,7 +115,8 @@ CommandLineResult parseCommandLine(std::string_view program, std::span<const std
 CommandLineResult parseCommandLine(int argc, const char* const* argv,
                                    const EnvironmentLookup& environment = systemEnvironment);
 
-// The text of --help: usage line, `summary`, the options and the devices.
+// The text of --help: usage line, `summary`, the options, the script's
+// lines, the exit codes and the devices.
 std::string commandLineHelp(std::string_view program, std::string_view summary);
 
 } // namespace Kestovar::Host

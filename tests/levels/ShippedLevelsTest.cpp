@@ -197,11 +197,12 @@ std::string replay(const std::string& file, const fs::path& solution)
     const std::string image = std::string(LEVELS_CONTENT_DIR) + file + ".png";
     // Only the outcome counts, so the program fills the pixels of one frame
     // a second (--fill-every): filling every frame would be most of the
-    // replay's time. Every frame still updates and makes its draw calls.
-    const std::string command = std::string(LEVELS_PROGRAM) +
-                                " --device phone --headless --fixed-step --fill-every 60 --content " +
-                                quoted(LEVELS_CONTENT_DIR) + " --data-dir " + quoted(data.path()) + " --level " +
-                                quoted(image) + " --script " + quoted(solution.string()) + " 2>/dev/null";
+    // replay's time. Every frame still updates and makes its draw calls. The
+    // program reads the content as a player's does: the shipped content and
+    // what its build made.
+    const std::string command =
+        std::string(LEVELS_PROGRAM) + " --device phone --headless --fixed-step --fill-every 60 --data-dir " +
+        quoted(data.path()) + " --level " + quoted(image) + " --script " + quoted(solution.string()) + " 2>/dev/null";
     const auto [status, output] = Kestovar::Testing::runCommand(command);
     const std::string tag = "level " + levelStem(file) + ": ";
     std::istringstream lines(output);

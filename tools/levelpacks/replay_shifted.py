@@ -148,8 +148,11 @@ def replay(args, name, shift):
             out.write(script)
         data = os.path.join(folder, "data")
         os.mkdir(data)
-        command = [args.ondrel, "--device", "phone", "--headless", "--fixed-step"] + args.fill + [
-            "--content", args.content, "--data-dir", data, "--level",
+        # The program's own content folders (the shipped content and what
+        # its build made) unless a whole one was named.
+        command = [args.ondrel, "--device", "phone", "--headless", "--fixed-step"] + args.fill + (
+            ["--content", args.content] if args.content_named else []) + [
+            "--data-dir", data, "--level",
             os.path.join(args.content, args.levels_folder, name + ".png"), "--script", path]
         environment = dict(os.environ)
         if args.jobs > 1:
@@ -213,7 +216,8 @@ def main():
                         help="frames to shift by: 0-7 (default), 3 or 0,2,5")
     parser.add_argument("--zorrit", action="store_true", help="the sibling game's solutions and program")
     parser.add_argument("--ondrel", default=None, help="the built program (default build/ondrel, build/zorrit)")
-    parser.add_argument("--content", default=os.path.join(ROOT, "content"), help="the content folder")
+    parser.add_argument("--content", default=None,
+                        help="a whole content folder, with what the build makes (default: the program's own)")
     parser.add_argument("--solutions", default=None,
                         help="the solutions folder (default tests/levels/solutions, tests/levels/zorrit)")
     parser.add_argument("--timeout", type=int, default=300, help="seconds one run may take")
@@ -224,7 +228,8 @@ def main():
     if args.solutions is None:
         args.solutions = os.path.join(ROOT, "tests", "levels", "zorrit" if args.zorrit else "solutions")
     args.levels_folder = os.path.join("Zorrit", "Levels") if args.zorrit else "Levels"
-    args.content = os.path.abspath(args.content)
+    args.content_named = args.content is not None
+    args.content = os.path.abspath(args.content or os.path.join(ROOT, "content"))
 
     names = args.levels or sorted(entry[:-4] for entry in os.listdir(args.solutions) if entry.endswith(".txt"))
     expected = {}

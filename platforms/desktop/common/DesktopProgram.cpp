@@ -75,11 +75,6 @@ std::string joinTags(const std::vector<std::string>& tags)
     return text;
 }
 
-// How long the game may keep its screen away in the foreground before a
-// run says so (and a headless run ends): a page or an answer it waits for
-// comes back well within it.
-constexpr int kNoFrameSeconds = 10;
-
 // Nothing to do: the write that met a pipe whose reader has left fails
 // with EPIPE and its writer says so.
 void writeToALeftPipe(int) {}
@@ -93,12 +88,17 @@ uint64_t steadyNanoseconds()
 
 } // namespace
 
-std::string missingContentFile(const std::filesystem::path& folder, const std::vector<const char*>& files)
+std::string missingContentFile(const std::vector<std::filesystem::path>& folders, const std::vector<const char*>& files)
 {
     for (const char* file : files)
     {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(folder / file, ec))
+        bool found = false;
+        for (const std::filesystem::path& folder : folders)
+        {
+            std::error_code ec;
+            found = found || std::filesystem::is_regular_file(folder / file, ec);
+        }
+        if (!found)
             return file;
     }
     return {};
@@ -159,28 +159,39 @@ int DesktopProgram::open()
     // one line that names it: exit code 2 for one the user named (an option
     // or the environment), as for any other mistake on the command line.
     mContent = Host::findContentFolder(folders);
-    if (mContent)
-    {
-        // A folder that exists but is not the game's content (an empty
-        // folder, the wrong one) would only fail file by file later.
-        if (const std::string missing = missingContentFile(mContent.path, mGame.bootContent); !missing.empty())
-        {
-            const char* source = mOptions.contentDir.empty()          ? ""
-                                 : mOptions.contentDirFromEnvironment ? " (KESTOVAR_CONTENT_DIR)"
-                                                                      : " (--content)";
-            const std::string shown =
-                mOptions.contentDir.empty() ? mContent.path.string() : mOptions.contentDir.string();
-            mContent.error = std::string("content folder") + source + " '" + shown + "' holds no " + mGame.windowTitle +
-                             " content: '" + missing + "' is missing";
-            mContent.path.clear();
-        }
-    }
     if (!mContent)
     {
         std::fprintf(stderr, "%s: %s\n", mGame.name, mContent.error.c_str());
-        return mOptions.contentDir.empty() ? 1 : 2;
+        return mOptions.contentDir.empty() ? Host::kExitFailure : Host::kExitMistake;
     }
     mBuiltContent = Host::findBuildContentFolder(folders);
+    // A folder that exists but is not the game's content (an empty folder,
+    // the wrong one), or lacks what the build makes (the source's content/
+    // of a clone, named or fallen back to), would only fail file by file
+    // later, and play on without the player's progress.
+    const char* source = mOptions.contentDir.empty()          ? ""
+                         : mOptions.contentDirFromEnvironment ? " (KESTOVAR_CONTENT_DIR)"
+                                                              : " (--content)";
+    const std::string shown = mOptions.contentDir.empty() ? mContent.path.string() : mOptions.contentDir.string();
+    if (const std::string missing = missingContentFile({mContent.path}, mGame.bootContent); !missing.empty())
+    {
+        std::fprintf(stderr, "%s: content folder%s '%s' holds no %s content: '%s' is missing\n", mGame.name, source,
+                     shown.c_str(), mGame.windowTitle, missing.c_str());
+        return Host::kExitMistake;
+    }
+    std::vector<std::filesystem::path> builtFolders = {mContent.path};
+    if (mBuiltContent)
+        builtFolders.insert(builtFolders.begin(), mBuiltContent.path);
+    if (const std::string missing = missingContentFile(builtFolders, mGame.builtContent); !missing.empty())
+    {
+        // The build puts what it makes into content/ beside the program,
+        // which is read after the content folder unless a folder was named.
+        std::fprintf(stderr, "%s: content folder%s '%s' lacks '%s', which the build makes (./run.sh builds it%s)\n",
+                     mGame.name, source, shown.c_str(), missing.c_str(),
+                     mOptions.contentDir.empty() ? " into build/content/, read when it lies beside the program"
+                                                 : " into build/content/; a named content folder holds it too");
+        return Host::kExitMistake;
+    }
     mLibrary = Host::findUserFolder(Host::UserFolder::Library, folders);
     mDocuments = Host::findUserFolder(Host::UserFolder::Documents, folders);
     if (!mLibrary || (mGame.documentsRequired && !mDocuments))
@@ -352,7 +363,7 @@ std::function<bool(uint64_t)> DesktopProgram::fillsFrame()
     };
 }
 
-void DesktopProgram::runLoop(const Loop& loop)
+int DesktopProgram::runLoop(const Loop& loop)
 {
     InputDriver& input = *mInput;
     const bool paced = window() || !mOptions.fixedStep;
@@ -366,6 +377,7 @@ void DesktopProgram::runLoop(const Loop& loop)
     uint64_t lastDrawn = loop.framesDrawn();
     uint64_t awaySince = steadyNanoseconds();
     bool toldAway = false;
+    int ended = Host::kExitDone;
 
     while (!input.quitRequested())
     {
@@ -403,14 +415,19 @@ void DesktopProgram::runLoop(const Loop& loop)
             awaySince = now;
             toldAway = false;
         }
-        else if (!toldAway && now - awaySince >= kNoFrameSeconds * 1000000000ull)
+        else if (!toldAway && now - awaySince >= Host::kNoFrameSeconds * 1000000000ull)
         {
             toldAway = true;
             std::printf("frame %llu: no frame drawn for %d seconds with the game in the foreground\n",
-                        static_cast<unsigned long long>(lastDrawn), kNoFrameSeconds);
+                        static_cast<unsigned long long>(lastDrawn), Host::kNoFrameSeconds);
             std::fflush(stdout);
             if (!window())
-                break; // headless, nothing brings it back
+            {
+                // Headless, nothing brings it back: the run did not end as
+                // asked.
+                ended = Host::kExitNoFrames;
+                break;
+            }
         }
         if (paced || away)
         {
@@ -422,6 +439,7 @@ void DesktopProgram::runLoop(const Loop& loop)
         }
     }
     input.reportUnfinishedWait(loop.framesDrawn());
+    return ended;
 }
 
 void DesktopProgram::finalScreenshot(const std::function<void()>& draw)

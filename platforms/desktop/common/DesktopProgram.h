@@ -44,11 +44,26 @@ struct ProgramGame
     // cannot do without: a folder without one of them holds no content of
     // this game.
     std::vector<const char*> bootContent{};
+    // Files the build makes from the sources (relative paths) that the
+    // game cannot do without either: looked for in the build's content
+    // folder beside the program, then in the content folder, which holds
+    // them when it is a whole one (--content, an installed program's).
+    std::vector<const char*> builtContent{};
 };
 
-// The first of `files` (paths relative to `folder`) that is not a regular
-// file there; empty when each is.
-std::string missingContentFile(const std::filesystem::path& folder, const std::vector<const char*>& files);
+// What the build makes that both programs cannot do without: the shipped
+// player databases of both games (each program opens both at its start) and
+// the sibling's texture archive and texture settings (the sibling's start
+// reads them, and the main game's when its title hands over to the sibling).
+// The databases' version steps are read only for an upgrade, and the large
+// pictures of high-resolution screens have stand-ins.
+inline const std::vector<const char*> kBuiltContent = {"Data/ondrel-Lite.db", "Zorrit/Data/zorrit-Lite.db",
+                                                       "Zorrit/kestex.bin", "Zorrit/Data/textureSettings.xml"};
+
+// The first of `files` (paths relative to each of `folders`) that is a
+// regular file in none of the folders; empty when each is in one.
+std::string missingContentFile(const std::vector<std::filesystem::path>& folders,
+                               const std::vector<const char*>& files);
 
 class DesktopProgram
 {
@@ -62,10 +77,11 @@ public:
     // recording, the graphics and the services. 0 when the game can start,
     // else the exit code: 2 for a folder the user named (--content,
     // --data-dir or the environment), a content folder without the game's
-    // boot content, a player database that cannot be opened (it is never
-    // replaced by a fresh one), or a script or recording file that cannot be
-    // used; 1 for the default folders and the graphics. What killed writes
-    // left in the Library folder goes first.
+    // boot content or built content (also one the program found itself), a
+    // player database that cannot be opened (it is never replaced by a
+    // fresh one), or a script or recording file that cannot be used; 1 for
+    // the default folders and the graphics. What killed writes left in the
+    // Library folder goes first.
     int open();
 
     const Host::HostOptions& options() const { return mOptions; }
@@ -132,8 +148,9 @@ public:
     // the frames asked for are drawn; then says whether a wait was left.
     // While the game keeps its screen away in the foreground (a page shown
     // in its place) the loop waits for it at the display's pace, and says so
-    // after a few seconds (a headless run ends then).
-    void runLoop(const Loop& loop);
+    // after a few seconds (a headless run ends then). The program's exit
+    // code: kExitDone, or kExitNoFrames for a headless run ended that way.
+    int runLoop(const Loop& loop);
     // Draws one frame more through `draw` when --screenshot asked for one and
     // the run ended before the last frame.
     void finalScreenshot(const std::function<void()>& draw);

@@ -207,15 +207,33 @@ void InputDriver::pollWindow(InputMapper& mapper, uint64_t frame)
                 windowResized(event.window.data1, event.window.data2);
                 continue;
             }
-            InputEvent life;
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !mBackground)
-                life.kind = InputEvent::Background;
-            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && mBackground)
-                life.kind = InputEvent::Foreground;
-            else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                life.kind = InputEvent::Quit;
-            else
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            {
+                InputEvent quit;
+                quit.kind = InputEvent::Quit;
+                dispatch(quit, frame);
                 continue;
+            }
+            // Only a window the player cannot see sends the game to the
+            // background. The keyboard focus says nothing of that: a window
+            // behind another one, or opened beside another program's on a
+            // display without a window manager, never has it and still shows
+            // the game.
+            const bool wasAway = mWindowHidden || mWindowMinimised;
+            switch (event.window.event)
+            {
+                case SDL_WINDOWEVENT_HIDDEN: mWindowHidden = true; break;
+                case SDL_WINDOWEVENT_SHOWN: mWindowHidden = false; break;
+                case SDL_WINDOWEVENT_MINIMIZED: mWindowMinimised = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: mWindowMinimised = false; break;
+                default: continue;
+            }
+            const bool away = mWindowHidden || mWindowMinimised;
+            if (away == wasAway || away == mBackground)
+                continue;
+            InputEvent life;
+            life.kind = away ? InputEvent::Background : InputEvent::Foreground;
             dispatch(life, frame);
             continue;
         }

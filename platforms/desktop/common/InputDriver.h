@@ -66,9 +66,10 @@ public:
     std::function<std::vector<ScreenPicture>()> screenPictures;
 
     // Takes the window's events, before frame `frame`: closing the window
-    // quits, losing and regaining the focus leave and regain the
-    // foreground, a game controller is opened when plugged in, and the rest
-    // goes through `mapper`.
+    // quits, hiding or minimising it leaves the foreground and showing it
+    // again comes back (a shown window without the keyboard focus stays in
+    // the foreground: it shows the game), a game controller is opened when
+    // plugged in, and the rest goes through `mapper`.
     void pollWindow(InputMapper& mapper, uint64_t frame);
 
     // Writes this run's events to `recorder` (opened in the view's points,
@@ -138,6 +139,9 @@ private:
     std::map<int, std::pair<float, float>> mFingers; // last position of each finger down
     Tilt mTilt;
     bool mBackground = false;
+    // The window is hidden (unmapped), or minimised.
+    bool mWindowHidden = false;
+    bool mWindowMinimised = false;
     bool mQuit = false;
     std::deque<std::string> mScreenshotsDue;
 };

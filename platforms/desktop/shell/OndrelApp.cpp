@@ -112,8 +112,12 @@ bool levelReady(const InputEvent& wait)
 int OndrelApp::run()
 {
     const Host::DeviceProfile& device = *mOptions.device;
-    Desktop::DesktopProgram program(
-        mOptions, {kGame, "Ondrel", true, {PlayerDatabases::kMainFile, PlayerDatabases::kSiblingFile}, kBootContent});
+    Desktop::DesktopProgram program(mOptions, {kGame,
+                                               "Ondrel",
+                                               true,
+                                               {PlayerDatabases::kMainFile, PlayerDatabases::kSiblingFile},
+                                               kBootContent,
+                                               Desktop::kBuiltContent});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();
@@ -230,7 +234,7 @@ int OndrelApp::run()
     };
     loop.tickNanoseconds = kRefreshNanoseconds;
     loop.levelStanding = levelStanding;
-    program.runLoop(loop);
+    const int ended = program.runLoop(loop);
 
     // A screenshot of the last frame when the run ended another way.
     program.finalScreenshot([&] { controller->drawFrame(); });
@@ -244,7 +248,7 @@ int OndrelApp::run()
     DatabaseManager::closeDatabase(PlayerDatabases::kMainKey);
     DatabaseManager::closeDatabase(PlayerDatabases::kSiblingKey);
     program.close();
-    return 0;
+    return ended;
 }
 
 } // namespace Ondrel

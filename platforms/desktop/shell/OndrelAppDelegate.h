@@ -4,8 +4,9 @@
 // the process (install attribution, analytics, crash reporter), makes the
 // view controller the window's root, and turns the application's life-cycle
 // events into calls on the view controller. On this machine the events come
-// from the window: losing the focus sends the application to the
-// background, regaining it brings it back, closing it ends it.
+// from the window: hiding or minimising it sends the application to the
+// background, showing it again brings it back (the keyboard focus plays no
+// part), closing it ends it.
 
 #include <string>
 

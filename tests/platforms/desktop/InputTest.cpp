@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "EAGLView.h"
+#include "InputDriver.h"
 #include "InputMapper.h"
 #include "InputScript.h"
 #include "ShellTestSupport.h"
@@ -190,6 +191,55 @@ TEST(EAGLViewTest, TouchesReachTheScreensInScreenPoints)
 
     ScreenCoord::sScreenSize = savedScreen;
     Kestovar::Testing::resetScreenManager();
+}
+
+// The window's events as a frame table: only a window the player cannot see
+// (hidden or minimised) sends the game to the background; the keyboard focus
+// going elsewhere, or never coming, leaves it running.
+TEST(InputDriverTest, OnlyAHiddenOrMinimisedWindowSendsTheGameToTheBackground)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    EAGLView view(320.0f, 480.0f, 1.0f);
+    InputDriver input(view);
+    std::string calls;
+    input.enterBackground = [&] { calls += "B"; };
+    input.enterForeground = [&] { calls += "F"; };
+    InputMapper mapper(320.0f, 480.0f);
+    struct Step
+    {
+        SDL_WindowEventID event;
+        bool background;   // afterwards
+        const char* calls; // the life cycle's calls it makes
+    };
+    const Step steps[] = {
+        {SDL_WINDOWEVENT_SHOWN, false, ""},        {SDL_WINDOWEVENT_FOCUS_LOST, false, ""},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, false, ""}, {SDL_WINDOWEVENT_FOCUS_LOST, false, ""},
+        {SDL_WINDOWEVENT_HIDDEN, true, "B"},       {SDL_WINDOWEVENT_FOCUS_GAINED, true, ""},
+        {SDL_WINDOWEVENT_SHOWN, false, "F"},       {SDL_WINDOWEVENT_MINIMIZED, true, "B"},
+        {SDL_WINDOWEVENT_HIDDEN, true, ""},        {SDL_WINDOWEVENT_SHOWN, true, ""},
+        {SDL_WINDOWEVENT_RESTORED, false, "F"},    {SDL_WINDOWEVENT_EXPOSED, false, ""},
+    };
+    uint64_t frame = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE("window event " + std::to_string(step.event));
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = static_cast<Uint8>(step.event);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        calls.clear();
+        input.pollWindow(mapper, frame++);
+        EXPECT_EQ(input.inBackground(), step.background);
+        EXPECT_EQ(calls, step.calls);
+        EXPECT_FALSE(input.quitRequested());
+    }
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&close), 1);
+    input.pollWindow(mapper, frame);
+    EXPECT_TRUE(input.quitRequested());
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST(TiltTest, UpsideDownTurnsTiltXAroundOnTabletsOnly)

@@ -42,10 +42,7 @@ protected:
         fs::remove_all(mData, ec);
     }
 
-    std::string folders() const
-    {
-        return "--data-dir " + (mData / "data").string() + " --content " + ONDREL_CONTENT_DIR;
-    }
+    std::string folders() const { return "--data-dir " + (mData / "data").string(); }
 
     fs::path mData;
 };
@@ -113,7 +110,10 @@ TEST_F(OndrelProgramTest, InformationOptionsAndMistakes)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"--help", 0, {"Usage: ondrel", "--device NAME", "--headless", "tablet-hd", "player-2g"}},
+        {"--help",
+         0,
+         {"Usage: ondrel", "--device NAME", "--headless", "tablet-hd", "player-2g",
+          "Exit codes:", "  3  a headless run ended because no frame was drawn for 10 seconds"}},
         {"--version", 0, {"ondrel " KESTOVAR_VERSION}},
         {"--devcie tablet", 2, {"unknown option '--devcie'", "did you mean '--device'?", "ondrel --help"}},
         {"--device nokia", 2, {"unknown device 'nokia'"}},

@@ -3,17 +3,23 @@
 // the main game's in-app link of a shop tile in its pack select) writes the
 // page, gets the screen back and the game draws on. A frame saved 60 frames
 // after the tap is a drawn frame, and a tap and the back key after it lead
-// where they lead without the page.
+// where they lead without the page. A page that never comes back ends a
+// headless run with an exit code of its own.
 
 #include "support/host/GameRun.h"
+#include "support/host/LocalHttpsServer.h"
 #include "support/host/PngReader.h"
 #include "support/host/ScriptWriter.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -216,6 +223,75 @@ TEST(HandOffRunTest, ThePageGivesTheScreenBackAndTheGameDrawsOn)
         EXPECT_GE(stacks[1].frame, stacks[0].frame + 60) << "the script ran on while no frame was drawn";
         EXPECT_EQ(stacks[1].top, c.screen);
         EXPECT_EQ(stacks[2].top, c.backTo);
+    }
+}
+
+// A store service that answers "More games" a byte at a time and never
+// ends (a connection that stalls without dropping): the screen never comes
+// back, and a headless run, which nothing can bring it back to, ends after
+// saying so, with the exit code that tells such a run from one that went
+// as asked. Both programs at once: the wait is the same seconds in each.
+TEST(HandOffRunTest, APageThatNeverComesBackEndsAHeadlessRunWithItsOwnExitCode)
+{
+    Kestovar::Testing::LocalHttpsServer server(4);
+    ASSERT_TRUE(server.running());
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    struct ReleaseAtEnd
+    {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~ReleaseAtEnd() { *flag = true; }
+    } releaseAtEnd{release};
+    server.handle("/config", [release](const httplib::Request&, httplib::Response& response) {
+        // A type the server does not compress: each byte leaves at once.
+        response.set_chunked_content_provider("application/octet-stream", [release](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return !*release && sink.write(" ", 1);
+        });
+    });
+
+    struct Run
+    {
+        const char* name;
+        const char* program;
+        std::function<void(ScriptWriter&)> reach;
+        int screen;
+        int x, y; // its "More games"
+        Kestovar::Testing::CommandRun result{};
+    };
+    Run runs[] = {{"main game", ONDREL_PROGRAM, toTitle, kTitle, 140, 428},
+                  {"sibling", ZORRIT_PROGRAM, toSiblingMainMenu, kSiblingMainMenu, 96, 192}};
+    TempFolder data;
+    std::vector<std::thread> threads;
+    for (Run& run : runs)
+    {
+        const fs::path user = data.file(run.name);
+        fs::create_directories(user / "Library");
+        std::ofstream(user / "Library" / "services.json")
+            << nlohmann::json{{"referral_gcs_url", server.url("/config")}, {"ca_file", server.caFile()}}.dump();
+        ScriptWriter script;
+        run.reach(script);
+        script.waitScreen(run.screen);
+        script.tap(0, run.x, run.y);
+        script.line(60, "screens");
+        const Kestovar::Testing::GameRun game{
+            .program = run.program,
+            .device = "phone",
+            .fillEvery = 30,
+            .frames = 6000,
+            .dataDir = user.string(),
+            .script = Kestovar::Testing::writeScript(user.string() + ".txt", script.textEndingAfter(60))};
+        threads.emplace_back([game, &run] { run.result = game.run(); });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.name);
+        EXPECT_EQ(run.result.exitCode, 3) << run.result.output;
+        EXPECT_NE(run.result.output.find(": no frame drawn for 10 seconds with the game in the foreground\n"),
+                  std::string::npos)
+            << run.result.output;
+        EXPECT_EQ(run.result.output.find(": screens: "), std::string::npos) << "the script ran on without frames";
     }
 }
 

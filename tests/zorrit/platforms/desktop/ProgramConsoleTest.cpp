@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +242,98 @@ TEST(ProgramConsoleTest, AFolderThatCannotBeUsedStopsTheRunWithOneLine)
             }
             EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is made for a run that cannot start";
         }
+    }
+}
+
+// The file a "lacks 'FILE', which the build makes" line names; empty for
+// any other output.
+std::string builtFileNamed(const std::string& output)
+{
+    const std::string before = "' lacks '";
+    const size_t at = output.find(before);
+    const size_t end = at == std::string::npos ? at : output.find("', which the build makes (", at + before.size());
+    return end == std::string::npos ? std::string() : output.substr(at + before.size(), end - at - before.size());
+}
+
+// A content folder without what the build makes (the player databases, the
+// sibling's texture archive) stops the run at once with one line that names
+// the missing file and how to make it, exit code 2, nothing made: the
+// repository's own content/ named with --content; a whole content folder
+// (the repository's with the built files added one by one as the runs name
+// them, until the game starts) with each of those files taken away again;
+// and the repository's folder a copied program, with no content beside it,
+// falls back to.
+TEST(ProgramConsoleTest, AContentFolderWithoutWhatTheBuildMakesStopsTheRunWithOneLine)
+{
+    namespace fs = std::filesystem;
+    for (const Game& game : kGames)
+    {
+        SCOPED_TRACE(game.name);
+        TempFolder root;
+        const std::string data = root.file("data");
+        const auto start = [&](const std::string& arguments, const std::string& program) {
+            return Kestovar::Testing::GameRun{
+                .program = program, .device = "phone", .frames = 5, .dataDir = data, .arguments = arguments}
+                .run();
+        };
+        // One line naming `folder` and a built file, with how to make it;
+        // that file.
+        const auto refused = [&](const Kestovar::Testing::CommandRun& run, const std::string& folder) {
+            EXPECT_EQ(run.exitCode, 2) << run.output;
+            EXPECT_EQ(run.output.rfind(std::string(game.name) + ": content folder" + folder + " lacks '", 0), 0u)
+                << run.output;
+            EXPECT_NE(run.output.find("(./run.sh builds it"), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+            EXPECT_FALSE(fs::exists(data)) << "nothing is made for a run that cannot start";
+            return builtFileNamed(run.output);
+        };
+
+        const std::string repository = refused(start("--content " + std::string(SOURCE_CONTENT_DIR), game.program),
+                                               std::string(" (--content) '") + SOURCE_CONTENT_DIR + "'");
+        EXPECT_EQ(repository, "Data/ondrel-Lite.db") << "both programs open the main game's player database";
+
+        // The whole folder, found file by file.
+        const fs::path whole = root.file("content");
+        fs::copy(SOURCE_CONTENT_DIR, whole, fs::copy_options::recursive);
+        std::vector<std::string> named;
+        for (;;)
+        {
+            const Kestovar::Testing::CommandRun run = start("--content " + whole.string(), game.program);
+            if (run.exitCode == 0)
+                break;
+            const std::string file = refused(run, " (--content) '" + whole.string() + "'");
+            ASSERT_TRUE(fs::is_regular_file(fs::path(BUILT_CONTENT_DIR) / file)) << file << " is no built file";
+            ASSERT_EQ(std::find(named.begin(), named.end(), file), named.end()) << file << " named twice";
+            named.push_back(file);
+            fs::create_directories((whole / file).parent_path());
+            fs::copy_file(fs::path(BUILT_CONTENT_DIR) / file, whole / file);
+        }
+        for (const char* needed : {"Data/ondrel-Lite.db", "Zorrit/Data/zorrit-Lite.db", "Zorrit/kestex.bin"})
+            EXPECT_NE(std::find(named.begin(), named.end(), needed), named.end()) << needed;
+        fs::remove_all(data);
+
+        // Each taken away from it again.
+        for (const std::string& file : named)
+        {
+            SCOPED_TRACE(file);
+            const fs::path aside = root.file("aside");
+            fs::rename(whole / file, aside);
+            EXPECT_EQ(
+                refused(start("--content " + whole.string(), game.program), " (--content) '" + whole.string() + "'"),
+                file);
+            fs::rename(aside, whole / file);
+        }
+
+        // A copy of the program beside no content of its own.
+        const fs::path copy = root.file("bin") + "/" + game.name;
+        fs::create_directories(copy.parent_path());
+        std::error_code linked;
+        fs::create_hard_link(game.program, copy, linked);
+        if (linked)
+            fs::copy_file(game.program, copy);
+        EXPECT_EQ(
+            refused(start("", copy.string()), " '" + fs::path(SOURCE_CONTENT_DIR).lexically_normal().string() + "'"),
+            repository);
     }
 }
 

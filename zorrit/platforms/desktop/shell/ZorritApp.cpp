@@ -90,7 +90,8 @@ int ZorritApp::run()
                                      "Zorrit",
                                      false,
                                      {Desktop::PlayerDatabases::kSiblingFile, Desktop::PlayerDatabases::kMainFile},
-                                     kBootContent});
+                                     kBootContent,
+                                     Desktop::kBuiltContent});
     if (const int failure = program.open())
         return failure;
     Host::Services& services = program.services();
@@ -208,7 +209,7 @@ int ZorritApp::run()
     };
     loop.tickNanoseconds = interval;
     loop.levelStanding = levelStanding;
-    program.runLoop(loop);
+    const int ended = program.runLoop(loop);
 
     delegate.applicationWillTerminate();
     // A screenshot of the last frame when the run ended another way.
@@ -218,7 +219,7 @@ int ZorritApp::run()
     });
     program.printLevelOutcome(loop);
     program.close();
-    return 0;
+    return ended;
 }
 
 } // namespace Zorrit
