@@ -240,7 +240,9 @@ TEST_F(ScreenStackTest, AChangeThatWouldLeaveNoScreenBringsTheHomeScreen)
                     c.expected}});
         EXPECT_EQ(c.stack, stackLetters());
         if (c.stack == "C")
+        {
             EXPECT_EQ(1, screen(0).mProperties["from"].asInt());
+        }
     }
     // A reset forgets the home.
     ScreenManager::reset();

@@ -431,9 +431,13 @@ TEST(ZorritButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsItsTexts)
         for (const auto& [what, shot] : run.shots)
         {
             if (what == "main menu: decoration")
+            {
                 EXPECT_TRUE(readImage(shot, menu)) << what;
+            }
             if (what == "main menu: back key")
+            {
                 EXPECT_TRUE(readImage(shot, question)) << what;
+            }
         }
         EXPECT_LT(edgeLight(question) * 10, edgeLight(menu) * 6) << "the main menu is not dimmed under the question";
         // "More games" showed the referral store's page (with no

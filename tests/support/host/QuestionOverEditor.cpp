@@ -55,7 +55,9 @@ void expectQuestionOverEditorInView(const QuestionOverEditor& run, const std::st
         ASSERT_TRUE(readPng(fs::path(folder) / name, frame));
         EXPECT_EQ(blackWhereAScreenShouldBe(frame), "");
         if (std::string(name) == "question.png")
+        {
             EXPECT_LT(edgeLight(frame) * 10, edgeLight(alone) * 6) << "the editor is not dimmed under the question";
+        }
     }
 }
 
