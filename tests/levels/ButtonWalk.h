@@ -67,15 +67,20 @@ inline Button backKeyPress(Steps after, const char* darkByDesign = nullptr)
 }
 
 // What the frames after the button's press must show: the screens under a
-// question or page it is pressed on or leads to (its steps begin with a
-// wait for one of the script's questions), unless the walk names them dark.
+// question or page that it opens (its steps begin with a wait for one of the
+// script's questions) or answers (pressed on one, its steps begin with a
+// wait for another screen), unless the walk names them dark. A switch of a
+// page that stays shows nothing new under it.
 inline Look lookOf(const Script& script, const Station& station, const Button& button)
 {
     if (button.darkByDesign != nullptr)
         return Look::Dark;
-    const bool opens = !button.after.empty() && button.after.front().kind == Step::Screen &&
-                       script.isQuestion(button.after.front().screen);
-    return opens || script.isQuestion(station.screen) ? Look::Over : Look::Plain;
+    const bool waitsFirst = !button.after.empty() && button.after.front().kind == Step::Screen;
+    const int next = waitsFirst ? button.after.front().screen : -1;
+    const bool on = script.isQuestion(station.screen);
+    const bool opens = !on && script.isQuestion(next);
+    const bool answers = on && next != station.screen;
+    return opens || answers ? Look::Over : Look::Plain;
 }
 
 // Taps the button from its station (or presses the back key) and saves the
@@ -291,10 +296,10 @@ inline std::vector<std::string> framesStopped(const std::string& output, const s
     return stopped;
 }
 
-// The presses whose stack, when pressed or a second later, has one of the
-// questions on top but whose frames were not checked as Look::Over (nor
-// named dark by design): a press onto or off a question the walk's data
-// does not see as one.
+// The presses after which the stack changed, with one of the questions on
+// top when pressed or a second later, but whose frames were not checked as
+// Look::Over (nor named dark by design): a press onto or off a question the
+// walk's data does not see as one.
 inline std::vector<std::string> questionsUnlooked(const std::string& output, const std::vector<Press>& presses,
                                                   const std::vector<int>& questions)
 {
@@ -311,7 +316,7 @@ inline std::vector<std::string> questionsUnlooked(const std::string& output, con
             continue;
         const std::string& before = stacks[press.screens].second;
         const std::string& after = stacks[press.screens + 1].second;
-        if (questionOnTop(before) || questionOnTop(after))
+        if (before != after && (questionOnTop(before) || questionOnTop(after)))
             unlooked.push_back(press.what + ": screens " + before + ", then " + after);
     }
     return unlooked;

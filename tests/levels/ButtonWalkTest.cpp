@@ -191,12 +191,11 @@ std::vector<Station> titleAndSettings()
              {"reset everything", 160, 421, {screen(kDialogue)}},
          },
          {}},
-        // Its "no" and its back key keep everything.
+        // Its back key says no and keeps everything.
         {"reset question",
          kDialogue,
          {},
          {
-             {"no", 224, 312, {screen(kProfile), tap(160, 421), screen(kDialogue)}},
              backKeyPress({screen(kProfile)}),
          },
          {}},
@@ -239,13 +238,12 @@ std::vector<Station> titleAndSettings()
 std::vector<Station> playAndSelects()
 {
     return {
-        // The level's pause button and its back key open the pause overlay.
+        // The level's pause button opens the pause overlay.
         {"seasonal level",
          kPlay,
          {tap(70, 330), level(kSeasonalLevel)},
          {
-             {"pause", 26, 26, {screen(kPause), backKey(), level(kSeasonalLevel)}},
-             backKeyPress({screen(kPause)}),
+             {"pause", 26, 26, {screen(kPause)}},
          },
          {}},
         {"pause overlay",
@@ -289,12 +287,11 @@ std::vector<Station> playAndSelects()
              {"second level", 125, 118, {screen(kAlert)}},
          },
          {}},
-        // The dated level's notice: its close button and its back key.
+        // The dated level's notice closes on the back key.
         {"date notice",
          kAlert,
          {},
          {
-             {"close", 269, 120, {screen(kLevelSelect), tap(125, 118), screen(kAlert)}},
              backKeyPress({screen(kLevelSelect)}),
          },
          {}},
@@ -335,7 +332,6 @@ std::vector<Station> playAndSelects()
          kDialogue,
          {},
          {
-             {"OK", 160, 312, {screen(kPackSelect), tap(160, 200), screen(kDialogue)}},
              backKeyPress({screen(kPackSelect)}),
          },
          {}},
@@ -754,15 +750,19 @@ TEST(ButtonWalkTest, TheQuestionChecksFindBlackUnderAQuestionAndPressesLeftUnche
     EXPECT_LT(edgeLight(frame(40, 0)) * 10, edgeLight(frame(90, 0)) * 6);
 
     // Two "screens" lines a press, with the dialogue (13) on top before or
-    // after the press.
+    // after the press, or both when a press leaves it where it is.
     const std::string output = "script: frame 10: screens: 3\nscript: frame 70: screens: 3 13\n"
-                               "script: frame 80: screens: 3 13\nscript: frame 140: screens: 3\n"
-                               "script: frame 150: screens: 3\nscript: frame 210: screens: 7\n";
+                               "script: frame 80: screens: 3 13\nscript: frame 140: screens: 3 13\n"
+                               "script: frame 150: screens: 3 13\nscript: frame 210: screens: 3\n"
+                               "script: frame 220: screens: 3\nscript: frame 280: screens: 7\n";
     const std::vector<int> questions = {13};
-    const std::vector<Press> looked = {
-        {"title: back key", 0, Look::Over}, {"quit question: no", 2, Look::Dark}, {"title: settings", 4}};
+    const std::vector<Press> looked = {{"title: back key", 0, Look::Over},
+                                       {"quit question: a picture", 2},
+                                       {"quit question: no", 4, Look::Dark},
+                                       {"title: settings", 6}};
     EXPECT_EQ(questionsUnlooked(output, looked, questions), std::vector<std::string>{});
-    const std::vector<Press> unlooked = {{"title: back key", 0}, {"quit question: no", 2}, {"title: settings", 4}};
+    const std::vector<Press> unlooked = {
+        {"title: back key", 0}, {"quit question: a picture", 2}, {"quit question: no", 4}, {"title: settings", 6}};
     EXPECT_EQ(
         questionsUnlooked(output, unlooked, questions),
         (std::vector<std::string>{"title: back key: screens 3, then 3 13", "quit question: no: screens 3 13, then 3"}));

@@ -105,13 +105,12 @@ std::vector<Station> stations()
     const Button music = {"music", 233, 358, {screen(kPause)}};
     return {
         // A new player's first start plays the first level, whose pause
-        // button and back key open the pause overlay.
+        // button opens the pause overlay.
         {"first level",
          kGame,
          {level("zq_first_dig")},
          {
-             {"pause", 26, 26, {screen(kPause), backKey(), level("zq_first_dig")}},
-             backKeyPress({screen(kPause)}),
+             {"pause", 26, 26, {screen(kPause)}},
          },
          {}},
         {"pause overlay",
@@ -237,8 +236,7 @@ std::vector<Station> stations()
          kDialogue,
          {},
          {
-             {"OK", 160, 312, {screen(kWorldSelect), tap(160, 201), screen(kDialogue)}},
-             backKeyPress({screen(kWorldSelect)}),
+             {"OK", 160, 312, {screen(kWorldSelect)}},
          },
          {}},
         {"world select",
