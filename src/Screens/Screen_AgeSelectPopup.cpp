@@ -35,7 +35,10 @@ constexpr int kTablet = 0x4000;
 
 } // namespace
 
-Screen_AgeSelectPopup::Screen_AgeSelectPopup() : OndrelScreen(ST_AgeSelectPopup) {}
+Screen_AgeSelectPopup::Screen_AgeSelectPopup() : OndrelScreen(ST_AgeSelectPopup)
+{
+    mShowsScreensBelow = true;
+}
 
 Screen_AgeSelectPopup::~Screen_AgeSelectPopup() = default;
 

@@ -42,7 +42,10 @@ const char* const kPictureKeys[] = {"Image", "ImageLeft", "ImageRight"};
 
 } // namespace
 
-Screen_Dialogue::Screen_Dialogue() : OndrelScreen(ST_Dialogue) {}
+Screen_Dialogue::Screen_Dialogue() : OndrelScreen(ST_Dialogue)
+{
+    mShowsScreensBelow = true;
+}
 
 Screen_Dialogue::~Screen_Dialogue() = default;
 

@@ -337,7 +337,9 @@ void Screen_Editor::_reload()
 
 void Screen_Editor::draw(int layer)
 {
-    if (!mOnTop || !mLevelLoaded)
+    // Hidden under its own pages and a level played from it; seen under a
+    // question.
+    if (!ScreenManager::isInView(this) || !mLevelLoaded)
     {
         return;
     }

@@ -28,7 +28,10 @@ SharedPtr<Texture> alertTexture(const std::string& name)
 
 } // namespace
 
-Screen_FullScreenAlert::Screen_FullScreenAlert() : OndrelScreen(ST_FullScreenAlert) {}
+Screen_FullScreenAlert::Screen_FullScreenAlert() : OndrelScreen(ST_FullScreenAlert)
+{
+    mShowsScreensBelow = true;
+}
 
 Screen_FullScreenAlert::~Screen_FullScreenAlert() = default;
 

@@ -61,7 +61,10 @@ void moveTo(Widget* widget, const Vector2& position)
 
 } // namespace
 
-Screen_MenuOverlay::Screen_MenuOverlay() : OndrelScreen(ST_MenuOverlay) {}
+Screen_MenuOverlay::Screen_MenuOverlay() : OndrelScreen(ST_MenuOverlay)
+{
+    mShowsScreensBelow = true;
+}
 
 Screen_MenuOverlay::~Screen_MenuOverlay()
 {

@@ -66,6 +66,8 @@ float slideX(float t)
 
 Screen_MysteryShow::Screen_MysteryShow() : OndrelScreen(ST_MysteryShow)
 {
+    // The reveal plays over the result popup, which stays in view under it.
+    mShowsScreensBelow = true;
     const Vector2 screen = ScreenCoord::sScreenSize;
     mScale = std::sqrt(screen.x * screen.x + screen.y * screen.y) * SCALE_PER_POINT;
     const Vector2 scale(mScale, mScale);

@@ -168,8 +168,9 @@ public:
     Kestovar::Vector2 getStageTranslation() const;
     void startExiting();
     // Whether the mystery reveal (screen 30) is on top: the popup under it
-    // keeps updating and drawing, as the reveal works through it, where
-    // another screen over it stops both.
+    // keeps updating, as the reveal works through it, where another screen
+    // over it stops its updates. (It stays in view under the reveal, as
+    // under a question.)
     static bool underMysteryReveal();
     void touchMoved(int touchId, Kestovar::Vector2 position, Kestovar::Vector2 lastPosition) override;
     void accelerometerChanged(float x, float y, float z) override;

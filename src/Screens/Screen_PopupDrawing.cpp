@@ -8,6 +8,7 @@
 #include "Graphics/GraphicsGL.h"
 #include "Graphics/Particles/ParticleSet.h"
 #include "Graphics/Textures/RenderTexture2D.h"
+#include "Screens/ScreenManager.h"
 
 #include <GLES/gl.h>
 
@@ -28,7 +29,9 @@ constexpr int kTopWidgetLayer = 1000;
 
 void Screen_Popup::draw(int layer)
 {
-    if ((!mDrawEnabled && !underMysteryReveal()) || layer == 0)
+    // Covered, the popup stops drawing, except under a question, a message
+    // or the mystery reveal, which leave it in view.
+    if ((!mDrawEnabled && !ScreenManager::isInView(this)) || layer == 0)
     {
         return;
     }

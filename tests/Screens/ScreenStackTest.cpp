@@ -240,7 +240,9 @@ TEST_F(ScreenStackTest, AChangeThatWouldLeaveNoScreenBringsTheHomeScreen)
                     c.expected}});
         EXPECT_EQ(c.stack, stackLetters());
         if (c.stack == "C")
+        {
             EXPECT_EQ(1, screen(0).mProperties["from"].asInt());
+        }
     }
     // A reset forgets the home.
     ScreenManager::reset();
@@ -307,6 +309,42 @@ TEST_F(ScreenStackTest, UpdatesStopBelowAScreenThatSaysSoButDrawingDoesNot)
     mJournal.clear();
     ScreenManager::draw(DM_Screens);
     EXPECT_EQ((Journal{"A:draw0", "B:draw0", "C:draw0"}), mJournal);
+}
+
+// A screen stays in view under screens that leave the screens below in view
+// (a question over a result, a message over that question), and only there.
+TEST_F(ScreenStackTest, AScreenIsInViewUnderScreensThatShowTheScreensBelow)
+{
+    const struct
+    {
+        const char* shows;  // per screen from the bottom: 's' shows the screens below, '-' covers them
+        const char* inView; // per screen from the bottom: 'v' in view
+    } cases[] = {
+        {"-", "v"},     {"--", "-v"},   {"-s", "vv"},       {"--s", "-vv"},
+        {"-ss", "vvv"}, {"-s-", "--v"}, {"--s-s", "---vv"}, {"s-", "-v"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shows);
+        resetScreenManager();
+        ScreenManager::addScreenLoader(mLoader, 50);
+        const std::string shows = c.shows;
+        for (size_t i = 0; i < shows.size(); ++i)
+            ScreenManager::pushScreen(1 + unsigned(i));
+        ScreenManager::commitScreenChanges();
+        ScreenManager::update(kFrame);
+        ASSERT_EQ(ScreenManager::mScreenStack.size(), shows.size());
+        std::string seen;
+        for (size_t i = 0; i < shows.size(); ++i)
+            screen(int(i)).mShowsScreensBelow = shows[i] == 's';
+        for (size_t i = 0; i < shows.size(); ++i)
+            seen += ScreenManager::isInView(&screen(int(i))) ? 'v' : '-';
+        EXPECT_EQ(seen, c.inView);
+    }
+    // A screen that is not on the stack is not seen.
+    Journal aside;
+    RecordingScreen alone(9, aside);
+    EXPECT_FALSE(ScreenManager::isInView(&alone));
 }
 
 TEST_F(ScreenStackTest, DrawGoesLayerByLayerThenTransitionsThenCallbacks)

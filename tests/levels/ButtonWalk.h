@@ -4,17 +4,21 @@
 // script steps (levels/WalkScript.h): stations (a screen, its buttons, its
 // back key and the steps after each press), a button's press (its tap or the
 // back key followed by a frame saved a second later and, when asked, the
-// lines that print what the screen shows), the run of a game's program on a
-// walk, and the checks of the frames and the output. Each game's walks are
-// data: its stations, in the order a player reaches them.
+// lines that print what the screen shows; a press onto, on or off one of the
+// game's questions and overlay pages also saves the frames 1 and 30 frames
+// on), the run of a game's program on a walk, and the checks of the frames
+// and the output. Each game's walks are data: its stations, in the order a
+// player reaches them, and the screens that stand over another one.
 
 #include "levels/WalkChecks.h"
 #include "levels/WalkScript.h"
 #include "support/host/GameRun.h"
 #include "support/host/PngReader.h"
+#include "support/host/QuestionFrames.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -33,12 +37,16 @@ namespace fs = std::filesystem;
 // screen again (or where the next station starts). The steps begin with a
 // wait for the screen the press leads to, so a press that leads elsewhere,
 // or a back key that leaves where it should stay, holds the walk there.
+// A press that leads to a question or page, or is made on one, has the
+// frames after it checked for the screens under the question (Look::Over),
+// unless the walk names them dark by design, saying why.
 struct Button
 {
     const char* name;
     int x;
     int y;
     Steps after;
+    const char* darkByDesign = nullptr;
 };
 
 // A screen of the walk: the steps that reach it from where the walk stands,
@@ -53,9 +61,26 @@ struct Station
 };
 
 // The back key of a station, with the steps after it.
-inline Button backKeyPress(Steps after)
+inline Button backKeyPress(Steps after, const char* darkByDesign = nullptr)
 {
-    return {"back key", kBackKey, 0, std::move(after)};
+    return {"back key", kBackKey, 0, std::move(after), darkByDesign};
+}
+
+// What the frames after the button's press must show: the screens under a
+// question or page that it opens (its steps begin with a wait for one of the
+// script's questions) or answers (pressed on one, its steps begin with a
+// wait for another screen), unless the walk names them dark. A switch of a
+// page that stays shows nothing new under it.
+inline Look lookOf(const Script& script, const Station& station, const Button& button)
+{
+    if (button.darkByDesign != nullptr)
+        return Look::Dark;
+    const bool waitsFirst = !button.after.empty() && button.after.front().kind == Step::Screen;
+    const int next = waitsFirst ? button.after.front().screen : -1;
+    const bool on = script.isQuestion(station.screen);
+    const bool opens = !on && script.isQuestion(next);
+    const bool answers = on && next != station.screen;
+    return opens || answers ? Look::Over : Look::Plain;
 }
 
 // Taps the button from its station (or presses the back key) and saves the
@@ -64,16 +89,19 @@ inline Button backKeyPress(Steps after)
 inline void press(Script& script, const Station& station, const Button& button,
                   const std::vector<std::string>& also = {})
 {
-    script.press(station.screen, button.x, button.y, std::string(station.name) + ": " + button.name);
+    script.press(station.screen, button.x, button.y, std::string(station.name) + ": " + button.name,
+                 lookOf(script, station, button));
     for (const std::string& event : also)
         script.line(0, event);
 }
 
 // Writes the stations in order: each one's reach, each of its presses with
-// the steps after it, and its leave.
-inline void walkStations(Script& script, const std::vector<Station>& stations,
+// the steps after it, and its leave. `questions` are the game's screens that
+// stand over another one (its questions, messages and overlay pages).
+inline void walkStations(Script& script, const std::vector<Station>& stations, const std::vector<int>& questions,
                          const std::vector<std::string>& also = {"texts"})
 {
+    script.setQuestions(questions);
     for (const Station& station : stations)
     {
         script.run(station.reach);
@@ -268,6 +296,32 @@ inline std::vector<std::string> framesStopped(const std::string& output, const s
     return stopped;
 }
 
+// The presses after which the stack changed, with one of the questions on
+// top when pressed or a second later, but whose frames were not checked as
+// Look::Over (nor named dark by design): a press onto or off a question the
+// walk's data does not see as one.
+inline std::vector<std::string> questionsUnlooked(const std::string& output, const std::vector<Press>& presses,
+                                                  const std::vector<int>& questions)
+{
+    const std::vector<std::pair<long, std::string>> stacks = printedOnFrames(output, "screens");
+    const auto questionOnTop = [&](const std::string& stack) {
+        const size_t space = stack.find_last_of(' ');
+        const int top = std::atoi(stack.c_str() + (space == std::string::npos ? 0 : space + 1));
+        return std::find(questions.begin(), questions.end(), top) != questions.end();
+    };
+    std::vector<std::string> unlooked;
+    for (const Press& press : presses)
+    {
+        if (press.look != Look::Plain || press.screens + 1 >= stacks.size())
+            continue;
+        const std::string& before = stacks[press.screens].second;
+        const std::string& after = stacks[press.screens + 1].second;
+        if (before != after && (questionOnTop(before) || questionOnTop(after)))
+            unlooked.push_back(press.what + ": screens " + before + ", then " + after);
+    }
+    return unlooked;
+}
+
 // A run of a game's program on a walk: what it printed, and what the walk
 // expects of it.
 struct WalkRun
@@ -276,6 +330,8 @@ struct WalkRun
     std::vector<std::string> waits;
     std::vector<std::pair<std::string, fs::path>> shots;
     std::vector<Press> presses;
+    std::vector<std::pair<std::string, fs::path>> overFrames;
+    std::vector<int> questions;
 };
 
 // Runs `program` (headless, phone, fixed step, filling the pixels of one
@@ -291,17 +347,39 @@ inline WalkRun runWalk(const char* program, const std::string& folder, const std
     game.arguments = "--verbose " + options;
     auto [exitCode, output] = game.run();
     EXPECT_EQ(exitCode, 0) << name;
-    return {std::move(output), script.waits(), script.shots(), script.presses()};
+    return {std::move(output), script.waits(),      script.shots(),
+            script.presses(),  script.overFrames(), script.questions()};
 }
 
 // Every check of a walk's run: its waits, output and frames
-// (expectRunWalkedWell), the frames going on after each press, and texts
-// without their rows.
+// (expectRunWalkedWell), the frames going on after each press, the screens
+// in view under its questions and pages, and texts without their rows.
 inline void expectWalkedWell(const WalkRun& run)
 {
     expectRunWalkedWell(run.output, run.waits, run.shots);
     for (const std::string& stopped : framesStopped(run.output, run.presses))
         ADD_FAILURE() << "the frames stopped after a press: " << stopped;
+    for (const auto& [what, frame] : run.overFrames)
+    {
+        SCOPED_TRACE(what);
+        Image image;
+        if (!readImage(frame, image))
+        {
+            ADD_FAILURE() << "no frame saved";
+            continue;
+        }
+        for (const FrameCheck& check : kFrameChecks)
+        {
+            const std::string problem = check(image);
+            EXPECT_TRUE(problem.empty()) << problem;
+        }
+        const std::string problem = blackWhereAScreenShouldBe(image);
+        EXPECT_TRUE(problem.empty()) << problem;
+    }
+    for (const std::string& press : questionsUnlooked(run.output, run.presses, run.questions))
+        ADD_FAILURE() << "a press onto or off a question whose frames were not checked (its steps should begin "
+                         "with the wait for the question, or name its frames dark by design): "
+                      << press;
     for (const std::string& line : printed(run.output, "texts"))
     {
         const std::string problem = unknownTexts(line);

@@ -16,6 +16,11 @@
 // walk then waits for the screen the press leads to, and the run must hold
 // every wait (no press leaves the player stuck), never draw a frame without
 // a screen, log no missing-content line and show no text without its row.
+// A press that opens a question, message or overlay page (the dialogue,
+// the full-screen alert, the pause overlay), or is made on one, also has the
+// frames 1 and 30 frames after it checked, with the one a second on: the
+// screens under the question stay in view, so no more than a small share of
+// any of them is black, unless the walk names them dark by design.
 //
 // The walks are split into cases of their own, each from a fresh user
 // folder, so that CTest runs them side by side. The checks of a saved frame
@@ -51,6 +56,9 @@ constexpr int kPlay = 1, kLevelSelect = 2, kTitle = 3, kMainMenu = 4, kPackSelec
               kPopup = 8, kDialogue = 13, kCollectibles = 14, kPuppetShow = 15, kCredits = 16, kAchievements = 18,
               kAlert = 23, kChallenges = 24, kProfile = 26, kReset = 27, kFoodPyramid = 28, kHub = 29,
               kMysteryShow = 30, kHandOver = 32;
+// The screens that stand over another one, which stays in view under them:
+// the pause overlay, the dialogue and the full-screen alert.
+const std::vector<int> kQuestions = {kPause, kDialogue, kAlert};
 // The sibling game's screens, reached through the title's second character.
 constexpr int kSiblingPlay = 513, kSiblingMainMenu = 518, kSiblingPause = 520;
 
@@ -97,8 +105,6 @@ std::vector<Station> titleAndSettings()
              {"more games", 140, 428, {screen(kTitle)}},
              // The show's question: its back key says no.
              {"show", 160, 355, {screen(kDialogue), backKey(), screen(kTitle)}},
-             // The gallery comes alone; its way back leads to the title.
-             {"achievements", 86, 428, {screen(kAchievements), backKey(), screen(kTitle), pause(300)}},
              {"television", 160, 300, {screen(kDialogue)}},
          },
          {}},
@@ -127,6 +133,29 @@ std::vector<Station> titleAndSettings()
              backKeyPress({screen(kTitle), pause(300)}),
          },
          {}},
+        // The achievements gallery comes alone; an achievement tells what it
+        // asks for, and the gallery's way back leads to the title.
+        {"title",
+         kTitle,
+         {},
+         {
+             {"achievements", 86, 428, {screen(kAchievements), pause(60)}},
+         },
+         {}},
+        {"achievements",
+         kAchievements,
+         {},
+         {
+             {"an achievement", 58, 140, {screen(kDialogue)}},
+         },
+         {}},
+        {"achievement's notice",
+         kDialogue,
+         {},
+         {
+             backKeyPress({screen(kAchievements)}),
+         },
+         {backKey(), screen(kTitle), pause(300)}},
         {"title",
          kTitle,
          {},
@@ -159,7 +188,21 @@ std::vector<Station> titleAndSettings()
          kToProfile,
          {
              {"reset progress", 160, 115, {screen(kReset), backKey(), screen(kProfile)}},
-             {"reset everything", 160, 421, {screen(kDialogue), backKey(), screen(kProfile)}},
+             {"reset everything", 160, 421, {screen(kDialogue)}},
+         },
+         {}},
+        // Its back key says no and keeps everything.
+        {"reset question",
+         kDialogue,
+         {},
+         {
+             backKeyPress({screen(kProfile)}),
+         },
+         {}},
+        {"profile",
+         kProfile,
+         {},
+         {
              {"back", 47, 38, {screen(kSettings), tap(160, 302), screen(kProfile)}},
              backKeyPress({screen(kSettings)}),
          },
@@ -195,13 +238,27 @@ std::vector<Station> titleAndSettings()
 std::vector<Station> playAndSelects()
 {
     return {
+        // The level's pause button opens the pause overlay.
+        {"seasonal level",
+         kPlay,
+         {tap(70, 330), level(kSeasonalLevel)},
+         {
+             {"pause", 26, 26, {screen(kPause)}},
+         },
+         {}},
         {"pause overlay",
          kPause,
-         {tap(70, 330), level(kSeasonalLevel), backKey(), screen(kPause)},
+         {},
          {
              {"music", 80, 383, {screen(kPause)}},
              {"sound", 138, 383, {screen(kPause)}},
-             {"language", 223, 383, {screen(kPause)}},
+             // The language change ends the level and rebuilds the overlay
+             // alone in the new language; Resume starts the level again.
+             {"language",
+              223,
+              383,
+              {screen(kPause), tap(160, 182), level(kSeasonalLevel), backKey(), screen(kPause)},
+              "the overlay stands alone once the language change has ended the level"},
              {"resume", 160, 182, {level(kSeasonalLevel), backKey(), screen(kPause)}},
              // The back key resumes too.
              backKeyPress({level(kSeasonalLevel), backKey(), screen(kPause)}),
@@ -227,7 +284,21 @@ std::vector<Station> playAndSelects()
               55,
               115,
               {level(kSeasonalLevel), backKey(), screen(kPause), tap(160, 230), screen(kLevelSelect)}},
-             {"second level", 125, 118, {screen(kAlert), backKey(), screen(kLevelSelect)}},
+             {"second level", 125, 118, {screen(kAlert)}},
+         },
+         {}},
+        // The dated level's notice closes on the back key.
+        {"date notice",
+         kAlert,
+         {},
+         {
+             backKeyPress({screen(kLevelSelect)}),
+         },
+         {}},
+        {"level select",
+         kLevelSelect,
+         {},
+         {
              // The pack select plays its arrival before its buttons take a
              // finger.
              {"back", 47, 28, {screen(kPackSelect), pause(400)}},
@@ -254,7 +325,20 @@ std::vector<Station> playAndSelects()
          kPackSelect,
          toPackTile(1),
          {
-             {"locked pack", 160, 200, {screen(kDialogue), backKey(), screen(kPackSelect)}},
+             {"locked pack", 160, 200, {screen(kDialogue)}},
+         },
+         {}},
+        {"locked pack's notice",
+         kDialogue,
+         {},
+         {
+             backKeyPress({screen(kPackSelect)}),
+         },
+         {}},
+        {"pack select, the second pack",
+         kPackSelect,
+         {},
+         {
              // The back key leads to the main menu.
              backKeyPress({screen(kMainMenu), tap(160, 200), screen(kPackSelect), pause(400)}),
              {"back", 47, 28, {screen(kMainMenu)}},
@@ -435,7 +519,7 @@ TEST_P(MenuButtonWalk, EveryButtonAndBackKeyLeadsOnToADrawnScreen)
     Kestovar::Testing::TempFolder data;
     Script script(data.path());
     passAgeGate(script, GetParam().ageTurns);
-    walkStations(script, GetParam().stations());
+    walkStations(script, GetParam().stations(), kQuestions);
     std::string options;
     if (GetParam().cloud)
     {
@@ -501,7 +585,7 @@ TEST(ButtonWalkTest, TheShopAndCalendarTilesOpenTheirPagesAndTheGameGoesOn)
          {}},
     };
     Script second(data.path());
-    walkStations(second, stations);
+    walkStations(second, stations, kQuestions);
     const WalkRun run = runWalk(ONDREL_PROGRAM, data.path(), "second", second);
     expectWalkedWell(run);
     // The shop's view showed its page in place of the game.
@@ -628,6 +712,62 @@ TEST(ButtonWalkTest, TheFramesCheckFindsAPressAfterWhichNoFrameWasDrawn)
               std::vector<std::string>{"title: more games: the run ended before its frame was saved"});
 }
 
+// The checks of the frames around a question: a frame mostly black where
+// the screen under the question should be is found, a dimmed screen and a
+// screen's own black outlines are not; and a press onto or off a question
+// whose frames the walk did not check is found.
+TEST(ButtonWalkTest, TheQuestionChecksFindBlackUnderAQuestionAndPressesLeftUnchecked)
+{
+    // A question's panel (brown) across the middle of a 40 x 60 frame, over
+    // `under` above and below it, and a black outline `outline` rows thick.
+    const auto frame = [](uint8_t under, int outline) {
+        Image image;
+        image.width = 40;
+        image.height = 60;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+            {
+                const bool panel = y >= 15 && y < 45;
+                const uint8_t v = y < outline ? 0 : under;
+                image.rgba.insert(image.rgba.end(),
+                                  {panel ? uint8_t(80) : v, panel ? uint8_t(50) : v, panel ? uint8_t(40) : v, 255});
+            }
+        return image;
+    };
+    const struct
+    {
+        const char* name;
+        Image image;
+        bool black;
+    } frames[] = {
+        {"a question over nothing", frame(0, 0), true},
+        {"a question over a dimmed screen", frame(40, 0), false},
+        {"a question over a dimmed screen with a black outline", frame(40, 3), false},
+        {"a question over a screen half gone", frame(40, 14), true},
+    };
+    for (const auto& f : frames)
+        EXPECT_EQ(!blackWhereAScreenShouldBe(f.image).empty(), f.black) << f.name;
+    EXPECT_LT(edgeLight(frame(40, 0)) * 10, edgeLight(frame(90, 0)) * 6);
+
+    // Two "screens" lines a press, with the dialogue (13) on top before or
+    // after the press, or both when a press leaves it where it is.
+    const std::string output = "script: frame 10: screens: 3\nscript: frame 70: screens: 3 13\n"
+                               "script: frame 80: screens: 3 13\nscript: frame 140: screens: 3 13\n"
+                               "script: frame 150: screens: 3 13\nscript: frame 210: screens: 3\n"
+                               "script: frame 220: screens: 3\nscript: frame 280: screens: 7\n";
+    const std::vector<int> questions = {13};
+    const std::vector<Press> looked = {{"title: back key", 0, Look::Over},
+                                       {"quit question: a picture", 2},
+                                       {"quit question: no", 4, Look::Dark},
+                                       {"title: settings", 6}};
+    EXPECT_EQ(questionsUnlooked(output, looked, questions), std::vector<std::string>{});
+    const std::vector<Press> unlooked = {
+        {"title: back key", 0}, {"quit question: a picture", 2}, {"quit question: no", 4}, {"title: settings", 6}};
+    EXPECT_EQ(
+        questionsUnlooked(output, unlooked, questions),
+        (std::vector<std::string>{"title: back key: screens 3, then 3 13", "quit question: no: screens 3 13, then 3"}));
+}
+
 // A won mystery level plays its cut-scene, then its result popup with the
 // mystery reveal over it, and ends on the pack's level list. The first start
 // earns a star (the other storylines' tiles of the hub stay locked without
@@ -694,18 +834,7 @@ TEST(ButtonWalkTest, TheTitlesQuitQuestionDimsTheTitleAndCutsNoCaption)
     };
 
     // Above and below the panel the title is drawn at well under its light.
-    const auto light = [&](const Image& image) {
-        long sum = 0;
-        for (int y = 0; y < h; ++y)
-        {
-            if (y > h / 6 && y < h * 5 / 6)
-                continue;
-            for (int x = 0; x < w; ++x)
-                sum += at(image, x, y)[0] + at(image, x, y)[1] + at(image, x, y)[2];
-        }
-        return sum;
-    };
-    EXPECT_LT(light(question) * 10, light(title) * 6) << "the title is not dimmed under the question";
+    EXPECT_LT(edgeLight(question) * 10, edgeLight(title) * 6) << "the title is not dimmed under the question";
 
     // The tip's rows on the title: white letters between 0.55 and 0.8 of the
     // height.

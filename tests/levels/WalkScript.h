@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -99,12 +100,26 @@ constexpr int kBackKey = -1;
 // The frames from a press to the frame saved after it.
 constexpr long kPressShot = 60;
 
-// A press of a walk: what it is, and the first of the two "screens" lines
-// around it (by its place among the script's "screens" lines).
+// What the frames after a press must show: any drawn frame (Plain); the
+// screens in view under a question, message or page that the press opens,
+// answers or acts on, in the frames 1, 30 and 60 frames after it (Over); or
+// what the walk names dark by design (Dark: a fade through black, a screen
+// the game leaves alone on purpose).
+enum class Look
+{
+    Plain,
+    Over,
+    Dark,
+};
+
+// A press of a walk: what it is, the first of the two "screens" lines
+// around it (by its place among the script's "screens" lines), and what its
+// frames must show.
 struct Press
 {
     std::string what;
     size_t screens = 0;
+    Look look = Look::Plain;
 };
 
 inline Steps operator+(Steps a, const Steps& b)
@@ -175,8 +190,11 @@ public:
     // under `what`. The screen stack is printed on the frame of the press
     // and again on the saved frame, so that a check can see the frames went
     // on in between (a game that stopped drawing runs a script's lines at
-    // once, all on one frame).
-    void press(int screen, int x, int y, const std::string& what)
+    // once, all on one frame). A press onto, on or off a question or page
+    // (Look::Over) also saves the frames 1 and 30 frames after the finger
+    // is lifted (or the key pressed): with the one a second on, they are
+    // the frames whose screens must stay in view.
+    void press(int screen, int x, int y, const std::string& what, Look look = Look::Plain)
     {
         waitScreen(screen);
         line(30, "screens");
@@ -185,8 +203,15 @@ public:
             line(0, "key back");
         else
             tap(0, x, y);
-        mPresses.push_back({what, mScreensLines});
+        mPresses.push_back({what, mScreensLines, look});
+        if (look == Look::Over)
+        {
+            mOverFrames.push_back({what + ", 1 frame on", frame(1)});
+            mOverFrames.push_back({what + ", 30 frames on", frame(29)});
+        }
         shot(pressed + kPressShot - mFrame, what);
+        if (look == Look::Over)
+            mOverFrames.push_back({what + ", 60 frames on", mShots.back().second});
         line(0, "screens");
         mScreensLines += 2;
     }
@@ -199,12 +224,33 @@ public:
         mShots.push_back({what, mFolder / name});
     }
 
+    // The screens of the game that stand over another one, which stays in
+    // view under them: its questions, messages and overlay pages.
+    void setQuestions(std::vector<int> screens) { mQuestions = std::move(screens); }
+    const std::vector<int>& questions() const { return mQuestions; }
+    bool isQuestion(int screen) const
+    {
+        return std::find(mQuestions.begin(), mQuestions.end(), screen) != mQuestions.end();
+    }
+
     const std::vector<std::string>& waits() const { return mWaits; }
     const std::vector<std::pair<std::string, std::filesystem::path>>& shots() const { return mShots; }
     const std::vector<Press>& presses() const { return mPresses; }
+    // The frames of the presses onto, on and off questions and pages.
+    const std::vector<std::pair<std::string, std::filesystem::path>>& overFrames() const { return mOverFrames; }
 
 private:
+    // Saves the frame `gap` frames on; its path.
+    std::filesystem::path frame(long gap)
+    {
+        const std::string name = "over" + std::to_string(mOverFrames.size()) + ".png";
+        line(gap, "screenshot " + name);
+        return mFolder / name;
+    }
+
     std::filesystem::path mFolder;
+    std::vector<int> mQuestions;
+    std::vector<std::pair<std::string, std::filesystem::path>> mOverFrames;
     std::vector<std::string> mWaits;
     std::vector<std::pair<std::string, std::filesystem::path>> mShots;
     std::vector<Press> mPresses;

@@ -9,7 +9,10 @@
 // stays. After each press the frames go on for a second, and the walk saves
 // the frame and prints what the top screen shows; the run must hold every
 // wait (a screen is on the stack and no press leaves the player stuck), no
-// frame may be wholly black or show the missing-texture checkerboard, no
+// frame may be wholly black or show the missing-texture checkerboard, the
+// frames 1, 30 and 60 frames after a press onto, on or off the pause
+// overlay or a dialogue show the screen under it (dimmed, no more than a
+// small share black), no
 // text may be a key with "*S*" or "*L*" after it, and no caption may be drawn
 // at under half the height of each of its neighbours. Six taps on the
 // language button and a restart read the menus again in the chosen language.
@@ -35,7 +38,10 @@ using namespace Kestovar::Testing::Walks;
 
 constexpr int kLevelSelect = 517, kMainMenu = 518, kPause = 520, kPopup = 522, kWorldSelect = 531, kSettings = 525,
               kProfile = 527, kReset = 528, kCredits = 504, kCollectibles = 503, kAchievements = 500, kDialogue = 506,
-              kHub = 515, kComic = 507;
+              kHub = 515, kComic = 507, kGame = 513, kAlert = 512;
+// The screens that stand over another one, which stays in view under them:
+// the pause overlay, the dialogue and the full-screen alert.
+const std::vector<int> kQuestions = {kPause, kDialogue, kAlert};
 
 // What is wrong with a "captions" line: a caption drawn at under half the
 // height of each caption next to it.
@@ -98,10 +104,18 @@ std::vector<Station> stations()
 {
     const Button music = {"music", 233, 358, {screen(kPause)}};
     return {
-        // A new player's first start plays the first level.
+        // A new player's first start plays the first level, whose pause
+        // button opens the pause overlay.
+        {"first level",
+         kGame,
+         {level("zq_first_dig")},
+         {
+             {"pause", 26, 26, {screen(kPause)}},
+         },
+         {}},
         {"pause overlay",
          kPause,
-         {level("zq_first_dig"), backKey(), screen(kPause)},
+         {},
          {
              {"sound", 86, 358, {screen(kPause)}},
              music,
@@ -111,7 +125,8 @@ std::vector<Station> stations()
              {"levels",
               160,
               172,
-              {screen(kLevelSelect), pause(60), tap(64, 115), level("zq_first_dig"), backKey(), screen(kPause)}},
+              {screen(kLevelSelect), pause(60), tap(64, 115), level("zq_first_dig"), backKey(), screen(kPause)},
+              "the level list comes in through a fade to black"},
              {"collectibles", 160, 259, {screen(kCollectibles), pause(30), backKey(), screen(kPause)}},
              {"next level", 160, 216, {level("zq_held_pool"), backKey(), screen(kPause)}},
              // The back key resumes the level.
@@ -164,7 +179,28 @@ std::vector<Station> stations()
          kLevelSelect,
          {},
          {
-             {"achievements", 272, 24, {screen(kAchievements), backKey(), screen(kLevelSelect)}},
+             {"achievements", 272, 24, {screen(kAchievements), pause(30)}},
+         },
+         {}},
+        // An achievement tells what it asks for.
+        {"achievements",
+         kAchievements,
+         {},
+         {
+             {"an achievement", 58, 140, {screen(kDialogue)}},
+         },
+         {}},
+        {"achievement's notice",
+         kDialogue,
+         {},
+         {
+             backKeyPress({screen(kAchievements)}),
+         },
+         {backKey(), screen(kLevelSelect)}},
+        {"level select",
+         kLevelSelect,
+         {},
+         {
              {"first level",
               64,
               115,
@@ -193,7 +229,20 @@ std::vector<Station> stations()
          kWorldSelect,
          {},
          {
-             {"locked pack", 160, 201, {screen(kDialogue), backKey(), screen(kWorldSelect)}},
+             {"locked pack", 160, 201, {screen(kDialogue)}},
+         },
+         {}},
+        {"locked pack's notice",
+         kDialogue,
+         {},
+         {
+             {"OK", 160, 312, {screen(kWorldSelect)}},
+         },
+         {}},
+        {"world select",
+         kWorldSelect,
+         {},
+         {
              {"back", 48, 24, {screen(kMainMenu), tap(96, 144), screen(kWorldSelect)}},
              // The back key leads to the main menu too.
              backKeyPress({screen(kMainMenu), tap(96, 144), screen(kWorldSelect), pause(60)}),
@@ -340,7 +389,7 @@ void expectSiblingWalkedWell(const WalkRun& run)
 
 void press(Script& script, const std::vector<Station>& all)
 {
-    walkStations(script, all, {"texts", "captions"});
+    walkStations(script, all, kQuestions, {"texts", "captions"});
 }
 
 TEST(ZorritButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsItsTexts)
@@ -373,6 +422,22 @@ TEST(ZorritButtonWalkTest, EveryMenuButtonLeadsToAScreenThatShowsItsTexts)
             }
         }
         EXPECT_EQ(found, 2);
+        // The quit question dims the main menu under it, as the pause
+        // overlay dims the level: the menu's frame before the back key, and
+        // the question's a second after it.
+        Image menu, question;
+        for (const auto& [what, shot] : run.shots)
+        {
+            if (what == "main menu: decoration")
+            {
+                EXPECT_TRUE(readImage(shot, menu)) << what;
+            }
+            if (what == "main menu: back key")
+            {
+                EXPECT_TRUE(readImage(shot, question)) << what;
+            }
+        }
+        EXPECT_LT(edgeLight(question) * 10, edgeLight(menu) * 6) << "the main menu is not dimmed under the question";
         // "More games" showed the referral store's page (with no
         // configuration service, the shipped offline page) and came back.
         std::ifstream page(std::filesystem::path(data.path()) / "data" / "Library" / "webview.html");

@@ -6,12 +6,14 @@
 // adds a spout from the palette, saves, reloads and plays it; and
 // editor_read_only.txt opens a broken level and then plays a level maker's
 // file from the browser; a level whose objects path is a folder opens read
-// only too; a groups file cut short survives a Save.
+// only too; a groups file cut short survives a Save. A question over the
+// editor leaves it in view.
 
 #include "ProgramRun.h"
 
 #include "support/engine/PictureFile.h"
 #include "support/host/PlantedLinks.h"
+#include "support/host/QuestionOverEditor.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,15 @@ TEST(EditorRun, TheScriptEditsALevelAndGoesBackToTheFileBrowser)
     const std::string picture = folder.file("editor_walk.png");
     ASSERT_TRUE(fs::exists(picture)) << output;
     EXPECT_GT(fs::file_size(picture), 0u);
+}
+
+// The cloud-sync question, asked when the game comes back from the
+// background with progress in the cloud store, stands over the editor, which
+// stays in view under it, dimmed, and after its answer.
+TEST(EditorRun, TheEditorStaysInViewUnderAQuestion)
+{
+    Kestovar::Testing::TempFolder folder;
+    Kestovar::Testing::expectQuestionOverEditorInView({ONDREL_PROGRAM, EDIT_LEVEL, 9, 13}, folder.path());
 }
 
 } // namespace

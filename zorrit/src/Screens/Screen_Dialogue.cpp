@@ -39,6 +39,7 @@ constexpr int W_SHARE = 410;
 
 Screen_Dialogue::Screen_Dialogue() : OndrelScreen(SID_Dialogue)
 {
+    mShowsScreensBelow = true;
     mClock.length = ANIMATION_LENGTH;
 }
 

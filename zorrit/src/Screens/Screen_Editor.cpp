@@ -418,14 +418,17 @@ void worldProjection(const Vector2& centre, const Vector2& size)
 
 void Screen_Editor::draw(int layer)
 {
-    if ((!mOnTop && mHideWhenCovered) || !mLoaded)
+    // Hidden under its own pages (but for the object editor's path mode)
+    // and a level played from it; seen under a question.
+    const bool inView = ScreenManager::isInView(this);
+    if ((!inView && mHideWhenCovered) || !mLoaded)
     {
         return;
     }
     GameKit::beginEditorDrawing();
     if (layer == 1)
     {
-        if (mOnTop)
+        if (inView)
         {
             renderWidgets();
         }

@@ -19,6 +19,7 @@ constexpr float SWING = 0.3f;
 
 Screen_FullScreenAlert::Screen_FullScreenAlert() : OndrelScreen(SID_FullScreenAlert)
 {
+    mShowsScreensBelow = true;
     mClock.length = ANIMATION_LENGTH;
 }
 

@@ -23,7 +23,10 @@ namespace Zorrit
 
 using namespace Kestovar;
 
-Screen_MenuOverlay::Screen_MenuOverlay() : OndrelScreen(SID_MenuOverlay) {}
+Screen_MenuOverlay::Screen_MenuOverlay() : OndrelScreen(SID_MenuOverlay)
+{
+    mShowsScreensBelow = true;
+}
 
 Screen_MenuOverlay::~Screen_MenuOverlay()
 {

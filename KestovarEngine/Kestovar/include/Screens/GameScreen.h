@@ -78,6 +78,11 @@ public:
     bool mPoppable = true;
     // The screens below are updated only while this is set.
     bool mUpdateScreensBelow = true;
+    // Set by a screen drawn over the screens below it that leaves them in
+    // view (a question, a message, an overlay page): a screen that stops
+    // drawing once another is pushed over it goes on drawing under such a
+    // one (ScreenManager::isInView).
+    bool mShowsScreensBelow = false;
     // The screen's widgets, for transitions that move them; not owned here.
     WidgetManager* mWidgetManager = nullptr;
     // While the top screen holds transitions and is not ready, no transition

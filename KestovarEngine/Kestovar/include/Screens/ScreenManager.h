@@ -126,6 +126,12 @@ public:
     static GameScreen* getScreenAt(int index);
     // The first screen from the bottom with this number, or null.
     static GameScreen* getScreenWithName(unsigned int name);
+    // Whether the player sees the screen: it is on the stack and every
+    // screen above it leaves the screens below in view
+    // (GameScreen::mShowsScreensBelow). A screen that stops drawing once it
+    // is covered goes on drawing while this holds, so a question never
+    // stands over an empty frame.
+    static bool isInView(const GameScreen* screen);
     static bool isTransitioning() { return !mTransitions.empty(); }
     // The screen whose enter is running (it joins the stack right after), or
     // null: what it asks for during its enter is meant for it, not for the

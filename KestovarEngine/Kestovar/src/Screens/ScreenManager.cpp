@@ -398,6 +398,22 @@ GameScreen* ScreenManager::getScreenWithName(unsigned int name)
     return nullptr;
 }
 
+bool ScreenManager::isInView(const GameScreen* screen)
+{
+    for (auto it = mScreenStack.rbegin(); it != mScreenStack.rend(); ++it)
+    {
+        if (*it == screen)
+        {
+            return true;
+        }
+        if (!(*it)->mShowsScreensBelow)
+        {
+            return false;
+        }
+    }
+    return false;
+}
+
 void ScreenManager::_askLoaders(ScreenLoadRequest& request)
 {
     // Asked from a copy, so a loader may add or remove loaders while it runs.

@@ -6,11 +6,13 @@
 // the user folder and uploads both into the development folder, Play
 // play-tests the level until it is won, and back returns to the editor. The
 // development entry (--edit) opens the editor on a shipped level and on a
-// broken one, and a groups file cut short survives a Save.
+// broken one, and a groups file cut short survives a Save. A question over
+// the editor leaves it in view.
 
 #include "support/engine/PictureFile.h"
 #include "support/host/GameRun.h"
 #include "support/host/PlantedLinks.h"
+#include "support/host/QuestionOverEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,15 @@ TEST_F(EditorRun, ASpoutFromThePaletteIsSavedReloadedAndPours)
     ASSERT_GT(poured.width, 0u);
     EXPECT_EQ(Kestovar::Testing::countPixels(start, 0.17f, 0.29f, 0.24f, 0.42f, Kestovar::Testing::waterBlue), 0);
     EXPECT_GT(Kestovar::Testing::countPixels(poured, 0.17f, 0.29f, 0.24f, 0.42f, Kestovar::Testing::waterBlue), 100);
+}
+
+// The cloud-sync question, asked when the game comes back from the
+// background with progress in the cloud store, stands over the editor, which
+// stays in view under it, dimmed, and after its answer.
+TEST_F(EditorRun, TheEditorStaysInViewUnderAQuestion)
+{
+    Kestovar::Testing::expectQuestionOverEditorInView(
+        {ZORRIT_PROGRAM, KESTOVAR_CONTENT_DIR "/Zorrit/Levels/zt_pipe.png", 508, 506}, mRoot.string());
 }
 
 // A level whose objects file is broken opens read only: Save and Play are
