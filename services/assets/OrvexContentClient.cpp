@@ -401,6 +401,7 @@ void OrvexContentClient::downloadSucceeded(const DownloadNotification& notificat
         }
         return;
     }
+    serviceDownloadReturned();
     --mNumDownloads;
     --mCurrentDownloadCount;
     ++mReturnedDownloads;
@@ -447,6 +448,7 @@ void OrvexContentClient::downloadEnded(const DownloadNotification& notification,
             send(ZorritDownloadFailed);
         return;
     }
+    serviceDownloadReturned();
     ++mReturnedDownloads;
     if (mReturnedDownloads == mTotalNumDownloads)
         send(DownloadsFinished);
