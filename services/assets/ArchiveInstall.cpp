@@ -595,6 +595,12 @@ bool ArchiveInstall::planMerge(const ConfinedFolder& from, const ConfinedFolder&
         }
         const std::string sourcePath = joined(fromPath, name);
         const std::string targetPath = joined(toPath, name);
+        // Nothing goes into the unpacked folder itself, or the install's own.
+        if (isWithin(targetPath, mPlan.unpacked) || isWithin(targetPath, kInstallFolder))
+        {
+            error = shown(mDownloads, targetPath) + " is the install's own; nothing of the archive goes there";
+            return false;
+        }
         const std::optional<struct stat> source = statAt(from.descriptor(), name);
         if (!source || (!S_ISREG(source->st_mode) && !S_ISDIR(source->st_mode)))
         {

@@ -47,9 +47,9 @@ namespace
 {
 
 using Kestovar::Host::ConfinedFolder;
+using Kestovar::Testing::expectOldOrNew;
 using Kestovar::Testing::FileCall;
 using Kestovar::Testing::folderTree;
-using Kestovar::Testing::expectOldOrNew;
 using Kestovar::Testing::installedAfterTheArchive;
 using Kestovar::Testing::installedBeforeTheArchive;
 using Kestovar::Testing::installedIn;
@@ -224,8 +224,7 @@ TEST_F(KilledInstallTest, ASecondInstallWaitsSoAFailureNeverUndoesWhatAnotherCom
     reset();
     fs::remove_all(downloads() / "Kill_TMP");
     plant(downloads(), {{"A_TMP/Content/Data/replaced.txt", "A's version"}, {"A_TMP/Content/Data/a.txt", "A's own"}});
-    plant(downloads(),
-          {{"B_TMP/Content/Data/replaced.txt", "B's version"}, {"B_TMP/Content/Data/z.txt", "B's own"}});
+    plant(downloads(), {{"B_TMP/Content/Data/replaced.txt", "B's version"}, {"B_TMP/Content/Data/z.txt", "B's own"}});
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -264,8 +263,8 @@ TEST_F(KilledInstallTest, ASecondInstallWaitsSoAFailureNeverUndoesWhatAnotherCom
             signal(aWaitsOrIsDone);
             return false;
         };
-        aCommitted = install.lock(waiting, error) && install.install("A_TMP", "", false, {}, error) &&
-                     install.commit(error);
+        aCommitted =
+            install.lock(waiting, error) && install.install("A_TMP", "", false, {}, error) && install.commit(error);
         signal(aWaitsOrIsDone);
     });
     {
@@ -318,7 +317,8 @@ protected:
         const size_t before = ends.size();
         if (!manager->downloadAssetNamed(name, "1.0", true, false, {}))
             return "not queued";
-        if (!pumpUntil(queue, [&] { return ends.size() > before; }, limit))
+        if (!pumpUntil(
+                queue, [&] { return ends.size() > before; }, limit))
             return "no end";
         last = ends.back();
         return last.name;
@@ -358,6 +358,10 @@ TEST_F(InstallDownloadTest, WhatCannotBePutInPlaceFailsTheDownloadAndChangesNoth
          {{"Content/Data/sub", "<folder>"}, {"Content/Data/sub/inside.txt", "installed"}},
          {{"Content/Data/added.txt", "added"}, {"Content/Data/sub", "a file where a folder is installed"}},
          [] { return std::shared_ptr<void>(); }},
+        {"a file of the archive where an install keeps its plan",
+         {},
+         {{"Content/Data/added.txt", "added"}, {".unfinished-install/plan", "not a plan"}},
+         [] { return std::shared_ptr<void>(); }},
         {"the unpacked folder's listing breaking off part-way",
          {},
          theArchivesMembers(),
@@ -391,8 +395,7 @@ TEST_F(InstallDownloadTest, WhatCannotBePutInPlaceFailsTheDownloadAndChangesNoth
             const auto fault = c.fault();
             EXPECT_EQ(download("Broken" + std::to_string(++asset), archive), DownloadFailedNotification);
         }
-        ASSERT_TRUE(last.error);
-        EXPECT_EQ(last.error->code, 668);
+        EXPECT_EQ(last.error ? last.error->code : 0, 668);
         EXPECT_EQ(tree(), installed) << "every installed file keeps its bytes and nothing is left beside them";
     }
 }
@@ -486,9 +489,9 @@ TEST_F(InstallDownloadTest, ACancelDuringTheMovesUndoesTheInstallAndOneAtTheComm
                 }
                 return 0;
             });
-            EXPECT_EQ(download(std::string("Cancel") + (c.ends == DownloadCancelledNotification ? "1" : "2"),
-                               theArchive()),
-                      c.ends);
+            EXPECT_EQ(
+                download(std::string("Cancel") + (c.ends == DownloadCancelledNotification ? "1" : "2"), theArchive()),
+                c.ends);
         }
         EXPECT_TRUE(cancelled);
         EXPECT_EQ(tree(), c.installed);

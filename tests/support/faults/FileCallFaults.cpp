@@ -168,9 +168,9 @@ using Kestovar::Testing::FileCall;
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
 {
-    return static_cast<int>(Kestovar::Testing::throughTheHook({FileCall::Rename, flags, fromFolder, from, toFolder, to},
-                                                              SYS_renameat2, fromFolder, Kestovar::Testing::asLong(from),
-                                                              toFolder, Kestovar::Testing::asLong(to), flags));
+    return static_cast<int>(Kestovar::Testing::throughTheHook(
+        {FileCall::Rename, flags, fromFolder, from, toFolder, to}, SYS_renameat2, fromFolder,
+        Kestovar::Testing::asLong(from), toFolder, Kestovar::Testing::asLong(to), flags));
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to)

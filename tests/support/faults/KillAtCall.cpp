@@ -62,7 +62,8 @@ bool counted(int fromFolder, const char* from, int toFolder, const char* to)
     const Settings& s = settings();
     const std::string fromPath = folderPath(fromFolder) + "/" + from;
     const std::string toPath = folderPath(toFolder) + "/" + to;
-    if (s.folder == nullptr || (fromPath.find(s.folder) == std::string::npos && toPath.find(s.folder) == std::string::npos))
+    if (s.folder == nullptr ||
+        (fromPath.find(s.folder) == std::string::npos && toPath.find(s.folder) == std::string::npos))
         return false;
     const long call = ++sCalls;
     if (s.log)

@@ -60,9 +60,8 @@ std::vector<std::string> setAsideIn(const std::map<std::string, std::string>& tr
 
 std::map<std::string, std::string> installedIn(std::map<std::string, std::string> tree)
 {
-    std::erase_if(tree, [](const auto& entry) {
-        return isSetAside(entry.first) || entry.first == "localOrvexCatalog.plist";
-    });
+    std::erase_if(
+        tree, [](const auto& entry) { return isSetAside(entry.first) || entry.first == "localOrvexCatalog.plist"; });
     return tree;
 }
 
@@ -81,8 +80,7 @@ void expectOldOrNew(const std::map<std::string, std::string>& tree, const std::v
     for (const auto& [name, ignored] : names)
     {
         const std::string now = held(installed, name);
-        if (now == "<nothing>" &&
-            std::find(mayBeMissing.begin(), mayBeMissing.end(), name) != mayBeMissing.end())
+        if (now == "<nothing>" && std::find(mayBeMissing.begin(), mayBeMissing.end(), name) != mayBeMissing.end())
             continue;
         EXPECT_TRUE(now == held(before, name) || now == held(after, name))
             << name << " holds " << now << ", neither what it held before nor what the archive brings";
