@@ -1,20 +1,18 @@
 #include "ArchiveInstall.h"
 
 #include "AssetsCommon.h"
+#include "InstallPlan.h"
 
 #include "AtomicFile.h"
 #include "Utilities/Logger.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -24,35 +22,23 @@ namespace Ondrel::Assets
 {
 
 using Kestovar::Host::ConfinedFolder;
-using FileId = ArchiveInstall::FileId;
-using Plan = ArchiveInstall::Plan;
-using Step = ArchiveInstall::Step;
+using FileId = InstallFileId;
+using Plan = InstallPlan;
+using Step = InstallStep;
 
 namespace
 {
 
 // How deep the unpacked folders may nest.
 constexpr int kDeepestMerge = 64;
-// The most moves an install makes, and the largest plan it writes or reads.
-constexpr size_t kMostSteps = 100000;
-constexpr size_t kMostPlanBytes = size_t(64) << 20;
 // How often a waiting install looks whether the lock is free, and whether it
 // is still wanted.
 constexpr auto kLockPoll = std::chrono::milliseconds(50);
-
-constexpr const char* kPlanName = "plan";
-constexpr const char* kCommittedName = "committed";
-constexpr const char* kPlanHeader = "kestovar archive install 1";
 
 // One line of the install's log.
 void say(int severity, const std::string& line)
 {
     Kestovar::Logger::printf(kKvqChannel, severity, "[KVQ Unzip Handler] %s\n", line.c_str());
-}
-
-std::string joined(const std::string& folder, const std::string& name)
-{
-    return folder.empty() ? name : folder + "/" + name;
 }
 
 std::string shown(const ConfinedFolder& downloads, const std::string& relative)
@@ -137,180 +123,6 @@ private:
     std::string mFolderPath;
 };
 
-// A path in the plan: every byte that would end or split a line or a word,
-// and '%', as "%XX".
-std::string escaped(const std::string& path)
-{
-    std::string text;
-    for (const unsigned char c : path)
-    {
-        if (c <= ' ' || c == 0x7f || c == '%')
-        {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02X", c);
-            text += code;
-        }
-        else
-            text += static_cast<char>(c);
-    }
-    return text;
-}
-
-std::optional<std::string> unescaped(const std::string& text)
-{
-    std::string path;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '%')
-        {
-            path += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
-            return std::nullopt;
-        path += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-    }
-    return path;
-}
-
-// A path of the plan in its plain form ("a/b"), when it names something
-// below the download folder.
-std::optional<std::string> belowTheFolder(const std::string& text)
-{
-    const std::optional<std::string> path = unescaped(text);
-    const auto parts = path ? Kestovar::Host::confinedParts(*path) : std::nullopt;
-    if (!parts || parts->empty())
-        return std::nullopt;
-    std::string plain;
-    for (const std::string& part : *parts)
-        plain = joined(plain, part);
-    return plain;
-}
-
-bool isWithin(const std::string& path, const std::string& folder)
-{
-    return path == folder ||
-           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
-}
-
-std::string planText(const Plan& plan)
-{
-    std::string text = std::string(kPlanHeader) + "\nunpacked " + escaped(plan.unpacked) + "\n";
-    char ids[128];
-    for (const Step& step : plan.steps)
-    {
-        if (step.replaces)
-            std::snprintf(ids, sizeof ids, "R %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 " ", step.added.device,
-                          step.added.inode, step.earlier.device, step.earlier.inode);
-        else
-            std::snprintf(ids, sizeof ids, "N %" PRIu64 " %" PRIu64 " ", step.added.device, step.added.inode);
-        text += ids + escaped(step.source) + " " + escaped(step.target) + "\n";
-    }
-    return text + "end " + std::to_string(plan.steps.size()) + "\n";
-}
-
-// Reads the plan's text; false when it is not a whole plan this install
-// wrote (a broken one is never guessed at).
-bool parsePlan(const std::string& text, Plan& plan)
-{
-    std::istringstream lines(text);
-    std::string line;
-    if (!std::getline(lines, line) || line != kPlanHeader || !std::getline(lines, line) ||
-        line.compare(0, 9, "unpacked ") != 0)
-        return false;
-    const std::optional<std::string> unpacked = belowTheFolder(line.substr(9));
-    if (!unpacked || isWithin(*unpacked, ArchiveInstall::kInstallFolder))
-        return false;
-    plan.unpacked = *unpacked;
-    while (std::getline(lines, line))
-    {
-        std::istringstream words(line);
-        std::string kind, source, target;
-        words >> kind;
-        if (kind == "end")
-        {
-            size_t count = 0;
-            std::string rest;
-            return static_cast<bool>(words >> count) && count == plan.steps.size() && !(words >> rest) &&
-                   !std::getline(lines, line);
-        }
-        Step step;
-        if (kind != "N" && kind != "R")
-            return false;
-        step.replaces = kind == "R";
-        if (!(words >> step.added.device >> step.added.inode))
-            return false;
-        if (step.replaces && !(words >> step.earlier.device >> step.earlier.inode))
-            return false;
-        std::string rest;
-        if (!(words >> source >> target) || (words >> rest))
-            return false;
-        const std::optional<std::string> from = belowTheFolder(source);
-        const std::optional<std::string> to = belowTheFolder(target);
-        // The moves come out of the unpacked folder, and go nowhere in it or
-        // in the install folder.
-        if (!from || !to || !isWithin(*from, plan.unpacked) || isWithin(*to, plan.unpacked) ||
-            isWithin(*to, ArchiveInstall::kInstallFolder) || plan.steps.size() >= kMostSteps)
-            return false;
-        step.source = *from;
-        step.target = *to;
-        plan.steps.push_back(std::move(step));
-    }
-    return false;
-}
-
-enum class PlanFile
-{
-    Missing,
-    Read,
-    Broken,
-};
-
-// Reads `name` of the install folder as a plan: a regular file (never a
-// link, a pipe or more than a plan can be), opened without waiting.
-PlanFile readPlan(const ConfinedFolder& installFolder, const char* name, Plan& plan, std::string& error)
-{
-    const std::string path = (installFolder.path() / name).string();
-    int fd;
-    do
-    {
-        fd = ::openat(installFolder.descriptor(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-    {
-        if (errno == ENOENT)
-            return PlanFile::Missing;
-        error = "cannot open '" + path + "': " + std::strerror(errno);
-        return PlanFile::Broken;
-    }
-    const Kestovar::Host::FileDescriptor file(fd);
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kMostPlanBytes)
-    {
-        error = "'" + path + "' is not an install's plan (no regular file, or larger than one can be)";
-        return PlanFile::Broken;
-    }
-    std::string text(static_cast<size_t>(info.st_size), '\0');
-    size_t got = 0;
-    while (got < text.size())
-    {
-        const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    if (got != text.size() || !parsePlan(text, plan))
-    {
-        error = "'" + path + "' is not a whole install plan";
-        return PlanFile::Broken;
-    }
-    return PlanFile::Read;
-}
-
 // Removes what an install committed or undone set aside: the unpacked
 // folder, then the install folder with the plan. False (logged) when
 // something stays; the plan then stays too, so the next look finishes it.
@@ -318,7 +130,7 @@ bool removeSetAside(const ConfinedFolder& downloads, const Plan& plan)
 {
     std::string error;
     if (!Kestovar::Host::removeTreeAt(downloads.descriptor(), plan.unpacked, error) ||
-        !Kestovar::Host::removeTreeAt(downloads.descriptor(), ArchiveInstall::kInstallFolder, error))
+        !Kestovar::Host::removeTreeAt(downloads.descriptor(), kInstallFolder, error))
     {
         say(Kestovar::Logger::Warn, "Error removing old file " + shown(downloads, plan.unpacked) + ", err=" + error);
         return false;
@@ -403,7 +215,8 @@ bool rollBack(const ConfinedFolder& downloads, const ConfinedFolder& installFold
         const std::optional<ConfinedFolder::Place> from = sources.at(step.source, ignored);
         errno = 0;
         const std::optional<FileId> there = to ? idAt(to->folder.descriptor(), to->name) : std::nullopt;
-        const bool nothingThere = to && !there && errno == ENOENT;
+        const int looked = errno;
+        const bool nothingThere = to && !there && looked == ENOENT;
         if (!step.replaces)
         {
             // A new copy goes back where it came from, or goes.
@@ -431,6 +244,14 @@ bool rollBack(const ConfinedFolder& downloads, const ConfinedFolder& installFold
                     "the earlier copy of " + shown(downloads, step.target) + " is gone; the new one stays");
             continue;
         }
+        if (to && !nothingThere && there && there != std::optional<FileId>(step.added))
+        {
+            // Written over since by someone else: that stays, and the
+            // earlier copy goes with what was set aside.
+            say(Kestovar::Logger::Warn,
+                shown(downloads, step.target) + " changed since it was replaced; its earlier copy is not put back");
+            continue;
+        }
         bool back = false;
         if (there == std::optional<FileId>(step.added))
             back = putBack(*aside, *to, from ? &*from : nullptr, error);
@@ -441,7 +262,7 @@ bool rollBack(const ConfinedFolder& downloads, const ConfinedFolder& installFold
                 error = std::strerror(errno);
         }
         else if (error.empty())
-            error = to ? "something else is there now" : "its folder cannot be reached";
+            error = to ? std::strerror(looked) : "its folder cannot be reached";
         if (!back)
         {
             say(Kestovar::Logger::Error, "cannot put back " + shown(downloads, step.target) + ": " + error +
@@ -458,13 +279,13 @@ bool rollBack(const ConfinedFolder& downloads, const ConfinedFolder& installFold
 bool finishLeftover(const ConfinedFolder& downloads, std::string& error)
 {
     errno = 0;
-    if (!downloads.status(ArchiveInstall::kInstallFolder) && errno == ENOENT)
+    if (!downloads.status(kInstallFolder) && errno == ENOENT)
         return true;
-    const ConfinedFolder installFolder = downloads.folder(ArchiveInstall::kInstallFolder, error);
+    const ConfinedFolder installFolder = downloads.folder(kInstallFolder, error);
     if (!installFolder.isOpen())
         return false;
     Plan plan;
-    switch (readPlan(installFolder, kCommittedName, plan, error))
+    switch (readInstallPlan(installFolder, kCommittedPlanName, plan, error))
     {
         case PlanFile::Read:
             say(Kestovar::Logger::Info,
@@ -473,16 +294,16 @@ bool finishLeftover(const ConfinedFolder& downloads, std::string& error)
         case PlanFile::Broken: return false;
         case PlanFile::Missing: break;
     }
-    switch (readPlan(installFolder, kPlanName, plan, error))
+    switch (readInstallPlan(installFolder, kPlanName, plan, error))
     {
         case PlanFile::Read: break;
         case PlanFile::Broken: return false;
         case PlanFile::Missing:
             // Ended before its plan was whole, or after its commit was done:
             // nothing of it is wanted.
-            if (Kestovar::Host::removeTreeAt(downloads.descriptor(), ArchiveInstall::kInstallFolder, error))
+            if (Kestovar::Host::removeTreeAt(downloads.descriptor(), kInstallFolder, error))
                 return true;
-            error = "cannot remove " + shown(downloads, ArchiveInstall::kInstallFolder) + ": " + error;
+            error = "cannot remove " + shown(downloads, kInstallFolder) + ": " + error;
             return false;
     }
     say(Kestovar::Logger::Info, "undoing an install into " + downloads.path().string() + " that was interrupted");
@@ -562,10 +383,10 @@ void ArchiveInstall::finishUnfinished(const ConfinedFolder& downloads)
         say(Kestovar::Logger::Error, error);
 }
 
-bool ArchiveInstall::addStep(Step step, std::string& error)
+bool ArchiveInstall::addStep(InstallStep step, std::string& error)
 {
     mPlanBytes += 64 + 3 * (step.source.size() + step.target.size());
-    if (mPlan.steps.size() >= kMostSteps || mPlanBytes > kMostPlanBytes)
+    if (mPlan.steps.size() >= kMostInstallSteps || mPlanBytes > kMostInstallPlanBytes)
     {
         error = "the archive holds more files than an install takes";
         return false;
@@ -679,8 +500,8 @@ bool ArchiveInstall::install(const std::string& unpacked, const std::string& tar
                 return false;
         }
     }
-    if (!Kestovar::Host::writeFileAtomically(mDownloads, std::string(kInstallFolder) + "/" + kPlanName, planText(mPlan),
-                                             error, 0644, true))
+    if (!Kestovar::Host::writeFileAtomically(mDownloads, std::string(kInstallFolder) + "/" + kPlanName,
+                                             installPlanText(mPlan), error, 0644, true))
     {
         // Nothing of it may stay: no plan means nothing moved.
         std::string ignored;
@@ -767,7 +588,7 @@ bool ArchiveInstall::commit(std::string& error)
     }
     const ConfinedFolder installFolder = mDownloads.folder(kInstallFolder, error);
     if (!installFolder.isOpen() ||
-        !renameWhereNothingIs(installFolder.descriptor(), kPlanName, installFolder.descriptor(), kCommittedName))
+        !renameWhereNothingIs(installFolder.descriptor(), kPlanName, installFolder.descriptor(), kCommittedPlanName))
     {
         if (error.empty())
             error = "cannot mark the install whole: " + std::string(std::strerror(errno));

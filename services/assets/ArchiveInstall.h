@@ -7,13 +7,13 @@
 // An install holds the folder's install lock (a lock on the folder itself,
 // so that two processes take turns as two downloads of one process do) from
 // before the archive is unpacked until it is committed or undone. Before it
-// changes anything installed it writes its plan into ".unfinished-install"
-// in the download folder: each file and folder of the unpacked folder that
-// goes in, with its place and the identity (device and inode) of the new
-// copy and of the installed copy it replaces. Folders that exist on both
-// sides are left to their children; a file of the archive whose place is an
-// installed folder, a link in the way, or a listing that breaks off fails
-// the install before anything moves.
+// changes anything installed it writes its plan (InstallPlan.h) into
+// ".unfinished-install" in the download folder: each file and folder of the
+// unpacked folder that goes in, with its place and the identity (device and
+// inode) of the new copy and of the installed copy it replaces. Folders that
+// exist on both sides are left to their children; a file of the archive
+// whose place is an installed folder, a link in the way, or a listing that
+// breaks off fails the install before anything moves.
 //
 // An installed copy and its replacement swap names in one step where the
 // file system can (the installed copy then waits in the unpacked folder at
@@ -37,8 +37,8 @@
 // whatever the archive's shape.
 
 #include "ConfinedFolder.h"
+#include "InstallPlan.h"
 
-#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -50,10 +50,6 @@ namespace Ondrel::Assets
 class ArchiveInstall
 {
 public:
-    // The folder in the download folder that holds an install's plan and
-    // what it set aside, while it runs.
-    static constexpr const char* kInstallFolder = ".unfinished-install";
-
     explicit ArchiveInstall(Kestovar::Host::ConfinedFolder downloads);
     // An install neither committed nor undone is undone; the lock goes.
     ~ArchiveInstall();
@@ -90,30 +86,6 @@ public:
     // left, unless an install running now holds the folder (it does that).
     static void finishUnfinished(const Kestovar::Host::ConfinedFolder& downloads);
 
-    // The identity of a file or folder.
-    struct FileId
-    {
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        bool operator==(const FileId&) const = default;
-    };
-    // One move of the plan: `source` (in the unpacked folder) goes to
-    // `target`, both below the download folder; what was at `target`
-    // (`replaces`) is kept aside until the commit.
-    struct Step
-    {
-        bool replaces = false;
-        std::string source;
-        std::string target;
-        FileId added;
-        FileId earlier;
-    };
-    struct Plan
-    {
-        std::string unpacked;
-        std::vector<Step> steps;
-    };
-
 private:
     enum class State
     {
@@ -125,12 +97,12 @@ private:
     bool planMerge(const Kestovar::Host::ConfinedFolder& from, const Kestovar::Host::ConfinedFolder& to,
                    const std::string& fromPath, const std::string& toPath, int depth, const std::function<bool()>& stop,
                    std::string& error);
-    bool addStep(Step step, std::string& error);
+    bool addStep(InstallStep step, std::string& error);
     bool makeMoves(const std::function<bool()>& stop, std::string& error);
 
     Kestovar::Host::ConfinedFolder mDownloads;
     Kestovar::Host::FileDescriptor mLock;
-    Plan mPlan;
+    InstallPlan mPlan;
     size_t mPlanBytes = 0;
     // The folders that moves went into, flushed before the commit.
     std::set<std::string> mTouched;

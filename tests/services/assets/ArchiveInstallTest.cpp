@@ -148,7 +148,7 @@ bool killedAt(const Replacing& replacing, int killAt, bool after, const std::fun
 
 // The download folder with the archive unpacked into "Kill_TMP" beside what
 // is installed, and an install of it.
-class KilledInstallTest : public ::testing::Test
+class InstallTest : public ::testing::Test
 {
 protected:
     void reset()
@@ -177,7 +177,7 @@ protected:
     TempFolder folder;
 };
 
-TEST_F(KilledInstallTest, AKillAtAnyMoveLeavesEachFileOldOrNewAndTheNextStartUndoesOrFinishesIt)
+TEST_F(InstallTest, AKillAtAnyMoveLeavesEachFileOldOrNewAndTheNextStartUndoesOrFinishesIt)
 {
     for (const Replacing& replacing : kReplacing)
     {
@@ -219,7 +219,7 @@ TEST_F(KilledInstallTest, AKillAtAnyMoveLeavesEachFileOldOrNewAndTheNextStartUnd
 
 // A second install into the folder waits for the one under way, so the one
 // that fails after the other would have committed undoes only its own moves.
-TEST_F(KilledInstallTest, ASecondInstallWaitsSoAFailureNeverUndoesWhatAnotherCommitted)
+TEST_F(InstallTest, ASecondInstallWaitsSoAFailureNeverUndoesWhatAnotherCommitted)
 {
     reset();
     fs::remove_all(downloads() / "Kill_TMP");
@@ -282,6 +282,43 @@ TEST_F(KilledInstallTest, ASecondInstallWaitsSoAFailureNeverUndoesWhatAnotherCom
     expected["Content/Data/a.txt"] = "A's own";
     const Tree tree = folderTree(downloads());
     EXPECT_EQ(installedIn(tree), expected);
+    EXPECT_EQ(setAsideIn(tree), kNothing);
+}
+
+// 2,000 installed folders, each given a file by the archive, under a limit of
+// 1,024 open descriptors: the install holds a few at a time.
+TEST_F(InstallTest, AnArchiveTouching2000InstalledFoldersInstallsUnder1024Descriptors)
+{
+    constexpr int kFolders = 2000;
+    fs::create_directories(downloads());
+    for (int i = 0; i < kFolders; ++i)
+    {
+        const std::string name = "Content/F" + std::to_string(i);
+        fs::create_directories(downloads() / name);
+        plant(downloads(), {{"Many_TMP/" + name + "/new.txt", std::to_string(i)}});
+    }
+
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit lowered{std::min<rlim_t>(limit.rlim_cur, 1024), limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    bool installed = false;
+    std::string error;
+    {
+        ArchiveInstall install(opened(downloads()));
+        installed =
+            install.lock({}, error) && install.install("Many_TMP", "", false, {}, error) && install.commit(error);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    ASSERT_TRUE(installed) << error;
+    const Tree tree = folderTree(downloads());
+    for (int i = 0; i < kFolders; ++i)
+    {
+        const std::string name = "Content/F" + std::to_string(i) + "/new.txt";
+        ASSERT_EQ(tree.count(name), 1u) << name;
+        EXPECT_EQ(tree.at(name), std::to_string(i)) << name;
+    }
     EXPECT_EQ(setAsideIn(tree), kNothing);
 }
 
@@ -496,39 +533,6 @@ TEST_F(InstallDownloadTest, ACancelDuringTheMovesUndoesTheInstallAndOneAtTheComm
         EXPECT_TRUE(cancelled);
         EXPECT_EQ(tree(), c.installed);
     }
-}
-
-// 2,000 installed folders, each given a file by the archive, under a limit of
-// 1,024 open descriptors: the install holds a few at a time.
-TEST_F(InstallDownloadTest, AnArchiveTouching2000InstalledFoldersInstallsUnder1024Descriptors)
-{
-    constexpr int kFolders = 2000;
-    std::vector<Kestovar::Testing::ZipMember> members;
-    for (int i = 0; i < kFolders; ++i)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "Content/F%04d", i);
-        fs::create_directories(folder.path() + "/" + name);
-        members.push_back({std::string(name) + "/new.txt", std::to_string(i)});
-    }
-    const std::string archive = zipBytes(members);
-
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-    const rlimit lowered{std::min<rlim_t>(limit.rlim_cur, 1024), limit.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    const std::string ended = download("Many", archive, std::chrono::seconds(120));
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-
-    ASSERT_EQ(ended, DownloadSucceededNotification) << (last.error ? last.error->description : "");
-    const Tree installed = tree();
-    for (int i = 0; i < kFolders; i += 199)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "Content/F%04d/new.txt", i);
-        EXPECT_EQ(installed.at(name), std::to_string(i)) << name;
-    }
-    EXPECT_EQ(setAsideIn(installed), kNothing);
 }
 
 } // namespace

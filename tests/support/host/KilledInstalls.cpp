@@ -109,7 +109,8 @@ void killAnInstallAtEachCall(const KilledInstallRuns& runs)
     // A whole install, its calls counted.
     runs.failDownloads(false);
     fs::path data = copyOfThePrepared(0);
-    const CommandRun whole = start(data, shim, runs.game.frames);
+    // The runs that must see an install through get twice the frames.
+    const CommandRun whole = start(data, shim, runs.game.frames * 2);
     ASSERT_EQ(whole.exitCode, 0) << whole.output;
     int calls = 0;
     for (size_t at = whole.output.find("kill-at-call: call "); at != std::string::npos;
@@ -150,7 +151,7 @@ void killAnInstallAtEachCall(const KilledInstallRuns& runs)
         if (!afterTheLast)
             continue;
         runs.failDownloads(false);
-        const CommandRun succeeding = start(data, "", runs.game.frames);
+        const CommandRun succeeding = start(data, "", runs.game.frames * 2);
         ASSERT_EQ(succeeding.exitCode, 0) << succeeding.output;
         EXPECT_GT(runs.downloadsAsked(), asked + 1) << succeeding.output;
         EXPECT_EQ(installedIn(downloadFolder(data)), installedAfterTheArchive()) << succeeding.output;

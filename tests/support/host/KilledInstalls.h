@@ -53,9 +53,9 @@ void expectOldOrNew(const std::map<std::string, std::string>& tree, const std::v
 // the whole install found it).
 struct KilledInstallRuns
 {
-    // The program's run (program, arguments, frames enough for the catalog,
-    // the download and the install); its data folder and environment are set
-    // for each start.
+    // The program's run (program, arguments, frames enough for the catalog
+    // and a download; a start that installs gets twice as many); its data
+    // folder and environment are set for each start.
     GameRun game;
     // A data folder after a first start, with the service's settings, the
     // check due and installedBeforeTheArchive() in Library/Orvex; each kill
