@@ -299,8 +299,14 @@ bool finishLeftover(const ConfinedFolder& downloads, std::string& error)
         case PlanFile::Read: break;
         case PlanFile::Broken: return false;
         case PlanFile::Missing:
-            // Ended before its plan was whole, or after its commit was done:
-            // nothing of it is wanted.
+            // Ended while it unpacked, or before its plan was whole, or after
+            // its commit was done: nothing of it is wanted.
+            switch (readInstallPlan(installFolder, kUnpackingName, plan, error))
+            {
+                case PlanFile::Read: return removeSetAside(downloads, plan);
+                case PlanFile::Broken: return false;
+                case PlanFile::Missing: break;
+            }
             if (Kestovar::Host::removeTreeAt(downloads.descriptor(), kInstallFolder, error))
                 return true;
             error = "cannot remove " + shown(downloads, kInstallFolder) + ": " + error;
@@ -472,10 +478,26 @@ bool ArchiveInstall::planMerge(const ConfinedFolder& from, const ConfinedFolder&
     return true;
 }
 
+ConfinedFolder ArchiveInstall::prepareUnpacked(const std::string& unpacked, std::string& error)
+{
+    if (!mLock.valid() || mState != State::Idle)
+    {
+        error = "an install runs only once, and with the folder's lock";
+        return {};
+    }
+    mPlan = Plan{unpacked, {}};
+    mState = State::Unplanned;
+    if (!Kestovar::Host::removeTreeAt(mDownloads.descriptor(), unpacked, error) ||
+        !Kestovar::Host::writeFileAtomically(mDownloads, std::string(kInstallFolder) + "/" + kUnpackingName,
+                                             installPlanText(mPlan), error, 0644, true))
+        return {};
+    return mDownloads.folder(unpacked, error, true);
+}
+
 bool ArchiveInstall::install(const std::string& unpacked, const std::string& target, bool whole,
                              const std::function<bool()>& stop, std::string& error)
 {
-    if (!mLock.valid() || mState != State::Idle)
+    if (!mLock.valid() || (mState != State::Idle && !(mState == State::Unplanned && mPlan.unpacked == unpacked)))
     {
         error = "an install runs only once, and with the folder's lock";
         return false;
@@ -500,14 +522,11 @@ bool ArchiveInstall::install(const std::string& unpacked, const std::string& tar
                 return false;
         }
     }
+    // Without its plan in place nothing moves (and undo() only removes what
+    // was unpacked).
     if (!Kestovar::Host::writeFileAtomically(mDownloads, std::string(kInstallFolder) + "/" + kPlanName,
                                              installPlanText(mPlan), error, 0644, true))
-    {
-        // Nothing of it may stay: no plan means nothing moved.
-        std::string ignored;
-        Kestovar::Host::removeTreeAt(mDownloads.descriptor(), kInstallFolder, ignored);
         return false;
-    }
     mState = State::Planned;
     return makeMoves(stop, error);
 }
@@ -608,11 +627,10 @@ bool ArchiveInstall::undo()
     {
         case State::Idle: return true;
         case State::Unplanned:
-            // Nothing installed changed: the unpacked files go.
+            // Nothing installed changed: the unpacked files go, with the
+            // note of them.
             mState = State::Idle;
-            if (!Kestovar::Host::removeTreeAt(mDownloads.descriptor(), mPlan.unpacked, error))
-                say(Kestovar::Logger::Warn,
-                    "Error removing old file " + shown(mDownloads, mPlan.unpacked) + ", err=" + error);
+            removeSetAside(mDownloads, mPlan);
             return true;
         case State::Planned: break;
     }

@@ -26,7 +26,8 @@
 // Whoever takes the lock next, the next install or the next start, finishes
 // what a killed install left: a committed plan by removing what was set
 // aside, a plan not committed by putting back every move that was made
-// (found by the identities). None of these names has the form of the atomic
+// (found by the identities), and an unpacking without a plan by removing
+// the unpacked folder. None of these names has the form of the atomic
 // writer's temporary files, so the start's sweep of those leaves them.
 //
 // Undoing never removes a new copy before the earlier one can take its
@@ -63,6 +64,13 @@ public:
     // had, or when what was left cannot be undone (it then stays as it is).
     bool lock(const std::function<bool()>& stop, std::string& error);
 
+    // Makes the folder `unpacked` (below the download folder) anew for the
+    // archive's files, what an earlier unpack left there going first, and
+    // notes it in the install's folder, so that a kill before the install's
+    // plan leaves nothing the next start does not remove. Not open, with the
+    // reason, when it cannot be made or noted.
+    Kestovar::Host::ConfinedFolder prepareUnpacked(const std::string& unpacked, std::string& error);
+
     // Installs the unpacked folder `unpacked` at `target`, both below the
     // download folder ("" is the download folder itself): merged into the
     // folder there, or with `whole` renamed to `target`, where nothing may
@@ -90,7 +98,7 @@ private:
     enum class State
     {
         Idle,      // nothing of this install in the folder
-        Unplanned, // unpacked, no plan written: nothing installed has changed
+        Unplanned, // unpacking or unpacked, no plan written: nothing installed has changed
         Planned,   // the plan is written; moves may have been made
     };
 

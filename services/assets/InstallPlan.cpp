@@ -157,7 +157,8 @@ PlanFile readInstallPlan(const Kestovar::Host::ConfinedFolder& installFolder, co
     }
     const Kestovar::Host::FileDescriptor file(fd);
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kMostInstallPlanBytes)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) > kMostInstallPlanBytes)
     {
         error = "'" + path + "' is not an install's plan (no regular file, or larger than one can be)";
         return PlanFile::Broken;

@@ -2,7 +2,8 @@
 
 // An archive install's plan as the download folder keeps it while the
 // install runs (ArchiveInstall.h): in the folder ".unfinished-install", as
-// "plan" until the install is whole and as "committed" after. It is text: a
+// "plan" until the install is whole and as "committed" after (and, without
+// moves, as "unpacking" while the archive is unpacked). It is text: a
 // header line, "unpacked PATH", a line per move ("N" for a new copy, "R" for
 // one that replaces an installed copy, with the device and inode of the new
 // copy and of the replaced one, then the source and the target path), and
@@ -24,6 +25,9 @@ namespace Ondrel::Assets
 inline constexpr const char* kInstallFolder = ".unfinished-install";
 inline constexpr const char* kPlanName = "plan";
 inline constexpr const char* kCommittedPlanName = "committed";
+// A plan without moves, naming the unpacked folder while the archive is
+// unpacked into it.
+inline constexpr const char* kUnpackingName = "unpacking";
 // The most moves an install makes, and the largest plan it writes or reads.
 inline constexpr size_t kMostInstallSteps = 100000;
 inline constexpr size_t kMostInstallPlanBytes = size_t(64) << 20;

@@ -303,9 +303,7 @@ void KVQAssetDownloader::unzipTheFile(int body, const std::function<bool()>& can
             failed(error);
         return;
     }
-    // What an earlier unpack left goes first.
-    mFolder.removeAll(temporary, error);
-    const Kestovar::Host::ConfinedFolder unpacked = mFolder.folder(temporary, error, true);
+    const Kestovar::Host::ConfinedFolder unpacked = install.prepareUnpacked(temporary, error);
     const uint64_t limit = mItem->unpackedSizeLimit != 0 ? mItem->unpackedSizeLimit : kUnlistedUnpackCap;
     UnpackOutcome outcome;
     if (unpacked.isOpen())
@@ -314,7 +312,7 @@ void KVQAssetDownloader::unzipTheFile(int body, const std::function<bool()>& can
         outcome.error = error;
     if (!outcome.ok || cancelAsked())
     {
-        mFolder.removeAll(temporary, error);
+        install.undo();
         if (cancelAsked())
             cancelDownload();
         else

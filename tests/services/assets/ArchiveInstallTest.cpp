@@ -1,6 +1,6 @@
-// An archive's install into the download folder, whole or undone: killed at
-// each of its moves (in a child process) and finished or undone by the next
-// start, also when that start is killed too; what cannot be put in place,
+// An archive's install into the download folder, whole or undone: killed
+// while it unpacks and at each of its moves (in a child process) and
+// finished or undone by the next start, also when that start is killed too; what cannot be put in place,
 // a listing that breaks off and a move that fails leave the folder as it
 // was; an undo whose put-back fails keeps both copies for the next start; a
 // second install into the folder waits for the first; a cancel stops the
@@ -146,8 +146,8 @@ bool killedAt(const Replacing& replacing, int killAt, bool after, const std::fun
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// The download folder with the archive unpacked into "Kill_TMP" beside what
-// is installed, and an install of it.
+// The download folder with what is installed, and the install of the
+// archive into it as the downloader makes it.
 class InstallTest : public ::testing::Test
 {
 protected:
@@ -155,20 +155,26 @@ protected:
     {
         fs::remove_all(folder.file("downloads"));
         plant(downloads(), installedBeforeTheArchive());
-        Tree unpacked;
-        for (const auto& [name, bytes] : theArchivesMembers())
-            unpacked["Kill_TMP/" + name] = bytes;
-        plant(downloads(), unpacked);
     }
 
     fs::path downloads() const { return folder.file("downloads"); }
 
-    // The install, as the downloader makes it; true when it committed.
-    bool install() const
+    // The archive unpacked into "Kill_TMP" (the process killed half-way with
+    // `killWhileUnpacking`), then installed; true when it committed.
+    bool install(bool killWhileUnpacking = false) const
     {
         ArchiveInstall install(opened(downloads()));
         std::string error;
-        return install.lock({}, error) && install.install("Kill_TMP", "", false, {}, error) && install.commit(error);
+        if (!install.lock({}, error) || !install.prepareUnpacked("Kill_TMP", error).isOpen())
+            return false;
+        int unpacked = 0;
+        for (const auto& [name, bytes] : theArchivesMembers())
+        {
+            if (killWhileUnpacking && ++unpacked == 2)
+                Kestovar::Testing::killThisProcess();
+            plant(downloads() / "Kill_TMP", {{name, bytes}});
+        }
+        return install.install("Kill_TMP", "", false, {}, error) && install.commit(error);
     }
 
     // The next start.
@@ -197,6 +203,14 @@ TEST_F(InstallTest, AKillAtAnyMoveLeavesEachFileOldOrNewAndTheNextStartUndoesOrF
         // The archive's three moves (and a second name) and the commit.
         ASSERT_GE(moves, 4);
 
+        // Killed while it unpacks: nothing installed has changed, and the
+        // next start removes what was unpacked.
+        reset();
+        ASSERT_TRUE(killedAt(replacing, 0, false, [this] { install(true); }));
+        EXPECT_EQ(folderTree(downloads()).count("Kill_TMP"), 1u);
+        start();
+        EXPECT_EQ(folderTree(downloads()), installedBeforeTheArchive());
+
         for (int kill = 1; kill <= moves + 1; ++kill)
         {
             const bool afterTheCommit = kill > moves;
@@ -222,7 +236,6 @@ TEST_F(InstallTest, AKillAtAnyMoveLeavesEachFileOldOrNewAndTheNextStartUndoesOrF
 TEST_F(InstallTest, ASecondInstallWaitsSoAFailureNeverUndoesWhatAnotherCommitted)
 {
     reset();
-    fs::remove_all(downloads() / "Kill_TMP");
     plant(downloads(), {{"A_TMP/Content/Data/replaced.txt", "A's version"}, {"A_TMP/Content/Data/a.txt", "A's own"}});
     plant(downloads(), {{"B_TMP/Content/Data/replaced.txt", "B's version"}, {"B_TMP/Content/Data/z.txt", "B's own"}});
 
