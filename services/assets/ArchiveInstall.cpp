@@ -129,11 +129,13 @@ private:
 bool removeSetAside(const ConfinedFolder& downloads, const Plan& plan)
 {
     std::string error;
-    if (!Kestovar::Host::removeTreeAt(downloads.descriptor(), plan.unpacked, error) ||
-        !Kestovar::Host::removeTreeAt(downloads.descriptor(), kInstallFolder, error))
+    for (const std::string& set : {plan.unpacked, std::string(kInstallFolder)})
     {
-        say(Kestovar::Logger::Warn, "Error removing old file " + shown(downloads, plan.unpacked) + ", err=" + error);
-        return false;
+        if (!downloads.removeAll(set, error))
+        {
+            say(Kestovar::Logger::Warn, "Error removing old file " + shown(downloads, set) + ", err=" + error);
+            return false;
+        }
     }
     downloads.sync();
     return true;
@@ -307,7 +309,7 @@ bool finishLeftover(const ConfinedFolder& downloads, std::string& error)
                 case PlanFile::Broken: return false;
                 case PlanFile::Missing: break;
             }
-            if (Kestovar::Host::removeTreeAt(downloads.descriptor(), kInstallFolder, error))
+            if (downloads.removeAll(kInstallFolder, error))
                 return true;
             error = "cannot remove " + shown(downloads, kInstallFolder) + ": " + error;
             return false;
@@ -487,7 +489,7 @@ ConfinedFolder ArchiveInstall::prepareUnpacked(const std::string& unpacked, std:
     }
     mPlan = Plan{unpacked, {}};
     mState = State::Unplanned;
-    if (!Kestovar::Host::removeTreeAt(mDownloads.descriptor(), unpacked, error) ||
+    if (!mDownloads.removeAll(unpacked, error) ||
         !Kestovar::Host::writeFileAtomically(mDownloads, std::string(kInstallFolder) + "/" + kUnpackingName,
                                              installPlanText(mPlan), error, 0644, true))
         return {};
