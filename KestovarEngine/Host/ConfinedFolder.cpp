@@ -30,13 +30,29 @@ bool entryNamesAt(int folderFd, std::vector<std::string>& names)
         errno = cause;
         return false;
     }
-    while (const dirent* entry = ::readdir(entries))
+    // readdir ends a listing with nothing both at its end and at an error:
+    // only errno tells them apart, and a listing cut short is no listing.
+    int cause = 0;
+    for (;;)
     {
+        errno = 0;
+        const dirent* entry = ::readdir(entries);
+        if (!entry)
+        {
+            cause = errno;
+            break;
+        }
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
     }
     ::closedir(entries);
+    if (cause != 0)
+    {
+        names.clear();
+        errno = cause;
+        return false;
+    }
     return true;
 }
 
@@ -74,35 +90,28 @@ std::string why(const fs::path& path, int error)
     }
 }
 
-// openat2 below `folder`, no link anywhere on the way; -1 with errno, and
-// ENOSYS when the caller has to walk the parts itself.
+// openat2 below `folder`, no link anywhere on the way; -1 when it did not
+// open it, for whatever reason: the caller then walks the parts itself,
+// which also says why a part cannot be taken.
 int openBeneath(int folder, const std::string& relative, int flags)
 {
     if (sNoOpenat2.load(std::memory_order_relaxed))
-    {
-        errno = ENOSYS;
         return -1;
-    }
     struct open_how how
     {
     };
     how.flags = static_cast<unsigned long long>(flags);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    // The kernel asks for a retry when a rename elsewhere raced the look-up;
-    // a few tries, so a folder renamed over and over cannot hold it up.
-    long fd = -1;
-    for (int attempt = 0; attempt < 8; ++attempt)
+    long fd;
+    do
     {
         fd = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
-        if (fd >= 0 || (errno != EINTR && errno != EAGAIN))
-            break;
-    }
+    } while (fd < 0 && errno == EINTR);
     // A kernel without it, or a filter that refuses calls it does not know.
+    // (EAGAIN, a rename elsewhere racing the look-up, asks for no more than
+    // the walk, which does not race.)
     if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG))
-    {
         sNoOpenat2 = true;
-        errno = ENOSYS;
-    }
     return static_cast<int>(fd);
 }
 
@@ -115,6 +124,21 @@ int openFolderPart(int folder, const std::string& name)
         fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// Why the part `name` of `folder` (`shown` in messages) could not be taken as
+// a folder, from the `error` of its open: the one wording of every look-up.
+std::string partRefused(int folder, const std::string& name, const fs::path& shown, int error)
+{
+    struct stat info;
+    if ((error == ENOTDIR || error == ELOOP) && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        if (S_ISLNK(info.st_mode))
+            return "'" + shown.string() + "' is a symbolic link, which is not followed";
+        if (!S_ISDIR(info.st_mode))
+            return "'" + shown.string() + "' is not a folder";
+    }
+    return why(shown, error);
 }
 
 bool removeTree(int folder, const std::string& name, const fs::path& display, int depth, std::string& error)
@@ -231,13 +255,10 @@ ConfinedFolder ConfinedFolder::folder(std::string_view relative, std::string& er
         const int fd = openBeneath(descriptor(), joined(*parts, parts->size()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0)
             return ConfinedFolder(std::make_shared<FileDescriptor>(fd), display);
-        if (errno != ENOSYS)
-        {
-            error = why(display, errno);
-            return {};
-        }
     }
-    // One part at a time, each opened without following a link.
+    // One part at a time, each opened without following a link: where
+    // openat2 is missing, where it did not open the folder (the walk says
+    // which part stopped it, and why), and where missing parts are made.
     FileDescriptor current;
     for (size_t i = 0; i < parts->size(); ++i)
     {
@@ -255,7 +276,7 @@ ConfinedFolder ConfinedFolder::folder(std::string_view relative, std::string& er
         }
         if (fd < 0)
         {
-            error = why(mPath / joined(*parts, i + 1), errno);
+            error = partRefused(at, name, mPath / joined(*parts, i + 1), errno);
             return {};
         }
         current.reset(fd);

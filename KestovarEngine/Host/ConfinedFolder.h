@@ -81,7 +81,8 @@ public:
     // The folder `relative` below this one ("" or ".": this one), as a
     // confined folder of its own; with `makeMissing`, missing folders on the
     // way are made. Not open, with the reason, when a part is a link, not a
-    // folder, or missing.
+    // folder, or missing: the reason names the first part that is, in the
+    // same words whichever way the look-up went.
     ConfinedFolder folder(std::string_view relative, std::string& error, bool makeMissing = false) const;
 
     // The folder that holds `relative` and the last part's name; nothing,
@@ -125,7 +126,8 @@ struct ConfinedPlace
 };
 
 // The names in the folder `folderFd` but "." and "..", in the order the
-// folder lists them; false, with errno, when it cannot be listed.
+// folder lists them; false, with errno and no names, when it cannot be
+// listed or the listing breaks off before its end.
 bool entryNamesAt(int folderFd, std::vector<std::string>& names);
 
 // Removes the entry `name` of the folder `folderFd` with everything below it,

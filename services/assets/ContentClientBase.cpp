@@ -1,5 +1,7 @@
 #include "ContentClientBase.h"
 
+#include "ArchiveInstall.h"
+
 #include "MainThreadQueue.h"
 
 #include <condition_variable>
@@ -16,10 +18,11 @@ namespace fs = std::filesystem;
 namespace Ondrel::Assets
 {
 
-// The file work that can take longer than a frame (writing a long catalog,
-// marking a folder of many files), done on a thread of its own, one job
-// after the other; a catalog handed over while one is written replaces any
-// still waiting, and a folder marking asked for twice is done once.
+// The file work that can take longer than a frame (finishing what an
+// install killed earlier left, writing a long catalog, marking a folder of
+// many files), done on a thread of its own, one job after the other; a
+// catalog handed over while one is written replaces any still waiting, and
+// a folder marking asked for twice is done once.
 class ContentClientBase::FileWork
 {
 public:
@@ -42,6 +45,13 @@ public:
         start();
     }
 
+    void finishUnfinishedInstall(fs::path folder)
+    {
+        std::lock_guard lock(mMutex);
+        mInstallFolder = std::move(folder);
+        start();
+    }
+
     void markDoNotBackup(fs::path folder)
     {
         std::lock_guard lock(mMutex);
@@ -52,7 +62,7 @@ public:
     void waitUntilDone()
     {
         std::unique_lock lock(mMutex);
-        mIdle.wait(lock, [this] { return !mCatalog && !mFolderToMark && !mWorking; });
+        mIdle.wait(lock, [this] { return !mInstallFolder && !mCatalog && !mFolderToMark && !mWorking; });
     }
 
 private:
@@ -69,15 +79,24 @@ private:
         std::unique_lock lock(mMutex);
         for (;;)
         {
-            mWake.wait(lock, [this] { return mStopping || mCatalog || mFolderToMark; });
-            if (!mCatalog && !mFolderToMark)
+            mWake.wait(lock, [this] { return mStopping || mInstallFolder || mCatalog || mFolderToMark; });
+            if (!mInstallFolder && !mCatalog && !mFolderToMark)
                 return;
+            auto install = std::move(mInstallFolder);
             auto catalog = std::move(mCatalog);
             auto folder = std::move(mFolderToMark);
+            mInstallFolder.reset();
             mCatalog.reset();
             mFolderToMark.reset();
             mWorking = true;
             lock.unlock();
+            if (install)
+            {
+                std::string reason;
+                const Kestovar::Host::ConfinedFolder downloads = Kestovar::Host::ConfinedFolder::open(*install, reason);
+                if (downloads.isOpen())
+                    ArchiveInstall::finishUnfinished(downloads);
+            }
             ServiceError error;
             if (catalog && !KVQAssetManager::writeLocalAssetCatalog(catalog->first, catalog->second, &error))
                 logContent("Error saving local catalog: %s\n", error.description.c_str());
@@ -92,6 +111,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mWake;
     std::condition_variable mIdle;
+    std::optional<fs::path> mInstallFolder;
     std::optional<std::pair<std::map<std::string, KVQAsset>, fs::path>> mCatalog;
     std::optional<fs::path> mFolderToMark;
     bool mWorking = false;
@@ -110,6 +130,9 @@ ContentClientBase::ContentClientBase(const fs::path& folder, AssetManagerEnviron
         environment.notifications = mNotifications;
     }
     mCatalogPass = std::make_unique<SlicedPass>(mMainQueue);
+    // An install killed in the last run is finished or undone before
+    // anything is fetched again (an install waits for it).
+    fileWork().finishUnfinishedInstall(mFolder);
 }
 
 ContentClientBase::~ContentClientBase()
@@ -254,6 +277,11 @@ bool ContentClientBase::hasDownloadsWaiting() const
 
 void ContentClientBase::queueDownloads(std::vector<WantedDownload> downloads)
 {
+    // Recorded before any of them starts: whatever ends this run before they
+    // have all arrived and been installed (a kill too), the next start asks
+    // again.
+    if (!downloads.empty())
+        setRow(kInterruptedRow, 1);
     for (WantedDownload& download : downloads)
         mWaiting.push_back(std::move(download));
     if (!mQueueingPosted)
@@ -270,8 +298,10 @@ void ContentClientBase::queueSomeDownloads()
         logContent("Kicking off download for asset: %s\n", download.name.c_str());
         ServiceError error;
         const nlohmann::json userInfo = {{kDownloadEntryKey, download.entry.toCatalogDict()}};
-        if (!mAssetManager->downloadAssetNamed(download.name, download.version, download.isArchive,
-                                               download.isDirectory, userInfo, &error))
+        if (mAssetManager->downloadAssetNamed(download.name, download.version, download.isArchive, download.isDirectory,
+                                              userInfo, &error))
+            ++mServiceDownloadsOut;
+        else
             logContent("Error starting the download of %s: %s\n", download.name.c_str(), error.description.c_str());
     }
     if (mWaiting.empty())
@@ -281,6 +311,12 @@ void ContentClientBase::queueSomeDownloads()
         if (*alive)
             queueSomeDownloads();
     });
+}
+
+void ContentClientBase::serviceDownloadReturned()
+{
+    if (mServiceDownloadsOut > 0)
+        --mServiceDownloadsOut;
 }
 
 void ContentClientBase::rememberFailure(const KVQAsset& entry)

@@ -8,7 +8,8 @@
 //
 // A long list never holds a frame up: a client looks through the catalogs a
 // slice of entries a frame, and the downloads it wants are queued a few a
-// frame. A version whose download failed is not fetched again in the same
+// frame. What an install killed in an earlier run left is finished or undone
+// off the main thread when the client is made. A version whose download failed is not fetched again in the same
 // run; the interruption recorded for it brings the next try at the next
 // start.
 
@@ -114,8 +115,14 @@ protected:
         KVQAsset entry;
     };
     // Queues the downloads on the service's manager, `kDownloadsPerFrame` now
-    // and as many on each later frame.
+    // and as many on each later frame, recording an interruption first (the
+    // next start asks again unless they all arrive and are installed).
     void queueDownloads(std::vector<WantedDownload> downloads);
+    // A service download queued by queueDownloads has ended (succeeded,
+    // failed or cancelled); the client says so on its end notification.
+    void serviceDownloadReturned();
+    // Service downloads wanted or queued by the client and not yet ended.
+    bool serviceDownloadsOutstanding() const { return !mWaiting.empty() || mServiceDownloadsOut > 0; }
     // Forgets the downloads not yet queued, and a look through the catalogs
     // under way (the manager's downloads are stopped by it).
     void forgetWaitingDownloads()
@@ -172,6 +179,7 @@ private:
     std::deque<WantedDownload> mWaiting;
     bool mQueueingPosted = false;
     std::set<std::string> mFailedVersions;
+    int32_t mServiceDownloadsOut = 0;
     ContentClientHooks mCommonHooks;
     std::shared_ptr<DownloadNotificationCenter> mNotifications;
     int mObserver = 0;

@@ -279,53 +279,68 @@ void KVQAssetDownloader::unzipTheFile(int body, const std::function<bool()>& can
     const std::string temporary = base.generic_string() + "_TMP";
     const std::string target = mItem->isDirectory ? base.generic_string() : base.parent_path().generic_string();
     const std::string archive = (mFolder.path() / mName).string();
+    // A cancel stops the install wherever it is before its commit, and the
+    // download ends cancelled once the folder is as it was; after the
+    // commit, the download is done.
+    const auto cancelAsked = [this, &cancelled] { return mEnded || mCancelling || (cancelled && cancelled()); };
+    const auto failed = [this, &archive](const std::string& reason) {
+        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "[KVQ Unzip Handler] %s: %s\n", archive.c_str(),
+                                 reason.c_str());
+        // Everything installed stays as it was; the body goes with the
+        // failure.
+        fail(unpackError(reason));
+    };
 
-    // What an earlier unpack left goes first.
+    // One install at a time in the folder, from the unpacking on: the lock
+    // also has what an install killed earlier left finished or undone.
+    ArchiveInstall install(mFolder);
     std::string error;
-    mFolder.removeAll(temporary, error);
-    const Kestovar::Host::ConfinedFolder unpacked = mFolder.folder(temporary, error, true);
+    if (!install.lock(cancelAsked, error))
+    {
+        if (install.stopped())
+            cancelDownload();
+        else
+            failed(error);
+        return;
+    }
+    const Kestovar::Host::ConfinedFolder unpacked = install.prepareUnpacked(temporary, error);
     const uint64_t limit = mItem->unpackedSizeLimit != 0 ? mItem->unpackedSizeLimit : kUnlistedUnpackCap;
     UnpackOutcome outcome;
     if (unpacked.isOpen())
-        outcome = unpackZipArchive(body, archive, unpacked, limit, [this, &cancelled] {
-            if (!mCancelling && cancelled && cancelled())
-                cancelDownload();
-            return mCancelling.load();
-        });
+        outcome = unpackZipArchive(body, archive, unpacked, limit, cancelAsked);
     else
         outcome.error = error;
-    if (outcome.ok && mEnded)
-        outcome = {false, "stopped", 0};
-    bool installed = false;
-    ArchiveInstall install;
-    if (outcome.ok)
+    if (!outcome.ok || cancelAsked())
     {
-        // Into the folder that holds the package, or a folder of its own:
-        // merged when it exists, else the unpacked folder takes its name.
-        if (!mItem->isDirectory || mFolder.status(target))
-        {
-            const Kestovar::Host::ConfinedFolder into = mFolder.folder(target, error);
-            installed = into.isOpen() && install.merge(unpacked, into, error);
-        }
+        install.undo();
+        if (cancelAsked())
+            cancelDownload();
         else
-            installed = mFolder.rename(temporary, target, error);
-        if (!installed)
-        {
-            install.undo();
-            outcome = {false, "the unpacked files could not be put in place: " + error, 0};
-        }
-    }
-    mFolder.removeAll(temporary, error);
-    if (!outcome.ok)
-    {
-        Kestovar::Logger::printf(kKvqChannel, Kestovar::Logger::Warn, "[KVQ Unzip Handler] %s: %s\n", archive.c_str(),
-                                 outcome.error.c_str());
-        // Everything installed stays as it was; the body goes with the
-        // failure.
-        fail(unpackError(outcome.error));
+            failed(outcome.error);
         return;
     }
-    install.commit();
+
+    // Into the folder that holds the package, or a folder of its own:
+    // merged when it exists, else the unpacked folder takes its name.
+    const bool whole = mItem->isDirectory && !mFolder.status(target);
+    bool installed = install.install(temporary, target, whole, cancelAsked, error);
+    if (installed && cancelAsked())
+        installed = false;
+    if (!installed)
+    {
+        const bool stopped = install.stopped() || cancelAsked();
+        install.undo();
+        if (stopped)
+            cancelDownload();
+        else
+            failed("the unpacked files could not be put in place: " + error);
+        return;
+    }
+    if (!install.commit(error))
+    {
+        failed("the unpacked files could not be put in place: " + error);
+        return;
+    }
     // Unpacked: neither the body nor an older package of its name stays.
     removePartialFile();
     mFolder.remove(mName, error);

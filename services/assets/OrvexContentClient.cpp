@@ -402,6 +402,7 @@ void OrvexContentClient::downloadSucceeded(const DownloadNotification& notificat
         }
         return;
     }
+    serviceDownloadReturned();
     --mNumDownloads;
     --mCurrentDownloadCount;
     ++mReturnedDownloads;
@@ -448,6 +449,7 @@ void OrvexContentClient::downloadEnded(const DownloadNotification& notification,
             send(ZorritDownloadFailed);
         return;
     }
+    serviceDownloadReturned();
     ++mReturnedDownloads;
     if (mReturnedDownloads == mTotalNumDownloads)
         send(DownloadsFinished);

@@ -247,9 +247,12 @@ void ZorritContentClient::downloadSucceeded(const DownloadNotification& notifica
             return;
         case Kind::Service: break;
     }
+    serviceDownloadReturned();
     if (mNumDownloads > 0)
         --mNumDownloads;
-    if (mNumDownloads == 0)
+    // Not while another queued download has yet to arrive: its start has not
+    // counted it yet.
+    if (mNumDownloads == 0 && !serviceDownloadsOutstanding())
         setRow(kInterruptedRow, 0);
     serviceDownloadEnded();
     if (!entry)
@@ -289,6 +292,7 @@ void ZorritContentClient::downloadEnded(const DownloadNotification& notification
             send(DemoDownloadFailed);
         return;
     }
+    serviceDownloadReturned();
     if (entry)
         rememberFailure(*entry);
     if (!cancelled)

@@ -6,14 +6,18 @@
 #include "ConfinedFolder.h"
 #include "AtomicFile.h"
 
+#include "support/faults/FileCallFaults.h"
 #include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ConfinedFolderTesting
 {
@@ -267,6 +271,49 @@ TEST_F(ConfinedFolderTest, AFolderSwappedForALinkDuringAWriteLeadsNothingOut)
         EXPECT_EQ(folderTree(scratch.file("inside"))["Content/Moved/pack/one.xml"], commit ? "new level" : "installed");
         EXPECT_EQ(temporaries(), std::vector<std::string>());
         reset();
+    }
+}
+
+// openat2 as the kernel answers it, asking for a retry (a rename elsewhere
+// raced the look-up), or missing (refused by the kernel or a filter in front
+// of it; from then on the process walks the parts, so it comes last): a
+// folder that can be reached is reached every way, and one that cannot is
+// refused every way in the same words, naming the part that stops it.
+TEST_F(ConfinedFolderTest, EveryWayOfLookingUpReachesTheSameFolderOrGivesTheSameReason)
+{
+    fs::create_symlink(scratch.file("outside"), inside("Content/Linked"));
+    fs::create_symlink(inside("Content/Levels"), inside("Content/Inside"));
+    scratch.write("inside/Content/File", "a file");
+    const std::pair<const char*, const char*> names[] = {
+        {"Content/Levels/pack", nullptr},
+        {"Content/Linked/pack", "Content/Linked' is a symbolic link"},
+        {"Content/Inside/pack", "Content/Inside' is a symbolic link"},
+        {"Content/File/pack", "Content/File' is not a folder"},
+        {"Content/Missing/pack", "Content/Missing'"},
+    };
+    std::string error;
+    const ConfinedFolder folder = ConfinedFolder::open(scratch.file("inside"), error);
+    ASSERT_TRUE(folder.isOpen()) << error;
+    std::map<std::string, std::string> first;
+    for (const int answer : {0, EAGAIN, ENOSYS})
+    {
+        SCOPED_TRACE(answer == 0        ? "openat2 answering"
+                     : answer == EAGAIN ? "openat2 asking for a retry"
+                                        : "no openat2");
+        const Kestovar::Testing::ScopedOpenat2Hook hook([answer] { return answer; });
+        for (const auto& [name, refused] : names)
+        {
+            SCOPED_TRACE(name);
+            error.clear();
+            const ConfinedFolder found = folder.folder(name, error);
+            EXPECT_EQ(found.isOpen(), refused == nullptr) << error;
+            if (refused)
+            {
+                EXPECT_NE(error.find(refused), std::string::npos) << error;
+            }
+            const auto [earlier, added] = first.emplace(name, error);
+            EXPECT_EQ(error, earlier->second) << "the same words every way";
+        }
     }
 }
 

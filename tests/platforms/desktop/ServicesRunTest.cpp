@@ -3,7 +3,8 @@
 // fails every download is asked once a start, a download unanswered at the
 // end is recorded as interrupted, a failed download keeps the installed file
 // of its name, a complete one that cannot be installed changes nothing
-// installed, and an analytics service that
+// installed, an install killed at any of its moves is undone or finished by
+// the next start, and an analytics service that
 // fails through one start receives every event of both starts once, none of
 // them carrying the per-install identifier while the player's age is unknown.
 
@@ -12,6 +13,7 @@
 #include "services/analytics/AnalyticsTestServer.h"
 #include "support/engine/SqlFiles.h"
 #include "support/engine/ZipWriter.h"
+#include "support/host/KilledInstalls.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
@@ -61,7 +63,7 @@ protected:
                 data.push_back({{"asset", "HD"},
                                 {"assetVersion", "1.0"},
                                 {"fileName", fileName},
-                                {"fileSize", 1000},
+                                {"fileSize", listedSize},
                                 {"fileSizeUncompressed", 4000}});
             for (const UninstallableDownload& o : offered)
                 data.push_back({{"asset", o.asset},
@@ -95,6 +97,7 @@ protected:
     const std::string database = folder.file("data/Library/ondrel-Lite.db");
     std::atomic<int> lists{0}, downloads{0};
     std::string fileName = "HD.zip"; // the listed file's name (set before a run)
+    size_t listedSize = 1000;        // and its size
     std::function<void(httplib::Response&)> answerDownload;
     // When set (before a run), the service lists these instead, each
     // answered with its whole body.
@@ -174,18 +177,13 @@ TEST_F(AssetServiceRun, AFailedDownloadKeepsTheInstalledFile)
 
 // Complete downloads that cannot be installed whole (a body that is no zip
 // over a file without an extension, over A.zip and under Content/Levels; a
-// good archive under a name that is not a zip's), all listed at once and
+// good archive under a name that is not a zip's; an archive with a file
+// named like an installed folder), all listed at once and
 // each asked once in one start: every installed file keeps its bytes and
 // nothing is left beside them.
 TEST_F(AssetServiceRun, ACompleteDownloadThatCannotBeInstalledChangesNothingInstalled)
 {
-    TempFolder scratch;
-    std::vector<ZipMember> members;
-    for (const auto& [name, bytes] : uninstallableArchiveMembers())
-        members.push_back({name, bytes});
-    ASSERT_TRUE(writeZipFile(scratch.file("good.zip"), members, 0));
-    std::ifstream archive(scratch.file("good.zip"), std::ios::binary);
-    offered = uninstallableDownloads(std::string(std::istreambuf_iterator<char>(archive), {}));
+    offered = uninstallableDownloads(zipOfFiles(uninstallableArchiveMembers()), zipOfFiles(fileOverAFolderMembers()));
     const fs::path orvex = folder.file("data/Library/Orvex");
     const std::map<std::string, std::string> installed = installedBeforeUninstallableDownloads();
     for (const auto& [name, bytes] : installed)
@@ -199,6 +197,39 @@ TEST_F(AssetServiceRun, ACompleteDownloadThatCannotBeInstalledChangesNothingInst
     std::map<std::string, std::string> after = folderTree(orvex);
     after.erase("localOrvexCatalog.plist");
     EXPECT_EQ(after, installed) << output;
+}
+
+// The service's archive, its install killed at each of its renames and links,
+// and after each kill a start whose download fails (and after the last one
+// whose download succeeds), as the sibling's runs walk it.
+TEST_F(AssetServiceRun, AnInstallKilledAtEachMoveIsUndoneOrFinishedByTheNextStarts)
+{
+    const std::string archive = zipOfFiles(theArchivesMembers());
+    fileName = "Kill.zip";
+    listedSize = archive.size();
+    auto fail = std::make_shared<std::atomic<bool>>(false);
+    answerDownload = [fail, archive](httplib::Response& r) {
+        if (*fail)
+            r.status = 500;
+        else
+            r.set_content(archive, "application/octet-stream");
+    };
+    const fs::path orvex = folder.file("data/Library/Orvex");
+    for (const auto& [name, bytes] : installedBeforeTheArchive())
+        if (bytes == "<folder>")
+            fs::create_directories(orvex / name);
+        else
+            std::ofstream(orvex / name, std::ios::binary) << bytes;
+
+    killAnInstallAtEachCall({.game = GameRun{.program = ONDREL_PROGRAM,
+                                             .fillEvery = 60,
+                                             .frames = 600,
+                                             .arguments = "--screen 4",
+                                             .folder = folder.path()},
+                             .prepared = folder.file("data"),
+                             .killAtCall = KILL_AT_CALL_LIBRARY,
+                             .failDownloads = [fail](bool failing) { *fail = failing; },
+                             .downloadsAsked = [this] { return downloads.load(); }});
 }
 
 TEST(OndrelServicesRun, TwoStartsWithTheServiceFailingInTheFirstDeliverEveryEventOnce)

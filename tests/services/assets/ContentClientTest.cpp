@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -246,8 +247,12 @@ TEST_F(ContentClientTest, SmallSetInstallsAndClearsTheInterruption)
     serveCatalog("zqj-lite-v2", {{"HD", "1.0", "HD.zip", archive.size()}});
     serveFile("zqj-lite-v2", "HD", archive);
     ASSERT_TRUE(catalog());
-    ASSERT_TRUE(pumpUntil(queue, [&] { return lastRow("OrvexDownloadWasInterrupted").has_value(); }));
-    EXPECT_EQ(lastRow("OrvexDownloadWasInterrupted"), 0);
+    // Recorded as interrupted when queued (a kill would bring it again), and
+    // cleared once it is installed.
+    ASSERT_TRUE(pumpUntil(queue, [&] { return lastRow("OrvexDownloadWasInterrupted") == 0; }));
+    const auto queued =
+        std::find(rows.begin(), rows.end(), std::make_pair(std::string("OrvexDownloadWasInterrupted"), int64_t(1)));
+    EXPECT_NE(queued, rows.end());
     EXPECT_EQ(lastRow("DateOfNextOrvexCheck"), kNow + 86400);
     EXPECT_EQ(busy, (std::vector<bool>{true, false}));
     EXPECT_EQ(count(OrvexContentClient::DownloadProgress), 0);

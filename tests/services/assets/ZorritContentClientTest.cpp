@@ -516,7 +516,8 @@ TEST_F(ZorritContentClientTest, AQuitWithADownloadWaitingRecordsTheInterruption)
     client->checkForCatalog();
     ASSERT_TRUE(pumpUntil(queue, [&] { return client->successfullyQueriedOrvex(); }));
     EXPECT_EQ(client->assetManager().pendingDownloads(), 1);
-    EXPECT_EQ(rows[kInterrupted], 0);
+    EXPECT_EQ(rows[kInterrupted], 1) << "recorded once queued";
+    rows[kInterrupted] = 0;
     client->applicationWillTerminate();
     EXPECT_EQ(rows[kInterrupted], 1);
     EXPECT_EQ(requested("Pack"), 0);

@@ -1,8 +1,13 @@
 #include "support/engine/ZipWriter.h"
 
+#include "support/host/TempFolder.h"
+
 #include <zip.h>
 
 #include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace Kestovar::Testing
 {
@@ -31,6 +36,19 @@ bool writeZipFile(const std::string& path, const std::vector<ZipMember>& members
             break;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+std::string zipOfFiles(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::vector<ZipMember> members;
+    for (const auto& [name, bytes] : files)
+        members.push_back({name, bytes});
+    const TempFolder scratch;
+    const std::string path = scratch.file("archive.zip");
+    if (!writeZipFile(path, members, 0))
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace Kestovar::Testing

@@ -5,6 +5,7 @@
 // symbolic links).
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestovar::Testing
@@ -19,5 +20,9 @@ struct ZipMember
 
 // False when minizip fails. `level` 0 stores the members uncompressed.
 bool writeZipFile(const std::string& path, const std::vector<ZipMember>& members, int level = 6);
+
+// The bytes of an archive of plain files (name, bytes), stored; empty when
+// minizip fails.
+std::string zipOfFiles(const std::vector<std::pair<std::string, std::string>>& files);
 
 } // namespace Kestovar::Testing

@@ -74,7 +74,13 @@ std::vector<std::pair<std::string, std::string>> uninstallableArchiveMembers()
     return {{"readme.txt", "from the archive"}, {"Content/Levels/one.xml", "the archive's level"}};
 }
 
-std::vector<UninstallableDownload> uninstallableDownloads(const std::string& goodArchive)
+std::vector<std::pair<std::string, std::string>> fileOverAFolderMembers()
+{
+    return {{"readme.txt", "from the archive"}, {"Content/Levels", "a file named like an installed folder"}};
+}
+
+std::vector<UninstallableDownload> uninstallableDownloads(const std::string& goodArchive,
+                                                          const std::string& fileOverAFolder)
 {
     const std::string notAZip(1000, 'n');
     return {
@@ -82,6 +88,7 @@ std::vector<UninstallableDownload> uninstallableDownloads(const std::string& goo
         {"a body that is no zip, over A.zip", "Zipped", "A.zip", notAZip},
         {"a body that is no zip, under Content/Levels", "Level", "Content/Levels/L.zip", notAZip},
         {"a good archive under a name without .zip", "Named", "B", goodArchive},
+        {"an archive whose file is named like an installed folder", "OverFolder", "O.zip", fileOverAFolder},
     };
 }
 

@@ -53,12 +53,17 @@ struct UninstallableDownload
 std::map<std::string, std::string> installedBeforeUninstallableDownloads();
 
 // A body that is no zip over an installed file without an extension, over an
-// installed "A.zip" and under "Content/Levels"; and `goodArchive` (a zip that
-// would replace installed files) under a name that is not a zip's.
-std::vector<UninstallableDownload> uninstallableDownloads(const std::string& goodArchive);
+// installed "A.zip" and under "Content/Levels"; `goodArchive` (a zip that
+// would replace installed files) under a name that is not a zip's; and
+// `fileOverAFolder` (a zip with a file named like an installed folder).
+std::vector<UninstallableDownload> uninstallableDownloads(const std::string& goodArchive,
+                                                          const std::string& fileOverAFolder);
 
 // The members of a good archive for the table above: a file of its own and
 // one that is installed already.
 std::vector<std::pair<std::string, std::string>> uninstallableArchiveMembers();
+// The members of the archive with a file named like an installed folder
+// ("Content/Levels"), besides a file of its own.
+std::vector<std::pair<std::string, std::string>> fileOverAFolderMembers();
 
 } // namespace Kestovar::Testing

@@ -4,12 +4,14 @@
 // same day asks nothing; a list that names the download folder itself, or
 // its "Content" folder, leaves every installed file; a failed download keeps
 // the installed file of its name, and a complete one that cannot be installed
-// changes nothing installed; and the do-not-back-up mark stays inside the
-// download folder.
+// changes nothing installed; an install killed at any of its moves is undone
+// or finished by the next start; and the do-not-back-up mark stays inside
+// the download folder.
 
 #include "support/engine/SqlFiles.h"
 #include "support/engine/ZipWriter.h"
 #include "support/host/GameRun.h"
+#include "support/host/KilledInstalls.h"
 #include "support/host/LocalHttpsServer.h"
 #include "support/host/PlantedLinks.h"
 #include "support/host/TempFolder.h"
@@ -216,7 +218,8 @@ TEST(ZorritDownloadsRun, AFailedDownloadKeepsTheInstalledFileAndLinksOutAreNotMa
 
 // Complete downloads that cannot be installed whole (a body that is no zip
 // over a file without an extension, over A.zip and under Content/Levels; a
-// good archive under a name that is not a zip's), all listed at once and
+// good archive under a name that is not a zip's; an archive with a file
+// named like an installed folder), all listed at once and
 // each asked once in one start: every installed file keeps its bytes and
 // nothing is left beside them.
 TEST(ZorritDownloadsRun, ACompleteDownloadThatCannotBeInstalledChangesNothingInstalled)
@@ -224,13 +227,9 @@ TEST(ZorritDownloadsRun, ACompleteDownloadThatCannotBeInstalledChangesNothingIns
     TempFolder folder;
     LocalHttpsServer server;
     ASSERT_TRUE(server.running());
-    std::vector<Kestovar::Testing::ZipMember> members;
-    for (const auto& [name, bytes] : Kestovar::Testing::uninstallableArchiveMembers())
-        members.push_back({name, bytes});
-    ASSERT_TRUE(Kestovar::Testing::writeZipFile(folder.file("good.zip"), members, 0));
-    std::ifstream archive(folder.file("good.zip"), std::ios::binary);
-    const std::vector<Kestovar::Testing::UninstallableDownload> offered =
-        Kestovar::Testing::uninstallableDownloads(std::string(std::istreambuf_iterator<char>(archive), {}));
+    const std::vector<Kestovar::Testing::UninstallableDownload> offered = Kestovar::Testing::uninstallableDownloads(
+        Kestovar::Testing::zipOfFiles(Kestovar::Testing::uninstallableArchiveMembers()),
+        Kestovar::Testing::zipOfFiles(Kestovar::Testing::fileOverAFolderMembers()));
     nlohmann::json data = nlohmann::json::array();
     for (const Kestovar::Testing::UninstallableDownload& o : offered)
     {
@@ -270,6 +269,55 @@ TEST(ZorritDownloadsRun, ACompleteDownloadThatCannotBeInstalledChangesNothingIns
     std::map<std::string, std::string> after = Kestovar::Testing::folderTree(orvex);
     after.erase("localOrvexCatalog.plist");
     EXPECT_EQ(after, installed) << run.output;
+}
+
+// The service's archive, its install killed at each of its renames and links,
+// and after each kill a start whose download fails and one whose download
+// succeeds (the shared walk of the main game's runs too).
+TEST(ZorritDownloadsRun, AnInstallKilledAtEachMoveIsUndoneOrFinishedByTheNextStarts)
+{
+    TempFolder folder;
+    LocalHttpsServer server;
+    ASSERT_TRUE(server.running());
+    const std::string archive = Kestovar::Testing::zipOfFiles(Kestovar::Testing::theArchivesMembers());
+    const nlohmann::json entry = {{"asset", "Kill"},
+                                  {"assetVersion", "1.0"},
+                                  {"fileName", "Kill.zip"},
+                                  {"fileSize", archive.size()},
+                                  {"fileSizeUncompressed", archive.size() * 2}};
+    server.serve("/orvex/api//listassets/dabbleton-free",
+                 nlohmann::json{{"result", {{"data", nlohmann::json::array({entry})}}}}.dump(), "application/json");
+    std::atomic<bool> fail{true};
+    std::atomic<int> downloads{0};
+    server.handle("/orvex/api//downloadasset/dabbleton-free/Kill", [&](const httplib::Request&, httplib::Response& r) {
+        ++downloads;
+        if (fail)
+            r.status = 500;
+        else
+            r.set_content(archive, "application/octet-stream");
+    });
+    // A first start, its download failing, makes the player's files and
+    // leaves the check due.
+    const fs::path prepared = folder.file("prepared");
+    fs::create_directories(prepared / "Library/Orvex");
+    pointServicesAt(prepared / "Library", server);
+    for (const auto& [name, bytes] : Kestovar::Testing::installedBeforeTheArchive())
+        if (bytes == "<folder>")
+            fs::create_directories(prepared / "Library/Orvex" / name);
+        else
+            std::ofstream(prepared / "Library/Orvex" / name, std::ios::binary) << bytes;
+    const Kestovar::Testing::GameRun game{.program = ZORRIT_PROGRAM, .fillEvery = 60, .frames = 600};
+    Kestovar::Testing::GameRun first = game;
+    first.dataDir = prepared.string();
+    const auto run = first.run();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(downloads.load(), 1) << run.output;
+
+    Kestovar::Testing::killAnInstallAtEachCall({.game = game,
+                                                .prepared = prepared,
+                                                .killAtCall = KILL_AT_CALL_LIBRARY,
+                                                .failDownloads = [&](bool failing) { fail = failing; },
+                                                .downloadsAsked = [&] { return downloads.load(); }});
 }
 
 } // namespace
