@@ -102,7 +102,17 @@ TEST_F(ModalDrawing, ADialogueIsDrawnOverTheScreenAndGoneOnceAnswered)
 
     EXPECT_EQ(notGreen(panel), panel.width * panel.height) << "the panel's picture covers its middle";
     EXPECT_GT(notGreen(button), button.width * button.height / 2) << "the yes button";
-    EXPECT_EQ(notGreen(corner), 0) << "nothing is drawn outside the panel";
+    // Outside the panel the screen under the question stays in view, dimmed.
+    const Testing::PixelImage outside = drawn(corner);
+    for (int y = 0; y < corner.height; ++y)
+    {
+        for (int x = 0; x < corner.width; ++x)
+        {
+            const Testing::Rgba pixel = outside.atFromTop(x, y);
+            EXPECT_TRUE(pixel.g > 20 && pixel.g < kGreen.g && pixel.r < 20 && pixel.b < 20)
+                << "the green screen, dimmed, outside the panel at " << x << "," << y << ": " << pixel;
+        }
+    }
 
     // The header's letters: the same frame with an empty header differs
     // only inside the header line.
