@@ -5,9 +5,9 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -141,10 +141,33 @@ std::optional<std::string> base64Decode(std::string_view text)
 
 std::string hmacSha1(std::string_view key, std::string_view message)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
+    // HMAC (RFC 2104) over a digest fetched once: the library's one-call
+    // HMAC looks the algorithms up again for every message, which costs more
+    // than the signing itself (every analytics event is signed).
+    static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    constexpr size_t kBlock = 64;
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!sha1 || !context)
+        return {};
+    unsigned char block[kBlock] = {};
     unsigned int length = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length))
+    if (key.size() > kBlock)
+    {
+        if (!EVP_Digest(key.data(), key.size(), block, &length, sha1, nullptr))
+            return {};
+    }
+    else
+        std::copy(key.begin(), key.end(), block);
+    const auto pass = [&](unsigned char mark, const void* data, size_t size, unsigned char* digest) {
+        unsigned char pad[kBlock];
+        for (size_t i = 0; i < kBlock; ++i)
+            pad[i] = static_cast<unsigned char>(block[i] ^ mark);
+        return EVP_DigestInit_ex(context.get(), sha1, nullptr) && EVP_DigestUpdate(context.get(), pad, kBlock) &&
+               EVP_DigestUpdate(context.get(), data, size) && EVP_DigestFinal_ex(context.get(), digest, &length);
+    };
+    unsigned char inner[EVP_MAX_MD_SIZE];
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    if (!pass(0x36, message.data(), message.size(), inner) || !pass(0x5c, inner, length, digest))
         return {};
     return std::string(reinterpret_cast<const char*>(digest), length);
 }

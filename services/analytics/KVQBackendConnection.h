@@ -107,6 +107,8 @@ public:
     // Keys in case-sensitive order, binary values left out, " " turned into
     // "+" and then escaped, pairs joined with "&".
     static std::string parameterString(const Parameters& parameters);
+    // urlEscape(parameterString(parameters)), made in one pass.
+    static std::string escapedParameterString(const Parameters& parameters);
     // A value's text form (numbers as decimal text, flags as 1 or 0).
     static std::string valueText(const nlohmann::json& value);
 
