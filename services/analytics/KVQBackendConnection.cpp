@@ -62,18 +62,27 @@ void valueEscapedTwiceInto(std::string& out, std::string_view text)
 {
     static const char kDigits[] = "0123456789ABCDEF";
     const KeepTable& keep = parameterMarks();
+    // Room for the longest outcome, given back after.
+    const size_t start = out.size();
+    out.resize(start + 5 * text.size());
+    char* next = out.data() + start;
     for (unsigned char c : text)
     {
         if (c == ' ')
             c = '+';
         if (keep.keep[c])
-            out.push_back(static_cast<char>(c));
+            *next++ = static_cast<char>(c);
         else
         {
-            const char escaped[5] = {'%', '2', '5', kDigits[c >> 4], kDigits[c & 0x0f]};
-            out.append(escaped, 5);
+            next[0] = '%';
+            next[1] = '2';
+            next[2] = '5';
+            next[3] = kDigits[c >> 4];
+            next[4] = kDigits[c & 0x0f];
+            next += 5;
         }
     }
+    out.resize(static_cast<size_t>(next - out.data()));
 }
 
 } // namespace

@@ -99,39 +99,35 @@ void KVQBacklogWorker::apply(std::vector<Change>& changes, bool& wantReplay)
     {
         switch (change.kind)
         {
-        case Change::Add:
-        {
-            if (mDropped.count(change.file))
-                break;
-            const bool made = !mFiles.count(change.file);
-            File& file = mFiles[change.file];
-            if (made)
-                file.session = true;
-            file.keys.push_back(change.key);
-            file.requests.push_back(*change.parameters);
-            change.parameters.reset();
-            file.changed = true;
-            file.grew = true;
-            break;
-        }
-        case Change::Remove:
-        {
-            const auto found = mFiles.find(change.file);
-            if (found == mFiles.end())
-                break;
-            File& file = found->second;
-            const auto key = std::find(file.keys.begin(), file.keys.end(), change.key);
-            if (key != file.keys.end())
-            {
-                file.requests.erase(static_cast<size_t>(key - file.keys.begin()));
-                file.keys.erase(key);
+            case Change::Add: {
+                if (mDropped.count(change.file))
+                    break;
+                const bool made = !mFiles.count(change.file);
+                File& file = mFiles[change.file];
+                if (made)
+                    file.session = true;
+                file.keys.push_back(change.key);
+                file.requests.push_back(*change.parameters);
+                change.parameters.reset();
                 file.changed = true;
+                file.grew = true;
+                break;
             }
-            break;
-        }
-        case Change::ReplayNext:
-            wantReplay = true;
-            break;
+            case Change::Remove: {
+                const auto found = mFiles.find(change.file);
+                if (found == mFiles.end())
+                    break;
+                File& file = found->second;
+                const auto key = std::find(file.keys.begin(), file.keys.end(), change.key);
+                if (key != file.keys.end())
+                {
+                    file.requests.erase(static_cast<size_t>(key - file.keys.begin()));
+                    file.keys.erase(key);
+                    file.changed = true;
+                }
+                break;
+            }
+            case Change::ReplayNext: wantReplay = true; break;
         }
     }
 }
@@ -212,9 +208,8 @@ void KVQBacklogWorker::writeSessionFile(File& file)
 
 bool KVQBacklogWorker::isHeld(const std::string& relative) const
 {
-    return std::any_of(mFiles.begin(), mFiles.end(), [&](const auto& entry) {
-        return entry.second.held && entry.second.held->relative == relative;
-    });
+    return std::any_of(mFiles.begin(), mFiles.end(),
+                       [&](const auto& entry) { return entry.second.held && entry.second.held->relative == relative; });
 }
 
 bool KVQBacklogWorker::dropHeld(const std::string& relative)

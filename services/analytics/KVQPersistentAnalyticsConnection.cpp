@@ -158,12 +158,8 @@ bool KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
         const std::string key = duplicateKey(parameters);
         const std::optional<std::string> withData = dataKey(parameters, key);
         // A duplicate has the same method and second, and the same "data" or none.
-        const auto count = [&](const std::string& which) {
-            const auto found = mDuplicates.find(which);
-            return found == mDuplicates.end() ? 0 : found->second;
-        };
-        const bool duplicate = withData ? count(*withData) > 0 : count(key) > 0;
-        if (!duplicate)
+        const auto counted = mDuplicates.find(withData ? *withData : key);
+        if (counted == mDuplicates.end() || counted->second <= 0)
         {
             // The worker reads the request's parameters, which never change,
             // as long as it keeps them.
@@ -171,9 +167,14 @@ bool KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
             const uint64_t entryKey = mNextKey++;
             mWorker->add(file, entryKey, std::shared_ptr<const Parameters>(response, &parameters));
             mOutboundQueue.push_back({response, 0, file, entryKey, mWorker->nextBatch()});
-            ++mDuplicates[key];
             if (withData)
-                ++mDuplicates[*withData];
+            {
+                if (counted == mDuplicates.end())
+                    mDuplicates.emplace(*withData, 1);
+                else
+                    ++counted->second;
+            }
+            ++mDuplicates[key];
             added = true;
         }
     }
