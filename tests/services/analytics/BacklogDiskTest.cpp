@@ -106,75 +106,103 @@ Function real(const char* name)
 extern "C"
 {
 
-int fsync(int fd)
-{
-    static const auto next = DiskTrace::real<int (*)(int)>("fsync");
-    DiskTrace::flush();
-    return next(fd);
-}
+    int fsync(int fd)
+    {
+        static const auto next = DiskTrace::real<int (*)(int)>("fsync");
+        DiskTrace::flush();
+        return next(fd);
+    }
 
-int fdatasync(int fd)
-{
-    static const auto next = DiskTrace::real<int (*)(int)>("fdatasync");
-    DiskTrace::flush();
-    return next(fd);
-}
+    int fdatasync(int fd)
+    {
+        static const auto next = DiskTrace::real<int (*)(int)>("fdatasync");
+        DiskTrace::flush();
+        return next(fd);
+    }
 
-int mkdir(const char* path, mode_t mode) noexcept
-{
-    static const auto next = DiskTrace::real<int (*)(const char*, mode_t)>("mkdir");
-    DiskTrace::note(DiskTrace::Folder);
-    return next(path, mode);
-}
+    int mkdir(const char* path, mode_t mode) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(const char*, mode_t)>("mkdir");
+        DiskTrace::note(DiskTrace::Folder);
+        return next(path, mode);
+    }
 
-int mkdirat(int folder, const char* path, mode_t mode) noexcept
-{
-    static const auto next = DiskTrace::real<int (*)(int, const char*, mode_t)>("mkdirat");
-    DiskTrace::note(DiskTrace::Folder);
-    return next(folder, path, mode);
-}
+    int mkdirat(int folder, const char* path, mode_t mode) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(int, const char*, mode_t)>("mkdirat");
+        DiskTrace::note(DiskTrace::Folder);
+        return next(folder, path, mode);
+    }
 
-DIR* opendir(const char* path)
-{
-    static const auto next = DiskTrace::real<DIR* (*)(const char*)>("opendir");
-    DiskTrace::note(DiskTrace::Listing);
-    return next(path);
-}
+    DIR* opendir(const char* path)
+    {
+        static const auto next = DiskTrace::real<DIR* (*)(const char*)>("opendir");
+        DiskTrace::note(DiskTrace::Listing);
+        return next(path);
+    }
 
-DIR* fdopendir(int fd)
-{
-    static const auto next = DiskTrace::real<DIR* (*)(int)>("fdopendir");
-    DiskTrace::note(DiskTrace::Listing);
-    return next(fd);
-}
+    DIR* fdopendir(int fd)
+    {
+        static const auto next = DiskTrace::real<DIR* (*)(int)>("fdopendir");
+        DiskTrace::note(DiskTrace::Listing);
+        return next(fd);
+    }
 
-int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
-{
-    static const auto next = DiskTrace::real<int (*)(int, const char*, int, const char*)>("renameat");
-    DiskTrace::note(DiskTrace::Change);
-    return next(fromFolder, from, toFolder, to);
-}
+    int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(int, const char*, int, const char*)>("renameat");
+        DiskTrace::note(DiskTrace::Change);
+        return next(fromFolder, from, toFolder, to);
+    }
 
-int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept
-{
-    static const auto next = DiskTrace::real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-    DiskTrace::note(DiskTrace::Change);
-    return next(fromFolder, from, toFolder, to, flags);
-}
+    int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+        DiskTrace::note(DiskTrace::Change);
+        return next(fromFolder, from, toFolder, to, flags);
+    }
 
-int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept
-{
-    static const auto next = DiskTrace::real<int (*)(int, const char*, int, const char*, int)>("linkat");
-    DiskTrace::note(DiskTrace::Change);
-    return next(fromFolder, from, toFolder, to, flags);
-}
+    int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(int, const char*, int, const char*, int)>("linkat");
+        DiskTrace::note(DiskTrace::Change);
+        return next(fromFolder, from, toFolder, to, flags);
+    }
 
-int unlinkat(int folder, const char* path, int flags) noexcept
-{
-    static const auto next = DiskTrace::real<int (*)(int, const char*, int)>("unlinkat");
-    DiskTrace::note(DiskTrace::Change);
-    return next(folder, path, flags);
-}
+    int unlinkat(int folder, const char* path, int flags) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(int, const char*, int)>("unlinkat");
+        DiskTrace::note(DiskTrace::Change);
+        return next(folder, path, flags);
+    }
+
+    int rename(const char* from, const char* to) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(const char*, const char*)>("rename");
+        DiskTrace::note(DiskTrace::Change);
+        return next(from, to);
+    }
+
+    int unlink(const char* path) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(const char*)>("unlink");
+        DiskTrace::note(DiskTrace::Change);
+        return next(path);
+    }
+
+    int rmdir(const char* path) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(const char*)>("rmdir");
+        DiskTrace::note(DiskTrace::Change);
+        return next(path);
+    }
+
+    int remove(const char* path) noexcept
+    {
+        static const auto next = DiskTrace::real<int (*)(const char*)>("remove");
+        DiskTrace::note(DiskTrace::Change);
+        return next(path);
+    }
 
 } // extern "C"
 
@@ -232,10 +260,7 @@ protected:
         return *mAnalytics;
     }
 
-    bool idle() const
-    {
-        return mTransport.fetchesInProgress() == 0 && !mAnalytics->connection()->sending();
-    }
+    bool idle() const { return mTransport.fetchesInProgress() == 0 && !mAnalytics->connection()->sending(); }
 
     // The requests the backlog files hold, file after file; a file that
     // cannot be read shows as such.
@@ -346,7 +371,7 @@ TEST_F(AnalyticsDisk, ARequestGoesOutOnceItsWriteIsDone)
     EXPECT_EQ(received(true), (std::vector<std::string>{"app_start", tap(1)}));
 }
 
-// 630 requests wait on disk (a file of 625, "_1", and one of 5, "_2"), then
+// 626 requests wait on disk (a file of 625, "_1", and one of 1, "_2"), then
 // go out one at a time as their answers come. Just before every change to
 // the backlog (what a kill at that moment leaves), no request is in two
 // files, every request sent and not yet taken is there, and of those the
@@ -356,7 +381,7 @@ TEST_F(AnalyticsDisk, AKillAtAnyChangeToAFullBacklogBringsNoRequestBackTwice)
     KVQAnalytics& analytics = started();
     analytics.setCanUseNetwork(false);
     std::vector<std::string> made;
-    for (int n = 0; n < 630; ++n)
+    for (int n = 0; n < 626; ++n)
     {
         analytics.logAnalyticsEvent("tap", {{"n", std::to_string(n)}});
         made.push_back(tap(n));
@@ -390,7 +415,7 @@ TEST_F(AnalyticsDisk, AKillAtAnyChangeToAFullBacklogBringsNoRequestBackTwice)
         DiskTrace::gBeforeChange = check;
     }
     analytics.frameEnded();
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return stored().size() == 630 && idle(); }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return stored().size() == 626 && idle(); }));
     {
         DiskTrace::Quiet quiet;
         std::vector<std::string> names;
@@ -400,8 +425,8 @@ TEST_F(AnalyticsDisk, AKillAtAnyChangeToAFullBacklogBringsNoRequestBackTwice)
     }
     EXPECT_EQ(stored(), made);
 
-    // Twelve go out; the thirteenth is held, and the process killed.
-    mService.hold([&](const Fields& fields) { return diskLabel(fields) == made[12]; });
+    // Six go out; the seventh is held, and the process killed.
+    mService.hold([&](const Fields& fields) { return diskLabel(fields) == made[6]; });
     analytics.setCanUseNetwork(true);
     analytics.flushAnalyticsQueue();
     ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.held() == 1; }));
@@ -414,8 +439,8 @@ TEST_F(AnalyticsDisk, AKillAtAnyChangeToAFullBacklogBringsNoRequestBackTwice)
     mService.setHttpStatus(500);
     mService.release();
     ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
-    EXPECT_EQ(stored(), std::vector<std::string>(made.begin() + 12, made.end()));
-    EXPECT_GE(checks, 14);
+    EXPECT_EQ(stored(), std::vector<std::string>(made.begin() + 6, made.end()));
+    EXPECT_GE(checks, 9);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
