@@ -310,7 +310,7 @@ TEST_F(AnalyticsQueue, ABacklogFileIsItsHoldersAlone)
     std::optional<KVQBacklogManager::HeldFile> a = first.claimFile(requests("a"), folder, base);
     std::optional<KVQBacklogManager::HeldFile> b = second.claimFile(requests("b"), folder, base);
     ASSERT_TRUE(a && b);
-    // A one-time save of the Part's kind takes the next free second too.
+    // A save of a whole queue at once takes the next free second too.
     ASSERT_TRUE(KVQBacklogManager(mLibrary.path(), [] {
                     return kStart;
                 }).saveQueueToBacklog({Parameters{{"method", "saved"}, {"timestamp", "1"}}}));
