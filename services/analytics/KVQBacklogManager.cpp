@@ -106,8 +106,6 @@ std::string KVQBacklogManager::relativeOf(const fs::path& file) const
 
 ConfinedFolder KVQBacklogManager::openFolder(bool create) const
 {
-    if (create)
-        watch("folders");
     std::string error;
     ConfinedFolder root = ConfinedFolder::open(folder(), error, create);
     if (!root.isOpen() && create)
@@ -125,7 +123,6 @@ std::optional<KVQBacklogManager::HeldFile> KVQBacklogManager::writeNew(const Con
     // between its making and the file's.
     for (int attempt = 0; attempt < 2 && !bytes.empty(); ++attempt)
     {
-        watch("folders");
         std::optional<ConfinedFolder::Place> place = root.place(relative, error, true);
         if (!place)
         {
@@ -133,16 +130,13 @@ std::optional<KVQBacklogManager::HeldFile> KVQBacklogManager::writeNew(const Con
                            error.c_str());
             return std::nullopt;
         }
-        watch("write");
         Kestovar::Host::AtomicFileWriter writer;
         if (!writer.open(place->folder, place->name, error, 0600))
             continue;
         // The lock is taken on the new file before it has its name, so no
         // other process can take it in between.
         FileDescriptor lock(::fcntl(writer.descriptor(), F_DUPFD_CLOEXEC, 0));
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(lock.get(), &info) != 0 ||
             !writer.write(bytes))
         {
@@ -173,12 +167,8 @@ std::optional<KVQBacklogManager::HeldFile> KVQBacklogManager::holdExisting(const
         fd = ::openat(place->folder.descriptor(), place->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     FileDescriptor lock(fd);
-    struct stat info
-    {
-    };
-    struct stat named
-    {
-    };
+    struct stat info = {};
+    struct stat named = {};
     if (!lock.valid() || ::fstat(lock.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
         return std::nullopt;
@@ -276,14 +266,11 @@ bool KVQBacklogManager::rewriteFile(HeldFile& file, const nlohmann::json& reques
     // files by another process's start).
     for (int attempt = 0; attempt < 2 && !bytes.empty(); ++attempt)
     {
-        watch("write");
         Kestovar::Host::AtomicFileWriter writer;
         if (!writer.open(root, file.relative, error, 0600))
             continue;
         FileDescriptor lock(::fcntl(writer.descriptor(), F_DUPFD_CLOEXEC, 0));
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(lock.get(), &info) != 0 ||
             !writer.write(bytes))
         {
@@ -311,7 +298,6 @@ bool KVQBacklogManager::renameFile(HeldFile& file, const std::string& name)
     const std::optional<ConfinedFolder::Place> place = root.isOpen() ? root.place(file.relative, error) : std::nullopt;
     if (!place || !stillHeld(root, file))
         return false;
-    watch("write");
     if (!Kestovar::Host::renameWithoutReplacing(place->folder.descriptor(), place->name, name))
         return false;
     place->folder.sync();
@@ -327,7 +313,6 @@ void KVQBacklogManager::removeFile(HeldFile& file)
     const std::optional<ConfinedFolder::Place> place = root.isOpen() ? root.place(file.relative, error) : std::nullopt;
     if (place && stillHeld(root, file))
     {
-        watch("remove");
         ::unlinkat(place->folder.descriptor(), place->name.c_str(), 0);
         removeEmptiedFolders(root, file.relative);
     }
@@ -404,7 +389,6 @@ bool KVQBacklogManager::saveQueue(const std::vector<Parameters>& requests, const
     const std::string bytes = Assets::writeBinaryPropertyList(arrayOf(requests));
     const ConfinedFolder root = openFolder(true);
     std::string error = "not a name below '" + folder().string() + "'";
-    watch("write");
     if (bytes.empty() || !root.isOpen() ||
         !Kestovar::Host::writeFileAtomically(root, relative, bytes, error, 0600, true))
     {
@@ -423,7 +407,7 @@ std::vector<fs::path> KVQBacklogManager::backlogFiles() const
         return files;
     for (fs::recursive_directory_iterator it(folder(), fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == kExtension)
+        if (it->symlink_status(ec).type() == fs::file_type::regular && it->path().extension() == kExtension)
             files.push_back(it->path());
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
         const WrittenOrder x = writtenOrder(a), y = writtenOrder(b);
@@ -476,7 +460,6 @@ KVQBacklogManager::restoreQueueFromBacklog(const std::function<bool(const std::s
             scanned = true;
             mBacklogFilePathsIdx = 0;
             mBacklogFilePaths.clear();
-            watch("scan");
             for (const fs::path& file : backlogFiles())
                 if (!held(relativeOf(file)))
                     mBacklogFilePaths.push_back(relativeOf(file));
@@ -489,7 +472,6 @@ KVQBacklogManager::restoreQueueFromBacklog(const std::function<bool(const std::s
         std::optional<HeldFile> file = held(relative) ? std::nullopt : holdExisting(root, relative);
         if (!file)
             continue;
-        watch("read");
         // No file of ours is larger than the whole backlog may be.
         Kestovar::Host::ReadOptions options;
         options.followLinks = false;
@@ -517,7 +499,6 @@ void KVQBacklogManager::prune(const std::function<bool(const std::string& relati
         fs::path path;
         uintmax_t size = 0;
     };
-    watch("scan");
     std::vector<Entry> entries;
     uintmax_t total = 0;
     std::error_code ec;

@@ -55,10 +55,6 @@ public:
         mMaxFiles = maxFiles;
         mMaxBytes = maxBytes;
     }
-    // Told of each step that waits for the disk before it is taken:
-    // "folders" (making the date folders), "write" (a file written and
-    // flushed), "remove", "scan" (the listing of every file) and "read".
-    void setDiskWatch(std::function<void(const char* step)> watch) { mWatch = std::move(watch); }
 
     // A backlog file this process holds, named relative to the "analytics"
     // folder ("YYYY/MM/DD/<name>.backlog").
@@ -126,16 +122,12 @@ public:
     static std::string fileName(const std::string& base, unsigned chunk);
 
     std::filesystem::path folder() const { return mLibrary / "analytics"; }
-    // Every backlog file now on disk, in the order they were written (by the
-    // seconds, then the chunk number, of their names).
+    // Every backlog file now on disk (regular files, no links), in the order
+    // they were written (by the seconds, then the chunk number, of their
+    // names).
     std::vector<std::filesystem::path> backlogFiles() const;
 
 private:
-    void watch(const char* step) const
-    {
-        if (mWatch)
-            mWatch(step);
-    }
     // The "analytics" folder, made when missing; not open (with a log line)
     // when it cannot be.
     Kestovar::Host::ConfinedFolder openFolder(bool create) const;
@@ -158,7 +150,6 @@ private:
 
     std::filesystem::path mLibrary;
     std::function<double()> mClock;
-    std::function<void(const char*)> mWatch;
     size_t mMaxFiles = kDefaultMaxFiles;
     uintmax_t mMaxBytes = kDefaultMaxBytes;
     std::vector<std::string> mBacklogFilePaths;
