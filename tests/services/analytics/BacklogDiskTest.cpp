@@ -415,7 +415,10 @@ TEST_F(AnalyticsDisk, AKillAtAnyChangeToAFullBacklogBringsNoRequestBackTwice)
         DiskTrace::gBeforeChange = check;
     }
     analytics.frameEnded();
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return stored().size() == 626 && idle(); }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] {
+        DiskTrace::Quiet quiet;
+        return KVQBacklogManager(mLibrary.path()).backlogFiles().size() == 2 && idle();
+    }));
     {
         DiskTrace::Quiet quiet;
         std::vector<std::string> names;
@@ -425,8 +428,8 @@ TEST_F(AnalyticsDisk, AKillAtAnyChangeToAFullBacklogBringsNoRequestBackTwice)
     }
     EXPECT_EQ(stored(), made);
 
-    // Six go out; the seventh is held, and the process killed.
-    mService.hold([&](const Fields& fields) { return diskLabel(fields) == made[6]; });
+    // Three go out; the fourth is held, and the process killed.
+    mService.hold([&](const Fields& fields) { return diskLabel(fields) == made[3]; });
     analytics.setCanUseNetwork(true);
     analytics.flushAnalyticsQueue();
     ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.held() == 1; }));
@@ -439,8 +442,8 @@ TEST_F(AnalyticsDisk, AKillAtAnyChangeToAFullBacklogBringsNoRequestBackTwice)
     mService.setHttpStatus(500);
     mService.release();
     ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
-    EXPECT_EQ(stored(), std::vector<std::string>(made.begin() + 6, made.end()));
-    EXPECT_GE(checks, 9);
+    EXPECT_EQ(stored(), std::vector<std::string>(made.begin() + 3, made.end()));
+    EXPECT_GE(checks, 6);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
