@@ -272,15 +272,23 @@ void KVQBackendConnection::processStandardResponseFields(const nlohmann::json& a
 
 Parameters KVQBackendConnection::coreTrackingInfo() const
 {
-    Parameters info = Parameters::object();
-    info["session_hash"] = mSessionID;
+    // What stays the same for every request (with the identifiers or
+    // without) is made once, and copied.
+    const bool identifiers = !mOptions.identifiersAllowed || mOptions.identifiersAllowed();
+    Parameters& constant = identifiers ? mCoreWithIdentifiers : mCoreWithoutIdentifiers;
+    if (!constant.is_object())
+    {
+        constant = Parameters::object();
+        constant["session_hash"] = mSessionID;
+        constant["bundle_id"] = mOptions.identity.bundleId;
+        constant["api_key"] = mOptions.appKey;
+        addIdentifiers(constant);
+    }
+    Parameters info = constant;
     info["timestamp"] = unixTimestamp();
     info["UTCTime"] = UTCTimeString(static_cast<std::time_t>(std::floor(now())));
     const int status = mTransport.networkStatus();
     info["onlineflag"] = std::to_string(status >= 0 && status <= 2 ? status : 0);
-    info["bundle_id"] = mOptions.identity.bundleId;
-    info["api_key"] = mOptions.appKey;
-    addIdentifiers(info);
     return info;
 }
 
@@ -357,7 +365,9 @@ Headers KVQBackendConnection::getBackendCredentials() const
 {
     if (mOptions.analyticsUser.empty() && mOptions.analyticsPassword.empty())
         return {};
-    return {{"Authorization", "FD " + mOptions.analyticsUser + ":" + mOptions.analyticsPassword}};
+    if (mCredentials.empty())
+        mCredentials = {{"Authorization", "FD " + mOptions.analyticsUser + ":" + mOptions.analyticsPassword}};
+    return mCredentials;
 }
 
 Parameters KVQBackendConnection::sessionFields() const

@@ -156,6 +156,11 @@ private:
     BackendConnectionOptions mOptions;
     std::string mSessionID;
     std::string mClientIdentifier;
+    // Made on first use (main thread): the parts of the tracking information
+    // that never change, and the credentials' header.
+    mutable Parameters mCoreWithIdentifiers;
+    mutable Parameters mCoreWithoutIdentifiers;
+    mutable Headers mCredentials;
     std::string mAuthenticatedUsername;
     std::string mAuthenticatedID;
     std::string mAuthenticatedEmail;
