@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -87,6 +88,20 @@ bool isLink(const fs::path& path)
 }
 
 } // namespace
+
+bool renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to)
+{
+    if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot rename so: a link at the new name (which
+    // fails where something is), then the old name removed.
+    if (::linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) != 0)
+        return false;
+    ::unlinkat(folderFd, from.c_str(), 0);
+    return true;
+}
 
 bool writeAll(int fd, const char* data, size_t size)
 {
@@ -219,6 +234,18 @@ bool AtomicFileWriter::write(std::string_view bytes)
 
 bool AtomicFileWriter::commit(std::string& error)
 {
+    return finish(error, true, nullptr);
+}
+
+bool AtomicFileWriter::commitAsNew(std::string& error, bool* taken)
+{
+    return finish(error, false, taken);
+}
+
+bool AtomicFileWriter::finish(std::string& error, bool replace, bool* taken)
+{
+    if (taken)
+        *taken = false;
     if (mFd < 0)
     {
         error = "no file is being written";
@@ -252,9 +279,18 @@ bool AtomicFileWriter::commit(std::string& error)
         error = linkRefused(mTarget);
         ok = false;
     }
-    if (ok && ::renameat(mFolder.descriptor(), mTemporaryName.c_str(), mFolder.descriptor(), mName.c_str()) != 0)
+    if (ok && replace &&
+        ::renameat(mFolder.descriptor(), mTemporaryName.c_str(), mFolder.descriptor(), mName.c_str()) != 0)
     {
         error = reason("cannot rename into", mTarget);
+        ok = false;
+    }
+    if (ok && !replace && !renameWithoutReplacing(mFolder.descriptor(), mTemporaryName, mName))
+    {
+        const bool exists = errno == EEXIST;
+        if (taken)
+            *taken = exists;
+        error = exists ? "'" + mTarget.string() + "' is taken" : reason("cannot rename into", mTarget);
         ok = false;
     }
     if (ok)

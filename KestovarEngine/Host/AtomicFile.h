@@ -52,6 +52,11 @@ bool copyFileAtomically(const ConfinedFolder& sourceFolder, std::string_view sou
 // `error`, when it fails; both names are then as they were.
 bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
+// Renames `from` to `to`, two names in the folder `folderFd`, only while
+// nothing is at `to`: false, with errno EEXIST, when something is (it stays
+// as it was).
+bool renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to);
+
 // Adds `bytes` at the end of `target` (made when missing) in one write, for
 // logs that only grow. Refused when `target` is a link, not a regular file, or
 // a file with other names too (a hard link to something elsewhere).
@@ -83,6 +88,10 @@ public:
     // the reason, when that fails or when the temporary name no longer holds
     // the file this writer made; the temporary file is then removed.
     bool commit(std::string& error);
+    // The same, but the file goes in place only while nothing is at the
+    // target's name: what is there is never replaced. False, with `taken`
+    // set, when something is; the temporary file is then removed.
+    bool commitAsNew(std::string& error, bool* taken = nullptr);
     // Removes the temporary file; the target stays as it was.
     void abandon();
 
@@ -95,6 +104,7 @@ public:
     const std::filesystem::path& target() const { return mTarget; }
 
 private:
+    bool finish(std::string& error, bool replace, bool* taken);
     bool openIn(ConfinedFolder folder, const std::string& name, const std::filesystem::path& target, std::string& error,
                 unsigned mode);
 

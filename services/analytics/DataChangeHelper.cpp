@@ -5,9 +5,9 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -139,12 +139,73 @@ std::optional<std::string> base64Decode(std::string_view text)
     return bytes;
 }
 
+namespace
+{
+
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+// A key made ready for HMAC (RFC 2104): the digest's state after its inner
+// and its outer pad.
+struct HmacKey
+{
+    std::string key;
+    DigestContext inner{nullptr, EVP_MD_CTX_free};
+    DigestContext outer{nullptr, EVP_MD_CTX_free};
+};
+
+} // namespace
+
 std::string hmacSha1(std::string_view key, std::string_view message)
 {
+    // The digest is fetched once, and the last key kept ready: the
+    // library's one-call HMAC looks the algorithms up and digests the key
+    // again for every message, which costs more than the message (every
+    // analytics event is signed, with the one key).
+    static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    constexpr size_t kBlock = 64;
+    thread_local HmacKey ready;
+    if (!sha1)
+        return {};
+    if (!ready.inner || ready.key != key)
+    {
+        ready = HmacKey();
+        unsigned char block[kBlock] = {};
+        unsigned int length = 0;
+        if (key.size() > kBlock)
+        {
+            if (!EVP_Digest(key.data(), key.size(), block, &length, sha1, nullptr))
+                return {};
+        }
+        else
+            std::copy(key.begin(), key.end(), block);
+        const auto padded = [&](unsigned char mark) {
+            DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+            unsigned char pad[kBlock];
+            for (size_t i = 0; i < kBlock; ++i)
+                pad[i] = static_cast<unsigned char>(block[i] ^ mark);
+            if (!context || !EVP_DigestInit_ex(context.get(), sha1, nullptr) ||
+                !EVP_DigestUpdate(context.get(), pad, kBlock))
+                context.reset();
+            return context;
+        };
+        DigestContext inner = padded(0x36);
+        DigestContext outer = padded(0x5c);
+        if (!inner || !outer)
+            return {};
+        ready.key = std::string(key);
+        ready.inner = std::move(inner);
+        ready.outer = std::move(outer);
+    }
+    const DigestContext context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    unsigned char inner[EVP_MAX_MD_SIZE];
     unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int innerLength = 0;
     unsigned int length = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length))
+    if (!context || !EVP_MD_CTX_copy_ex(context.get(), ready.inner.get()) ||
+        !EVP_DigestUpdate(context.get(), message.data(), message.size()) ||
+        !EVP_DigestFinal_ex(context.get(), inner, &innerLength) ||
+        !EVP_MD_CTX_copy_ex(context.get(), ready.outer.get()) || !EVP_DigestUpdate(context.get(), inner, innerLength) ||
+        !EVP_DigestFinal_ex(context.get(), digest, &length))
         return {};
     return std::string(reinterpret_cast<const char*>(digest), length);
 }

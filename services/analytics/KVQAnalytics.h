@@ -93,8 +93,9 @@ public:
     void logAnalyticsEvent(const std::string& event, const nlohmann::json& context);
     void logAnalyticsEvent(const std::string& event, const nlohmann::json& context, const Parameters& fields);
     void flushAnalyticsQueue();
-    // The end of a frame: the requests made during it go to disk (and then
-    // out); see KVQPersistentAnalyticsConnection::saveQueuedRequests.
+    // The end of a frame: the requests made during it are handed to the
+    // backlog's writer, and go out once written; no disk wait. See
+    // KVQPersistentAnalyticsConnection::saveQueuedRequests.
     void frameEnded();
     // Reports a push token ("device_token" in upper-case hex, "locale" and
     // "locale_language") with a signed "save_notification"; the answer is ignored.

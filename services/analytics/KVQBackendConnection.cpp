@@ -55,6 +55,36 @@ const KeepTable& parameterMarks()
     return table;
 }
 
+// A value's text escaped as a parameter (a space as "+" first), then the
+// whole escaped again for the URL, in one pass: what the first escape keeps
+// the second keeps too, and its "%XY" becomes "%25XY".
+void valueEscapedTwiceInto(std::string& out, std::string_view text)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    const KeepTable& keep = parameterMarks();
+    // Room for the longest outcome, given back after.
+    const size_t start = out.size();
+    out.resize(start + 5 * text.size());
+    char* next = out.data() + start;
+    for (unsigned char c : text)
+    {
+        if (c == ' ')
+            c = '+';
+        if (keep.keep[c])
+            *next++ = static_cast<char>(c);
+        else
+        {
+            next[0] = '%';
+            next[1] = '2';
+            next[2] = '5';
+            next[3] = kDigits[c >> 4];
+            next[4] = kDigits[c & 0x0f];
+            next += 5;
+        }
+    }
+    out.resize(static_cast<size_t>(next - out.data()));
+}
+
 } // namespace
 
 KVQBackendConnection::KVQBackendConnection(KVQConnectionQueueManager& transport, BackendConnectionOptions options)
@@ -77,9 +107,19 @@ double KVQBackendConnection::now() const
 
 std::string KVQBackendConnection::unixTimestamp() const
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", now());
-    return text;
+    // "%.0f" rounds to the nearest second, as nearbyint does; events come
+    // many a second, so the text of the last one is kept.
+    thread_local double lastSecond = -1;
+    thread_local std::string lastText;
+    const double second = std::nearbyint(now());
+    if (second != lastSecond)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", second);
+        lastSecond = second;
+        lastText = text;
+    }
+    return lastText;
 }
 
 std::string KVQBackendConnection::UTCTimeString(std::time_t time)
@@ -155,6 +195,31 @@ std::string KVQBackendConnection::parameterString(const Parameters& parameters)
     return joined;
 }
 
+std::string KVQBackendConnection::escapedParameterString(const Parameters& parameters)
+{
+    if (!parameters.is_object())
+        return {};
+    // urlEscape(parameterString(parameters)), without the text between.
+    std::string escaped;
+    escaped.reserve(1024);
+    bool first = true;
+    for (const auto& [key, value] : parameters.items())
+    {
+        if (value.is_binary() || value.is_null())
+            continue;
+        if (!first)
+            escaped += "%26"; // "&"
+        first = false;
+        escapeInto(escaped, key, urlMarks());
+        escaped += "%3D"; // "="
+        if (value.is_string())
+            valueEscapedTwiceInto(escaped, value.get_ref<const std::string&>());
+        else
+            valueEscapedTwiceInto(escaped, valueText(value));
+    }
+    return escaped;
+}
+
 std::string KVQBackendConnection::sign(const std::string& base) const
 {
     const std::string digest = hmacSha1(mOptions.appSecret + "&", base);
@@ -170,7 +235,7 @@ std::string KVQBackendConnection::signatureFromArguments(const Parameters& param
 std::string KVQBackendConnection::analyticsSignatureFromArguments(const Parameters& parameters,
                                                                   const std::string& /*httpMethod*/) const
 {
-    return sign(urlEscape(parameterString(parameters)));
+    return sign(escapedParameterString(parameters));
 }
 
 std::shared_ptr<KVQBackendResponse> KVQBackendConnection::callRemoteMethod(const std::string& method,
@@ -207,15 +272,23 @@ void KVQBackendConnection::processStandardResponseFields(const nlohmann::json& a
 
 Parameters KVQBackendConnection::coreTrackingInfo() const
 {
-    Parameters info = Parameters::object();
-    info["session_hash"] = mSessionID;
+    // What stays the same for every request (with the identifiers or
+    // without) is made once, and copied.
+    const bool identifiers = !mOptions.identifiersAllowed || mOptions.identifiersAllowed();
+    Parameters& constant = identifiers ? mCoreWithIdentifiers : mCoreWithoutIdentifiers;
+    if (!constant.is_object())
+    {
+        constant = Parameters::object();
+        constant["session_hash"] = mSessionID;
+        constant["bundle_id"] = mOptions.identity.bundleId;
+        constant["api_key"] = mOptions.appKey;
+        addIdentifiers(constant);
+    }
+    Parameters info = constant;
     info["timestamp"] = unixTimestamp();
     info["UTCTime"] = UTCTimeString(static_cast<std::time_t>(std::floor(now())));
     const int status = mTransport.networkStatus();
     info["onlineflag"] = std::to_string(status >= 0 && status <= 2 ? status : 0);
-    info["bundle_id"] = mOptions.identity.bundleId;
-    info["api_key"] = mOptions.appKey;
-    addIdentifiers(info);
     return info;
 }
 
@@ -292,7 +365,9 @@ Headers KVQBackendConnection::getBackendCredentials() const
 {
     if (mOptions.analyticsUser.empty() && mOptions.analyticsPassword.empty())
         return {};
-    return {{"Authorization", "FD " + mOptions.analyticsUser + ":" + mOptions.analyticsPassword}};
+    if (mCredentials.empty())
+        mCredentials = {{"Authorization", "FD " + mOptions.analyticsUser + ":" + mOptions.analyticsPassword}};
+    return mCredentials;
 }
 
 Parameters KVQBackendConnection::sessionFields() const

@@ -107,6 +107,8 @@ public:
     // Keys in case-sensitive order, binary values left out, " " turned into
     // "+" and then escaped, pairs joined with "&".
     static std::string parameterString(const Parameters& parameters);
+    // urlEscape(parameterString(parameters)), made in one pass.
+    static std::string escapedParameterString(const Parameters& parameters);
     // A value's text form (numbers as decimal text, flags as 1 or 0).
     static std::string valueText(const nlohmann::json& value);
 
@@ -154,6 +156,11 @@ private:
     BackendConnectionOptions mOptions;
     std::string mSessionID;
     std::string mClientIdentifier;
+    // Made on first use (main thread): the parts of the tracking information
+    // that never change, and the credentials' header.
+    mutable Parameters mCoreWithIdentifiers;
+    mutable Parameters mCoreWithoutIdentifiers;
+    mutable Headers mCredentials;
     std::string mAuthenticatedUsername;
     std::string mAuthenticatedID;
     std::string mAuthenticatedEmail;

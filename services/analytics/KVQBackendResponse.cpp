@@ -25,7 +25,8 @@ KVQBackendResponse::KVQBackendResponse(std::shared_ptr<KVQBackendConnection> con
 {
     mRequest.url = mConnection->URL();
     mRequest.method = "POST";
-    mRequest.headers["Content-Type"] = std::string("multipart/form-data; boundary=") + kBoundary;
+    static const std::string kContentType = std::string("multipart/form-data; boundary=") + kBoundary;
+    mRequest.headers["Content-Type"] = kContentType;
     for (auto& [name, value] : headers)
         mRequest.headers[name] = value;
     // The body is made when the request is first sent: a queue of thousands

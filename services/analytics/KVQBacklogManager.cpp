@@ -6,7 +6,13 @@
 
 #include "Utilities/Logger.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -15,12 +21,17 @@ namespace Ondrel::Analytics
 {
 
 using Kestovar::Logger;
+using Kestovar::Host::ConfinedFolder;
+using Kestovar::Host::FileDescriptor;
 namespace fs = std::filesystem;
 
 namespace
 {
 
 constexpr const char* kExtension = ".backlog";
+// Names tried, one second (or chunk number) after another, before a new
+// file gives up.
+constexpr int kNameTries = 1000;
 
 // The order of writing in a backlog file's name: "<seconds>" or
 // "<seconds>_<chunk>" ("_2" before "_10"); a name of neither form sorts last.
@@ -31,6 +42,11 @@ struct WrittenOrder
     unsigned long long chunk = 0;
 };
 
+bool allDigits(const std::string& text)
+{
+    return !text.empty() && text.size() <= 19 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 WrittenOrder writtenOrder(const fs::path& file)
 {
     const std::string stem = file.stem().string();
@@ -38,10 +54,7 @@ WrittenOrder writtenOrder(const fs::path& file)
     const size_t underscore = stem.find('_');
     const std::string seconds = stem.substr(0, underscore);
     const std::string chunk = underscore == std::string::npos ? "0" : stem.substr(underscore + 1);
-    const auto digits = [](const std::string& text) {
-        return !text.empty() && text.size() <= 19 && text.find_first_not_of("0123456789") == std::string::npos;
-    };
-    if (!digits(seconds) || !digits(chunk))
+    if (!allDigits(seconds) || !allDigits(chunk))
         return order;
     order.known = true;
     order.seconds = std::stoull(seconds);
@@ -49,82 +62,322 @@ WrittenOrder writtenOrder(const fs::path& file)
     return order;
 }
 
+nlohmann::json arrayOf(const std::vector<Parameters>& requests)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const Parameters& parameters : requests)
+        array.push_back(parameters);
+    return array;
+}
+
+// "YYYY/MM/DD" of the local date of `seconds`.
+std::string dateFolder(double seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return text;
+}
+
 } // namespace
+
+std::string KVQBacklogManager::fileName(const std::string& base, unsigned chunk)
+{
+    return chunk == 0 ? base + kExtension : base + "_" + std::to_string(chunk) + kExtension;
+}
 
 KVQBacklogManager::KVQBacklogManager(fs::path libraryFolder, std::function<double()> clock)
     : mLibrary(std::move(libraryFolder)), mClock(std::move(clock))
 {
 }
 
+double KVQBacklogManager::now() const
+{
+    return mClock ? mClock()
+                  : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string KVQBacklogManager::relativeOf(const fs::path& file) const
+{
+    return file.lexically_relative(folder()).generic_string();
+}
+
+ConfinedFolder KVQBacklogManager::openFolder(bool create) const
+{
+    std::string error;
+    ConfinedFolder root = ConfinedFolder::open(folder(), error, create);
+    if (!root.isOpen() && create)
+        Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog directories: %s\n", error.c_str());
+    return root;
+}
+
+std::optional<KVQBacklogManager::HeldFile> KVQBacklogManager::writeNew(const ConfinedFolder& root,
+                                                                       const std::string& relative,
+                                                                       const std::string& bytes, bool* taken)
+{
+    *taken = false;
+    std::string error = "the requests could not be written";
+    // Twice: another process may remove the date folder as it empties
+    // between its making and the file's.
+    for (int attempt = 0; attempt < 2 && !bytes.empty(); ++attempt)
+    {
+        std::optional<ConfinedFolder::Place> place = root.place(relative, error, true);
+        if (!place)
+        {
+            Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog directories: %s\n",
+                           error.c_str());
+            return std::nullopt;
+        }
+        Kestovar::Host::AtomicFileWriter writer;
+        if (!writer.open(place->folder, place->name, error, 0600))
+            continue;
+        // The lock is taken on the new file before it has its name, so no
+        // other process can take it in between.
+        FileDescriptor lock(::fcntl(writer.descriptor(), F_DUPFD_CLOEXEC, 0));
+        struct stat info = {};
+        if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(lock.get(), &info) != 0 ||
+            !writer.write(bytes))
+        {
+            error = "the new file could not be locked or written";
+            continue;
+        }
+        if (writer.commitAsNew(error, taken))
+            return HeldFile{relative, std::move(lock), info.st_dev, info.st_ino};
+        if (*taken)
+            return std::nullopt;
+    }
+    Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog file at path: %s (%s)\n",
+                   (folder() / relative).c_str(), error.c_str());
+    return std::nullopt;
+}
+
+std::optional<KVQBacklogManager::HeldFile> KVQBacklogManager::holdExisting(const ConfinedFolder& root,
+                                                                           const std::string& relative) const
+{
+    std::string error;
+    const std::optional<ConfinedFolder::Place> place = root.place(relative, error);
+    if (!place)
+        return std::nullopt;
+    // Opened without waiting (a pipe at the name cannot stall the thread)
+    // and without following a link.
+    int fd;
+    do
+        fd = ::openat(place->folder.descriptor(), place->name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    FileDescriptor lock(fd);
+    struct stat info = {};
+    struct stat named = {};
+    if (!lock.valid() || ::fstat(lock.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+        return std::nullopt;
+    // Locked, but perhaps only after its holder had put another file at the
+    // name and let this one go.
+    if (::fstatat(place->folder.descriptor(), place->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != info.st_dev || named.st_ino != info.st_ino)
+        return std::nullopt;
+    return HeldFile{relative, std::move(lock), info.st_dev, info.st_ino};
+}
+
+bool KVQBacklogManager::stillHeld(const ConfinedFolder& root, const HeldFile& file)
+{
+    const std::optional<struct stat> named = root.status(file.relative);
+    return file.lock.valid() && named && named->st_dev == file.device && named->st_ino == file.inode;
+}
+
+std::optional<KVQBacklogManager::HeldFile> KVQBacklogManager::claimFirst(const nlohmann::json& requests, unsigned chunk,
+                                                                         std::string& folder, std::string& base)
+{
+    const double seconds = now();
+    const ConfinedFolder root = openFolder(true);
+    if (!root.isOpen())
+        return std::nullopt;
+    const std::string bytes = Assets::writeBinaryPropertyList(requests);
+    const std::string day = dateFolder(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", seconds);
+    std::string name = text;
+    // A name taken (another session's file of the same second) is never
+    // written over: the next second is tried, which keeps the order of
+    // writing.
+    const bool counted = allDigits(name) && name.size() < 19;
+    unsigned long long value = counted ? std::stoull(name) : 0;
+    for (int tries = 0; tries < kNameTries; ++tries)
+    {
+        bool taken = false;
+        std::optional<HeldFile> held = writeNew(root, day + "/" + fileName(name, chunk), bytes, &taken);
+        if (held)
+        {
+            folder = day;
+            base = name;
+            return held;
+        }
+        if (!taken || !counted)
+            return std::nullopt;
+        name = std::to_string(++value);
+    }
+    Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog file at path: %s (every name taken)\n",
+                   (this->folder() / day / fileName(name, chunk)).c_str());
+    return std::nullopt;
+}
+
+std::optional<KVQBacklogManager::HeldFile> KVQBacklogManager::claimFile(const nlohmann::json& requests,
+                                                                        std::string& folder, std::string& base)
+{
+    return claimFirst(requests, 0, folder, base);
+}
+
+std::optional<KVQBacklogManager::HeldFile> KVQBacklogManager::claimChunk(const nlohmann::json& requests,
+                                                                         const std::string& folder,
+                                                                         const std::string& base, unsigned& chunk)
+{
+    const ConfinedFolder root = openFolder(true);
+    if (!root.isOpen())
+        return std::nullopt;
+    const std::string bytes = Assets::writeBinaryPropertyList(requests);
+    for (int tries = 0; tries < kNameTries; ++tries)
+    {
+        bool taken = false;
+        std::optional<HeldFile> held = writeNew(root, folder + "/" + fileName(base, chunk), bytes, &taken);
+        ++chunk;
+        if (held)
+            return held;
+        if (!taken)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool KVQBacklogManager::rewriteFile(HeldFile& file, const nlohmann::json& requests)
+{
+    const ConfinedFolder root = openFolder(false);
+    const fs::path path = folder() / file.relative;
+    if (!root.isOpen() || !stillHeld(root, file))
+    {
+        Logger::printf(kAnalyticsChannel, Logger::Error, "backlog file '%s' is no longer this session's\n",
+                       path.c_str());
+        file.lock.reset();
+        return false;
+    }
+    const std::string bytes = Assets::writeBinaryPropertyList(requests);
+    std::string error = "the requests could not be written";
+    // Twice: a first failure can be a passing one (a sweep of temporary
+    // files by another process's start).
+    for (int attempt = 0; attempt < 2 && !bytes.empty(); ++attempt)
+    {
+        Kestovar::Host::AtomicFileWriter writer;
+        if (!writer.open(root, file.relative, error, 0600))
+            continue;
+        FileDescriptor lock(::fcntl(writer.descriptor(), F_DUPFD_CLOEXEC, 0));
+        struct stat info = {};
+        if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(lock.get(), &info) != 0 ||
+            !writer.write(bytes))
+        {
+            error = "the new file could not be locked or written";
+            continue;
+        }
+        if (writer.commit(error))
+        {
+            // The old file, now without a name, is let go with its lock.
+            file.lock = std::move(lock);
+            file.device = info.st_dev;
+            file.inode = info.st_ino;
+            return true;
+        }
+    }
+    Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog file at path: %s (%s)\n", path.c_str(),
+                   error.c_str());
+    return false;
+}
+
+bool KVQBacklogManager::renameFile(HeldFile& file, const std::string& name)
+{
+    const ConfinedFolder root = openFolder(false);
+    std::string error;
+    const std::optional<ConfinedFolder::Place> place = root.isOpen() ? root.place(file.relative, error) : std::nullopt;
+    if (!place || !stillHeld(root, file))
+        return false;
+    if (!Kestovar::Host::renameWithoutReplacing(place->folder.descriptor(), place->name, name))
+        return false;
+    place->folder.sync();
+    const size_t slash = file.relative.rfind('/');
+    file.relative = (slash == std::string::npos ? std::string() : file.relative.substr(0, slash + 1)) + name;
+    return true;
+}
+
+void KVQBacklogManager::removeFile(HeldFile& file)
+{
+    const ConfinedFolder root = openFolder(false);
+    std::string error;
+    const std::optional<ConfinedFolder::Place> place = root.isOpen() ? root.place(file.relative, error) : std::nullopt;
+    if (place && stillHeld(root, file))
+    {
+        ::unlinkat(place->folder.descriptor(), place->name.c_str(), 0);
+        removeEmptiedFolders(root, file.relative);
+    }
+    file.lock.reset();
+}
+
+void KVQBacklogManager::removeEmptiedFolders(const ConfinedFolder& root, const std::string& relative) const
+{
+    // Day, month and year, each while it is empty (a folder that is not
+    // refuses to go); never "analytics" itself.
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= relative.size();)
+    {
+        const size_t slash = std::min(relative.find('/', start), relative.size());
+        parts.push_back(relative.substr(start, slash - start));
+        start = slash + 1;
+    }
+    for (size_t level = parts.size() - 1; level > 0 && parts.size() - level <= 3; --level)
+    {
+        std::string holder;
+        for (size_t i = 0; i + 1 < level; ++i)
+            holder += (i ? "/" : "") + parts[i];
+        std::string error;
+        const ConfinedFolder above = root.folder(holder, error);
+        if (!above.isOpen() || ::unlinkat(above.descriptor(), parts[level - 1].c_str(), AT_REMOVEDIR) != 0)
+            return;
+    }
+}
+
 bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& requests, std::vector<fs::path>* written)
 {
     if (requests.empty())
         return true;
-    const double now =
-        mClock ? mClock() : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const std::time_t seconds = static_cast<std::time_t>(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char year[16], month[16], day[16];
-    std::snprintf(year, sizeof year, "%04d", local.tm_year + 1900);
-    std::snprintf(month, sizeof month, "%02d", local.tm_mon + 1);
-    std::snprintf(day, sizeof day, "%02d", local.tm_mday);
-    const fs::path dayFolder = folder() / year / month / day;
-    std::error_code ec;
-    fs::create_directories(dayFolder, ec);
-    if (ec || !fs::is_directory(dayFolder))
-    {
-        Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog directories: %s\n",
-                       ec ? ec.message().c_str() : "not a folder");
-        return false;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", now);
-    // A name that a file this process did not write already has (another
-    // session's, not replayed yet) is never written over: the next second
-    // free for every chunk is taken, which keeps the order of writing.
     const size_t chunks =
         requests.size() <= kRequestsPerFile ? 0 : (requests.size() + kRequestsPerFile - 1) / kRequestsPerFile;
-    const auto fileName = [&](const std::string& base, size_t chunk) {
-        return dayFolder / (chunk == 0 ? base + kExtension : base + "_" + std::to_string(chunk) + kExtension);
+    const auto part = [&](size_t chunk) {
+        const size_t start = chunk * kRequestsPerFile;
+        const size_t end = std::min(requests.size(), start + kRequestsPerFile);
+        return arrayOf(std::vector<Parameters>(requests.begin() + static_cast<std::ptrdiff_t>(start),
+                                               requests.begin() + static_cast<std::ptrdiff_t>(end)));
     };
-    const auto taken = [&](const std::string& base) {
-        for (size_t chunk = chunks == 0 ? 0 : 1; chunk <= chunks; ++chunk)
-        {
-            const fs::path file = fileName(base, chunk);
-            std::error_code status;
-            if (!mWrittenHere.count(file) && fs::symlink_status(file, status).type() == fs::file_type::regular)
-                return true;
-        }
-        return false;
-    };
-    std::string base = text;
-    if (base.find_first_not_of("0123456789") == std::string::npos && base.size() < 19)
-        for (unsigned long long later = std::stoull(base), tries = 0; taken(base) && tries < 1000; ++tries)
-            base = std::to_string(++later);
+    std::string day;
+    std::string base;
     bool ok = true;
-    const auto write = [&](const std::vector<Parameters>& part, const fs::path& file) {
-        if (!saveQueue(part, file))
-        {
-            ok = false;
-            return;
-        }
-        mWrittenHere.insert(file);
-        if (written)
-            written->push_back(file);
-    };
-    if (chunks == 0)
-        write(requests, fileName(base, 0));
-    else
     {
-        size_t chunk = 1;
-        for (size_t start = 0; start < requests.size(); start += kRequestsPerFile, ++chunk)
+        // Held while they are written; another session's replay takes them
+        // once they are all there.
+        std::vector<HeldFile> files;
+        std::optional<HeldFile> first =
+            chunks == 0 ? claimFirst(arrayOf(requests), 0, day, base) : claimFirst(part(0), 1, day, base);
+        if (!first)
+            return false;
+        files.push_back(std::move(*first));
+        for (unsigned chunk = 2; chunk <= chunks; ++chunk)
         {
-            const size_t end = std::min(requests.size(), start + kRequestsPerFile);
-            const std::vector<Parameters> part(requests.begin() + static_cast<std::ptrdiff_t>(start),
-                                               requests.begin() + static_cast<std::ptrdiff_t>(end));
-            write(part, fileName(base, chunk));
+            unsigned next = chunk;
+            std::optional<HeldFile> held = claimChunk(part(chunk - 1), day, base, next);
+            if (held)
+                files.push_back(std::move(*held));
+            else
+                ok = false;
         }
+        if (written)
+            for (const HeldFile& file : files)
+                written->push_back(folder() / file.relative);
     }
     prune();
     return ok;
@@ -132,14 +385,15 @@ bool KVQBacklogManager::saveQueueToBacklog(const std::vector<Parameters>& reques
 
 bool KVQBacklogManager::saveQueue(const std::vector<Parameters>& requests, const fs::path& file)
 {
-    nlohmann::json array = nlohmann::json::array();
-    for (const Parameters& parameters : requests)
-        array.push_back(parameters);
-    const std::string bytes = Assets::writeBinaryPropertyList(array);
-    std::string error;
-    if (bytes.empty() || !Kestovar::Host::writeFileAtomically(file, bytes, error, 0600))
+    const std::string relative = relativeOf(file);
+    const std::string bytes = Assets::writeBinaryPropertyList(arrayOf(requests));
+    const ConfinedFolder root = openFolder(true);
+    std::string error = "not a name below '" + folder().string() + "'";
+    if (bytes.empty() || !root.isOpen() ||
+        !Kestovar::Host::writeFileAtomically(root, relative, bytes, error, 0600, true))
     {
-        Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog file at path: %s\n", file.c_str());
+        Logger::printf(kAnalyticsChannel, Logger::Error, "Could not create backlog file at path: %s (%s)\n",
+                       file.c_str(), error.c_str());
         return false;
     }
     return true;
@@ -153,7 +407,7 @@ std::vector<fs::path> KVQBacklogManager::backlogFiles() const
         return files;
     for (fs::recursive_directory_iterator it(folder(), fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == kExtension)
+        if (it->symlink_status(ec).type() == fs::file_type::regular && it->path().extension() == kExtension)
             files.push_back(it->path());
     std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
         const WrittenOrder x = writtenOrder(a), y = writtenOrder(b);
@@ -188,82 +442,57 @@ std::optional<std::vector<Parameters>> KVQBacklogManager::readBacklog(std::strin
     return requests;
 }
 
-std::optional<KVQBacklogManager::BacklogFile> KVQBacklogManager::restoreQueueFromBacklog()
+std::optional<KVQBacklogManager::BacklogFile>
+KVQBacklogManager::restoreQueueFromBacklog(const std::function<bool(const std::string& relative)>& isHeld)
 {
+    const ConfinedFolder root = openFolder(false);
+    if (!root.isOpen())
+        return std::nullopt;
+    const auto held = [&](const std::string& relative) { return isHeld && isHeld(relative); };
+    bool scanned = false;
     for (;;)
     {
         if (mBacklogFilePaths.empty() || mBacklogFilePathsIdx >= static_cast<int>(mBacklogFilePaths.size()))
         {
+            // Once a call: files passed over now wait for the next.
+            if (scanned)
+                return std::nullopt;
+            scanned = true;
             mBacklogFilePathsIdx = 0;
             mBacklogFilePaths.clear();
-            for (fs::path& file : backlogFiles())
-                if (!mHandedOut.count(file) && !mWrittenHere.count(file))
-                    mBacklogFilePaths.push_back(std::move(file));
+            for (const fs::path& file : backlogFiles())
+                if (!held(relativeOf(file)))
+                    mBacklogFilePaths.push_back(relativeOf(file));
             if (mBacklogFilePaths.empty())
                 return std::nullopt;
         }
-        const fs::path file = mBacklogFilePaths[static_cast<size_t>(mBacklogFilePathsIdx)];
+        const std::string relative = mBacklogFilePaths[static_cast<size_t>(mBacklogFilePathsIdx)];
         ++mBacklogFilePathsIdx;
-        std::error_code ec;
-        // Gone since the scan (pruned), or handed out since: the next one.
-        if (mHandedOut.count(file) || !fs::is_regular_file(file, ec))
+        // Gone since the scan, or another process's.
+        std::optional<HeldFile> file = held(relative) ? std::nullopt : holdExisting(root, relative);
+        if (!file)
             continue;
         // No file of ours is larger than the whole backlog may be.
+        Kestovar::Host::ReadOptions options;
+        options.followLinks = false;
+        options.maxBytes = mMaxBytes;
         std::string bytes;
+        std::string error;
         std::optional<std::vector<Parameters>> requests;
-        const uintmax_t size = fs::file_size(file, ec);
-        if (!ec && size <= mMaxBytes && Kestovar::Host::readWholeFile(file, bytes))
+        if (Kestovar::Host::readWholeFile(folder() / relative, bytes, &error, options))
             requests = readBacklog(bytes);
+        else if (error.empty())
+            error = "unreadable";
+        if (requests && !requests->empty())
+            return BacklogFile{std::move(*file), std::move(*requests)};
         if (!requests)
-        {
-            Logger::printf(kAnalyticsChannel, Logger::Warn, "backlog file '%s' could not be read; deleted\n",
-                           file.c_str());
-            removeBacklogFile(file);
-            return BacklogFile{file, {}};
-        }
-        mHandedOut.insert(file);
-        return BacklogFile{file, std::move(*requests)};
+            Logger::printf(kAnalyticsChannel, Logger::Warn, "backlog file '%s' could not be read (%s); deleted\n",
+                           (folder() / relative).c_str(), error.empty() ? "not a backlog" : error.c_str());
+        removeFile(*file);
     }
 }
 
-void KVQBacklogManager::finishBacklogFile(const fs::path& file)
-{
-    removeBacklogFile(file);
-}
-
-bool KVQBacklogManager::rewriteBacklogFile(const fs::path& file, const std::vector<Parameters>& requests)
-{
-    if (requests.empty())
-    {
-        removeBacklogFile(file);
-        return true;
-    }
-    return saveQueue(requests, file);
-}
-
-void KVQBacklogManager::removeBacklogFile(const fs::path& file)
-{
-    std::error_code ec;
-    fs::remove(file, ec);
-    removeEmptiedFolders(file);
-    mHandedOut.erase(file);
-}
-
-void KVQBacklogManager::removeEmptiedFolders(const fs::path& file)
-{
-    std::error_code ec;
-    const fs::path root = fs::weakly_canonical(folder(), ec);
-    fs::path current = file.parent_path();
-    for (int level = 0; level < 3; ++level)
-    {
-        if (fs::weakly_canonical(current, ec) == root || !fs::is_directory(current, ec) || !fs::is_empty(current, ec))
-            return;
-        fs::remove(current, ec);
-        current = current.parent_path();
-    }
-}
-
-void KVQBacklogManager::prune()
+void KVQBacklogManager::prune(const std::function<bool(const std::string& relative)>& dropHeld)
 {
     struct Entry
     {
@@ -279,13 +508,23 @@ void KVQBacklogManager::prune()
         entries.push_back({file, ec ? 0 : size});
         total += ec ? 0 : size;
     }
+    if (entries.size() <= mMaxFiles && total <= mMaxBytes)
+        return;
+    const ConfinedFolder root = openFolder(false);
     // Names start with the seconds of their writing: the first are the oldest.
     size_t count = entries.size();
     for (const Entry& entry : entries)
     {
         if (count <= mMaxFiles && total <= mMaxBytes)
             break;
-        removeBacklogFile(entry.path);
+        const std::string relative = relativeOf(entry.path);
+        if (!dropHeld || !dropHeld(relative))
+        {
+            std::optional<HeldFile> file = holdExisting(root, relative);
+            if (!file)
+                continue; // another process's: it stays
+            removeFile(*file);
+        }
         Logger::printf(kAnalyticsChannel, Logger::Warn, "backlog full: dropped the oldest file '%s'\n",
                        entry.path.c_str());
         --count;

@@ -1,5 +1,7 @@
 #include "KVQJSON.h"
 
+#include <algorithm>
+
 namespace Ondrel::Analytics
 {
 
@@ -7,6 +9,22 @@ namespace
 {
 
 void appendValue(std::string& out, const nlohmann::json& value);
+
+// A text as JSON: quoted and escaped. Plain printable ASCII, which needs no
+// escape, is quoted here; anything else as the JSON library writes it.
+void appendText(std::string& out, const std::string& text)
+{
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
+    if (!plain)
+    {
+        out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
 
 void appendArray(std::string& out, const nlohmann::json& array)
 {
@@ -28,7 +46,7 @@ void appendDictionary(std::string& out, const nlohmann::json& dictionary)
     for (const auto& [key, item] : dictionary.items())
     {
         ++index;
-        out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        appendText(out, key);
         out += " : ";
         appendValue(out, item);
         out += count < 2 || index == count ? " " : ", ";
@@ -45,6 +63,7 @@ void appendValue(std::string& out, const nlohmann::json& value)
         case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "1" : "0"; break;
         case nlohmann::json::value_t::null: out += "null"; break;
         case nlohmann::json::value_t::binary: out += "\"<binary>\""; break;
+        case nlohmann::json::value_t::string: appendText(out, value.get_ref<const std::string&>()); break;
         default:
             // Texts quoted and escaped, numbers as their decimal text.
             out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

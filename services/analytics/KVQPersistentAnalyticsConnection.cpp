@@ -11,6 +11,7 @@
 #include "Utilities/Logger.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Ondrel::Analytics
 {
@@ -19,6 +20,9 @@ using Kestovar::Logger;
 
 namespace
 {
+
+// The longest the main thread waits for the disk while the game is leaving.
+constexpr double kLeavingWaitSeconds = 10.0;
 
 std::string textOf(const Parameters& parameters, const char* key)
 {
@@ -35,14 +39,33 @@ KVQPersistentAnalyticsConnection::KVQPersistentAnalyticsConnection(std::shared_p
 {
 }
 
+KVQPersistentAnalyticsConnection::~KVQPersistentAnalyticsConnection() = default;
+
 std::shared_ptr<KVQPersistentAnalyticsConnection>
 KVQPersistentAnalyticsConnection::create(std::shared_ptr<KVQBackendConnection> backend, KVQUserDefaults& defaults,
                                          KVQBacklogManager& backlog)
 {
-    if (!backend)
+    if (!backend || !backend->transport().settings().mainQueue)
         return nullptr;
-    return std::shared_ptr<KVQPersistentAnalyticsConnection>(
+    std::shared_ptr<KVQPersistentAnalyticsConnection> connection(
         new KVQPersistentAnalyticsConnection(std::move(backend), defaults, backlog));
+    std::weak_ptr<KVQPersistentAnalyticsConnection> weak = connection;
+    KVQBacklogWorker::Listener listener;
+    listener.written = [weak](uint64_t batch) {
+        if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
+            self->written(batch);
+    };
+    listener.replayed = [weak](uint64_t file, std::vector<KVQBacklogWorker::Request> requests) {
+        if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
+            self->replayed(file, std::move(requests));
+    };
+    listener.dropped = [weak](uint64_t file) {
+        if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
+            self->dropped(file);
+    };
+    connection->mWorker = std::make_unique<KVQBacklogWorker>(
+        backlog, *connection->mBackend->transport().settings().mainQueue, std::move(listener));
+    return connection;
 }
 
 std::string KVQPersistentAnalyticsConnection::duplicateKey(const Parameters& parameters)
@@ -56,16 +79,28 @@ void KVQPersistentAnalyticsConnection::sendOldest(bool outbound, bool backlog)
     Response replayed;
     if (outbound)
     {
-        // Only once it is on disk: no kill loses a request that went out.
+        // Only once it is on disk, and once the last request answered has
+        // left its file: no kill loses a request that went out, nor brings
+        // back one answered but the one on its way.
         std::lock_guard lock(mOutboundLock);
-        if (!mOutboundQueue.empty() && mOutboundQueue.front().saved)
-            first = mOutboundQueue.front().response;
+        if (!mOutboundQueue.empty())
+        {
+            if (mOutboundQueue.front().batch <= mWritten && mOutboundAnswered <= mWritten)
+                first = mOutboundQueue.front().response;
+            else
+                mSendOutboundWhenWritten = true;
+        }
     }
     if (backlog)
     {
         std::lock_guard lock(mBacklogLock);
         if (!mBacklogQueue.empty())
-            replayed = mBacklogQueue.front().response;
+        {
+            if (mBacklogAnswered <= mWritten)
+                replayed = mBacklogQueue.front().response;
+            else
+                mSendBacklogWhenWritten = true;
+        }
     }
     // The end goes whatever `canPost` says, once nothing of the session
     // waits before it; an ending process begins no more of the backlog.
@@ -97,6 +132,23 @@ std::optional<std::string> KVQPersistentAnalyticsConnection::dataKey(const Param
     return key + '\n' + KVQBackendConnection::valueText(*data);
 }
 
+uint64_t KVQPersistentAnalyticsConnection::sessionFileForNext()
+{
+    // Only the newest file takes more; a full one is followed by a new one.
+    if (mSessionFiles.empty() || mSessionFiles.back().second >= KVQBacklogManager::kRequestsPerFile)
+        mSessionFiles.emplace_back(mWorker->newSessionFile(), 0);
+    ++mSessionFiles.back().second;
+    return mSessionFiles.back().first;
+}
+
+void KVQPersistentAnalyticsConnection::sessionRequestGone(uint64_t file)
+{
+    const auto found = std::find_if(mSessionFiles.begin(), mSessionFiles.end(),
+                                    [&](const auto& entry) { return entry.first == file; });
+    if (found != mSessionFiles.end() && --found->second == 0)
+        mSessionFiles.erase(found);
+}
+
 bool KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response& response)
 {
     bool added = false;
@@ -106,32 +158,35 @@ bool KVQPersistentAnalyticsConnection::addResponseToOutboundQueue(const Response
         const std::string key = duplicateKey(parameters);
         const std::optional<std::string> withData = dataKey(parameters, key);
         // A duplicate has the same method and second, and the same "data" or none.
-        const auto count = [&](const std::string& which) {
-            const auto found = mDuplicates.find(which);
-            return found == mDuplicates.end() ? 0 : found->second;
-        };
-        const bool duplicate = withData ? count(*withData) > 0 : count(key) > 0;
-        if (!duplicate)
+        const auto counted = mDuplicates.find(withData ? *withData : key);
+        if (counted == mDuplicates.end() || counted->second <= 0)
         {
-            mOutboundQueue.push_back({response, 0, {}, false});
-            ++mDuplicates[key];
+            // The worker reads the request's parameters, which never change,
+            // as long as it keeps them.
+            const uint64_t file = sessionFileForNext();
+            const uint64_t entryKey = mNextKey++;
+            mWorker->add(file, entryKey, std::shared_ptr<const Parameters>(response, &parameters));
+            mOutboundQueue.push_back({response, 0, file, entryKey, mWorker->nextBatch()});
             if (withData)
-                ++mDuplicates[*withData];
+            {
+                if (counted == mDuplicates.end())
+                    mDuplicates.emplace(*withData, 1);
+                else
+                    ++counted->second;
+            }
+            ++mDuplicates[key];
             added = true;
         }
     }
     // On disk before it can go out: at once when the game is leaving, else
-    // at the end of the frame (or the next turn of the main thread), with
+    // from the end of the frame (or the next turn of the main thread), with
     // the other requests of the frame.
     if (backgroundTaskRunning() && !mCanPost)
         saveQueue();
-    else if (added && (backgroundTaskRunning() || mEnded))
+    else if (added && leaving())
         persist();
     else if (added)
-    {
-        mSessionFileDirty = true;
         scheduleSave();
-    }
     return added;
 }
 
@@ -204,30 +259,28 @@ void KVQPersistentAnalyticsConnection::setCanPost(bool canPost)
     }
 }
 
-bool KVQPersistentAnalyticsConnection::forget(const Response& response)
+std::optional<KVQPersistentAnalyticsConnection::Entry>
+KVQPersistentAnalyticsConnection::forget(const Response& response)
 {
+    std::lock_guard lock(mOutboundLock);
+    const auto found = std::find_if(mOutboundQueue.begin(), mOutboundQueue.end(),
+                                    [&](const Entry& entry) { return entry.response == response; });
+    if (found == mOutboundQueue.end())
+        return std::nullopt;
+    const Parameters& parameters = response->params();
+    const std::string key = duplicateKey(parameters);
+    const std::optional<std::string> withData = dataKey(parameters, key);
+    for (const std::string* which : {&key, withData ? &*withData : nullptr})
     {
-        std::lock_guard lock(mOutboundLock);
-        const auto found = std::find_if(mOutboundQueue.begin(), mOutboundQueue.end(),
-                                        [&](const Entry& entry) { return entry.response == response; });
-        if (found == mOutboundQueue.end())
-            return false;
-        const Parameters& parameters = response->params();
-        const std::string key = duplicateKey(parameters);
-        const std::optional<std::string> withData = dataKey(parameters, key);
-        for (const std::string* which : {&key, withData ? &*withData : nullptr})
-        {
-            if (!which)
-                continue;
-            const auto counted = mDuplicates.find(*which);
-            if (counted != mDuplicates.end() && --counted->second <= 0)
-                mDuplicates.erase(counted);
-        }
-        mOutboundQueue.erase(found);
+        if (!which)
+            continue;
+        const auto counted = mDuplicates.find(*which);
+        if (counted != mDuplicates.end() && --counted->second <= 0)
+            mDuplicates.erase(counted);
     }
-    // Answered: it leaves the session's file too (written by the caller).
-    mSessionFileDirty = true;
-    return true;
+    Entry entry = std::move(*found);
+    mOutboundQueue.erase(found);
+    return entry;
 }
 
 void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& answered)
@@ -247,14 +300,21 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
             if (entry.response == response && ++entry.refusals >= kMaxRefusals)
                 dropOutbound = true;
     }
-    const bool outboundDone = (ok || dropOutbound) && forget(response);
+    const std::optional<Entry> outboundDone = ok || dropOutbound ? forget(response) : std::nullopt;
     if (dropOutbound)
         Logger::printf(kAnalyticsChannel, Logger::Warn, "an analytics request was refused %d times; dropped\n",
                        kMaxRefusals);
+    // What is done leaves its file before the next request of its queue
+    // goes out, so a kill can bring back at most the one on its way.
+    if (outboundDone)
+    {
+        mWorker->remove(outboundDone->file, outboundDone->key);
+        sessionRequestGone(outboundDone->file);
+        mOutboundAnswered = mWorker->nextBatch();
+    }
 
     bool backlogEmptied = false;
     bool backlogDone = false;
-    std::optional<std::filesystem::path> doneIn;
     {
         std::lock_guard lock(mBacklogLock);
         const auto found = std::find_if(mBacklogQueue.begin(), mBacklogQueue.end(),
@@ -270,47 +330,27 @@ void KVQPersistentAnalyticsConnection::handleReturnResponse(KVQBackendResponse& 
             }
             if (drop)
             {
-                doneIn = found->file;
+                mWorker->remove(found->file, found->key);
+                mBacklogAnswered = mWorker->nextBatch();
                 mBacklogQueue.erase(found);
                 backlogDone = true;
                 backlogEmptied = mBacklogQueue.empty();
             }
         }
     }
-    if (doneIn)
-        backlogEntryDone(*doneIn);
-    // What is done leaves the files before the next request goes out, so a
-    // kill can bring back at most the one on its way. The next of its queue
-    // follows; one that failed stays first and goes again when the next
+    if (outboundDone || backlogDone)
+        handOver();
+    // The next of its queue follows (once the file no longer holds this
+    // one); one that failed stays first and goes again when the next
     // request is made, at the next flush or restore, before any later one.
-    // Requests made since the last write are written with it, and may go.
-    const bool sessionWritten = (outboundDone || doneIn) && writeBacklog();
     if (backlogEmptied)
         restoreBacklogQueue();
     else if (backlogDone)
         sendOldest(false, true);
-    if (outboundDone || sessionWritten)
+    if (outboundDone)
         sendOldest(true, false);
     if (backgroundTaskRunning())
         saveQueue();
-}
-
-void KVQPersistentAnalyticsConnection::backlogEntryDone(const std::filesystem::path& file)
-{
-    const auto found = mReplayFiles.find(file);
-    if (found == mReplayFiles.end())
-        return;
-    if (found->second > 1)
-    {
-        // The file no longer holds it: a later session does not send it again.
-        --found->second;
-        mDirtyReplayFiles.insert(file);
-        return;
-    }
-    // Every request of the file answered: it goes.
-    mReplayFiles.erase(found);
-    mDirtyReplayFiles.erase(file);
-    mBacklog.finishBacklogFile(file);
 }
 
 void KVQPersistentAnalyticsConnection::flushQueue()
@@ -331,59 +371,54 @@ void KVQPersistentAnalyticsConnection::persist()
 {
     mDefaults.set(kSessionIdentifierKey, mSessionID);
     mDefaults.synchronize();
-    mSessionFileDirty = true;
-    for (const auto& [file, remaining] : mReplayFiles)
-        mDirtyReplayFiles.insert(file);
-    writeBacklog();
+    mWorker->handOver();
+    // What was handed over before is waited for too.
+    waitForDisk(mWorker->handedOver());
 }
 
-bool KVQPersistentAnalyticsConnection::writeBacklog()
+void KVQPersistentAnalyticsConnection::handOver()
 {
-    const bool session = mSessionFileDirty;
-    if (session)
-    {
-        mSessionFileDirty = false;
-        writeSessionBacklog();
-    }
-    // Replayed requests still waiting stay in their files, and only they.
-    std::map<std::filesystem::path, std::vector<Parameters>> waiting;
-    {
-        std::lock_guard lock(mBacklogLock);
-        for (const Entry& entry : mBacklogQueue)
-            waiting[entry.file].push_back(entry.response->params());
-    }
-    for (const std::filesystem::path& file : mDirtyReplayFiles)
-    {
-        if (!mReplayFiles.count(file))
-            continue;
-        const auto found = waiting.find(file);
-        mBacklog.rewriteBacklogFile(file, found == waiting.end() ? std::vector<Parameters>() : found->second);
-    }
-    mDirtyReplayFiles.clear();
-    return session;
+    const uint64_t batch = mWorker->handOver();
+    if (leaving())
+        waitForDisk(batch);
+}
+
+void KVQPersistentAnalyticsConnection::waitForDisk(uint64_t batch)
+{
+    if (batch <= mWritten)
+        return;
+    // Written or not (a failure is logged), the requests may go then: a
+    // disk that takes nothing must not stop the analytics.
+    if (!mWorker->waitUntilWritten(batch, kLeavingWaitSeconds))
+        Logger::printf(kAnalyticsChannel, Logger::Warn, "the analytics backlog was not written in %.0f seconds\n",
+                       kLeavingWaitSeconds);
+    written(batch);
+}
+
+void KVQPersistentAnalyticsConnection::written(uint64_t batch)
+{
+    if (batch <= mWritten)
+        return;
+    mWritten = batch;
+    const bool outbound = std::exchange(mSendOutboundWhenWritten, false);
+    const bool backlog = std::exchange(mSendBacklogWhenWritten, false);
+    if (outbound || backlog)
+        sendOldest(outbound, backlog);
 }
 
 void KVQPersistentAnalyticsConnection::saveQueuedRequests()
 {
-    if (!mSessionFileDirty)
-        return;
-    writeBacklog();
-    sendOldest(true, false);
+    if (mWorker->changed())
+        handOver();
 }
 
 void KVQPersistentAnalyticsConnection::scheduleSave()
 {
-    Kestovar::Host::MainThreadQueue* queue = mBackend->transport().settings().mainQueue;
-    if (!queue)
-    {
-        saveQueuedRequests();
-        return;
-    }
     if (mSavePosted)
         return;
     mSavePosted = true;
     std::weak_ptr<KVQPersistentAnalyticsConnection> weak = weak_from_this();
-    queue->post([weak] {
+    mBackend->transport().settings().mainQueue->post([weak] {
         if (std::shared_ptr<KVQPersistentAnalyticsConnection> self = weak.lock())
         {
             self->mSavePosted = false;
@@ -392,43 +427,12 @@ void KVQPersistentAnalyticsConnection::scheduleSave()
     });
 }
 
-void KVQPersistentAnalyticsConnection::writeSessionBacklog()
-{
-    std::vector<Parameters> requests;
-    {
-        // Written or not (a failure is logged), the requests may go now: a
-        // disk that takes nothing must not stop the analytics.
-        std::lock_guard lock(mOutboundLock);
-        requests.reserve(mOutboundQueue.size());
-        for (Entry& entry : mOutboundQueue)
-        {
-            requests.push_back(entry.response->params());
-            entry.saved = true;
-        }
-    }
-    // One file written before is replaced in a single step, so no moment
-    // has the requests in two files or in none.
-    if (mSavedFiles.size() == 1 && !requests.empty() && requests.size() <= KVQBacklogManager::kRequestsPerFile &&
-        mBacklog.saveQueue(requests, mSavedFiles.front()))
-        return;
-    std::vector<std::filesystem::path> written;
-    const bool ok = requests.empty() || mBacklog.saveQueueToBacklog(requests, &written);
-    // The last save's files go once the new ones are in place; when the new
-    // save failed they stay, so nothing is lost.
-    for (const std::filesystem::path& old : mSavedFiles)
-    {
-        if (std::find(written.begin(), written.end(), old) != written.end())
-            continue;
-        if (ok)
-            mBacklog.removeBacklogFile(old);
-        else
-            written.push_back(old);
-    }
-    mSavedFiles = std::move(written);
-}
-
 bool KVQPersistentAnalyticsConnection::sending() const
 {
+    // (A replay read while the process ends is not waited for: it would not
+    // be sent.)
+    if (mSendOutboundWhenWritten || mSendBacklogWhenWritten || (mReplayPending && !mEnded))
+        return true;
     const auto running = [](const std::vector<Entry>& queue) {
         return std::any_of(queue.begin(), queue.end(),
                            [](const Entry& entry) { return entry.response->fetchesRunning() > 0; });
@@ -471,31 +475,63 @@ void KVQPersistentAnalyticsConnection::restoreBacklogQueue()
         mReplayWanted = true;
         return;
     }
-    // The next file with requests in it: an unreadable or empty file is
-    // deleted and the one after it read, so it cannot stop the replay.
-    std::optional<KVQBacklogManager::BacklogFile> stored = mBacklog.restoreQueueFromBacklog();
-    for (int tries = 0; stored && stored->requests.empty() && tries < 256; ++tries)
+    // The next file with requests in it is read by the worker, which passes
+    // over files that cannot be read, have no request or are another
+    // process's.
+    if (!mReplayPending)
     {
-        mBacklog.finishBacklogFile(stored->path);
-        stored = mBacklog.restoreQueueFromBacklog();
-    }
-    {
-        std::lock_guard lock(mBacklogLock);
-        if (stored && !stored->requests.empty())
-        {
-            mReplayFiles[stored->path] = stored->requests.size();
-            for (Parameters& parameters : stored->requests)
-            {
-                Response response = mBackend->callAnalyticsRemoteMethodWithPOSTData(std::move(parameters));
-                response->setOneAtATime(true);
-                mBacklogQueue.push_back({std::move(response), 0, stored->path});
-            }
-        }
+        mReplayPending = true;
+        mWorker->replayNext();
+        mWorker->handOver();
     }
     // A replay reaches the service in the order the requests were made: the
     // first still waiting (from this file or an earlier one) goes, and each
     // next one once the one before it is done.
     sendOldest(false, true);
+}
+
+void KVQPersistentAnalyticsConnection::replayed(uint64_t file, std::vector<KVQBacklogWorker::Request> requests)
+{
+    mReplayPending = false;
+    if (requests.empty())
+        return;
+    {
+        std::lock_guard lock(mBacklogLock);
+        for (const KVQBacklogWorker::Request& request : requests)
+        {
+            Response response = mBackend->callAnalyticsRemoteMethodWithPOSTData(*request.parameters);
+            response->setOneAtATime(true);
+            mBacklogQueue.push_back({std::move(response), 0, file, request.key, 0});
+        }
+    }
+    sendOldest(false, true);
+}
+
+void KVQPersistentAnalyticsConnection::dropped(uint64_t file)
+{
+    // The backlog's cap took one of this process's files: its requests go
+    // with it.
+    size_t count = 0;
+    std::vector<Response> outbound;
+    {
+        std::lock_guard lock(mOutboundLock);
+        for (const Entry& entry : mOutboundQueue)
+            if (entry.file == file)
+                outbound.push_back(entry.response);
+    }
+    for (const Response& response : outbound)
+        count += forget(response) ? 1 : 0;
+    mSessionFiles.erase(std::remove_if(mSessionFiles.begin(), mSessionFiles.end(),
+                                       [&](const auto& entry) { return entry.first == file; }),
+                        mSessionFiles.end());
+    {
+        std::lock_guard lock(mBacklogLock);
+        const auto gone = std::remove_if(mBacklogQueue.begin(), mBacklogQueue.end(),
+                                         [&](const Entry& entry) { return entry.file == file; });
+        count += static_cast<size_t>(mBacklogQueue.end() - gone);
+        mBacklogQueue.erase(gone, mBacklogQueue.end());
+    }
+    Logger::printf(kAnalyticsChannel, Logger::Warn, "backlog full: %zu waiting analytics requests dropped\n", count);
 }
 
 std::vector<KVQPersistentAnalyticsConnection::Response> KVQPersistentAnalyticsConnection::outboundQueue() const

@@ -496,4 +496,50 @@ TEST_F(AtomicFileTest, LeftoverTemporariesBelowTheProgramsOwnFolderAreRemoved)
     EXPECT_TRUE(fs::exists(inside("cloud/.cloud-store.json.tmp-" + letters)));
 }
 
+// A file put in place as new goes only where nothing is: whatever is at the
+// name stays as it was, and the temporary file goes.
+TEST_F(AtomicFileTest, AFilePutInPlaceAsNewReplacesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        bool placed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&) {}, true, false},
+        {"a file", [](const fs::path& at) { std::ofstream(at) << "another's"; }, false, true},
+        {"a link", [this](const fs::path& at) { fs::create_symlink(outside("victim.xml"), at); }, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path target = inside("Levels/new-" + std::to_string(n++) + ".bin");
+        AtomicFileWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(target, error)) << error;
+        ASSERT_TRUE(writer.write("mine"));
+        c.plant(target);
+        bool taken = !c.taken;
+        EXPECT_EQ(writer.commitAsNew(error, &taken), c.placed) << error;
+        EXPECT_EQ(taken, c.taken);
+        if (c.placed)
+        {
+            EXPECT_EQ(slurp(target), "mine");
+        }
+        else if (c.taken)
+        {
+            EXPECT_EQ(slurp(target), "another's");
+        }
+        else
+        {
+            EXPECT_EQ(fs::read_symlink(target), outside("victim.xml"));
+        }
+    }
+    EXPECT_TRUE(temporariesIn(inside("Levels")).empty());
+    EXPECT_EQ(slurp(outside("victim.xml")), "outside bytes");
+}
+
 } // namespace

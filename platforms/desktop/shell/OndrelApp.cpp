@@ -227,7 +227,7 @@ int OndrelApp::run()
     loop.framesDrawn = [&] { return controller->framesDrawn(); };
     loop.quitRequested = [&] { return controller->quitRequested(); };
     // What analytics logged during the frame (or while answers were taken
-    // in before it) is on disk before the next frame.
+    // in before it) goes to the analytics backlog's writer at its end.
     loop.step = [&] {
         runLoop.tick();
         online.analytics().frameEnded();

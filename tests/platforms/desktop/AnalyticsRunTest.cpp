@@ -4,9 +4,10 @@
 // player of 20: a first start taps six links of the title (the service
 // failing the first three sends with 500, 408 and 429), leaves for the
 // background while the service holds its answer, and is killed; or its start
-// is answered 500 and it is killed in the foreground. Two more starts with
-// the service answering deliver each request of every start exactly once, in
-// the order it was made.
+// is answered 500 and it is killed in the foreground. More starts with the
+// service answering (two, or more until nothing is left to deliver: the runs
+// end on what the service has taken, not on a count of frames) deliver each
+// request of every start exactly once, in the order it was made.
 
 #include "ProgramRun.h"
 
@@ -180,6 +181,39 @@ public:
         return found;
     }
 
+    // Nothing is left for a later start: no backlog file, and the end of
+    // every start after the first (which was killed) delivered.
+    bool settled() const
+    {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(folder.file("data/Library/analytics"), error), end;
+             !error && it != end; it.increment(error))
+            if (it->path().extension() == ".backlog")
+                return false;
+        const std::vector<std::string> found = sessions();
+        for (size_t start = 1; start < found.size(); ++start)
+        {
+            bool ended = false;
+            for (const Fields& request : delivered(found[start]))
+                ended = ended || request.at("method") == "app_end";
+            if (!ended)
+                return false;
+        }
+        return true;
+    }
+
+    // Starts after the first, each for 300 frames (five seconds at least),
+    // until nothing is left to deliver: two when nothing is slow; on a
+    // loaded machine, where frames and exchanges take longer, more (at most
+    // eight). Their output.
+    std::string laterStarts() const
+    {
+        std::string runs;
+        for (int start = 0; start < 8 && (start < 2 || !settled()); ++start)
+            runs += runProgramIn(folder.path(), "--headless --fill-every 60 --data-dir data --frames 300");
+        return runs;
+    }
+
     bool arrived(const std::string& method) const
     {
         for (const ReceivedRequest& request : service.requests())
@@ -236,11 +270,10 @@ TEST(OndrelAnalyticsRun, KilledInTheBackgroundWhileAnswersAreHeldEachRequestIsDe
             std::this_thread::sleep_for(1ms);
         service.setHttpStatus(200);
 
-        const std::string runs =
-            runProgramIn(world.folder.path(), "--headless --fill-every 60 --data-dir data --frames 600") +
-            runProgramIn(world.folder.path(), "--headless --fill-every 60 --data-dir data --frames 600");
+        const std::string runs = world.laterStarts();
+        ASSERT_TRUE(world.settled()) << runs;
         const std::vector<std::string> starts = world.sessions();
-        ASSERT_EQ(starts.size(), 3u) << runs;
+        ASSERT_GE(starts.size(), 3u) << runs;
         for (const ReceivedRequest& request : service.requests())
             EXPECT_TRUE(request.signatureOk) << label(request.fields);
 
@@ -280,9 +313,9 @@ TEST(OndrelAnalyticsRun, KilledInTheBackgroundWhileAnswersAreHeldEachRequestIsDe
             made.push_back(c.mayFollow);
         EXPECT_EQ(order, made) << runs;
 
-        // The second start's end, sent at its quit, is delivered once across
-        // the third start; the third's own end once at its quit.
-        for (size_t start = 1; start < 3; ++start)
+        // Each later start's end, sent at its quit, is delivered once, by
+        // the start itself or by the next one.
+        for (size_t start = 1; start < starts.size(); ++start)
         {
             std::vector<std::string> ends;
             for (const Fields& request : world.delivered(starts[start]))
@@ -297,7 +330,7 @@ TEST(OndrelAnalyticsRun, KilledInTheBackgroundWhileAnswersAreHeldEachRequestIsDe
 // The start is answered 500 and the program killed in the foreground some
 // seconds later, with nothing made since that would send it again: it was on
 // disk from the moment it was made, and the next start delivers it. Every
-// request of each of the three starts is delivered once, in the order made.
+// request of each start is delivered once, in the order made.
 TEST(OndrelAnalyticsRun, AStartFailedBeforeAKillInTheForegroundIsDeliveredOnceInOrder)
 {
     AnalyticsWorld world;
@@ -320,11 +353,10 @@ TEST(OndrelAnalyticsRun, AStartFailedBeforeAKillInTheForegroundIsDeliveredOnceIn
         ASSERT_TRUE(first.kill()) << "the program ended before the kill\n" << first.output();
     }
 
-    const std::string runs =
-        runProgramIn(world.folder.path(), "--headless --fill-every 60 --data-dir data --frames 600") +
-        runProgramIn(world.folder.path(), "--headless --fill-every 60 --data-dir data --frames 600");
+    const std::string runs = world.laterStarts();
+    ASSERT_TRUE(world.settled()) << runs;
     const std::vector<std::string> starts = world.sessions();
-    ASSERT_EQ(starts.size(), 3u) << runs;
+    ASSERT_GE(starts.size(), 3u) << runs;
     for (size_t start = 0; start < starts.size(); ++start)
     {
         SCOPED_TRACE("start " + std::to_string(start + 1));

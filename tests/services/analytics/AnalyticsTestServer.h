@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +157,14 @@ public:
         std::lock_guard lock(mMutex);
         mNextStatuses.assign(statuses.begin(), statuses.end());
     }
+    // The first arrival of each request that `which` picks is answered 503
+    // (the service failing), whatever else is set; it goes through when it
+    // comes again.
+    void failFirstArrivals(std::function<bool(const Fields&)> which)
+    {
+        std::lock_guard lock(mMutex);
+        mFailFirst = std::move(which);
+    }
     // The answer body in place of the status plist (a 200 answer).
     void setBody(std::string body)
     {
@@ -226,7 +235,11 @@ private:
                 mReleased.wait(lock, [this] { return !mHolding; });
                 --mHeld;
             }
-            if (mRefuseAuthorization > 0)
+            if (mFailFirst && mArrived.insert(received.fields).second && mFailFirst(received.fields))
+            {
+                status = 503;
+            }
+            else if (mRefuseAuthorization > 0)
             {
                 --mRefuseAuthorization;
                 status = 401;
@@ -266,6 +279,8 @@ private:
     int mRefuseAuthorization = 0;
     bool mHolding = false;
     std::function<bool(const Fields&)> mHoldWhich;
+    std::function<bool(const Fields&)> mFailFirst;
+    std::set<Fields> mArrived;
     size_t mHeld = 0;
     // Last: it stops, and its handlers end, before what they use goes.
     // Enough threads for every request a test holds at once.

@@ -13,6 +13,9 @@
 #include "analytics/KVQJSON.h"
 #include "analytics/KVQPersistentAnalyticsConnection.h"
 #include "analytics/KVQUserDefaults.h"
+#include "assets/PropertyList.h"
+
+#include "AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +58,7 @@ std::string readFile(const std::string& path)
 class AnalyticsQueue : public ::testing::Test
 {
 protected:
-    ~AnalyticsQueue() override { KVQAnalytics::shutdown(); }
+    ~AnalyticsQueue() override { shutdown(); }
 
     KVQAnalytics& facade(const std::string& url)
     {
@@ -73,13 +76,14 @@ protected:
         options.quitWaitSeconds = mQuitWait;
         KVQAnalytics& analytics = KVQAnalytics::initWithURL(mTransport, options);
         analytics.connection()->setFlushDelay(0.05);
+        mAnalytics = &analytics;
         return analytics;
     }
 
     // A new process: the facade goes, a new one comes.
     KVQAnalytics& restart(const std::string& url)
     {
-        KVQAnalytics::shutdown();
+        shutdown();
         return facade(url);
     }
 
@@ -126,11 +130,32 @@ protected:
         return labels;
     }
 
+    // Nothing on its way: no exchange running, and no request of the facade
+    // waiting for the disk to go out or being read for a replay.
+    bool idle() const
+    {
+        KVQAnalytics* analytics = mAnalytics;
+        return mTransport.fetchesInProgress() == 0 && (!analytics || !analytics->connection()->sending());
+    }
+
+    // No backlog left, and no process to write one.
+    void clearBacklog()
+    {
+        shutdown();
+        fs::remove_all(fs::path(mLibrary.path()) / "analytics");
+    }
+
+    void shutdown()
+    {
+        mAnalytics = nullptr;
+        KVQAnalytics::shutdown();
+    }
+
     // The process ends without quitting (a kill): the facade goes, and the
     // answers it was waiting for fail once it is gone.
     void kill()
     {
-        KVQAnalytics::shutdown();
+        shutdown();
         mService.setHttpStatus(500);
         mService.release();
         ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
@@ -155,6 +180,7 @@ protected:
     KVQConnectionQueueManager mTransport{TransportSettings{&mQueue, mCaBundle, 10, [] { return 2; }}};
     double mNow = kStart;
     double mQuitWait = 5.0;
+    KVQAnalytics* mAnalytics = nullptr;
 };
 
 TEST_F(AnalyticsQueue, SuccessEmptiesTheQueueRefusalsKeepItUntilTheLimit)
@@ -166,7 +192,7 @@ TEST_F(AnalyticsQueue, SuccessEmptiesTheQueueRefusalsKeepItUntilTheLimit)
 
     mService.setCode(2);
     analytics.logAnalyticsEvent("level_lost", {{"level", "2"}});
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 2 && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 2 && idle(); }));
     EXPECT_EQ(methods(connection->outboundQueue()), std::vector<std::string>{"level_lost"});
 
     // Each flush sends it again; the fifth refusal drops it.
@@ -174,9 +200,7 @@ TEST_F(AnalyticsQueue, SuccessEmptiesTheQueueRefusalsKeepItUntilTheLimit)
     {
         EXPECT_EQ(connection->outboundQueue().size(), 1u);
         analytics.flushAnalyticsQueue();
-        ASSERT_TRUE(pumpUntil(mQueue, [&] {
-            return mService.count() == static_cast<size_t>(2 + flush) && mTransport.fetchesInProgress() == 0;
-        }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == static_cast<size_t>(2 + flush) && idle(); }));
     }
     EXPECT_TRUE(connection->outboundQueue().empty());
     for (const ReceivedRequest& request : mService.requests())
@@ -190,7 +214,7 @@ TEST_F(AnalyticsQueue, TransportFailuresNeverDropARequest)
     for (int flush = 0; flush < KVQPersistentAnalyticsConnection::kMaxRefusals + 1; ++flush)
     {
         analytics.flushAnalyticsQueue();
-        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return idle(); }));
     }
     EXPECT_EQ(analytics.connection()->outboundQueue().size(), 1u);
 }
@@ -263,20 +287,69 @@ TEST_F(AnalyticsQueue, BacklogFilesHoldAtMost625Requests)
     }
 }
 
-// A save in the second another process's file was written in (a killed
-// session, not replayed yet) takes the next second instead of writing over
-// it; its own file of that second it replaces.
-TEST_F(AnalyticsQueue, ASaveNeverWritesOverAnotherProcesssFile)
+// Two processes on one Library (two managers here: a file's lock belongs to
+// the open file, so they exclude each other as processes do), their files
+// made in the same second: a name is claimed only where nothing is, and a
+// file one of them holds is neither replayed, pruned nor written over by the
+// other, until its holder lets it go (the process ends).
+TEST_F(AnalyticsQueue, ABacklogFileIsItsHoldersAlone)
 {
-    KVQBacklogManager(mLibrary.path(), [] { return kStart; }).saveQueueToBacklog({Parameters{{"method", "killed"}}});
-    KVQBacklogManager backlog(mLibrary.path(), [] { return kStart; });
-    ASSERT_TRUE(backlog.saveQueueToBacklog({Parameters{{"method", "first"}}}));
-    ASSERT_TRUE(backlog.saveQueueToBacklog({Parameters{{"method", "second"}}}));
-    std::vector<std::string> names;
-    for (const fs::path& file : backlogFiles())
-        names.push_back(file.filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"1360843200.backlog", "1360843201.backlog"}));
-    EXPECT_EQ(stored(), (std::vector<std::string>{"killed", "second"}));
+    KVQBacklogManager first(mLibrary.path(), [] { return kStart; });
+    KVQBacklogManager second(mLibrary.path(), [] { return kStart; });
+    const auto requests = [](const char* method) {
+        return nlohmann::json::array({Parameters{{"method", method}, {"timestamp", "1"}}});
+    };
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const fs::path& file : backlogFiles())
+            found.push_back(file.filename().string());
+        return found;
+    };
+    const auto nobodysHeld = [](const std::string&) { return false; };
+    std::string folder, base;
+    std::optional<KVQBacklogManager::HeldFile> a = first.claimFile(requests("a"), folder, base);
+    std::optional<KVQBacklogManager::HeldFile> b = second.claimFile(requests("b"), folder, base);
+    ASSERT_TRUE(a && b);
+    // A save of a whole queue at once takes the next free second too.
+    ASSERT_TRUE(KVQBacklogManager(mLibrary.path(), [] {
+                    return kStart;
+                }).saveQueueToBacklog({Parameters{{"method", "saved"}, {"timestamp", "1"}}}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"1360843200.backlog", "1360843201.backlog", "1360843202.backlog"}));
+    EXPECT_EQ(stored(), (std::vector<std::string>{"a", "b", "saved"}));
+
+    // Each holder rewrites its own file; neither replays the other's, and
+    // a third process replays only the file nobody holds.
+    EXPECT_TRUE(first.rewriteFile(*a, requests("a2")));
+    EXPECT_FALSE(second.restoreQueueFromBacklog([&](const std::string& relative) {
+        return relative == b->relative || relative.find("1360843202") != std::string::npos;
+    }));
+    KVQBacklogManager third(mLibrary.path(), [] { return kStart; });
+    std::optional<KVQBacklogManager::BacklogFile> replayed = third.restoreQueueFromBacklog(nobodysHeld);
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(replayed->requests, (std::vector<Parameters>{Parameters{{"method", "saved"}, {"timestamp", "1"}}}));
+    EXPECT_FALSE(third.restoreQueueFromBacklog(nobodysHeld));
+
+    // A cap of one file removes none that another holds.
+    third.setLimits(1, 1u << 20);
+    third.prune();
+    EXPECT_EQ(stored(), (std::vector<std::string>{"a2", "b", "saved"}));
+
+    // Something put at a held file's name by anyone but its holder is not
+    // written over: the holder no longer has a file there.
+    std::string error;
+    ASSERT_TRUE(Kestovar::Host::writeFileAtomically(fs::path(mLibrary.path()) / "analytics" / b->relative,
+                                                    Ondrel::Assets::writeBinaryPropertyList(requests("stranger")),
+                                                    error));
+    EXPECT_FALSE(second.rewriteFile(*b, requests("b2")));
+    EXPECT_EQ(stored(), (std::vector<std::string>{"a2", "stranger", "saved"}));
+
+    // The first process ends: a later one replays its file.
+    a.reset();
+    third.removeFile(replayed->file);
+    KVQBacklogManager later(mLibrary.path(), [] { return kStart; });
+    replayed = later.restoreQueueFromBacklog(nobodysHeld);
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(replayed->requests, (std::vector<Parameters>{Parameters{{"method", "a2"}, {"timestamp", "1"}}}));
 }
 
 TEST(AnalyticsBacklogReader, KeepsTextsAndNumbersAndRefusesWhatIsNoBacklog)
@@ -331,7 +404,7 @@ TEST_F(AnalyticsQueue, OfflineSessionsLeaveBacklogsThatALaterOneReplaysFileByFil
         analytics.logAnalyticsEvent("level_won", {{"level", "1"}});
         analytics.logAnalyticsEvent("level_won", {{"level", "2"}});
         analytics.logAnalyticsEventAppQuit();
-        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return idle(); }));
     }
     // Second process, a second later: one more event.
     mNow += 1;
@@ -340,7 +413,7 @@ TEST_F(AnalyticsQueue, OfflineSessionsLeaveBacklogsThatALaterOneReplaysFileByFil
         analytics.setCanUseNetwork(false);
         analytics.logAnalyticsEvent("level_lost", {{"level", "3"}});
         analytics.logAnalyticsEventAppQuit();
-        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return idle(); }));
     }
     const std::vector<fs::path> files = backlogFiles();
     ASSERT_EQ(files.size(), 2u);
@@ -359,7 +432,7 @@ TEST_F(AnalyticsQueue, OfflineSessionsLeaveBacklogsThatALaterOneReplaysFileByFil
     mNow += 60;
     KVQAnalytics& analytics = restart(mService.url());
     analytics.logAppStart();
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 7u && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 7u && idle(); }));
     pumpFor(mQueue, 100ms);
     const std::vector<ReceivedRequest> received = mService.requests();
     ASSERT_EQ(received.size(), 7u);
@@ -457,10 +530,10 @@ TEST_F(AnalyticsQueue, UnansweredBacklogRequestsAreSentAgainAndBadFilesSkipped)
     KVQAnalytics& analytics = facade(mService.url());
     auto connection = analytics.connection();
     connection->restoreBacklogQueue(); // the damaged file is skipped, "a" read
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 1 && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 1 && idle(); }));
     EXPECT_EQ(methods(connection->backlogQueue()), std::vector<std::string>{"a"});
     connection->restoreBacklogQueue(); // "a" again; "b" read, waiting for "a"
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 2 && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 2 && idle(); }));
     EXPECT_EQ(methods(connection->backlogQueue()), (std::vector<std::string>{"a", "b"}));
     // Unanswered, both files stay (the damaged one is gone); once answered,
     // each goes with its last request.
@@ -468,8 +541,7 @@ TEST_F(AnalyticsQueue, UnansweredBacklogRequestsAreSentAgainAndBadFilesSkipped)
     mService.setCode(1);
     connection->restoreBacklogQueue();
     ASSERT_TRUE(
-        pumpUntil(mQueue, [&] { return connection->backlogQueue().empty() && mTransport.fetchesInProgress() == 0; }));
-    EXPECT_TRUE(backlogFiles().empty());
+        pumpUntil(mQueue, [&] { return connection->backlogQueue().empty() && idle() && backlogFiles().empty(); }));
     EXPECT_EQ(mService.count(), 4u);
 }
 
@@ -479,7 +551,7 @@ TEST_F(AnalyticsQueue, ARequestAnsweredAfterTheSaveLeavesTheSavedFile)
     auto connection = analytics.connection();
     mService.setCode(2);
     analytics.logAnalyticsEvent("late", {{"level", "1"}});
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 1 && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 1 && idle(); }));
     connection->saveQueue();
     ASSERT_EQ(backlogFiles().size(), 1u);
     // Answered later in the session: the saved file no longer holds it.
@@ -489,7 +561,7 @@ TEST_F(AnalyticsQueue, ARequestAnsweredAfterTheSaveLeavesTheSavedFile)
     // The next session delivers it no second time.
     mNow += 60;
     restart(mService.url()).logAppStart();
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 3 && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mService.count() == 3 && idle(); }));
     pumpFor(mQueue, 100ms);
     size_t accepted = 0;
     for (const ReceivedRequest& request : mService.requests())
@@ -507,7 +579,7 @@ TEST_F(AnalyticsQueue, AFailedReplayKeepsItsRequestsForALaterSession)
     {
         KVQAnalytics& analytics = facade(downUrl());
         analytics.logAppStart();
-        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return idle(); }));
         EXPECT_EQ(methods(analytics.connection()->backlogQueue()), (std::vector<std::string>{"a", "b"}));
         analytics.logAnalyticsEventAppQuit();
     }
@@ -515,7 +587,7 @@ TEST_F(AnalyticsQueue, AFailedReplayKeepsItsRequestsForALaterSession)
     mNow += 60;
     KVQAnalytics& analytics = restart(mService.url());
     analytics.logAppStart();
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && idle(); }));
     pumpFor(mQueue, 100ms);
     std::multiset<std::string> delivered;
     for (const ReceivedRequest& request : mService.requests())
@@ -545,12 +617,10 @@ TEST_F(AnalyticsQueue, TheStartUpReplaysOnceSendingIsAllowedInTheOrderWritten)
     analytics.logAppStart();
     EXPECT_TRUE(analytics.connection()->backlogQueue().empty());
     analytics.frameEnded();
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().size() == 5u && idle(); })) << "the start is on disk";
     const std::vector<fs::path> own = backlogFiles();
-    ASSERT_EQ(own.size(), 5u) << "the start is on disk";
     analytics.setCanUseNetwork(true);
-    ASSERT_TRUE(pumpUntil(mQueue, [&] {
-        return backlogFiles() == std::vector<fs::path>{own.back()} && mTransport.fetchesInProgress() == 0;
-    }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles() == std::vector<fs::path>{own.back()} && idle(); }));
     std::vector<std::string> replayed;
     for (const ReceivedRequest& request : mService.requests())
         replayed.push_back(request.fields.at("method"));
@@ -565,7 +635,7 @@ TEST_F(AnalyticsQueue, AServiceFailingInItselfRefusesNothing)
     for (int flush = 0; flush < KVQPersistentAnalyticsConnection::kMaxRefusals + 1; ++flush)
     {
         analytics.flushAnalyticsQueue();
-        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return idle(); }));
     }
     EXPECT_EQ(methods(analytics.connection()->outboundQueue()), std::vector<std::string>{"level_won"});
     mService.setHttpStatus(200);
@@ -591,7 +661,7 @@ TEST_F(AnalyticsQueue, TwoSessionsWithTheServiceFailingInTheFirstDeliverEveryEve
         mNow += 1;
         analytics.logAnalyticsEventAppBackground();
         analytics.logAnalyticsEventAppForeground();
-        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return idle(); }));
         pumpFor(mQueue, 100ms);
         if (last)
         {
@@ -601,7 +671,7 @@ TEST_F(AnalyticsQueue, TwoSessionsWithTheServiceFailingInTheFirstDeliverEveryEve
             }));
         }
         analytics.logAnalyticsEventAppQuit();
-        ASSERT_TRUE(pumpUntil(mQueue, [&] { return mTransport.fetchesInProgress() == 0; }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return idle(); }));
         mNow += 60;
     };
     session(false);
@@ -658,7 +728,7 @@ TEST_F(AnalyticsQueue, KilledInTheBackgroundWhileAnswersAreHeldTheNextProcessDel
 
     mNow += 60;
     restart(mService.url()).logAppStart();
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && idle(); }));
     EXPECT_EQ(delivered(session), made);
 }
 
@@ -684,7 +754,7 @@ TEST_F(AnalyticsQueue, ARequestIsOnDiskFromTheFrameItIsMadeInSoAKillInTheForegro
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        fs::remove_all(fs::path(mLibrary.path()) / "analytics");
+        clearBacklog();
         mService.setHttpStatus(c.status);
         if (c.held)
             mService.hold();
@@ -696,11 +766,13 @@ TEST_F(AnalyticsQueue, ARequestIsOnDiskFromTheFrameItIsMadeInSoAKillInTheForegro
         analytics.logAppStart();
         EXPECT_EQ(mTransport.fetchesInProgress(), 0) << "sent before it was written";
         analytics.frameEnded();
-        EXPECT_EQ(stored(), std::vector<std::string>{"app_start"});
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return stored() == std::vector<std::string>{"app_start"}; }))
+            << ::testing::PrintToString(stored());
         mNow += 1;
         analytics.logAnalyticsEvent("e", {{"n", "1"}});
-        mQueue.drain();
-        EXPECT_EQ(stored(), (std::vector<std::string>{"app_start", event}));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] {
+            return stored() == std::vector<std::string>{"app_start", event};
+        })) << ::testing::PrintToString(stored());
         ASSERT_TRUE(
             pumpUntil(mQueue, [&] { return c.held ? mService.held() == 1 : !analytics.connection()->sending(); }));
         pumpFor(mQueue, 50ms);
@@ -709,8 +781,7 @@ TEST_F(AnalyticsQueue, ARequestIsOnDiskFromTheFrameItIsMadeInSoAKillInTheForegro
 
         mNow += 60;
         restart(mService.url()).logAppStart();
-        ASSERT_TRUE(
-            pumpUntil(mQueue, [&] { return delivered(session).size() == 2 && mTransport.fetchesInProgress() == 0; }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return delivered(session).size() == 2 && idle(); }));
         pumpFor(mQueue, 100ms);
         EXPECT_EQ(delivered(session), (std::vector<std::string>{"app_start", event}));
         mNow += 60;
@@ -737,8 +808,7 @@ TEST_F(AnalyticsQueue, AnAnsweredRequestLeavesTheFileBeforeTheNextGoesOut)
 
     mNow += 60;
     restart(mService.url()).logAppStart();
-    ASSERT_TRUE(
-        pumpUntil(mQueue, [&] { return delivered(session).size() == 3 && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return delivered(session).size() == 3 && idle(); }));
     pumpFor(mQueue, 100ms);
     EXPECT_EQ(delivered(session), made);
 }
@@ -760,7 +830,7 @@ TEST_F(AnalyticsQueue, AFailedRequestGoesAgainBeforeAnyLaterOne)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        fs::remove_all(fs::path(mLibrary.path()) / "analytics");
+        clearBacklog();
         KVQAnalytics& analytics = restart(mService.url());
         const std::string session = analytics.connection()->sessionID();
         mService.answerNextWith({c.status});
@@ -778,7 +848,7 @@ TEST_F(AnalyticsQueue, AFailedRequestGoesAgainBeforeAnyLaterOne)
     }
 
     // A replayed file whose first request fails once: the rest wait for it.
-    fs::remove_all(fs::path(mLibrary.path()) / "analytics");
+    clearBacklog();
     KVQBacklogManager(mLibrary.path(), [] { return kStart - 86400; })
         .saveQueueToBacklog({Parameters{{"method", "a"}, {"timestamp", "5"}, {"session_hash", "old"}},
                              Parameters{{"method", "b"}, {"timestamp", "5"}, {"session_hash", "old"}},
@@ -813,7 +883,7 @@ TEST_F(AnalyticsQueue, AReplayedFileLosesEachRequestAsItsAnswerComes)
 
     mNow += 60;
     restart(mService.url()).connection()->restoreBacklogQueue();
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && idle(); }));
     EXPECT_EQ(delivered("old"), (std::vector<std::string>{"a", "b", "c"}));
 }
 
@@ -832,7 +902,7 @@ TEST_F(AnalyticsQueue, AnswersComingDuringTheQuitLeaveTheSavedFile)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        fs::remove_all(fs::path(mLibrary.path()) / "analytics");
+        clearBacklog();
         mQuitWait = c.quitWait;
         KVQAnalytics& analytics = restart(mService.url());
         const std::string session = analytics.connection()->sessionID();
@@ -855,7 +925,7 @@ TEST_F(AnalyticsQueue, AnswersComingDuringTheQuitLeaveTheSavedFile)
 
         mNow += 60;
         restart(mService.url()).logAppStart();
-        ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && mTransport.fetchesInProgress() == 0; }));
+        ASSERT_TRUE(pumpUntil(mQueue, [&] { return backlogFiles().empty() && idle(); }));
         EXPECT_EQ(delivered(session), (std::vector<std::string>{"app_start", "app_end"}));
         mNow += 60;
     }
@@ -956,7 +1026,7 @@ TEST_F(AnalyticsQueue, DeviceTokenReport)
 {
     KVQAnalytics& analytics = facade(mService.url());
     analytics.sendDeviceToken(std::string("\x0a\xff", 2), "push-key", "push-secret");
-    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mPush.count() == 1 && mTransport.fetchesInProgress() == 0; }));
+    ASSERT_TRUE(pumpUntil(mQueue, [&] { return mPush.count() == 1 && idle(); }));
     const ReceivedRequest request = mPush.requests()[0];
     EXPECT_TRUE(request.signatureOk);
     EXPECT_EQ(request.fields.at("device_token"), "0AFF");
