@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace Kestovar::Testing
 {
@@ -22,6 +23,14 @@ int RgbaImage::countNear(int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, u
         }
     }
     return count;
+}
+
+size_t RgbaImage::colours(size_t enough) const
+{
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i + 3 < rgba.size() && seen.size() < enough; i += 4)
+        seen.insert(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
+    return seen.size();
 }
 
 bool readPng(const std::filesystem::path& file, RgbaImage& image)

@@ -24,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -140,15 +139,6 @@ std::string fileText(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The number of different colours in the image, up to `enough`.
-size_t coloursIn(const Kestovar::Testing::RgbaImage& image, size_t enough)
-{
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 3 < image.rgba.size() && colours.size() < enough; i += 4)
-        colours.insert(uint32_t(image.rgba[i]) << 16 | uint32_t(image.rgba[i + 1]) << 8 | image.rgba[i + 2]);
-    return colours.size();
-}
-
 // The frame and the top screen of each "screens" line a run's script
 // printed ("script: frame F: screens: 3 4 5").
 struct ScreensLine
@@ -214,7 +204,7 @@ TEST(HandOffRunTest, ThePageGivesTheScreenBackAndTheGameDrawsOn)
         ASSERT_TRUE(Kestovar::Testing::readPng(data.file("handed-back.png"), frame)) << run.output;
         EXPECT_EQ(frame.width, 320);
         EXPECT_EQ(frame.height, 480);
-        EXPECT_GE(coloursIn(frame, 64), 64u) << "a blank frame";
+        EXPECT_GE(frame.colours(64), 64u) << "a blank frame";
         // The screens on top at the tap, 60 frames after it, and at the end
         // (the stack a "screens" line prints ends with the top).
         const std::vector<ScreensLine> stacks = screensLines(run.output);

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -111,15 +110,6 @@ std::string fileText(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The number of different colours in the image, up to `enough`.
-size_t coloursIn(const Kestovar::Testing::RgbaImage& image, size_t enough)
-{
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 3 < image.rgba.size() && colours.size() < enough; i += 4)
-        colours.insert(uint32_t(image.rgba[i]) << 16 | uint32_t(image.rgba[i + 1]) << 8 | image.rgba[i + 2]);
-    return colours.size();
-}
-
 TEST(WindowRunTest, TwoWindowsOpenedTogetherWithoutAWindowManagerBothRunTheirFrames)
 {
     const XvfbServer server;
@@ -160,7 +150,7 @@ TEST(WindowRunTest, TwoWindowsOpenedTogetherWithoutAWindowManagerBothRunTheirFra
         ASSERT_TRUE(Kestovar::Testing::readPng(folder + "/shot.png", shot)) << output;
         EXPECT_EQ(shot.width, 320);
         EXPECT_EQ(shot.height, 480);
-        EXPECT_GE(coloursIn(shot, 64), 64u) << "a blank frame";
+        EXPECT_GE(shot.colours(64), 64u) << "a blank frame";
     }
 }
 
