@@ -85,14 +85,17 @@ inline bool showsTableText(const std::string& shown, const std::string& table)
     }
 }
 
-// What is wrong with a question's "captions" line ("A @ h | B @ h | ..."):
-// its heading `heading` drawn smaller than its body `body` (texts of the
-// table), or either not shown; empty when nothing is.
-inline std::string headingSmallerThanBody(const std::string& captions, const std::string& heading,
-                                          const std::string& body)
+// A caption of a script's "captions" line ("A @ h | B @ h | ..."): its text
+// and the height it is drawn at.
+struct DrawnCaption
 {
-    float headingHeight = -1.0f;
-    float bodyHeight = -1.0f;
+    std::string text;
+    float height;
+};
+
+inline std::vector<DrawnCaption> drawnCaptions(const std::string& captions)
+{
+    std::vector<DrawnCaption> found;
     for (size_t start = 0; start <= captions.size();)
     {
         size_t end = captions.find(" | ", start);
@@ -101,13 +104,24 @@ inline std::string headingSmallerThanBody(const std::string& captions, const std
         const std::string item = captions.substr(start, end - start);
         const size_t at = item.rfind(" @ ");
         if (at != std::string::npos)
-        {
-            const float height = std::strtof(item.c_str() + at + 3, nullptr);
-            const std::string text = item.substr(0, at);
-            headingHeight = showsTableText(text, heading) ? height : headingHeight;
-            bodyHeight = showsTableText(text, body) ? height : bodyHeight;
-        }
+            found.push_back({item.substr(0, at), std::strtof(item.c_str() + at + 3, nullptr)});
         start = end + 3;
+    }
+    return found;
+}
+
+// What is wrong with a question's "captions" line ("A @ h | B @ h | ..."):
+// its heading `heading` drawn smaller than its body `body` (texts of the
+// table), or either not shown; empty when nothing is.
+inline std::string headingSmallerThanBody(const std::string& captions, const std::string& heading,
+                                          const std::string& body)
+{
+    float headingHeight = -1.0f;
+    float bodyHeight = -1.0f;
+    for (const DrawnCaption& caption : drawnCaptions(captions))
+    {
+        headingHeight = showsTableText(caption.text, heading) ? caption.height : headingHeight;
+        bodyHeight = showsTableText(caption.text, body) ? caption.height : bodyHeight;
     }
     if (headingHeight < 0.0f || bodyHeight < 0.0f)
         return "no heading \"" + heading + "\" or body \"" + body + "\" among " + captions;

@@ -18,6 +18,7 @@
 // language button and a restart read the menus again in the chosen language.
 
 #include "levels/ButtonWalk.h"
+#include "levels/QuestionCaptions.h"
 #include "levels/WalkChecks.h"
 #include "support/host/GameRun.h"
 #include "support/host/TempFolder.h"
@@ -47,24 +48,7 @@ const std::vector<int> kQuestions = {kPause, kDialogue, kAlert};
 // height of each caption next to it.
 std::string tinyCaptions(const std::string& captions)
 {
-    struct Caption
-    {
-        std::string text;
-        float height;
-    };
-    std::vector<Caption> found;
-    size_t start = 0;
-    while (start <= captions.size())
-    {
-        size_t end = captions.find(" | ", start);
-        if (end == std::string::npos)
-            end = captions.size();
-        const std::string item = captions.substr(start, end - start);
-        const size_t at = item.rfind(" @ ");
-        if (at != std::string::npos)
-            found.push_back({item.substr(0, at), std::strtof(item.c_str() + at + 3, nullptr)});
-        start = end + 3;
-    }
+    const std::vector<DrawnCaption> found = drawnCaptions(captions);
     std::string problem;
     for (size_t i = 0; i < found.size(); ++i)
     {
