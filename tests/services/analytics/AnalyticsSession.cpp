@@ -14,6 +14,7 @@
 //     waited for). Prints its session identifier on the first line. Exit
 //     status 0, or 2 for wrong arguments.
 
+#include "AnalyticsTestOptions.h"
 #include "MainThreadQueue.h"
 #include "Utilities/Logger.h"
 #include "analytics/KVQAnalytics.h"
@@ -44,18 +45,11 @@ int main(int argc, char** argv)
     Kestovar::Host::MainThreadQueue queue;
     {
         KVQConnectionQueueManager transport(TransportSettings{&queue, argv[3], 10, [] { return 2; }});
-        KVQAnalyticsOptions options;
-        options.backend.url = argv[2];
-        options.backend.appKey = "key";
-        options.backend.appSecret = "secret";
-        options.backend.analyticsUser = "user";
-        options.backend.analyticsPassword = "pass";
+        KVQAnalyticsOptions options = Testing::testServiceOptions(argv[2], argv[1]);
         options.backend.identity.bundleId = "org.example.ondrel";
         options.backend.clock = [seconds, started] {
             return seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         };
-        options.libraryFolder = argv[1];
-        options.useNotifications = false;
         // Only what is on its way is waited for, however long it takes.
         options.quitWaitSeconds = 60;
         KVQAnalytics& analytics = KVQAnalytics::initWithURL(transport, options);

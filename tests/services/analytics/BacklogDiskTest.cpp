@@ -6,6 +6,7 @@
 // look at the backlog just before each change to it, as a kill at that moment
 // would leave it.
 
+#include "AnalyticsTestOptions.h"
 #include "AnalyticsTestServer.h"
 #include "analytics/KVQAnalytics.h"
 #include "analytics/KVQBacklogManager.h"
@@ -247,15 +248,8 @@ protected:
 
     KVQAnalytics& facade()
     {
-        KVQAnalyticsOptions options;
-        options.backend.url = mService.url();
-        options.backend.appKey = "key";
-        options.backend.appSecret = "secret";
-        options.backend.analyticsUser = "user";
-        options.backend.analyticsPassword = "pass";
+        KVQAnalyticsOptions options = testServiceOptions(mService.url(), mLibrary.path());
         options.backend.clock = [this] { return mNow; };
-        options.libraryFolder = mLibrary.path();
-        options.useNotifications = false;
         mAnalytics = &KVQAnalytics::initWithURL(mTransport, options);
         return *mAnalytics;
     }

@@ -9,6 +9,7 @@
 // session replays what is left: every request of every session is delivered
 // once.
 
+#include "AnalyticsTestOptions.h"
 #include "AnalyticsTestServer.h"
 #include "analytics/KVQAnalytics.h"
 #include "analytics/KVQBacklogManager.h"
@@ -153,15 +154,7 @@ TEST(AnalyticsProcesses, TwoSessionsStartedInOneSecondOnOneLibraryDeliverEveryRe
     Kestovar::Host::MainThreadQueue queue;
     KVQConnectionQueueManager transport{TransportSettings{&queue, service.caFile(), 10, [] { return 2; }}};
     {
-        KVQAnalyticsOptions options;
-        options.backend.url = service.url();
-        options.backend.appKey = "key";
-        options.backend.appSecret = "secret";
-        options.backend.analyticsUser = "user";
-        options.backend.analyticsPassword = "pass";
-        options.libraryFolder = library.path();
-        options.useNotifications = false;
-        KVQAnalytics& last = KVQAnalytics::initWithURL(transport, options);
+        KVQAnalytics& last = KVQAnalytics::initWithURL(transport, testServiceOptions(service.url(), library.path()));
         last.logAppStart();
         // A request failing for the first time here goes again at the next
         // flush.
