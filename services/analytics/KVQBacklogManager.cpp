@@ -81,6 +81,23 @@ std::string dateFolder(double seconds)
     return text;
 }
 
+// Locks the writer's new file through a descriptor of its own, which outlives
+// the writer (the lock is taken before the file has its name, so no other
+// process can take it in between), and writes `bytes` into it; false, with
+// the reason, when either fails.
+bool lockAndWrite(Kestovar::Host::AtomicFileWriter& writer, const std::string& bytes, FileDescriptor& lock,
+                  struct stat& info, std::string& error)
+{
+    lock = FileDescriptor(::fcntl(writer.descriptor(), F_DUPFD_CLOEXEC, 0));
+    if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(lock.get(), &info) != 0 ||
+        !writer.write(bytes))
+    {
+        error = "the new file could not be locked or written";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string KVQBacklogManager::fileName(const std::string& base, unsigned chunk)
@@ -131,18 +148,10 @@ std::optional<KVQBacklogManager::HeldFile> KVQBacklogManager::writeNew(const Con
             return std::nullopt;
         }
         Kestovar::Host::AtomicFileWriter writer;
-        if (!writer.open(place->folder, place->name, error, 0600))
-            continue;
-        // The lock is taken on the new file before it has its name, so no
-        // other process can take it in between.
-        FileDescriptor lock(::fcntl(writer.descriptor(), F_DUPFD_CLOEXEC, 0));
+        FileDescriptor lock;
         struct stat info = {};
-        if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(lock.get(), &info) != 0 ||
-            !writer.write(bytes))
-        {
-            error = "the new file could not be locked or written";
+        if (!writer.open(place->folder, place->name, error, 0600) || !lockAndWrite(writer, bytes, lock, info, error))
             continue;
-        }
         if (writer.commitAsNew(error, taken))
             return HeldFile{relative, std::move(lock), info.st_dev, info.st_ino};
         if (*taken)
@@ -267,16 +276,10 @@ bool KVQBacklogManager::rewriteFile(HeldFile& file, const nlohmann::json& reques
     for (int attempt = 0; attempt < 2 && !bytes.empty(); ++attempt)
     {
         Kestovar::Host::AtomicFileWriter writer;
-        if (!writer.open(root, file.relative, error, 0600))
-            continue;
-        FileDescriptor lock(::fcntl(writer.descriptor(), F_DUPFD_CLOEXEC, 0));
+        FileDescriptor lock;
         struct stat info = {};
-        if (!lock.valid() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(lock.get(), &info) != 0 ||
-            !writer.write(bytes))
-        {
-            error = "the new file could not be locked or written";
+        if (!writer.open(root, file.relative, error, 0600) || !lockAndWrite(writer, bytes, lock, info, error))
             continue;
-        }
         if (writer.commit(error))
         {
             // The old file, now without a name, is let go with its lock.
