@@ -22,6 +22,7 @@
 #include "Screens/Screen_Dialogue.h"
 #include "Screens/Screen_FullScreenAlert.h"
 #include "Text/TextManager.h"
+#include "support/engine/LabelChecks.h"
 #include "support/engine/ScreenFixtures.h"
 #include "support/host/HeadlessGLTest.h"
 
@@ -273,17 +274,7 @@ TEST_F(ModalScreens, TheHeadingIsNeverDrawnSmallerThanTheBody)
         const float headingLine = heading->mFont->getLineHeight() * heading->mCurrentTextScale;
         EXPECT_GE(headingLine, body->mFont->getLineHeight() * body->mCurrentTextScale - 0.01f);
         // Whole within its box, on as many lines as it needs.
-        const Vector2 drawn = heading->mFont->measureString(heading->getText(), heading->mCurrentTextScale);
-        EXPECT_LE(drawn.x, heading->getSize().x + 0.5f);
-        EXPECT_LE(drawn.y, heading->getSize().y + 0.5f);
-        int lines = 0;
-        for (size_t start = 0; start <= heading->getText().size();)
-        {
-            const size_t end = std::min(heading->getText().find('\n', start), heading->getText().size());
-            lines += end > start ? 1 : 0;
-            start = end + 1;
-        }
-        EXPECT_EQ(lines, c.headingLines) << heading->getText();
+        Kestovar::Testing::expectWholeWithinItsBox(*heading, c.headingLines);
         const float ruled = 21.0f * (c.width > 320.0f ? 2.0f : 1.0f);
         const float bodyAsked = body->mFont->getLineHeight() * body->mTextScale;
         ASSERT_FLOAT_EQ(body->mFont->getLineHeight(), normalLine);

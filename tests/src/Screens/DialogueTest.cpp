@@ -2,6 +2,7 @@
 // and their sizes, button rows, layouts by storyline, and what happens
 // without a layout.
 
+#include "support/engine/LabelChecks.h"
 #include "support/game/GameScreenFixtures.h"
 
 #include "Graphics/BitmapFont.h"
@@ -314,17 +315,7 @@ TEST_F(DialogueTest, TheHeadingIsNeverDrawnSmallerThanTheBody)
         headingLines.push_back(headingLine);
         EXPECT_GE(headingLine, bodyLine - 0.01f);
         // Whole within its box, on as many lines as it needs.
-        const Vector2 drawn = heading->mFont->measureString(heading->getText(), heading->mCurrentTextScale);
-        EXPECT_LE(drawn.x, heading->getSize().x + 0.5f);
-        EXPECT_LE(drawn.y, heading->getSize().y + 0.5f);
-        int lines = 0;
-        for (size_t start = 0; start <= heading->getText().size();)
-        {
-            const size_t end = std::min(heading->getText().find('\n', start), heading->getText().size());
-            lines += end > start ? 1 : 0;
-            start = end + 1;
-        }
-        EXPECT_EQ(lines, c.headingLines) << heading->getText();
+        Kestovar::Testing::expectWholeWithinItsBox(*heading, c.headingLines);
         const float ruled =
             OndrelConstants::DESIRED_TEXT_LINE_HEIGHT * Screen_Dialogue::sizeFactor(c.width) * c.textScale;
         // The size the body asks for (its label may fit it smaller still).
