@@ -9,18 +9,16 @@
 
 #include "CloudKeyValueStore.h"
 #include "Database/DatabaseManager.h"
+#include "support/host/ChildProcess.h"
 #include "support/host/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <random>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace Kestovar;
 using namespace Ondrel;
@@ -29,96 +27,11 @@ using namespace OndrelTest;
 namespace
 {
 
-// A child process running the helper, its standard output read through a
-// pipe.
-class Child
+// A child process running the helper.
+class Child : public Kestovar::Testing::ChildProcess
 {
 public:
-    explicit Child(const std::vector<std::string>& arguments)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-        {
-            return;
-        }
-        mPid = ::fork();
-        if (mPid == 0)
-        {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(PROGRESS_HELPER));
-            for (const std::string& argument : arguments)
-            {
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(PROGRESS_HELPER, argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        mOut = fds[0];
-    }
-
-    ~Child()
-    {
-        if (mPid > 0 && !mReaped)
-        {
-            ::kill(mPid, SIGKILL);
-            wait();
-        }
-        if (mOut >= 0)
-        {
-            ::close(mOut);
-        }
-    }
-
-    bool started() const { return mPid > 0 && mOut >= 0; }
-
-    // The next line of output; false at the end.
-    bool readLine(std::string& line)
-    {
-        line.clear();
-        char c;
-        while (::read(mOut, &c, 1) == 1)
-        {
-            if (c == '\n')
-            {
-                return true;
-            }
-            line += c;
-        }
-        return false;
-    }
-
-    std::string readAll()
-    {
-        std::string all;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(mOut, buffer, sizeof buffer)) > 0)
-        {
-            all.append(buffer, static_cast<size_t>(n));
-        }
-        return all;
-    }
-
-    void kill() { ::kill(mPid, SIGKILL); }
-
-    // The exit status, or -signal when killed.
-    int wait()
-    {
-        int status = 0;
-        ::waitpid(mPid, &status, 0);
-        mReaped = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    }
-
-private:
-    pid_t mPid = -1;
-    int mOut = -1;
-    bool mReaped = false;
+    explicit Child(const std::vector<std::string>& arguments) : ChildProcess(PROGRESS_HELPER, arguments) {}
 };
 
 std::string copyOfFixture(const Kestovar::Testing::TempFolder& folder, const std::string& name, const std::string& sql)

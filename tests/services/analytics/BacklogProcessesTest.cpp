@@ -15,12 +15,9 @@
 #include "analytics/KVQBacklogManager.h"
 #include "analytics/KVQJSON.h"
 #include "analytics/KVQPersistentAnalyticsConnection.h"
+#include "support/host/ChildProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -34,72 +31,6 @@ namespace
 
 using namespace Ondrel::Analytics;
 using namespace Ondrel::Analytics::Testing;
-
-// A child running one session; its first line of output is the session's
-// identifier.
-class SessionProcess
-{
-public:
-    explicit SessionProcess(const std::vector<std::string>& arguments)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        std::vector<char*> argv = {const_cast<char*>(ANALYTICS_SESSION)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        mPid = ::fork();
-        if (mPid == 0)
-        {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::execv(ANALYTICS_SESSION, argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        mOut = fds[0];
-    }
-
-    ~SessionProcess()
-    {
-        if (mPid > 0 && !mReaped)
-        {
-            ::kill(mPid, SIGKILL);
-            wait();
-        }
-        if (mOut >= 0)
-            ::close(mOut);
-    }
-
-    // The session's identifier (read on the first call).
-    const std::string& session()
-    {
-        char c;
-        while (mSession.empty() && mOut >= 0 && ::read(mOut, &c, 1) == 1 && c != '\n')
-            mLine += c;
-        if (mSession.empty())
-            mSession = mLine;
-        return mSession;
-    }
-
-    // The exit status, or -signal when killed.
-    int wait()
-    {
-        int status = 0;
-        ::waitpid(mPid, &status, 0);
-        mReaped = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    }
-
-private:
-    pid_t mPid = -1;
-    int mOut = -1;
-    bool mReaped = false;
-    std::string mLine;
-    std::string mSession;
-};
 
 TEST(AnalyticsProcesses, TwoSessionsStartedInOneSecondOnOneLibraryDeliverEveryRequestOnce)
 {
@@ -123,7 +54,8 @@ TEST(AnalyticsProcesses, TwoSessionsStartedInOneSecondOnOneLibraryDeliverEveryRe
     std::map<std::string, std::string> tags;
     for (int first = 0; first < kPairs; first += kPairsAtOnce)
     {
-        std::vector<std::unique_ptr<SessionProcess>> sessions;
+        // Each child's first line of output is its session's identifier.
+        std::vector<std::unique_ptr<Kestovar::Testing::ChildProcess>> sessions;
         std::vector<std::string> names;
         for (int pair = first; pair < first + kPairsAtOnce && pair < kPairs; ++pair)
         {
@@ -132,14 +64,15 @@ TEST(AnalyticsProcesses, TwoSessionsStartedInOneSecondOnOneLibraryDeliverEveryRe
             for (const char* which : {"a", "b"})
             {
                 names.push_back(std::to_string(pair) + which);
-                sessions.push_back(std::make_unique<SessionProcess>(std::vector<std::string>{
-                    library.path(), service.url(), service.caFile(), second, names.back(), std::to_string(kEvents)}));
+                sessions.push_back(std::make_unique<Kestovar::Testing::ChildProcess>(
+                    ANALYTICS_SESSION, std::vector<std::string>{library.path(), service.url(), service.caFile(), second,
+                                                                names.back(), std::to_string(kEvents)}));
             }
         }
         for (size_t i = 0; i < sessions.size(); ++i)
         {
-            const std::string session = sessions[i]->session();
-            ASSERT_FALSE(session.empty()) << names[i];
+            std::string session;
+            ASSERT_TRUE(sessions[i]->readLine(session) && !session.empty()) << names[i];
             tags[session] = names[i];
             std::lock_guard lock(mutex);
             if (names[i].back() == 'b')
