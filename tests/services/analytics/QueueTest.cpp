@@ -6,6 +6,7 @@
 // request going again before any later one, kills and quits while the
 // service holds its answers, and the facade's switches.
 
+#include "AnalyticsTestOptions.h"
 #include "AnalyticsTestServer.h"
 #include "analytics/KVQAnalytics.h"
 #include "analytics/KVQBackendResponse.h"
@@ -62,15 +63,10 @@ protected:
 
     KVQAnalytics& facade(const std::string& url)
     {
-        KVQAnalyticsOptions options;
-        options.backend.url = url;
-        options.backend.appKey = "key";
-        options.backend.appSecret = "secret";
-        options.backend.analyticsUser = "user";
-        options.backend.analyticsPassword = "pass";
+        KVQAnalyticsOptions options = testServiceOptions(url, mLibrary.path());
+        options.useNotifications = true;
         options.backend.identity.bundleId = "org.example.ondrel";
         options.backend.clock = [this] { return mNow; };
-        options.libraryFolder = mLibrary.path();
         options.pushRegistrationURL = mPush.url();
         options.languageCode = "de";
         options.quitWaitSeconds = mQuitWait;
